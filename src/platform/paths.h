@@ -1,0 +1,32 @@
+/*
+ * The program's folders on Linux: the private temporary folder, the
+ * application-data and configuration folders (XDG), the program folder and
+ * the shipped data folder (share/). Every other layer asks here, so tests can
+ * point the whole program elsewhere through XDG_* and TMPDIR.
+ */
+#pragma once
+
+#include <QString>
+
+namespace qx::platform {
+
+// Private per-user temporary folder ($TMPDIR/quillox-<uid>), created with mode
+// 0700 on first use; ends without a separator. Empty when it cannot be made
+// or is not owned by this user.
+QString tempFolder();
+
+// Application-data folder ($XDG_DATA_HOME/quillox), created on first use.
+QString appDataFolder();
+
+// Configuration folder ($XDG_CONFIG_HOME/quillox), created on first use.
+QString configFolder();
+
+// Folder of the running executable (falls back to the current folder when no
+// application object exists).
+QString programFolder();
+
+// Folder of the shipped program data (inserter files, schemes, templates,
+// help): share/ beside or above the program, else the source tree's share/.
+QString shareFolder();
+
+} // namespace qx::platform
