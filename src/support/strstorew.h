@@ -1,0 +1,243 @@
+/*
+ * StrStoreW: the program's string type. A growable, owned, NUL-terminated
+ * UTF-16 text whose length and capacity are held beside it, so appending and
+ * measuring never scan. Surrogate pairs are two units; nothing here treats
+ * them as one.
+ *
+ * Invariant: when the buffer exists, length < capacity and buffer[length] is
+ * NUL. A string without a buffer (length 0, capacity 0) reads as the empty
+ * text; its first write allocates. Growth by append takes slack that grows
+ * with the text; every other setter grows exactly to what it needs.
+ *
+ * Allocation failures raise EOutOfMemoryError whose message is the failing
+ * member's signature. Members of further concerns (code pages, encoders,
+ * search, trimming, text tests, words) are declared in their own sections of
+ * the class and defined in strstorew_<concern>.cpp.
+ */
+#pragma once
+
+#include "support/jyxexception.h"
+
+#include <QString>
+#include <QStringView>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+class StrStoreW {
+public:
+    // Constructor flag word; only bit 0 has a meaning.
+    using flags_t = uint32_t;
+    // Capacity exactly length + 1 instead of the default rule.
+    static constexpr flags_t kExact = 1;
+    // Capacity of a default-built string and the floor of the text
+    // constructors.
+    static constexpr uint32_t kDefaultCapacity = 32;
+
+    // Empty, capacity 32.
+    StrStoreW();
+    // The text (null = empty) in a buffer of `size` units (0 taken as 1),
+    // grown exactly when the text needs more.
+    StrStoreW(size_t size, const char16_t *text);
+    // Empty with capacity `size` (0 taken as 1); the int is ignored.
+    StrStoreW(int unused, size_t size);
+    // An ANSI text (Windows-1252) converted to UTF-16; capacity 32, grown as
+    // needed.
+    explicit StrStoreW(const char *text);
+    // Copy of the text (null = empty); capacity length + 1, at least 32.
+    StrStoreW(const char16_t *text);
+    // As above; with kExact the capacity is exactly length + 1.
+    StrStoreW(const char16_t *text, flags_t flags);
+    // Units start..end inclusive (empty when end < start), cut at the first
+    // NUL inside the range; capacity count + 1 (at least 32 unless kExact).
+    StrStoreW(const char16_t *start, const char16_t *end, flags_t flags);
+    // The value as "%lf" would format it (C locale).
+    explicit StrStoreW(double value);
+    // The one character.
+    explicit StrStoreW(char16_t ch);
+    // The value formatted "%d".
+    explicit StrStoreW(int32_t value);
+    // The value formatted "%u".
+    explicit StrStoreW(uint32_t value);
+    // Copy of *source (null = empty, capacity 32). Capacity: exact with
+    // kExact, else the source's; a source without a buffer gives none.
+    StrStoreW(const StrStoreW *source, flags_t flags);
+    // Copy; keeps the source's capacity unless that is more than twice the
+    // length (then exactly length + 1). No source buffer: no buffer.
+    StrStoreW(const StrStoreW &source);
+    // Copy of a Qt string; capacity length + 1.
+    explicit StrStoreW(const QString &text);
+    // Copy; kExact makes the capacity exactly length + 1.
+    StrStoreW(const StrStoreW &source, flags_t flags);
+    // Takes the source's buffer; the source is left without a buffer.
+    StrStoreW(StrStoreW &&source) noexcept;
+    ~StrStoreW();
+
+    // Copies the source's text into this buffer when it fits, else sets it
+    // with setStringAndStringLength. Self-assignment does nothing.
+    StrStoreW &operator=(const StrStoreW &source);
+    // Swaps with the source (which keeps this string's old buffer).
+    StrStoreW &operator=(StrStoreW &&source) noexcept;
+
+    // ---- reading ----
+
+    // The text; never null (the empty text when there is no buffer). Valid
+    // until the next change of the string.
+    const char16_t *getString() const noexcept { return buffer ? buffer : u""; }
+    // The buffer itself, null when there is none.
+    char16_t *getBuffer() noexcept { return buffer; }
+    const char16_t *getBuffer() const noexcept { return buffer; }
+    uint32_t getStringLength() const noexcept { return length; }
+    uint32_t getCapacity() const noexcept { return capacity; }
+    bool isEmpty() const noexcept { return length == 0; }
+    bool hasBuffer() const noexcept { return buffer != nullptr; }
+
+    // Views without copying, valid until the next change of the string.
+    std::u16string_view view() const noexcept { return {getString(), length}; }
+    QStringView toQStringView() const noexcept { return QStringView(getString(), qsizetype(length)); }
+    // A Qt copy of the text.
+    QString toQString() const { return toQStringView().toString(); }
+
+    // ---- setters ----
+
+    // The text up to its NUL; null sets the empty text; the own buffer does
+    // nothing. Raises EOutOfMemoryError "StrStoreW::setString()".
+    StrStoreW &setString(const char16_t *text);
+    // Sets the text of a Qt string or view.
+    StrStoreW &setQString(QStringView text);
+    // The text of n units (n < 0: measured), terminated right after them:
+    // copies n + 1 units. Null sets the empty text; the own buffer with n -1
+    // or the current length does nothing. A short text in a large buffer lets
+    // it fall back to 1024 units.
+    StrStoreW &setStringAndStringLength(const char16_t *text, int n);
+    // Exactly n units of a text that need not be terminated there. On an
+    // allocation failure the string is left empty without a buffer.
+    StrStoreW &setStringAndStringLength_NoTerminatingNull(const char16_t *text, uint32_t n);
+    // Units start..end inclusive, trailing NULs of the range dropped; empty
+    // for end < start, a null start or a start on a NUL.
+    StrStoreW &setStringFromRange(const char16_t *start, const char16_t *end);
+    // Takes ownership of a block from qx::support::jyxMalloc holding a
+    // terminated text of `len` units; capacity becomes len + 1. Null only
+    // clears the string.
+    StrStoreW &adoptBuffer(char16_t *block, uint32_t len);
+    // Writes NUL at 0 and sets the length to 0; keeps the capacity.
+    void clear() noexcept;
+    // Swaps buffer, length and capacity with another string (how operations
+    // that rebuild a text take over their result).
+    void swap(StrStoreW &other) noexcept;
+
+    // ---- appending ----
+
+    // Appends n units of text (n < 0: up to its NUL). Nothing for a null
+    // text, a NUL first unit or n 0. With dropTrailingNulls, NULs at the end
+    // of the counted range are left out. The text may lie inside this string.
+    // Raises EOutOfMemoryError "StrStoreW::append()", string unchanged.
+    StrStoreW &append(const char16_t *text, int n, bool dropTrailingNulls = false);
+    StrStoreW &append(const char16_t *text) { return append(text, -1); }
+    StrStoreW &append(char16_t ch) { return append(&ch, 1); }
+    StrStoreW &append(const StrStoreW &other);
+    StrStoreW &operator+=(const char16_t *text) { return append(text, -1); }
+    StrStoreW &operator+=(char16_t ch) { return append(&ch, 1); }
+    StrStoreW &operator+=(const StrStoreW &other) { return append(other); }
+    // Appends an ANSI text (appendA).
+    StrStoreW &operator+=(const char *text);
+    // Puts the text in front; new capacity text length + old length + 32.
+    // Null does nothing.
+    StrStoreW &prepend(const char16_t *text);
+    // Appends ", " (unless empty or already ending with ", ") and the item;
+    // nothing for an empty item.
+    StrStoreW &appendCommaSeparated(const StrStoreW &item);
+    // Appends count copies of ch; count < 1 does nothing.
+    StrStoreW &appendRepeatedChar(char16_t ch, int count);
+    // Appends the exception's class name, ": " and its message.
+    StrStoreW &appendExceptionText(const JyxException &e);
+
+    // ---- capacity and length ----
+
+    // n is the new length plus one (0 does nothing). Grows exactly to n when
+    // needed; the first n - 1 units keep what the buffer held, unit n - 1
+    // becomes NUL. Raises EOutOfMemoryError "StrStoreW::setStringLength()".
+    StrStoreW &setStringLength(uint32_t n);
+    // As above, the first n - 1 units set to fill.
+    StrStoreW &setStringLength(uint32_t n, char16_t fill);
+    // When the capacity exceeds 1024 and needed is below 128, reallocates to
+    // exactly 1024 units and empties the text. On a failure the string is
+    // left empty without a buffer and EOutOfMemoryError is raised.
+    void unAllocate(uint32_t needed);
+    // Reallocates the buffer to exactly length + 1 units.
+    StrStoreW &shrinkToFit();
+    // Cuts the last n units (n <= 0: nothing; n >= length: empties).
+    StrStoreW &removeLastChars(int n);
+
+protected:
+    // Leaves the buffer absent (StrStoreW_NoPreAlloc).
+    struct NoAllocation {};
+    explicit StrStoreW(NoAllocation) noexcept {}
+
+    char16_t *buffer = nullptr;  // owned; may be absent
+    uint32_t length = 0;         // units before the terminator
+    uint32_t capacity = 0;       // units in the buffer, terminator included
+
+private:
+    // The setter behind setString and setStringAndStringLength (n < 0:
+    // measure); failMessage names the public member.
+    void assign(const char16_t *text, int64_t n, const char16_t *failMessage);
+    // Appends n units (n > 0, text[0] not NUL already checked).
+    void appendUnits(const char16_t *text, uint32_t n);
+    // Reallocates to exactly newCapacity units keeping the units that fit;
+    // raises EOutOfMemoryError(failMessage) and leaves the string unchanged on
+    // failure. Does not touch length or the terminator.
+    void reallocExact(uint64_t newCapacity, const char16_t *failMessage);
+    // Frees the buffer and leaves the string without one.
+    void release() noexcept;
+    // Initialises an unallocated string with count units of text in a buffer
+    // of newCapacity units; on failure raises EOutOfMemoryError(failMessage)
+    // with length and capacity 0.
+    void initFrom(const char16_t *text, uint32_t count, uint64_t newCapacity, const char16_t *failMessage);
+    // Sets a number's decimal form (ASCII) into a 32-unit buffer, or larger.
+    void initFromAscii(std::string_view ascii, const char16_t *failMessage);
+    // The append growth path: reallocates to needed + slack (slack chosen by
+    // the current length). Raises EOutOfMemoryError "StrStoreW::append()".
+    void growForAppend(uint64_t needed);
+
+public:
+    // ---- code pages, UTF-8 and numbers (strstorew_codepages.cpp) ----
+    //   (members added here)
+    // Converts an ANSI text of n bytes (n < 0: to its NUL) and sets it; null
+    // or empty sets the empty text.
+    StrStoreW &setStringAndStringLength(const char *text, int n);
+    // Converts an ANSI text of n bytes (n < 0: to its NUL) and appends it;
+    // null does nothing.
+    StrStoreW &appendA(const char *text, int n = -1);
+
+
+    // ---- encoders (strstorew_encoders.cpp) ----
+    //   (members added here)
+
+
+    // ---- search, compare and replace (strstorew_search.cpp) ----
+    //   (members added here)
+
+
+    // ---- trimming, case, filters and cutting (strstorew_trim.cpp) ----
+    //   (members added here)
+
+
+    // ---- text tests (strstorew_tests.cpp) ----
+    //   (members added here)
+
+
+    // ---- words, command-line options, tag attributes and file names (strstorew_words.cpp) ----
+    //   (members added here)
+
+};
+
+// The same string, but nothing is allocated until it is first written: an
+// element that is never written costs no allocation.
+class StrStoreW_NoPreAlloc : public StrStoreW {
+public:
+    StrStoreW_NoPreAlloc() noexcept : StrStoreW(NoAllocation{}) {}
+    StrStoreW_NoPreAlloc(const StrStoreW_NoPreAlloc &source) = default;
+    StrStoreW_NoPreAlloc &operator=(const StrStoreW_NoPreAlloc &source) = default;
+    using StrStoreW::operator=;
+};
