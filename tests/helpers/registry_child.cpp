@@ -1,0 +1,78 @@
+// A second process for the registry tests: it writes and reads the same
+// registry file as the test, through the same layer.
+//   registry_child write <key> <name> <text>     one string value, then exit
+//   registry_child read <key> <name>             prints the string; 1 when missing
+//   registry_child many <key> <prefix> <count>   <prefix>0.. each saved on its own
+//   registry_child churn <key> <chars>           saves ever newer big values until killed
+#include "platform/registry.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+
+using qx::platform::Registry;
+
+namespace {
+
+int write(const QString &key, const QString &name, const QString &text)
+{
+    Registry reg;
+    if (!reg.openKey(key, true) || !reg.writeString(name, text))
+        return 2;
+    return reg.closeKey() ? 0 : 3;
+}
+
+int read(const QString &key, const QString &name)
+{
+    Registry reg;
+    if (!reg.openKeyReadOnly(key))
+        return 1;
+    const auto v = reg.readString(name);
+    if (!v)
+        return 1;
+    std::fputs(v->toUtf8().constData(), stdout);
+    return 0;
+}
+
+int many(const QString &key, const QString &prefix, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        Registry reg;
+        if (!reg.openKey(key, true) || !reg.writeDword(prefix + QString::number(i), uint32_t(i)) || !reg.closeKey())
+            return 2;
+    }
+    return 0;
+}
+
+int churn(const QString &key, int chars)
+{
+    for (uint32_t gen = 1;; ++gen) {
+        Registry reg;
+        if (!reg.openKey(key, true))
+            return 2;
+        reg.writeString(QStringLiteral("Blob"), QString(chars, QChar(u'a' + gen % 26)));
+        reg.writeDword(QStringLiteral("Gen"), gen);
+        if (!reg.closeKey())
+            return 3;
+        std::printf("%u\n", gen);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    auto arg = [&](int i) { return QString::fromLocal8Bit(argv[i]); };
+    if (argc == 5 && !std::strcmp(argv[1], "write"))
+        return write(arg(2), arg(3), arg(4));
+    if (argc == 4 && !std::strcmp(argv[1], "read"))
+        return read(arg(2), arg(3));
+    if (argc == 5 && !std::strcmp(argv[1], "many"))
+        return many(arg(2), arg(3), arg(4).toInt());
+    if (argc == 4 && !std::strcmp(argv[1], "churn"))
+        return churn(arg(2), arg(3).toInt());
+    std::fputs("usage: registry_child write|read|many|churn ...\n", stderr);
+    return 64;
+}
