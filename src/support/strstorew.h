@@ -202,13 +202,55 @@ private:
 
 public:
     // ---- code pages, UTF-8 and numbers (strstorew_codepages.cpp) ----
-    //   (members added here)
-    // Converts an ANSI text of n bytes (n < 0: to its NUL) and sets it; null
-    // or empty sets the empty text.
+    // Option of setStringFromCodePage: append instead of replacing.
+    static constexpr uint32_t kAppendConverted = 1;
+    // Normalisation forms of normalizeUnicode (the platform's numbering).
+    static constexpr int kNormFormC = 1;
+    static constexpr int kNormFormD = 2;
+    static constexpr int kNormFormKC = 5;
+    static constexpr int kNormFormKD = 6;
+
+    // Converts an ANSI (Windows-1252) text of n bytes (n < 0: to its NUL) and
+    // sets it, cut at its first NUL; null or empty sets the empty text.
     StrStoreW &setStringAndStringLength(const char *text, int n);
-    // Converts an ANSI text of n bytes (n < 0: to its NUL) and appends it;
-    // null does nothing.
+    // Converts an ANSI text of n bytes (n < 0: to its NUL), cut at its first
+    // NUL, and appends it; null does nothing.
     StrStoreW &appendA(const char *text, int n = -1);
+    // Clears the string, then converts the ANSI bytes start..end inclusive
+    // (end null: to the NUL of start) and appends them. End before start, or
+    // a null start, leaves it empty (a large buffer falls back to 1024 units).
+    StrStoreW &setStringFromRangeA(const char *start, const char *end);
+    // Sets the text from count bytes of a code page (0 = ANSI; 65001 UTF-8,
+    // see codepages.h); with kAppendConverted appends it instead. NUL bytes
+    // stay in the text as NUL units (when replacing). Returns the length
+    // after the call, 0 for null bytes or count 0 (the string is emptied,
+    // unless appending), -1 on failure: an unsupported code page (string
+    // emptied unless appending) or a failed conversion (the bytes are read as
+    // ANSI instead). Raises EOutOfMemoryError
+    // "StrStoreW::setStringFromCodePage()".
+    int64_t setStringFromCodePage(const char *bytes, int64_t count, int32_t codePage, uint32_t options = 0);
+    // The text in the code page as a NUL-terminated 8-bit text held in the
+    // caller's slot: the slot's previous text is freed (std::free) and the
+    // slot takes the new one, unless it already holds the same bytes, which
+    // are then returned. The caller frees the slot's text when done. The
+    // empty string returns a static "" and leaves the slot alone. Raises
+    // EOutOfMemoryError "StrStoreW::getStringA(): can't allocate memory" or
+    // JyxException "StrStoreW::getStringA(): WideCharToMultiByte() failed"
+    // (unsupported code page); the slot is unchanged then.
+    const char *getStringA(char *&slot, int32_t codePage) const;
+    // Sets this string to source (may be this string) in a Unicode
+    // normalisation form (kNormFormC ...). Returns false, with this string
+    // empty, for an unknown form or a failed normalisation.
+    bool normalizeUnicode(const StrStoreW &source, int form);
+    // Sets the string to the charset name that follows "charset=" (found
+    // without regard to case) in text: the letters, digits, '-' and '_' after
+    // it. Empty when there is none. Returns the string's text.
+    const char16_t *setCharsetFromText(const char16_t *text);
+    // Sets the string to value formatted with a printf format in the "C"
+    // locale ("%.15g"; rules of qx::support::formatDouble). Returns false,
+    // with the string empty, for a format that is not one floating-point
+    // conversion.
+    bool setFormattedDouble(double value, const char16_t *format);
 
 
     // ---- encoders (strstorew_encoders.cpp) ----

@@ -1,0 +1,196 @@
+/*
+ * Case-insensitive comparison and the text finders. Folding goes through the
+ * one table of charclass.cpp.
+ */
+#include "support/textcompare.h"
+
+#include "support/charclass.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qx::support {
+
+namespace {
+
+// Units searched for the terminator before each finder pass over a
+// NUL-terminated text.
+constexpr size_t kTerminatedChunk = 4096;
+
+struct Identity {
+    char16_t operator()(char16_t c) const noexcept { return c; }
+};
+
+struct Folder {
+    const char16_t *table = caseFoldTable();
+    char16_t operator()(char16_t c) const noexcept { return table[c]; }
+};
+
+template <class F>
+bool equalUnits(const char16_t *text, const char16_t *key, size_t n, F fold) noexcept
+{
+    for (size_t j = 0; j < n; ++j)
+        if (fold(text[j]) != key[j])
+            return false;
+    return true;
+}
+
+} // namespace
+
+int compareNoCase(const char16_t *a, const char16_t *b) noexcept
+{
+    const char16_t *table = caseFoldTable();
+    for (;; ++a, ++b) {
+        const int ca = table[*a];
+        const int cb = table[*b];
+        if (ca != cb || ca == 0)
+            return ca - cb;
+    }
+}
+
+int compareNoCaseN(const char16_t *a, const char16_t *b, size_t n) noexcept
+{
+    const char16_t *table = caseFoldTable();
+    for (size_t i = 0; i < n; ++i) {
+        const int ca = table[a[i]];
+        const int cb = table[b[i]];
+        if (ca != cb || ca == 0)
+            return ca - cb;
+    }
+    return 0;
+}
+
+bool equalUnitsNoCase(const char16_t *a, const char16_t *b, size_t n) noexcept
+{
+    const char16_t *table = caseFoldTable();
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i] && table[a[i]] != table[b[i]])
+            return false;
+    return true;
+}
+
+bool equalsNoCase(std::u16string_view a, std::u16string_view b) noexcept
+{
+    return a.size() == b.size() && equalUnitsNoCase(a.data(), b.data(), a.size());
+}
+
+bool startsWith(std::u16string_view text, std::u16string_view affix, bool noCase) noexcept
+{
+    if (affix.size() > text.size())
+        return false;
+    return noCase ? equalUnitsNoCase(text.data(), affix.data(), affix.size()) : text.starts_with(affix);
+}
+
+bool endsWith(std::u16string_view text, std::u16string_view affix, bool noCase) noexcept
+{
+    if (affix.size() > text.size())
+        return false;
+    const char16_t *tail = text.data() + text.size() - affix.size();
+    return noCase ? equalUnitsNoCase(tail, affix.data(), affix.size()) : text.ends_with(affix);
+}
+
+TextFinder::TextFinder(std::u16string_view pattern, bool noCase)
+    : m_pattern(pattern), m_key(pattern.data()), m_noCase(noCase)
+{
+    if (noCase) {
+        const char16_t *table = caseFoldTable();
+        m_folded.resize(pattern.size());
+        std::transform(pattern.begin(), pattern.end(), m_folded.begin(), [table](char16_t c) { return table[c]; });
+        m_key = m_folded.data();
+    }
+    const size_t m = pattern.size();
+    std::memset(m_shift, int(std::min<size_t>(m, 255)), sizeof m_shift);
+    // Units that share a low byte share a slot: the smallest shift wins, which
+    // only ever shifts less than the exact table would.
+    for (size_t j = 0; j + 1 < m; ++j) {
+        const size_t shift = m - 1 - j;
+        uint8_t &slot = m_shift[m_key[j] & 0xFF];
+        slot = uint8_t(std::min<size_t>(shift, 255));
+    }
+}
+
+template <bool NoCase>
+size_t TextFinder::search(std::u16string_view text, size_t from) const noexcept
+{
+    using Fold = std::conditional_t<NoCase, Folder, Identity>;
+    const Fold fold{};
+    const size_t m = m_pattern.size();
+    const size_t n = text.size();
+    const char16_t *t = text.data();
+    if (m == 1) {
+        for (size_t i = from; i < n; ++i)
+            if (fold(t[i]) == m_key[0])
+                return i;
+        return kNoMatch;
+    }
+    const char16_t last = m_key[m - 1];
+    for (size_t i = from; i + m <= n;) {
+        const char16_t c = fold(t[i + m - 1]);
+        if (c == last && equalUnits(t + i, m_key, m - 1, fold))
+            return i;
+        i += m_shift[c & 0xFF];
+    }
+    return kNoMatch;
+}
+
+size_t TextFinder::findIn(std::u16string_view text, size_t from) const noexcept
+{
+    if (from > text.size() || m_pattern.size() > text.size() - from)
+        return kNoMatch;
+    if (m_pattern.empty())
+        return from;
+    return m_noCase ? search<true>(text, from) : search<false>(text, from);
+}
+
+size_t findText(std::u16string_view text, std::u16string_view pattern, size_t from, bool noCase) noexcept
+{
+    if (from > text.size() || pattern.size() > text.size() - from)
+        return kNoMatch;
+    if (pattern.empty())
+        return from;
+    if (!noCase && pattern.size() == 1) {
+        const size_t i = text.find(pattern[0], from);
+        return i == std::u16string_view::npos ? kNoMatch : i;
+    }
+    return TextFinder(pattern, noCase).findIn(text, from);
+}
+
+size_t findLastText(std::u16string_view text, std::u16string_view pattern, bool noCase) noexcept
+{
+    const size_t m = pattern.size();
+    if (m == 0 || m > text.size())
+        return kNoMatch;
+    for (size_t i = text.size() - m + 1; i-- > 0;) {
+        const bool same = noCase ? equalUnitsNoCase(text.data() + i, pattern.data(), m)
+                                 : std::memcmp(text.data() + i, pattern.data(), m * sizeof(char16_t)) == 0;
+        if (same)
+            return i;
+    }
+    return kNoMatch;
+}
+
+size_t findInTerminated(const char16_t *text, std::u16string_view pattern, bool noCase) noexcept
+{
+    const size_t m = pattern.size();
+    if (m == 0)
+        return 0;
+    const TextFinder finder(pattern, noCase);
+    // Search the text in chunks known to lie before its NUL; consecutive
+    // chunks overlap by m - 1 units so no occurrence is missed.
+    const size_t chunk = std::max(kTerminatedChunk, 4 * m);
+    size_t known = 0;
+    size_t from = 0;
+    for (;;) {
+        const size_t limit = known + chunk;
+        while (known < limit && text[known] != 0)
+            ++known;
+        const size_t found = finder.findIn(std::u16string_view(text, known), from);
+        if (found != kNoMatch)
+            return found;
+        if (known < limit)
+            return kNoMatch;
+        from = known >= m ? known - m + 1 : 0;
+    }
+}
+
+} // namespace qx::support
