@@ -254,7 +254,76 @@ public:
 
 
     // ---- encoders (strstorew_encoders.cpp) ----
-    //   (members added here)
+    // Free functions that go with these: support/encoders.h.
+
+    // This string becomes source with '&' written "&amp;" (always), '<'
+    // "&lt;" (unless option 2 without option 8), '>' "&gt;" (unless option 2)
+    // and '"' "&quot;" (unless option 4). *count (when given) receives the
+    // number of replacements. Returns this string.
+    StrStoreW &setHtmlEscaped(const StrStoreW &source, uint32_t *count, uint32_t options);
+    // Replaces character references by their characters, in place. Option 2:
+    // returns the number left undecoded; option 16: the number decoded;
+    // otherwise 1 when the text holds no reference, else 0. Option 8: a
+    // reference to U+00A0 gives a space; option 32: only the five XML names.
+    int decodeCharacterReferences(uint32_t options);
+    // This string becomes source (length units, < 0: to its NUL) written as
+    // "&#n;" per UTF-16 unit; option 1 converts only units from 128 up (NUL
+    // units are dropped). *count (when given): the units converted.
+    StrStoreW &setNumericReferences(const char16_t *source, int length, uint32_t *count, uint32_t options);
+    // Appends this text to target (cleared first unless keep); with link, as
+    // <a href="address">text</a> where the address is the text or, for a
+    // local path (drive letter or "/..."), its file URL with spaces as "%20".
+    // The text is not escaped here.
+    void appendHtmlLink(StrStoreW &target, bool link, bool keep) const;
+    // Escapes in place for a JSON string (option 1: a C string: BEL as \a,
+    // '"' and '/' left alone).
+    StrStoreW &escapeJsonString(uint32_t options);
+    // Parses one JSON string literal at text (after iswspace white space)
+    // into target (may be null: check only). Returns 1 with *next behind the
+    // closing quote, or 0 with *next at the offending character and *errors
+    // bit 1 (a character that may not stand unescaped, or the end of the
+    // text) or bit 2 (a bad escape, when checking only). A text not starting
+    // with '"' fails with no error bit and *next null. next and errors may be
+    // null.
+    static int parseJsonString(StrStoreW *target, const char16_t *text, const char16_t **next, uint32_t *errors);
+    // Replaces backslash pairs in place: \" \' \\ \a \b \f \n \r \t; with
+    // onlyQuoteAndBackslash only \' and \\. Other pairs stay.
+    StrStoreW &unescapeBackslashSequences(bool onlyQuoteAndBackslash);
+    // When source holds '"', this string becomes source with every '"'
+    // doubled and is returned; otherwise source is returned unchanged.
+    const StrStoreW &escapeQuotesByDoubling(const StrStoreW &source);
+    // Decodes percent escapes in place as UTF-8. Option 1: '+' stays; 2:
+    // returns the number of escapes decoded; 4: strict (returns 0, string
+    // unchanged, on a unit above U+00FF or a bad escape; 1 on success); 8:
+    // every decoded byte must be a base64 character; 16 (with 8): or ASCII
+    // white space. Without 2 the result is 1 on success.
+    int urlDecode(uint32_t options);
+    // The number of '%' not followed by two hexadecimal digits.
+    int countBadPercentEscapes() const;
+    // Sets this string to source percent-encoded as UTF-8 (unreserved
+    // characters kept; a space as '+', or "%20" with option 1).
+    StrStoreW &setUrlEncoded(const char16_t *source, uint32_t options);
+    // In place: '\' becomes '/' and "file:///" goes in front; a POSIX
+    // absolute path just gets "file://" in front.
+    StrStoreW &toFileUrl();
+    // target receives the scrambled stored form of this text.
+    void scrambleStoredString(StrStoreW &target) const;
+    // target receives the plain text of this stored value; a value that is
+    // not scrambled or does not check out is passed through unchanged.
+    void unscrambleStoredString(StrStoreW &target) const;
+
+    // UTF-8 of length units of source (-1: to its NUL) and a NUL into
+    // *buffer (a new[] block the caller frees with delete[]); a missing or
+    // smaller block than 4 x length + 1 bytes is replaced (exactly that size
+    // with flag 1, else 1024 bytes more) and *bufferSize updated. Returns the
+    // bytes written with the NUL, -1 for a null source.
+    static int convertUnicodeToUtf8(const char16_t *source, char **buffer, uint32_t *bufferSize, int length,
+                                    uint32_t flags);
+    // The same for a code page: returns the bytes converted, -4 for a
+    // negative code page, -1 for a null source; a missing or too small block
+    // is replaced by one of needed + 2 bytes (flag 1) or needed + 1026.
+    static int convertWideCharToMultiByte(const char16_t *source, char **buffer, int32_t codePage,
+                                          uint32_t *bufferSize, int length, uint32_t flags);
 
 
     // ---- search, compare and replace (strstorew_search.cpp) ----
