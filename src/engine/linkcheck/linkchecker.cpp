@@ -1,0 +1,277 @@
+/* The link checker: queue and cache under one lock, one run thread that
+ * drives the HTTP pool and checks local links, a progress reporter. */
+#include "linkchecker.h"
+
+#include "filecheck.h"
+#include "httptransferpool.h"
+#include "progressreporter.h"
+#include "statustexts.h"
+
+#include <chrono>
+
+namespace qx::linkcheck {
+
+namespace {
+
+// Longest wait of the run loop, so an abort is seen quickly even when a
+// wake-up is missed.
+constexpr int kPollMs = 100;
+
+LinkResult checkOnTheSpot(const CheckWork &work)
+{
+    if (work.target.kind == LinkTarget::File)
+        return checkLocalFile(work.target.path);
+    LinkResult r;
+    r.status = StatusBad;
+    r.statusText = failureText(Failure::BadUrl);
+    r.finalUrl = work.request.url;
+    return r;
+}
+
+} // namespace
+
+LinkChecker::LinkChecker(LinkCheckOptions options)
+    : m_options(std::move(options))
+{
+}
+
+LinkChecker::~LinkChecker()
+{
+    forceStop();
+    std::thread thread;
+    {
+        std::lock_guard lock(m_mutex);
+        thread = std::move(m_thread);
+    }
+    if (thread.joinable())
+        thread.join();
+}
+
+void LinkChecker::setOptions(const LinkCheckOptions &options)
+{
+    std::lock_guard lock(m_mutex);
+    m_options = options;
+}
+
+LinkCheckOptions LinkChecker::options() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_options;
+}
+
+void LinkChecker::setCookieSource(std::shared_ptr<CookieSource> cookies)
+{
+    std::lock_guard lock(m_mutex);
+    m_cookies = std::move(cookies);
+}
+
+void LinkChecker::wakeLocked()
+{
+    if (m_pool)
+        m_pool->wakeUp();
+}
+
+int LinkChecker::queue(const LinkRequest &request)
+{
+    std::lock_guard lock(m_mutex);
+    const int index = m_queue.add(request);
+    if (index >= 0 && m_queue.hasReady())
+        wakeLocked();
+    return index;
+}
+
+bool LinkChecker::setField(int index, LinkField field, const QString &value)
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue.setField(index, field, value);
+}
+
+bool LinkChecker::setFlags(int index, uint32_t mask, bool on)
+{
+    std::lock_guard lock(m_mutex);
+    const bool ok = m_queue.setFlags(index, mask, on);
+    if (ok && m_queue.hasReady())
+        wakeLocked();
+    return ok;
+}
+
+uint32_t LinkChecker::flags(int index) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue.flags(index);
+}
+
+bool LinkChecker::resetQueue()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_running)
+        return false;
+    m_queue.dropFinished();
+    return true;
+}
+
+void LinkChecker::resetCache()
+{
+    std::lock_guard lock(m_mutex);
+    m_queue.resetCache();
+}
+
+bool LinkChecker::start(const QString &progressSocket)
+{
+    std::thread previous;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_running)
+            return false;
+        previous = std::move(m_thread);
+    }
+    if (previous.joinable())
+        previous.join(); // its run is over; only its last progress message may be on the way
+    std::lock_guard lock(m_mutex);
+    if (m_running || m_thread.joinable())
+        return false; // another caller started meanwhile
+    m_queue.dropFinished();
+    m_abort = false;
+    m_forced = false;
+    m_running = true;
+    m_thread = std::thread([this, progressSocket] { run(progressSocket); });
+    return true;
+}
+
+void LinkChecker::abort()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_running)
+        return;
+    m_abort = true;
+    wakeLocked();
+}
+
+void LinkChecker::forceStop()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_running)
+        return;
+    m_forced = true;
+    m_abort = true;
+    wakeLocked();
+}
+
+bool LinkChecker::stopped() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stopped;
+}
+
+void LinkChecker::clearStopped()
+{
+    std::lock_guard lock(m_mutex);
+    m_stopped = false;
+}
+
+bool LinkChecker::waitIdle(int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_idle.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)), [this] { return !m_running; });
+}
+
+int LinkChecker::toCheck() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue.total();
+}
+
+int LinkChecker::checked() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue.finished();
+}
+
+int LinkChecker::running() const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_running || m_forced)
+        return 0;
+    return m_queue.total() - m_queue.finished();
+}
+
+std::optional<LinkResult> LinkChecker::result(const QString &url) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue.result(url);
+}
+
+std::vector<CheckWork> LinkChecker::takeReady(HttpTransferPool &pool)
+{
+    std::vector<CheckWork> onTheSpot;
+    const auto canStart = [&pool](const QString &host) { return pool.canStart(host); };
+    while (auto work = m_queue.takeNext(canStart)) {
+        if (work->target.kind == LinkTarget::Http)
+            pool.start(*work);
+        else
+            onTheSpot.push_back(std::move(*work));
+    }
+    return onTheSpot;
+}
+
+void LinkChecker::run(const QString &progressSocket)
+{
+    using Clock = std::chrono::steady_clock;
+    LinkCheckOptions options;
+    std::shared_ptr<CookieSource> cookies;
+    {
+        std::lock_guard lock(m_mutex);
+        options = m_options;
+        cookies = m_cookies;
+    }
+    ProgressReporter progress(progressSocket, options.progressIntervalMs);
+    auto pool = std::make_unique<HttpTransferPool>(options, cookies);
+    const auto linger = std::chrono::milliseconds(std::max(0, options.lingerMs));
+    auto lastWork = Clock::now();
+    {
+        std::lock_guard lock(m_mutex);
+        m_pool = pool.get();
+        progress.update(m_queue.finished(), m_queue.total());
+    }
+    while (!m_abort) {
+        std::vector<CheckWork> onTheSpot;
+        bool ready = false;
+        {
+            std::lock_guard lock(m_mutex);
+            onTheSpot = takeReady(*pool);
+            ready = m_queue.hasReady();
+        }
+        for (const CheckWork &work : onTheSpot) {
+            const LinkResult result = checkOnTheSpot(work);
+            std::lock_guard lock(m_mutex);
+            m_queue.finish(work.index, result);
+        }
+        const bool busy = pool->active() > 0 || ready || !onTheSpot.empty();
+        if (busy)
+            lastWork = Clock::now();
+        else if (Clock::now() - lastWork >= linger)
+            break;
+        const auto results = pool->run(onTheSpot.empty() ? kPollMs : 0);
+        std::lock_guard lock(m_mutex);
+        for (const auto &[index, result] : results)
+            m_queue.finish(index, result);
+        progress.update(m_queue.finished(), m_queue.total());
+    }
+    const bool aborted = m_abort;
+    pool->cancelAll();
+    {
+        std::lock_guard lock(m_mutex);
+        m_pool = nullptr;
+        if (aborted) {
+            m_queue.dropUnfinished();
+            m_stopped = true;
+        }
+        m_running = false;
+        m_abort = false;
+    }
+    pool.reset();
+    m_idle.notify_all();
+    progress.finish();
+}
+
+} // namespace qx::linkcheck

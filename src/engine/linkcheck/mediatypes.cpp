@@ -1,0 +1,81 @@
+/* Media-type tests: one table of rules per kind. A rule matches a whole
+ * type, a top-level type ("image/") or a structured-syntax suffix ("+xml"). */
+#include "mediatypes.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace qx::linkcheck {
+
+namespace {
+
+struct KindRules {
+    MediaKind kind;
+    std::initializer_list<const char *> exact;    // whole essence
+    std::initializer_list<const char *> prefixes; // e.g. "image/"
+    std::initializer_list<const char *> suffixes; // e.g. "+json"
+};
+
+// Types with binary content besides the image/audio/video/font trees.
+const std::array kKindTable = {
+    KindRules{MediaKind::JavaScript,
+              {"text/javascript", "application/javascript", "application/x-javascript",
+               "text/ecmascript", "application/ecmascript", "text/x-javascript",
+               "text/jscript", "text/livescript", "application/x-ecmascript"},
+              {},
+              {}},
+    KindRules{MediaKind::Css, {"text/css"}, {}, {}},
+    KindRules{MediaKind::Binary,
+              {"application/octet-stream", "application/pdf", "application/zip",
+               "application/gzip", "application/x-gzip", "application/x-tar",
+               "application/x-bzip2", "application/x-xz", "application/x-7z-compressed",
+               "application/x-rar-compressed", "application/vnd.rar", "application/java-archive",
+               "application/x-shockwave-flash", "application/msword", "application/vnd.ms-excel",
+               "application/vnd.ms-powerpoint", "application/x-msdownload",
+               "application/x-executable", "application/wasm", "application/ogg"},
+              {"audio/", "video/", "font/", "application/vnd.openxmlformats-",
+               "application/vnd.oasis.opendocument."},
+              {}},
+    KindRules{MediaKind::Image, {}, {"image/"}, {}},
+    KindRules{MediaKind::Audio, {"application/ogg"}, {"audio/"}, {}},
+    KindRules{MediaKind::Video, {"application/ogg"}, {"video/"}, {}},
+    KindRules{MediaKind::Json, {"application/json", "text/json", "text/x-json"}, {}, {"+json"}},
+    KindRules{MediaKind::Xml, {"application/xml", "text/xml"}, {}, {"+xml"}},
+    KindRules{MediaKind::Png, {"image/png", "image/x-png", "image/apng"}, {}, {}},
+};
+
+bool anyOf(std::initializer_list<const char *> list, auto test)
+{
+    for (const char *item : list)
+        if (test(QLatin1String(item)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString essenceOf(const QString &contentType)
+{
+    const qsizetype semi = contentType.indexOf(QLatin1Char(';'));
+    return (semi < 0 ? contentType : contentType.left(semi)).trimmed().toLower();
+}
+
+bool isMediaKind(MediaKind kind, const QString &contentType)
+{
+    const QString type = essenceOf(contentType);
+    if (type.isEmpty())
+        return false;
+    // Images are binary, except the text-based SVG.
+    if (kind == MediaKind::Binary && type.startsWith(QLatin1String("image/")))
+        return !type.startsWith(QLatin1String("image/svg"));
+    for (const KindRules &rules : kKindTable) {
+        if (rules.kind != kind)
+            continue;
+        return anyOf(rules.exact, [&](QLatin1String s) { return type == s; })
+            || anyOf(rules.prefixes, [&](QLatin1String s) { return type.startsWith(s); })
+            || anyOf(rules.suffixes, [&](QLatin1String s) { return type.endsWith(s); });
+    }
+    return false;
+}
+
+} // namespace qx::linkcheck
