@@ -401,17 +401,18 @@ TEST_F(RegistryTest, KillingAProcessMidSaveLeavesAWholeFile)
         SCOPED_TRACE(round);
         QProcess *child = startChild(&m_owner, {"churn", kKey, QString::number(kChars)});
         ASSERT_TRUE(child->waitForStarted());
-        // Let it save a few times, then kill it the moment a save is under way
-        // (a temporary file exists), or after a varying delay.
+        // Let it save at least once, then kill it: in even rounds the moment a
+        // save is under way (its temporary file exists), in odd rounds after a
+        // varying delay.
         ASSERT_TRUE(child->waitForReadyRead(60000));
         QElapsedTimer t;
         t.start();
         bool sawTemp = false;
-        while (t.elapsed() < 200 + round * 37) {
-            if (!QDir(folder).entryList({"registry.json.tmp-*"}, QDir::Files).isEmpty() && round % 2 == 0) {
-                sawTemp = true;
-                break;
-            }
+        if (round % 2 == 0) {
+            while (!sawTemp && t.elapsed() < 20000)
+                sawTemp = !QDir(folder).entryList({"registry.json.tmp-*"}, QDir::Files).isEmpty();
+        } else {
+            QThread::msleep(50 + round * 37);
         }
         ::kill(pid_t(child->processId()), SIGKILL);
         ASSERT_TRUE(child->waitForFinished(10000));
