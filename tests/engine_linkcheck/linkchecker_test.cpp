@@ -190,10 +190,12 @@ TEST_F(LinkCheckerTest, EachLinkEndsWithItsStatusTextSizeTypeAndTime)
             EXPECT_GE(index, 0) << e.path;
     }
     EXPECT_EQ(checker.running(), 0) << "nothing runs before start";
+    EXPECT_EQ(checker.waiting(), int(std::size(cases)) - 1);
     ASSERT_TRUE(checker.start());
     EXPECT_GT(checker.running(), 0);
     ASSERT_TRUE(runToIdle(checker, 20000));
     EXPECT_EQ(checker.running(), 0);
+    EXPECT_EQ(checker.waiting(), 0);
     EXPECT_EQ(checker.checked(), checker.toCheck());
     EXPECT_EQ(checker.toCheck(), int(std::size(cases)) - 1);
 

@@ -50,6 +50,7 @@ public:
     std::optional<CheckWork> takeNext(const std::function<bool(const QString &)> &canStart);
     // True while ready links wait.
     bool hasReady() const { return m_readyCount > 0; }
+    int readyCount() const { return m_readyCount; }
     // Stores the result of a started link.
     void finish(int index, const LinkResult &result);
     // Forgets finished links (their results stay cached); indices start at 0

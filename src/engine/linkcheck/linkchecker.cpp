@@ -195,6 +195,12 @@ int LinkChecker::running() const
     return m_queue.total() - m_queue.finished();
 }
 
+int LinkChecker::waiting() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue.readyCount();
+}
+
 std::optional<LinkResult> LinkChecker::result(const QString &url) const
 {
     std::lock_guard lock(m_mutex);

@@ -73,6 +73,8 @@ public:
     int toCheck() const;
     int checked() const;
     int running() const;
+    // Links ready to check that no run has taken yet.
+    int waiting() const;
 
     // The result for a URL as queued; none when the URL is unknown. The
     // status is negative while the link waits or runs.
