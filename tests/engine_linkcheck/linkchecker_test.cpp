@@ -106,6 +106,14 @@ void answer(const HttpRequest &req, HttpConnection &c)
                   + std::string(5000, 'j'));
         return c.close();
     }
+    if (path == "/endless") {
+        if (req.method == "HEAD")
+            return c.respond(405, "Method Not Allowed");
+        c.sendRaw("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n");
+        for (int i = 0; i < 2000 && c.sleepMs(1); ++i)
+            c.sendRaw(std::string(4096, 'e'));
+        return c.close();
+    }
     if (path == "/garbage") {
         c.sendRaw("this is not http at all\r\n\r\n");
         return c.close();
@@ -177,6 +185,7 @@ TEST_F(LinkCheckerTest, EachLinkEndsWithItsStatusTextSizeTypeAndTime)
         {"/auth", StatusBad, "401 Unauthorized", 2, "", "asks for a user name"},
         {"/nohead", StatusGood, "200 OK", 1234, "text/css", ""},
         {"/nohead-nolength", StatusGood, "200 OK", 5000, "application/javascript", ""},
+        {"/endless", StatusGood, "200 OK", 0, "text/plain", ""},
         {"/garbage", StatusBad, "Bad Response", 0, "", ""},
         {"/close", StatusBad, "Connection Closed", 0, "", ""},
         {"/halfhead", StatusBad, "Connection Closed", 0, "", ""},

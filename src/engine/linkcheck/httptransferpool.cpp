@@ -267,6 +267,7 @@ void HttpTransferPool::configure(Transfer &t)
     curl_easy_setopt(e, CURLOPT_URL, t.url.constData());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L); // an abort never waits for a name lookup
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     if (t.useGet)
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
