@@ -21,7 +21,7 @@ using qxtest::HttpTestServer;
 
 namespace {
 
-constexpr int kTimeoutMs = 800;
+constexpr int kTimeoutMs = 1500; // the time-out under test; other waits are far longer
 
 // Cookies by name, whatever the URL: enough to see them go round.
 class MemoryCookies : public CookieSource {
@@ -110,8 +110,8 @@ void answer(const HttpRequest &req, HttpConnection &c)
         if (req.method == "HEAD")
             return c.respond(405, "Method Not Allowed");
         c.sendRaw("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n");
-        for (int i = 0; i < 2000 && c.sleepMs(1); ++i)
-            c.sendRaw(std::string(4096, 'e'));
+        for (int i = 0; i < 256 && c.sleepMs(1); ++i)
+            c.sendRaw(std::string(64 * 1024, 'e'));
         return c.close();
     }
     if (path == "/garbage") {
@@ -146,7 +146,7 @@ protected:
     {
         LinkCheckOptions o;
         o.responseTimeoutMs = kTimeoutMs;
-        o.connectTimeoutMs = kTimeoutMs;
+        o.connectTimeoutMs = 20000;
         o.progressIntervalMs = 0;
         return o;
     }

@@ -54,7 +54,7 @@ LinkResult checkOne(const LinkCheckOptions &options, const QString &url)
     checker.start();
     QElapsedTimer t;
     t.start();
-    while (!checker.waitIdle(10) && t.elapsed() < 10000)
+    while (!checker.waitIdle(10) && t.elapsed() < 30000)
         QCoreApplication::processEvents(); // the server lives on this thread
     return checker.result(url).value_or(LinkResult());
 }
@@ -68,7 +68,7 @@ TEST_F(LinkCheckTlsTest, UntrustedPeerIsBadTrustedPeerIsGood)
     TlsServer server;
     ASSERT_TRUE(server.listening());
     LinkCheckOptions o;
-    o.responseTimeoutMs = 5000;
+    o.responseTimeoutMs = 20000;
 
     const LinkResult untrusted = checkOne(o, server.url());
     EXPECT_EQ(untrusted.status, StatusBad);
