@@ -85,7 +85,8 @@ public:
     std::optional<QString> readString(const QString &name) const;
     std::optional<QByteArray> readBinary(const QString &name) const;
 
-    // Writes need a key opened with openKey; false otherwise.
+    // Writes need a key opened with openKey; false otherwise, and for a name
+    // that is not well-formed UTF-16.
     bool writeDword(const QString &name, uint32_t value);
     bool writeString(const QString &name, const QString &value);
     bool writeBinary(const QString &name, const QByteArray &value);

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -94,16 +95,15 @@ QString damagedName(const QString &path)
 
 RegistryStore &RegistryStore::instance()
 {
-    static RegistryStore store;
-    return store;
-}
-
-RegistryStore::~RegistryStore()
-{
-    // Exit: what the process wrote and never closed is saved now.
-    std::lock_guard lock(m_mutex);
-    if (!m_pending.empty())
-        flushLocked();
+    // Never destroyed: cursors held by other static objects may still close
+    // (and save) after exit handlers ran. What the process wrote and never
+    // closed is saved at exit.
+    static RegistryStore *store = [] {
+        auto *s = new RegistryStore;
+        std::atexit([] { RegistryStore::instance().flush(); });
+        return s;
+    }();
+    return *store;
 }
 
 bool RegistryStore::isWritableRoot(RegistryRoot root)

@@ -26,7 +26,6 @@ namespace qx::platform {
 class RegistryStore {
 public:
     static RegistryStore &instance();
-    ~RegistryStore();
     RegistryStore(const RegistryStore &) = delete;
     RegistryStore &operator=(const RegistryStore &) = delete;
 

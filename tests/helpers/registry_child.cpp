@@ -1,6 +1,7 @@
 // A second process for the registry tests: it writes and reads the same
 // registry file as the test, through the same layer.
 //   registry_child write <key> <name> <text>     one string value, then exit
+//   registry_child unclosed <key> <name> <text>  writes, leaves the key open and exits
 //   registry_child read <key> <name>             prints the string; 1 when missing
 //   registry_child many <key> <prefix> <count>   <prefix>0.. each saved on its own
 //   registry_child churn <key> <chars>           saves ever newer big values until killed
@@ -21,6 +22,13 @@ int write(const QString &key, const QString &name, const QString &text)
     if (!reg.openKey(key, true) || !reg.writeString(name, text))
         return 2;
     return reg.closeKey() ? 0 : 3;
+}
+
+int writeUnclosed(const QString &key, const QString &name, const QString &text)
+{
+    // Held by a static, never closed: only the save at exit keeps the value.
+    static Registry *open = new Registry;
+    return open->openKey(key, true) && open->writeString(name, text) ? 0 : 2;
 }
 
 int read(const QString &key, const QString &name)
@@ -67,12 +75,14 @@ int main(int argc, char **argv)
     auto arg = [&](int i) { return QString::fromLocal8Bit(argv[i]); };
     if (argc == 5 && !std::strcmp(argv[1], "write"))
         return write(arg(2), arg(3), arg(4));
+    if (argc == 5 && !std::strcmp(argv[1], "unclosed"))
+        return writeUnclosed(arg(2), arg(3), arg(4));
     if (argc == 4 && !std::strcmp(argv[1], "read"))
         return read(arg(2), arg(3));
     if (argc == 5 && !std::strcmp(argv[1], "many"))
         return many(arg(2), arg(3), arg(4).toInt());
     if (argc == 4 && !std::strcmp(argv[1], "churn"))
         return churn(arg(2), arg(3).toInt());
-    std::fputs("usage: registry_child write|read|many|churn ...\n", stderr);
+    std::fputs("usage: registry_child write|unclosed|read|many|churn ...\n", stderr);
     return 64;
 }

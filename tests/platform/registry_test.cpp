@@ -351,6 +351,14 @@ TEST_F(RegistryTest, ValuesWrittenByOneProcessAreReadByAnother)
     EXPECT_EQ(runChild({"read", kKey, "Missing"}).first, 1);
 }
 
+TEST_F(RegistryTest, WritesOfAKeyLeftOpenAreSavedAtExit)
+{
+    EXPECT_EQ(runChild({"unclosed", kKey, "AtExit", "saved"}).first, 0);
+    Registry reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(kKey));
+    EXPECT_EQ(reg.readString("AtExit"), "saved");
+}
+
 TEST_F(RegistryTest, SavingMergesWhatAnotherProcessSavedMeanwhile)
 {
     Registry reg;
