@@ -58,6 +58,9 @@ struct CheckLink {
   int line = -1;
   int character = -1;
   uint32_t flags = 0; ///< kLink* bits
+  std::u16string expectedMediaType; ///< the type the document declares (type attribute), may be empty
+  int localStatus = 0;              ///< local links: 2 target found, 3 not found; 0 otherwise
+  std::u16string localStatusText;   ///< local links: text of localStatus
 };
 
 /// One line of the structure outline (headings and nesting).
@@ -70,8 +73,10 @@ struct StructureLine {
 
 /// Count of one element name in the document.
 struct ElementStat {
-  std::u16string name;
-  int count = 0;
+  std::u16string name; ///< lower case
+  int count = 0;       ///< elements in the parsed document (implied ones included)
+  int startTags = 0;   ///< start tags as written
+  int endTags = 0;     ///< end tags as written
   int firstLine = -1;
   int firstCharacter = -1;
 };
@@ -97,10 +102,11 @@ inline constexpr int kSpellingIsCorrect = 1;
 /// How to check one document.
 struct CheckOptions {
   int documentKind = kKindHtml; ///< kKind*
-  int mode = 0;                 ///< validation mode index (0 "Full"; 1 errors only)
+  int mode = 0;                 ///< validation mode index (0 "Full"; 1 "Errors only")
   uint32_t reportKinds = kReportAll; ///< kinds reported (after type overrides); mode 1 narrows to errors
   bool cssChecking = true;
   bool accessibility = false;
+  int accessibilityLevel = 1; ///< libtidy's accessibility priority level, 1 to 3
   bool xhtml = false; ///< also auto-detected from the document
   std::function<bool(int id)> idEnabled;   ///< null = all enabled
   std::function<int(int id)> typeOverride; ///< 1 error 2 warning 3 comment 4 message 5 default
@@ -128,8 +134,13 @@ bool isKnownCssProperty(std::u16string_view name);
 bool isKnownHtmlElement(std::u16string_view name);
 /// True if the element has an end tag (false for void elements like br, img).
 bool elementTakesEndTag(std::u16string_view name);
+/// A function name the engine knows (CSS functions and script built-ins).
+bool isKnownFunction(std::u16string_view name);
+/// Another name written before a colon (URL schemes, namespace prefixes).
+bool isKnownColonName(std::u16string_view name);
 /// Short description, empty when the name is unknown.
 std::u16string describeCssProperty(std::u16string_view name);
 std::u16string describeHtmlElement(std::u16string_view name);
+std::u16string describeFunction(std::u16string_view name);
 
 } // namespace qx::engine

@@ -1,0 +1,24 @@
+/*
+ * The engine's own CSS check: a small tokenizer over a style sheet, the
+ * contents of a <style> element or a style attribute. It reports unbalanced
+ * braces, brackets and parentheses, unterminated comments, strings and
+ * url(), declarations without ":" or value, unknown properties and
+ * properties set twice in one block, and collects url() and @import links.
+ */
+#pragma once
+
+#include "engine/check/checker.h"
+#include "engine/check/messagesink.h"
+
+namespace qx::engine {
+
+enum class CssSource {
+  StyleSheet,   ///< rules (a style sheet or a <style> element)
+  Declarations, ///< a style attribute: declarations only, references allowed
+};
+
+/// Checks the document's text in [begin, end) as CSS; message positions are
+/// document positions. links (may be null) receives url() and @import links.
+void checkCss(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links);
+
+} // namespace qx::engine

@@ -1,0 +1,73 @@
+/*
+ * Collects the messages of one check. Every message passes the options'
+ * message-ID configuration (enabled ids, type overrides) and the reported
+ * kinds before its text is built, so filtered messages cost little. The
+ * engine's own checks (CSS, scripts, spelling) use the OwnMessage table.
+ */
+#pragma once
+
+#include "engine/check/checker.h"
+#include "engine/check/textmap.h"
+
+#include <initializer_list>
+
+namespace qx::engine {
+
+/// Messages of the engine's own checks; the value is the stable message id.
+enum class OwnMessage : int {
+  CssUnterminatedComment = 5001,
+  CssUnterminatedString = 5002,
+  CssUnexpectedCloseBrace = 5003,
+  CssMissingCloseBrace = 5004,
+  CssUnexpectedClose = 5005,
+  CssMissingClose = 5006,
+  CssMissingColon = 5007,
+  CssUnknownProperty = 5008,
+  CssDuplicateProperty = 5009,
+  CssMissingValue = 5010,
+  CssSelectorWithoutBlock = 5011,
+  CssUnterminatedUrl = 5012,
+  JsUnterminatedComment = 6001,
+  JsUnterminatedString = 6002,
+  JsUnterminatedTemplate = 6003,
+  JsUnterminatedRegex = 6004,
+  JsUnexpectedClose = 6005,
+  JsMissingClose = 6006,
+  JsMismatchedClose = 6007,
+  SpellingUnknownWord = 7001,
+  TooManyMessages = 9001,
+};
+
+/// The largest number of messages one check keeps.
+inline constexpr size_t kMaxMessages = 100000;
+
+class MessageSink {
+public:
+  MessageSink(const CheckOptions &options, const TextMap &map, std::vector<CheckMessage> &out);
+
+  /// Decides whether a message with this id and default kind is reported;
+  /// kind becomes the overridden kind. False once the message cap is hit.
+  bool accept(int id, MessageKind &kind);
+  /// Adds a message that accept() let through (its kind already final).
+  void add(CheckMessage &&message);
+  /// Adds an own message at a UTF-16 offset of the document; %1, %2, %3 in
+  /// its text are replaced by args.
+  void add(OwnMessage which, size_t offset, int span, std::initializer_list<std::u16string_view> args = {});
+
+  /// Drops every later message (checks run for their links only).
+  void mute() { reportKinds_ = 0; }
+
+  const TextMap &map() const { return map_; }
+
+private:
+  const CheckOptions &options_;
+  const TextMap &map_;
+  std::vector<CheckMessage> &out_;
+  uint32_t reportKinds_;
+  bool capped_ = false;
+};
+
+/// Replaces %1..%9 in format by args.
+std::u16string formatText(std::u16string_view format, std::initializer_list<std::u16string_view> args);
+
+} // namespace qx::engine

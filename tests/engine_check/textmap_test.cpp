@@ -1,0 +1,46 @@
+// Positions: line starts for every line-end style, and libtidy's code-point
+// columns mapped to UTF-16 characters.
+#include "engine/check/textmap.h"
+#include "qx_test.h"
+
+using qx::engine::TextMap;
+
+namespace {
+
+TEST(TextMap, LinesEndAtCrLfAndCrLf)
+{
+    const std::u16string text = u"a\nb\r\nc\rd";
+    const TextMap map(text, false);
+    EXPECT_EQ(map.lineCount(), 4);
+    const struct {
+        size_t offset;
+        int line, character;
+    } cases[] = {{0, 1, 1}, {1, 1, 2}, {2, 2, 1}, {4, 2, 3}, {5, 3, 1}, {7, 4, 1}, {100, 4, 2}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(map.position(c.offset).line, c.line) << c.offset;
+        EXPECT_EQ(map.position(c.offset).character, c.character) << c.offset;
+    }
+}
+
+TEST(TextMap, TidyColumnsCountCodePoints)
+{
+    // Line 2: x, emoji (2 units), y, emoji, z.
+    const std::u16string text = u"ab\nx\U0001F600y\U0001F600z";
+    const TextMap map(text, false);
+    EXPECT_EQ(map.offsetOfTidyPosition(2, 1), 3u);
+    EXPECT_EQ(map.offsetOfTidyPosition(2, 3), 6u);
+    EXPECT_EQ(map.offsetOfTidyPosition(2, 5), 9u);
+    EXPECT_EQ(map.offsetOfTidyPosition(1, 50), 2u); // clamped to the line
+    EXPECT_EQ(map.offsetOfTidyPosition(3, 1), TextMap::npos);
+}
+
+TEST(TextMap, Utf8KeepsOneUnitPerColumn)
+{
+    const std::u16string text{u'a', 0, u'\xD800', u'b', u'\xE9', 0xD83D, 0xDE00};
+    const TextMap map(text, true);
+    EXPECT_EQ(map.utf8(), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(qx::engine::utf8ToUtf16(map.utf8()), (std::u16string{u'a', 0xFFFD, 0xFFFD, u'b', u'\xE9', 0xD83D, 0xDE00}));
+    EXPECT_EQ(qx::engine::utf8ToUtf16("\xC0\x80\xFF" "a\xE2\x82"), u"\xFFFD\xFFFD\xFFFD" u"a\xFFFD\xFFFD");
+}
+
+} // namespace
