@@ -450,7 +450,7 @@ void StrStoreW::appendUnits(const char16_t *text, uint32_t n)
     buffer[length] = 0;
 }
 
-StrStoreW &StrStoreW::append(const char16_t *text, int n, bool dropTrailingNulls)
+StrStoreW &StrStoreW::appendGeneral(const char16_t *text, int n, bool dropTrailingNulls)
 {
     if (!text || n == 0 || text[0] == 0)
         return *this;

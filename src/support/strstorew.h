@@ -22,6 +22,7 @@
 #include <QStringView>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 class StrStoreW {
@@ -132,9 +133,27 @@ public:
     // text, a NUL first unit or n 0. With dropTrailingNulls, NULs at the end
     // of the counted range are left out. The text may lie inside this string.
     // Raises EOutOfMemoryError "StrStoreW::append()", string unchanged.
-    StrStoreW &append(const char16_t *text, int n, bool dropTrailingNulls = false);
+    StrStoreW &append(const char16_t *text, int n, bool dropTrailingNulls = false)
+    {
+        // The common case inline: a counted text that fits in place.
+        if (!dropTrailingNulls && n > 0 && text && text[0] && uint64_t(length) + uint32_t(n) < capacity) {
+            std::memmove(buffer + length, text, size_t(n) * sizeof(char16_t));
+            length += uint32_t(n);
+            buffer[length] = 0;
+            return *this;
+        }
+        return appendGeneral(text, n, dropTrailingNulls);
+    }
     StrStoreW &append(const char16_t *text) { return append(text, -1); }
-    StrStoreW &append(char16_t ch) { return append(&ch, 1); }
+    StrStoreW &append(char16_t ch)
+    {
+        if (ch && length + 1 < capacity) {
+            buffer[length++] = ch;
+            buffer[length] = 0;
+            return *this;
+        }
+        return appendGeneral(&ch, 1, false);
+    }
     StrStoreW &append(const StrStoreW &other);
     StrStoreW &operator+=(const char16_t *text) { return append(text, -1); }
     StrStoreW &operator+=(char16_t ch) { return append(&ch, 1); }
@@ -182,6 +201,8 @@ private:
     // The setter behind setString and setStringAndStringLength (n < 0:
     // measure); failMessage names the public member.
     void assign(const char16_t *text, int64_t n, const char16_t *failMessage);
+    // append() beyond its inline fast path.
+    StrStoreW &appendGeneral(const char16_t *text, int n, bool dropTrailingNulls);
     // Appends n units (n > 0, text[0] not NUL already checked).
     void appendUnits(const char16_t *text, uint32_t n);
     // Reallocates to exactly newCapacity units keeping the units that fit;
