@@ -348,15 +348,208 @@ public:
 
 
     // ---- search, compare and replace (strstorew_search.cpp) ----
-    //   (members added here)
+    // Options of replaceEx and replaceFrom: stop after the first / second
+    // replacement.
+    static constexpr uint32_t kReplaceOnce = 1;
+    static constexpr uint32_t kReplaceTwice = 2;
+    // Option of findInCommaList: compare with each whole element.
+    static constexpr uint32_t kCommaListElement = 1;
+
+    // Index of the last occurrence of ch, or -1 (also for the empty string).
+    int findLastCharIndex(char16_t ch) const noexcept;
+    // Whether ch occurs in the string.
+    bool containsChar(char16_t ch) const noexcept;
+    // findTextEx (textsearch.h) on the string: options kFindTextAsSuffix,
+    // kFindTextNoCase. -1 when none or pattern is null.
+    int findEx(const char16_t *pattern, uint32_t options) const;
+    // With kCommaListElement and a non-empty string: the index in list where
+    // an element equal to this string (without regard to case, elements not
+    // trimmed) begins; otherwise, or when none, -1.
+    int findInCommaList(const StrStoreW &list, uint32_t options) const;
+    // Same length and equal without regard to case. Exceptions are wrapped
+    // with the tag "2011041295: ".
+    bool equalsNoCase(const StrStoreW &other) const;
+    // Equal to text without regard to case; false for null. Exceptions are
+    // wrapped with the tag "2011041294: ".
+    bool equalsNoCase(const char16_t *text) const;
+    // Whether the string ends with text, case-sensitively / without regard to
+    // case; false for null.
+    bool endsWith(const char16_t *text) const;
+    bool endsWithNoCase(const char16_t *text) const;
+
+    // Replaces every ch by newCh; returns the number replaced.
+    int replaceChar(char16_t ch, char16_t newCh) noexcept;
+    // Replaces every occurrence of pattern, case-sensitively, left to right
+    // without overlap; returns the number made. 0 for an empty string or a
+    // null or empty pattern. A null replacement removes the occurrences.
+    int replaceAll(const char16_t *pattern, const char16_t *replacement);
+    // As replaceAll, case-sensitive or not; kReplaceOnce / kReplaceTwice stop
+    // after the first / second replacement.
+    int replaceEx(const char16_t *pattern, const char16_t *replacement, bool caseSensitive, uint32_t options);
+    // As replaceEx, searching from start on; the text before it is kept. 0
+    // when start is at or beyond the length.
+    int replaceFrom(const StrStoreW &pattern, const StrStoreW &replacement, bool caseSensitive, int start,
+                    uint32_t options);
+    // Replaces the last occurrence of pattern (found without regard to case)
+    // by replacement (null: removes it). 1 replaced, 0 for an empty string or
+    // no occurrence, -1 for a null or empty pattern.
+    int replaceLast(const char16_t *pattern, const char16_t *replacement);
+    // Replaces the first case-sensitive occurrence: 1 replaced, 0 not found.
+    int replaceFirst(const char16_t *pattern, const char16_t *replacement);
 
 
     // ---- trimming, case, filters and cutting (strstorew_trim.cpp) ----
-    //   (members added here)
+    // Modes of trim and trimAsciiWhiteSpace.
+    static constexpr int kTrimBothEnds = 0;
+    static constexpr int kTrimLeading = 1;
+    // Options of collapseWhiteSpace: keep quoted parts / remove the runs.
+    static constexpr uint32_t kCollapseKeepQuoted = 1;
+    static constexpr uint32_t kCollapseRemove = 2;
+    // Options of removeLeadingOrTrailingChars, tried in the order 2, 4, 1.
+    static constexpr uint32_t kRemoveTrailing = 1;
+    static constexpr uint32_t kRemoveLeadingSpacesAndBars = 2;
+    static constexpr uint32_t kRemoveLeading = 4;
+    // Options of removeLastPathPart: the separator.
+    static constexpr uint32_t kPathBackslash = 1;
+    static constexpr uint32_t kPathSlash = 2;
+    // Kinds of getSubStringByLength: drop line breaks / line breaks as spaces.
+    static constexpr int kSubStringNoLineBreaks = 1;
+    static constexpr int kSubStringLineBreaksAsSpaces = 2;
+
+    // Removes C white space (iswspace) at both ends or, with kTrimLeading, at
+    // the start only. Removing leading white space rebuilds the text with
+    // exact capacity; trailing white space is cut in place.
+    void trim(int mode = kTrimBothEnds);
+    // Removes ASCII white space (tab, LF, FF, CR, space) at both ends or at
+    // the start only; returns whether anything was removed.
+    bool trimAsciiWhiteSpace(int mode = kTrimBothEnds);
+    // Removes trailing C white space.
+    void trimRight();
+    // Removes trailing ASCII white space; returns whether anything was removed.
+    bool trimRightAscii();
+    // Trims C white space at an end that begins with ASCII white space; then,
+    // when the text holds a run of two or more ASCII white-space characters,
+    // turns every run into one space (a single tab stays a tab otherwise).
+    StrStoreW &normalizeWhiteSpace();
+    // Turns every run of ASCII white space into one space.
+    StrStoreW &collapseAsciiWhiteSpace();
+    // Turns every run of C white space into one space (kCollapseRemove:
+    // removes it); with kCollapseKeepQuoted text between single or double
+    // quotes (quotes included; an unclosed quote to the end) is kept as is.
+    void collapseWhiteSpace(uint32_t options = 0);
+    // The last character that is not C white space; 0 when none.
+    char16_t getLastNonWhiteSpaceChar() const noexcept;
+
+    // Lower-cases the text; returns the number of upper-case letters it had.
+    int toLowerCase() noexcept;
+    // Upper-cases the text; returns the number of lower-case letters it had.
+    int toUpperCase() noexcept;
+    // Swaps the case of every letter; returns the number changed.
+    int invertCase() noexcept;
+    // In each word (separated by C white space) that begins with a letter:
+    // that letter to upper case, the word's other letters to lower case.
+    StrStoreW &capitalizeWords() noexcept;
+
+    // Keeps only printable characters (no controls, no line or paragraph
+    // separators). Returns true.
+    bool removeControlChars() noexcept;
+    // Keeps only letters and U+00C0-U+017F. Returns true.
+    bool keepLetters() noexcept;
+    // Keeps only letters, '0'-'9' and U+00C0-U+017F. Returns true.
+    bool keepLettersAndDigits() noexcept;
+
+    // Cuts the text at the first ch; returns its index, or -1 (unchanged).
+    int truncateAtChar(char16_t ch) noexcept;
+    // Removes the last character when it is ch; returns whether it did.
+    bool removeTrailingChar(char16_t ch) noexcept;
+    // Removes a suffix equal to text without regard to case; returns the
+    // number of units removed, 0 when none (also for null or empty text).
+    int removeSuffixNoCase(const char16_t *text) noexcept;
+    int removeSuffixStoreNoCase(const StrStoreW &suffix) noexcept;
+    // When n >= 1 and the last n units equal the first n units of text
+    // without regard to case, removes them and returns n; else 0.
+    int removeSuffixOfLengthNoCase(const char16_t *text, int n) noexcept;
+    // kRemoveLeadingSpacesAndBars: removes leading spaces and '|' (a text of
+    // only those is left alone) and returns the number removed; else
+    // kRemoveLeading / kRemoveTrailing remove the first / last n units
+    // (n < 1: nothing) and return n, or the old length when the text was
+    // emptied; 0 when nothing was done.
+    int removeLeadingOrTrailingChars(int n, uint32_t options) noexcept;
+    // A text longer than one unit that begins with '"' and holds a second
+    // '"' keeps only what lies between the two. Returns whether it did.
+    bool removeSurroundingQuotes() noexcept;
+    // Cuts the text before its last '#'; fragment (when given) receives the
+    // part from that '#' on. Returns the number of units removed, 0 when none.
+    int removeFragment(StrStoreW *fragment = nullptr);
+    // Cuts, in the part after the last '/', the text at its last '?'.
+    // Returns the number of units removed, 0 when none.
+    int removeQueryString() noexcept;
+    // Trims C white space and one trailing separator (kPathSlash '/',
+    // kPathBackslash '\'), then cuts before the last separator unless that
+    // would cut into the first doubled separator ("//" after a scheme).
+    // Returns 1 cut, 0 not cut, -1 without an option.
+    int removeLastPathPart(uint32_t options);
+    // Cuts the text behind its last '\\' (kTruncateDropBackslash of textcut.h:
+    // before it).
+    // Returns false when there is no backslash.
+    bool truncateAtLastBackslash(uint32_t options = 0) noexcept;
+    // Shortens to |n| units when longer: n > 0 keeps the start and ends with
+    // "...", n < 0 begins with "..." and keeps the end (no "..." for |n| < 4).
+    StrStoreW &shortenWithEllipsis(int n) noexcept;
+    // Removes every markup tag, '<' to the next '>' outside quotes (an
+    // unclosed tag to the end). Returns the number of tags removed.
+    int removeTags() noexcept;
+
+    // Sets this string to source's units first..last inclusive (last -1: to
+    // the end). Source may be this string.
+    StrStoreW &getSubString(const StrStoreW &source, int first, int last);
+    // Sets target (emptied first; may be this string) to count units from
+    // start (count -1: to the end; a negative start shortens the count by as
+    // much and starts at 0). kind: kSubStringNoLineBreaks or
+    // kSubStringLineBreaksAsSpaces (CR LF, CR and LF each become one space).
+    void getSubStringByLength(StrStoreW &target, int start, int count, int kind = 0) const;
+    // getSubString into target, then removeControlChars on it.
+    void getPrintableSubString(StrStoreW &target, int first, int last) const;
+    // Sets target to up to 40 units before position, " [[[ ", the span of
+    // spanLength units, " ]]] " and up to 40 units after it, line breaks as
+    // spaces and control characters removed.
+    void getMarkedExcerpt(StrStoreW &target, int position, int spanLength) const;
 
 
     // ---- text tests (strstorew_tests.cpp) ----
-    //   (members added here)
+    // Options of matchesWildcardPattern.
+    static constexpr uint32_t kWildcardCaseSensitive = 1;
+    static constexpr uint32_t kWildcardWhole = 2;  // a pattern without '*' must equal the text
+    // Options of matchesRegEx.
+    static constexpr uint32_t kRegExIgnoreCase = 1;
+    static constexpr uint32_t kRegExMultiLine = 2;   // '^' and '$' match at line ends
+    static constexpr uint32_t kRegExSingleLine = 4;  // '.' also matches a line end
+    // Options of hasWhiteSpace.
+    static constexpr uint32_t kFirstIsAsciiWhiteSpace = 1;
+    static constexpr uint32_t kLastIsAsciiWhiteSpace = 2;
+    static constexpr uint32_t kHoldsSpace = 4;
+    static constexpr uint32_t kHoldsCWhiteSpace = 8;
+
+    // Whether the string matches pattern (patternLength units; 0: to its
+    // NUL), without regard to case unless kWildcardCaseSensitive. A '*' is a
+    // wildcard only as the pattern's first or last unit: "*x" ends with x,
+    // "x*" begins with it, "*x*" contains it, "*" (or an empty core) matches
+    // everything. Without stars the pattern must be contained in the text,
+    // or equal it with kWildcardWhole. A null or empty pattern matches only
+    // the empty text.
+    bool matchesWildcardPattern(const char16_t *pattern, int patternLength = 0, uint32_t options = 0) const;
+    // Whether the regular expression (PCRE2, kRegEx* options) finds a match
+    // anywhere in the string; false for an invalid pattern or a match that
+    // exceeds the matcher's limits.
+    bool matchesRegEx(const StrStoreW &pattern, uint32_t options = 0) const;
+    // True when any test chosen by options holds (kFirstIsAsciiWhiteSpace ...).
+    bool hasWhiteSpace(uint32_t options) const noexcept;
+    // kind 1: the first unit is ASCII white space; 2: the last is; 3: holds a
+    // space; 4: holds ASCII white space; 5: holds two or more words
+    // separated by ASCII white space. Other kinds: false.
+    bool checkWhiteSpace(int kind) const noexcept;
+    // Whether the string holds '"', '&', '<' or '>'.
+    bool hasHtmlSpecialChars() const noexcept;
 
 
     // ---- words, command-line options, tag attributes and file names (strstorew_words.cpp) ----

@@ -28,18 +28,22 @@ namespace msg {
 constexpr char16_t setStringFromCodePage[] = u"StrStoreW::setStringFromCodePage()";
 constexpr char16_t getStringANoMemory[] = u"StrStoreW::getStringA(): can't allocate memory";
 constexpr char16_t getStringAFailed[] = u"StrStoreW::getStringA(): WideCharToMultiByte() failed";
+constexpr char16_t ansiFailed[] = u"StrStoreW::setStringAndStringLength(): needed<0";
 } // namespace msg
 
 constexpr char16_t kCharsetMarker[] = u"charset=";
 constexpr uint32_t kMaxLength = std::numeric_limits<uint32_t>::max() - 1;
 
-// ANSI bytes (n < 0: to the NUL), cut at the first NUL, in UTF-16.
+// ANSI bytes (n < 0: to the NUL), cut at the first NUL, in UTF-16. Raises
+// JyxException when the converter fails.
 std::u16string ansiToUtf16(const char *text, int64_t n)
 {
     const size_t count = n < 0 ? std::strlen(text) : strnlen(text, size_t(n));
     std::u16string out(maxDecodedUnits(count), u'\0');
     const int64_t k = decodeCodePage(kCodePageAnsi, text, count, out.data());
-    out.resize(size_t(std::max<int64_t>(k, 0)));
+    if (k < 0)
+        throw JyxException(std::u16string_view(msg::ansiFailed));
+    out.resize(size_t(k));
     return out;
 }
 

@@ -7,7 +7,13 @@
 #include "support/charclass.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace qx::support {
 
@@ -29,6 +35,8 @@ struct Folder {
 template <class F>
 bool equalUnits(const char16_t *text, const char16_t *key, size_t n, F fold) noexcept
 {
+    if constexpr (std::is_same_v<F, Identity>)
+        return std::memcmp(text, key, n * sizeof(char16_t)) == 0;
     for (size_t j = 0; j < n; ++j)
         if (fold(text[j]) != key[j])
             return false;
@@ -89,16 +97,47 @@ bool endsWith(std::u16string_view text, std::u16string_view affix, bool noCase) 
     return noCase ? equalUnitsNoCase(tail, affix.data(), affix.size()) : text.ends_with(affix);
 }
 
+namespace {
+
+// ASCII units that some non-ASCII unit folds to (the Kelvin sign to 'k', the
+// long s to 's'): the ASCII vector filter would miss those.
+const std::array<bool, 0x80> &asciiFoldTargets()
+{
+    static const std::array<bool, 0x80> targets = [] {
+        std::array<bool, 0x80> t{};
+        const char16_t *table = caseFoldTable();
+        for (uint32_t u = 0x80; u <= 0xFFFF; ++u)
+            if (table[u] < 0x80)
+                t[table[u]] = true;
+        return t;
+    }();
+    return targets;
+}
+
+bool asciiFilterable(char16_t folded) { return folded < 0x80 && !asciiFoldTargets()[folded]; }
+
+} // namespace
+
 TextFinder::TextFinder(std::u16string_view pattern, bool noCase)
     : m_pattern(pattern), m_key(pattern.data()), m_noCase(noCase)
 {
+    const size_t m = pattern.size();
     if (noCase) {
         const char16_t *table = caseFoldTable();
-        m_folded.resize(pattern.size());
+        m_folded.resize(m);
         std::transform(pattern.begin(), pattern.end(), m_folded.begin(), [table](char16_t c) { return table[c]; });
         m_key = m_folded.data();
     }
-    const size_t m = pattern.size();
+    if (m == 0)
+        return;
+#ifdef __SSE2__
+    m_useFilter = !noCase || (asciiFilterable(m_key[0]) && asciiFilterable(m_key[m - 1]));
+    const char16_t bit = noCase ? 0x20 : 0;
+    m_first = char16_t(m_key[0] | bit);
+    m_last = char16_t(m_key[m - 1] | bit);
+    if (m_useFilter)
+        return;
+#endif
     std::memset(m_shift, int(std::min<size_t>(m, 255)), sizeof m_shift);
     // Units that share a low byte share a slot: the smallest shift wins, which
     // only ever shifts less than the exact table would.
@@ -110,7 +149,7 @@ TextFinder::TextFinder(std::u16string_view pattern, bool noCase)
 }
 
 template <bool NoCase>
-size_t TextFinder::search(std::u16string_view text, size_t from) const noexcept
+size_t TextFinder::skipSearch(std::u16string_view text, size_t from) const noexcept
 {
     using Fold = std::conditional_t<NoCase, Folder, Identity>;
     const Fold fold{};
@@ -133,13 +172,50 @@ size_t TextFinder::search(std::u16string_view text, size_t from) const noexcept
     return kNoMatch;
 }
 
+template <bool NoCase>
+size_t TextFinder::filterSearch(std::u16string_view text, size_t from) const noexcept
+{
+    using Fold = std::conditional_t<NoCase, Folder, Identity>;
+    const Fold fold{};
+    const size_t m = m_pattern.size();
+    const size_t n = text.size();
+    const char16_t *t = text.data();
+    // The filter only narrows the positions; each candidate is compared whole.
+    auto verify = [&](size_t at) { return equalUnits(t + at, m_key, m, fold); };
+    size_t i = from;
+#ifdef __SSE2__
+    const __m128i bit = _mm_set1_epi16(NoCase ? 0x20 : 0);
+    const __m128i first = _mm_set1_epi16(short(m_first));
+    const __m128i last = _mm_set1_epi16(short(m_last));
+    for (; i + (m - 1) + 8 <= n; i += 8) {
+        const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i)), bit);
+        const __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i + m - 1)), bit);
+        // Two mask bits per unit.
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, last))));
+        while (mask) {
+            const size_t at = i + size_t(__builtin_ctz(mask)) / 2;
+            if (verify(at))
+                return at;
+            mask &= mask - 1;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; i + m <= n; ++i)
+        if (verify(i))
+            return i;
+    return kNoMatch;
+}
+
 size_t TextFinder::findIn(std::u16string_view text, size_t from) const noexcept
 {
     if (from > text.size() || m_pattern.size() > text.size() - from)
         return kNoMatch;
     if (m_pattern.empty())
         return from;
-    return m_noCase ? search<true>(text, from) : search<false>(text, from);
+    if (m_useFilter)
+        return m_noCase ? filterSearch<true>(text, from) : filterSearch<false>(text, from);
+    return m_noCase ? skipSearch<true>(text, from) : skipSearch<false>(text, from);
 }
 
 size_t findText(std::u16string_view text, std::u16string_view pattern, size_t from, bool noCase) noexcept
@@ -148,10 +224,6 @@ size_t findText(std::u16string_view text, std::u16string_view pattern, size_t fr
         return kNoMatch;
     if (pattern.empty())
         return from;
-    if (!noCase && pattern.size() == 1) {
-        const size_t i = text.find(pattern[0], from);
-        return i == std::u16string_view::npos ? kNoMatch : i;
-    }
     return TextFinder(pattern, noCase).findIn(text, from);
 }
 

@@ -4,9 +4,11 @@
  * folded by qx::support::foldCase, so "equal without regard to case" means
  * the same thing everywhere.
  *
- * The finders over views know the text's length and use a Horspool skip
- * search; the finders over NUL-terminated texts measure nothing beyond what
- * they search, so repeated "find from here" calls stay linear.
+ * The finders over views know the text's length: they test eight positions
+ * at a time on the pattern's first and last unit (SSE2) or, where folding
+ * leaves ASCII, use a Horspool skip search. The finders over NUL-terminated
+ * texts measure nothing beyond what they search, so repeated "find from
+ * here" calls stay linear.
  */
 #pragma once
 
@@ -55,12 +57,18 @@ public:
 
 private:
     template <bool NoCase>
-    size_t search(std::u16string_view text, size_t from) const noexcept;
+    size_t skipSearch(std::u16string_view text, size_t from) const noexcept;
+    template <bool NoCase>
+    size_t filterSearch(std::u16string_view text, size_t from) const noexcept;
 
     std::u16string_view m_pattern;
     std::u16string m_folded;     // the folded pattern (noCase only)
     const char16_t *m_key;       // what text units are compared with
     bool m_noCase;
+    // Vector filter on the first and last unit (case-insensitive: ASCII only,
+    // compared with bit 0x20 set); otherwise a Horspool skip search.
+    bool m_useFilter = false;
+    char16_t m_first = 0, m_last = 0;
     uint8_t m_shift[256];        // Horspool shift by the low byte of a unit, capped at 255
 };
 

@@ -84,6 +84,18 @@ TEST(TextFinder, AgreesWithANaiveSearch)
     }
 }
 
+TEST(TextFinder, NonAsciiUnitsThatFoldToAscii)
+{
+    // The Kelvin sign folds to 'k' and the long s to 's': the fast ASCII
+    // filter must not miss them, at the pattern's ends or inside.
+    const std::u16string text = std::u16string(40, u'.') + u"\u212aey mi\u017f\u017f";
+    EXPECT_EQ(findText(text, u"KEY", 0, true), 40u);
+    EXPECT_EQ(findText(text, u"miss", 0, true), 44u);
+    EXPECT_EQ(findText(text, u"ISS", 0, true), 45u);
+    EXPECT_EQ(findText(text, u"key", 0, false), kNoMatch);
+    EXPECT_EQ(findInTerminated(text.c_str(), u"Key Miss", true), 40u);
+}
+
 TEST(TextFinder, TerminatedSearchCrossesChunks)
 {
     // A match straddling the finder's internal chunk boundary, and one
