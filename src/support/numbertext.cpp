@@ -144,7 +144,7 @@ bool formatDouble(double value, const char16_t *format, std::u16string &out)
         return false;
     const std::u16string_view f(format);
     std::u16string text;
-    std::string spec;
+    std::string conversion;
     bool converted = false;
     for (size_t i = 0; i < f.size();) {
         if (f[i] != u'%') {
@@ -160,15 +160,15 @@ bool formatDouble(double value, const char16_t *format, std::u16string &out)
         if (converted || !parseConversion(f, i))
             return false;
         converted = true;
-        spec.assign(f.begin() + ptrdiff_t(start), f.begin() + ptrdiff_t(i));  // ASCII only
+        conversion.assign(f.begin() + ptrdiff_t(start), f.begin() + ptrdiff_t(i));  // ASCII only
         std::string formatted;
         {
             const CLocaleScope cLocale;
-            const int n = std::snprintf(nullptr, 0, spec.c_str(), value);
+            const int n = std::snprintf(nullptr, 0, conversion.c_str(), value);
             if (n < 0)
                 return false;
             formatted.resize(size_t(n) + 1);
-            std::snprintf(formatted.data(), formatted.size(), spec.c_str(), value);
+            std::snprintf(formatted.data(), formatted.size(), conversion.c_str(), value);
             formatted.pop_back();
         }
         text.append(formatted.begin(), formatted.end());
