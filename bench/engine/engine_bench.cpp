@@ -1,0 +1,229 @@
+// Validating the ~530 HTML pages of Debian's python3-doc in one process
+// through the engine's entry points, side by side with "tidy -e -q" run once
+// per page and with libtidy called directly. Each benchmark reports the peak
+// resident memory of the process (run one benchmark per process, with
+// --benchmark_filter, to attribute it) and the tidy runs their children's.
+//
+//   engine_bench --benchmark_filter=Engine
+//   engine_bench --benchmark_filter=TidyProgram
+//   engine_bench --benchmark_filter=LibTidy
+#include "engine/engine_ids.h"
+#include "engine/pyxvalidator.h"
+
+#include <benchmark/benchmark.h>
+#include <tidy/tidy.h>
+#include <tidy/tidybuffio.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using namespace qx::engine;
+
+constexpr const char *kPagesFolder = "/usr/share/doc/python3/html";
+
+const std::vector<std::string> &pages()
+{
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> out;
+        QDirIterator it(QString::fromLatin1(kPagesFolder), {QStringLiteral("*.html")}, QDir::Files,
+                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        while (it.hasNext())
+            out.push_back(it.next().toStdString());
+        std::sort(out.begin(), out.end());
+        return out;
+    }();
+    return list;
+}
+
+double peakRssMb(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+struct Engine {
+    PYXGetNewHandleFn newHandle = nullptr;
+    PYXFreeHandleFn freeHandle = nullptr;
+    PYXSetIntegerFn setInteger = nullptr;
+    PYXSetStringWFn setString = nullptr;
+    PYXSetFlagFn setFlag = nullptr;
+    PYXRunJobFn runJob = nullptr;
+    PYXGetIntegerEZFn getInteger = nullptr;
+    PYXGetInteger2EZFn getInteger2 = nullptr;
+    PYXGetString2WFn getString2 = nullptr;
+
+    static const Engine &instance()
+    {
+        static const Engine e = [] {
+            Engine x;
+            void *lib = ::dlopen(QX_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+            if (!lib)
+                return x;
+            x.newHandle = reinterpret_cast<PYXGetNewHandleFn>(::dlsym(lib, "PYXGetNewHandle"));
+            x.freeHandle = reinterpret_cast<PYXFreeHandleFn>(::dlsym(lib, "PYXFreeHandle"));
+            x.setInteger = reinterpret_cast<PYXSetIntegerFn>(::dlsym(lib, "PYXSetInteger"));
+            x.setString = reinterpret_cast<PYXSetStringWFn>(::dlsym(lib, "PYXSetStringW"));
+            x.setFlag = reinterpret_cast<PYXSetFlagFn>(::dlsym(lib, "PYXSetFlag"));
+            x.runJob = reinterpret_cast<PYXRunJobFn>(::dlsym(lib, "PYXRunJob"));
+            x.getInteger = reinterpret_cast<PYXGetIntegerEZFn>(::dlsym(lib, "PYXGetIntegerEZ"));
+            x.getInteger2 = reinterpret_cast<PYXGetInteger2EZFn>(::dlsym(lib, "PYXGetInteger2EZ"));
+            x.getString2 = reinterpret_cast<PYXGetString2WFn>(::dlsym(lib, "PYXGetString2W"));
+            return x;
+        }();
+        return e;
+    }
+    bool ok() const { return runJob != nullptr; }
+};
+
+bool havePages(benchmark::State &state)
+{
+    if (!pages().empty())
+        return true;
+    state.SkipWithError("python3-doc is not installed (no pages in /usr/share/doc/python3/html)");
+    return false;
+}
+
+// The engine reads each page itself (by path) and the messages are read back
+// as the editor reads them.
+void BM_EngineAbi(benchmark::State &state)
+{
+    const Engine &e = Engine::instance();
+    if (!havePages(state))
+        return;
+    if (!e.ok()) {
+        state.SkipWithError("cannot load the engine library");
+        return;
+    }
+    int64_t messages = 0, failures = 0;
+    for (auto _ : state) {
+        messages = failures = 0;
+        for (const std::string &page : pages()) {
+            const QString path = QString::fromStdString(page);
+            const int32_t job = e.newHandle(id::kKindJob);
+            e.setInteger(job, id::kJobKind, id::kDocHtml);
+            e.setInteger(job, id::kJobInputKind, id::kInputFile);
+            e.setString(job, id::kJobName, reinterpret_cast<const char16_t *>(path.utf16()));
+            const int32_t result = e.runJob(0, -1, job, 0);
+            if (result < 0) {
+                ++failures;
+            } else {
+                const int32_t n = e.getInteger(result, id::kResMessageCount);
+                for (int32_t i = 1; i <= n; ++i) {
+                    benchmark::DoNotOptimize(e.getString2(result, id::kMsgText, i));
+                    benchmark::DoNotOptimize(e.getInteger2(result, id::kMsgLine, i));
+                }
+                messages += n;
+                e.freeHandle(result, 0);
+            }
+            e.freeHandle(job, 0);
+        }
+    }
+    state.counters["pages"] = double(pages().size());
+    state.counters["messages"] = double(messages);
+    state.counters["failures"] = double(failures);
+    state.counters["peak_rss_MB"] = peakRssMb(RUSAGE_SELF);
+}
+
+// libtidy in process, set up as the checker sets it up: diagnostics only.
+void BM_LibTidyDirect(benchmark::State &state)
+{
+    if (!havePages(state))
+        return;
+    int64_t messages = 0;
+    for (auto _ : state) {
+        messages = 0;
+        for (const std::string &page : pages()) {
+            QFile f(QString::fromStdString(page));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = f.readAll();
+            TidyDoc doc = tidyCreate();
+            TidyBuffer errors{};
+            tidyBufInit(&errors);
+            tidySetErrorBuffer(doc, &errors);
+            tidyOptSetInt(doc, TidyTabSize, 1);
+            tidyOptSetBool(doc, TidyQuiet, yes);
+            tidySetCharEncoding(doc, "utf8");
+            tidyParseString(doc, bytes.constData());
+            tidyRunDiagnostics(doc);
+            messages += tidyWarningCount(doc) + tidyErrorCount(doc);
+            tidyBufFree(&errors);
+            tidyRelease(doc);
+        }
+    }
+    state.counters["pages"] = double(pages().size());
+    state.counters["messages"] = double(messages);
+    state.counters["peak_rss_MB"] = peakRssMb(RUSAGE_SELF);
+}
+
+// The tidy program once per page, as a user would run it from a script.
+void BM_TidyProgram(benchmark::State &state)
+{
+    if (!havePages(state))
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    int64_t failures = 0;
+    for (auto _ : state) {
+        failures = 0;
+        for (const std::string &page : pages()) {
+            char tidy[] = "tidy", e[] = "-e", q[] = "-q";
+            std::string file = page;
+            char *argv[] = {tidy, e, q, file.data(), nullptr};
+            pid_t pid = 0;
+            if (posix_spawnp(&pid, "tidy", &actions, nullptr, argv, environ) != 0) {
+                ++failures;
+                continue;
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) > 2)
+                ++failures;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    state.counters["pages"] = double(pages().size());
+    state.counters["failures"] = double(failures);
+    state.counters["peak_rss_MB"] = peakRssMb(RUSAGE_SELF);
+    state.counters["child_peak_rss_MB"] = peakRssMb(RUSAGE_CHILDREN);
+}
+
+BENCHMARK(BM_EngineAbi)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LibTidyDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TidyProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The engine may write its settings: keep them away from the user's.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,36 @@
+/*
+ * Reading a document the engine is given by path: the bytes are decoded by
+ * their byte-order mark, else by the code page or charset the job names, else
+ * by detection (valid UTF-8, a charset declared in the first bytes, else
+ * Windows-1252). Windows code page numbers map to ICU converters.
+ */
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qx::engine {
+
+struct DecodedDocument {
+    std::u16string text;
+    int32_t codePage = -1; ///< code page the text was decoded from
+    uint32_t mark = 0;     ///< engine_ids.h kMark* of the byte-order mark found
+};
+
+/// ICU converter name of a Windows code page number; null when unknown.
+const char *converterOfCodePage(int32_t codePage);
+/// Code page of a charset name (IANA or common alias); -1 when unknown.
+int32_t codePageOfCharset(std::u16string_view charset);
+
+/// Decodes bytes. codePage < 0 and an empty charset mean "detect".
+DecodedDocument decodeDocument(std::string_view bytes, int32_t codePage, std::u16string_view charset);
+
+/// Reads and decodes a file; nullopt with error text when it cannot be read.
+std::optional<DecodedDocument> readDocument(const QString &path, int32_t codePage, std::u16string_view charset,
+                                            std::u16string &error);
+
+} // namespace qx::engine

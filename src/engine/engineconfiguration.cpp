@@ -1,0 +1,442 @@
+/*
+ * Configuration handles. Options are tables of (id, stored name, default);
+ * the configuration file and the message-ID file are read and written through
+ * configurationfile.h. Every accessor runs under the object's lock.
+ */
+#include "engine/engineconfiguration.h"
+
+#include "engine/check/checker.h"
+#include "engine/configurationfile.h"
+#include "engine/enginelog.h"
+#include "engine/enginesettings.h"
+#include "engine/engine_ids.h"
+#include "engine/messageflags.h"
+#include "engine/textutil.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <array>
+
+namespace qx::engine {
+
+namespace {
+
+struct IntegerOption {
+    int32_t id;
+    const char16_t *name; ///< stored name, null when not stored
+    int32_t defaultValue;
+};
+constexpr std::array<IntegerOption, 4> kIntegers{{
+    {id::kCfgFastResponseMs, u"FastResponseMs", 500},
+    {id::kCfgSlowResponseMs, u"SlowResponseMs", 3000},
+    {id::kCfgProgressBar, nullptr, 0},
+    {id::kCfgLinkCheckStart, nullptr, 0},
+}};
+
+struct StringOption {
+    int32_t id;
+    const char16_t *name; ///< stored name, null when not stored
+};
+constexpr std::array<StringOption, 11> kStrings{{
+    {id::kCfgFilePath, u"ConfigurationFile"},
+    {id::kCfgLogPath, u"LogFile"},
+    {id::kCfgTimePicture, u"TimePicture"},
+    {id::kCfgDatePicture, u"DatePicture"},
+    {id::kCfgLinkCheckerFile, u"LinkCheckerFile"},
+    {id::kCfgTidyProfilesFile, u"TidyProfilesFile"},
+    {id::kCfgMessageIdFile, u"MessageIdFile"},
+    {id::kCfgTidyProfile, u"TidyProfile"},
+    {id::kCfgCallerName, nullptr},
+    {id::kCfgImportOptions, nullptr},
+    {id::kCfgBatchFilePath, nullptr},
+}};
+
+struct FlagDefault {
+    int32_t id;
+    uint32_t bits;
+};
+constexpr std::array<FlagDefault, 3> kFlagDefaults{{
+    {id::kFlagsMessages, kKnownMessageFlags},
+    {id::kFlagsCss, id::kCssOn},
+    {id::kFlagsTidy, id::kTidyMessagesOn},
+}};
+
+constexpr const char *kEngineFolder = "/engine";
+constexpr const char *kDefaultConfigFile = "/default.pyxcfg";
+constexpr const char *kDefaultMessageIdFile = "/messageids.json";
+constexpr const char *kDefaultLogFile = "/pyxvalidator.log";
+
+bool isFlagWord(int32_t word) { return word >= id::kFirstFlagWord && word <= id::kLastFlagWord; }
+
+std::u16string flagName(int32_t word) { return u"Flags" + numberText(word); }
+
+QString defaultConfigPath() { return qx::platform::configFolder() + QLatin1String(kEngineFolder) + QLatin1String(kDefaultConfigFile); }
+QString defaultMessageIdPath() { return qx::platform::configFolder() + QLatin1String(kEngineFolder) + QLatin1String(kDefaultMessageIdFile); }
+QString defaultLogPath() { return qx::platform::appDataFolder() + QLatin1String(kDefaultLogFile); }
+
+const StringOption *findString(int32_t stringId)
+{
+    for (const StringOption &s : kStrings)
+        if (s.id == stringId)
+            return &s;
+    return nullptr;
+}
+
+const IntegerOption *findInteger(int32_t integerId)
+{
+    for (const IntegerOption &i : kIntegers)
+        if (i.id == integerId)
+            return &i;
+    return nullptr;
+}
+
+bool validType(int32_t type) { return type >= id::kTypeError && type <= id::kTypeDefault; }
+
+} // namespace
+
+EngineConfiguration::EngineConfiguration(int32_t kind) : EngineObject(kind)
+{
+    setDefaults();
+}
+
+void EngineConfiguration::setDefaults()
+{
+    m_data = ConfigurationData::defaults();
+    for (const IntegerOption &i : kIntegers)
+        m_integers[i.id] = i.defaultValue;
+    for (const FlagDefault &f : kFlagDefaults)
+        m_flags[f.id] = f.bits;
+    m_strings[id::kCfgLogPath] = fromQ(defaultLogPath());
+}
+
+void EngineConfiguration::logProblem(const QString &text) const
+{
+    const auto flags = m_flags.find(id::kFlagsLogging);
+    const auto path = m_strings.find(id::kCfgLogPath);
+    if (flags != m_flags.end() && (flags->second & id::kLoggingOn) && path != m_strings.end())
+        appendToEngineLog(path->second, text);
+}
+
+QString EngineConfiguration::filePath() const
+{
+    const auto it = m_strings.find(id::kCfgFilePath);
+    return it == m_strings.end() || it->second.empty() ? defaultConfigPath() : toQ(it->second);
+}
+
+QString EngineConfiguration::messageIdPath() const
+{
+    const auto it = m_strings.find(id::kCfgMessageIdFile);
+    return it == m_strings.end() || it->second.empty() ? defaultMessageIdPath() : toQ(it->second);
+}
+
+IntAnswer EngineConfiguration::getInteger(int32_t integerId)
+{
+    switch (integerId) {
+    case id::kCfgModeCount:
+        return IntAnswer::of(int32_t(m_data.modes.size()));
+    case id::kCfgModeFeatures:
+        return IntAnswer::of(id::kModeFeatureLinkCheckOnly);
+    case id::kCfgMessageIdsUsable:
+        return IntAnswer::of(1);
+    default:
+        break;
+    }
+    if (!findInteger(integerId))
+        return IntAnswer::fail(id::kUnknownId);
+    return IntAnswer::of(m_integers[integerId]);
+}
+
+int32_t EngineConfiguration::setInteger(int32_t integerId, int32_t value)
+{
+    if (!findInteger(integerId))
+        return id::kUnknownId;
+    if ((integerId == id::kCfgFastResponseMs || integerId == id::kCfgSlowResponseMs) && value < 0)
+        return id::kBadArgument;
+    m_integers[integerId] = value;
+    return 0;
+}
+
+IntAnswer EngineConfiguration::getIntegerAt(int32_t integerId, int32_t messageId)
+{
+    if (integerId == id::kCfgMessageType) {
+        if (messageId <= 0)
+            return IntAnswer::fail(id::kBadArgument);
+        const auto it = m_messageIds.types.find(messageId);
+        return IntAnswer::of(it == m_messageIds.types.end() ? id::kTypeDefault : it->second);
+    }
+    if (integerId == id::kCfgMessageEnabled) {
+        if (messageId <= 0)
+            return IntAnswer::fail(id::kBadArgument);
+        return IntAnswer::of(m_messageIds.disabled.count(messageId) ? 0 : 1);
+    }
+    return IntAnswer::fail(id::kUnknownId);
+}
+
+int32_t EngineConfiguration::setIntegerAt(int32_t integerId, int32_t messageId, int32_t value)
+{
+    if (integerId != id::kCfgMessageType && integerId != id::kCfgMessageEnabled)
+        return id::kUnknownId;
+    if (messageId <= 0)
+        return id::kBadArgument;
+    if (integerId == id::kCfgMessageType) {
+        if (!validType(value))
+            return id::kBadArgument;
+        if (value == id::kTypeDefault)
+            m_messageIds.types.erase(messageId);
+        else
+            m_messageIds.types[messageId] = value;
+    } else if (value) {
+        m_messageIds.disabled.erase(messageId);
+    } else {
+        m_messageIds.disabled.insert(messageId);
+    }
+    return saveMessageIds();
+}
+
+IntAnswer EngineConfiguration::getIntegerByText(int32_t textId, std::u16string_view text)
+{
+    switch (textId) {
+    case id::kCfgTakesEndTag:
+        return IntAnswer::of(elementTakesEndTag(trimAscii(text)) ? 1 : 0);
+    case id::kCfgExactTextEnabled:
+        return IntAnswer::of(m_messageIds.disabledTexts.count(lowerAscii(text)) ? 0 : 1);
+    case id::kCfgKnownCssProperty:
+        return IntAnswer::of(isKnownCssProperty(trimAscii(text)) ? 1 : 0);
+    case id::kCfgKnownHtmlElement:
+        return IntAnswer::of(isKnownHtmlElement(trimAscii(text)) ? 1 : 0);
+    case id::kCfgKnownColonName:
+        return IntAnswer::of(isKnownColonName(trimAscii(text)) ? 1 : 0);
+    case id::kCfgKnownFunction:
+        return IntAnswer::of(isKnownFunction(trimAscii(text)) ? 1 : 0);
+    case id::kCfgModeByName:
+        for (size_t i = 0; i < m_data.modes.size(); ++i)
+            if (equalsNoCase(m_data.modes[i].name, trimAscii(text)))
+                return IntAnswer::of(int32_t(i));
+        return IntAnswer::fail(id::kFail);
+    default:
+        return IntAnswer::fail(id::kUnknownId);
+    }
+}
+
+int32_t EngineConfiguration::setIntegerByText(int32_t textId, std::u16string_view text, int32_t value)
+{
+    if (textId != id::kCfgExactTextEnabled)
+        return id::kUnknownId;
+    if (text.empty())
+        return id::kBadArgument;
+    if (value)
+        m_messageIds.disabledTexts.erase(lowerAscii(text));
+    else
+        m_messageIds.disabledTexts.insert(lowerAscii(text));
+    return saveMessageIds();
+}
+
+IntAnswer EngineConfiguration::getFlagWord(int32_t word)
+{
+    if (!isFlagWord(word))
+        return IntAnswer::fail(id::kUnknownId);
+    const auto it = m_flags.find(word);
+    return IntAnswer::of(int32_t(it == m_flags.end() ? 0u : it->second));
+}
+
+int32_t EngineConfiguration::setFlag(int32_t word, uint32_t mask, bool on)
+{
+    if (!isFlagWord(word))
+        return id::kUnknownId;
+    uint32_t &bits = m_flags[word];
+    bits = on ? (bits | mask) : (bits & ~mask);
+    return 0;
+}
+
+TextAnswer EngineConfiguration::getString(int32_t stringId)
+{
+    if (stringId == id::kCfgVersionText)
+        return m_data.versionText;
+    if (stringId == id::kCfgFilePath)
+        return fromQ(filePath());
+    if (stringId == id::kCfgMessageIdFile)
+        return fromQ(messageIdPath());
+    if (!findString(stringId))
+        return std::nullopt;
+    const auto it = m_strings.find(stringId);
+    if (it == m_strings.end())
+        return std::nullopt;
+    return it->second;
+}
+
+int32_t EngineConfiguration::setString(int32_t stringId, TextArg text)
+{
+    if (!findString(stringId))
+        return id::kUnknownId;
+    if (!text)
+        return id::kBadArgument;
+    // A batch configuration names its file under its own id.
+    const int32_t target = stringId == id::kCfgBatchFilePath ? id::kCfgFilePath : stringId;
+    m_strings[target] = std::u16string(*text);
+    if (target == id::kCfgMessageIdFile)
+        reloadMessageIds();
+    return 0;
+}
+
+TextAnswer EngineConfiguration::getStringAt(int32_t stringId, int32_t index)
+{
+    switch (stringId) {
+    case id::kCfgModeName:
+        if (index < 0 || size_t(index) >= m_data.modes.size())
+            return std::nullopt;
+        return m_data.modes[size_t(index)].name;
+    case id::kCfgMessageFlagText:
+        return describeMessageFlag(uint32_t(index));
+    case id::kCfgTidyProfileName:
+    case id::kCfgTidyProfileHint:
+        return std::nullopt; // no HTML Tidy profiles yet
+    default:
+        return std::nullopt;
+    }
+}
+
+int32_t EngineConfiguration::readSettings()
+{
+    EngineSettings &store = EngineSettings::instance();
+    for (const IntegerOption &i : kIntegers)
+        if (i.name)
+            if (const auto v = store.readNumber(i.name); v && *v >= 0 && *v <= INT32_MAX)
+                m_integers[i.id] = int32_t(*v);
+    for (int32_t word = id::kFirstFlagWord; word <= id::kLastFlagWord; ++word)
+        if (const auto v = store.readNumber(flagName(word)); v && *v >= 0 && *v <= int64_t(UINT32_MAX))
+            m_flags[word] = uint32_t(*v);
+    for (const StringOption &s : kStrings)
+        if (s.name)
+            if (const auto v = store.readText(s.name))
+                m_strings[s.id] = *v;
+    return reloadMessageIds() < 0 ? id::kFail : 0;
+}
+
+int32_t EngineConfiguration::writeSettings()
+{
+    EngineSettings &store = EngineSettings::instance();
+    bool ok = true;
+    for (const IntegerOption &i : kIntegers)
+        if (i.name)
+            ok = store.writeNumber(i.name, m_integers[i.id]) && ok;
+    for (const auto &[word, bits] : m_flags)
+        ok = store.writeNumber(flagName(word), bits) && ok;
+    for (const StringOption &s : kStrings)
+        if (s.name)
+            if (const auto it = m_strings.find(s.id); it != m_strings.end())
+                ok = store.writeText(s.name, it->second) && ok;
+    ok = store.flush() && ok;
+    return ok ? 0 : id::kFail;
+}
+
+int32_t EngineConfiguration::load()
+{
+    const QString path = filePath();
+    if (!QFileInfo::exists(path) && path == defaultConfigPath()) {
+        // First run: the default configuration file is made from the built-in one.
+        m_data = ConfigurationData::defaults();
+        return save();
+    }
+    FileError error;
+    auto data = readConfigurationFile(path, error);
+    if (!data) {
+        logProblem(error.text);
+        return id::kFail;
+    }
+    m_data = std::move(*data);
+    return reloadMessageIds() < 0 ? id::kFail : 0;
+}
+
+int32_t EngineConfiguration::save()
+{
+    FileError error;
+    if (!writeConfigurationFile(filePath(), m_data, error)) {
+        logProblem(error.text);
+        return id::kFail;
+    }
+    return 0;
+}
+
+int32_t EngineConfiguration::reloadMessageIds()
+{
+    FileError error;
+    auto data = readMessageIdFile(messageIdPath(), error);
+    if (!data) {
+        logProblem(error.text);
+        return id::kFail;
+    }
+    m_messageIds = std::move(*data);
+    return 0;
+}
+
+int32_t EngineConfiguration::saveMessageIds()
+{
+    FileError error;
+    if (!writeMessageIdFile(messageIdPath(), m_messageIds, error)) {
+        logProblem(error.text);
+        return id::kFail;
+    }
+    return 0;
+}
+
+int32_t EngineConfiguration::runOperation(uint32_t operation)
+{
+    if (operation == id::kCfgReset) {
+        m_data = ConfigurationData::defaults();
+        return save() < 0 ? id::kFail : 1;
+    }
+    if (operation & id::kCfgLoad)
+        return load();
+    if (operation & (id::kCfgSave | id::kCfgSaveAs))
+        return save();
+    if (operation & id::kCfgClean) {
+        // Drops modes without a name and repeated names, keeping the first.
+        std::vector<ValidationMode> kept;
+        for (const ValidationMode &m : m_data.modes) {
+            bool seen = m.name.empty();
+            for (const ValidationMode &k : kept)
+                seen = seen || equalsNoCase(k.name, m.name);
+            if (!seen)
+                kept.push_back(m);
+        }
+        m_data.modes = std::move(kept);
+        return save();
+    }
+    if (operation & id::kCfgAskAtExit)
+        return 0; // nothing unsaved: every change is written when it is made
+    if (operation & id::kCfgReloadMessageIds)
+        return reloadMessageIds();
+    // Loading with a file dialog, tag-name program import/export and HTML
+    // Tidy profiles come with the engine's dialogs and tools.
+    return id::kNotBuilt;
+}
+
+RunSettings EngineConfiguration::runSettings() const
+{
+    RunSettings s;
+    s.modes = m_data.modes;
+    s.messageIds = m_messageIds;
+    const auto flag = [this](int32_t word, uint32_t mask) {
+        const auto it = m_flags.find(word);
+        return it != m_flags.end() && (it->second & mask) != 0;
+    };
+    s.cssChecking = flag(id::kFlagsCss, id::kCssOn);
+    s.accessibility = flag(id::kFlagsAccessibility, id::kAccessibilityOn);
+    s.logging = flag(id::kFlagsLogging, id::kLoggingOn);
+    if (const auto it = m_flags.find(id::kFlagsMessages); it != m_flags.end())
+        s.messageFlags = it->second;
+    if (const auto it = m_strings.find(id::kCfgLogPath); it != m_strings.end())
+        s.logPath = it->second;
+    return s;
+}
+
+uint32_t RunSettings::reportKindsOf(int32_t mode) const
+{
+    if (mode < 0 || size_t(mode) >= modes.size())
+        return 0xFFFFFFFFu;
+    return modes[size_t(mode)].reportKinds;
+}
+
+} // namespace qx::engine

@@ -1,0 +1,65 @@
+/*
+ * A configuration handle (kinds 1 and 33): the checking options (flag words
+ * 1001-1042, response-time limits), the engine's file paths, the validation
+ * modes of its configuration file and the message-ID settings. Options come
+ * from and go to the engine settings (PYXReadFromRegistry/PYXWriteToRegistry);
+ * the configuration file is loaded and saved by PYXHTMLConfiguration.
+ */
+#pragma once
+
+#include "engine/configurationdata.h"
+#include "engine/engineobject.h"
+#include "engine/runsettings.h"
+
+#include <QString>
+
+#include <map>
+
+namespace qx::engine {
+
+class EngineConfiguration final : public EngineObject {
+public:
+    explicit EngineConfiguration(int32_t kind);
+
+    IntAnswer getInteger(int32_t id) override;
+    int32_t setInteger(int32_t id, int32_t value) override;
+    IntAnswer getIntegerAt(int32_t id, int32_t index) override;
+    int32_t setIntegerAt(int32_t id, int32_t index, int32_t value) override;
+    IntAnswer getIntegerByText(int32_t id, std::u16string_view text) override;
+    int32_t setIntegerByText(int32_t id, std::u16string_view text, int32_t value) override;
+    IntAnswer getFlagWord(int32_t id) override;
+    int32_t setFlag(int32_t id, uint32_t mask, bool on) override;
+    TextAnswer getString(int32_t id) override;
+    int32_t setString(int32_t id, TextArg text) override;
+    TextAnswer getStringAt(int32_t id, int32_t index) override;
+
+    /// Reads the stored options into this configuration. 0, or kFail when the
+    /// store could not be read (defaults stay).
+    int32_t readSettings();
+    /// Stores the options. 0, or kFail when they could not be written.
+    int32_t writeSettings();
+    /// PYXHTMLConfiguration operations (engine_ids.h kCfg*).
+    int32_t runOperation(uint32_t operation);
+
+    /// The copy a run works with.
+    RunSettings runSettings() const;
+
+private:
+    int32_t load();
+    int32_t save();
+    int32_t reloadMessageIds();
+    int32_t saveMessageIds();
+    QString filePath() const;
+    QString messageIdPath() const;
+    void setDefaults();
+    /// Writes a file problem to the engine log when logging is on.
+    void logProblem(const QString &text) const;
+
+    ConfigurationData m_data;
+    MessageIdData m_messageIds;
+    std::map<int32_t, uint32_t> m_flags;
+    std::map<int32_t, int32_t> m_integers;
+    std::map<int32_t, std::u16string> m_strings;
+};
+
+} // namespace qx::engine

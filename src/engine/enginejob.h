@@ -1,0 +1,59 @@
+/*
+ * A job handle (kind 2): what to check or process and how, given by the
+ * caller one value at a time, plus the document text itself (handed in lines
+ * or read from a file at run time). The job stays readable after a run: its
+ * name, its source lines and the failure text of the last run.
+ */
+#pragma once
+
+#include "engine/engineobject.h"
+
+#include <map>
+#include <vector>
+
+namespace qx::engine {
+
+/// What a run takes from a job, copied under the job's lock.
+struct JobInput {
+    int32_t kind = 0;          ///< 5001; 0 when not set (HTML)
+    int32_t mode = 0;          ///< 5004
+    int32_t codePage = -1;     ///< 5008
+    bool byPath = false;       ///< the engine reads the file named by 8000
+    std::u16string name;       ///< 8000
+    std::u16string url;        ///< 8004
+    std::u16string charset;    ///< 8006
+    std::u16string text;       ///< handed lines joined with "\n"
+};
+
+class EngineJob final : public EngineObject {
+public:
+    EngineJob();
+
+    IntAnswer getInteger(int32_t id) override;
+    int32_t setInteger(int32_t id, int32_t value) override;
+    IntAnswer getFlagWord(int32_t id) override;
+    int32_t setFlag(int32_t id, uint32_t mask, bool on) override;
+    TextAnswer getString(int32_t id) override;
+    int32_t setString(int32_t id, TextArg text) override;
+    TextAnswer getStringAt(int32_t id, int32_t index) override;
+
+    JobInput input() const;
+    /// The text a run read from the file (so its lines can be read back).
+    void setSourceText(std::u16string text);
+    void setFailureText(std::u16string text);
+
+private:
+    void clearText();
+    const std::vector<size_t> &lineStarts();
+
+    std::map<int32_t, int32_t> m_integers;
+    std::map<int32_t, uint32_t> m_flags;
+    std::map<int32_t, std::u16string> m_strings;
+    std::vector<std::u16string> m_headers;
+    std::u16string m_text;
+    int32_t m_lineCount = 0;
+    std::vector<size_t> m_lineStarts; ///< built on first line read
+    std::u16string m_failureText;
+};
+
+} // namespace qx::engine

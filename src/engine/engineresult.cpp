@@ -1,0 +1,351 @@
+/*
+ * Result handles. Named arrays are built once from the checker's links and
+ * document facts; array ids are 1-based positions in kArrayNames; local links
+ * keep the status the checker found for their target.
+ */
+#include "engine/engineresult.h"
+
+#include "engine/engine_ids.h"
+#include "engine/linkresolver.h"
+#include "engine/messageexport.h"
+#include "engine/messageflags.h"
+#include "engine/textutil.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qx::engine {
+
+namespace {
+
+enum ArrayIndex : size_t {
+    kLinks,
+    kTypes,
+    kLine,
+    kChar,
+    kComments,
+    kFlags,
+    kStatus,
+    kStatusText,
+    kMediaType,
+    kBaseHref,
+    kTitle,
+    kMetaDescription,
+    kArrayCount
+};
+
+constexpr std::array<std::u16string_view, kArrayCount> kArrayNames{
+    id::kArrLinks,      id::kArrLinkTypes,      id::kArrLinkLine,      id::kArrLinkChar,
+    id::kArrLinkComments, id::kArrLinkFlags,    id::kArrLinkStatus,    id::kArrLinkStatusText,
+    id::kArrLinkMediaType, id::kArrBaseHref,    id::kArrTitle,         id::kArrMetaDescription};
+
+constexpr std::array<bool, kArrayCount> kNumeric{false, false, true, true, false, true,
+                                                 true,  false, false, false, false, false};
+
+constexpr const char16_t *kNoteText =
+    u"Notes give information about the document; they do not mean that something is wrong.";
+
+} // namespace
+
+EngineResult::EngineResult(ResultInput input) : EngineObject(id::kKindResult), m_in(std::move(input))
+{
+    buildArrays();
+}
+
+void EngineResult::buildArrays()
+{
+    m_arrays.resize(kArrayCount);
+    for (size_t i = 0; i < kArrayCount; ++i) {
+        m_arrays[i].name = kArrayNames[i];
+        m_arrays[i].numeric = kNumeric[i];
+    }
+    const std::vector<CheckLink> &links = m_in.check.links;
+    for (size_t i = 0; i < kBaseHref; ++i) {
+        if (m_arrays[i].numeric)
+            m_arrays[i].numbers.reserve(links.size());
+        else
+            m_arrays[i].texts.reserve(links.size());
+    }
+    for (const CheckLink &link : links) {
+        m_arrays[kLinks].texts.push_back(link.url);
+        m_arrays[kTypes].texts.push_back(link.type);
+        m_arrays[kLine].numbers.push_back(link.line);
+        m_arrays[kChar].numbers.push_back(link.character);
+        m_arrays[kComments].texts.push_back(link.comment);
+        m_arrays[kFlags].numbers.push_back(int32_t(link.flags));
+        const bool local = (link.flags & id::kLinkLocal) && link.localStatus > 0;
+        m_arrays[kStatus].numbers.push_back(local ? link.localStatus : id::kLinkNotChecked);
+        m_arrays[kStatusText].texts.push_back(local ? link.localStatusText : std::u16string());
+        m_arrays[kMediaType].texts.push_back(link.expectedMediaType);
+    }
+    if (!m_in.check.baseHref.empty())
+        m_arrays[kBaseHref].texts.push_back(m_in.check.baseHref);
+    if (!m_in.check.title.empty())
+        m_arrays[kTitle].texts.push_back(m_in.check.title);
+    if (!m_in.check.metaDescription.empty())
+        m_arrays[kMetaDescription].texts.push_back(m_in.check.metaDescription);
+}
+
+const CheckMessage *EngineResult::message(int32_t number) const
+{
+    if (number < 1 || size_t(number) > m_in.check.messages.size())
+        return nullptr;
+    return &m_in.check.messages[size_t(number) - 1];
+}
+
+const EngineResult::NamedArray *EngineResult::array(int32_t arrayId) const
+{
+    if (arrayId < 1 || size_t(arrayId) > m_arrays.size())
+        return nullptr;
+    const NamedArray &a = m_arrays[size_t(arrayId) - 1];
+    // The document facts exist only when the document has them.
+    if (size_t(arrayId) - 1 >= kBaseHref && a.size() == 0)
+        return nullptr;
+    return &a;
+}
+
+int32_t EngineResult::countOfKind(MessageKind kind) const
+{
+    return int32_t(std::count_if(m_in.check.messages.begin(), m_in.check.messages.end(),
+                                 [kind](const CheckMessage &m) { return m.kind == kind; }));
+}
+
+IntAnswer EngineResult::getInteger(int32_t integerId)
+{
+    switch (integerId) {
+    case id::kResErrors:
+        return IntAnswer::of(countOfKind(MessageKind::Error));
+    case id::kResWarnings:
+        return IntAnswer::of(countOfKind(MessageKind::Warning));
+    case id::kResMessages:
+        return IntAnswer::of(countOfKind(MessageKind::Message));
+    case id::kResComments:
+        return IntAnswer::of(countOfKind(MessageKind::Comment));
+    case id::kResMessageCount:
+        return IntAnswer::of(int32_t(m_in.check.messages.size()));
+    case id::kResStructureCount:
+        return IntAnswer::of(int32_t(m_in.check.structure.size()));
+    case id::kResElementCount:
+        return IntAnswer::of(int32_t(m_in.check.elements.size()));
+    case id::kResMisspellings:
+        return IntAnswer::of(m_in.documentKind == id::kDocSpelling ? int32_t(m_in.check.messages.size()) : 0);
+    case id::kResRepeatedWords:
+        return IntAnswer::of(0);
+    default:
+        return IntAnswer::fail(id::kUnknownId);
+    }
+}
+
+int32_t EngineResult::setInteger(int32_t integerId, int32_t value)
+{
+    if (integerId == id::kResPrepareElements)
+        return 0; // the statistics are ready with the result
+    if (integerId == id::kResRelease) {
+        if (value) {
+            m_xml = {};
+            m_csv = {};
+        }
+        return 0;
+    }
+    return id::kUnknownId;
+}
+
+IntAnswer EngineResult::getIntegerAt(int32_t integerId, int32_t index)
+{
+    if (integerId == id::kArrayCount) {
+        const NamedArray *a = array(index);
+        return a ? IntAnswer::of(int32_t(a->size())) : IntAnswer::fail(id::kBadArgument);
+    }
+    if (integerId == id::kStructLine || integerId == id::kStructCharacter) {
+        if (index < 0 || size_t(index) >= m_in.check.structure.size())
+            return IntAnswer::fail(id::kBadArgument);
+        const StructureLine &s = m_in.check.structure[size_t(index)];
+        return IntAnswer::of(integerId == id::kStructLine ? s.line : s.character);
+    }
+    if (integerId == id::kElemUsed || integerId == id::kElemStarted || integerId == id::kElemEnded) {
+        if (index < 0 || size_t(index) >= m_in.check.elements.size())
+            return IntAnswer::fail(id::kBadArgument);
+        const ElementStat &e = m_in.check.elements[size_t(index)];
+        return IntAnswer::of(integerId == id::kElemUsed      ? e.count
+                             : integerId == id::kElemStarted ? e.startTags
+                                                             : e.endTags);
+    }
+    if (integerId == id::kMsgQuotedCount)
+        return IntAnswer::of(0);
+    const CheckMessage *m = message(index);
+    switch (integerId) {
+    case id::kMsgKind:
+    case id::kMsgLine:
+    case id::kMsgCharacter:
+    case id::kMsgSpan:
+    case id::kMsgFirstFlag:
+    case id::kMsgSecondFlag:
+    case id::kMsgGroup:
+    case id::kMsgId:
+    case id::kMsgCanDisable:
+    case id::kMsgCombined:
+        if (!m)
+            return IntAnswer::fail(id::kBadArgument);
+        break;
+    default:
+        return IntAnswer::fail(id::kUnknownId);
+    }
+    switch (integerId) {
+    case id::kMsgKind: return IntAnswer::of(int32_t(m->kind));
+    case id::kMsgLine: return IntAnswer::of(m->line);
+    case id::kMsgCharacter: return IntAnswer::of(m->character);
+    case id::kMsgSpan: return IntAnswer::of(m->span);
+    case id::kMsgFirstFlag: return IntAnswer::of(int32_t(firstMessageFlag(m->flags)));
+    case id::kMsgSecondFlag: return IntAnswer::of(int32_t(secondMessageFlag(m->flags)));
+    case id::kMsgGroup: return IntAnswer::of(int32_t(m->groupBits));
+    case id::kMsgId: return IntAnswer::of(m->id > 0 ? m->id : -1);
+    case id::kMsgCanDisable: return IntAnswer::of(m->canBeDisabled ? 1 : 0);
+    default: return IntAnswer::of(0); // kMsgCombined: messages are never combined
+    }
+}
+
+int32_t EngineResult::setIntegerAt(int32_t integerId, int32_t index, int32_t value)
+{
+    if (integerId != id::kMsgLine)
+        return id::kUnknownId;
+    if (index < 1 || size_t(index) > m_in.check.messages.size())
+        return id::kBadArgument;
+    m_in.check.messages[size_t(index) - 1].line = value;
+    m_xml = {};
+    m_csv = {};
+    return 0;
+}
+
+IntAnswer EngineResult::getIntegerByText(int32_t textId, std::u16string_view name)
+{
+    if (textId != id::kArrayIdByName)
+        return IntAnswer::fail(id::kUnknownId);
+    for (size_t i = 0; i < m_arrays.size(); ++i)
+        if (m_arrays[i].name == name)
+            return array(int32_t(i) + 1) ? IntAnswer::of(int32_t(i) + 1) : IntAnswer::fail(id::kFail);
+    return IntAnswer::fail(id::kFail);
+}
+
+IntAnswer EngineResult::getIntegerPair(int32_t pairId, int32_t arrayId, int32_t index)
+{
+    if (pairId != id::kArrayNumber)
+        return IntAnswer::fail(id::kUnknownId);
+    const NamedArray *a = array(arrayId);
+    if (!a || !a->numeric || index < 0 || size_t(index) >= a->size())
+        return IntAnswer::fail(id::kBadArgument);
+    return IntAnswer::of(a->numbers[size_t(index)]);
+}
+
+IntAnswer EngineResult::getFlagWord(int32_t word)
+{
+    switch (word) {
+    case id::kResFlags: return IntAnswer::of(int32_t(m_in.resultFlags));
+    case id::kResToolFlags: return IntAnswer::of(int32_t(m_in.toolFlags));
+    case id::kResInfoFlags: return IntAnswer::of(0);
+    default: return IntAnswer::fail(id::kUnknownId);
+    }
+}
+
+TextAnswer EngineResult::getString(int32_t stringId)
+{
+    switch (stringId) {
+    case id::kResBase:
+        return effectiveBase();
+    case id::kResBaseError: {
+        std::u16string problem = baseProblem(effectiveBase());
+        return problem.empty() ? TextAnswer() : TextAnswer(std::move(problem));
+    }
+    case id::kResNote:
+        return std::u16string(kNoteText);
+    case id::kJobFailureText:
+        return m_in.check.failureText.empty() ? TextAnswer() : TextAnswer(m_in.check.failureText);
+    default:
+        return std::nullopt;
+    }
+}
+
+int32_t EngineResult::setString(int32_t stringId, TextArg text)
+{
+    if (stringId != id::kResBase)
+        return id::kUnknownId;
+    if (text)
+        m_base = std::u16string(*text);
+    else
+        m_base.reset();
+    return 0;
+}
+
+std::u16string EngineResult::effectiveBase() const
+{
+    if (m_base && !trimAscii(*m_base).empty())
+        return *m_base;
+    const std::u16string &document = !m_in.documentUrl.empty() ? m_in.documentUrl : m_in.documentName;
+    if (!m_in.check.baseHref.empty())
+        if (auto resolved = resolveLink(document, m_in.check.baseHref))
+            return *resolved;
+    return document;
+}
+
+TextAnswer EngineResult::getStringAt(int32_t stringId, int32_t index)
+{
+    switch (stringId) {
+    case id::kStructText: {
+        if (index < 0 || size_t(index) >= m_in.check.structure.size())
+            return std::nullopt;
+        const StructureLine &s = m_in.check.structure[size_t(index)];
+        return std::u16string(size_t(std::max(0, s.depth)) * 2, u' ') + s.text;
+    }
+    case id::kElemName:
+        if (index < 0 || size_t(index) >= m_in.check.elements.size())
+            return std::nullopt;
+        return m_in.check.elements[size_t(index)].name;
+    case id::kExportXmlLine:
+    case id::kExportCsvLine: {
+        const std::vector<std::u16string> &lines = exportLines(stringId);
+        if (index < 0 || size_t(index) >= lines.size())
+            return std::nullopt;
+        return lines[size_t(index)];
+    }
+    default:
+        break;
+    }
+    const CheckMessage *m = message(index);
+    if (!m)
+        return std::nullopt;
+    switch (stringId) {
+    case id::kMsgText: return m->text;
+    case id::kMsgCategory: return m->category;
+    case id::kMsgExactText: return m->exactText.empty() ? TextAnswer() : TextAnswer(m->exactText);
+    default: return std::nullopt;
+    }
+}
+
+const std::vector<std::u16string> &EngineResult::exportLines(int32_t which)
+{
+    std::vector<std::u16string> &lines = which == id::kExportXmlLine ? m_xml : m_csv;
+    if (lines.empty())
+        lines = which == id::kExportXmlLine ? exportMessagesXml(m_in.check.messages, m_in.documentName)
+                                            : exportMessagesCsv(m_in.check.messages);
+    return lines;
+}
+
+TextAnswer EngineResult::getStringPair(int32_t pairId, int32_t arrayId, int32_t index)
+{
+    if (pairId != id::kArrayText)
+        return std::nullopt;
+    const NamedArray *a = array(arrayId);
+    if (!a || index < 0 || size_t(index) >= a->size())
+        return std::nullopt;
+    if (a->numeric)
+        return numberText(a->numbers[size_t(index)]);
+    return a->texts[size_t(index)];
+}
+
+TextAnswer EngineResult::getStringByText(int32_t textId, std::u16string_view text)
+{
+    if (textId != id::kAbsoluteUrl)
+        return std::nullopt;
+    return resolveLink(effectiveBase(), text);
+}
+
+} // namespace qx::engine

@@ -1,0 +1,67 @@
+/*
+ * A result handle, made by a run: the messages (numbered 1..n), the counts by
+ * kind, the structure outline and element statistics, the named arrays of
+ * links and document facts, the base links are resolved against, the export
+ * lines, and the result flag words. Everything but a message's line and the
+ * base is fixed when the result is made.
+ */
+#pragma once
+
+#include "engine/check/checker.h"
+#include "engine/engineobject.h"
+
+#include <optional>
+#include <vector>
+
+namespace qx::engine {
+
+/// What a run hands to its result.
+struct ResultInput {
+    CheckResult check;
+    int32_t documentKind = 0;
+    std::u16string documentName;
+    std::u16string documentUrl;
+    uint32_t resultFlags = 0; ///< word 3000
+    uint32_t toolFlags = 0;   ///< word 3001
+};
+
+class EngineResult final : public EngineObject {
+public:
+    explicit EngineResult(ResultInput input);
+
+    IntAnswer getInteger(int32_t id) override;
+    int32_t setInteger(int32_t id, int32_t value) override;
+    IntAnswer getIntegerAt(int32_t id, int32_t index) override;
+    int32_t setIntegerAt(int32_t id, int32_t index, int32_t value) override;
+    IntAnswer getIntegerByText(int32_t id, std::u16string_view text) override;
+    IntAnswer getIntegerPair(int32_t id, int32_t a, int32_t b) override;
+    IntAnswer getFlagWord(int32_t id) override;
+    TextAnswer getString(int32_t id) override;
+    int32_t setString(int32_t id, TextArg text) override;
+    TextAnswer getStringAt(int32_t id, int32_t index) override;
+    TextAnswer getStringPair(int32_t id, int32_t a, int32_t b) override;
+    TextAnswer getStringByText(int32_t id, std::u16string_view text) override;
+
+private:
+    struct NamedArray {
+        std::u16string_view name;
+        bool numeric = false;
+        std::vector<std::u16string> texts;
+        std::vector<int32_t> numbers;
+        size_t size() const { return numeric ? numbers.size() : texts.size(); }
+    };
+    void buildArrays();
+    const CheckMessage *message(int32_t number) const;
+    const NamedArray *array(int32_t arrayId) const;
+    std::u16string effectiveBase() const;
+    const std::vector<std::u16string> &exportLines(int32_t which);
+    int32_t countOfKind(MessageKind kind) const;
+
+    ResultInput m_in;
+    std::vector<NamedArray> m_arrays;
+    std::optional<std::u16string> m_base; ///< set through 9004
+    std::vector<std::u16string> m_xml;
+    std::vector<std::u16string> m_csv;
+};
+
+} // namespace qx::engine

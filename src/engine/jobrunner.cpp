@@ -1,0 +1,238 @@
+/*
+ * Job runs. Kinds are a table: validation kinds go to the checker, tool kinds
+ * answer "not built" through the result's failure flags, the link-check kind
+ * finds nothing queued.
+ */
+#include "engine/jobrunner.h"
+
+#include "engine/check/checker.h"
+#include "engine/documentreader.h"
+#include "engine/engineconfiguration.h"
+#include "engine/enginelog.h"
+#include "engine/enginejob.h"
+#include "engine/engineresult.h"
+#include "engine/engine_ids.h"
+#include "engine/handletable.h"
+#include "engine/messageflags.h"
+#include "engine/programstate.h"
+#include "engine/textutil.h"
+
+
+#include <tidy/tidy.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+namespace qx::engine {
+
+namespace {
+
+enum class JobClass { Validate, Tool, LinkCheck };
+
+struct KindRow {
+    int32_t kind;
+    JobClass jobClass;
+    int checkerKind; ///< kKind* of checker.h for validations
+};
+
+constexpr std::array<KindRow, 17> kKinds{{
+    {0, JobClass::Validate, kKindHtml},
+    {id::kDocHtml, JobClass::Validate, kKindHtml},
+    {id::kDocLinksOnly, JobClass::Validate, kKindLinksOnly},
+    {id::kDocSpelling, JobClass::Validate, kKindSpelling},
+    {id::kDocCss, JobClass::Validate, kKindCss},
+    {id::kDocJavaScript, JobClass::Validate, kKindJavaScript},
+    {id::kDocText, JobClass::Validate, kKindText},
+    {id::kDocLinkCheck, JobClass::LinkCheck, 0},
+    {id::kToolLowerCase, JobClass::Tool, 0},
+    {id::kToolUpperCase, JobClass::Tool, 0},
+    {id::kToolRemoveTags, JobClass::Tool, 0},
+    {id::kToolTemplate, JobClass::Tool, 0},
+    {id::kToolConvert, JobClass::Tool, 0},
+    {id::kToolQuoteValues, JobClass::Tool, 0},
+    {id::kToolTidyDialog, JobClass::Tool, 0},
+    {id::kToolTidy, JobClass::Tool, 0},
+    {id::kToolMapLinks, JobClass::Tool, 0},
+}};
+
+const KindRow *findKind(int32_t kind)
+{
+    for (const KindRow &k : kKinds)
+        if (k.kind == kind)
+            return &k;
+    return nullptr;
+}
+
+constexpr const char16_t *kNoLinksQueued = u"No links are queued for checking.";
+constexpr const char16_t *kToolNotBuilt = u" is not available in this version of the validator engine.";
+
+int32_t failJob(EngineJob &job, int32_t code, std::u16string text)
+{
+    std::lock_guard lock(job.mutex());
+    job.setFailureText(std::move(text));
+    return code;
+}
+
+int32_t addResult(ResultInput input)
+{
+    return HandleTable::instance().add(std::make_shared<EngineResult>(std::move(input)));
+}
+
+/// A tool that is not built yet: a result with "no output" and "tool failed".
+int32_t notBuiltTool(EngineJob &job, int32_t kind)
+{
+    const std::u16string name = ProgramState::instance().getStringByNumber(id::kToolName, kind).value_or(u"This tool");
+    ResultInput in;
+    in.documentKind = kind;
+    in.resultFlags = id::kResNoOutput;
+    in.toolFlags = id::kResToolFailed;
+    in.check.failureText = name + kToolNotBuilt;
+    failJob(job, 0, in.check.failureText);
+    return addResult(std::move(in));
+}
+
+bool shown(const CheckMessage &m, const RunSettings &settings, uint32_t reportKinds)
+{
+    if (!(reportKinds & reportBit(int32_t(m.kind))))
+        return false;
+    if (m.flags & kKnownMessageFlags & ~settings.messageFlags)
+        return false;
+    const std::u16string &exact = m.exactText.empty() ? m.text : m.exactText;
+    return settings.messageIds.disabledTexts.empty() || !settings.messageIds.disabledTexts.count(lowerAscii(exact));
+}
+
+CheckOptions checkOptions(const KindRow &row, const JobInput &input, const RunSettings &settings)
+{
+    CheckOptions o;
+    o.documentKind = row.checkerKind;
+    o.mode = 0; // modes are the configuration's: they reach the checker as report kinds
+    o.reportKinds = settings.reportKindsOf(input.mode);
+    o.cssChecking = settings.cssChecking;
+    o.accessibility = settings.accessibility;
+    o.documentName = input.name;
+    if (!settings.messageIds.disabled.empty()) {
+        const auto disabled = settings.messageIds.disabled;
+        o.idEnabled = [disabled](int messageId) { return !disabled.count(messageId); };
+    }
+    if (!settings.messageIds.types.empty()) {
+        const auto types = settings.messageIds.types;
+        o.typeOverride = [types](int messageId) {
+            const auto it = types.find(messageId);
+            return it == types.end() ? int(id::kTypeDefault) : it->second;
+        };
+    }
+    if (PyxSpellingCallback spelling = ProgramState::instance().spellingCallback())
+        o.spelling = [spelling](const char16_t *text, int request) { return spelling(text, request); };
+    return o;
+}
+
+void logRun(const RunSettings &settings, const JobInput &input, const CheckResult &result)
+{
+    if (!settings.logging)
+        return;
+    const auto count = [&](MessageKind k) {
+        return std::count_if(result.messages.begin(), result.messages.end(),
+                             [k](const CheckMessage &m) { return m.kind == k; });
+    };
+    appendToEngineLog(settings.logPath,
+                      QStringLiteral("%1\t%2 errors, %3 warnings, %4 messages, %5 comments%6")
+                          .arg(toQ(input.name))
+                          .arg(count(MessageKind::Error))
+                          .arg(count(MessageKind::Warning))
+                          .arg(count(MessageKind::Message))
+                          .arg(count(MessageKind::Comment))
+                          .arg(result.failed ? QStringLiteral("; failed: ") + toQ(result.failureText) : QString()));
+}
+
+/// libtidy asks the C library for the locale (setlocale, not thread-safe)
+/// on every document it creates unless a language was chosen; choosing one
+/// once, before the first check, keeps concurrent runs apart.
+void prepareLibTidy()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { tidySetLanguage("en"); });
+}
+
+int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSettings &settings)
+{
+    if (input.byPath) {
+        if (input.name.empty())
+            return failJob(job, id::kBadArgument, u"No file was named for the job.");
+        std::u16string error;
+        auto doc = readDocument(toQ(input.name), input.codePage, input.charset, error);
+        if (!doc)
+            return failJob(job, id::kFail, std::move(error));
+        input.text = std::move(doc->text);
+        std::lock_guard lock(job.mutex());
+        job.setSourceText(input.text);
+    }
+    prepareLibTidy();
+    CheckResult checked;
+    try {
+        checked = checkDocument(input.text, checkOptions(row, input, settings));
+    } catch (const std::exception &e) {
+        checked.failed = true;
+        checked.failureText = u"The check stopped: " + fromQ(QString::fromLocal8Bit(e.what()));
+    }
+    logRun(settings, input, checked);
+    if (checked.failed)
+        return failJob(job, id::kFail, std::move(checked.failureText));
+    auto &messages = checked.messages;
+    messages.erase(std::remove_if(messages.begin(), messages.end(),
+                                  [&](const CheckMessage &m) {
+                                      return !shown(m, settings, settings.reportKindsOf(input.mode));
+                                  }),
+                   messages.end());
+    ResultInput in;
+    in.check = std::move(checked);
+    in.documentKind = row.kind;
+    in.documentName = std::move(input.name);
+    in.documentUrl = std::move(input.url);
+    in.resultFlags = id::kResNoOutput;
+    failJob(job, 0, {});
+    return addResult(std::move(in));
+}
+
+} // namespace
+
+int32_t runJob(int32_t configuration, int32_t jobHandle)
+{
+    const auto jobObject = HandleTable::instance().find(jobHandle);
+    if (!jobObject || jobObject->kind() != id::kKindJob)
+        return id::kBadHandle;
+    auto &job = static_cast<EngineJob &>(*jobObject);
+
+    RunSettings settings;
+    if (configuration >= 0) {
+        const auto cfg = HandleTable::instance().find(configuration);
+        if (!cfg || (cfg->kind() != id::kKindConfiguration && cfg->kind() != id::kKindBatchConfiguration))
+            return failJob(job, id::kBadHandle, u"The configuration handle is not valid.");
+        std::lock_guard lock(cfg->mutex());
+        settings = static_cast<EngineConfiguration &>(*cfg).runSettings();
+    } else {
+        settings.modes = ConfigurationData::defaults().modes;
+    }
+
+    JobInput input;
+    {
+        std::lock_guard lock(job.mutex());
+        input = job.input();
+    }
+    const KindRow *row = findKind(input.kind);
+    if (!row)
+        return failJob(job, id::kBadArgument, u"Unknown job kind " + numberText(input.kind) + u".");
+    switch (row->jobClass) {
+    case JobClass::Tool:
+        return notBuiltTool(job, input.kind);
+    case JobClass::LinkCheck:
+        return failJob(job, id::kRunNothingToDo, kNoLinksQueued);
+    case JobClass::Validate:
+        break;
+    }
+    if (input.mode < 0 || size_t(input.mode) >= settings.modes.size())
+        return failJob(job, id::kBadArgument, u"Unknown validation mode " + numberText(input.mode) + u".");
+    return validate(job, *row, std::move(input), settings);
+}
+
+} // namespace qx::engine

@@ -1,0 +1,158 @@
+// The library as the editor sees it: names, handles, flags, returned texts
+// and answers to bad input.
+#include "engineapi.h"
+
+#include <thread>
+
+using namespace qx::engine;
+
+namespace qxtest {
+namespace {
+
+TEST(EngineLibrary, BindsAllEntryPointsUnderBothNames)
+{
+    ASSERT_EQ(engine().bound, 59);
+    const EngineApi fallback = loadEngine(QX_ENGINE_FALLBACK_LIBRARY);
+    ASSERT_EQ(fallback.bound, 59);
+    // The fallback name is the same library: it shares the program state.
+    EXPECT_EQ(fallback.PYXGetInteger3EZ, engine().PYXGetInteger3EZ);
+    EXPECT_EQ(engine().PYXGetInteger3EZ(id::kVersion), id::kEngineVersion);
+}
+
+class EngineAbi : public EngineTest {};
+
+TEST_F(EngineAbi, HandlesOfEachKindLiveUntilFreed)
+{
+    for (int32_t kind : {id::kKindConfiguration, id::kKindJob, id::kKindBatchConfiguration}) {
+        const int32_t h = api().PYXGetNewHandle(kind);
+        ASSERT_GT(h, 0) << kind;
+        EXPECT_EQ(api().PYXHandle(h), kind);
+        EXPECT_EQ(api().PYXFreeHandle(h, 0), 0);
+        EXPECT_LT(api().PYXHandle(h), 0);
+        EXPECT_LT(api().PYXFreeHandle(h, 0), 0) << "a handle is freed once";
+        EXPECT_LT(api().PYXSetInteger(h, id::kJobKind, 6), 0) << "a freed handle answers nothing";
+    }
+    EXPECT_LT(api().PYXGetNewHandle(3), 0);
+    EXPECT_LT(api().PYXGetNewHandle(-1), 0);
+}
+
+TEST_F(EngineAbi, FreeAllReleasesEveryHandle)
+{
+    const int32_t a = api().PYXGetNewHandle(id::kKindJob);
+    const int32_t b = api().PYXGetNewHandle(id::kKindBatchConfiguration);
+    ASSERT_GT(api().PYXGetNumberOfHandles(), 2);
+    EXPECT_EQ(api().PYXFreeHandle(0, id::kFreeAll), 0);
+    EXPECT_EQ(api().PYXGetNumberOfHandles(), 0);
+    EXPECT_LT(api().PYXHandle(a), 0);
+    EXPECT_LT(api().PYXHandle(b), 0);
+    const int32_t c = api().PYXGetNewHandle(id::kKindJob);
+    EXPECT_NE(c, a) << "handles are not reused";
+    EXPECT_NE(c, b);
+}
+
+TEST_F(EngineAbi, FlagWithoutMaskIsTheWholeWordWithMaskAnyBit)
+{
+    HandleGuard job(api().PYXGetNewHandle(id::kKindJob));
+    ASSERT_EQ(api().PYXSetFlag(job, id::kJobFlags, 0x4000 | 0x10, 1), 0);
+    EXPECT_EQ(api().PYXGetFlag(job, id::kJobFlags, 0), 0x4010);
+    EXPECT_EQ(api().PYXGetFlag(job, id::kJobFlags, 0x10), 1);
+    EXPECT_EQ(api().PYXGetFlag(job, id::kJobFlags, 0x10 | 0x1), 1) << "any bit of the mask";
+    EXPECT_EQ(api().PYXGetFlag(job, id::kJobFlags, 0x1), 0);
+    ASSERT_EQ(api().PYXSetFlag(job, id::kJobFlags, 0x10, 0), 0);
+    EXPECT_EQ(api().PYXGetFlag(job, id::kJobFlags, 0), 0x4000);
+
+    // Exactly 1 when set: the editor's offline toggle compares with 1.
+    ASSERT_EQ(api().PYXSetFlag(m_config, id::kFlagsNetwork, id::kNetworkOffline, 1), 0);
+    EXPECT_EQ(api().PYXGetFlag(m_config, id::kFlagsNetwork, id::kNetworkOffline), 1);
+
+    EXPECT_LT(api().PYXGetFlag(job, 1234, 1), 0) << "unknown flag word";
+    EXPECT_LT(api().PYXGetFlag(-1, id::kJobFlags, 1), 0);
+}
+
+TEST_F(EngineAbi, ProgramFlagWords)
+{
+    ASSERT_EQ(api().PYXSetFlag2(id::kProgramFlags, id::kProgramEditorPresent, 1), 0);
+    EXPECT_EQ(api().PYXGetFlag2(id::kProgramFlags, id::kProgramEditorPresent), 1);
+    EXPECT_EQ(api().PYXGetFlag2(id::kProgramFlags, 0) & int32_t(id::kProgramEditorPresent), int32_t(id::kProgramEditorPresent));
+    // An abort with no link check running leaves nothing behind.
+    ASSERT_EQ(api().PYXSetFlag2(id::kProgramFlags, id::kProgramAbortLinkCheck, 1), 0);
+    EXPECT_EQ(api().PYXGetFlag2(id::kProgramFlags, id::kProgramAbortLinkCheck), 0);
+    ASSERT_EQ(api().PYXSetFlag2(id::kProgramFlags2, id::kProgramJustUpdated, 0), 0);
+    EXPECT_EQ(api().PYXGetFlag2(id::kProgramFlags2, id::kProgramJustUpdated), 0);
+    EXPECT_LT(api().PYXGetFlag2(12345, 1), 0);
+}
+
+TEST_F(EngineAbi, ReturnedTextsStayUntilTheThreadsNextCall)
+{
+    HandleGuard job(api().PYXGetNewHandle(id::kKindJob));
+    ASSERT_EQ(api().PYXSetStringW(job, id::kJobName, u"first.html"), 0);
+    ASSERT_EQ(api().PYXSetStringW(job, id::kJobUrl, u"https://example.org/x"), 0);
+    const char16_t *name = api().PYXGetStringW(job, id::kJobName);
+    ASSERT_FALSE(isNull(name));
+    const std::u16string copy(name);
+    // Another thread's calls leave this thread's text alone.
+    std::thread other([&] {
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(copyText(api().PYXGetStringW(job, id::kJobUrl)), u"https://example.org/x");
+    });
+    other.join();
+    EXPECT_EQ(std::u16string(name), copy);
+    // The caller's own buffer is not the engine's.
+    std::u16string mine = u"second.html";
+    ASSERT_EQ(api().PYXSetStringW(job, id::kJobName, mine.c_str()), 0);
+    mine[0] = u'X';
+    EXPECT_EQ(copyText(api().PYXGetStringW(job, id::kJobName)), u"second.html");
+    EXPECT_TRUE(isNull(api().PYXGetStringW(job, id::kJobCharset))) << "a missing value is null";
+}
+
+TEST_F(EngineAbi, BadInputIsRefusedWithoutHarm)
+{
+    HandleGuard job(api().PYXGetNewHandle(id::kKindJob));
+    int32_t out = 7;
+    // Unknown handles, unknown ids, null texts and pointers, indexes out of range.
+    EXPECT_LT(api().PYXGetIntegerEZ(999999, id::kJobKind), 0);
+    EXPECT_LT(api().PYXGetIntegerEZ(job, 424242), 0);
+    EXPECT_LT(api().PYXGetInteger(job, id::kJobKind, nullptr), 0);
+    EXPECT_LT(api().PYXGetInteger3(id::kVersion, nullptr), 0);
+    EXPECT_LT(api().PYXGetInteger(job, 424242, &out), 0);
+    EXPECT_EQ(out, 7) << "a failed read leaves the out value alone";
+    EXPECT_EQ(api().PYXGetInteger(job, id::kJobKind, &out), 0);
+    EXPECT_EQ(out, 0);
+    EXPECT_LT(api().PYXSetStringW(job, id::kJobName, nullptr), 0);
+    EXPECT_LT(api().PYXGetInteger4EZW(m_config, id::kCfgModeByName, nullptr), 0);
+    EXPECT_LT(api().PYXSetInteger4W(m_config, id::kCfgExactTextEnabled, nullptr, 0), 0);
+    EXPECT_TRUE(isNull(api().PYXGetString5W(id::kCssPropertyText, nullptr)));
+    EXPECT_TRUE(isNull(api().PYXGetString8W(job, id::kAbsoluteUrl, nullptr)));
+    EXPECT_TRUE(isNull(api().PYXGetString2W(m_config, id::kCfgModeName, -1)));
+    EXPECT_TRUE(isNull(api().PYXGetString2W(m_config, id::kCfgModeName, 1 << 30)));
+    EXPECT_TRUE(isNull(api().PYXGetString4W(job, id::kArrayText, 1, 0)));
+    EXPECT_TRUE(isNull(api().PYXGetString6W(id::kMessageTypeName, 99)));
+    EXPECT_TRUE(isNull(api().PYXGetString9W(job, 1, 2, u"x")));
+    EXPECT_LT(api().PYXRunJob(0, m_config, m_config, 0), 0) << "a configuration is not a job";
+    EXPECT_LT(api().PYXRunJob(0, job, job, 0), 0) << "a job is not a configuration";
+    EXPECT_LT(api().PYXHTMLConfiguration(0, job, id::kCfgLoad), 0);
+    EXPECT_LT(api().PYXReadFromRegistry(job, 0), 0);
+    EXPECT_LT(api().PYXWriteToRegistry(0, -5, 0), 0);
+    EXPECT_LT(api().PYXFreeHandle(job, 7), 0);
+    EXPECT_LT(api().PYXSetInteger2(job, id::kMsgLine, 1, 3), 0);
+    EXPECT_LT(api().PYXSetString2W(job, 1, 1, u"x"), 0);
+    EXPECT_LT(api().PYXSetString8W(job, 1, u"x", u"y"), 0);
+    EXPECT_LT(api().PYXGetInteger6EZ(1, 1), 0);
+    EXPECT_LT(api().PYXSetInteger6(1, 1, 1), 0);
+    EXPECT_LT(api().PYXSetPointer(12345, nullptr), 0);
+    EXPECT_LT(api().PYXSetInteger(job, id::kJobLineBreak, 9), 0);
+    api().PYXFreeObject(nullptr);
+    api().PYXFreeObject(reinterpret_cast<PYXCookieObject *>(&out)); // not the engine's: ignored
+}
+
+TEST_F(EngineAbi, EngineWindowsAnswerNotBuilt)
+{
+    EXPECT_EQ(api().PYXOpenConfigurationEditor(0, m_config, 0), id::kNotBuilt);
+    EXPECT_EQ(api().PYXOpenValidatorOptions(0, m_config, 1), id::kNotBuilt);
+    EXPECT_EQ(api().PYXSpellCheckW(id::kSpellingOptions), id::kNotBuilt);
+    EXPECT_NE(api().PYXDisplayMessage(0, id::kMessageAskToolOnOtherType, 0), 1) << "never 'go on'";
+    EXPECT_LT(api().PYXDisplayMessage(0, id::kMessageAbout, 1), 0);
+}
+
+} // namespace
+} // namespace qxtest

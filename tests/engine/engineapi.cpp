@@ -1,0 +1,83 @@
+#include "engineapi.h"
+
+#include <dlfcn.h>
+
+namespace qxtest {
+
+EngineApi loadEngine(const char *path)
+{
+    EngineApi api;
+    api.module = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!api.module)
+        return api;
+#define QX_ENGINE_BIND(name)                                                                                           \
+    api.name = reinterpret_cast<name##Fn>(::dlsym(api.module, #name));                                                 \
+    if (api.name)                                                                                                      \
+        ++api.bound;
+    QX_ENGINE_ENTRY_POINTS(QX_ENGINE_BIND)
+#undef QX_ENGINE_BIND
+    return api;
+}
+
+const EngineApi &engine()
+{
+    static const EngineApi api = loadEngine(QX_ENGINE_LIBRARY);
+    return api;
+}
+
+std::u16string copyText(const char16_t *text) { return text ? std::u16string(text) : std::u16string(u"<null>"); }
+bool isNull(const char16_t *text) { return text == nullptr; }
+
+HandleGuard::~HandleGuard()
+{
+    if (m_handle >= 0)
+        engine().PYXFreeHandle(m_handle, 0);
+}
+
+void EngineTest::SetUp()
+{
+    QxTest::SetUp();
+    ASSERT_EQ(api().bound, 59) << ::dlerror();
+    api().PYXFreeHandle(0, qx::engine::id::kFreeAll);
+    m_config = api().PYXGetNewHandle(qx::engine::id::kKindConfiguration);
+    ASSERT_GE(m_config, 0);
+    ASSERT_GE(api().PYXSetStringW(m_config, qx::engine::id::kCfgCallerName, u"PYXEditor"), 0);
+    ASSERT_GE(api().PYXReadFromRegistry(m_config, 0), 0);
+    ASSERT_GE(api().PYXHTMLConfiguration(0, m_config, qx::engine::id::kCfgLoad), 0);
+}
+
+void EngineTest::TearDown()
+{
+    api().PYXFreeHandle(0, qx::engine::id::kFreeAll);
+    QxTest::TearDown();
+}
+
+int32_t EngineTest::newTextJob(const std::u16string &text, int32_t kind, int32_t mode)
+{
+    using namespace qx::engine;
+    const int32_t job = api().PYXGetNewHandle(id::kKindJob);
+    if (job < 0)
+        return job;
+    api().PYXSetInteger(job, id::kJobKind, kind);
+    api().PYXSetInteger(job, id::kJobMode, mode);
+    api().PYXSetInteger(job, id::kJobReset, 0);
+    api().PYXSetStringW(job, id::kJobName, u"test.html");
+    size_t start = 0;
+    while (true) {
+        const size_t nl = text.find(u'\n', start);
+        const std::u16string line = text.substr(start, nl == std::u16string::npos ? std::u16string::npos : nl - start);
+        api().PYXSetStringW(job, id::kJobLine, line.c_str());
+        if (nl == std::u16string::npos)
+            break;
+        start = nl + 1;
+    }
+    return job;
+}
+
+int32_t EngineTest::validate(const std::u16string &text, int32_t kind, int32_t mode)
+{
+    HandleGuard job(newTextJob(text, kind, mode));
+    return api().PYXRunJob(0, m_config, job, 0);
+}
+
+} // namespace qxtest
