@@ -22,7 +22,10 @@ using namespace qx::engine;
 
 namespace {
 
-thread_local std::u16string t_text;
+// Initial-exec: the buffer lives in the static TLS block that the loader sets
+// aside for libraries opened with dlopen, not in lazily allocated dynamic TLS,
+// which leak checkers cannot walk.
+thread_local std::u16string t_text __attribute__((tls_model("initial-exec")));
 
 const char16_t *give(TextAnswer &&answer)
 {
