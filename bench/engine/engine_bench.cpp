@@ -143,7 +143,8 @@ void BM_EngineAbi(benchmark::State &state)
     state.counters["peak_rss_MB"] = peakRssMb(RUSAGE_SELF);
 }
 
-// libtidy in process, set up as the checker sets it up: diagnostics only.
+// libtidy in process doing what "tidy -e -q" does for each page: parse,
+// clean and repair, diagnostics, with the checker's reporting options.
 void BM_LibTidyDirect(benchmark::State &state)
 {
     if (!havePages(state))
@@ -161,9 +162,14 @@ void BM_LibTidyDirect(benchmark::State &state)
             tidyBufInit(&errors);
             tidySetErrorBuffer(doc, &errors);
             tidyOptSetInt(doc, TidyTabSize, 1);
+            tidyOptSetBool(doc, TidyKeepTabs, yes);
+            tidyOptSetBool(doc, TidyMark, no);
             tidyOptSetBool(doc, TidyQuiet, yes);
-            tidySetCharEncoding(doc, "utf8");
+            tidyOptSetBool(doc, TidyShowWarnings, yes);
+            tidyOptSetBool(doc, TidyShowInfo, yes);
+            tidySetInCharEncoding(doc, "utf8");
             tidyParseString(doc, bytes.constData());
+            tidyCleanAndRepair(doc);
             tidyRunDiagnostics(doc);
             messages += tidyWarningCount(doc) + tidyErrorCount(doc);
             tidyBufFree(&errors);
