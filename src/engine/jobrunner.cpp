@@ -18,6 +18,8 @@
 #include "engine/textutil.h"
 
 
+#include <QUrl>
+
 #include <tidy/tidy.h>
 
 #include <algorithm>
@@ -145,6 +147,15 @@ void logRun(const RunSettings &settings, const JobInput &input, const CheckResul
                           .arg(result.failed ? QStringLiteral("; failed: ") + toQ(result.failureText) : QString()));
 }
 
+/// The file a job names: a path, or a "file:" URL of one.
+QString localPath(const std::u16string &name)
+{
+    const QString text = toQ(name);
+    if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return QUrl(text).toLocalFile();
+    return text;
+}
+
 /// libtidy asks the C library for the locale (setlocale, not thread-safe)
 /// on every document it creates unless a language was chosen; choosing one
 /// once, before the first check, keeps concurrent runs apart.
@@ -160,7 +171,7 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
         if (input.name.empty())
             return failJob(job, id::kBadArgument, u"No file was named for the job.");
         std::u16string error;
-        auto doc = readDocument(toQ(input.name), input.codePage, input.charset, error);
+        auto doc = readDocument(localPath(input.name), input.codePage, input.charset, error);
         if (!doc)
             return failJob(job, id::kFail, std::move(error));
         input.text = std::move(doc->text);

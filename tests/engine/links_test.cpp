@@ -3,6 +3,7 @@
 #include "engineapi.h"
 
 #include <QFile>
+#include <QUrl>
 
 #include <map>
 
@@ -142,6 +143,9 @@ TEST_F(EngineLinks, FilesAreDecodedByMarkCharsetOrDetection)
         ASSERT_EQ(m_source.size(), 2u) << r.name;
         EXPECT_NE(m_source[0].find(u"caf\u00e9"), std::u16string::npos) << r.name << ": " << u8(m_source[0]);
     }
+    const QString named = writeFile("by url.html", "<p>caf\xC3\xA9</p>");
+    HandleGuard byUrl(runFile(QUrl::fromLocalFile(named).toString(QUrl::FullyEncoded)));
+    EXPECT_GE(byUrl.get(), 0) << "a file URL names the file";
     EXPECT_LT(runFile(tempPath("no-such-file.html")), 0);
     EXPECT_FALSE(m_failure.empty());
 }
