@@ -186,8 +186,8 @@ private:
             message(text);
         given = true;
     }
-    // A code point starting at the pointer; moves the pointer over a low
-    // surrogate so the caller sees one code point.
+    // The code point starting with c at the pointer; moves the pointer onto
+    // the low surrogate of a pair so the caller sees one code point.
     char32_t takeCodePoint(int c) noexcept;
     bool isFile() const noexcept { return url.scheme == fileScheme; }
     // Appends the unit at the pointer and the run after it that plain()
@@ -211,7 +211,6 @@ private:
     }
     bool parseHostInto(Part which);
 
-    bool schemeStart(int c);
     int scheme(int c);
     void schemeData(int c);
     int noScheme();
@@ -243,14 +242,12 @@ private:
 
 char32_t JyxURL::Parser::takeCodePoint(int c) noexcept
 {
-    if (c >= 0xD800 && c <= 0xDBFF) {
-        const int low = at(pointer + 1);
-        if (low >= 0xDC00 && low <= 0xDFFF) {
-            ++pointer;
-            return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
-        }
-    }
-    return char32_t(c);
+    if (c < 0xD800 || c > 0xDBFF)
+        return char32_t(c);
+    int units = 1;
+    const char32_t cp = codePointAt(input, size_t(pointer), units);
+    pointer += units - 1;
+    return cp;
 }
 
 bool JyxURL::Parser::parseHostInto(Part which)
@@ -872,6 +869,8 @@ void JyxURL::reset()
 
 int JyxURL::parse(const char16_t *input, const JyxURL *base)
 {
+    if (base == this)
+        base = nullptr;  // its parts are about to be reset
     reset();
     if (!input)
         return 0;

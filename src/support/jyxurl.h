@@ -45,11 +45,11 @@ public:
     JyxURL &operator=(const JyxURL &) = delete;
 
     // Parses input (read up to its NUL) against base (null: none). 1 when the
-    // URL was parsed (validation messages may stand in messages()), 0 on
-    // failure (the parts read so far stay; messages() holds why). All parts
-    // are reset first; null input gives 0; a base whose own parse failed
-    // counts as no base. Unless kNoWindowsPath is set, a Windows path ("C:\x",
-    // "\\server\share") is turned into a file URL first.
+    // URL was parsed (validation messages may stand in getMessages()), 0 on
+    // failure (the parts read so far stay; getMessages() says why). All parts
+    // are reset first; null input gives 0; a base whose own parse failed, or
+    // this URL itself, counts as no base. Unless kNoWindowsPath is set, a
+    // Windows path ("C:\x", "\\server\share") becomes a file URL first.
     int parse(const char16_t *input, const JyxURL *base);
     int parse(const StrStoreW &input, const JyxURL *base) { return parse(input.getString(), base); }
 

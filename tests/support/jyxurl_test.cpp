@@ -306,6 +306,10 @@ TEST(JyxURLParse, NullInputAndReuse)
     EXPECT_EQ(url.getQuery(), nullptr);
     EXPECT_EQ(url.getFragment(), nullptr);
     EXPECT_EQ(url.getPath(), nullptr);
+    // A URL cannot be its own base: its parts are reset before the parse.
+    ASSERT_EQ(url.parse(u"http://h/a/b", nullptr), 1);
+    EXPECT_EQ(url.parse(u"c", &url), 0);
+    EXPECT_EQ(messagesOf(url), "base URL not available so can't compute URL");
 }
 
 TEST(JyxURLParse, WindowsPathStepCanBeSwitchedOff)
