@@ -346,6 +346,11 @@ public:
     static int convertWideCharToMultiByte(const char16_t *source, char **buffer, int32_t codePage,
                                           uint32_t *bufferSize, int length, uint32_t flags);
 
+    // Whether the text equals one of the texts of a list ended by null (or
+    // an empty text), ignoring case; false for a null list. Comparison
+    // failures are raised wrapped with "2011041293: ".
+    bool isInTextListNoCase(const char16_t *const *list) const;
+
 
     // ---- search, compare and replace (strstorew_search.cpp) ----
     // Options of replaceEx and replaceFrom: stop after the first / second

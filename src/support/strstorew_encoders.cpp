@@ -15,6 +15,7 @@
 #include "support/codepages.h"
 #include "support/lookup3hash.h"
 #include "support/textcompare.h"
+#include "support/texttests.h"
 
 #include <QRandomGenerator>
 #include <array>
@@ -583,7 +584,7 @@ int decodeUrlEscape(const StrStoreW &s, uint32_t position, int *skip)
             *skip = 0;
         return u' ';
     }
-    if (v[position] == u'%' && position + 2 < v.size() + 0 && isHexDigit(v[position + 1]) &&
+    if (v[position] == u'%' && position + 2 < v.size() && isHexDigit(v[position + 1]) &&
         isHexDigit(v[position + 2])) {
         if (skip)
             *skip = 2;
@@ -935,4 +936,11 @@ int StrStoreW::convertWideCharToMultiByte(const char16_t *source, char **buffer,
     std::copy_n(scratch.get(), size_t(needed), *buffer);
     (*buffer)[needed] = '\0';
     return int(needed);
+}
+
+// ---- list test ----
+
+bool StrStoreW::isInTextListNoCase(const char16_t *const *list) const
+{
+    return jyxWrapExceptions(u"2011041293: ", [&] { return ::isInTextListNoCase(getString(), list); });
 }
