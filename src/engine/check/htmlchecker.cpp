@@ -110,7 +110,7 @@ private:
   TextMap map_;
   MarkupScan scan_;
   MessageSink sink_;
-  std::unordered_map<std::string, int> treeCounts_;
+  std::unordered_map<std::string_view, int> treeCounts_; ///< names point into libtidy's document
 };
 
 TextPosition HtmlCheck::tidyPosition(int line, int column, size_t *offset) const {
@@ -219,7 +219,7 @@ void HtmlCheck::walkTree(TidyDoc doc) {
     if (type == TidyNode_Start || type == TidyNode_StartEnd) {
       const char *rawName = tidyNodeGetName(at);
       const std::string_view name = rawName ? rawName : "";
-      ++treeCounts_[std::string(name)];
+      ++treeCounts_[name];
       if (!linksOnly_ && inList(kOutlineElements, name)) {
         StructureLine line;
         line.text = u"<" + utf8ToUtf16(name);
@@ -340,7 +340,6 @@ void HtmlCheck::run() {
   } else {
     walkTree(static_cast<TidyDoc>(doc.get()));
   }
-  doc.reset();
   extractLinks(scan_, map_, result_);
   if (linksOnly_)
     sink_.mute();

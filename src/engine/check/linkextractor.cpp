@@ -108,7 +108,8 @@ private:
   const MarkupScan &scan_;
   const TextMap &map_;
   CheckResult &result_;
-  std::unordered_set<std::u16string_view> anchors_;
+  std::unordered_set<std::u16string_view> anchors_; ///< ids and anchor names, collected at the first local link
+  bool anchorsCollected_ = false;
   uint32_t mediaParent_ = 0; ///< kLinkAudio/kLinkVideo inside <audio>/<video>
 };
 
@@ -142,6 +143,10 @@ void Extractor::add(const ScannedTag &tag, const LinkAttribute &row, std::u16str
   const std::u16string_view trimmed = trimAscii(url);
   if (!trimmed.empty() && trimmed.front() == u'#' && row.rule == LinkRule::Plain && row.attribute == u"href") {
     const std::u16string target = decodeReferences(trimmed.substr(1));
+    if (!anchorsCollected_) {
+      collectAnchors();
+      anchorsCollected_ = true;
+    }
     const bool found = target.empty() || equalsNoCase(target, u"top") || anchors_.count(target) > 0;
     link.flags |= kLinkLocal;
     link.localStatus = found ? 2 : 3;
@@ -233,7 +238,6 @@ void Extractor::take(const ScannedTag &tag, const LinkAttribute &row) {
 }
 
 void Extractor::run() {
-  collectAnchors();
   bool haveBase = false, haveTitle = false, haveDescription = false;
   for (const ScannedTag &tag : scan_.tags()) {
     const std::u16string_view name = scan_.name(tag);
@@ -244,8 +248,9 @@ void Extractor::run() {
     }
     if (tag.isEnd)
       continue;
+    const char16_t first = name.empty() ? 0 : static_cast<char16_t>(name[0] | 0x20);
     for (const LinkAttribute &row : kLinkAttributes)
-      if (equalsNoCase(row.element, name))
+      if (row.element.size() == name.size() && row.element[0] == first && equalsNoCase(row.element, name))
         take(tag, row);
     if (!haveBase && equalsNoCase(name, u"base") && scan_.find(tag, u"href")) {
       result_.baseHref = decodeReferences(trimAscii(value(tag, u"href")));

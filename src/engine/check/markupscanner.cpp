@@ -22,7 +22,12 @@ bool isAsciiAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' &&
 char16_t lowerChar(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 template <size_t N> bool inList(const std::array<std::u16string_view, N> &list, std::u16string_view name) {
-  return std::any_of(list.begin(), list.end(), [&](std::u16string_view item) { return equalsNoCase(item, name); });
+  if (name.empty())
+    return false;
+  const char16_t first = lowerChar(name[0]);
+  return std::any_of(list.begin(), list.end(), [&](std::u16string_view item) {
+    return item.size() == name.size() && item[0] == first && equalsNoCase(item, name);
+  });
 }
 
 struct NamedReference {
@@ -160,6 +165,8 @@ std::u16string collapseSpace(std::u16string_view text) {
 }
 
 MarkupScan::MarkupScan(std::u16string_view text) : text_(text) {
+  tags_.reserve(text.size() / 24);
+  attributes_.reserve(text.size() / 32);
   int depth = 0;
   size_t i = 0;
   const size_t n = text.size();

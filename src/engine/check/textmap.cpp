@@ -11,53 +11,81 @@ constexpr char16_t kReplacement = 0xFFFD;
 bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-void putCodePoint(std::string &out, uint32_t cp) {
+/// Writes cp as UTF-8 at out (room for 4 bytes); returns the byte after it.
+char *putCodePoint(char *out, uint32_t cp) {
   if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
+}
+
+uint32_t pairValue(char16_t high, char16_t low) {
+  return 0x10000 + ((uint32_t(high) - 0xD800) << 10) + (uint32_t(low) - 0xDC00);
+}
+
+/// Bytes of text in UTF-8 as TextMap writes it (NUL and lone surrogates as U+FFFD).
+size_t utf8Length(std::u16string_view text) {
+  size_t bytes = 0;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    if (c < 0x80) {
+      bytes += c == 0 ? 3 : 1;
+    } else if (c < 0x800) {
+      bytes += 2;
+    } else if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
+      bytes += 4;
+      ++i;
+    } else {
+      bytes += 3;
+    }
+  }
+  return bytes;
 }
 
 } // namespace
 
 TextMap::TextMap(std::u16string_view text, bool utf8) : text_(text) {
+  lineStarts_.reserve(text.size() / 32 + 1);
   lineStarts_.push_back(0);
   if (utf8)
-    utf8_.reserve(text.size() + text.size() / 8);
+    utf8_.resize(utf8Length(text));
+  char *out = utf8_.data();
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];
     if (c < 0x80) {
-      if (c == u'\n') {
+      if (c == u'\n' || (c == u'\r' && (i + 1 >= n || text[i + 1] != u'\n')))
         lineStarts_.push_back(static_cast<uint32_t>(i + 1));
-      } else if (c == u'\r' && (i + 1 >= n || text[i + 1] != u'\n')) {
-        lineStarts_.push_back(static_cast<uint32_t>(i + 1));
-      }
-      if (utf8)
-        putCodePoint(utf8_, c == 0 ? kReplacement : c);
+      if (utf8 && c == 0)
+        out = putCodePoint(out, kReplacement);
+      else if (utf8)
+        *out++ = static_cast<char>(c);
       continue;
     }
     if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
       astral_.push_back(static_cast<uint32_t>(i));
       if (utf8)
-        putCodePoint(utf8_, 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00));
+        out = putCodePoint(out, pairValue(c, text[i + 1]));
       ++i;
       continue;
     }
     if (utf8)
-      putCodePoint(utf8_, (isHigh(c) || isLow(c)) ? kReplacement : c);
+      out = putCodePoint(out, (isHigh(c) || isLow(c)) ? kReplacement : c);
   }
+  utf8_.resize(utf8 ? static_cast<size_t>(out - utf8_.data()) : 0);
 }
 
 TextPosition TextMap::position(size_t offset) const {
@@ -88,16 +116,20 @@ size_t TextMap::offsetOfTidyPosition(int line, int column) const {
 }
 
 void appendUtf8(std::string &out, std::u16string_view text) {
+  const size_t old = out.size();
+  out.resize(old + text.size() * 3);
+  char *at = out.data() + old;
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];
     if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
-      putCodePoint(out, 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00));
+      at = putCodePoint(at, pairValue(c, text[i + 1]));
       ++i;
     } else {
-      putCodePoint(out, (isHigh(c) || isLow(c)) ? kReplacement : c);
+      at = putCodePoint(at, (isHigh(c) || isLow(c)) ? kReplacement : c);
     }
   }
+  out.resize(static_cast<size_t>(at - out.data()));
 }
 
 std::u16string utf8ToUtf16(std::string_view text) {
