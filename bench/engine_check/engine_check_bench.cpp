@@ -118,7 +118,7 @@ void BM_DirectLibtidy(benchmark::State &state)
             TidyBuffer input;
             tidyBufInit(&input);
             tidyBufAttach(&input, reinterpret_cast<byte *>(const_cast<char *>(page.utf8.data())),
-                          static_cast<uint>(page.utf8.size()));
+                static_cast<uint>(page.utf8.size()));
             tidyParseBuffer(doc, &input);
             tidyCleanAndRepair(doc);
             tidyRunDiagnostics(doc);

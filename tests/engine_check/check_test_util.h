@@ -41,7 +41,7 @@ inline std::string dump(const CheckResult &result)
     std::string out;
     for (const auto &m : result.messages)
         out += std::to_string(m.line) + ":" + std::to_string(m.character) + " k" +
-               std::to_string(static_cast<int>(m.kind)) + " #" + std::to_string(m.id) + " " + qxtest::u8(m.text) + "\n";
+            std::to_string(static_cast<int>(m.kind)) + " #" + std::to_string(m.id) + " " + qxtest::u8(m.text) + "\n";
     return out;
 }
 

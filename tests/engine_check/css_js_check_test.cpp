@@ -8,16 +8,19 @@ namespace {
 
 struct FaultCase {
     const char *name;
-    int kind;            // kKindCss or kKindJavaScript
+    int kind; // kKindCss or kKindJavaScript
     std::string text;
     OwnMessage expected; // OwnMessage::TooManyMessages: no message at all
     int line;
     int character;
 };
 
-void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FaultCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class OwnChecks : public ::testing::TestWithParam<FaultCase> {};
+class OwnChecks : public ::testing::TestWithParam<FaultCase> { };
 
 TEST_P(OwnChecks, FindTheFaultAtItsPlace)
 {
@@ -38,53 +41,49 @@ TEST_P(OwnChecks, FindTheFaultAtItsPlace)
 
 const OwnMessage kNone = OwnMessage::TooManyMessages;
 
-INSTANTIATE_TEST_SUITE_P(
-    Css, OwnChecks,
+INSTANTIATE_TEST_SUITE_P(Css, OwnChecks,
     ::testing::Values(
         FaultCase{"Valid", kKindCss,
-                  "@charset \"utf-8\";\n@import url(a.css);\n@media screen and (min-width: 10px) {\n"
-                  "  a:hover, p[title=\"x;y\"] { color: red !important; background: url(data:image/png;base64,AA) }\n}\n"
-                  "@font-face { font-family: X; src: url(\"x.woff\") }\n:root { --main-color: ; }\n"
-                  "@keyframes spin { from { rotate: 0deg } to { rotate: 360deg } }\n.a { -webkit-box-flex: 1 }",
-                  kNone, 0, 0},
+            "@charset \"utf-8\";\n@import url(a.css);\n@media screen and (min-width: 10px) {\n"
+            "  a:hover, p[title=\"x;y\"] { color: red !important; background: url(data:image/png;base64,AA) }\n}\n"
+            "@font-face { font-family: X; src: url(\"x.woff\") }\n:root { --main-color: ; }\n"
+            "@keyframes spin { from { rotate: 0deg } to { rotate: 360deg } }\n.a { -webkit-box-flex: 1 }",
+            kNone, 0, 0},
         FaultCase{"UnknownProperty", kKindCss, "p {\n  colr: red;\n}", OwnMessage::CssUnknownProperty, 2, 3},
         FaultCase{"MissingColon", kKindCss, "p { color red; }", OwnMessage::CssMissingColon, 1, 5},
         FaultCase{"MissingValue", kKindCss, "p { color: /* none */ ; }", OwnMessage::CssMissingValue, 1, 5},
         FaultCase{"Duplicate", kKindCss, "p { color: red;\n\tcolor: blue }", OwnMessage::CssDuplicateProperty, 2, 2},
         FaultCase{"UnclosedBlock", kKindCss, "a { color: red }\np {\n  color: red;\n", OwnMessage::CssMissingCloseBrace,
-                  2, 3},
+            2, 3},
         FaultCase{"StrayBrace", kKindCss, "a { color: red }\n}", OwnMessage::CssUnexpectedCloseBrace, 2, 1},
-        FaultCase{"UnclosedComment", kKindCss, "a { color: red }\n/* open", OwnMessage::CssUnterminatedComment, 2,
-                  1},
+        FaultCase{"UnclosedComment", kKindCss, "a { color: red }\n/* open", OwnMessage::CssUnterminatedComment, 2, 1},
         FaultCase{"UnclosedString", kKindCss, "a { content: \"abc\n}", OwnMessage::CssUnterminatedString, 1, 14},
         FaultCase{"UnclosedParen", kKindCss, "a { width: calc(1px + 2px; }", OwnMessage::CssMissingClose, 1, 16},
         FaultCase{"StrayParen", kKindCss, "a { width: 1px); }", OwnMessage::CssUnexpectedClose, 1, 15},
         FaultCase{"UnclosedUrl", kKindCss, "a { background: url(x.png }", OwnMessage::CssUnterminatedUrl, 1, 17},
-        FaultCase{"SelectorWithoutBlock", kKindCss, "a b c;\np { color: red }", OwnMessage::CssSelectorWithoutBlock,
-                  1, 1},
+        FaultCase{
+            "SelectorWithoutBlock", kKindCss, "a b c;\np { color: red }", OwnMessage::CssSelectorWithoutBlock, 1, 1},
         FaultCase{"NonAsciiBeforeFault", kKindCss, "/* \xF0\x9F\x98\x80 */ p { colr: red }",
-                  OwnMessage::CssUnknownProperty, 1, 14}),
+            OwnMessage::CssUnknownProperty, 1, 14}),
     [](const auto &info) { return std::string(info.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    JavaScript, OwnChecks,
-    ::testing::Values(
-        FaultCase{"Valid", kKindJavaScript,
-                  "#!/usr/bin/env node\nconst re = /[/}]+\\//g; let d = a / b / c;\n"
-                  "const t = `x ${ {a: `inner ${1}`}.a } y`;\nif (x) { return /re/.test(s); }\n"
-                  "// } unbalanced in a comment\n/* ( */ s = 'it\\'s'; o = {\"k\": [1, 2]};\n"
-                  "x = a++ / 2; y = (1) / 2; z = [1] / 2;\n<!-- old hiding\n--> too\n",
-                  kNone, 0, 0},
-        FaultCase{"UnclosedBrace", kKindJavaScript, "function f() {\n  if (x) {\n  }\n", OwnMessage::JsMissingClose, 1,
-                  14},
+INSTANTIATE_TEST_SUITE_P(JavaScript, OwnChecks,
+    ::testing::Values(FaultCase{"Valid", kKindJavaScript,
+                          "#!/usr/bin/env node\nconst re = /[/}]+\\//g; let d = a / b / c;\n"
+                          "const t = `x ${ {a: `inner ${1}`}.a } y`;\nif (x) { return /re/.test(s); }\n"
+                          "// } unbalanced in a comment\n/* ( */ s = 'it\\'s'; o = {\"k\": [1, 2]};\n"
+                          "x = a++ / 2; y = (1) / 2; z = [1] / 2;\n<!-- old hiding\n--> too\n",
+                          kNone, 0, 0},
+        FaultCase{
+            "UnclosedBrace", kKindJavaScript, "function f() {\n  if (x) {\n  }\n", OwnMessage::JsMissingClose, 1, 14},
         FaultCase{"StrayParen", kKindJavaScript, "f(1));", OwnMessage::JsUnexpectedClose, 1, 5},
         FaultCase{"Mismatch", kKindJavaScript, "a = [1, 2);", OwnMessage::JsMismatchedClose, 1, 10},
         FaultCase{"UnclosedString", kKindJavaScript, "s = \"abc;\nt = 1;", OwnMessage::JsUnterminatedString, 1, 5},
         FaultCase{"UnclosedTemplate", kKindJavaScript, "s = `abc\n def", OwnMessage::JsUnterminatedTemplate, 1, 5},
         FaultCase{"UnclosedRegex", kKindJavaScript, "r = /abc\n", OwnMessage::JsUnterminatedRegex, 1, 5},
         FaultCase{"UnclosedComment", kKindJavaScript, "x = 1; /* open", OwnMessage::JsUnterminatedComment, 1, 8},
-        FaultCase{"AfterTabAndEmoji", kKindJavaScript, "\t'\xF0\x9F\x98\x80'; f(]", OwnMessage::JsMismatchedClose, 1,
-                  10}),
+        FaultCase{
+            "AfterTabAndEmoji", kKindJavaScript, "\t'\xF0\x9F\x98\x80'; f(]", OwnMessage::JsMismatchedClose, 1, 10}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EmbeddedChecks, StyleAndScriptFaultsHaveDocumentPositions)

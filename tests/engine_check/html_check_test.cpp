@@ -10,16 +10,19 @@ const char *kPage = "<!DOCTYPE html>\n<html><head><title>T</title></head>\n<body
 
 struct PlaceCase {
     const char *name;
-    std::string body;   // after kPage, so the first body line is line 4
-    const char *text;   // part of the expected message text
+    std::string body; // after kPage, so the first body line is line 4
+    const char *text; // part of the expected message text
     MessageKind kind;
     int line;
     int character;
 };
 
-void PrintTo(const PlaceCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PlaceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class HtmlPlaces : public ::testing::TestWithParam<PlaceCase> {};
+class HtmlPlaces : public ::testing::TestWithParam<PlaceCase> { };
 
 TEST_P(HtmlPlaces, MessageHasKindLineAndCharacter)
 {
@@ -36,19 +39,18 @@ TEST_P(HtmlPlaces, MessageHasKindLineAndCharacter)
     EXPECT_EQ(m->exactText, m->text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, HtmlPlaces,
+INSTANTIATE_TEST_SUITE_P(Fixtures, HtmlPlaces,
     ::testing::Values(
         PlaceCase{"StrayEndTag", "<p>x</b></p>", "discarding unexpected </b>", MessageKind::Warning, 4, 5},
         PlaceCase{"AfterTabs", "<p>\t\tx</b></p>", "discarding unexpected </b>", MessageKind::Warning, 4, 7},
         // é is one unit, the emoji two: </b> stands at UTF-16 character 7.
-        PlaceCase{"NonAscii", "<p>\xC3\xA9\xF0\x9F\x98\x80</b></p>", "discarding unexpected </b>",
-                  MessageKind::Warning, 4, 7},
-        PlaceCase{"SecondLine", "<p>a</p>\n  <img src=\"x.png\">", "lacks \"alt\" attribute", MessageKind::Warning, 5, 3},
-        PlaceCase{"UnknownElement", "<p><blargh>x</blargh></p>", "<blargh> is not recognized", MessageKind::Error,
-                  4, 4},
-        PlaceCase{"CrLineEnds", "<p>a</p>\r\n<p>b</b></p>", "discarding unexpected </b>", MessageKind::Warning, 5,
-                  5}),
+        PlaceCase{"NonAscii", "<p>\xC3\xA9\xF0\x9F\x98\x80</b></p>", "discarding unexpected </b>", MessageKind::Warning,
+            4, 7},
+        PlaceCase{
+            "SecondLine", "<p>a</p>\n  <img src=\"x.png\">", "lacks \"alt\" attribute", MessageKind::Warning, 5, 3},
+        PlaceCase{
+            "UnknownElement", "<p><blargh>x</blargh></p>", "<blargh> is not recognized", MessageKind::Error, 4, 4},
+        PlaceCase{"CrLineEnds", "<p>a</p>\r\n<p>b</b></p>", "discarding unexpected </b>", MessageKind::Warning, 5, 5}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(HtmlCheck, CleanPageHasNoErrorsOrWarnings)
@@ -84,7 +86,7 @@ TEST(HtmlCheck, AccessibilityReportsBelongToTheAccessibilityGroup)
     const std::string page = std::string(kPage) + "<p><img src=\"a.gif\"></p>\n</body></html>\n";
     auto accessibilityMessage = [](const CheckResult &result) {
         return std::find_if(result.messages.begin(), result.messages.end(),
-                            [](const CheckMessage &m) { return (m.groupBits & kGroupAccessibility) != 0; });
+            [](const CheckMessage &m) { return (m.groupBits & kGroupAccessibility) != 0; });
     };
     const CheckResult plain = check(page);
     EXPECT_EQ(accessibilityMessage(plain), plain.messages.end()) << dump(plain);
@@ -104,10 +106,8 @@ TEST(HtmlCheck, StructureOutlineFollowsTheTree)
     std::vector<std::string> lines;
     for (const auto &s : result.structure)
         lines.push_back(std::string(s.depth * 2, ' ') + qxtest::u8(s.text));
-    const std::vector<std::string> expected{"<html>",     "  <head>",
-                                            "    <title> T", "  <body>",
-                                            "    <div id=\"main\">", "      <h1> Big & bold",
-                                            "      <h2> Sub"};
+    const std::vector<std::string> expected{"<html>", "  <head>", "    <title> T", "  <body>", "    <div id=\"main\">",
+        "      <h1> Big & bold", "      <h2> Sub"};
     EXPECT_EQ(lines, expected);
     ASSERT_EQ(result.structure.size(), expected.size());
     EXPECT_EQ(result.structure[5].line, 4);
@@ -133,8 +133,8 @@ TEST(HtmlCheck, ElementStatisticsCountStartAndEndTags)
     EXPECT_EQ(stat("br")->count, 2);
     // Implied elements are counted from the parsed document.
     const CheckResult bare = check("<title>x</title><p>y");
-    const auto body = std::find_if(bare.elements.begin(), bare.elements.end(),
-                                   [](const ElementStat &e) { return qxtest::u8(e.name) == "body"; });
+    const auto body = std::find_if(
+        bare.elements.begin(), bare.elements.end(), [](const ElementStat &e) { return qxtest::u8(e.name) == "body"; });
     ASSERT_NE(body, bare.elements.end());
     EXPECT_EQ(body->count, 1);
     EXPECT_EQ(body->startTags, 0);

@@ -16,9 +16,12 @@ struct LinkCase {
     int character;
 };
 
-void PrintTo(const LinkCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LinkCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class Links : public ::testing::TestWithParam<LinkCase> {};
+class Links : public ::testing::TestWithParam<LinkCase> { };
 
 TEST_P(Links, FoundWithTypeFlagsAndPlace)
 {
@@ -33,8 +36,7 @@ TEST_P(Links, FoundWithTypeFlagsAndPlace)
     EXPECT_EQ(link.character, c.character);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, Links,
+INSTANTIATE_TEST_SUITE_P(Kinds, Links,
     ::testing::Values(
         LinkCase{"Anchor", "<a href=\"page.html?a=1&amp;b=2\">x</a>", "page.html?a=1&amp;b=2", "a href", 0, 10},
         LinkCase{"Unquoted", "<A HREF=http://example.com/>x</a>", "http://example.com/", "a href", 0, 9},
@@ -49,19 +51,20 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"Iframe", "<iframe src=\"f.html\"></iframe>", "f.html", "iframe src", 0, 14},
         LinkCase{"Object", "<object data=\"m.svg\"></object>", "m.svg", "object data", 0, 15},
         LinkCase{"DataUrl", "<img src=\"data:image/gif;base64,R0lG\" alt=\"\">", "data:image/gif;base64,R0lG",
-                 "img src", kLinkImage | kLinkNoAbsoluteUrl, 11},
+            "img src", kLinkImage | kLinkNoAbsoluteUrl, 11},
         LinkCase{"ScriptLink", "<a href=\"javascript:void(0)\">x</a>", "javascript:void(0)", "a href",
-                 kLinkNoAbsoluteUrl, 10},
-        LinkCase{"Refresh", "<meta http-equiv=\"refresh\" content=\"5; URL='next.html'\">", "next.html",
-                 "meta refresh", 0, 45},
+            kLinkNoAbsoluteUrl, 10},
+        LinkCase{"Refresh", "<meta http-equiv=\"refresh\" content=\"5; URL='next.html'\">", "next.html", "meta refresh",
+            0, 45},
         LinkCase{"StyleUrl", "<p style=\"background: url(bg.jpg)\">x</p>", "bg.jpg", "style url", 0, 27}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(LinksInDocument, LocalLinksKnowWhetherTheirTargetExists)
 {
-    const CheckResult result = check("<!DOCTYPE html><title>T</title>\n"
-                                     "<a href=\"#top\">1</a><a href=\"#gone\">2</a><a href=\"#n\">3</a><a href=\"#\">4</a>"
-                                     "<a name=\"n\"></a>");
+    const CheckResult result =
+        check("<!DOCTYPE html><title>T</title>\n"
+              "<a href=\"#top\">1</a><a href=\"#gone\">2</a><a href=\"#n\">3</a><a href=\"#\">4</a>"
+              "<a name=\"n\"></a>");
     ASSERT_EQ(result.links.size(), 4u);
     const int expected[] = {2, 3, 2, 2};
     for (size_t i = 0; i < 4; ++i) {

@@ -25,8 +25,8 @@ TEST(Options, TypeOverrideChangesTheKind)
     const struct {
         int code;
         MessageKind kind;
-    } cases[] = {{1, MessageKind::Error}, {3, MessageKind::Comment}, {4, MessageKind::Message},
-                 {5, MessageKind::Warning}};
+    } cases[] = {
+        {1, MessageKind::Error}, {3, MessageKind::Comment}, {4, MessageKind::Message}, {5, MessageKind::Warning}};
     for (const auto &c : cases) {
         CheckOptions options;
         options.typeOverride = [&](int id) { return id == 1019 ? c.code : 5; };

@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
+#include <thread>
 
 using namespace checktest;
 
@@ -18,8 +20,8 @@ constexpr int kAllKinds[] = {kKindHtml, kKindLinksOnly, kKindSpelling, kKindCss,
 
 void expectPlacesInside(const std::u16string &text, const CheckResult &result)
 {
-    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n') +
-                                           std::count(text.begin(), text.end(), u'\r'));
+    const int lines =
+        1 + static_cast<int>(std::count(text.begin(), text.end(), u'\n') + std::count(text.begin(), text.end(), u'\r'));
     for (const auto &m : result.messages) {
         if (m.line == -1)
             continue;
@@ -41,12 +43,12 @@ CheckOptions everythingOn()
 
 TEST(Robustness, NastyInputsInEveryKind)
 {
-    std::vector<std::u16string> inputs{
-        u"", u"<", u"</", u"<!", u"<!--", u"<![CDATA[", u"<?", u"<a href=", u"<a href=\"", u"&", u"&#", u"&#x;",
-        u"&#99999999999;", std::u16string(3, u'\0'), std::u16string{u'<', u'p', 0xD800, u'>', 0xDC00, u'x'},
-        u"<script>", u"<style>", u"<style>{{{{", u"<script>`${`${", u"<title>", u"<textarea>", u"<plaintext>x",
-        u"<p style=\"", u"<p style=\"a:b;c\">", u"/*", u"'", u"`", u"/", u"{[(", u")]}", u"@import", u"url(",
-        u"\r\r\n\n\t", std::u16string(5000, u'<') + u"p", u"<svg><title>x</title></svg>",
+    std::vector<std::u16string> inputs{u"", u"<", u"</", u"<!", u"<!--", u"<![CDATA[", u"<?", u"<a href=",
+        u"<a href=\"", u"&", u"&#", u"&#x;", u"&#99999999999;", std::u16string(3, u'\0'),
+        std::u16string{u'<', u'p', 0xD800, u'>', 0xDC00, u'x'}, u"<script>", u"<style>", u"<style>{{{{",
+        u"<script>`${`${", u"<title>", u"<textarea>", u"<plaintext>x", u"<p style=\"", u"<p style=\"a:b;c\">", u"/*",
+        u"'", u"`", u"/", u"{[(", u")]}", u"@import", u"url(", u"\r\r\n\n\t", std::u16string(5000, u'<') + u"p",
+        u"<svg><title>x</title></svg>",
         u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\">"
         u"<html xmlns=\"http://www.w3.org/1999/xhtml\"><p>x</html>",
         u"<table><tr><td><table><tr><td>x</td></table></form></frameset><frameset><frame>"};
@@ -85,7 +87,7 @@ QStringList pythonDocPages()
 {
     QStringList pages;
     QDirIterator it(QStringLiteral("/usr/share/doc/python3/html"), {QStringLiteral("*.html")}, QDir::Files,
-                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
     while (it.hasNext())
         pages << it.next();
     pages.sort();
@@ -123,6 +125,70 @@ TEST(RealPages, PythonDocumentationChecksStably)
     }
     EXPECT_GT(totalMessages, 0u);
     EXPECT_GT(totalLinks, pages.size());
+}
+
+} // namespace
+
+namespace {
+
+std::u16string nested(const char16_t *open, int depth)
+{
+    std::u16string text = u"<!DOCTYPE html><title>T</title>";
+    for (int i = 0; i < depth; ++i)
+        text += open;
+    return text;
+}
+
+TEST(Robustness, DeepNestingIsParsedOnALargeStackOrRefused)
+{
+    // At the limit: 50000 empty divs with accessibility checks overflow an 8 MB stack in libtidy.
+    CheckOptions options;
+    options.accessibility = true;
+    const CheckResult deep = checkDocument(nested(u"<div>", 50000), options);
+    EXPECT_FALSE(deep.failed);
+    EXPECT_EQ(findId(deep, static_cast<int>(OwnMessage::NestingTooDeep)), nullptr);
+    EXPECT_NE(findText(deep, "trimming empty <div>"), nullptr);
+    const CheckResult withText = checkDocument(nested(u"<div>x", 20000), options);
+    EXPECT_EQ(withText.structure.back().depth, 20000 + 1); // html > body > 20000 divs
+    // Beyond the limit the markup is not parsed, and the check says so.
+    const CheckResult absurd = checkDocument(nested(u"<table><tr><td>", 60000), options);
+    EXPECT_FALSE(absurd.failed);
+    const CheckMessage *m = findId(absurd, static_cast<int>(OwnMessage::NestingTooDeep));
+    ASSERT_NE(m, nullptr) << dump(absurd);
+    EXPECT_EQ(m->kind, MessageKind::Error);
+    EXPECT_EQ(m->line, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Concurrency, ChecksOnSeveralThreadsMatchSequentialOnes)
+{
+    const std::vector<std::string> pages{
+        "<!DOCTYPE html><title>A</title><p>x</b><a href=\"#no\">y</a><style>p{colr:red}</style>",
+        "<!DOCTYPE html><title>B</title><img src=a.png><script>if (x) {</script>",
+        "<html><p style=\"color red\">\xC3\xA9\xF0\x9F\x98\x80</i><blargh></html>",
+        std::string("<!DOCTYPE html><title>D</title>") + std::string(2000, 'x') + "<div><div></span>"};
+    CheckOptions options;
+    options.accessibility = true;
+    std::vector<std::string> expected;
+    for (const auto &page : pages)
+        expected.push_back(dump(check(page, kKindHtml, options)));
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                const size_t i = static_cast<size_t>(t + round) % pages.size();
+                if (dump(check(pages[i], kKindHtml, options)) != expected[i])
+                    ++mismatches;
+            }
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ TEST(Spelling, UnknownWordsOfTheTextBecomeMessages)
     const CheckResult result = check("<!DOCTYPE html><title>teh title</title>\n"
                                      "<p class=\"wrod\">A teh \xC3\xA9t\xC3\xA9 wrod&amp;teh</p>\n"
                                      "<script>var teh;</script><!-- wrod --> it's mail@teh.com http://wrod.org/x",
-                                     kKindSpelling, options);
+        kKindSpelling, options);
     ASSERT_FALSE(result.failed);
     std::vector<std::string> found;
     for (const auto &m : result.messages) {

@@ -38,9 +38,15 @@ TEST(TextMap, Utf8KeepsOneUnitPerColumn)
 {
     const std::u16string text{u'a', 0, u'\xD800', u'b', u'\xE9', 0xD83D, 0xDE00};
     const TextMap map(text, true);
-    EXPECT_EQ(map.utf8(), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\xC3\xA9\xF0\x9F\x98\x80");
-    EXPECT_EQ(qx::engine::utf8ToUtf16(map.utf8()), (std::u16string{u'a', 0xFFFD, 0xFFFD, u'b', u'\xE9', 0xD83D, 0xDE00}));
-    EXPECT_EQ(qx::engine::utf8ToUtf16("\xC0\x80\xFF" "a\xE2\x82"), u"\xFFFD\xFFFD\xFFFD" u"a\xFFFD\xFFFD");
+    EXPECT_EQ(map.utf8(),
+        "a\xEF\xBF\xBD\xEF\xBF\xBD"
+        "b\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(
+        qx::engine::utf8ToUtf16(map.utf8()), (std::u16string{u'a', 0xFFFD, 0xFFFD, u'b', u'\xE9', 0xD83D, 0xDE00}));
+    EXPECT_EQ(qx::engine::utf8ToUtf16("\xC0\x80\xFF"
+                                      "a\xE2\x82"),
+        u"\xFFFD\xFFFD\xFFFD"
+        u"a\xFFFD\xFFFD");
 }
 
 } // namespace

@@ -22,52 +22,56 @@ constexpr std::u16string_view kOutOfMemory = u"Not enough memory to check this d
 constexpr std::u16string_view kCheckFailed = u"The document could not be checked.";
 
 /// Checks run by their own tokenizer over the whole text.
-void checkWholeText(std::u16string_view text, const CheckOptions &options, CheckResult &result) {
-  const TextMap map(text, false);
-  MessageSink sink(options, map, result.messages);
-  if (options.documentKind == kKindCss)
-    checkCss(sink, 0, text.size(), CssSource::StyleSheet, &result.links);
-  else
-    checkJavaScript(sink, 0, text.size());
+void checkWholeText(std::u16string_view text, const CheckOptions &options, CheckResult &result)
+{
+    const TextMap map(text, false);
+    MessageSink sink(options, map, result.messages);
+    if (options.documentKind == kKindCss)
+        checkCss(sink, 0, text.size(), CssSource::StyleSheet, &result.links);
+    else
+        checkJavaScript(sink, 0, text.size());
 }
 
-void run(std::u16string_view text, const CheckOptions &options, CheckResult &result) {
-  switch (options.documentKind) {
-  case kKindText:
-    return;
-  case kKindSpelling:
-    checkSpelling(text, options, result);
-    return;
-  case kKindCss:
-  case kKindJavaScript:
-    checkWholeText(text, options, result);
-    return;
-  default: // kKindHtml, kKindLinksOnly, and HTML for any other kind
-    checkHtml(text, options, result);
-    return;
-  }
+void run(std::u16string_view text, const CheckOptions &options, CheckResult &result)
+{
+    switch (options.documentKind) {
+    case kKindText:
+        return;
+    case kKindSpelling:
+        checkSpelling(text, options, result);
+        return;
+    case kKindCss:
+    case kKindJavaScript:
+        checkWholeText(text, options, result);
+        return;
+    default: // kKindHtml, kKindLinksOnly, and HTML for any other kind
+        checkHtml(text, options, result);
+        return;
+    }
 }
 
 } // namespace
 
-CheckResult checkDocument(std::u16string_view text, const CheckOptions &options) {
-  CheckResult result;
-  try {
-    run(text, options, result);
-    // Document order; messages without a place first, libtidy's order kept for ties.
-    std::stable_sort(result.messages.begin(), result.messages.end(), [](const CheckMessage &a, const CheckMessage &b) {
-      return a.line != b.line ? a.line < b.line : a.character < b.character;
-    });
-  } catch (const std::bad_alloc &) {
-    result = CheckResult();
-    result.failed = true;
-    result.failureText = kOutOfMemory;
-  } catch (...) {
-    result = CheckResult();
-    result.failed = true;
-    result.failureText = kCheckFailed;
-  }
-  return result;
+CheckResult checkDocument(std::u16string_view text, const CheckOptions &options)
+{
+    CheckResult result;
+    try {
+        run(text, options, result);
+        // Document order; messages without a place first, libtidy's order kept for ties.
+        std::stable_sort(
+            result.messages.begin(), result.messages.end(), [](const CheckMessage &a, const CheckMessage &b) {
+                return a.line != b.line ? a.line < b.line : a.character < b.character;
+            });
+    } catch (const std::bad_alloc &) {
+        result = CheckResult();
+        result.failed = true;
+        result.failureText = kOutOfMemory;
+    } catch (...) {
+        result = CheckResult();
+        result.failed = true;
+        result.failureText = kCheckFailed;
+    }
+    return result;
 }
 
 } // namespace qx::engine

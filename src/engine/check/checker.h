@@ -25,17 +25,17 @@ inline constexpr uint32_t kGroupNote = 0x40;         ///< note
 
 /// One message found in a document.
 struct CheckMessage {
-  MessageKind kind = MessageKind::Error;
-  int line = -1;      ///< 1-based line, -1 when not tied to a place
-  int character = -1; ///< 1-based character in UTF-16 units (tab counts 1)
-  int span = 0;       ///< characters the fault covers, 0 if unknown
-  int id = 0;         ///< stable message id (per libtidy key / own check)
-  std::u16string text;      ///< message text shown to the user
-  std::u16string category;  ///< category name
-  std::u16string exactText; ///< exact-match text (used to disable a message by text)
-  uint32_t groupBits = 0;   ///< kGroup* bits
-  uint32_t flags = 0;       ///< message flags
-  bool canBeDisabled = true;
+    MessageKind kind = MessageKind::Error;
+    int line = -1;            ///< 1-based line, -1 when not tied to a place
+    int character = -1;       ///< 1-based character in UTF-16 units (tab counts 1)
+    int span = 0;             ///< characters the fault covers, 0 if unknown
+    int id = 0;               ///< stable message id (per libtidy key / own check)
+    std::u16string text;      ///< message text shown to the user
+    std::u16string category;  ///< category name
+    std::u16string exactText; ///< exact-match text (used to disable a message by text)
+    uint32_t groupBits = 0;   ///< kGroup* bits
+    uint32_t flags = 0;       ///< message flags
+    bool canBeDisabled = true;
 };
 
 /// Link flag bits of CheckLink::flags.
@@ -52,33 +52,33 @@ inline constexpr uint32_t kLinkPng = 0x4000;
 
 /// One link (URL) found in a document.
 struct CheckLink {
-  std::u16string url;
-  std::u16string type; ///< element and attribute, e.g. u"a href", u"img src"
-  std::u16string comment;
-  int line = -1;
-  int character = -1;
-  uint32_t flags = 0; ///< kLink* bits
-  std::u16string expectedMediaType; ///< the type the document declares (type attribute), may be empty
-  int localStatus = 0;              ///< local links: 2 target found, 3 not found; 0 otherwise
-  std::u16string localStatusText;   ///< local links: text of localStatus
+    std::u16string url;
+    std::u16string type; ///< element and attribute, e.g. u"a href", u"img src"
+    std::u16string comment;
+    int line = -1;
+    int character = -1;
+    uint32_t flags = 0;               ///< kLink* bits
+    std::u16string expectedMediaType; ///< the type the document declares (type attribute), may be empty
+    int localStatus = 0;              ///< local links: 2 target found, 3 not found; 0 otherwise
+    std::u16string localStatusText;   ///< local links: text of localStatus
 };
 
 /// One line of the structure outline (headings and nesting).
 struct StructureLine {
-  std::u16string text;
-  int line = -1;
-  int character = -1;
-  int depth = 0;
+    std::u16string text;
+    int line = -1;
+    int character = -1;
+    int depth = 0;
 };
 
 /// Count of one element name in the document.
 struct ElementStat {
-  std::u16string name; ///< lower case
-  int count = 0;       ///< elements in the parsed document (implied ones included)
-  int startTags = 0;   ///< start tags as written
-  int endTags = 0;     ///< end tags as written
-  int firstLine = -1;
-  int firstCharacter = -1;
+    std::u16string name; ///< lower case
+    int count = 0;       ///< elements in the parsed document (implied ones included)
+    int startTags = 0;   ///< start tags as written
+    int endTags = 0;     ///< end tags as written
+    int firstLine = -1;
+    int firstCharacter = -1;
 };
 
 /// Document kinds of CheckOptions::documentKind.
@@ -101,28 +101,28 @@ inline constexpr int kSpellingIsCorrect = 1;
 
 /// How to check one document.
 struct CheckOptions {
-  int documentKind = kKindHtml; ///< kKind*
-  int mode = 0;                 ///< validation mode index (0 "Full"; 1 "Errors only")
-  uint32_t reportKinds = kReportAll; ///< kinds reported (after type overrides); mode 1 narrows to errors
-  bool cssChecking = true;
-  bool accessibility = false;
-  int accessibilityLevel = 1; ///< libtidy's accessibility priority level, 1 to 3
-  bool xhtml = false; ///< also auto-detected from the document
-  std::function<bool(int id)> idEnabled;   ///< null = all enabled
-  std::function<int(int id)> typeOverride; ///< 1 error 2 warning 3 comment 4 message 5 default
-  std::function<intptr_t(const char16_t *text, int request)> spelling; ///< may be null
-  std::u16string documentName; ///< for messages
+    int documentKind = kKindHtml;      ///< kKind*
+    int mode = 0;                      ///< validation mode index (0 "Full"; 1 "Errors only")
+    uint32_t reportKinds = kReportAll; ///< kinds reported (after type overrides); mode 1 narrows to errors
+    bool cssChecking = true;
+    bool accessibility = false;
+    int accessibilityLevel = 1;              ///< libtidy's accessibility priority level, 1 to 3
+    bool xhtml = false;                      ///< also auto-detected from the document
+    std::function<bool(int id)> idEnabled;   ///< null = all enabled
+    std::function<int(int id)> typeOverride; ///< 1 error 2 warning 3 comment 4 message 5 default
+    std::function<intptr_t(const char16_t *text, int request)> spelling; ///< may be null
+    std::u16string documentName;                                         ///< for messages
 };
 
 /// Everything found in one document.
 struct CheckResult {
-  std::vector<CheckMessage> messages;
-  std::vector<CheckLink> links;
-  std::vector<StructureLine> structure;
-  std::vector<ElementStat> elements;
-  std::u16string baseHref, title, metaDescription;
-  bool failed = false; ///< the check itself could not run; failureText says why
-  std::u16string failureText;
+    std::vector<CheckMessage> messages;
+    std::vector<CheckLink> links;
+    std::vector<StructureLine> structure;
+    std::vector<ElementStat> elements;
+    std::u16string baseHref, title, metaDescription;
+    bool failed = false; ///< the check itself could not run; failureText says why
+    std::u16string failureText;
 };
 
 /// Checks text as options.documentKind. Never throws for any input.

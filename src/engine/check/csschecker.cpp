@@ -12,292 +12,311 @@ namespace {
 
 constexpr size_t kQuoteLength = 60; // longest piece of CSS quoted in a message
 
-constexpr std::array<std::u16string_view, 10> kRuleListAtRules{
-    u"media", u"supports", u"document", u"-moz-document", u"layer", u"container",
-    u"scope", u"starting-style", u"keyframes", u"-webkit-keyframes"};
+constexpr std::array<std::u16string_view, 10> kRuleListAtRules{u"media", u"supports", u"document", u"-moz-document",
+    u"layer", u"container", u"scope", u"starting-style", u"keyframes", u"-webkit-keyframes"};
 
 constexpr std::u16string_view kUrlLinkType = u"style url";
 constexpr std::u16string_view kImportLinkType = u"style @import";
 
-bool isNameChar(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-         c == u'_' || c >= 0x80;
+bool isNameChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' ||
+        c >= 0x80;
 }
 
-std::u16string quote(std::u16string_view text) {
-  std::u16string out = collapseSpace(text);
-  if (out.size() > kQuoteLength) {
-    out.resize(kQuoteLength);
-    out += u"...";
-  }
-  return out;
+std::u16string quote(std::u16string_view text)
+{
+    std::u16string out = collapseSpace(text);
+    if (out.size() > kQuoteLength) {
+        out.resize(kQuoteLength);
+        out += u"...";
+    }
+    return out;
 }
 
 class CssChecker {
 public:
-  CssChecker(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links)
-      : sink_(sink), text_(sink.map().text()), begin_(begin), end_(std::min(end, text_.size())),
-        inline_(source == CssSource::Declarations), links_(links) {
-    blocks_.push_back({begin, inline_, {}});
-  }
+    CssChecker(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links)
+        : sink_(sink)
+        , text_(sink.map().text())
+        , begin_(begin)
+        , end_(std::min(end, text_.size()))
+        , inline_(source == CssSource::Declarations)
+        , links_(links)
+    {
+        blocks_.push_back({begin, inline_, {}});
+    }
 
-  void run();
+    void run();
 
 private:
-  struct Block {
-    size_t open;
-    bool declarations;
-    std::vector<std::u16string> seen; ///< property names set in this block
-  };
-  struct Open {
-    char16_t bracket;
-    size_t at;
-  };
+    struct Block {
+        size_t open;
+        bool declarations;
+        std::vector<std::u16string> seen; ///< property names set in this block
+    };
+    struct Open {
+        char16_t bracket;
+        size_t at;
+    };
 
-  void startToken(size_t at);
-  void endSegment(size_t at, char16_t why);
-  void endDeclaration(size_t at);
-  void closeBrackets();
-  void addLink(size_t at, std::u16string_view url, bool import);
-  size_t skipString(size_t at);
-  size_t skipName(size_t at);
-  size_t skipUrl(size_t at);
+    void startToken(size_t at);
+    void endSegment(size_t at, char16_t why);
+    void endDeclaration(size_t at);
+    void closeBrackets();
+    void addLink(size_t at, std::u16string_view url, bool import);
+    size_t skipString(size_t at);
+    size_t skipName(size_t at);
+    size_t skipUrl(size_t at);
 
-  MessageSink &sink_;
-  std::u16string_view text_;
-  size_t begin_, end_;
-  bool inline_;
-  std::vector<CheckLink> *links_;
-  std::vector<Block> blocks_;
-  std::vector<Open> brackets_;
-  size_t segment_ = std::u16string_view::npos; ///< first token of the current segment
-  size_t colon_ = std::u16string_view::npos;   ///< first ":" of the segment at bracket depth 0
-  bool valueSeen_ = false;                      ///< a token after that colon
-  enum class PendingLink { None, Url, Import };
-  PendingLink pending_ = PendingLink::None; ///< the next string is the URL of url( or @import
+    MessageSink &sink_;
+    std::u16string_view text_;
+    size_t begin_, end_;
+    bool inline_;
+    std::vector<CheckLink> *links_;
+    std::vector<Block> blocks_;
+    std::vector<Open> brackets_;
+    size_t segment_ = std::u16string_view::npos; ///< first token of the current segment
+    size_t colon_ = std::u16string_view::npos;   ///< first ":" of the segment at bracket depth 0
+    bool valueSeen_ = false;                     ///< a token after that colon
+    enum class PendingLink { None, Url, Import };
+    PendingLink pending_ = PendingLink::None; ///< the next string is the URL of url( or @import
 };
 
-void CssChecker::startToken(size_t at) {
-  if (segment_ == std::u16string_view::npos) {
-    segment_ = at;
-    if (!blocks_.back().declarations && text_.substr(at, 7) == u"@import")
-      pending_ = PendingLink::Import;
-  } else if (colon_ != std::u16string_view::npos) {
-    valueSeen_ = true;
-  }
-}
-
-void CssChecker::addLink(size_t at, std::u16string_view url, bool import) {
-  if (!links_)
-    return;
-  CheckLink link;
-  link.url = std::u16string(trimAscii(url));
-  link.type = import ? kImportLinkType : kUrlLinkType;
-  link.flags = import ? kLinkStyleSheet : 0;
-  const TextPosition position = sink_.map().position(at);
-  link.line = position.line;
-  link.character = position.character;
-  links_->push_back(std::move(link));
-}
-
-size_t CssChecker::skipString(size_t at) {
-  const char16_t quoteChar = text_[at];
-  size_t i = at + 1;
-  while (i < end_) {
-    const char16_t c = text_[i];
-    if (c == u'\\') {
-      i += (i + 2 < end_ && text_[i + 1] == u'\r' && text_[i + 2] == u'\n') ? 3 : 2;
-      continue;
+void CssChecker::startToken(size_t at)
+{
+    if (segment_ == std::u16string_view::npos) {
+        segment_ = at;
+        if (!blocks_.back().declarations && text_.substr(at, 7) == u"@import")
+            pending_ = PendingLink::Import;
+    } else if (colon_ != std::u16string_view::npos) {
+        valueSeen_ = true;
     }
-    if (c == quoteChar) {
-      if (pending_ != PendingLink::None)
-        addLink(at + 1, text_.substr(at + 1, i - at - 1), pending_ == PendingLink::Import);
-      pending_ = PendingLink::None;
-      return i + 1;
-    }
-    if (c == u'\n' || c == u'\r' || c == u'\f')
-      break;
-    ++i;
-  }
-  sink_.add(OwnMessage::CssUnterminatedString, at, static_cast<int>(std::min(i, end_) - at));
-  return std::min(i, end_);
 }
 
-size_t CssChecker::skipName(size_t at) {
-  size_t i = at;
-  while (i < end_) {
-    if (text_[i] == u'\\' && i + 1 < end_) {
-      i += 2;
-    } else if (inline_ && text_[i] == u'&') {
-      // A character reference in an attribute is one character of the value.
-      size_t j = i + 1;
-      while (j < end_ && j - i < 12 && (isNameChar(text_[j]) || text_[j] == u'#'))
-        ++j;
-      i = (j < end_ && text_[j] == u';') ? j + 1 : i + 1;
-    } else if (isNameChar(text_[i])) {
-      ++i;
-    } else {
-      break;
-    }
-  }
-  return std::max(i, at + 1);
+void CssChecker::addLink(size_t at, std::u16string_view url, bool import)
+{
+    if (!links_)
+        return;
+    CheckLink link;
+    link.url = std::u16string(trimAscii(url));
+    link.type = import ? kImportLinkType : kUrlLinkType;
+    link.flags = import ? kLinkStyleSheet : 0;
+    const TextPosition position = sink_.map().position(at);
+    link.line = position.line;
+    link.character = position.character;
+    links_->push_back(std::move(link));
 }
 
-size_t CssChecker::skipUrl(size_t at) {
-  // at: just after "url("; an unquoted URL runs to ")" and never over a line or "}".
-  size_t close = at;
-  while (close < end_ && text_[close] != u')' && text_[close] != u'}' &&
-         text_[close] != u'\n' && text_[close] != u'\r')
-    ++close;
-  if (close >= end_ || text_[close] != u')') {
-    sink_.add(OwnMessage::CssUnterminatedUrl, at - 4, 4);
-    return close;
-  }
-  addLink(at, text_.substr(at, close - at), pending_ == PendingLink::Import);
-  pending_ = PendingLink::None;
-  return close + 1;
-}
-
-void CssChecker::closeBrackets() {
-  for (auto it = brackets_.rbegin(); it != brackets_.rend(); ++it) {
-    const char16_t open[2] = {it->bracket, 0};
-    sink_.add(OwnMessage::CssMissingClose, it->at, 1, {open, it->bracket == u'(' ? u")" : u"]"});
-  }
-  brackets_.clear();
-}
-
-void CssChecker::endDeclaration(size_t at) {
-  const std::u16string_view declaration = trimAscii(text_.substr(segment_, at - segment_));
-  if (declaration.empty() || declaration.front() == u'@')
-    return;
-  if (colon_ == std::u16string_view::npos) {
-    sink_.add(OwnMessage::CssMissingColon, segment_, static_cast<int>(declaration.size()), {quote(declaration)});
-    return;
-  }
-  const std::u16string_view name = trimAscii(text_.substr(segment_, colon_ - segment_));
-  if (name.size() >= 2 && name.substr(0, 2) == u"--")
-    return; // custom property
-  if (!valueSeen_) {
-    sink_.add(OwnMessage::CssMissingValue, segment_, static_cast<int>(name.size()), {quote(name)});
-    return;
-  }
-  const std::u16string lower = lowerAscii(name);
-  const bool vendor = lower.size() > 1 && lower.front() == u'-';
-  if (!vendor && !isKnownCssProperty(lower)) {
-    sink_.add(OwnMessage::CssUnknownProperty, segment_, static_cast<int>(name.size()), {quote(name)});
-    return;
-  }
-  auto &seen = blocks_.back().seen;
-  if (std::find(seen.begin(), seen.end(), lower) != seen.end())
-    sink_.add(OwnMessage::CssDuplicateProperty, segment_, static_cast<int>(name.size()), {quote(name)});
-  else
-    seen.push_back(lower);
-}
-
-void CssChecker::endSegment(size_t at, char16_t why) {
-  if (!brackets_.empty())
-    closeBrackets();
-  const bool declarations = blocks_.back().declarations;
-  if (segment_ != std::u16string_view::npos) {
-    const std::u16string_view prelude = trimAscii(text_.substr(segment_, at - segment_));
-    if (why == u'{') {
-      bool ruleList = false;
-      if (!prelude.empty() && prelude.front() == u'@') {
-        const size_t nameEnd = skipName(segment_ + 1);
-        const std::u16string atRule = lowerAscii(text_.substr(segment_ + 1, nameEnd - segment_ - 1));
-        ruleList = std::find(kRuleListAtRules.begin(), kRuleListAtRules.end(), atRule) != kRuleListAtRules.end();
-      }
-      blocks_.push_back({at, !ruleList, {}});
-    } else if (declarations) {
-      endDeclaration(at);
-    } else if (!prelude.empty() && prelude.front() != u'@') {
-      sink_.add(OwnMessage::CssSelectorWithoutBlock, segment_, static_cast<int>(prelude.size()), {quote(prelude)});
-    }
-  } else if (why == u'{') {
-    blocks_.push_back({at, true, {}});
-  }
-  segment_ = colon_ = std::u16string_view::npos;
-  valueSeen_ = false;
-  pending_ = PendingLink::None;
-  if (why == u'}') {
-    if (blocks_.size() > 1)
-      blocks_.pop_back();
-    else
-      sink_.add(OwnMessage::CssUnexpectedCloseBrace, at, 1);
-  }
-}
-
-void CssChecker::run() {
-  size_t i = begin_;
-  while (i < end_) {
-    const char16_t c = text_[i];
-    if (isAsciiSpace(c)) {
-      ++i;
-    } else if (c == u'/' && i + 1 < end_ && text_[i + 1] == u'*') {
-      const size_t close = text_.find(u"*/", i + 2);
-      if (close == std::u16string_view::npos || close + 2 > end_) {
-        sink_.add(OwnMessage::CssUnterminatedComment, i, 2);
-        i = end_;
-      } else {
-        i = close + 2;
-      }
-    } else if (text_.substr(i, 4) == u"<!--" || text_.substr(i, 9) == u"<![CDATA[") {
-      i += text_[i + 1] == u'!' && text_[i + 2] == u'[' ? 9 : 4;
-    } else if (text_.substr(i, 3) == u"-->" || text_.substr(i, 3) == u"]]>") {
-      i += 3;
-    } else if (c == u'"' || c == u'\'') {
-      startToken(i);
-      i = skipString(i);
-    } else if (c == u'{' || c == u'}' || c == u';') {
-      endSegment(i, c);
-      ++i;
-    } else if (c == u'(' || c == u'[') {
-      startToken(i);
-      brackets_.push_back({c, i});
-      ++i;
-    } else if (c == u')' || c == u']') {
-      startToken(i);
-      const char16_t open = c == u')' ? u'(' : u'[';
-      if (!brackets_.empty() && brackets_.back().bracket == open) {
-        brackets_.pop_back();
-      } else {
-        const char16_t closeText[2] = {c, 0}, openText[2] = {open, 0};
-        sink_.add(OwnMessage::CssUnexpectedClose, i, 1, {closeText, openText});
-      }
-      ++i;
-    } else if (c == u':' && brackets_.empty() && colon_ == std::u16string_view::npos) {
-      startToken(i);
-      colon_ = i;
-      ++i;
-    } else if (isNameChar(c) || c == u'\\' || (inline_ && c == u'&')) {
-      startToken(i);
-      const size_t nameEnd = skipName(i);
-      if (nameEnd - i == 3 && nameEnd < end_ && text_[nameEnd] == u'(' && equalsNoCase(text_.substr(i, 3), u"url")) {
-        size_t j = nameEnd + 1;
-        while (j < end_ && isAsciiSpace(text_[j]))
-          ++j;
-        if (j < end_ && text_[j] != u'"' && text_[j] != u'\'') {
-          i = skipUrl(nameEnd + 1);
-          continue;
+size_t CssChecker::skipString(size_t at)
+{
+    const char16_t quoteChar = text_[at];
+    size_t i = at + 1;
+    while (i < end_) {
+        const char16_t c = text_[i];
+        if (c == u'\\') {
+            i += (i + 2 < end_ && text_[i + 1] == u'\r' && text_[i + 2] == u'\n') ? 3 : 2;
+            continue;
         }
-        if (pending_ == PendingLink::None)
-          pending_ = PendingLink::Url;
-      }
-      i = nameEnd;
-    } else {
-      startToken(i);
-      ++i;
+        if (c == quoteChar) {
+            if (pending_ != PendingLink::None)
+                addLink(at + 1, text_.substr(at + 1, i - at - 1), pending_ == PendingLink::Import);
+            pending_ = PendingLink::None;
+            return i + 1;
+        }
+        if (c == u'\n' || c == u'\r' || c == u'\f')
+            break;
+        ++i;
     }
-  }
-  endSegment(end_, 0);
-  for (size_t b = blocks_.size(); b-- > 1;)
-    sink_.add(OwnMessage::CssMissingCloseBrace, blocks_[b].open, 1);
+    sink_.add(OwnMessage::CssUnterminatedString, at, static_cast<int>(std::min(i, end_) - at));
+    return std::min(i, end_);
+}
+
+size_t CssChecker::skipName(size_t at)
+{
+    size_t i = at;
+    while (i < end_) {
+        if (text_[i] == u'\\' && i + 1 < end_) {
+            i += 2;
+        } else if (inline_ && text_[i] == u'&') {
+            // A character reference in an attribute is one character of the value.
+            size_t j = i + 1;
+            while (j < end_ && j - i < 12 && (isNameChar(text_[j]) || text_[j] == u'#'))
+                ++j;
+            i = (j < end_ && text_[j] == u';') ? j + 1 : i + 1;
+        } else if (isNameChar(text_[i])) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return std::max(i, at + 1);
+}
+
+size_t CssChecker::skipUrl(size_t at)
+{
+    // at: just after "url("; an unquoted URL runs to ")" and never over a line or "}".
+    size_t close = at;
+    while (
+        close < end_ && text_[close] != u')' && text_[close] != u'}' && text_[close] != u'\n' && text_[close] != u'\r')
+        ++close;
+    if (close >= end_ || text_[close] != u')') {
+        sink_.add(OwnMessage::CssUnterminatedUrl, at - 4, 4);
+        return close;
+    }
+    addLink(at, text_.substr(at, close - at), pending_ == PendingLink::Import);
+    pending_ = PendingLink::None;
+    return close + 1;
+}
+
+void CssChecker::closeBrackets()
+{
+    for (auto it = brackets_.rbegin(); it != brackets_.rend(); ++it) {
+        const char16_t open[2] = {it->bracket, 0};
+        sink_.add(OwnMessage::CssMissingClose, it->at, 1, {open, it->bracket == u'(' ? u")" : u"]"});
+    }
+    brackets_.clear();
+}
+
+void CssChecker::endDeclaration(size_t at)
+{
+    const std::u16string_view declaration = trimAscii(text_.substr(segment_, at - segment_));
+    if (declaration.empty() || declaration.front() == u'@')
+        return;
+    if (colon_ == std::u16string_view::npos) {
+        sink_.add(OwnMessage::CssMissingColon, segment_, static_cast<int>(declaration.size()), {quote(declaration)});
+        return;
+    }
+    const std::u16string_view name = trimAscii(text_.substr(segment_, colon_ - segment_));
+    if (name.size() >= 2 && name.substr(0, 2) == u"--")
+        return; // custom property
+    if (!valueSeen_) {
+        sink_.add(OwnMessage::CssMissingValue, segment_, static_cast<int>(name.size()), {quote(name)});
+        return;
+    }
+    const std::u16string lower = lowerAscii(name);
+    const bool vendor = lower.size() > 1 && lower.front() == u'-';
+    if (!vendor && !isKnownCssProperty(lower)) {
+        sink_.add(OwnMessage::CssUnknownProperty, segment_, static_cast<int>(name.size()), {quote(name)});
+        return;
+    }
+    auto &seen = blocks_.back().seen;
+    if (std::find(seen.begin(), seen.end(), lower) != seen.end())
+        sink_.add(OwnMessage::CssDuplicateProperty, segment_, static_cast<int>(name.size()), {quote(name)});
+    else
+        seen.push_back(lower);
+}
+
+void CssChecker::endSegment(size_t at, char16_t why)
+{
+    if (!brackets_.empty())
+        closeBrackets();
+    const bool declarations = blocks_.back().declarations;
+    if (segment_ != std::u16string_view::npos) {
+        const std::u16string_view prelude = trimAscii(text_.substr(segment_, at - segment_));
+        if (why == u'{') {
+            bool ruleList = false;
+            if (!prelude.empty() && prelude.front() == u'@') {
+                const size_t nameEnd = skipName(segment_ + 1);
+                const std::u16string atRule = lowerAscii(text_.substr(segment_ + 1, nameEnd - segment_ - 1));
+                ruleList =
+                    std::find(kRuleListAtRules.begin(), kRuleListAtRules.end(), atRule) != kRuleListAtRules.end();
+            }
+            blocks_.push_back({at, !ruleList, {}});
+        } else if (declarations) {
+            endDeclaration(at);
+        } else if (!prelude.empty() && prelude.front() != u'@') {
+            sink_.add(
+                OwnMessage::CssSelectorWithoutBlock, segment_, static_cast<int>(prelude.size()), {quote(prelude)});
+        }
+    } else if (why == u'{') {
+        blocks_.push_back({at, true, {}});
+    }
+    segment_ = colon_ = std::u16string_view::npos;
+    valueSeen_ = false;
+    pending_ = PendingLink::None;
+    if (why == u'}') {
+        if (blocks_.size() > 1)
+            blocks_.pop_back();
+        else
+            sink_.add(OwnMessage::CssUnexpectedCloseBrace, at, 1);
+    }
+}
+
+void CssChecker::run()
+{
+    size_t i = begin_;
+    while (i < end_) {
+        const char16_t c = text_[i];
+        if (isAsciiSpace(c)) {
+            ++i;
+        } else if (c == u'/' && i + 1 < end_ && text_[i + 1] == u'*') {
+            const size_t close = text_.find(u"*/", i + 2);
+            if (close == std::u16string_view::npos || close + 2 > end_) {
+                sink_.add(OwnMessage::CssUnterminatedComment, i, 2);
+                i = end_;
+            } else {
+                i = close + 2;
+            }
+        } else if (text_.substr(i, 4) == u"<!--" || text_.substr(i, 9) == u"<![CDATA[") {
+            i += text_[i + 1] == u'!' && text_[i + 2] == u'[' ? 9 : 4;
+        } else if (text_.substr(i, 3) == u"-->" || text_.substr(i, 3) == u"]]>") {
+            i += 3;
+        } else if (c == u'"' || c == u'\'') {
+            startToken(i);
+            i = skipString(i);
+        } else if (c == u'{' || c == u'}' || c == u';') {
+            endSegment(i, c);
+            ++i;
+        } else if (c == u'(' || c == u'[') {
+            startToken(i);
+            brackets_.push_back({c, i});
+            ++i;
+        } else if (c == u')' || c == u']') {
+            startToken(i);
+            const char16_t open = c == u')' ? u'(' : u'[';
+            if (!brackets_.empty() && brackets_.back().bracket == open) {
+                brackets_.pop_back();
+            } else {
+                const char16_t closeText[2] = {c, 0}, openText[2] = {open, 0};
+                sink_.add(OwnMessage::CssUnexpectedClose, i, 1, {closeText, openText});
+            }
+            ++i;
+        } else if (c == u':' && brackets_.empty() && colon_ == std::u16string_view::npos) {
+            startToken(i);
+            colon_ = i;
+            ++i;
+        } else if (isNameChar(c) || c == u'\\' || (inline_ && c == u'&')) {
+            startToken(i);
+            const size_t nameEnd = skipName(i);
+            if (nameEnd - i == 3 && nameEnd < end_ && text_[nameEnd] == u'(' &&
+                equalsNoCase(text_.substr(i, 3), u"url")) {
+                size_t j = nameEnd + 1;
+                while (j < end_ && isAsciiSpace(text_[j]))
+                    ++j;
+                if (j < end_ && text_[j] != u'"' && text_[j] != u'\'') {
+                    i = skipUrl(nameEnd + 1);
+                    continue;
+                }
+                if (pending_ == PendingLink::None)
+                    pending_ = PendingLink::Url;
+            }
+            i = nameEnd;
+        } else {
+            startToken(i);
+            ++i;
+        }
+    }
+    endSegment(end_, 0);
+    for (size_t b = blocks_.size(); b-- > 1;)
+        sink_.add(OwnMessage::CssMissingCloseBrace, blocks_[b].open, 1);
 }
 
 } // namespace
 
-void checkCss(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links) {
-  CssChecker(sink, begin, end, source, links).run();
+void checkCss(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links)
+{
+    CssChecker(sink, begin, end, source, links).run();
 }
 
 } // namespace qx::engine

@@ -13,8 +13,8 @@
 namespace qx::engine {
 
 enum class CssSource {
-  StyleSheet,   ///< rules (a style sheet or a <style> element)
-  Declarations, ///< a style attribute: declarations only, references allowed
+    StyleSheet,   ///< rules (a style sheet or a <style> element)
+    Declarations, ///< a style attribute: declarations only, references allowed
 };
 
 /// Checks the document's text in [begin, end) as CSS; message positions are

@@ -2,6 +2,7 @@
 
 #include "engine/check/csschecker.h"
 #include "engine/check/jschecker.h"
+#include "engine/check/largestack.h"
 #include "engine/check/linkextractor.h"
 #include "engine/check/markupscanner.h"
 #include "engine/check/messagesink.h"
@@ -21,336 +22,406 @@ namespace qx::engine {
 namespace {
 
 constexpr std::u16string_view kTidyFailure = u"The HTML parser could not check this document.";
+
+// libtidy recurses once per nesting level (about 160 bytes of stack each, more
+// in sanitizer builds). Shallow documents are parsed on the caller's thread,
+// deeper ones on a thread with a large stack, and absurd depths not at all.
+constexpr int kInlineNesting = 1000;
+constexpr int kMaxNesting = 50000;
+constexpr size_t kLargeStackBytes = size_t(512) << 20;
 constexpr unsigned kTidyShowErrors = 1000000; // report every error; the sink caps the count
 
 /// Message kind and group of each libtidy report level; dialogue levels are not document messages.
 struct LevelRow {
-  TidyReportLevel level;
-  MessageKind kind;
-  uint32_t groupBits;
+    TidyReportLevel level;
+    MessageKind kind;
+    uint32_t groupBits;
 };
 constexpr LevelRow kLevels[] = {
-    {TidyInfo, MessageKind::Message, 0},         {TidyWarning, MessageKind::Warning, 0},
-    {TidyAccess, MessageKind::Warning, kGroupAccessibility}, {TidyError, MessageKind::Error, 0},
-    {TidyBadDocument, MessageKind::Error, 0},    {TidyFatal, MessageKind::Error, 0},
+    {TidyInfo, MessageKind::Message, 0},
+    {TidyWarning, MessageKind::Warning, 0},
+    {TidyAccess, MessageKind::Warning, kGroupAccessibility},
+    {TidyError, MessageKind::Error, 0},
+    {TidyBadDocument, MessageKind::Error, 0},
+    {TidyFatal, MessageKind::Error, 0},
 };
 
 // Elements shown in the structure outline; headings and title also show their text.
-constexpr std::string_view kOutlineElements[] = {
-    "html", "head", "title", "body", "header", "footer", "nav", "main", "section", "article", "aside",
-    "h1", "h2", "h3", "h4", "h5", "h6", "div", "table", "form", "ul", "ol", "dl", "iframe", "frameset",
-    "frame", "noframes", "figure", "details", "dialog", "fieldset", "template", "hgroup", "address"};
+constexpr std::string_view kOutlineElements[] = {"html", "head", "title", "body", "header", "footer", "nav", "main",
+    "section", "article", "aside", "h1", "h2", "h3", "h4", "h5", "h6", "div", "table", "form", "ul", "ol", "dl",
+    "iframe", "frameset", "frame", "noframes", "figure", "details", "dialog", "fieldset", "template", "hgroup",
+    "address"};
 constexpr std::string_view kTextElements[] = {"title", "h1", "h2", "h3", "h4", "h5", "h6"};
 constexpr size_t kOutlineTextLength = 120;
 
 // Script types the script check reads; anything else (JSON, templates) is left alone.
-constexpr std::u16string_view kScriptTypes[] = {
-    u"", u"text/javascript", u"application/javascript", u"module", u"text/ecmascript",
-    u"application/ecmascript", u"application/x-javascript", u"text/x-javascript", u"text/jscript",
+constexpr std::u16string_view kScriptTypes[] = {u"", u"text/javascript", u"application/javascript", u"module",
+    u"text/ecmascript", u"application/ecmascript", u"application/x-javascript", u"text/x-javascript", u"text/jscript",
     u"text/livescript", u"text/x-ecmascript", u"javascript"};
 
 struct TidyDocDeleter {
-  void operator()(const void *doc) const { tidyRelease(static_cast<TidyDoc>(doc)); }
+    void operator()(const void *doc) const { tidyRelease(static_cast<TidyDoc>(doc)); }
 };
 using TidyDocPtr = std::unique_ptr<const void, TidyDocDeleter>;
 
 /// A TidyBuffer freed on scope exit.
 struct OwnedTidyBuffer {
-  TidyBuffer buffer;
-  OwnedTidyBuffer() { tidyBufInit(&buffer); }
-  ~OwnedTidyBuffer() { tidyBufFree(&buffer); }
-  OwnedTidyBuffer(const OwnedTidyBuffer &) = delete;
-  OwnedTidyBuffer &operator=(const OwnedTidyBuffer &) = delete;
+    TidyBuffer buffer;
+    OwnedTidyBuffer() { tidyBufInit(&buffer); }
+    ~OwnedTidyBuffer() { tidyBufFree(&buffer); }
+    OwnedTidyBuffer(const OwnedTidyBuffer &) = delete;
+    OwnedTidyBuffer &operator=(const OwnedTidyBuffer &) = delete;
 };
 
 /// A TidyBuffer that borrows bytes and detaches on scope exit.
 struct BorrowedTidyBuffer {
-  TidyBuffer buffer;
-  explicit BorrowedTidyBuffer(const std::string &bytes) {
-    tidyBufInit(&buffer);
-    tidyBufAttach(&buffer, reinterpret_cast<byte *>(const_cast<char *>(bytes.data())),
-                  static_cast<uint>(bytes.size()));
-  }
-  ~BorrowedTidyBuffer() { tidyBufDetach(&buffer); }
-  BorrowedTidyBuffer(const BorrowedTidyBuffer &) = delete;
-  BorrowedTidyBuffer &operator=(const BorrowedTidyBuffer &) = delete;
+    TidyBuffer buffer;
+    explicit BorrowedTidyBuffer(const std::string &bytes)
+    {
+        tidyBufInit(&buffer);
+        tidyBufAttach(
+            &buffer, reinterpret_cast<byte *>(const_cast<char *>(bytes.data())), static_cast<uint>(bytes.size()));
+    }
+    ~BorrowedTidyBuffer() { tidyBufDetach(&buffer); }
+    BorrowedTidyBuffer(const BorrowedTidyBuffer &) = delete;
+    BorrowedTidyBuffer &operator=(const BorrowedTidyBuffer &) = delete;
 };
 
-template <size_t N> bool inList(const std::string_view (&list)[N], std::string_view name) {
-  return std::find(std::begin(list), std::end(list), name) != std::end(list);
+template <size_t N> bool inList(const std::string_view (&list)[N], std::string_view name)
+{
+    return std::find(std::begin(list), std::end(list), name) != std::end(list);
 }
 
-bool looksLikeXhtml(std::u16string_view text) {
-  const std::u16string_view head = text.substr(0, std::min<size_t>(text.size(), 1024));
-  return head.substr(0, 5) == u"<?xml" || head.find(u"DTD XHTML") != std::u16string_view::npos ||
-         head.find(u"http://www.w3.org/1999/xhtml") != std::u16string_view::npos;
+bool looksLikeXhtml(std::u16string_view text)
+{
+    const std::u16string_view head = text.substr(0, std::min<size_t>(text.size(), 1024));
+    return head.substr(0, 5) == u"<?xml" || head.find(u"DTD XHTML") != std::u16string_view::npos ||
+        head.find(u"http://www.w3.org/1999/xhtml") != std::u16string_view::npos;
 }
 
 class HtmlCheck {
 public:
-  HtmlCheck(std::u16string_view text, const CheckOptions &options, CheckResult &result)
-      : options_(options), result_(result), linksOnly_(options.documentKind == kKindLinksOnly),
-        map_(text, true), scan_(text), sink_(options, map_, result.messages) {}
+    HtmlCheck(std::u16string_view text, const CheckOptions &options, CheckResult &result)
+        : options_(options)
+        , result_(result)
+        , linksOnly_(options.documentKind == kKindLinksOnly)
+        , map_(text, true)
+        , scan_(text)
+        , sink_(options, map_, result.messages)
+    {
+    }
 
-  void run();
+    void run();
 
 private:
-  static Bool TIDY_CALL onMessage(TidyMessage message);
-  void addTidyMessage(TidyMessage message);
-  bool runTidy(TidyDoc doc);
-  void walkTree(TidyDoc doc);
-  std::u16string nodeText(TidyDoc doc, TidyNode node, TidyBuffer &scratch) const;
-  void addElementStats();
-  void checkEmbedded();
-  TextPosition tidyPosition(int line, int column, size_t *offset = nullptr) const;
+    /// A libtidy report as libtidy gave it, before the configuration looks at it.
+    struct TidyReport {
+        const LevelRow *row;
+        TidyMessageInfo info;
+        int line, column;
+        std::string text;
+    };
 
-  const CheckOptions &options_;
-  CheckResult &result_;
-  bool linksOnly_;
-  TextMap map_;
-  MarkupScan scan_;
-  MessageSink sink_;
-  std::unordered_map<std::string_view, int> treeCounts_; ///< names point into libtidy's document
+    static Bool TIDY_CALL onMessage(TidyMessage message);
+    void keepReport(TidyMessage message);
+    void addTidyMessages();
+    void tidyPhase();
+    bool runTidy(TidyDoc doc);
+    void walkTree(TidyDoc doc);
+    std::u16string nodeText(TidyDoc doc, TidyNode node, TidyBuffer &scratch) const;
+    void addElementStats();
+    void checkEmbedded();
+    TextPosition tidyPosition(int line, int column, size_t *offset = nullptr) const;
+
+    const CheckOptions &options_;
+    CheckResult &result_;
+    bool linksOnly_;
+    TextMap map_;
+    MarkupScan scan_;
+    MessageSink sink_;
+    // Filled by tidyPhase(), which may run on another thread and calls no option callback.
+    bool tidyFailed_ = false;
+    std::vector<TidyReport> reports_;
+    std::unordered_map<std::string, int> treeCounts_;
 };
 
-TextPosition HtmlCheck::tidyPosition(int line, int column, size_t *offset) const {
-  const size_t at = line > 0 ? map_.offsetOfTidyPosition(line, column) : TextMap::npos;
-  if (offset)
-    *offset = at;
-  return at == TextMap::npos ? TextPosition{} : map_.position(at);
+TextPosition HtmlCheck::tidyPosition(int line, int column, size_t *offset) const
+{
+    const size_t at = line > 0 ? map_.offsetOfTidyPosition(line, column) : TextMap::npos;
+    if (offset)
+        *offset = at;
+    return at == TextMap::npos ? TextPosition{} : map_.position(at);
 }
 
-Bool TIDY_CALL HtmlCheck::onMessage(TidyMessage message) {
-  auto *self = static_cast<HtmlCheck *>(tidyGetAppData(tidyGetMessageDoc(message)));
-  try {
-    if (self && !self->linksOnly_)
-      self->addTidyMessage(message);
-  } catch (...) {
-    // Out of memory inside a C callback: the message is lost, the check goes on.
-  }
-  return no; // never let libtidy print it
-}
-
-void HtmlCheck::addTidyMessage(TidyMessage message) {
-  const TidyReportLevel level = tidyGetMessageLevel(message);
-  const auto row = std::find_if(std::begin(kLevels), std::end(kLevels), [&](const LevelRow &r) { return r.level == level; });
-  // Not tidyGetMessageIsMuted(): libtidy 5.6 leaves that flag unset, and nothing is muted here.
-  if (row == std::end(kLevels))
-    return;
-  const TidyMessageInfo info = tidyMessageInfo(tidyGetMessageCode(message), tidyGetMessageKey(message));
-  MessageKind kind = row->kind;
-  if (!sink_.accept(info.id, kind))
-    return;
-  CheckMessage out;
-  out.kind = kind;
-  out.id = info.id;
-  size_t offset = TextMap::npos;
-  const TextPosition at = tidyPosition(tidyGetMessageLine(message), tidyGetMessageColumn(message), &offset);
-  out.line = at.line;
-  out.character = at.character;
-  if (const ScannedTag *tag = offset == TextMap::npos ? nullptr : scan_.tagAt(offset))
-    out.span = static_cast<int>(tag->end - tag->begin);
-  const char *text = tidyGetMessageDefault(message);
-  out.text = utf8ToUtf16(text ? text : "");
-  out.exactText = out.text;
-  out.category = info.category;
-  out.groupBits = row->groupBits | (info.accessibility ? kGroupAccessibility : 0);
-  sink_.add(std::move(out));
-}
-
-bool HtmlCheck::runTidy(TidyDoc doc) {
-  tidySetAppData(doc, this);
-  tidySetMessageCallback(doc, &HtmlCheck::onMessage);
-  tidyOptSetInt(doc, TidyTabSize, 1);
-  tidyOptSetBool(doc, TidyKeepTabs, yes);
-  tidyOptSetBool(doc, TidyMark, no);
-  tidyOptSetBool(doc, TidyQuiet, yes);
-  tidyOptSetBool(doc, TidyShowWarnings, yes);
-  tidyOptSetBool(doc, TidyShowInfo, yes);
-  tidyOptSetInt(doc, TidyShowErrors, kTidyShowErrors);
-  tidySetInCharEncoding(doc, "utf8");
-  if (options_.xhtml || looksLikeXhtml(map_.text()))
-    tidyOptSetBool(doc, TidyXhtmlOut, yes);
-  if (options_.accessibility && !linksOnly_)
-    tidyOptSetInt(doc, TidyAccessibilityCheckLevel, static_cast<ulong>(std::clamp(options_.accessibilityLevel, 1, 3)));
-  OwnedTidyBuffer errors; // keeps stray libtidy output off stderr
-  tidySetErrorBuffer(doc, &errors.buffer);
-  BorrowedTidyBuffer input(map_.utf8());
-  if (tidyParseBuffer(doc, &input.buffer) < 0)
-    return false;
-  if (linksOnly_)
-    return true;
-  return tidyCleanAndRepair(doc) >= 0 && tidyRunDiagnostics(doc) >= 0;
-}
-
-std::u16string HtmlCheck::nodeText(TidyDoc doc, TidyNode node, TidyBuffer &scratch) const {
-  std::string bytes;
-  // Depth-first over the subtree, without recursion.
-  for (TidyNode at = tidyGetChild(node); at && bytes.size() < kOutlineTextLength * 3;) {
-    if (tidyNodeGetType(at) == TidyNode_Text) {
-      tidyBufClear(&scratch);
-      if (tidyNodeGetValue(doc, at, &scratch) && scratch.bp)
-        bytes.append(reinterpret_cast<const char *>(scratch.bp), scratch.size).push_back(' ');
+Bool TIDY_CALL HtmlCheck::onMessage(TidyMessage message)
+{
+    auto *self = static_cast<HtmlCheck *>(tidyGetAppData(tidyGetMessageDoc(message)));
+    try {
+        if (self && !self->linksOnly_)
+            self->keepReport(message);
+    } catch (...) {
+        // Out of memory inside a C callback: the message is lost, the check goes on.
     }
-    if (TidyNode child = tidyGetChild(at)) {
-      at = child;
-      continue;
-    }
-    while (at && at != node && !tidyGetNext(at))
-      at = tidyGetParent(at);
-    at = (at && at != node) ? tidyGetNext(at) : nullptr;
-  }
-  std::u16string text = collapseSpace(utf8ToUtf16(bytes));
-  if (text.size() > kOutlineTextLength) {
-    text.resize(kOutlineTextLength);
-    text += u"...";
-  }
-  return text;
+    return no; // never let libtidy print it
 }
 
-void HtmlCheck::walkTree(TidyDoc doc) {
-  OwnedTidyBuffer scratch;
-  TidyNode root = tidyGetRoot(doc);
-  int depth = 0; // outline depth of the current node's children
-  std::vector<bool> shown; // per open ancestor: did it add an outline level
-  for (TidyNode at = tidyGetChild(root); at;) {
-    bool addsLevel = false;
-    const TidyNodeType type = tidyNodeGetType(at);
-    if (type == TidyNode_Start || type == TidyNode_StartEnd) {
-      const char *rawName = tidyNodeGetName(at);
-      const std::string_view name = rawName ? rawName : "";
-      ++treeCounts_[name];
-      if (!linksOnly_ && inList(kOutlineElements, name)) {
-        StructureLine line;
-        line.text = u"<" + utf8ToUtf16(name);
-        for (TidyAttr attr = tidyAttrFirst(at); attr; attr = tidyAttrNext(attr)) {
-          const char *attrName = tidyAttrName(attr);
-          const char *value = tidyAttrValue(attr);
-          if (attrName && value && (std::string_view(attrName) == "id" || std::string_view(attrName) == "class"))
-            line.text += u" " + utf8ToUtf16(attrName) + u"=\"" + utf8ToUtf16(value) + u"\"";
+void HtmlCheck::keepReport(TidyMessage message)
+{
+    const TidyReportLevel level = tidyGetMessageLevel(message);
+    const auto row =
+        std::find_if(std::begin(kLevels), std::end(kLevels), [&](const LevelRow &r) { return r.level == level; });
+    // Not tidyGetMessageIsMuted(): libtidy 5.6 leaves that flag unset, and nothing is muted here.
+    if (row == std::end(kLevels))
+        return;
+    const char *text = tidyGetMessageDefault(message);
+    reports_.push_back({row, tidyMessageInfo(tidyGetMessageCode(message), tidyGetMessageKey(message)),
+        tidyGetMessageLine(message), tidyGetMessageColumn(message), text ? text : ""});
+}
+
+void HtmlCheck::addTidyMessages()
+{
+    for (const TidyReport &report : reports_) {
+        MessageKind kind = report.row->kind;
+        if (!sink_.accept(report.info.id, kind))
+            continue;
+        CheckMessage out;
+        out.kind = kind;
+        out.id = report.info.id;
+        size_t offset = TextMap::npos;
+        const TextPosition at = tidyPosition(report.line, report.column, &offset);
+        out.line = at.line;
+        out.character = at.character;
+        if (const ScannedTag *tag = offset == TextMap::npos ? nullptr : scan_.tagAt(offset))
+            out.span = static_cast<int>(tag->end - tag->begin);
+        out.text = utf8ToUtf16(report.text);
+        out.exactText = out.text;
+        out.category = report.info.category;
+        out.groupBits = report.row->groupBits | (report.info.accessibility ? kGroupAccessibility : 0);
+        sink_.add(std::move(out));
+    }
+    reports_.clear();
+}
+
+bool HtmlCheck::runTidy(TidyDoc doc)
+{
+    tidySetAppData(doc, this);
+    tidySetMessageCallback(doc, &HtmlCheck::onMessage);
+    tidyOptSetInt(doc, TidyTabSize, 1);
+    tidyOptSetBool(doc, TidyKeepTabs, yes);
+    tidyOptSetBool(doc, TidyMark, no);
+    tidyOptSetBool(doc, TidyQuiet, yes);
+    tidyOptSetBool(doc, TidyShowWarnings, yes);
+    tidyOptSetBool(doc, TidyShowInfo, yes);
+    tidyOptSetInt(doc, TidyShowErrors, kTidyShowErrors);
+    tidySetInCharEncoding(doc, "utf8");
+    if (options_.xhtml || looksLikeXhtml(map_.text()))
+        tidyOptSetBool(doc, TidyXhtmlOut, yes);
+    if (options_.accessibility && !linksOnly_)
+        tidyOptSetInt(
+            doc, TidyAccessibilityCheckLevel, static_cast<ulong>(std::clamp(options_.accessibilityLevel, 1, 3)));
+    OwnedTidyBuffer errors; // keeps stray libtidy output off stderr
+    tidySetErrorBuffer(doc, &errors.buffer);
+    BorrowedTidyBuffer input(map_.utf8());
+    if (tidyParseBuffer(doc, &input.buffer) < 0)
+        return false;
+    if (linksOnly_)
+        return true;
+    return tidyCleanAndRepair(doc) >= 0 && tidyRunDiagnostics(doc) >= 0;
+}
+
+std::u16string HtmlCheck::nodeText(TidyDoc doc, TidyNode node, TidyBuffer &scratch) const
+{
+    std::string bytes;
+    // Depth-first over the subtree, without recursion.
+    for (TidyNode at = tidyGetChild(node); at && bytes.size() < kOutlineTextLength * 3;) {
+        if (tidyNodeGetType(at) == TidyNode_Text) {
+            tidyBufClear(&scratch);
+            if (tidyNodeGetValue(doc, at, &scratch) && scratch.bp)
+                bytes.append(reinterpret_cast<const char *>(scratch.bp), scratch.size).push_back(' ');
         }
-        line.text += u">";
-        if (inList(kTextElements, name)) {
-          const std::u16string text = nodeText(doc, at, scratch.buffer);
-          if (!text.empty())
-            line.text += u" " + text;
+        if (TidyNode child = tidyGetChild(at)) {
+            at = child;
+            continue;
         }
-        const TextPosition position = tidyPosition(static_cast<int>(tidyNodeLine(at)), static_cast<int>(tidyNodeColumn(at)));
-        line.line = position.line;
-        line.character = position.character;
-        line.depth = depth;
-        result_.structure.push_back(std::move(line));
-        addsLevel = true;
-      }
+        while (at && at != node && !tidyGetNext(at))
+            at = tidyGetParent(at);
+        at = (at && at != node) ? tidyGetNext(at) : nullptr;
     }
-    if (TidyNode child = tidyGetChild(at)) {
-      shown.push_back(addsLevel);
-      depth += addsLevel ? 1 : 0;
-      at = child;
-      continue;
+    std::u16string text = collapseSpace(utf8ToUtf16(bytes));
+    if (text.size() > kOutlineTextLength) {
+        text.resize(kOutlineTextLength);
+        text += u"...";
     }
-    while (at && !tidyGetNext(at)) {
-      at = tidyGetParent(at);
-      if (!at || at == root || shown.empty()) {
-        at = nullptr;
-        break;
-      }
-      depth -= shown.back() ? 1 : 0;
-      shown.pop_back();
-    }
-    at = at ? tidyGetNext(at) : nullptr;
-  }
+    return text;
 }
 
-void HtmlCheck::addElementStats() {
-  std::unordered_map<std::u16string, size_t> index;
-  for (const ScannedTag &tag : scan_.tags()) {
-    std::u16string name = lowerAscii(scan_.name(tag));
-    auto [it, added] = index.try_emplace(name, result_.elements.size());
-    if (added) {
-      ElementStat stat;
-      stat.name = std::move(name);
-      result_.elements.push_back(std::move(stat));
-    }
-    ElementStat &stat = result_.elements[it->second];
-    if (tag.isEnd) {
-      ++stat.endTags;
-      continue;
-    }
-    if (stat.startTags++ == 0) {
-      const TextPosition position = map_.position(tag.begin);
-      stat.firstLine = position.line;
-      stat.firstCharacter = position.character;
-    }
-  }
-  for (ElementStat &stat : result_.elements) {
-    std::string name;
-    appendUtf8(name, stat.name);
-    const auto it = treeCounts_.find(name);
-    stat.count = it != treeCounts_.end() ? it->second : stat.startTags;
-    if (it != treeCounts_.end())
-      treeCounts_.erase(it);
-  }
-  // Elements only the parser added (html, head, body when left out).
-  for (const auto &[name, count] : treeCounts_) {
-    ElementStat stat;
-    stat.name = utf8ToUtf16(name);
-    stat.count = count;
-    result_.elements.push_back(std::move(stat));
-  }
-}
-
-void HtmlCheck::checkEmbedded() {
-  auto *links = &result_.links;
-  for (const ScannedTag &tag : scan_.tags()) {
-    if (tag.isEnd)
-      continue;
-    const std::u16string_view name = scan_.name(tag);
-    if (options_.cssChecking || linksOnly_) {
-      if (const ScannedAttribute *style = scan_.find(tag, u"style"); style && style->hasValue)
-        checkCss(sink_, style->valueBegin, style->valueEnd, CssSource::Declarations, links);
-      if (equalsNoCase(name, u"style") && tag.rawTextEnd > tag.rawTextBegin)
-        checkCss(sink_, tag.rawTextBegin, tag.rawTextEnd, CssSource::StyleSheet, links);
-    }
-    if (!linksOnly_ && equalsNoCase(name, u"script") && tag.rawTextEnd > tag.rawTextBegin) {
-      const ScannedAttribute *type = scan_.find(tag, u"type");
-      const std::u16string_view typeText = type ? trimAscii(scan_.attributeValue(*type)) : std::u16string_view();
-      if (std::any_of(std::begin(kScriptTypes), std::end(kScriptTypes),
-                      [&](std::u16string_view t) { return equalsNoCase(t, typeText); })) {
-        // XHTML pages wrap scripts in a CDATA section.
-        std::u16string_view body = map_.text().substr(tag.rawTextBegin, tag.rawTextEnd - tag.rawTextBegin);
-        size_t begin = tag.rawTextBegin, end = tag.rawTextEnd;
-        const std::u16string_view trimmed = trimAscii(body);
-        if (trimmed.substr(0, 9) == u"<![CDATA[") {
-          begin += static_cast<size_t>(trimmed.data() - body.data()) + 9;
-          if (trimmed.size() >= 12 && trimmed.substr(trimmed.size() - 3) == u"]]>")
-            end = static_cast<size_t>(trimmed.data() - map_.text().data()) + trimmed.size() - 3;
+void HtmlCheck::walkTree(TidyDoc doc)
+{
+    OwnedTidyBuffer scratch;
+    std::unordered_map<std::string_view, int> counts; // names point into libtidy's document
+    TidyNode root = tidyGetRoot(doc);
+    int depth = 0;           // outline depth of the current node's children
+    std::vector<bool> shown; // per open ancestor: did it add an outline level
+    for (TidyNode at = tidyGetChild(root); at;) {
+        bool addsLevel = false;
+        const TidyNodeType type = tidyNodeGetType(at);
+        if (type == TidyNode_Start || type == TidyNode_StartEnd) {
+            const char *rawName = tidyNodeGetName(at);
+            const std::string_view name = rawName ? rawName : "";
+            ++counts[name];
+            if (!linksOnly_ && inList(kOutlineElements, name)) {
+                StructureLine line;
+                line.text = u"<" + utf8ToUtf16(name);
+                for (TidyAttr attr = tidyAttrFirst(at); attr; attr = tidyAttrNext(attr)) {
+                    const char *attrName = tidyAttrName(attr);
+                    const char *value = tidyAttrValue(attr);
+                    if (attrName && value &&
+                        (std::string_view(attrName) == "id" || std::string_view(attrName) == "class"))
+                        line.text += u" " + utf8ToUtf16(attrName) + u"=\"" + utf8ToUtf16(value) + u"\"";
+                }
+                line.text += u">";
+                if (inList(kTextElements, name)) {
+                    const std::u16string text = nodeText(doc, at, scratch.buffer);
+                    if (!text.empty())
+                        line.text += u" " + text;
+                }
+                const TextPosition position =
+                    tidyPosition(static_cast<int>(tidyNodeLine(at)), static_cast<int>(tidyNodeColumn(at)));
+                line.line = position.line;
+                line.character = position.character;
+                line.depth = depth;
+                result_.structure.push_back(std::move(line));
+                addsLevel = true;
+            }
         }
-        checkJavaScript(sink_, begin, std::max(begin, end));
-      }
+        if (TidyNode child = tidyGetChild(at)) {
+            shown.push_back(addsLevel);
+            depth += addsLevel ? 1 : 0;
+            at = child;
+            continue;
+        }
+        while (at && !tidyGetNext(at)) {
+            at = tidyGetParent(at);
+            if (!at || at == root || shown.empty()) {
+                at = nullptr;
+                break;
+            }
+            depth -= shown.back() ? 1 : 0;
+            shown.pop_back();
+        }
+        at = at ? tidyGetNext(at) : nullptr;
     }
-  }
+    for (const auto &[name, count] : counts)
+        treeCounts_.emplace(std::string(name), count);
 }
 
-void HtmlCheck::run() {
-  TidyDocPtr doc(tidyCreate());
-  if (!doc || !runTidy(static_cast<TidyDoc>(doc.get()))) {
-    result_.failed = true;
-    result_.failureText = kTidyFailure;
-  } else {
-    walkTree(static_cast<TidyDoc>(doc.get()));
-  }
-  extractLinks(scan_, map_, result_);
-  if (linksOnly_)
-    sink_.mute();
-  checkEmbedded();
-  addElementStats();
+void HtmlCheck::addElementStats()
+{
+    std::unordered_map<std::u16string, size_t> index;
+    for (const ScannedTag &tag : scan_.tags()) {
+        std::u16string name = lowerAscii(scan_.name(tag));
+        auto [it, added] = index.try_emplace(name, result_.elements.size());
+        if (added) {
+            ElementStat stat;
+            stat.name = std::move(name);
+            result_.elements.push_back(std::move(stat));
+        }
+        ElementStat &stat = result_.elements[it->second];
+        if (tag.isEnd) {
+            ++stat.endTags;
+            continue;
+        }
+        if (stat.startTags++ == 0) {
+            const TextPosition position = map_.position(tag.begin);
+            stat.firstLine = position.line;
+            stat.firstCharacter = position.character;
+        }
+    }
+    for (ElementStat &stat : result_.elements) {
+        std::string name;
+        appendUtf8(name, stat.name);
+        const auto it = treeCounts_.find(name);
+        stat.count = it != treeCounts_.end() ? it->second : stat.startTags;
+        if (it != treeCounts_.end())
+            treeCounts_.erase(it);
+    }
+    // Elements only the parser added (html, head, body when left out).
+    for (const auto &[name, count] : treeCounts_) {
+        ElementStat stat;
+        stat.name = utf8ToUtf16(name);
+        stat.count = count;
+        result_.elements.push_back(std::move(stat));
+    }
+}
+
+void HtmlCheck::checkEmbedded()
+{
+    auto *links = &result_.links;
+    for (const ScannedTag &tag : scan_.tags()) {
+        if (tag.isEnd)
+            continue;
+        const std::u16string_view name = scan_.name(tag);
+        if (options_.cssChecking || linksOnly_) {
+            if (const ScannedAttribute *style = scan_.find(tag, u"style"); style && style->hasValue)
+                checkCss(sink_, style->valueBegin, style->valueEnd, CssSource::Declarations, links);
+            if (equalsNoCase(name, u"style") && tag.rawTextEnd > tag.rawTextBegin)
+                checkCss(sink_, tag.rawTextBegin, tag.rawTextEnd, CssSource::StyleSheet, links);
+        }
+        if (!linksOnly_ && equalsNoCase(name, u"script") && tag.rawTextEnd > tag.rawTextBegin) {
+            const ScannedAttribute *type = scan_.find(tag, u"type");
+            const std::u16string_view typeText = type ? trimAscii(scan_.attributeValue(*type)) : std::u16string_view();
+            if (std::any_of(std::begin(kScriptTypes), std::end(kScriptTypes),
+                    [&](std::u16string_view t) { return equalsNoCase(t, typeText); })) {
+                // XHTML pages wrap scripts in a CDATA section.
+                std::u16string_view body = map_.text().substr(tag.rawTextBegin, tag.rawTextEnd - tag.rawTextBegin);
+                size_t begin = tag.rawTextBegin, end = tag.rawTextEnd;
+                const std::u16string_view trimmed = trimAscii(body);
+                if (trimmed.substr(0, 9) == u"<![CDATA[") {
+                    begin += static_cast<size_t>(trimmed.data() - body.data()) + 9;
+                    if (trimmed.size() >= 12 && trimmed.substr(trimmed.size() - 3) == u"]]>")
+                        end = static_cast<size_t>(trimmed.data() - map_.text().data()) + trimmed.size() - 3;
+                }
+                checkJavaScript(sink_, begin, std::max(begin, end));
+            }
+        }
+    }
+}
+
+void HtmlCheck::tidyPhase()
+{
+    TidyDocPtr doc(tidyCreate());
+    tidyFailed_ = !doc || !runTidy(static_cast<TidyDoc>(doc.get()));
+    if (!tidyFailed_)
+        walkTree(static_cast<TidyDoc>(doc.get()));
+}
+
+void HtmlCheck::run()
+{
+    const int depth = scan_.maxDepth();
+    if (depth > kMaxNesting) {
+        sink_.add(OwnMessage::NestingTooDeep, 0, 0, {toDecimal(kMaxNesting)});
+    } else if (depth <= kInlineNesting) {
+        tidyPhase();
+    } else if (!runWithLargeStack(kLargeStackBytes, [this] { tidyPhase(); })) {
+        tidyFailed_ = true;
+    }
+    if (tidyFailed_) {
+        result_.failed = true;
+        result_.failureText = kTidyFailure;
+    }
+    addTidyMessages();
+    extractLinks(scan_, map_, result_);
+    if (linksOnly_)
+        sink_.mute();
+    checkEmbedded();
+    addElementStats();
 }
 
 } // namespace
 
-void checkHtml(std::u16string_view text, const CheckOptions &options, CheckResult &result) {
-  HtmlCheck(text, options, result).run();
+void checkHtml(std::u16string_view text, const CheckOptions &options, CheckResult &result)
+{
+    HtmlCheck(text, options, result).run();
 }
 
 } // namespace qx::engine

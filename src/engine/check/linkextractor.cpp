@@ -9,20 +9,20 @@ namespace {
 
 /// What to do beyond taking the attribute's value.
 enum class LinkRule {
-  Plain,
-  Image,       ///< image (PNG when the URL ends in ".png")
-  StyleOrRel,  ///< link href: kind from rel and type
-  Srcset,      ///< comma-separated candidates, each "url descriptor"
-  MediaSource, ///< source src: audio or video from its type or parent
-  MetaRefresh, ///< content="5; url=..."
+    Plain,
+    Image,       ///< image (PNG when the URL ends in ".png")
+    StyleOrRel,  ///< link href: kind from rel and type
+    Srcset,      ///< comma-separated candidates, each "url descriptor"
+    MediaSource, ///< source src: audio or video from its type or parent
+    MetaRefresh, ///< content="5; url=..."
 };
 
 struct LinkAttribute {
-  std::u16string_view element;
-  std::u16string_view attribute;
-  std::u16string_view type; ///< link type shown to the user
-  uint32_t flags;
-  LinkRule rule;
+    std::u16string_view element;
+    std::u16string_view attribute;
+    std::u16string_view type; ///< link type shown to the user
+    uint32_t flags;
+    LinkRule rule;
 };
 
 constexpr LinkAttribute kLinkAttributes[] = {
@@ -69,207 +69,220 @@ constexpr std::u16string_view kTypedElements[] = {u"a", u"link", u"script", u"so
 constexpr std::u16string_view kLocalFound = u"Anchor found";
 constexpr std::u16string_view kLocalMissing = u"Anchor not found";
 
-bool startsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
+bool startsWithNoCase(std::u16string_view text, std::u16string_view prefix)
+{
+    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool containsNoCase(std::u16string_view text, std::u16string_view part) {
-  if (part.size() > text.size())
+bool containsNoCase(std::u16string_view text, std::u16string_view part)
+{
+    if (part.size() > text.size())
+        return false;
+    for (size_t i = 0; i + part.size() <= text.size(); ++i)
+        if (equalsNoCase(text.substr(i, part.size()), part))
+            return true;
     return false;
-  for (size_t i = 0; i + part.size() <= text.size(); ++i)
-    if (equalsNoCase(text.substr(i, part.size()), part))
-      return true;
-  return false;
 }
 
 /// True when the path part of url ends with ".png".
-bool isPngUrl(std::u16string_view url) {
-  const size_t cut = url.find_first_of(u"?#");
-  const std::u16string_view path = url.substr(0, cut);
-  return path.size() >= 4 && equalsNoCase(path.substr(path.size() - 4), u".png");
+bool isPngUrl(std::u16string_view url)
+{
+    const size_t cut = url.find_first_of(u"?#");
+    const std::u16string_view path = url.substr(0, cut);
+    return path.size() >= 4 && equalsNoCase(path.substr(path.size() - 4), u".png");
 }
 
 class Extractor {
 public:
-  Extractor(const MarkupScan &scan, const TextMap &map, CheckResult &result)
-      : scan_(scan), map_(map), result_(result) {}
+    Extractor(const MarkupScan &scan, const TextMap &map, CheckResult &result)
+        : scan_(scan)
+        , map_(map)
+        , result_(result)
+    {
+    }
 
-  void run();
+    void run();
 
 private:
-  void collectAnchors();
-  void take(const ScannedTag &tag, const LinkAttribute &row);
-  void add(const ScannedTag &tag, const LinkAttribute &row, std::u16string_view url, size_t at, uint32_t flags);
-  std::u16string_view value(const ScannedTag &tag, std::u16string_view attribute) const {
-    const ScannedAttribute *a = scan_.find(tag, attribute);
-    return a ? scan_.attributeValue(*a) : std::u16string_view();
-  }
+    void collectAnchors();
+    void take(const ScannedTag &tag, const LinkAttribute &row);
+    void add(const ScannedTag &tag, const LinkAttribute &row, std::u16string_view url, size_t at, uint32_t flags);
+    std::u16string_view value(const ScannedTag &tag, std::u16string_view attribute) const
+    {
+        const ScannedAttribute *a = scan_.find(tag, attribute);
+        return a ? scan_.attributeValue(*a) : std::u16string_view();
+    }
 
-  const MarkupScan &scan_;
-  const TextMap &map_;
-  CheckResult &result_;
-  std::unordered_set<std::u16string_view> anchors_; ///< ids and anchor names, collected at the first local link
-  bool anchorsCollected_ = false;
-  uint32_t mediaParent_ = 0; ///< kLinkAudio/kLinkVideo inside <audio>/<video>
+    const MarkupScan &scan_;
+    const TextMap &map_;
+    CheckResult &result_;
+    std::unordered_set<std::u16string_view> anchors_; ///< ids and anchor names, collected at the first local link
+    bool anchorsCollected_ = false;
+    uint32_t mediaParent_ = 0; ///< kLinkAudio/kLinkVideo inside <audio>/<video>
 };
 
-void Extractor::collectAnchors() {
-  for (const ScannedTag &tag : scan_.tags()) {
-    if (tag.isEnd)
-      continue;
-    for (auto *a = scan_.attributesBegin(tag); a != scan_.attributesEnd(tag); ++a) {
-      const std::u16string_view name = scan_.attributeName(*a);
-      if (a->hasValue && (equalsNoCase(name, u"id") || (equalsNoCase(name, u"name") &&
-                                                        (equalsNoCase(scan_.name(tag), u"a") ||
-                                                         equalsNoCase(scan_.name(tag), u"map")))))
-        anchors_.insert(scan_.attributeValue(*a));
-    }
-  }
-}
-
-void Extractor::add(const ScannedTag &tag, const LinkAttribute &row, std::u16string_view url, size_t at,
-                    uint32_t flags) {
-  CheckLink link;
-  link.url = std::u16string(url);
-  link.type = row.type;
-  link.flags = flags;
-  const TextPosition position = map_.position(at);
-  link.line = position.line;
-  link.character = position.character;
-  const std::u16string_view element = scan_.name(tag);
-  if (std::any_of(std::begin(kTypedElements), std::end(kTypedElements),
-                  [&](std::u16string_view e) { return equalsNoCase(e, element); }))
-    link.expectedMediaType = std::u16string(trimAscii(value(tag, u"type")));
-  const std::u16string_view trimmed = trimAscii(url);
-  if (!trimmed.empty() && trimmed.front() == u'#' && row.rule == LinkRule::Plain && row.attribute == u"href") {
-    const std::u16string target = decodeReferences(trimmed.substr(1));
-    if (!anchorsCollected_) {
-      collectAnchors();
-      anchorsCollected_ = true;
-    }
-    const bool found = target.empty() || equalsNoCase(target, u"top") || anchors_.count(target) > 0;
-    link.flags |= kLinkLocal;
-    link.localStatus = found ? 2 : 3;
-    link.localStatusText = found ? kLocalFound : kLocalMissing;
-  } else if (startsWithNoCase(trimmed, u"data:") ||
-             (startsWithNoCase(trimmed, u"javascript:") && !containsNoCase(trimmed, u"open("))) {
-    link.flags |= kLinkNoAbsoluteUrl;
-  }
-  result_.links.push_back(std::move(link));
-}
-
-void Extractor::take(const ScannedTag &tag, const LinkAttribute &row) {
-  const ScannedAttribute *attribute = scan_.find(tag, row.attribute);
-  if (!attribute || !attribute->hasValue)
-    return;
-  const std::u16string_view url = scan_.attributeValue(*attribute);
-  const size_t at = attribute->valueBegin;
-  switch (row.rule) {
-  case LinkRule::Plain:
-    add(tag, row, url, at, row.flags);
-    return;
-  case LinkRule::Image:
-    add(tag, row, url, at, isPngUrl(url) ? kLinkPng : kLinkImage);
-    return;
-  case LinkRule::StyleOrRel: {
-    const std::u16string_view rel = value(tag, u"rel");
-    const std::u16string_view type = value(tag, u"type");
-    uint32_t flags = 0;
-    if (containsNoCase(rel, u"stylesheet"))
-      flags = kLinkStyleSheet;
-    else if (containsNoCase(rel, u"icon") && (containsNoCase(type, u"image/png") || isPngUrl(url)))
-      flags = kLinkPng;
-    else if (containsNoCase(type, u"xml"))
-      flags = kLinkXml;
-    add(tag, row, url, at, flags);
-    return;
-  }
-  case LinkRule::MediaSource: {
-    const std::u16string_view type = trimAscii(value(tag, u"type"));
-    uint32_t flags = mediaParent_;
-    if (startsWithNoCase(type, u"audio/"))
-      flags = kLinkAudio;
-    else if (startsWithNoCase(type, u"video/"))
-      flags = kLinkVideo;
-    add(tag, row, url, at, flags);
-    return;
-  }
-  case LinkRule::Srcset:
-    for (size_t i = 0; i < url.size();) {
-      while (i < url.size() && (isAsciiSpace(url[i]) || url[i] == u','))
-        ++i;
-      size_t end = i;
-      while (end < url.size() && !isAsciiSpace(url[end]))
-        ++end;
-      if (end > i) {
-        std::u16string_view candidate = url.substr(i, end - i);
-        if (candidate.back() == u',')
-          candidate.remove_suffix(1);
-        add(tag, row, candidate, at + i, row.flags);
-      }
-      const size_t comma = url.find(u',', end);
-      i = comma == std::u16string_view::npos ? url.size() : comma + 1;
-    }
-    return;
-  case LinkRule::MetaRefresh: {
-    if (!equalsNoCase(trimAscii(value(tag, u"http-equiv")), u"refresh"))
-      return;
-    for (size_t i = 0; i + 4 <= url.size(); ++i) {
-      if (equalsNoCase(url.substr(i, 3), u"url")) {
-        size_t j = i + 3;
-        while (j < url.size() && isAsciiSpace(url[j]))
-          ++j;
-        if (j < url.size() && url[j] == u'=') {
-          ++j;
-          while (j < url.size() && (isAsciiSpace(url[j]) || url[j] == u'\'' || url[j] == u'"'))
-            ++j;
-          size_t end = url.size();
-          while (end > j && (isAsciiSpace(url[end - 1]) || url[end - 1] == u'\'' || url[end - 1] == u'"'))
-            --end;
-          if (end > j)
-            add(tag, row, url.substr(j, end - j), at + j, 0);
-          return;
+void Extractor::collectAnchors()
+{
+    for (const ScannedTag &tag : scan_.tags()) {
+        if (tag.isEnd)
+            continue;
+        for (auto *a = scan_.attributesBegin(tag); a != scan_.attributesEnd(tag); ++a) {
+            const std::u16string_view name = scan_.attributeName(*a);
+            if (a->hasValue &&
+                (equalsNoCase(name, u"id") ||
+                    (equalsNoCase(name, u"name") &&
+                        (equalsNoCase(scan_.name(tag), u"a") || equalsNoCase(scan_.name(tag), u"map")))))
+                anchors_.insert(scan_.attributeValue(*a));
         }
-      }
     }
-    return;
-  }
-  }
 }
 
-void Extractor::run() {
-  bool haveBase = false, haveTitle = false, haveDescription = false;
-  for (const ScannedTag &tag : scan_.tags()) {
-    const std::u16string_view name = scan_.name(tag);
-    if (equalsNoCase(name, u"audio") || equalsNoCase(name, u"video")) {
-      mediaParent_ = tag.isEnd ? 0 : (equalsNoCase(name, u"audio") ? kLinkAudio : kLinkVideo);
-      if (tag.isEnd)
-        continue;
+void Extractor::add(const ScannedTag &tag, const LinkAttribute &row, std::u16string_view url, size_t at, uint32_t flags)
+{
+    CheckLink link;
+    link.url = std::u16string(url);
+    link.type = row.type;
+    link.flags = flags;
+    const TextPosition position = map_.position(at);
+    link.line = position.line;
+    link.character = position.character;
+    const std::u16string_view element = scan_.name(tag);
+    if (std::any_of(std::begin(kTypedElements), std::end(kTypedElements),
+            [&](std::u16string_view e) { return equalsNoCase(e, element); }))
+        link.expectedMediaType = std::u16string(trimAscii(value(tag, u"type")));
+    const std::u16string_view trimmed = trimAscii(url);
+    if (!trimmed.empty() && trimmed.front() == u'#' && row.rule == LinkRule::Plain && row.attribute == u"href") {
+        const std::u16string target = decodeReferences(trimmed.substr(1));
+        if (!anchorsCollected_) {
+            collectAnchors();
+            anchorsCollected_ = true;
+        }
+        const bool found = target.empty() || equalsNoCase(target, u"top") || anchors_.count(target) > 0;
+        link.flags |= kLinkLocal;
+        link.localStatus = found ? 2 : 3;
+        link.localStatusText = found ? kLocalFound : kLocalMissing;
+    } else if (startsWithNoCase(trimmed, u"data:") ||
+        (startsWithNoCase(trimmed, u"javascript:") && !containsNoCase(trimmed, u"open("))) {
+        link.flags |= kLinkNoAbsoluteUrl;
     }
-    if (tag.isEnd)
-      continue;
-    const char16_t first = name.empty() ? 0 : static_cast<char16_t>(name[0] | 0x20);
-    for (const LinkAttribute &row : kLinkAttributes)
-      if (row.element.size() == name.size() && row.element[0] == first && equalsNoCase(row.element, name))
-        take(tag, row);
-    if (!haveBase && equalsNoCase(name, u"base") && scan_.find(tag, u"href")) {
-      result_.baseHref = decodeReferences(trimAscii(value(tag, u"href")));
-      haveBase = true;
-    } else if (!haveTitle && equalsNoCase(name, u"title") && tag.rawTextEnd >= tag.rawTextBegin) {
-      result_.title = collapseSpace(decodeReferences(scan_.rawText(tag)));
-      haveTitle = true;
-    } else if (!haveDescription && equalsNoCase(name, u"meta") &&
-               equalsNoCase(trimAscii(value(tag, u"name")), u"description")) {
-      result_.metaDescription = collapseSpace(decodeReferences(value(tag, u"content")));
-      haveDescription = true;
+    result_.links.push_back(std::move(link));
+}
+
+void Extractor::take(const ScannedTag &tag, const LinkAttribute &row)
+{
+    const ScannedAttribute *attribute = scan_.find(tag, row.attribute);
+    if (!attribute || !attribute->hasValue)
+        return;
+    const std::u16string_view url = scan_.attributeValue(*attribute);
+    const size_t at = attribute->valueBegin;
+    switch (row.rule) {
+    case LinkRule::Plain:
+        add(tag, row, url, at, row.flags);
+        return;
+    case LinkRule::Image:
+        add(tag, row, url, at, isPngUrl(url) ? kLinkPng : kLinkImage);
+        return;
+    case LinkRule::StyleOrRel: {
+        const std::u16string_view rel = value(tag, u"rel");
+        const std::u16string_view type = value(tag, u"type");
+        uint32_t flags = 0;
+        if (containsNoCase(rel, u"stylesheet"))
+            flags = kLinkStyleSheet;
+        else if (containsNoCase(rel, u"icon") && (containsNoCase(type, u"image/png") || isPngUrl(url)))
+            flags = kLinkPng;
+        else if (containsNoCase(type, u"xml"))
+            flags = kLinkXml;
+        add(tag, row, url, at, flags);
+        return;
     }
-  }
+    case LinkRule::MediaSource: {
+        const std::u16string_view type = trimAscii(value(tag, u"type"));
+        uint32_t flags = mediaParent_;
+        if (startsWithNoCase(type, u"audio/"))
+            flags = kLinkAudio;
+        else if (startsWithNoCase(type, u"video/"))
+            flags = kLinkVideo;
+        add(tag, row, url, at, flags);
+        return;
+    }
+    case LinkRule::Srcset:
+        for (size_t i = 0; i < url.size();) {
+            while (i < url.size() && (isAsciiSpace(url[i]) || url[i] == u','))
+                ++i;
+            size_t end = i;
+            while (end < url.size() && !isAsciiSpace(url[end]))
+                ++end;
+            if (end > i) {
+                std::u16string_view candidate = url.substr(i, end - i);
+                if (candidate.back() == u',')
+                    candidate.remove_suffix(1);
+                add(tag, row, candidate, at + i, row.flags);
+            }
+            const size_t comma = url.find(u',', end);
+            i = comma == std::u16string_view::npos ? url.size() : comma + 1;
+        }
+        return;
+    case LinkRule::MetaRefresh: {
+        if (!equalsNoCase(trimAscii(value(tag, u"http-equiv")), u"refresh"))
+            return;
+        for (size_t i = 0; i + 4 <= url.size(); ++i) {
+            if (equalsNoCase(url.substr(i, 3), u"url")) {
+                size_t j = i + 3;
+                while (j < url.size() && isAsciiSpace(url[j]))
+                    ++j;
+                if (j < url.size() && url[j] == u'=') {
+                    ++j;
+                    while (j < url.size() && (isAsciiSpace(url[j]) || url[j] == u'\'' || url[j] == u'"'))
+                        ++j;
+                    size_t end = url.size();
+                    while (end > j && (isAsciiSpace(url[end - 1]) || url[end - 1] == u'\'' || url[end - 1] == u'"'))
+                        --end;
+                    if (end > j)
+                        add(tag, row, url.substr(j, end - j), at + j, 0);
+                    return;
+                }
+            }
+        }
+        return;
+    }
+    }
+}
+
+void Extractor::run()
+{
+    bool haveBase = false, haveTitle = false, haveDescription = false;
+    for (const ScannedTag &tag : scan_.tags()) {
+        const std::u16string_view name = scan_.name(tag);
+        if (equalsNoCase(name, u"audio") || equalsNoCase(name, u"video")) {
+            mediaParent_ = tag.isEnd ? 0 : (equalsNoCase(name, u"audio") ? kLinkAudio : kLinkVideo);
+            if (tag.isEnd)
+                continue;
+        }
+        if (tag.isEnd)
+            continue;
+        const char16_t first = name.empty() ? 0 : static_cast<char16_t>(name[0] | 0x20);
+        for (const LinkAttribute &row : kLinkAttributes)
+            if (row.element.size() == name.size() && row.element[0] == first && equalsNoCase(row.element, name))
+                take(tag, row);
+        if (!haveBase && equalsNoCase(name, u"base") && scan_.find(tag, u"href")) {
+            result_.baseHref = decodeReferences(trimAscii(value(tag, u"href")));
+            haveBase = true;
+        } else if (!haveTitle && equalsNoCase(name, u"title") && tag.rawTextEnd >= tag.rawTextBegin) {
+            result_.title = collapseSpace(decodeReferences(scan_.rawText(tag)));
+            haveTitle = true;
+        } else if (!haveDescription && equalsNoCase(name, u"meta") &&
+            equalsNoCase(trimAscii(value(tag, u"name")), u"description")) {
+            result_.metaDescription = collapseSpace(decodeReferences(value(tag, u"content")));
+            haveDescription = true;
+        }
+    }
 }
 
 } // namespace
 
-void extractLinks(const MarkupScan &scan, const TextMap &map, CheckResult &result) {
-  Extractor(scan, map, result).run();
+void extractLinks(const MarkupScan &scan, const TextMap &map, CheckResult &result)
+{
+    Extractor(scan, map, result).run();
 }
 
 } // namespace qx::engine

@@ -12,342 +12,413 @@ constexpr std::array<std::u16string_view, 9> kRawTextElements{
 
 // Elements that never nest deeper: void elements and those whose end tag
 // is usually left out.
-constexpr std::array<std::u16string_view, 33> kFlatElements{
-    u"area", u"base", u"basefont", u"bgsound", u"br", u"col", u"embed", u"frame", u"hr", u"img", u"input",
-    u"isindex", u"keygen", u"link", u"meta", u"param", u"source", u"track", u"wbr", u"p", u"li", u"dt", u"dd",
-    u"tr", u"td", u"th", u"option", u"optgroup", u"thead", u"tbody", u"tfoot", u"colgroup", u"rt"};
+constexpr std::array<std::u16string_view, 33> kFlatElements{u"area", u"base", u"basefont", u"bgsound", u"br", u"col",
+    u"embed", u"frame", u"hr", u"img", u"input", u"isindex", u"keygen", u"link", u"meta", u"param", u"source", u"track",
+    u"wbr", u"p", u"li", u"dt", u"dd", u"tr", u"td", u"th", u"option", u"optgroup", u"thead", u"tbody", u"tfoot",
+    u"colgroup", u"rt"};
 
-bool isAsciiAlpha(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isAsciiAlpha(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
-char16_t lowerChar(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t lowerChar(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
-template <size_t N> bool inList(const std::array<std::u16string_view, N> &list, std::u16string_view name) {
-  if (name.empty())
-    return false;
-  const char16_t first = lowerChar(name[0]);
-  return std::any_of(list.begin(), list.end(), [&](std::u16string_view item) {
-    return item.size() == name.size() && item[0] == first && equalsNoCase(item, name);
-  });
+template <size_t N> bool inList(const std::array<std::u16string_view, N> &list, std::u16string_view name)
+{
+    if (name.empty())
+        return false;
+    const char16_t first = lowerChar(name[0]);
+    return std::any_of(list.begin(), list.end(), [&](std::u16string_view item) {
+        return item.size() == name.size() && item[0] == first && equalsNoCase(item, name);
+    });
 }
 
 struct NamedReference {
-  std::u16string_view name;
-  char16_t value;
+    std::u16string_view name;
+    char16_t value;
 };
 
 // The references that matter in titles, descriptions and URLs.
 constexpr NamedReference kNamedReferences[] = {
-    {u"amp", u'&'},      {u"lt", u'<'},       {u"gt", u'>'},       {u"quot", u'"'},     {u"apos", u'\''},
-    {u"nbsp", 0xA0},     {u"copy", 0xA9},     {u"reg", 0xAE},      {u"trade", 0x2122},  {u"ndash", 0x2013},
-    {u"mdash", 0x2014},  {u"lsquo", 0x2018},  {u"rsquo", 0x2019},  {u"ldquo", 0x201C},  {u"rdquo", 0x201D},
-    {u"bull", 0x2022},   {u"hellip", 0x2026}, {u"euro", 0x20AC},   {u"pound", 0xA3},    {u"yen", 0xA5},
-    {u"cent", 0xA2},     {u"sect", 0xA7},     {u"para", 0xB6},     {u"middot", 0xB7},   {u"deg", 0xB0},
-    {u"plusmn", 0xB1},   {u"times", 0xD7},    {u"divide", 0xF7},   {u"laquo", 0xAB},    {u"raquo", 0xBB},
-    {u"auml", 0xE4},     {u"ouml", 0xF6},     {u"uuml", 0xFC},     {u"Auml", 0xC4},     {u"Ouml", 0xD6},
-    {u"Uuml", 0xDC},     {u"szlig", 0xDF},    {u"eacute", 0xE9},   {u"egrave", 0xE8},   {u"ecirc", 0xEA},
-    {u"aacute", 0xE1},   {u"agrave", 0xE0},   {u"acirc", 0xE2},    {u"iacute", 0xED},   {u"oacute", 0xF3},
-    {u"uacute", 0xFA},   {u"ntilde", 0xF1},   {u"ccedil", 0xE7},   {u"Eacute", 0xC9},   {u"shy", 0xAD},
-    {u"thinsp", 0x2009}, {u"ensp", 0x2002},   {u"emsp", 0x2003},   {u"zwj", 0x200D},    {u"zwnj", 0x200C},
+    {u"amp", u'&'},
+    {u"lt", u'<'},
+    {u"gt", u'>'},
+    {u"quot", u'"'},
+    {u"apos", u'\''},
+    {u"nbsp", 0xA0},
+    {u"copy", 0xA9},
+    {u"reg", 0xAE},
+    {u"trade", 0x2122},
+    {u"ndash", 0x2013},
+    {u"mdash", 0x2014},
+    {u"lsquo", 0x2018},
+    {u"rsquo", 0x2019},
+    {u"ldquo", 0x201C},
+    {u"rdquo", 0x201D},
+    {u"bull", 0x2022},
+    {u"hellip", 0x2026},
+    {u"euro", 0x20AC},
+    {u"pound", 0xA3},
+    {u"yen", 0xA5},
+    {u"cent", 0xA2},
+    {u"sect", 0xA7},
+    {u"para", 0xB6},
+    {u"middot", 0xB7},
+    {u"deg", 0xB0},
+    {u"plusmn", 0xB1},
+    {u"times", 0xD7},
+    {u"divide", 0xF7},
+    {u"laquo", 0xAB},
+    {u"raquo", 0xBB},
+    {u"auml", 0xE4},
+    {u"ouml", 0xF6},
+    {u"uuml", 0xFC},
+    {u"Auml", 0xC4},
+    {u"Ouml", 0xD6},
+    {u"Uuml", 0xDC},
+    {u"szlig", 0xDF},
+    {u"eacute", 0xE9},
+    {u"egrave", 0xE8},
+    {u"ecirc", 0xEA},
+    {u"aacute", 0xE1},
+    {u"agrave", 0xE0},
+    {u"acirc", 0xE2},
+    {u"iacute", 0xED},
+    {u"oacute", 0xF3},
+    {u"uacute", 0xFA},
+    {u"ntilde", 0xF1},
+    {u"ccedil", 0xE7},
+    {u"Eacute", 0xC9},
+    {u"shy", 0xAD},
+    {u"thinsp", 0x2009},
+    {u"ensp", 0x2002},
+    {u"emsp", 0x2003},
+    {u"zwj", 0x200D},
+    {u"zwnj", 0x200C},
 };
 
-void appendCodePoint(std::u16string &out, uint32_t cp) {
-  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    out.push_back(0xFFFD);
-  } else if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out.push_back(static_cast<char16_t>(cp));
-  }
+void appendCodePoint(std::u16string &out, uint32_t cp)
+{
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        out.push_back(0xFFFD);
+    } else if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(cp));
+    }
 }
 
 /// Decodes the reference at text[at] == '&'; returns the units consumed, 0 if none.
-size_t decodeReferenceAt(std::u16string_view text, size_t at, std::u16string &out) {
-  size_t i = at + 1;
-  if (i < text.size() && text[i] == u'#') {
-    ++i;
-    const bool hex = i < text.size() && (text[i] == u'x' || text[i] == u'X');
-    if (hex)
-      ++i;
-    uint32_t value = 0;
-    const size_t digits = i;
-    for (; i < text.size(); ++i) {
-      const char16_t c = text[i];
-      uint32_t d;
-      if (c >= u'0' && c <= u'9')
-        d = c - u'0';
-      else if (hex && lowerChar(c) >= u'a' && lowerChar(c) <= u'f')
-        d = lowerChar(c) - u'a' + 10;
-      else
-        break;
-      value = std::min<uint32_t>(value * (hex ? 16 : 10) + d, 0x110000);
+size_t decodeReferenceAt(std::u16string_view text, size_t at, std::u16string &out)
+{
+    size_t i = at + 1;
+    if (i < text.size() && text[i] == u'#') {
+        ++i;
+        const bool hex = i < text.size() && (text[i] == u'x' || text[i] == u'X');
+        if (hex)
+            ++i;
+        uint32_t value = 0;
+        const size_t digits = i;
+        for (; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            uint32_t d;
+            if (c >= u'0' && c <= u'9')
+                d = c - u'0';
+            else if (hex && lowerChar(c) >= u'a' && lowerChar(c) <= u'f')
+                d = lowerChar(c) - u'a' + 10;
+            else
+                break;
+            value = std::min<uint32_t>(value * (hex ? 16 : 10) + d, 0x110000);
+        }
+        if (i == digits)
+            return 0;
+        if (i < text.size() && text[i] == u';')
+            ++i;
+        appendCodePoint(out, value);
+        return i - at;
     }
-    if (i == digits)
-      return 0;
-    if (i < text.size() && text[i] == u';')
-      ++i;
-    appendCodePoint(out, value);
-    return i - at;
-  }
-  size_t end = i;
-  while (end < text.size() && end - i < 10 && (isAsciiAlpha(text[end]) || (text[end] >= u'0' && text[end] <= u'9')))
-    ++end;
-  if (end >= text.size() || text[end] != u';')
+    size_t end = i;
+    while (end < text.size() && end - i < 10 && (isAsciiAlpha(text[end]) || (text[end] >= u'0' && text[end] <= u'9')))
+        ++end;
+    if (end >= text.size() || text[end] != u';')
+        return 0;
+    const std::u16string_view name = text.substr(i, end - i);
+    for (const auto &ref : kNamedReferences) {
+        if (ref.name == name) {
+            out.push_back(ref.value);
+            return end + 1 - at;
+        }
+    }
     return 0;
-  const std::u16string_view name = text.substr(i, end - i);
-  for (const auto &ref : kNamedReferences) {
-    if (ref.name == name) {
-      out.push_back(ref.value);
-      return end + 1 - at;
-    }
-  }
-  return 0;
 }
 
 } // namespace
 
-bool equalsNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lowerChar(a[i]) != lowerChar(b[i]))
-      return false;
-  return true;
+bool equalsNoCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerChar(a[i]) != lowerChar(b[i]))
+            return false;
+    return true;
 }
 
-std::u16string lowerAscii(std::u16string_view text) {
-  std::u16string out(text);
-  for (auto &c : out)
-    c = lowerChar(c);
-  return out;
+std::u16string lowerAscii(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (auto &c : out)
+        c = lowerChar(c);
+    return out;
 }
 
-std::u16string_view trimAscii(std::u16string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && isAsciiSpace(text[b]))
-    ++b;
-  while (e > b && isAsciiSpace(text[e - 1]))
-    --e;
-  return text.substr(b, e - b);
+std::u16string_view trimAscii(std::u16string_view text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && isAsciiSpace(text[b]))
+        ++b;
+    while (e > b && isAsciiSpace(text[e - 1]))
+        --e;
+    return text.substr(b, e - b);
 }
 
-std::u16string decodeReferences(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    if (text[i] == u'&') {
-      if (const size_t used = decodeReferenceAt(text, i, out)) {
-        i += used;
-        continue;
-      }
+std::u16string decodeReferences(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == u'&') {
+            if (const size_t used = decodeReferenceAt(text, i, out)) {
+                i += used;
+                continue;
+            }
+        }
+        out.push_back(text[i++]);
     }
-    out.push_back(text[i++]);
-  }
-  return out;
+    return out;
 }
 
-std::u16string collapseSpace(std::u16string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  bool space = false;
-  for (char16_t c : text) {
-    if (isAsciiSpace(c) || c == 0xA0) {
-      space = !out.empty();
-      continue;
+std::u16string collapseSpace(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    bool space = false;
+    for (char16_t c : text) {
+        if (isAsciiSpace(c) || c == 0xA0) {
+            space = !out.empty();
+            continue;
+        }
+        if (space)
+            out.push_back(u' ');
+        space = false;
+        out.push_back(c);
     }
-    if (space)
-      out.push_back(u' ');
-    space = false;
-    out.push_back(c);
-  }
-  return out;
+    return out;
 }
 
-MarkupScan::MarkupScan(std::u16string_view text) : text_(text) {
-  tags_.reserve(text.size() / 24);
-  attributes_.reserve(text.size() / 32);
-  int depth = 0;
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    const size_t lt = text.find(u'<', i);
-    if (lt == std::u16string_view::npos || lt + 1 >= n)
-      break;
-    const char16_t c = text[lt + 1];
-    if (c == u'!') {
-      if (text.substr(lt, 4) == u"<!--") {
-        const size_t close = text.find(u"-->", lt + 4);
-        i = close == std::u16string_view::npos ? n : close + 3;
-      } else if (text.substr(lt, 9) == u"<![CDATA[") {
-        const size_t close = text.find(u"]]>", lt + 9);
-        i = close == std::u16string_view::npos ? n : close + 3;
-      } else {
-        const size_t close = text.find(u'>', lt + 2);
-        i = close == std::u16string_view::npos ? n : close + 1;
-      }
-    } else if (c == u'?') {
-      const size_t close = text.find(u'>', lt + 2);
-      i = close == std::u16string_view::npos ? n : close + 1;
-    } else if (c == u'/') {
-      if (lt + 2 < n && isAsciiAlpha(text[lt + 2])) {
-        i = scanEndTag(lt);
-        depth = std::max(0, depth - (inList(kFlatElements, name(tags_.back())) ? 0 : 1));
-      } else {
-        const size_t close = text.find(u'>', lt + 2);
-        i = close == std::u16string_view::npos ? n : close + 1;
-      }
-    } else if (isAsciiAlpha(c)) {
-      i = scanTag(lt);
-      const size_t index = tags_.size() - 1;
-      const ScannedTag &tag = tags_.back();
-      if (!tag.selfClosing && !inList(kFlatElements, name(tag)))
-        maxDepth_ = std::max(maxDepth_, ++depth);
-      if (!tag.selfClosing && inList(kRawTextElements, name(tag))) {
-        i = skipRawText(index);
-        if (tags_[index].rawTextEnd < i)
-          depth = std::max(0, depth - 1); // the raw-text element's end tag
-      }
-    } else {
-      i = lt + 1;
+MarkupScan::MarkupScan(std::u16string_view text)
+    : text_(text)
+{
+    tags_.reserve(text.size() / 24);
+    attributes_.reserve(text.size() / 32);
+    int depth = 0;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        const size_t lt = text.find(u'<', i);
+        if (lt == std::u16string_view::npos || lt + 1 >= n)
+            break;
+        const char16_t c = text[lt + 1];
+        if (c == u'!') {
+            if (text.substr(lt, 4) == u"<!--") {
+                const size_t close = text.find(u"-->", lt + 4);
+                i = close == std::u16string_view::npos ? n : close + 3;
+            } else if (text.substr(lt, 9) == u"<![CDATA[") {
+                const size_t close = text.find(u"]]>", lt + 9);
+                i = close == std::u16string_view::npos ? n : close + 3;
+            } else {
+                const size_t close = text.find(u'>', lt + 2);
+                i = close == std::u16string_view::npos ? n : close + 1;
+            }
+        } else if (c == u'?') {
+            const size_t close = text.find(u'>', lt + 2);
+            i = close == std::u16string_view::npos ? n : close + 1;
+        } else if (c == u'/') {
+            if (lt + 2 < n && isAsciiAlpha(text[lt + 2])) {
+                i = scanEndTag(lt);
+                depth = std::max(0, depth - (inList(kFlatElements, name(tags_.back())) ? 0 : 1));
+            } else {
+                const size_t close = text.find(u'>', lt + 2);
+                i = close == std::u16string_view::npos ? n : close + 1;
+            }
+        } else if (isAsciiAlpha(c)) {
+            i = scanTag(lt);
+            const size_t index = tags_.size() - 1;
+            const ScannedTag &tag = tags_.back();
+            if (!tag.selfClosing && !inList(kFlatElements, name(tag)))
+                maxDepth_ = std::max(maxDepth_, ++depth);
+            if (!tag.selfClosing && inList(kRawTextElements, name(tag))) {
+                i = skipRawText(index);
+                if (tags_[index].rawTextEnd < i)
+                    depth = std::max(0, depth - 1); // the raw-text element's end tag
+            }
+        } else {
+            i = lt + 1;
+        }
     }
-  }
 }
 
-size_t MarkupScan::scanEndTag(size_t at) {
-  ScannedTag tag;
-  tag.begin = static_cast<uint32_t>(at);
-  tag.isEnd = true;
-  size_t i = at + 2;
-  tag.nameBegin = static_cast<uint32_t>(i);
-  while (i < text_.size() && !isAsciiSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>')
-    ++i;
-  tag.nameEnd = static_cast<uint32_t>(i);
-  const size_t close = text_.find(u'>', i);
-  i = close == std::u16string_view::npos ? text_.size() : close + 1;
-  tag.end = static_cast<uint32_t>(i);
-  tag.firstAttribute = static_cast<uint32_t>(attributes_.size());
-  tags_.push_back(tag);
-  return i;
+size_t MarkupScan::scanEndTag(size_t at)
+{
+    ScannedTag tag;
+    tag.begin = static_cast<uint32_t>(at);
+    tag.isEnd = true;
+    size_t i = at + 2;
+    tag.nameBegin = static_cast<uint32_t>(i);
+    while (i < text_.size() && !isAsciiSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>')
+        ++i;
+    tag.nameEnd = static_cast<uint32_t>(i);
+    const size_t close = text_.find(u'>', i);
+    i = close == std::u16string_view::npos ? text_.size() : close + 1;
+    tag.end = static_cast<uint32_t>(i);
+    tag.firstAttribute = static_cast<uint32_t>(attributes_.size());
+    tags_.push_back(tag);
+    return i;
 }
 
-size_t MarkupScan::scanTag(size_t at) {
-  ScannedTag tag;
-  tag.begin = static_cast<uint32_t>(at);
-  const size_t n = text_.size();
-  size_t i = at + 1;
-  tag.nameBegin = static_cast<uint32_t>(i);
-  while (i < n && !isAsciiSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>')
-    ++i;
-  tag.nameEnd = static_cast<uint32_t>(i);
-  tag.firstAttribute = static_cast<uint32_t>(attributes_.size());
-  while (i < n) {
-    while (i < n && (isAsciiSpace(text_[i]) || text_[i] == u'/')) {
-      tag.selfClosing = text_[i] == u'/';
-      ++i;
+size_t MarkupScan::scanTag(size_t at)
+{
+    ScannedTag tag;
+    tag.begin = static_cast<uint32_t>(at);
+    const size_t n = text_.size();
+    size_t i = at + 1;
+    tag.nameBegin = static_cast<uint32_t>(i);
+    while (i < n && !isAsciiSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>')
+        ++i;
+    tag.nameEnd = static_cast<uint32_t>(i);
+    tag.firstAttribute = static_cast<uint32_t>(attributes_.size());
+    while (i < n) {
+        while (i < n && (isAsciiSpace(text_[i]) || text_[i] == u'/')) {
+            tag.selfClosing = text_[i] == u'/';
+            ++i;
+        }
+        if (i >= n)
+            break;
+        if (text_[i] == u'>') {
+            ++i;
+            break;
+        }
+        tag.selfClosing = false;
+        ScannedAttribute attribute;
+        attribute.nameBegin = static_cast<uint32_t>(i);
+        ++i; // a name may start with '='
+        while (i < n && !isAsciiSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>' && text_[i] != u'=')
+            ++i;
+        attribute.nameEnd = static_cast<uint32_t>(i);
+        size_t j = i;
+        while (j < n && isAsciiSpace(text_[j]))
+            ++j;
+        if (j < n && text_[j] == u'=') {
+            ++j;
+            while (j < n && isAsciiSpace(text_[j]))
+                ++j;
+            attribute.hasValue = true;
+            if (j < n && (text_[j] == u'"' || text_[j] == u'\'')) {
+                const size_t close = text_.find(text_[j], j + 1);
+                attribute.valueBegin = static_cast<uint32_t>(j + 1);
+                attribute.valueEnd = static_cast<uint32_t>(close == std::u16string_view::npos ? n : close);
+                i = close == std::u16string_view::npos ? n : close + 1;
+            } else {
+                attribute.valueBegin = static_cast<uint32_t>(j);
+                while (j < n && !isAsciiSpace(text_[j]) && text_[j] != u'>')
+                    ++j;
+                attribute.valueEnd = static_cast<uint32_t>(j);
+                i = j;
+            }
+        }
+        attributes_.push_back(attribute);
     }
-    if (i >= n)
-      break;
-    if (text_[i] == u'>') {
-      ++i;
-      break;
-    }
-    tag.selfClosing = false;
-    ScannedAttribute attribute;
-    attribute.nameBegin = static_cast<uint32_t>(i);
-    ++i; // a name may start with '='
-    while (i < n && !isAsciiSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>' && text_[i] != u'=')
-      ++i;
-    attribute.nameEnd = static_cast<uint32_t>(i);
-    size_t j = i;
-    while (j < n && isAsciiSpace(text_[j]))
-      ++j;
-    if (j < n && text_[j] == u'=') {
-      ++j;
-      while (j < n && isAsciiSpace(text_[j]))
-        ++j;
-      attribute.hasValue = true;
-      if (j < n && (text_[j] == u'"' || text_[j] == u'\'')) {
-        const size_t close = text_.find(text_[j], j + 1);
-        attribute.valueBegin = static_cast<uint32_t>(j + 1);
-        attribute.valueEnd = static_cast<uint32_t>(close == std::u16string_view::npos ? n : close);
-        i = close == std::u16string_view::npos ? n : close + 1;
-      } else {
-        attribute.valueBegin = static_cast<uint32_t>(j);
-        while (j < n && !isAsciiSpace(text_[j]) && text_[j] != u'>')
-          ++j;
-        attribute.valueEnd = static_cast<uint32_t>(j);
-        i = j;
-      }
-    }
-    attributes_.push_back(attribute);
-  }
-  tag.end = static_cast<uint32_t>(i);
-  tag.attributeCount = static_cast<uint32_t>(attributes_.size()) - tag.firstAttribute;
-  tags_.push_back(tag);
-  return i;
+    tag.end = static_cast<uint32_t>(i);
+    tag.attributeCount = static_cast<uint32_t>(attributes_.size()) - tag.firstAttribute;
+    tags_.push_back(tag);
+    return i;
 }
 
-size_t MarkupScan::skipRawText(size_t index) {
-  ScannedTag &tag = tags_[index];
-  const std::u16string_view tagName = name(tag);
-  const size_t n = text_.size();
-  tag.rawTextBegin = tag.end;
-  if (equalsNoCase(tagName, u"plaintext")) {
+size_t MarkupScan::skipRawText(size_t index)
+{
+    ScannedTag &tag = tags_[index];
+    const std::u16string_view tagName = name(tag);
+    const size_t n = text_.size();
+    tag.rawTextBegin = tag.end;
+    if (equalsNoCase(tagName, u"plaintext")) {
+        tag.rawTextEnd = static_cast<uint32_t>(n);
+        return n;
+    }
+    for (size_t i = tag.end; i < n;) {
+        const size_t lt = text_.find(u"</", i);
+        if (lt == std::u16string_view::npos)
+            break;
+        const size_t after = lt + 2 + tagName.size();
+        if (after <= n && equalsNoCase(text_.substr(lt + 2, tagName.size()), tagName) &&
+            (after == n || isAsciiSpace(text_[after]) || text_[after] == u'/' || text_[after] == u'>')) {
+            tag.rawTextEnd = static_cast<uint32_t>(lt);
+            return scanEndTag(lt); // invalidates tag
+        }
+        i = lt + 2;
+    }
     tag.rawTextEnd = static_cast<uint32_t>(n);
     return n;
-  }
-  for (size_t i = tag.end; i < n;) {
-    const size_t lt = text_.find(u"</", i);
-    if (lt == std::u16string_view::npos)
-      break;
-    const size_t after = lt + 2 + tagName.size();
-    if (after <= n && equalsNoCase(text_.substr(lt + 2, tagName.size()), tagName) &&
-        (after == n || isAsciiSpace(text_[after]) || text_[after] == u'/' || text_[after] == u'>')) {
-      tag.rawTextEnd = static_cast<uint32_t>(lt);
-      return scanEndTag(lt); // invalidates tag
-    }
-    i = lt + 2;
-  }
-  tag.rawTextEnd = static_cast<uint32_t>(n);
-  return n;
 }
 
-std::u16string_view MarkupScan::name(const ScannedTag &tag) const {
-  return text_.substr(tag.nameBegin, tag.nameEnd - tag.nameBegin);
+std::u16string_view MarkupScan::name(const ScannedTag &tag) const
+{
+    return text_.substr(tag.nameBegin, tag.nameEnd - tag.nameBegin);
 }
 
-std::u16string_view MarkupScan::attributeName(const ScannedAttribute &attribute) const {
-  return text_.substr(attribute.nameBegin, attribute.nameEnd - attribute.nameBegin);
+std::u16string_view MarkupScan::attributeName(const ScannedAttribute &attribute) const
+{
+    return text_.substr(attribute.nameBegin, attribute.nameEnd - attribute.nameBegin);
 }
 
-std::u16string_view MarkupScan::attributeValue(const ScannedAttribute &attribute) const {
-  return text_.substr(attribute.valueBegin, attribute.valueEnd - attribute.valueBegin);
+std::u16string_view MarkupScan::attributeValue(const ScannedAttribute &attribute) const
+{
+    return text_.substr(attribute.valueBegin, attribute.valueEnd - attribute.valueBegin);
 }
 
-std::u16string_view MarkupScan::rawText(const ScannedTag &tag) const {
-  return text_.substr(tag.rawTextBegin, tag.rawTextEnd - tag.rawTextBegin);
+std::u16string_view MarkupScan::rawText(const ScannedTag &tag) const
+{
+    return text_.substr(tag.rawTextBegin, tag.rawTextEnd - tag.rawTextBegin);
 }
 
-const ScannedAttribute *MarkupScan::attributesBegin(const ScannedTag &tag) const {
-  return attributes_.data() + tag.firstAttribute;
+const ScannedAttribute *MarkupScan::attributesBegin(const ScannedTag &tag) const
+{
+    return attributes_.data() + tag.firstAttribute;
 }
 
-const ScannedAttribute *MarkupScan::attributesEnd(const ScannedTag &tag) const {
-  return attributes_.data() + tag.firstAttribute + tag.attributeCount;
+const ScannedAttribute *MarkupScan::attributesEnd(const ScannedTag &tag) const
+{
+    return attributes_.data() + tag.firstAttribute + tag.attributeCount;
 }
 
-const ScannedAttribute *MarkupScan::find(const ScannedTag &tag, std::u16string_view attributeNameWanted) const {
-  for (auto *a = attributesBegin(tag); a != attributesEnd(tag); ++a)
-    if (equalsNoCase(attributeName(*a), attributeNameWanted))
-      return a;
-  return nullptr;
+const ScannedAttribute *MarkupScan::find(const ScannedTag &tag, std::u16string_view attributeNameWanted) const
+{
+    for (auto *a = attributesBegin(tag); a != attributesEnd(tag); ++a)
+        if (equalsNoCase(attributeName(*a), attributeNameWanted))
+            return a;
+    return nullptr;
 }
 
-const ScannedTag *MarkupScan::tagAt(size_t offset) const {
-  auto it = std::lower_bound(tags_.begin(), tags_.end(), offset,
-                             [](const ScannedTag &tag, size_t at) { return tag.begin < at; });
-  return it != tags_.end() && it->begin == offset ? &*it : nullptr;
+const ScannedTag *MarkupScan::tagAt(size_t offset) const
+{
+    auto it = std::lower_bound(
+        tags_.begin(), tags_.end(), offset, [](const ScannedTag &tag, size_t at) { return tag.begin < at; });
+    return it != tags_.end() && it->begin == offset ? &*it : nullptr;
 }
 
 } // namespace qx::engine

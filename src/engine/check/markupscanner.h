@@ -15,49 +15,49 @@
 namespace qx::engine {
 
 struct ScannedAttribute {
-  uint32_t nameBegin = 0, nameEnd = 0;
-  uint32_t valueBegin = 0, valueEnd = 0; ///< raw value without quotes
-  bool hasValue = false;
+    uint32_t nameBegin = 0, nameEnd = 0;
+    uint32_t valueBegin = 0, valueEnd = 0; ///< raw value without quotes
+    bool hasValue = false;
 };
 
 struct ScannedTag {
-  uint32_t begin = 0, end = 0; ///< "<" up to after ">" (or the end of the text)
-  uint32_t nameBegin = 0, nameEnd = 0;
-  uint32_t firstAttribute = 0, attributeCount = 0;
-  uint32_t rawTextBegin = 0, rawTextEnd = 0; ///< contents of a raw-text element after this start tag
-  bool isEnd = false;
-  bool selfClosing = false;
+    uint32_t begin = 0, end = 0; ///< "<" up to after ">" (or the end of the text)
+    uint32_t nameBegin = 0, nameEnd = 0;
+    uint32_t firstAttribute = 0, attributeCount = 0;
+    uint32_t rawTextBegin = 0, rawTextEnd = 0; ///< contents of a raw-text element after this start tag
+    bool isEnd = false;
+    bool selfClosing = false;
 };
 
 class MarkupScan {
 public:
-  /// Scans text; the views returned below point into it.
-  explicit MarkupScan(std::u16string_view text);
+    /// Scans text; the views returned below point into it.
+    explicit MarkupScan(std::u16string_view text);
 
-  const std::vector<ScannedTag> &tags() const { return tags_; }
-  std::u16string_view name(const ScannedTag &tag) const;
-  std::u16string_view attributeName(const ScannedAttribute &attribute) const;
-  std::u16string_view attributeValue(const ScannedAttribute &attribute) const;
-  std::u16string_view rawText(const ScannedTag &tag) const;
-  /// The tag's attributes.
-  const ScannedAttribute *attributesBegin(const ScannedTag &tag) const;
-  const ScannedAttribute *attributesEnd(const ScannedTag &tag) const;
-  /// First attribute named name (ASCII case-insensitive), or null.
-  const ScannedAttribute *find(const ScannedTag &tag, std::u16string_view name) const;
-  /// The tag that starts at offset, or null.
-  const ScannedTag *tagAt(size_t offset) const;
-  /// Deepest nesting of elements that need an end tag (a rough bound).
-  int maxDepth() const { return maxDepth_; }
+    const std::vector<ScannedTag> &tags() const { return tags_; }
+    std::u16string_view name(const ScannedTag &tag) const;
+    std::u16string_view attributeName(const ScannedAttribute &attribute) const;
+    std::u16string_view attributeValue(const ScannedAttribute &attribute) const;
+    std::u16string_view rawText(const ScannedTag &tag) const;
+    /// The tag's attributes.
+    const ScannedAttribute *attributesBegin(const ScannedTag &tag) const;
+    const ScannedAttribute *attributesEnd(const ScannedTag &tag) const;
+    /// First attribute named name (ASCII case-insensitive), or null.
+    const ScannedAttribute *find(const ScannedTag &tag, std::u16string_view name) const;
+    /// The tag that starts at offset, or null.
+    const ScannedTag *tagAt(size_t offset) const;
+    /// Deepest nesting of elements that need an end tag (a rough bound).
+    int maxDepth() const { return maxDepth_; }
 
 private:
-  size_t scanTag(size_t at);
-  size_t scanEndTag(size_t at);
-  size_t skipRawText(size_t index);
+    size_t scanTag(size_t at);
+    size_t scanEndTag(size_t at);
+    size_t skipRawText(size_t index);
 
-  std::u16string_view text_;
-  std::vector<ScannedTag> tags_;
-  std::vector<ScannedAttribute> attributes_;
-  int maxDepth_ = 0;
+    std::u16string_view text_;
+    std::vector<ScannedTag> tags_;
+    std::vector<ScannedAttribute> attributes_;
+    int maxDepth_ = 0;
 };
 
 /// ASCII case-insensitive equality.
@@ -65,7 +65,10 @@ bool equalsNoCase(std::u16string_view a, std::u16string_view b);
 /// ASCII lower case copy.
 std::u16string lowerAscii(std::u16string_view text);
 /// ASCII white space (tab, LF, FF, CR, space).
-inline bool isAsciiSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+inline bool isAsciiSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
 /// Trims ASCII white space.
 std::u16string_view trimAscii(std::u16string_view text);
 /// Decodes character references (numeric, and the common named ones).

@@ -8,11 +8,11 @@ namespace qx::engine {
 namespace {
 
 struct OwnMessageRow {
-  OwnMessage which;
-  MessageKind kind;
-  uint32_t groupBits;
-  const char16_t *category;
-  const char16_t *format;
+    OwnMessage which;
+    MessageKind kind;
+    uint32_t groupBits;
+    const char16_t *category;
+    const char16_t *format;
 };
 
 constexpr const char16_t *kCategoryCssSyntax = u"CSS Syntax";
@@ -23,137 +23,155 @@ constexpr const char16_t *kCategoryGeneral = u"General";
 
 constexpr std::array kOwnMessages{
     OwnMessageRow{OwnMessage::CssUnterminatedComment, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
-                  u"The comment is not closed with \"*/\"."},
+        u"The comment is not closed with \"*/\"."},
     OwnMessageRow{OwnMessage::CssUnterminatedString, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
-                  u"The string is not closed before the end of the line."},
+        u"The string is not closed before the end of the line."},
     OwnMessageRow{OwnMessage::CssUnexpectedCloseBrace, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
-                  u"Unexpected \"}\": there is no open block to close."},
+        u"Unexpected \"}\": there is no open block to close."},
     OwnMessageRow{OwnMessage::CssMissingCloseBrace, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
-                  u"The block opened here with \"{\" is not closed with \"}\"."},
+        u"The block opened here with \"{\" is not closed with \"}\"."},
     OwnMessageRow{OwnMessage::CssUnexpectedClose, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
-                  u"Unexpected \"%1\" without a matching \"%2\"."},
+        u"Unexpected \"%1\" without a matching \"%2\"."},
     OwnMessageRow{OwnMessage::CssMissingClose, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
-                  u"\"%1\" is not closed with \"%2\"."},
+        u"\"%1\" is not closed with \"%2\"."},
     OwnMessageRow{OwnMessage::CssMissingColon, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
-                  u"The declaration \"%1\" has no \":\" between the property and its value."},
+        u"The declaration \"%1\" has no \":\" between the property and its value."},
     OwnMessageRow{OwnMessage::CssUnknownProperty, MessageKind::Error, kGroupStyles, kCategoryCssProperties,
-                  u"\"%1\" is not a known CSS property."},
+        u"\"%1\" is not a known CSS property."},
     OwnMessageRow{OwnMessage::CssDuplicateProperty, MessageKind::Warning, kGroupStyles, kCategoryCssProperties,
-                  u"The property \"%1\" is set more than once in this rule."},
+        u"The property \"%1\" is set more than once in this rule."},
     OwnMessageRow{OwnMessage::CssMissingValue, MessageKind::Error, kGroupStyles, kCategoryCssProperties,
-                  u"The property \"%1\" has no value."},
+        u"The property \"%1\" has no value."},
     OwnMessageRow{OwnMessage::CssSelectorWithoutBlock, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
-                  u"\"%1\" is not followed by a declaration block in \"{\" and \"}\"."},
+        u"\"%1\" is not followed by a declaration block in \"{\" and \"}\"."},
     OwnMessageRow{OwnMessage::CssUnterminatedUrl, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
-                  u"\"url(\" is not closed with \")\"."},
+        u"\"url(\" is not closed with \")\"."},
     OwnMessageRow{OwnMessage::JsUnterminatedComment, MessageKind::Error, 0, kCategoryScript,
-                  u"The comment is not closed with \"*/\"."},
+        u"The comment is not closed with \"*/\"."},
     OwnMessageRow{OwnMessage::JsUnterminatedString, MessageKind::Error, 0, kCategoryScript,
-                  u"The string is not closed with %1 before the end of the line."},
+        u"The string is not closed with %1 before the end of the line."},
     OwnMessageRow{OwnMessage::JsUnterminatedTemplate, MessageKind::Error, 0, kCategoryScript,
-                  u"The template literal is not closed with \"`\"."},
+        u"The template literal is not closed with \"`\"."},
     OwnMessageRow{OwnMessage::JsUnterminatedRegex, MessageKind::Error, 0, kCategoryScript,
-                  u"The regular expression is not closed with \"/\" before the end of the line."},
+        u"The regular expression is not closed with \"/\" before the end of the line."},
     OwnMessageRow{OwnMessage::JsUnexpectedClose, MessageKind::Error, 0, kCategoryScript,
-                  u"Unexpected \"%1\" without a matching \"%2\"."},
-    OwnMessageRow{OwnMessage::JsMissingClose, MessageKind::Error, 0, kCategoryScript,
-                  u"\"%1\" is not closed with \"%2\"."},
+        u"Unexpected \"%1\" without a matching \"%2\"."},
+    OwnMessageRow{
+        OwnMessage::JsMissingClose, MessageKind::Error, 0, kCategoryScript, u"\"%1\" is not closed with \"%2\"."},
     OwnMessageRow{OwnMessage::JsMismatchedClose, MessageKind::Error, 0, kCategoryScript,
-                  u"\"%1\" does not match \"%2\" opened at line %3."},
+        u"\"%1\" does not match \"%2\" opened at line %3."},
     OwnMessageRow{OwnMessage::SpellingUnknownWord, MessageKind::Warning, 0, kCategorySpelling,
-                  u"The word \"%1\" may be misspelled."},
+        u"The word \"%1\" may be misspelled."},
     OwnMessageRow{OwnMessage::TooManyMessages, MessageKind::Message, 0, kCategoryGeneral,
-                  u"Too many messages: the rest of this document's messages are not shown."},
+        u"Too many messages: the rest of this document's messages are not shown."},
+    OwnMessageRow{OwnMessage::NestingTooDeep, MessageKind::Error, 0, kCategoryGeneral,
+        u"Elements are nested more than %1 levels deep: the markup of this document was not checked."},
 };
 
-const OwnMessageRow &rowOf(OwnMessage which) {
-  for (const auto &row : kOwnMessages)
-    if (row.which == which)
-      return row;
-  return kOwnMessages.back();
+const OwnMessageRow &rowOf(OwnMessage which)
+{
+    for (const auto &row : kOwnMessages)
+        if (row.which == which)
+            return row;
+    return kOwnMessages.back();
 }
 
 /// Override codes: 1 error, 2 warning, 3 comment, 4 message, else default.
-bool overriddenKind(int code, MessageKind &kind) {
-  static constexpr MessageKind kByCode[] = {MessageKind::Error, MessageKind::Warning, MessageKind::Comment,
-                                            MessageKind::Message};
-  if (code < 1 || code > 4)
-    return false;
-  kind = kByCode[code - 1];
-  return true;
+bool overriddenKind(int code, MessageKind &kind)
+{
+    static constexpr MessageKind kByCode[] = {
+        MessageKind::Error, MessageKind::Warning, MessageKind::Comment, MessageKind::Message};
+    if (code < 1 || code > 4)
+        return false;
+    kind = kByCode[code - 1];
+    return true;
 }
 
 } // namespace
 
-std::u16string formatText(std::u16string_view format, std::initializer_list<std::u16string_view> args) {
-  std::u16string out;
-  out.reserve(format.size() + 32);
-  for (size_t i = 0; i < format.size(); ++i) {
-    const char16_t c = format[i];
-    if (c == u'%' && i + 1 < format.size() && format[i + 1] >= u'1' && format[i + 1] <= u'9') {
-      const size_t index = static_cast<size_t>(format[i + 1] - u'1');
-      if (index < args.size())
-        out.append(*(args.begin() + index));
-      ++i;
-      continue;
+std::u16string toDecimal(long long value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string formatText(std::u16string_view format, std::initializer_list<std::u16string_view> args)
+{
+    std::u16string out;
+    out.reserve(format.size() + 32);
+    for (size_t i = 0; i < format.size(); ++i) {
+        const char16_t c = format[i];
+        if (c == u'%' && i + 1 < format.size() && format[i + 1] >= u'1' && format[i + 1] <= u'9') {
+            const size_t index = static_cast<size_t>(format[i + 1] - u'1');
+            if (index < args.size())
+                out.append(*(args.begin() + index));
+            ++i;
+            continue;
+        }
+        out.push_back(c);
     }
-    out.push_back(c);
-  }
-  return out;
+    return out;
 }
 
 MessageSink::MessageSink(const CheckOptions &options, const TextMap &map, std::vector<CheckMessage> &out)
-    : options_(options), map_(map), out_(out), reportKinds_(options.reportKinds) {
-  if (options.mode == 1)
-    reportKinds_ &= kReportError;
+    : options_(options)
+    , map_(map)
+    , out_(out)
+    , reportKinds_(options.reportKinds)
+{
+    if (options.mode == 1)
+        reportKinds_ &= kReportError;
 }
 
-bool MessageSink::accept(int id, MessageKind &kind) {
-  if (capped_)
-    return false;
-  if (options_.idEnabled && !options_.idEnabled(id))
-    return false;
-  if (options_.typeOverride)
-    overriddenKind(options_.typeOverride(id), kind);
-  return (reportKinds_ & (1u << static_cast<int>(kind))) != 0;
+bool MessageSink::accept(int id, MessageKind &kind)
+{
+    if (capped_)
+        return false;
+    if (options_.idEnabled && !options_.idEnabled(id))
+        return false;
+    if (options_.typeOverride)
+        overriddenKind(options_.typeOverride(id), kind);
+    return (reportKinds_ & (1u << static_cast<int>(kind))) != 0;
 }
 
-void MessageSink::add(CheckMessage &&message) {
-  if (capped_)
-    return;
-  if (out_.size() >= kMaxMessages) {
-    capped_ = true;
-    const auto &row = rowOf(OwnMessage::TooManyMessages);
-    CheckMessage last;
-    last.kind = row.kind;
-    last.id = static_cast<int>(row.which);
-    last.text = row.format;
-    last.exactText = last.text;
-    last.category = row.category;
-    last.canBeDisabled = false;
-    out_.push_back(std::move(last));
-    return;
-  }
-  out_.push_back(std::move(message));
+void MessageSink::add(CheckMessage &&message)
+{
+    if (capped_)
+        return;
+    if (out_.size() >= kMaxMessages) {
+        capped_ = true;
+        const auto &row = rowOf(OwnMessage::TooManyMessages);
+        CheckMessage last;
+        last.kind = row.kind;
+        last.id = static_cast<int>(row.which);
+        last.text = row.format;
+        last.exactText = last.text;
+        last.category = row.category;
+        last.canBeDisabled = false;
+        out_.push_back(std::move(last));
+        return;
+    }
+    out_.push_back(std::move(message));
 }
 
-void MessageSink::add(OwnMessage which, size_t offset, int span, std::initializer_list<std::u16string_view> args) {
-  const auto &row = rowOf(which);
-  MessageKind kind = row.kind;
-  if (!accept(static_cast<int>(which), kind))
-    return;
-  CheckMessage message;
-  message.kind = kind;
-  const TextPosition at = map_.position(offset);
-  message.line = at.line;
-  message.character = at.character;
-  message.span = span;
-  message.id = static_cast<int>(which);
-  message.text = formatText(row.format, args);
-  message.exactText = message.text;
-  message.category = row.category;
-  message.groupBits = row.groupBits;
-  add(std::move(message));
+void MessageSink::add(OwnMessage which, size_t offset, int span, std::initializer_list<std::u16string_view> args)
+{
+    const auto &row = rowOf(which);
+    MessageKind kind = row.kind;
+    if (!accept(static_cast<int>(which), kind))
+        return;
+    CheckMessage message;
+    message.kind = kind;
+    const TextPosition at = map_.position(offset);
+    message.line = at.line;
+    message.character = at.character;
+    message.span = span;
+    message.id = static_cast<int>(which);
+    message.text = formatText(row.format, args);
+    message.exactText = message.text;
+    message.category = row.category;
+    message.groupBits = row.groupBits;
+    add(std::move(message));
 }
 
 } // namespace qx::engine

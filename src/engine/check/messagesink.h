@@ -15,27 +15,28 @@ namespace qx::engine {
 
 /// Messages of the engine's own checks; the value is the stable message id.
 enum class OwnMessage : int {
-  CssUnterminatedComment = 5001,
-  CssUnterminatedString = 5002,
-  CssUnexpectedCloseBrace = 5003,
-  CssMissingCloseBrace = 5004,
-  CssUnexpectedClose = 5005,
-  CssMissingClose = 5006,
-  CssMissingColon = 5007,
-  CssUnknownProperty = 5008,
-  CssDuplicateProperty = 5009,
-  CssMissingValue = 5010,
-  CssSelectorWithoutBlock = 5011,
-  CssUnterminatedUrl = 5012,
-  JsUnterminatedComment = 6001,
-  JsUnterminatedString = 6002,
-  JsUnterminatedTemplate = 6003,
-  JsUnterminatedRegex = 6004,
-  JsUnexpectedClose = 6005,
-  JsMissingClose = 6006,
-  JsMismatchedClose = 6007,
-  SpellingUnknownWord = 7001,
-  TooManyMessages = 9001,
+    CssUnterminatedComment = 5001,
+    CssUnterminatedString = 5002,
+    CssUnexpectedCloseBrace = 5003,
+    CssMissingCloseBrace = 5004,
+    CssUnexpectedClose = 5005,
+    CssMissingClose = 5006,
+    CssMissingColon = 5007,
+    CssUnknownProperty = 5008,
+    CssDuplicateProperty = 5009,
+    CssMissingValue = 5010,
+    CssSelectorWithoutBlock = 5011,
+    CssUnterminatedUrl = 5012,
+    JsUnterminatedComment = 6001,
+    JsUnterminatedString = 6002,
+    JsUnterminatedTemplate = 6003,
+    JsUnterminatedRegex = 6004,
+    JsUnexpectedClose = 6005,
+    JsMissingClose = 6006,
+    JsMismatchedClose = 6007,
+    SpellingUnknownWord = 7001,
+    TooManyMessages = 9001,
+    NestingTooDeep = 9002,
 };
 
 /// The largest number of messages one check keeps.
@@ -43,29 +44,32 @@ inline constexpr size_t kMaxMessages = 100000;
 
 class MessageSink {
 public:
-  MessageSink(const CheckOptions &options, const TextMap &map, std::vector<CheckMessage> &out);
+    MessageSink(const CheckOptions &options, const TextMap &map, std::vector<CheckMessage> &out);
 
-  /// Decides whether a message with this id and default kind is reported;
-  /// kind becomes the overridden kind. False once the message cap is hit.
-  bool accept(int id, MessageKind &kind);
-  /// Adds a message that accept() let through (its kind already final).
-  void add(CheckMessage &&message);
-  /// Adds an own message at a UTF-16 offset of the document; %1, %2, %3 in
-  /// its text are replaced by args.
-  void add(OwnMessage which, size_t offset, int span, std::initializer_list<std::u16string_view> args = {});
+    /// Decides whether a message with this id and default kind is reported;
+    /// kind becomes the overridden kind. False once the message cap is hit.
+    bool accept(int id, MessageKind &kind);
+    /// Adds a message that accept() let through (its kind already final).
+    void add(CheckMessage &&message);
+    /// Adds an own message at a UTF-16 offset of the document; %1, %2, %3 in
+    /// its text are replaced by args.
+    void add(OwnMessage which, size_t offset, int span, std::initializer_list<std::u16string_view> args = {});
 
-  /// Drops every later message (checks run for their links only).
-  void mute() { reportKinds_ = 0; }
+    /// Drops every later message (checks run for their links only).
+    void mute() { reportKinds_ = 0; }
 
-  const TextMap &map() const { return map_; }
+    const TextMap &map() const { return map_; }
 
 private:
-  const CheckOptions &options_;
-  const TextMap &map_;
-  std::vector<CheckMessage> &out_;
-  uint32_t reportKinds_;
-  bool capped_ = false;
+    const CheckOptions &options_;
+    const TextMap &map_;
+    std::vector<CheckMessage> &out_;
+    uint32_t reportKinds_;
+    bool capped_ = false;
 };
+
+/// A number in decimal ("C" locale).
+std::u16string toDecimal(long long value);
 
 /// Replaces %1..%9 in format by args.
 std::u16string formatText(std::u16string_view format, std::initializer_list<std::u16string_view> args);

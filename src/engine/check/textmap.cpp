@@ -8,169 +8,186 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-/// Writes cp as UTF-8 at out (room for 4 bytes); returns the byte after it.
-char *putCodePoint(char *out, uint32_t cp) {
-  if (cp < 0x80) {
-    *out++ = static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (cp >> 6));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (cp >> 12));
-    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (cp >> 18));
-    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
+bool isHigh(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLow(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-uint32_t pairValue(char16_t high, char16_t low) {
-  return 0x10000 + ((uint32_t(high) - 0xD800) << 10) + (uint32_t(low) - 0xDC00);
+/// Writes cp as UTF-8 at out (room for 4 bytes); returns the byte after it.
+char *putCodePoint(char *out, uint32_t cp)
+{
+    if (cp < 0x80) {
+        *out++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+uint32_t pairValue(char16_t high, char16_t low)
+{
+    return 0x10000 + ((uint32_t(high) - 0xD800) << 10) + (uint32_t(low) - 0xDC00);
 }
 
 /// Bytes of text in UTF-8 as TextMap writes it (NUL and lone surrogates as U+FFFD).
-size_t utf8Length(std::u16string_view text) {
-  size_t bytes = 0;
-  const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t c = text[i];
-    if (c < 0x80) {
-      bytes += c == 0 ? 3 : 1;
-    } else if (c < 0x800) {
-      bytes += 2;
-    } else if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
-      bytes += 4;
-      ++i;
-    } else {
-      bytes += 3;
+size_t utf8Length(std::u16string_view text)
+{
+    size_t bytes = 0;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            bytes += c == 0 ? 3 : 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
     }
-  }
-  return bytes;
+    return bytes;
 }
 
 } // namespace
 
-TextMap::TextMap(std::u16string_view text, bool utf8) : text_(text) {
-  lineStarts_.reserve(text.size() / 32 + 1);
-  lineStarts_.push_back(0);
-  if (utf8)
-    utf8_.resize(utf8Length(text));
-  char *out = utf8_.data();
-  const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t c = text[i];
-    if (c < 0x80) {
-      if (c == u'\n' || (c == u'\r' && (i + 1 >= n || text[i + 1] != u'\n')))
-        lineStarts_.push_back(static_cast<uint32_t>(i + 1));
-      if (utf8 && c == 0)
-        out = putCodePoint(out, kReplacement);
-      else if (utf8)
-        *out++ = static_cast<char>(c);
-      continue;
-    }
-    if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
-      astral_.push_back(static_cast<uint32_t>(i));
-      if (utf8)
-        out = putCodePoint(out, pairValue(c, text[i + 1]));
-      ++i;
-      continue;
-    }
+TextMap::TextMap(std::u16string_view text, bool utf8)
+    : text_(text)
+{
+    lineStarts_.reserve(text.size() / 32 + 1);
+    lineStarts_.push_back(0);
     if (utf8)
-      out = putCodePoint(out, (isHigh(c) || isLow(c)) ? kReplacement : c);
-  }
-  utf8_.resize(utf8 ? static_cast<size_t>(out - utf8_.data()) : 0);
+        utf8_.resize(utf8Length(text));
+    char *out = utf8_.data();
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            if (c == u'\n' || (c == u'\r' && (i + 1 >= n || text[i + 1] != u'\n')))
+                lineStarts_.push_back(static_cast<uint32_t>(i + 1));
+            if (utf8 && c == 0)
+                out = putCodePoint(out, kReplacement);
+            else if (utf8)
+                *out++ = static_cast<char>(c);
+            continue;
+        }
+        if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
+            astral_.push_back(static_cast<uint32_t>(i));
+            if (utf8)
+                out = putCodePoint(out, pairValue(c, text[i + 1]));
+            ++i;
+            continue;
+        }
+        if (utf8)
+            out = putCodePoint(out, (isHigh(c) || isLow(c)) ? kReplacement : c);
+    }
+    utf8_.resize(utf8 ? static_cast<size_t>(out - utf8_.data()) : 0);
 }
 
-TextPosition TextMap::position(size_t offset) const {
-  offset = std::min(offset, text_.size());
-  auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-  const size_t index = static_cast<size_t>(it - lineStarts_.begin()) - 1;
-  return {static_cast<int>(index + 1), static_cast<int>(offset - lineStarts_[index] + 1)};
+TextPosition TextMap::position(size_t offset) const
+{
+    offset = std::min(offset, text_.size());
+    auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+    const size_t index = static_cast<size_t>(it - lineStarts_.begin()) - 1;
+    return {static_cast<int>(index + 1), static_cast<int>(offset - lineStarts_[index] + 1)};
 }
 
-size_t TextMap::lineStart(int line) const {
-  if (line < 1 || static_cast<size_t>(line) > lineStarts_.size())
-    return npos;
-  return lineStarts_[line - 1];
+size_t TextMap::lineStart(int line) const
+{
+    if (line < 1 || static_cast<size_t>(line) > lineStarts_.size())
+        return npos;
+    return lineStarts_[line - 1];
 }
 
-size_t TextMap::offsetOfTidyPosition(int line, int column) const {
-  const size_t start = lineStart(line);
-  if (start == npos)
-    return npos;
-  size_t end = static_cast<size_t>(line) < lineStarts_.size() ? lineStarts_[line] : text_.size();
-  while (end > start && (text_[end - 1] == u'\n' || text_[end - 1] == u'\r'))
-    --end; // a column past the line's text stands on its line break
-  size_t offset = start + static_cast<size_t>(std::max(column, 1) - 1);
-  // Each surrogate pair before the column adds one unit that libtidy counted once.
-  for (auto it = std::lower_bound(astral_.begin(), astral_.end(), start); it != astral_.end() && *it < offset && *it < end; ++it)
-    ++offset;
-  return std::min(offset, end);
+size_t TextMap::offsetOfTidyPosition(int line, int column) const
+{
+    const size_t start = lineStart(line);
+    if (start == npos)
+        return npos;
+    size_t end = static_cast<size_t>(line) < lineStarts_.size() ? lineStarts_[line] : text_.size();
+    while (end > start && (text_[end - 1] == u'\n' || text_[end - 1] == u'\r'))
+        --end; // a column past the line's text stands on its line break
+    size_t offset = start + static_cast<size_t>(std::max(column, 1) - 1);
+    // Each surrogate pair before the column adds one unit that libtidy counted once.
+    for (auto it = std::lower_bound(astral_.begin(), astral_.end(), start);
+         it != astral_.end() && *it < offset && *it < end; ++it)
+        ++offset;
+    return std::min(offset, end);
 }
 
-void appendUtf8(std::string &out, std::u16string_view text) {
-  const size_t old = out.size();
-  out.resize(old + text.size() * 3);
-  char *at = out.data() + old;
-  const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t c = text[i];
-    if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
-      at = putCodePoint(at, pairValue(c, text[i + 1]));
-      ++i;
-    } else {
-      at = putCodePoint(at, (isHigh(c) || isLow(c)) ? kReplacement : c);
+void appendUtf8(std::string &out, std::u16string_view text)
+{
+    const size_t old = out.size();
+    out.resize(old + text.size() * 3);
+    char *at = out.data() + old;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
+            at = putCodePoint(at, pairValue(c, text[i + 1]));
+            ++i;
+        } else {
+            at = putCodePoint(at, (isHigh(c) || isLow(c)) ? kReplacement : c);
+        }
     }
-  }
-  out.resize(static_cast<size_t>(at - out.data()));
+    out.resize(static_cast<size_t>(at - out.data()));
 }
 
-std::u16string utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
-      continue;
+std::u16string utf8ToUtf16(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
+        if (b >= 0xF5)
+            extra = -1;
+        uint32_t cp = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        bool ok = extra > 0 && i + static_cast<size_t>(extra) < n;
+        for (int k = 1; ok && k <= extra; ++k) {
+            const auto cb = static_cast<unsigned char>(text[i + k]);
+            if ((cb & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (cb & 0x3F);
+        }
+        const uint32_t minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+        if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += static_cast<size_t>(extra) + 1;
     }
-    int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
-    if (b >= 0xF5)
-      extra = -1;
-    uint32_t cp = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-    bool ok = extra > 0 && i + static_cast<size_t>(extra) < n;
-    for (int k = 1; ok && k <= extra; ++k) {
-      const auto cb = static_cast<unsigned char>(text[i + k]);
-      if ((cb & 0xC0) != 0x80)
-        ok = false;
-      else
-        cp = (cp << 6) | (cb & 0x3F);
-    }
-    const uint32_t minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-    if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return out;
+    return out;
 }
 
 } // namespace qx::engine

@@ -16,35 +16,35 @@ namespace qx::engine {
 
 /// A 1-based line and character (UTF-16 units).
 struct TextPosition {
-  int line = -1;
-  int character = -1;
+    int line = -1;
+    int character = -1;
 };
 
 class TextMap {
 public:
-  /// Indexes text; with utf8 also builds utf8() (lone surrogates and NUL
-  /// become U+FFFD so that every unit keeps one libtidy column).
-  TextMap(std::u16string_view text, bool utf8);
+    /// Indexes text; with utf8 also builds utf8() (lone surrogates and NUL
+    /// become U+FFFD so that every unit keeps one libtidy column).
+    TextMap(std::u16string_view text, bool utf8);
 
-  std::u16string_view text() const { return text_; }
-  const std::string &utf8() const { return utf8_; }
-  int lineCount() const { return static_cast<int>(lineStarts_.size()); }
+    std::u16string_view text() const { return text_; }
+    const std::string &utf8() const { return utf8_; }
+    int lineCount() const { return static_cast<int>(lineStarts_.size()); }
 
-  /// Line and character of a UTF-16 offset (clamped to the text).
-  TextPosition position(size_t offset) const;
-  /// UTF-16 offset of a libtidy line/column (column in code points);
-  /// npos when the line does not exist.
-  size_t offsetOfTidyPosition(int line, int column) const;
-  /// UTF-16 offset where a 1-based line starts; npos past the last line.
-  size_t lineStart(int line) const;
+    /// Line and character of a UTF-16 offset (clamped to the text).
+    TextPosition position(size_t offset) const;
+    /// UTF-16 offset of a libtidy line/column (column in code points);
+    /// npos when the line does not exist.
+    size_t offsetOfTidyPosition(int line, int column) const;
+    /// UTF-16 offset where a 1-based line starts; npos past the last line.
+    size_t lineStart(int line) const;
 
-  static constexpr size_t npos = static_cast<size_t>(-1);
+    static constexpr size_t npos = static_cast<size_t>(-1);
 
 private:
-  std::u16string_view text_;
-  std::string utf8_;
-  std::vector<uint32_t> lineStarts_;
-  std::vector<uint32_t> astral_; ///< offsets of surrogate pairs (high unit)
+    std::u16string_view text_;
+    std::string utf8_;
+    std::vector<uint32_t> lineStarts_;
+    std::vector<uint32_t> astral_; ///< offsets of surrogate pairs (high unit)
 };
 
 /// Appends text as UTF-8 (lone surrogates become U+FFFD).

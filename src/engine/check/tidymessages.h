@@ -10,9 +10,9 @@
 namespace qx::engine {
 
 struct TidyMessageInfo {
-  int id;
-  const char16_t *category;
-  bool accessibility;
+    int id;
+    const char16_t *category;
+    bool accessibility;
 };
 
 /// Info for a libtidy message code; key is the message's key, used for

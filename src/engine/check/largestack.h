@@ -1,0 +1,18 @@
+/*
+ * Runs a piece of work on a helper thread with a large stack and waits for
+ * it. libtidy parses and walks documents recursively, so deeply nested
+ * markup needs far more stack than a caller's thread may have.
+ */
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace qx::engine {
+
+/// Runs work on a new thread with stackBytes of stack and waits for it; an
+/// exception thrown by work is rethrown here. False (work not run) when the
+/// thread could not be made.
+bool runWithLargeStack(size_t stackBytes, const std::function<void()> &work);
+
+} // namespace qx::engine
