@@ -559,6 +559,38 @@ public:
 
     // ---- words, command-line options, tag attributes and file names (strstorew_words.cpp) ----
     //   (members added here)
+    // Options of takeFirstWord.
+    static constexpr uint32_t kWordLeaveRest = 1;  // the source keeps only what follows the word
+    static constexpr uint32_t kWordQuoted = 2;     // a '"' opens a part in which spaces do not end the word
+    static constexpr uint32_t kWordUnquote = 4;    // then removeSurroundingQuotes on the word
+    // Option of takeCommandLineOption: skip the white space after the value.
+    static constexpr uint32_t kOptionSkipWhiteSpace = 1;
+    // Option of removeCommandLineOption: the option takes no value.
+    static constexpr uint32_t kOptionWithoutValue = 1;
+
+    // Called on the target: clears it, trims source (C white space, both
+    // ends, in place) and sets the target to source's first word (up to C
+    // white space; kWordQuoted: a quoted part up to its closing '"', which is
+    // included, keeps spaces). kWordLeaveRest leaves in source only what
+    // follows the word.
+    void takeFirstWord(StrStoreW &source, uint32_t options);
+    // Called on a command line. After leading white space the line must be
+    // '-' and one of the names of optionList (compared without regard to
+    // case, as a prefix of what follows '-'; the list ends with an empty text
+    // or null); else 0, line unchanged. name receives the listed name, value
+    // the following word or quoted text without its quotes (readWordOrQuoted)
+    // and the line keeps what follows the value (kOptionSkipWhiteSpace:
+    // without the white space after it). Returns 1. Both targets are cleared
+    // first.
+    int takeCommandLineOption(StrStoreW &name, StrStoreW &value, const char16_t *const *optionList,
+                              uint32_t options);
+    // Removes option (found anywhere without regard to case; a '"' right
+    // before it belongs to it) up to white space, the white space behind it
+    // and, unless kOptionWithoutValue, the value after it (a double-quoted
+    // text or a word). The white space after the removed part goes too when
+    // what is kept before it is empty or ends in white space. Returns 1 when
+    // the option is not found (line unchanged), 2 when removed.
+    int removeCommandLineOption(const char16_t *option, uint32_t options);
 
 };
 
