@@ -189,6 +189,11 @@ private:
     // The code point starting with c at the pointer; moves the pointer onto
     // the low surrogate of a pair so the caller sees one code point.
     char32_t takeCodePoint(int c) noexcept;
+    // Reports a code point that a section may not hold as written: a space,
+    // a named ASCII character, any other non-URL character, or a '%' that
+    // starts no escape.
+    void checkSectionCodePoint(char32_t cp, const char16_t *section, const char16_t *spaceMessage,
+                               const char16_t *otherMessage, const char16_t *badPercentMessage);
     bool isFile() const noexcept { return url.scheme == fileScheme; }
     // Appends the unit at the pointer and the run after it that plain()
     // accepts, and leaves the pointer on the run's last unit.
@@ -431,18 +436,8 @@ void JyxURL::Parser::schemeData(int c)
     if (appendPlainRun<kPlainInSchemeData>(c, url.setPresent(kSchemeData)))
         return;
     const char32_t cp = takeCodePoint(c);
-    if (cp != u'%' && !isURLCodePoint(cp)) {
-        if (cp == u' ') {
-            message(msg::kSpaceInSchemeData);
-        } else if (isNamedAscii(int(cp))) {
-            addCharacterMessage(scratch, char16_t(cp), u"scheme data section");
-            message(scratch.getString());
-        } else {
-            message(msg::kCharsInSchemeData);
-        }
-    }
-    if (cp == u'%' && !remainingStartsWithTwoHex())
-        message(msg::kBadPercentInSchemeData);
+    checkSectionCodePoint(cp, u"scheme data section", msg::kSpaceInSchemeData, msg::kCharsInSchemeData,
+                          msg::kBadPercentInSchemeData);
     if (isTabOrNewline(int(cp)))
         return;
     percentEncodeCodePoint(cp, url.setPresent(kSchemeData), true);
@@ -676,18 +671,7 @@ void JyxURL::Parser::relativePath(int c)
         return;
     }
     const char32_t cp = takeCodePoint(c);
-    if (cp != u'%' && !isURLCodePoint(cp)) {
-        if (cp == u' ') {
-            message(msg::kSpaceInPath);
-        } else if (isNamedAscii(int(cp))) {
-            addCharacterMessage(scratch, char16_t(cp), u"path");
-            message(scratch.getString());
-        } else {
-            message(msg::kUrlCharInPath);
-        }
-    }
-    if (cp == u'%' && !remainingStartsWithTwoHex())
-        message(msg::kBadPercentInPath);
+    checkSectionCodePoint(cp, u"path", msg::kSpaceInPath, msg::kUrlCharInPath, msg::kBadPercentInPath);
     percentEncodeCodePoint(cp, buffer, false);
 }
 
@@ -751,6 +735,23 @@ void JyxURL::Parser::query(int c)
         message(msg::kBadPercentInQuery);
     }
     buffer.append(input.data() + first, int(pointer - first + 1));
+}
+
+void JyxURL::Parser::checkSectionCodePoint(char32_t cp, const char16_t *section, const char16_t *spaceMessage,
+                                           const char16_t *otherMessage, const char16_t *badPercentMessage)
+{
+    if (cp != u'%' && !isURLCodePoint(cp)) {
+        if (cp == u' ') {
+            message(spaceMessage);
+        } else if (isNamedAscii(int(cp))) {
+            addCharacterMessage(scratch, char16_t(cp), section);
+            message(scratch.getString());
+        } else {
+            message(otherMessage);
+        }
+    }
+    if (cp == u'%' && !remainingStartsWithTwoHex())
+        message(badPercentMessage);
 }
 
 void JyxURL::Parser::fragment(int c)
