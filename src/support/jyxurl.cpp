@@ -7,11 +7,21 @@
 #include "support/hostnames.h"
 #include "support/textcompare.h"
 #include "support/urlcodepoints.h"
-#include "support/urlschemepool.h"
+#include "support/stringarraystoreexw.h"
 
 #include <string>
 
 namespace {
+
+// The scheme names of every URL, interned: a URL points at its pooled
+// scheme. Emptied with the other global pools at shutdown.
+GlobalStringPool &schemePool()
+{
+    static GlobalStringPool schemes;
+    return schemes;
+}
+
+const StrStoreW *internURLScheme(const char16_t *name) { return schemePool().internText(name); }
 
 // Relative schemes and their default ports.
 struct RelativeScheme {
@@ -194,7 +204,7 @@ private:
     // starts no escape.
     void checkSectionCodePoint(char32_t cp, const char16_t *section, const char16_t *spaceMessage,
                                const char16_t *otherMessage, const char16_t *badPercentMessage);
-    bool isFile() const noexcept { return url.scheme == fileScheme; }
+    bool isFile() const noexcept { return url.scheme && url.scheme->view() == u"file"; }
     // Appends the unit at the pointer and the run after it that plain()
     // accepts, and leaves the pointer on the run's last unit.
     template <class Plain>
@@ -234,7 +244,6 @@ private:
     JyxURL &url;
     std::u16string_view input;
     const JyxURL *base;
-    const StrStoreW *fileScheme = nullptr;
     State state = kSchemeStart;
     ptrdiff_t pointer = 0;
     StrStoreW_NoPreAlloc buffer;
@@ -270,7 +279,6 @@ bool JyxURL::Parser::parseHostInto(Part which)
 
 int JyxURL::Parser::run()
 {
-    fileScheme = internURLScheme(u"file");
     for (;;) {
         const int c = at(pointer);
         switch (state) {
@@ -785,7 +793,7 @@ const StrStoreW *JyxURL::getHostToWrite() const noexcept
 
 const PointerArrayManagerT<StrStoreW> *JyxURL::getPath() const noexcept
 {
-    return hasPath ? path.get() : nullptr;
+    return hasPath ? &path : nullptr;
 }
 
 void JyxURL::setHostToWrite(const char16_t *text)
@@ -831,23 +839,20 @@ void JyxURL::copyPartFrom(const JyxURL &base, Part which)
 
 PointerArrayManagerT<StrStoreW> &JyxURL::pathForWrite()
 {
-    if (!path)
-        path = std::make_unique<PointerArrayManagerT<StrStoreW>>();
     hasPath = true;
-    return *path;
+    return path;
 }
 
 void JyxURL::copyPathFrom(const JyxURL &base, bool dropLast)
 {
     if (!base.hasPath) {
-        if (path)
-            path->clear();
+        path.clear();
         hasPath = false;
         return;
     }
     PointerArrayManagerT<StrStoreW> &segments = pathForWrite();
     segments.clear();
-    const PointerArrayManagerT<StrStoreW> &source = *base.path;
+    const PointerArrayManagerT<StrStoreW> &source = base.path;
     const uint32_t count = dropLast && source.inarray > 0 ? source.inarray - 1 : source.inarray;
     segments.updateArrayLength(count);
     for (uint32_t i = 0; i < count; ++i)
@@ -862,8 +867,7 @@ void JyxURL::reset()
         parts[i].clear();
     present = 0;
     scheme = nullptr;
-    if (path)
-        path->clear();
+    path.clear();
     hasPath = false;
     parsed = 0;
 }
@@ -935,11 +939,11 @@ StrStoreW &JyxURL::serialize(StrStoreW &out, uint32_t options) const
         }
         out.append(u'/');
         if (hasPath) {
-            for (uint32_t i = 0; i < path->inarray; ++i) {
+            for (uint32_t i = 0; i < path.inarray; ++i) {
                 if (i > 0)
                     out.append(u'/');
-                if (path->items[i])
-                    out.append(*path->items[i]);
+                if (path.items[i])
+                    out.append(*path.items[i]);
             }
         }
     } else if (const StrStoreW *data = getSchemeData()) {

@@ -11,9 +11,10 @@
  * port are dropped; "~" is percent-encoded in the path, user name, password,
  * scheme data and fragment; some messages are given once per URL.
  *
- * Scheme names are interned in a process-wide pool guarded by its lock, so a
- * URL only points at its scheme; pooled names live until the pool is emptied
- * at shutdown. A JyxURL belongs to one thread at a time.
+ * Scheme names are interned in a process-wide pool (a GlobalStringPool with
+ * its lock), so a URL only points at its scheme; pooled names live until the
+ * global pools are emptied at shutdown. A JyxURL belongs to one thread at a
+ * time.
  */
 #pragma once
 
@@ -108,7 +109,7 @@ private:
     StrStoreW_NoPreAlloc parts[kPartCount];
     uint32_t present = 0;
     const StrStoreW *scheme = nullptr;  // pooled, never freed here
-    std::unique_ptr<PointerArrayManagerT<StrStoreW>> path;
+    PointerArrayManagerT<StrStoreW> path;  // meaningful while hasPath
     bool hasPath = false;
     int parsed = 0;
 };
