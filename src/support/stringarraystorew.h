@@ -17,8 +17,14 @@
 #include "support/strstorew.h"
 
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
 #include <memory>
+
+class JyxRegistryExW;
+namespace qx::platform {
+enum class RegistryRoot : uint32_t;
+}
 
 // One item: its text first (an item can be used wherever a string is
 // expected), then its optional numbers.
@@ -34,6 +40,13 @@ public:
     std::unique_ptr<IntStoreW> numbers;
 
     // ---- registry form (stringarraystorew_registry.cpp) ----
+    // Sets the item from its stored text: "::<n>,<v1>,...,<vn>::<text>"
+    // carries numbers, any other text is the item's text as it is. With
+    // StringArrayStoreW::kRegistryScrambled the text is unscrambled first
+    // (used as it is when that yields nothing). The number list is replaced.
+    // False for a malformed number prefix: the item then gets the text after
+    // the last "::" and the numbers read before the fault.
+    bool setFromStoredText(const StrStoreW &stored, uint32_t options);
 };
 
 class StringArrayStoreW : public PointerArrayManagerT<StringArrayStoreObject> {
@@ -143,4 +156,33 @@ public:
     void copyToStrings(QStringList &list, uint32_t options) const;
 
     // ---- registry form (stringarraystorew_registry.cpp) ----
+    // One key per list: "NumberOfStrings" (count mode kCountStored),
+    // "Version", "FormatVersion" (written as 1) and "String0", "String1", ...
+    // Count modes of saveToRegistry and loadFromRegistry: kCountMaximum uses
+    // maxCount (no items when it is negative), kCountStored the item count
+    // (written to and read from "NumberOfStrings"), 0 or more that many
+    // String values.
+    static constexpr int32_t kCountMaximum = -1;
+    static constexpr int32_t kCountStored = -2;
+    // Options: the key stays open after saving (for the caller's further
+    // values); the stored texts are scrambled.
+    static constexpr uint32_t kRegistryKeepOpen = 2;
+    static constexpr uint32_t kRegistryScrambled = 4;
+
+    // Writes the list to the key at path below root (created when missing)
+    // with the mirror off; String values beyond the list (up to the count) are
+    // deleted. True when every write succeeded. Null accessor: false.
+    bool saveToRegistry(JyxRegistryExW *registry, qx::platform::RegistryRoot root, QStringView path, int32_t count,
+                        uint32_t options);
+    // Replaces the items by the stored ones (key created when missing, mirror
+    // on: values missing for the user come from the default user). Missing
+    // and empty values add no item; every stored text is read whole. Unless
+    // the count came from "NumberOfStrings", items beyond maxCount are
+    // dropped. True when the key opened and every read succeeded.
+    bool loadFromRegistry(JyxRegistryExW *registry, qx::platform::RegistryRoot root, QStringView path, int32_t count,
+                          uint32_t options);
+    // target receives the stored text of item index (scrambled with
+    // kRegistryScrambled); false when there is no such item. A number list
+    // of unset (-1) entries only is dropped from the item.
+    bool getStoredText(JyxRegistryExW *registry, StrStoreW &target, int index, uint32_t options);
 };
