@@ -10,6 +10,7 @@
 #include "engine/enginelog.h"
 #include "engine/enginesettings.h"
 #include "engine/engine_ids.h"
+#include "engine/enginelinkchecker.h"
 #include "engine/messageflags.h"
 #include "engine/textutil.h"
 #include "platform/paths.h"
@@ -28,18 +29,19 @@ struct IntegerOption {
     const char16_t *name; ///< stored name, null when not stored
     int32_t defaultValue;
 };
-constexpr std::array<IntegerOption, 4> kIntegers{{
+constexpr std::array<IntegerOption, 5> kIntegers{{
     {id::kCfgFastResponseMs, u"FastResponseMs", 500},
     {id::kCfgSlowResponseMs, u"SlowResponseMs", 3000},
     {id::kCfgProgressBar, nullptr, 0},
     {id::kCfgLinkCheckStart, nullptr, 0},
+    {id::kCfgProxyMode, nullptr, 0},
 }};
 
 struct StringOption {
     int32_t id;
     const char16_t *name; ///< stored name, null when not stored
 };
-constexpr std::array<StringOption, 11> kStrings{{
+constexpr std::array<StringOption, 15> kStrings{{
     {id::kCfgFilePath, u"ConfigurationFile"},
     {id::kCfgLogPath, u"LogFile"},
     {id::kCfgTimePicture, u"TimePicture"},
@@ -51,6 +53,10 @@ constexpr std::array<StringOption, 11> kStrings{{
     {id::kCfgCallerName, nullptr},
     {id::kCfgImportOptions, nullptr},
     {id::kCfgBatchFilePath, nullptr},
+    {id::kCfgProxyHost, nullptr},
+    {id::kCfgProxyPort, nullptr},
+    {id::kCfgProxyUser, nullptr},
+    {id::kCfgProxyPassword, nullptr},
 }};
 
 struct FlagDefault {
@@ -155,6 +161,8 @@ int32_t EngineConfiguration::setInteger(int32_t integerId, int32_t value)
     if ((integerId == id::kCfgFastResponseMs || integerId == id::kCfgSlowResponseMs) && value < 0)
         return id::kBadArgument;
     m_integers[integerId] = value;
+    if (integerId == id::kCfgLinkCheckStart)
+        EngineLinkChecker::instance().resetQueue();
     return 0;
 }
 

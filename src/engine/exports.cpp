@@ -10,6 +10,7 @@
 #include "engine/cookiestore.h"
 #include "engine/engineconfiguration.h"
 #include "engine/enginejob.h"
+#include "engine/enginelinkchecker.h"
 #include "engine/engine_ids.h"
 #include "engine/handletable.h"
 #include "engine/helpopener.h"
@@ -130,6 +131,7 @@ int32_t PYXFreeHandle(int32_t handle, int32_t all)
 {
     return guarded(id::kFail, [&]() -> int32_t {
         if (all == id::kFreeAll) {
+            EngineLinkChecker::instance().shutdown(); // no thread may outlive the library
             HandleTable::instance().clear();
             return 0;
         }

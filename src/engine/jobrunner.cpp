@@ -1,7 +1,7 @@
 /*
  * Job runs. Kinds are a table: validation kinds go to the checker, tool kinds
  * answer "not built" through the result's failure flags, the link-check kind
- * finds nothing queued.
+ * starts the background link checker.
  */
 #include "engine/jobrunner.h"
 
@@ -10,6 +10,7 @@
 #include "engine/engineconfiguration.h"
 #include "engine/enginelog.h"
 #include "engine/enginejob.h"
+#include "engine/enginelinkchecker.h"
 #include "engine/engineresult.h"
 #include "engine/engine_ids.h"
 #include "engine/handletable.h"
@@ -66,7 +67,6 @@ const KindRow *findKind(int32_t kind)
     return nullptr;
 }
 
-constexpr const char16_t *kNoLinksQueued = u"No links are queued for checking.";
 constexpr const char16_t *kToolNotBuilt = u" is not available in this version of the validator engine.";
 
 int32_t failJob(EngineJob &job, int32_t code, std::u16string text)
@@ -237,7 +237,7 @@ int32_t runJob(int32_t configuration, int32_t jobHandle)
     case JobClass::Tool:
         return notBuiltTool(job, input.kind);
     case JobClass::LinkCheck:
-        return failJob(job, id::kRunNothingToDo, kNoLinksQueued);
+        return runLinkCheckJob(job, configuration, input.text);
     case JobClass::Validate:
         break;
     }

@@ -7,6 +7,7 @@
 #include "engine/check/checker.h"
 #include "engine/enginesettings.h"
 #include "engine/engine_ids.h"
+#include "engine/enginelinkchecker.h"
 #include "engine/mediatypes.h"
 #include "engine/textutil.h"
 
@@ -55,9 +56,8 @@ constexpr const char16_t *kVersionText = u"17.0400";
 constexpr const char16_t *kUpdateDaySetting = u"UpdateCheckDay";
 
 /// Values the editor hands over and may read back.
-constexpr std::array<int32_t, 7> kStoredIntegers{id::kHandshake, id::kValidateAllDone, id::kApplicationWindow,
-                                                 id::kQuickCheckDone, id::kLinkCheckWaitStart, id::kLinksToCheck,
-                                                 id::kBatchStarting};
+constexpr std::array<int32_t, 5> kStoredIntegers{id::kHandshake, id::kValidateAllDone, id::kApplicationWindow,
+                                                 id::kQuickCheckDone, id::kBatchStarting};
 constexpr std::array<int32_t, 2> kStoredStrings{id::kEditorVersion, id::kEditorEdition};
 constexpr std::array<int32_t, 2> kFlagWords{id::kProgramFlags, id::kProgramFlags2};
 
@@ -95,12 +95,11 @@ ProgramState &ProgramState::instance()
 
 IntAnswer ProgramState::getInteger(int32_t integerId)
 {
+    if (const auto answer = EngineLinkChecker::instance().getInteger(integerId))
+        return *answer;
     switch (integerId) {
     case id::kVersion:
         return IntAnswer::of(id::kEngineVersion);
-    case id::kLinkChecksRunning:
-    case id::kLinksChecked:
-    case id::kLinksToCheck:
     case id::kHelpCookie:
         return IntAnswer::of(0);
     case id::kTlsAvailable:
@@ -121,6 +120,8 @@ IntAnswer ProgramState::getInteger(int32_t integerId)
 
 int32_t ProgramState::setInteger(int32_t integerId, int32_t value)
 {
+    if (const auto answer = EngineLinkChecker::instance().setInteger(integerId, value))
+        return *answer;
     if (integerId == id::kUpdateCheckNote) {
         if (!(value & id::kUpdateCheckAnswered))
             return 0;
@@ -138,11 +139,9 @@ IntAnswer ProgramState::getIntegerByText(int32_t textId, std::u16string_view tex
 {
     if (const auto answer = testMediaType(textId, text))
         return IntAnswer::of(*answer);
+    if (const auto answer = EngineLinkChecker::instance().resultInteger(textId, text))
+        return *answer;
     switch (textId) {
-    case id::kLinkStatus:
-    case id::kLinkResponseTime:
-        return IntAnswer::of(-1); // not checked: there is no link checker yet
-    case id::kLinkBytes:
     case id::kScriptNameCheck:
         return IntAnswer::of(0);
     default:
@@ -154,21 +153,24 @@ IntAnswer ProgramState::getFlagWord(int32_t word)
 {
     if (!contains(kFlagWords, word))
         return IntAnswer::fail(id::kUnknownId);
+    const uint32_t linkBits = word == id::kProgramFlags ? EngineLinkChecker::instance().programFlagBits() : 0u;
     std::lock_guard lock(m_mutex);
     const auto it = m_flags.find(word);
-    return IntAnswer::of(int32_t(it == m_flags.end() ? 0u : it->second));
+    return IntAnswer::of(int32_t((it == m_flags.end() ? 0u : it->second) | linkBits));
 }
 
 int32_t ProgramState::setFlag(int32_t word, uint32_t mask, bool on)
 {
     if (!contains(kFlagWords, word))
         return id::kUnknownId;
+    if (word == id::kProgramFlags)
+        EngineLinkChecker::instance().applyProgramFlag(mask, on);
     std::lock_guard lock(m_mutex);
     uint32_t &bits = m_flags[word];
     bits = on ? (bits | mask) : (bits & ~mask);
-    // An abort with no link check running is over at once.
-    if (word == id::kProgramFlags && on && (mask & id::kProgramAbortLinkCheck))
-        bits &= ~id::kProgramAbortLinkCheck;
+    // Abort and forced stop are commands to the link checker, not states.
+    if (word == id::kProgramFlags)
+        bits &= ~(id::kProgramAbortLinkCheck | id::kProgramForceShutdown);
     return 0;
 }
 
@@ -190,7 +192,7 @@ TextAnswer ProgramState::getString(int32_t stringId)
 int32_t ProgramState::setString(int32_t stringId, TextArg text)
 {
     if (stringId == id::kQueueLinkUrl)
-        return id::kNotBuilt; // the link checker comes later: nothing is queued
+        return EngineLinkChecker::instance().queueUrl(text);
     if (!contains(kStoredStrings, stringId))
         return id::kUnknownId;
     if (!text)
@@ -214,8 +216,9 @@ TextAnswer ProgramState::getStringByText(int32_t textId, std::u16string_view tex
         description = describeFunction(trimAscii(text));
         break;
     default:
-        // Link-check answers (24000, 24001, 24004) and path mapping (24006,
-        // 24010) have no value until those parts exist.
+        if (const auto answer = EngineLinkChecker::instance().resultString(textId, text))
+            return *answer;
+        // Path mapping (24006, 24010) has no value until that part exists.
         return std::nullopt;
     }
     if (description.empty())
@@ -240,16 +243,14 @@ TextAnswer ProgramState::getStringByNumber(int32_t tableId, int32_t value)
     }
 }
 
-int32_t ProgramState::setQueueString(int32_t stringId, int32_t, TextArg)
+int32_t ProgramState::setQueueString(int32_t stringId, int32_t index, TextArg text)
 {
-    if (stringId < id::kQueueUserName || stringId > id::kQueueLinkType)
-        return id::kUnknownId;
-    return id::kBadArgument; // no queue entry exists without the link checker
+    return EngineLinkChecker::instance().setQueueString(stringId, index, text).value_or(id::kUnknownId);
 }
 
-int32_t ProgramState::setQueueFlag(int32_t word, int32_t, uint32_t, bool)
+int32_t ProgramState::setQueueFlag(int32_t word, int32_t index, uint32_t mask, bool on)
 {
-    return word == id::kQueueFlags ? id::kBadArgument : id::kUnknownId;
+    return EngineLinkChecker::instance().setQueueFlag(word, index, mask, on).value_or(id::kUnknownId);
 }
 
 int32_t ProgramState::setCallback(int32_t callbackId, PyxProc function)

@@ -35,14 +35,14 @@ TEST_F(EngineProgram, StartUpValuesAsTheEditorSetsAndReadsThem)
     EXPECT_LT(api().PYXGetInteger3EZ(99999), 0);
 }
 
-TEST_F(EngineProgram, LinkCheckerIsIdleAndQueuesNothing)
+TEST_F(EngineProgram, LinkCheckerStartsIdleWithNothingQueued)
 {
+    EXPECT_EQ(api().PYXSetInteger3(id::kLinksToCheck, 0), 0) << "resetting the link cache";
     for (int32_t counter : {id::kLinkChecksRunning, id::kLinksToCheck, id::kLinksChecked})
         EXPECT_EQ(api().PYXGetInteger3EZ(counter), 0) << counter;
-    EXPECT_EQ(api().PYXSetInteger3(id::kLinksToCheck, 0), 0) << "resetting the link cache";
-    EXPECT_LT(api().PYXSetString3W(id::kQueueLinkUrl, u"https://example.org/"), 0);
-    EXPECT_LT(api().PYXSetString7W(id::kQueueUserAgent, 0, u"agent"), 0);
-    EXPECT_LT(api().PYXSetFlag6(id::kQueueFlags, 0, id::kQueueFlagHold, 0), 0);
+    EXPECT_LT(api().PYXSetString3W(id::kQueueLinkUrl, u"mailto:someone@example.org"), 0) << "not a checkable link";
+    EXPECT_LT(api().PYXSetString7W(id::kQueueUserAgent, 4711, u"agent"), 0) << "no such queue index";
+    EXPECT_LT(api().PYXSetFlag6(id::kQueueFlags, 4711, id::kQueueFlagHold, 0), 0);
     int32_t status = 0;
     EXPECT_EQ(api().PYXGetInteger5W(id::kLinkStatus, u"https://example.org/", &status), 0);
     EXPECT_LT(status, 0) << "not checked";

@@ -37,6 +37,11 @@ LinkChecker::LinkChecker(LinkCheckOptions options)
 
 LinkChecker::~LinkChecker()
 {
+    stopAndWait();
+}
+
+void LinkChecker::stopAndWait()
+{
     forceStop();
     std::thread thread;
     {

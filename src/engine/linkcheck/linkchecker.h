@@ -62,6 +62,9 @@ public:
     void abort();
     // Stops at once for shutdown: the checker reports idle immediately.
     void forceStop();
+    // Forces a running check to stop and waits until its thread is gone
+    // (before the library is unloaded). The checker stays usable.
+    void stopAndWait();
     // True after a check ended by abort, until clearStopped.
     bool stopped() const;
     void clearStopped();

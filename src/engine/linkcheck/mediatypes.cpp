@@ -39,7 +39,7 @@ const std::array kKindTable = {
     KindRules{MediaKind::Image, {}, {"image/"}, {}},
     KindRules{MediaKind::Audio, {"application/ogg"}, {"audio/"}, {}},
     KindRules{MediaKind::Video, {"application/ogg"}, {"video/"}, {}},
-    KindRules{MediaKind::Json, {"application/json", "text/json", "text/x-json"}, {}, {"+json"}},
+    KindRules{MediaKind::Json, {"application/json", "text/json", "text/x-json", "application/x-json"}, {}, {"+json"}},
     KindRules{MediaKind::Xml, {"application/xml", "text/xml"}, {}, {"+xml"}},
     KindRules{MediaKind::Png, {"image/png", "image/x-png", "image/apng"}, {}, {}},
 };

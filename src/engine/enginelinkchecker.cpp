@@ -1,0 +1,242 @@
+/*
+ * The link checker behind the engine's ids. Texts cross as UTF-16; a missing
+ * text counts as empty.
+ */
+#include "engine/enginelinkchecker.h"
+
+#include "engine/cookiestore.h"
+#include "engine/engine_ids.h"
+#include "engine/enginejob.h"
+#include "engine/engineresult.h"
+#include "engine/handletable.h"
+
+#include <array>
+#include <utility>
+
+namespace qx::engine {
+
+namespace {
+
+using linkcheck::LinkField;
+
+QString toQString(TextArg text)
+{
+    return text ? QString::fromUtf16(text->data(), qsizetype(text->size())) : QString();
+}
+
+std::u16string toU16(const QString &text)
+{
+    return std::u16string(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+}
+
+constexpr std::array<std::pair<int32_t, LinkField>, 5> kQueueFields{{
+    {id::kQueueUserName, LinkField::User},
+    {id::kQueuePassword, LinkField::Password},
+    {id::kQueueUserAgent, LinkField::UserAgent},
+    {id::kQueueAcceptLanguage, LinkField::AcceptLanguage},
+    {id::kQueueLinkType, LinkField::LinkType},
+}};
+
+constexpr const char16_t *kAlreadyRunning = u"The link checker is already running.";
+constexpr const char16_t *kNothingQueued = u"No links are queued for checking.";
+
+// The proxy the configuration asks for: none, its own, or the system's.
+linkcheck::LinkCheckOptions proxyOptions(EngineObject &cfg)
+{
+    linkcheck::LinkCheckOptions o;
+    const uint32_t mode = uint32_t(cfg.getInteger(id::kCfgProxyMode).value);
+    const auto text = [&](int32_t textId) {
+        const TextAnswer t = cfg.getString(textId);
+        return t ? QString::fromUtf16(t->data(), qsizetype(t->size())).trimmed() : QString();
+    };
+    if (mode & id::kProxySystem) {
+        o.systemProxy = true;
+        return o;
+    }
+    if (!(mode & id::kProxyConfigured) || text(id::kCfgProxyHost).isEmpty())
+        return o;
+    o.proxy = text(id::kCfgProxyHost);
+    if (!text(id::kCfgProxyPort).isEmpty())
+        o.proxy += QLatin1Char(':') + text(id::kCfgProxyPort);
+    o.proxyUser = text(id::kCfgProxyUser);
+    o.proxyPassword = text(id::kCfgProxyPassword);
+    return o;
+}
+
+// The engine's cookie store, as the checker sees it.
+class StoreCookies : public linkcheck::CookieSource {
+public:
+    QString cookiesFor(const QString &url) override
+    {
+        const std::u16string u = toU16(url);
+        PYXCookieObject *object = CookieStore::instance().cookiesFor(std::u16string_view(u));
+        if (!object)
+            return {};
+        const QString text = object->cookieText ? QString::fromUtf16(object->cookieText) : QString();
+        CookieStore::instance().release(object);
+        return text;
+    }
+    void storeCookie(const QString &url, const QString &setCookie) override
+    {
+        const std::u16string u = toU16(url);
+        const std::u16string c = toU16(setCookie);
+        CookieStore::instance().set(std::u16string_view(c), std::u16string_view(u));
+    }
+};
+
+} // namespace
+
+EngineLinkChecker &EngineLinkChecker::instance()
+{
+    static EngineLinkChecker checker;
+    return checker;
+}
+
+EngineLinkChecker::EngineLinkChecker()
+{
+    m_checker.setCookieSource(std::make_shared<StoreCookies>());
+}
+
+std::optional<IntAnswer> EngineLinkChecker::getInteger(int32_t integerId)
+{
+    switch (integerId) {
+    case id::kLinksToCheck:
+        return IntAnswer::of(m_checker.toCheck());
+    case id::kLinkChecksRunning:
+        return IntAnswer::of(m_checker.running());
+    case id::kLinksChecked:
+        return IntAnswer::of(m_checker.checked());
+    case id::kLinkCheckWaitStart:
+        return IntAnswer::of(m_checker.options().lingerMs);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<int32_t> EngineLinkChecker::setInteger(int32_t integerId, int32_t value)
+{
+    switch (integerId) {
+    case id::kLinksToCheck:
+        if (value == 0)
+            m_checker.resetCache();
+        return 0;
+    case id::kLinkCheckWaitStart: {
+        // How long a run waits for more links once it ran out (ms).
+        linkcheck::LinkCheckOptions o = m_checker.options();
+        o.lingerMs = std::max(0, value);
+        m_checker.setOptions(o);
+        return 0;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+int32_t EngineLinkChecker::queueUrl(TextArg url)
+{
+    linkcheck::LinkRequest request(toQString(url));
+    request.flags = linkcheck::FlagHold; // released by the caller's 39000 call
+    return m_checker.queue(request);
+}
+
+std::optional<int32_t> EngineLinkChecker::setQueueString(int32_t stringId, int32_t index, TextArg text)
+{
+    for (const auto &[fieldId, field] : kQueueFields)
+        if (fieldId == stringId)
+            return m_checker.setField(index, field, toQString(text)) ? 0 : id::kBadArgument;
+    return std::nullopt;
+}
+
+std::optional<int32_t> EngineLinkChecker::setQueueFlag(int32_t word, int32_t index, uint32_t mask, bool on)
+{
+    if (word != id::kQueueFlags)
+        return std::nullopt;
+    return m_checker.setFlags(index, mask, on) ? 0 : id::kBadArgument;
+}
+
+std::optional<IntAnswer> EngineLinkChecker::resultInteger(int32_t integerId, std::u16string_view url)
+{
+    if (integerId != id::kLinkStatus && integerId != id::kLinkBytes && integerId != id::kLinkResponseTime)
+        return std::nullopt;
+    const auto r = m_checker.result(toQString(url));
+    if (integerId == id::kLinkStatus)
+        return IntAnswer::of(r ? r->status : linkcheck::StatusNotChecked);
+    if (integerId == id::kLinkBytes)
+        return IntAnswer::of(r ? int32_t(std::min<qint64>(r->bytes, INT32_MAX)) : 0);
+    return IntAnswer::of(r ? r->responseMs : -1);
+}
+
+std::optional<TextAnswer> EngineLinkChecker::resultString(int32_t stringId, std::u16string_view url)
+{
+    if (stringId != id::kLinkStatusText && stringId != id::kLinkDetail && stringId != id::kLinkContentType)
+        return std::nullopt;
+    const auto r = m_checker.result(toQString(url));
+    if (!r || r->status < 0)
+        return TextAnswer(); // no value until the link was checked
+    const QString &text = stringId == id::kLinkStatusText ? r->statusText
+        : stringId == id::kLinkDetail                   ? r->detail
+                                                         : r->contentType;
+    return TextAnswer(toU16(text));
+}
+
+void EngineLinkChecker::resetQueue()
+{
+    m_checker.resetQueue();
+}
+
+int32_t EngineLinkChecker::startJob(const linkcheck::LinkCheckOptions &options, const QString &progressSocket)
+{
+    if (m_checker.running() > 0)
+        return id::kRunBusy;
+    if (m_checker.waiting() == 0)
+        return id::kRunNothingToDo;
+    linkcheck::LinkCheckOptions o = options;
+    o.lingerMs = m_checker.options().lingerMs;
+    m_checker.setOptions(o);
+    return m_checker.start(progressSocket) ? 0 : id::kRunBusy;
+}
+
+void EngineLinkChecker::applyProgramFlag(uint32_t mask, bool on)
+{
+    if (on && (mask & id::kProgramForceShutdown))
+        m_checker.forceStop();
+    else if (on && (mask & id::kProgramAbortLinkCheck))
+        m_checker.abort();
+    if (!on && (mask & id::kProgramLinkCheckAborted))
+        m_checker.clearStopped();
+}
+
+uint32_t EngineLinkChecker::programFlagBits() const
+{
+    return m_checker.stopped() ? id::kProgramLinkCheckAborted : 0u;
+}
+
+void EngineLinkChecker::shutdown()
+{
+    m_checker.stopAndWait();
+}
+
+int32_t runLinkCheckJob(EngineJob &job, int32_t configuration, std::u16string_view jobText)
+{
+    linkcheck::LinkCheckOptions options;
+    if (const auto cfg = HandleTable::instance().find(configuration)) {
+        std::lock_guard lock(cfg->mutex());
+        options = proxyOptions(*cfg);
+    }
+    // The first line names the editor's socket; the rest is a message number
+    // a window would have needed.
+    const std::u16string_view socket = jobText.substr(0, jobText.find(u'\n'));
+    const int32_t started = EngineLinkChecker::instance().startJob(options, toQString(socket));
+    std::lock_guard lock(job.mutex());
+    if (started < 0) {
+        job.setFailureText(started == id::kRunBusy ? kAlreadyRunning : kNothingQueued);
+        return started;
+    }
+    job.setFailureText({});
+    ResultInput in;
+    in.documentKind = id::kDocLinkCheck;
+    in.resultFlags = id::kResNoOutput;
+    return HandleTable::instance().add(std::make_shared<EngineResult>(std::move(in)));
+}
+
+} // namespace qx::engine

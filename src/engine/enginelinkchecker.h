@@ -1,0 +1,60 @@
+/*
+ * The engine's link checker behind the numbered ids: the queue (17009,
+ * 28000-28004, 39000, 4016), counters (16001, 16002, 16012, 16031), results
+ * by URL (25003, 25007, 25017, 24000, 24001, 24004), link-check jobs and the
+ * abort bits of program flag word 26000. One checker for the whole program;
+ * it reads and feeds the engine's cookie store.
+ */
+#pragma once
+
+#include "engine/engineobject.h"
+#include "engine/linkcheck/linkchecker.h"
+
+#include <QString>
+
+namespace qx::engine {
+
+class EngineJob;
+
+/// Runs a link-check job (5001 kind 7): starts the queued links with the
+/// proxy of the configuration; the job's first line names the socket that
+/// progress goes to. A result handle, or kRunBusy / kRunNothingToDo.
+int32_t runLinkCheckJob(EngineJob &job, int32_t configuration, std::u16string_view jobText);
+
+class EngineLinkChecker {
+public:
+    static EngineLinkChecker &instance();
+
+    /// 16001, 16002, 16012, 16031; nullopt for other ids.
+    std::optional<IntAnswer> getInteger(int32_t id);
+    /// 16001 (0 resets the cache), 16031; nullopt for other ids.
+    std::optional<int32_t> setInteger(int32_t id, int32_t value);
+    /// 17009: queues a URL; its index, or a negative skip.
+    int32_t queueUrl(TextArg url);
+    /// 28000-28004 by queue index; nullopt for other ids.
+    std::optional<int32_t> setQueueString(int32_t id, int32_t index, TextArg text);
+    /// 39000 by queue index; nullopt for other ids.
+    std::optional<int32_t> setQueueFlag(int32_t id, int32_t index, uint32_t mask, bool on);
+    /// 25003, 25007, 25017 by URL; nullopt for other ids.
+    std::optional<IntAnswer> resultInteger(int32_t id, std::u16string_view url);
+    /// 24000, 24001, 24004 by URL (null until the link was checked); nullopt
+    /// for other ids.
+    std::optional<TextAnswer> resultString(int32_t id, std::u16string_view url);
+    /// 4016 set on a configuration: a new round of queued links.
+    void resetQueue();
+    /// A link-check job: starts the queued links with the configuration's
+    /// proxy; progress goes to progressSocket. 0, kRunBusy or kRunNothingToDo.
+    int32_t startJob(const linkcheck::LinkCheckOptions &options, const QString &progressSocket);
+    /// Program flag word 26000: the bits the checker owns, applied after a
+    /// set (1 abort, 64 force stop, 512 cleared) and merged into a read.
+    void applyProgramFlag(uint32_t mask, bool on);
+    uint32_t programFlagBits() const;
+    /// Stops any check and waits for its thread (before the engine is unloaded).
+    void shutdown();
+
+private:
+    EngineLinkChecker();
+    linkcheck::LinkChecker m_checker;
+};
+
+} // namespace qx::engine
