@@ -34,8 +34,10 @@ private:
     int m_fd;
 };
 
-bool failWith(QString *error, const QString &what, int err)
+bool failWith(QString *error, int *errorNumber, const QString &what, int err)
 {
+    if (errorNumber)
+        *errorNumber = err;
     if (error)
         *error = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
     return false;
@@ -70,20 +72,22 @@ QString atomicTempPrefix(const QString &path)
     return path + QStringLiteral(".tmp-");
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, mode_t mode, QString *error)
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, mode_t mode, QString *error, int *errorNumber)
 {
     static std::atomic<unsigned> counter{0};
     const QString temp = atomicTempPrefix(path) + QString::number(::getpid()) + QLatin1Char('-')
                          + QString::number(counter++);
     const QByteArray tempName = QFile::encodeName(temp);
     Fd fd(::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (fd.get() < 0)
-        return failWith(error, QStringLiteral("cannot create \"") + temp + QLatin1Char('"'), errno);
+    if (fd.get() < 0) {
+        const int err = errno;
+        return failWith(error, errorNumber, QStringLiteral("cannot create \"") + temp + QLatin1Char('"'), err);
+    }
     auto discard = [&](const QString &what) {
         const int err = errno;
         fd.reset();
         ::unlink(tempName.constData());
-        return failWith(error, what, err);
+        return failWith(error, errorNumber, what, err);
     };
     if (::fchmod(fd.get(), mode) != 0)
         return discard(QStringLiteral("cannot set the mode of \"") + temp + QLatin1Char('"'));

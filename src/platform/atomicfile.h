@@ -14,9 +14,10 @@ namespace qx::platform {
 
 // Writes `bytes` to `path` through "<path>.tmp-<pid>-<n>" and a rename; the
 // new file gets `mode` (not widened by the umask). False on any failure, with
-// the reason in `error` (when given); the old file is then untouched and the
-// temporary file removed.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, mode_t mode, QString *error = nullptr);
+// the reason in `error` and the system error number in `errorNumber` (when
+// given); the old file is then untouched and the temporary file removed.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, mode_t mode, QString *error = nullptr,
+                         int *errorNumber = nullptr);
 
 // Prefix of the temporary files writeFileAtomically makes for `path`; a
 // process that killed mid-write leaves one behind.
