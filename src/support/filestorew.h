@@ -174,8 +174,8 @@ public:
     static int32_t declaredCharset(const char *bytes, size_t size, int32_t sniffingMode);
     // The UTF-16 test for text without a mark (in place of the platform's
     // text-Unicode test): looking at the first 256 little-endian units, true
-    // when the data begin FF FE (*signature set), or when at least a quarter
-    // of the units have a zero high byte and zero high bytes outnumber zero
+    // when the data begin FF FE (*signature set), or when at least half of
+    // the units have a zero high byte and zero high bytes outnumber zero
     // low bytes (ASCII-like little-endian text; big-endian text and 8-bit
     // text with a stray NUL fail). Odd sizes and sizes below 2 fail.
     static bool looksLikeUtf16(const char *bytes, size_t size, bool *signature);

@@ -203,7 +203,7 @@ bool FileStoreW::looksLikeUtf16(const char *bytes, size_t size, bool *signature)
         zeroLow += u[2 * i] == 0;
         zeroHigh += u[2 * i + 1] == 0;
     }
-    return zeroHigh * 4 >= units && zeroHigh > zeroLow;
+    return zeroHigh * 2 >= units && zeroHigh > zeroLow;
 }
 
 int32_t FileStoreW::detectFileCharset(const char16_t *fileName, int32_t sniffingMode, int32_t *markKind,

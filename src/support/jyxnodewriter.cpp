@@ -77,10 +77,10 @@ void continueLine(FileStoreW &target, std::u16string_view text)
     target.addStringAsLines(text, FileStoreW::kLinesLeaveOpen);
 }
 
-// Starts a new open line indented for args.level (no indentation in the dump
-// at level 0 beyond its prefix). An open line that holds only white space
-// (left by text) becomes the indentation itself; a closed last line is not
-// followed by an empty one.
+// Starts a new open line indented for args.level (the dump's prefix in dump
+// mode). An open line that holds only white space (left by text) becomes the
+// indentation itself, so text read from a file does not add to the writer's
+// own indentation.
 void beginIndentedLine(JyxNodeClassW::JyxNodeprintNodeTreeArgs &args)
 {
     JyxNodeClassW::makeIndentation(args);
@@ -95,8 +95,6 @@ void beginIndentedLine(JyxNodeClassW::JyxNodeprintNodeTreeArgs &args)
             last->setStringAndStringLength_NoTerminatingNull(indentation.data(), uint32_t(indentation.size()));
             return;
         }
-        target.addStringAsLines(args.indentation.view(), FileStoreW::kLinesLeaveOpen);
-        return;
     }
     target.addStringAsLines(indentation, FileStoreW::kLinesForgetOpen | FileStoreW::kLinesLeaveOpen);
 }

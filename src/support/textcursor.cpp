@@ -253,7 +253,13 @@ int FileStoreW::readUntilTextEx(StrStoreExW &target, const char16_t *text, uint3
                 target.collapseWhiteSpace();
             return 1;
         }
-        if (!(options & kUntilAcrossLines) || uint32_t(line) >= m_lines.inarray) {
+        if (!(options & kUntilAcrossLines)) {
+            target.clear();
+            return 0;
+        }
+        if (uint32_t(line) >= m_lines.inarray) {
+            // The lines ran out: the cursor has followed to the end.
+            moveCursor(line, uint32_t(current.size()));
             target.clear();
             return 0;
         }
