@@ -97,6 +97,31 @@ bool isBlankChar(char16_t c) noexcept { return qx::support::isAsciiWhiteSpace(c)
 
 bool isLineEnd(char16_t c) noexcept { return c == u'\r' || c == u'\n'; }
 
+// Appends the units, NUL units included (StrStoreW::append takes a text
+// that begins with NUL for empty).
+void appendUnits(StrStoreW &target, std::u16string_view text)
+{
+    if (text.empty())
+        return;
+    if (text[0] != 0) {
+        target.append(text.data(), int(text.size()));
+        return;
+    }
+    const uint32_t old = target.getStringLength();
+    target.setStringLength(old + uint32_t(text.size()) + 1);
+    std::memcpy(target.getBuffer() + old, text.data(), text.size() * sizeof(char16_t));
+}
+
+// kLinesDecodeReferences: every character reference; else
+// kLinesUnescapeBasic: "&amp;", "&lt;" and "&gt;", in that order.
+void decodeLineText(std::unique_ptr<StrStoreW> &text, uint32_t options)
+{
+    if (options & FileStoreW::kLinesDecodeReferences)
+        text->decodeCharacterReferences(0);
+    else if (options & FileStoreW::kLinesUnescapeBasic)
+        unescapeBasicHtml(text, StrStoreW(*text), UnescapeHtml::kAmp | UnescapeHtml::kLt | UnescapeHtml::kGt);
+}
+
 // A string holding exactly the text (NUL units included), capacity n + 1.
 std::unique_ptr<StrStoreW> makeLine(std::u16string_view text)
 {
@@ -424,10 +449,7 @@ void FileStoreW::addStringAsLines(std::unique_ptr<StrStoreW> text, uint32_t opti
         addStringAsLines(std::u16string_view(), options);
         return;
     }
-    if (options & kLinesDecodeReferences)
-        text->decodeCharacterReferences(0);
-    else if (options & kLinesUnescapeBasic)
-        unescapeBasicHtml(text, StrStoreW(*text), UnescapeHtml::kAmp | UnescapeHtml::kLt | UnescapeHtml::kGt);
+    decodeLineText(text, options);
     addStringAsLines(text->view(), options & ~(kLinesDecodeReferences | kLinesUnescapeBasic));
 }
 
@@ -462,6 +484,18 @@ void FileStoreW::addStringAsLines(std::u16string_view text, uint32_t options)
                      || ((options & kLinesOpenUnlessLf) && (text.empty() || text.back() != u'\n'));
 }
 
+void FileStoreW::addDecodedLine(std::u16string_view text, uint32_t options, bool leaveOpen)
+{
+    std::unique_ptr<StrStoreW> decoded;
+    if (options & (kLinesDecodeReferences | kLinesUnescapeBasic)) {
+        decoded = makeLine(text);
+        decodeLineText(decoded, options);
+        text = decoded->view();
+    }
+    appendPiece(text, m_lastLineOpen && m_lines.inarray > 0, false);
+    m_lastLineOpen = leaveOpen;
+}
+
 void FileStoreW::appendPiece(std::u16string_view piece, bool continueOpen, bool spaceOnContinue)
 {
     if (continueOpen) {
@@ -470,7 +504,7 @@ void FileStoreW::appendPiece(std::u16string_view piece, bool continueOpen, bool 
             last = new StrStoreW();
         if (spaceOnContinue && !piece.empty() && (last->isEmpty() || last->view().back() != u' '))
             last->append(u' ');
-        last->append(piece.data(), int(piece.size()));
+        appendUnits(*last, piece);
         return;
     }
     std::unique_ptr<StrStoreW> line = makeLine(piece);
@@ -524,7 +558,7 @@ const char16_t *FileStoreW::getAllText(StrStoreW &target, uint32_t options) cons
         if (i > 0)
             target.append(separator);
         if (const StrStoreW *line = m_lines.items[i])
-            target.append(*line);
+            appendUnits(target, line->view());
     }
     return (options & kAllTextReturn) ? target.getString() : nullptr;
 }

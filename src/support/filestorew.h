@@ -173,11 +173,12 @@ public:
     // when none is declared or the name is unknown.
     static int32_t declaredCharset(const char *bytes, size_t size, int32_t sniffingMode);
     // The UTF-16 test for text without a mark (in place of the platform's
-    // text-Unicode test): looking at the first 256 little-endian units, true
-    // when the data begin FF FE (*signature set), or when at least half of
-    // the units have a zero high byte and zero high bytes outnumber zero
-    // low bytes (ASCII-like little-endian text; big-endian text and 8-bit
-    // text with a stray NUL fail). Odd sizes and sizes below 2 fail.
+    // text-Unicode test): looking at the first 256 units, true when the data
+    // begin FF FE (*signature set), or when at least half of the units read
+    // little-endian are zero-extended ASCII-like (high byte 0, low byte not)
+    // and they outnumber the units that are so only read big-endian.
+    // Big-endian text, 8-bit text with stray NULs and runs of NULs fail; so
+    // do odd sizes and sizes below 2.
     static bool looksLikeUtf16(const char *bytes, size_t size, bool *signature);
 
     // ---- state ----
@@ -316,8 +317,9 @@ public:
     int readUntilTextEx(StrStoreExW &target, const char16_t *text, uint32_t options);
     // Option 1: the text from the current character up to ch across lines
     // into target (when given; cleared first) as lines, the last one left
-    // open (target options kLinesUnescapeBasic and kLinesDecodeReferences
-    // from options). The cursor stops on ch or at the end. Returns 0.
+    // open, each decoded by kLinesUnescapeBasic or kLinesDecodeReferences
+    // in options (line breaks the decoding makes stay in their line). The
+    // cursor stops on ch or at the end. Returns 0.
     int readUntilChar(FileStoreW *target, char16_t ch, uint32_t options);
     // The same up to text; the cursor moves behind it. Returns 0, -1 without
     // a target, -2 for a null text, -3 when the lines run out first.
@@ -353,6 +355,11 @@ private:
     // failed.
     bool convertBytes(const char *bytes, size_t size, int32_t codePage);
     void clearState(uint32_t options, bool keepSniffingMode);
+    // Appends a piece of a line, decoded by options (kLinesDecodeReferences,
+    // kLinesUnescapeBasic), as one line or to the open last line; line breaks
+    // the decoding makes stay inside the line, so the text survives writing
+    // (which writes them as references) and reading again.
+    void addDecodedLine(std::u16string_view text, uint32_t options, bool leaveOpen);
     // Appends one piece of text without line ends as a line (or to the open
     // last line).
     void appendPiece(std::u16string_view piece, bool continueOpen, bool spaceOnContinue);

@@ -196,14 +196,18 @@ bool FileStoreW::looksLikeUtf16(const char *bytes, size_t size, bool *signature)
             *signature = true;
         return true;
     }
+    // Units that look like zero-extended ASCII read little-endian, against
+    // units that look so only read big-endian; NUL units count for neither.
     const size_t units = std::min(size / 2, kUtf16SampleUnits);
-    size_t zeroHigh = 0;
-    size_t zeroLow = 0;
+    size_t littleEndian = 0;
+    size_t bigEndian = 0;
     for (size_t i = 0; i < units; ++i) {
-        zeroLow += u[2 * i] == 0;
-        zeroHigh += u[2 * i + 1] == 0;
+        const uint8_t low = u[2 * i];
+        const uint8_t high = u[2 * i + 1];
+        littleEndian += low != 0 && high == 0;
+        bigEndian += low == 0 && high != 0;
     }
-    return zeroHigh * 2 >= units && zeroHigh > zeroLow;
+    return littleEndian * 2 >= units && littleEndian > bigEndian;
 }
 
 int32_t FileStoreW::detectFileCharset(const char16_t *fileName, int32_t sniffingMode, int32_t *markKind,

@@ -121,11 +121,14 @@ int JyxNodeClassW::readNode(FileStoreW &source, uint32_t flags, int depth, ReadS
     m_errors.reset();
     if (flags & kLoadFromStart) {
         source.setCursor(1, 1);
-        source.skipWhiteSpace();
-        if (source.matchesAt(u"<?xml", 0)) {
+        if (source.skipWhiteSpace() == 0 && source.matchesAt(u"<?xml", 0)) {
             if (source.readUntilTextEx(scratch.declaration, u"?>", FileStoreW::kScan) != 1)
                 return kReadBadDeclaration;
-            source.skipWhiteSpace();
+            // When only white space follows, it is text from the next line
+            // on, as it is without a declaration from the first.
+            const int32_t declarationLine = source.getCursorLine();
+            if (source.skipWhiteSpace() != 0)
+                source.setCursor(declarationLine + 1, 1);
         }
         flags &= ~kLoadFromStart;
     }

@@ -22,35 +22,29 @@ constexpr char16_t kDeclarationUtf8[] = u"<?xml version=\"1.0\" encoding=\"UTF-8
 constexpr uint32_t kEscapeText = 4;          // & < >, quotes unchanged
 constexpr uint32_t kEscapeAttribute = 2 | 8; // & < "
 
-// Line breaks and tabs in attribute values become references, so a
-// multi-line value survives reading (which turns raw line breaks into
-// spaces).
+// Line breaks (and in attribute values tabs) become references: reading
+// turns raw line breaks in a value into spaces and in text into new lines,
+// so a value or a one-line text that holds them would not come back as it
+// was.
 struct ControlReference {
     char16_t ch;
     const char16_t *reference;
+    bool inText;
 };
 constexpr ControlReference kControlReferences[] = {
-    {u'\r', u"&#13;"},
-    {u'\n', u"&#10;"},
-    {u'\t', u"&#9;"},
+    {u'\r', u"&#13;", true},
+    {u'\n', u"&#10;", true},
+    {u'\t', u"&#9;", false},
 };
 
-void escapeText(StrStoreW &out, std::u16string_view text)
+// out becomes escaped with the control characters as references.
+void writeReferences(StrStoreW &out, const StrStoreW &escaped, bool attribute)
 {
-    StrStoreW source(0, text.size() + 1);
-    source.setStringAndStringLength_NoTerminatingNull(text.data(), uint32_t(text.size()));
-    out.setHtmlEscaped(source, nullptr, kEscapeText);
-}
-
-void escapeAttributeValue(StrStoreW &out, const StrStoreW &value)
-{
-    StrStoreW escaped;
-    escaped.setHtmlEscaped(value, nullptr, kEscapeAttribute);
     out.clear();
     for (char16_t c : escaped.view()) {
         const ControlReference *reference = nullptr;
         for (const ControlReference &row : kControlReferences) {
-            if (row.ch == c)
+            if (row.ch == c && (attribute || row.inText))
                 reference = &row;
         }
         if (reference)
@@ -58,6 +52,22 @@ void escapeAttributeValue(StrStoreW &out, const StrStoreW &value)
         else
             out.append(c);
     }
+}
+
+void escapeText(StrStoreW &out, std::u16string_view text)
+{
+    StrStoreW source(0, text.size() + 1);
+    source.setStringAndStringLength_NoTerminatingNull(text.data(), uint32_t(text.size()));
+    StrStoreW escaped;
+    escaped.setHtmlEscaped(source, nullptr, kEscapeText);
+    writeReferences(out, escaped, false);
+}
+
+void escapeAttributeValue(StrStoreW &out, const StrStoreW &value)
+{
+    StrStoreW escaped;
+    escaped.setHtmlEscaped(value, nullptr, kEscapeAttribute);
+    writeReferences(out, escaped, true);
 }
 
 bool isBlankLine(const StrStoreW *line) noexcept
@@ -270,13 +280,17 @@ void JyxNodeClassW::printText(JyxNodeprintNodeTreeArgs &args) const
         continueLine(target, line.view());
         return;
     }
+    // A closed last line ends with a line break: a closing "-->" or "]]>"
+    // goes on the next line.
+    const bool lastOpen = multi->lines.isLastLineOpen();
     for (uint32_t i = 0; i < count; ++i) {
         const StrStoreW *stored = lines.items[i];
         const bool last = i + 1 == count;
-        compose(stored ? stored->view() : std::u16string_view(), i == 0, last);
-        const bool leaveOpen = last && multi->lines.isLastLineOpen();
-        target.addStringAsLines(line.view(), leaveOpen ? FileStoreW::kLinesLeaveOpen : 0);
+        compose(stored ? stored->view() : std::u16string_view(), i == 0, last && lastOpen);
+        target.addStringAsLines(line.view(), last && lastOpen ? FileStoreW::kLinesLeaveOpen : 0);
     }
+    if (!lastOpen && *close)
+        continueLine(target, close);
 }
 
 int JyxNodeClassW::getNodeText(StrStoreW &out, int what, int index, bool quote) const

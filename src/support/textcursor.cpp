@@ -284,12 +284,12 @@ int FileStoreW::readUntilAcrossLines(FileStoreW *target, std::u16string_view pat
         const size_t found = current.find(pattern, from);
         if (found != std::u16string_view::npos) {
             if (target && found > from)
-                target->addStringAsLines(current.substr(from, found - from), kLinesLeaveOpen | lineOptions);
+                target->addDecodedLine(current.substr(from, found - from), lineOptions, true);
             moveCursor(line, uint32_t(moveBehind ? found + pattern.size() : found));
             return 1;
         }
         if (target)
-            target->addStringAsLines(current.substr(std::min(from, current.size())), lineOptions);
+            target->addDecodedLine(current.substr(std::min(from, current.size())), lineOptions, false);
         moveCursor(line, uint32_t(current.size()));
     }
     return 0;

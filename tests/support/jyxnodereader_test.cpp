@@ -42,6 +42,7 @@ TEST_F(JyxNodeReaderTest, ReadsNodesTextsAndErrors)
     const ReadCase cases[] = {
         {"empty", "", 2, "", ""},
         {"blank", " \n\t", 2, "[' ','\t']", ""},
+        {"blank after the declaration", "<?xml version=\"1.0\"?> \n \n", 2, "[' ']", ""},
         {"declaration only", "<?xml version=\"1.0\"?>\n", 2, "", ""},
         {"declaration on two lines", "<?xml version=\"1.0\"\n?>\n<a/>", -4, "",
          "2004120702: loadNodeTreeAsChildren(): error loading child"},
@@ -54,6 +55,7 @@ TEST_F(JyxNodeReaderTest, ReadsNodesTextsAndErrors)
         {"references in text", "<a>&lt;b&gt; &amp;amp; &eacute;&#x41;</a>", 2, "a('<b> &amp; éA')", ""},
         {"line structure kept", "<a>\n  <b/>\n</a>", 2, "a(['','  '…] b [''])", ""},
         {"multi-line text decoded", "<a>x &amp; y\nz</a>", 2, "a(['x & y','z'…])", ""},
+        {"decoded line breaks stay in their line", "<a>x&#13;&#10;\ny</a>", 2, "a(['x\r\n','y'…])", ""},
         {"misplaced end tag", "<a><b></a>", -2, "",
          std::string("2004120702: 2002071604: 2002071602: ") + kPrefix
              + "found misplaced end tag for \"a\" near/on line 1 - end tag for \"b\" should come first" + kChildFailed

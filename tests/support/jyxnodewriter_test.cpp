@@ -98,6 +98,8 @@ TEST_F(JyxNodeWriterTest, Layout)
          kUtf8Mark + "<r flag />\r\n"},
         {"escaped text", [](N &root) { textChild(*tagWith(*tagWith(root, u"r"), u"c"), u"1<2 & 3>\"q\""); }, 65001, 0,
          kUtf8Mark + "<r>\r\n <c>1&lt;2 &amp; 3&gt;\"q\"</c>\r\n</r>\r\n"},
+        {"line breaks in one-line text", [](N &root) { textChild(*tagWith(root, u"r"), u"a\r\nb\tc"); }, 65001, 0,
+         kUtf8Mark + "<r>a&#13;&#10;b\tc</r>\r\n"},
         {"nested levels",
          [](N &root) {
              N *r = tagWith(root, u"r");
@@ -131,6 +133,9 @@ TEST_F(JyxNodeWriterTest, Layout)
              textChild(*r, u"?php x ?", N::kFlagCData | N::kFlagBareCData);
          },
          65001, 0, kUtf8Mark + "<!DOCTYPE html><!-- note -->\r\n<r><![CDATA[ a < b ]]><?php x ?></r>\r\n"},
+        {"comment ending with a line break",
+         [](N &root) { multiChild(root, u" one\n", false, N::kFlagComment); }, 65001, 0,
+         kUtf8Mark + "<!-- one\r\n-->\r\n"},
         {"multi-line comment",
          [](N &root) {
              N *r = tagWith(root, u"r");
@@ -169,6 +174,11 @@ TEST_F(JyxNodeWriterTest, ReadingAndWritingAgainGivesTheSameBytes)
         QByteArray("<r a=\"multi&#13;&#10;line\">\n <![CDATA[raw]]>\n <x> </x>\n</r>"),
         QByteArray("<r>\n <a>\n  <b>\n   <c/>\n  </b>\n </a>\n</r>"),
         QByteArray("<r>\t<a/>\t</r>"),
+        QByteArray("<!--\r\r-->"),
+        QByteArray("<a>x&#13;&#10;\ny&#10;</a>"),
+        QByteArray(" \n<!-- c -->\n "),
+        QByteArray("&#32;"),
+        QByteArray("<?xml version=\"1.0\"?>\n\n  \n"),
     };
     for (const QByteArray &input : inputs) {
         SCOPED_TRACE(input.toStdString());
