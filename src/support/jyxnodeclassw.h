@@ -258,7 +258,7 @@ public:
     static constexpr uint32_t kPrintDump = 0x4;
     static constexpr uint32_t kPrintDumpLines = 0x8;
     static constexpr uint32_t kPrintDumpEndTagOnLine = 0x10;
-    static constexpr uint32_t kPrintDumpMark = 0x20;
+    static constexpr uint32_t kPrintDumpMark = 0x20; // " (i)" after tags with kFlagDumpAnnotation
     // What getNodeText returns.
     static constexpr int kTextTagName = 1;
     static constexpr int kTextAttributeName = 2;

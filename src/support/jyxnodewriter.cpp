@@ -216,7 +216,7 @@ void JyxNodeClassW::printStartTag(JyxNodeprintNodeTreeArgs &args) const
             text.append(StrStoreW(uint32_t(t->sourceLocation->line)));
             text.append(u')');
         }
-        if (args.flags & kPrintDumpMark)
+        if ((args.flags & kPrintDumpMark) && (m_flags & kFlagDumpAnnotation))
             text.append(u" (i)");
     }
     if (args.level >= 0 && args.target->lines().inarray > 0)

@@ -250,6 +250,15 @@ TEST_F(JyxNodeWriterTest, NodeTextsIndentationAndDump)
     EXPECT_EQ(filestest::linesOf(lines), (std::vector<std::string>{"<a> (1)", "| <b> (2)</b>", "</a>"}));
     ASSERT_EQ(locations.inarray, 2u);
     EXPECT_EQ(*locations.items[1], (SpecificLocationW{7, 2, 3}));
+
+    // Marked tags, and end tags after a space on the same line.
+    read.getChild(0)->setFlags(N::kFlagDumpAnnotation);
+    FileStoreW marked;
+    N::JyxNodeprintNodeTreeArgs mark;
+    mark.target = &marked;
+    mark.flags = N::kPrintDump | N::kPrintDumpMark | N::kPrintDumpEndTagOnLine;
+    read.printNodeTree(mark);
+    EXPECT_EQ(filestest::linesOf(marked), (std::vector<std::string>{"<a> (i)", "| <b> </b> </a>"}));
 }
 
 TEST_F(JyxNodeWriterTest, UnwritableFilesFailAfterFiveTries)
