@@ -9,8 +9,11 @@
  * like reference is ICU converting into a newly allocated buffer of the same
  * size (BM_Icu_StrFromUtf8_NewBuffer). BM_Icu_StrFromUtf8 converts into one
  * buffer reused across iterations: the conversion alone, without the cost
- * of fresh memory (which is large on some machines).
+ * of fresh memory (which is large on some machines); its like-for-like is
+ * BM_Quillox_ValidateAndDecodeIntoBuffer, our check and the conversion that
+ * setStringFromCodePage runs, into a reused buffer.
  */
+#include "support/codepages.h"
 #include "support/jyxunicode.h"
 #include "support/strstorew.h"
 
@@ -63,6 +66,22 @@ void BM_Quillox_ValidateAndConvert(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(t.size()));
 }
 
+void BM_Quillox_ValidateAndDecodeIntoBuffer(benchmark::State &state)
+{
+    const std::string &t = webText();
+    std::vector<char16_t> out(qx::support::maxDecodedUnits(t.size()));
+    for (auto _ : state) {
+        const char *message = nullptr;
+        validateUtf8(t.data(), t.size(), &message, nullptr);
+        if (message)
+            state.SkipWithError("unexpected bad UTF-8");
+        if (qx::support::decodeCodePage(65001, t.data(), t.size(), out.data()) < 0)
+            state.SkipWithError("conversion failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(t.size()));
+}
+
 void BM_Quillox_ValidateOnly(benchmark::State &state)
 {
     const std::string &t = webText();
@@ -108,6 +127,7 @@ void BM_Icu_StrFromUtf8_NewBuffer(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Quillox_ValidateAndConvert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quillox_ValidateAndDecodeIntoBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Quillox_ValidateOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Icu_StrFromUtf8_NewBuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Icu_StrFromUtf8)->Unit(benchmark::kMillisecond);
