@@ -1,0 +1,38 @@
+/*
+ * The one program object, reached everywhere through `prg`: owns the
+ * run-time state, the configuration objects, the program-wide locks and the
+ * global configuration, and builds them in a fixed order.
+ */
+#pragma once
+
+#include "core/globalconfigclass.h"
+#include "core/volatileclass.h"
+
+#include <memory>
+#include <mutex>
+
+class prgclass;
+
+// The program object; null before it is built and after it is gone.
+extern prgclass *prg;
+
+class prgclass {
+public:
+    // Builds the locks and the global configuration, publishes the object in
+    // `*publishTo` (normally &prg), then builds the folders and sub-objects.
+    explicit prgclass(prgclass **publishTo);
+    ~prgclass();
+    prgclass(const prgclass &) = delete;
+    prgclass &operator=(const prgclass &) = delete;
+
+    // Frees the sub-objects that must die with the main window; the
+    // destructor then skips them.
+    void freeMembers();
+
+    std::unique_ptr<volatileclass> vol;
+    // Guards the pool of HTTP clients of a batch run.
+    std::unique_ptr<std::recursive_mutex> httpPoolLock;
+    // Taken only by the command-queue processing, with try_lock.
+    std::unique_ptr<std::recursive_mutex> commandQueueLock;
+    GlobalConfigClass global;
+};
