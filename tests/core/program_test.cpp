@@ -131,7 +131,7 @@ TEST_F(RuntimeStateTest, DefaultsAndInserters)
     };
     ASSERT_EQ(vol.inserters.inarray, 5u);
     for (int i = 0; i < 5; ++i) {
-        const inserterclass *ins = vol.inserters.parray[i];
+        const inserterclass *ins = vol.inserters.items[i];
         EXPECT_EQ(ins->kind, expected[i].kind);
         EXPECT_EQ(ins->top, expected[i].top);
         EXPECT_EQ(ins->left, expected[i].left);
