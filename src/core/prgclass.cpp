@@ -11,10 +11,18 @@ prgclass::prgclass(prgclass **publishTo)
         *publishTo = this;
     global.initFolders();
     vol = std::make_unique<volatileclass>();
+    tools = std::make_unique<toolsclass>();
+    cfg = std::make_unique<prgconfigclass>();
+    ifc = std::make_unique<interfaceclass>(global.registry.get(), vol.get());
+    batch = std::make_unique<BatchWizClass>();
 }
 
 prgclass::~prgclass()
 {
+    ifc.reset();
+    cfg.reset();
+    tools.reset();
+    batch.reset();
     httpPoolLock.reset();
     commandQueueLock.reset();
     vol.reset();
@@ -22,5 +30,9 @@ prgclass::~prgclass()
 
 void prgclass::freeMembers()
 {
+    batch.reset();
     vol.reset();
+    ifc.reset();
+    cfg.reset();
+    tools.reset();
 }

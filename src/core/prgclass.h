@@ -1,11 +1,16 @@
 /*
  * The one program object, reached everywhere through `prg`: owns the
- * run-time state, the configuration objects, the program-wide locks and the
- * global configuration, and builds them in a fixed order.
+ * run-time state, the configuration objects, the batch options, the
+ * program-wide locks and the global configuration, and builds them in a fixed
+ * order.
  */
 #pragma once
 
+#include "core/batchwizclass.h"
 #include "core/globalconfigclass.h"
+#include "core/interfaceclass.h"
+#include "core/prgconfigclass.h"
+#include "core/toolsclass.h"
 #include "core/volatileclass.h"
 
 #include <memory>
@@ -19,7 +24,9 @@ extern prgclass *prg;
 class prgclass {
 public:
     // Builds the locks and the global configuration, publishes the object in
-    // `*publishTo` (normally &prg), then builds the folders and sub-objects.
+    // `*publishTo` (normally &prg), then builds the folders and sub-objects:
+    // run-time state, tool settings, editor configuration, interface
+    // settings, batch options.
     explicit prgclass(prgclass **publishTo);
     ~prgclass();
     prgclass(const prgclass &) = delete;
@@ -29,7 +36,11 @@ public:
     // destructor then skips them.
     void freeMembers();
 
+    std::unique_ptr<interfaceclass> ifc;
     std::unique_ptr<volatileclass> vol;
+    std::unique_ptr<prgconfigclass> cfg;
+    std::unique_ptr<toolsclass> tools;
+    std::unique_ptr<BatchWizClass> batch;
     // Guards the pool of HTTP clients of a batch run.
     std::unique_ptr<std::recursive_mutex> httpPoolLock;
     // Taken only by the command-queue processing, with try_lock.

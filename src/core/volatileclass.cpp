@@ -15,30 +15,27 @@ struct InserterDefault {
     const char16_t *caption;
     const char16_t *toolbarName;
     const char16_t *registryPrefix;
+    const char16_t *defaultFileName;
 };
 
 // Slots 0 to 4, in this order.
 constexpr InserterDefault kInserters[] = {
-    {0x0001, 100, 10, u"HTML Inserter", u"TagInserterMenuSPX", u"TagInserter"},
-    {0x0002, 150, 20, u"CSS Inserter", u"CSSInserterMenuSPX", u"CSSInserter"},
-    {0x2000, 200, 30, u"User Inserter", u"UserInserterMenuSPX", u"UserInserter"},
-    {0x4000, 250, 40, u"JavaScript Inserter", u"JavaScriptInserterMenuSPX", u"JavaScriptInserter"},
-    {0x1000, 300, 50, u"PHP Inserter", u"PHPInserterMenuSPX", u"PHPInserter"},
+    {0x0001, 100, 10, u"HTML Inserter", u"TagInserterMenuSPX", u"TagInserter", u"taginsertercfg.txt"},
+    {0x0002, 150, 20, u"CSS Inserter", u"CSSInserterMenuSPX", u"CSSInserter", u"cssinsertercfg.txt"},
+    {0x2000, 200, 30, u"User Inserter", u"UserInserterMenuSPX", u"UserInserter", u"userinsertercfg.txt"},
+    {0x4000, 250, 40, u"JavaScript Inserter", u"JavaScriptInserterMenuSPX", u"JavaScriptInserter", u"javascriptinsertercfg.txt"},
+    {0x1000, 300, 50, u"PHP Inserter", u"PHPInserterMenuSPX", u"PHPInserter", u"phpinsertercfg.txt"},
 };
 
-void removeEqualIgnoringCase(QStringList &list, const QString &text)
+void addEntry(StringArrayStoreW &list, const QString &text, uint32_t options)
 {
-    list.removeIf([&](const QString &entry) { return entry.compare(text, Qt::CaseInsensitive) == 0; });
-}
-
-void addEntry(QStringList &list, const QString &text, uint32_t options)
-{
+    uint32_t addOptions = StringArrayStoreW::kNoMaximum;
     if (options & volatileclass::kQueueOnce)
-        removeEqualIgnoringCase(list, text);
-    if (options & volatileclass::kQueueAtFront)
-        list.prepend(text);
-    else
-        list.append(text);
+        addOptions |= StringArrayStoreW::kRemoveEqual;
+    if (!(options & volatileclass::kQueueAtFront))
+        addOptions |= StringArrayStoreW::kAtEnd;
+    StrStoreW entry(text);
+    list.addStringEx2(&entry, nullptr, addOptions | StringArrayStoreW::kTakeBuffer);
 }
 
 } // namespace
@@ -55,7 +52,8 @@ volatileclass::~volatileclass() = default;
 void volatileclass::createInserters()
 {
     for (const InserterDefault &d : kInserters)
-        inserters.appendPointer(new inserterclass(d.kind, d.top, d.left, d.caption, d.toolbarName, d.registryPrefix));
+        inserters.appendPointer(new inserterclass(d.kind, d.top, d.left, d.caption, d.toolbarName, d.registryPrefix,
+                                                  d.defaultFileName));
 }
 
 void volatileclass::setMainWindowPort(MainWindowPort *port)
@@ -77,11 +75,11 @@ void volatileclass::queueCommand(const QString &text, uint32_t options)
 {
     if (text.isEmpty())
         return;
-    QStringList *target = &commandQueue;
+    StringArrayStoreW *target = &commandQueue;
     if (m_holder && m_holder->holdsQueue()) {
         // Entries already waiting move ahead of the new one, in their order.
-        QStringList &held = m_holder->heldCommands();
-        held.append(commandQueue);
+        StringArrayStoreW &held = m_holder->heldCommands();
+        held.appendAll(commandQueue);
         commandQueue.clear();
         target = &held;
     }

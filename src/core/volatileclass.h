@@ -8,9 +8,10 @@
 #include "core/etcclass.h"
 #include "core/inserterclass.h"
 #include "support/pointerarraymanager.h"
+#include "support/stringarraystorew.h"
 #include "support/strstorew.h"
 
-#include <QStringList>
+#include <QString>
 #include <cstdint>
 #include <memory>
 
@@ -22,7 +23,7 @@ class CommandQueueHolder {
 public:
     virtual ~CommandQueueHolder() = default;
     virtual bool holdsQueue() const = 0;
-    virtual QStringList &heldCommands() = 0;
+    virtual StringArrayStoreW &heldCommands() = 0;
 };
 
 class volatileclass {
@@ -78,7 +79,7 @@ public:
     bool settingsRead = false;
     int32_t startupWindowRect[4] = {0, 0, 0, 0};
     int32_t engineConfigHandle = -1;
-    QStringList commandQueue;
+    StringArrayStoreW commandQueue;
     bool mainWindowReady = false;
     int32_t engineVersion = 0;
     bool shuttingDown = false;

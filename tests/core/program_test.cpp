@@ -23,10 +23,17 @@ public:
 class FakeHolder : public CommandQueueHolder {
 public:
     bool holdsQueue() const override { return holding; }
-    QStringList &heldCommands() override { return held; }
+    StringArrayStoreW &heldCommands() override { return held; }
     bool holding = true;
-    QStringList held;
+    StringArrayStoreW held;
 };
+
+QStringList texts(const StringArrayStoreW &list)
+{
+    QStringList out;
+    list.copyToStringArray(out);
+    return out;
+}
 
 using ProgramTest = qxtest::QxTest;
 
@@ -163,7 +170,7 @@ TEST_F(RuntimeStateTest, QueueCommandOrdersDeduplicatesAndIgnores)
         volatileclass vol;
         for (const Step &s : c.steps)
             vol.queueCommand(QString::fromUtf8(s.text), s.options);
-        EXPECT_EQ(vol.commandQueue, c.expected);
+        EXPECT_EQ(texts(vol.commandQueue), c.expected);
     }
 }
 
@@ -190,11 +197,11 @@ TEST_F(RuntimeStateTest, HeldQueueTakesWaitingEntriesFirst)
     vol.setQueueHolder(&holder);
     vol.queueCommand(u"-one"_qs);
     vol.queueCommand(u"-two"_qs);
-    holder.held = {u"-old"_qs};
+    holder.held.addStringEx2(u"-old", nullptr, 0);
     holder.holding = true;
     vol.queueCommand(u"-three"_qs);
-    EXPECT_TRUE(vol.commandQueue.isEmpty());
-    EXPECT_EQ(holder.held, (QStringList{u"-old"_qs, u"-one"_qs, u"-two"_qs, u"-three"_qs}));
+    EXPECT_EQ(vol.commandQueue.count(), 0);
+    EXPECT_EQ(texts(holder.held), (QStringList{u"-old"_qs, u"-one"_qs, u"-two"_qs, u"-three"_qs}));
 }
 
 TEST_F(RuntimeStateTest, MissingTempFolderReportedOnceWhenWindowExists)

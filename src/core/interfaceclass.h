@@ -1,0 +1,133 @@
+/*
+ * interfaceclass: the interface settings while the program runs: window
+ * places, split positions, the interface flag words, recent lists, the
+ * file-open filters with the positions of eight file kinds among them, tips
+ * and the quick update check's memory. The constructor sets the defaults and
+ * builds the filter list; the settings loader then overwrites what is stored.
+ */
+#pragma once
+
+#include "support/strstoreexw.h"
+#include "support/stringarraystorew.h"
+#include "support/strstorew.h"
+
+#include <cstdint>
+
+class JyxRegistryExW;
+class volatileclass;
+
+class interfaceclass {
+public:
+    // Bits of the interface flag words that the core tests.
+    static constexpr uint32_t kFlags1FullScreen = 0x00000800;
+    static constexpr uint32_t kFlags1SaveDropWindowPlace = 0x00001000;
+    static constexpr uint32_t kFlags1Maximised = 0x00004000;
+    static constexpr uint32_t kFlags1UseCredentials = 0x00080000;
+    static constexpr uint32_t kFlags2AskSecondInstance = 0x10000000;
+    static constexpr uint32_t kFlags3DeletePasswordsAtExit = 0x00000040;
+    static constexpr uint32_t kFlags3ClearedOnFirstRun = 0x00002000;
+    static constexpr uint32_t kFlags5ClearedOnFirstRun = 0x00000008;
+    static constexpr uint32_t kFlags5ShowSplash = 0x00000100;
+    static constexpr uint32_t kFlags5AutomaticUpdates = 0x00400000;
+
+    // The eight file kinds whose filter position is kept.
+    enum FilterKind { kWeb, kCss, kCsv, kHtml, kJavaScript, kPhp, kText, kXml, kFilterKindCount };
+
+    static constexpr int kFileFilterMaximum = 20;
+    static constexpr const char16_t *kFileFiltersKey = u"Software\\Brembly\\PYX Quillox v4\\Editor\\Shell\\FileFilters";
+
+    // Sets the defaults and builds the file-open filters (reads the stored
+    // list, puts the defaults first and writes it back). `registry` is the
+    // shared accessor; `vol` the run-time state (either may be null in
+    // tools and tests: the filters are then built from the defaults alone).
+    interfaceclass(JyxRegistryExW *registry, volatileclass *vol);
+    ~interfaceclass();
+    interfaceclass(const interfaceclass &) = delete;
+    interfaceclass &operator=(const interfaceclass &) = delete;
+
+    // Program folder + "/EditorHighlighting/Colors", built on first use.
+    const StrStoreW &getHighlightingColorsKey();
+    // Program folder + "/EditorHighlighting/Highlighters", built on first use.
+    const StrStoreW &getHighlightingHighlightersKey();
+
+    // 1-based position in the file-open filters of the filter to preselect for
+    // a document of `kind` (document kind code) with `extension` (the end of
+    // its name; compared without case). Falls back to the Web position.
+    int32_t fileTypeFlagsForExtension(int32_t kind, const StrStoreW &extension) const;
+
+    // Whether automatic updates are allowed (interface flags 5).
+    bool automaticUpdatesOn() const { return (flags5 & kFlags5AutomaticUpdates) != 0; }
+
+    // Rebuilds the dialog filter text and the eight positions from fileFilters.
+    void computeFilterPositions();
+
+    int32_t maxDocsWithMultilineTabs = 100;
+    int32_t mainFormLeft = 10;
+    int32_t mainFormTop = 10;
+    int32_t mainFormHeight = 580;
+    int32_t mainFormWidth = 780;
+    int32_t horzSplit2Percent = 40;
+    int32_t horzSplit2Other = 40;
+    int32_t resultsPanelHeight = 150;
+    int32_t editorSplitPercent = 50;
+    uint32_t flags1 = 0x0DC2058F;
+    uint32_t flags2 = 0x3AB70000;
+    uint32_t flags3 = 0x35FFCBF1;
+    uint32_t flags4 = 0x3EFFFF00;
+    uint32_t flags5 = 0x7FFFFF00;
+    uint32_t textInserterFlags = 0x00000FFD;
+    int32_t dropWindowTop = 20;
+    int32_t dropWindowLeft = 20;
+    StringArrayStoreW recentFiles;
+    StringArrayStoreW openFromWebAddresses;
+    StringArrayStoreW openFromWebAgents;
+    StringArrayStoreW openFromWebAcceptLanguages;
+    // Stored scrambled.
+    StringArrayStoreW openFromWebUserNames;
+    StringArrayStoreW openFromWebPasswords;
+    StringArrayStoreW openFromWebPostData;
+    StringArrayStoreW recentFolders;
+    StrStoreW selectedFolder;
+    StrStoreW selectedFolder2;
+    StrStoreExW batchWizardFormPosition;
+    StrStoreExW batchWizardPropertiesFormPosition;
+    StrStoreExW batchWizardOptionsFormPosition;
+    StrStoreExW shellList1ColumnWidths;
+    StrStoreExW shellList2ColumnWidths;
+    int32_t scratchPadSplit = 50;
+    int32_t structureSplit = 40;
+    int32_t shellListFileFilter = 0;
+    int32_t shellListFileFilter2 = 0;
+    int32_t openedFilesSortBy = 3;
+    StringArrayStoreW webBrowserAddresses;
+    // Positions (1-based) of the FilterKind filters in fileFilters.
+    int32_t filterPositions[kFilterKindCount] = {1, 1, 1, 1, 1, 1, 1, 1};
+    // "entry|patterns|entry|patterns..." for the open dialog.
+    StrStoreW dialogFilterText;
+    StringArrayStoreW fileFilters;
+    StrStoreW lastOpenFileFolder;
+    StrStoreW lastSaveFileFolder;
+    StrStoreW resultsWindowFontName;
+    uint32_t tipFlags = 0x3FFFFFFF;
+    int32_t tipCurrentIndex = -1;
+    StrStoreExW tipFormPosition;
+    int32_t quickUpdateCheckLastDate = 0;
+    int32_t quickUpdateCheckDays = 7;
+    StrStoreExW openFromWebProgressFormPosition;
+    StrStoreExW openFromWebFormPosition;
+    StrStoreExW printPreviewFormPosition;
+    StrStoreExW editorOptionsFormPosition;
+    StrStoreExW editorSearchDlgOptions;
+    uint32_t maxLineLengthToParse = 2000;
+    uint32_t preciseScrollbarsMaxSize = 200000;
+    StrStoreW defaultValidationMode{u"Errors only"};
+    // The last update message; its day number is lastUpdateMessage.ownerValue2.
+    StrStoreExW lastUpdateMessage;
+
+private:
+    void setScreenDefaults();
+    void buildFileFilters(JyxRegistryExW *registry, volatileclass *vol);
+
+    StrStoreW m_highlightingColorsKey;
+    StrStoreW m_highlightingHighlightersKey;
+};
