@@ -1,0 +1,65 @@
+#include "core/jyxtdinfo.h"
+
+namespace {
+
+constexpr uint32_t kOptionOnce = 0x1;
+constexpr uint32_t kOptionHyperlinks = 0x2;
+
+void setOwnedText(std::unique_ptr<StrStoreW> &slot, const char16_t *text)
+{
+    if (!slot)
+        slot = std::make_unique<StrStoreW>();
+    slot->setString(text);
+}
+
+} // namespace
+
+JyxTDInfo::JyxTDInfo(QWidget *parent) : parentWindow(parent) {}
+
+JyxTDInfo::~JyxTDInfo() = default;
+
+void JyxTDInfo::addCustomButton(const char16_t *caption)
+{
+    if (!caption)
+        return;
+    if (!customButtons)
+        customButtons = std::make_unique<StringArrayStoreW>();
+    customButtons->addStringEx2(caption, nullptr,
+                                StringArrayStoreW::kAtEnd | StringArrayStoreW::kNoMaximum |
+                                    StringArrayStoreW::kAcceptEmpty);
+}
+
+void JyxTDInfo::setExpandedText(const char16_t *text, uint32_t options)
+{
+    setOwnedText(expandedText, text);
+    if (options & kOptionOnce)
+        flags |= kExpandedOnce;
+    if (options & kOptionHyperlinks)
+        flags |= kHyperlinks;
+}
+
+void JyxTDInfo::setFooter(const char16_t *text, int32_t icon, uint32_t options)
+{
+    setOwnedText(footerText, text);
+    footerIcon = icon;
+    if (options & kOptionOnce)
+        flags |= kFooterOnce;
+    if (options & kOptionHyperlinks)
+        flags |= kHyperlinks;
+}
+
+void JyxTDInfo::setFooterInformation(const char16_t *text, uint32_t options)
+{
+    setFooter(text, kFooterInformation, options);
+}
+
+void JyxTDInfo::setFooterWarning(const char16_t *text, uint32_t options)
+{
+    setFooter(text, kFooterWarning, options);
+}
+
+void JyxTDInfo::setFooterUnsavedChanges(int32_t answer)
+{
+    if (answer == 1)
+        setFooterWarning(kUnsavedChangesFooter, 0);
+}
