@@ -428,10 +428,12 @@ void dropStaleUpdateMessage(interfaceclass &ifc)
     message.ownerValue2 = today;
 }
 
-// Writes what is pending to the settings file; a failure is shown.
-bool flushSettings()
+// Writes what is pending to the settings file. A write refused on the way
+// (`writesOk` false) or a file that cannot be saved is shown; false then.
+bool finishWrites(bool writesOk)
 {
-    if (qx::platform::Registry::flush())
+    const bool saved = qx::platform::Registry::flush();
+    if (saved && writesOk)
         return true;
     reportSettingsWriteFailure(QString());
     return false;
@@ -519,7 +521,7 @@ bool loadEditorSettings()
     if (firstRun && ok)
         applyFirstRun(reg, p, ok);
     reg.closeKey();
-    return flushSettings() && ok;
+    return finishWrites(ok);
 }
 
 bool saveEditorSettings()
@@ -549,7 +551,7 @@ bool saveEditorSettings()
     ok = saveSection(reg, toolsSection(p)) && ok;
     ok = saveSection(reg, fileFiltersSection(p)) && ok;
     reg.closeKey();
-    ok = flushSettings() && ok;
+    ok = finishWrites(ok);
     if (hooks.saveSchemes && !hooks.saveSchemes())
         ok = false;
     return ok;

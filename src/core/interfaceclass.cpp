@@ -4,7 +4,6 @@
  */
 #include "core/interfaceclass.h"
 
-#include "core/editorsettings.h"
 #include "core/prgclass.h"
 #include "support/jyxregistryexw.h"
 
@@ -93,7 +92,7 @@ const StrStoreW &folderBelowProgram(StrStoreW &cache, const char16_t *tail)
 
 } // namespace
 
-interfaceclass::interfaceclass(JyxRegistryExW *registry, volatileclass *vol)
+interfaceclass::interfaceclass(JyxRegistryExW *registry, volatileclass * /*vol*/)
 {
     setScreenDefaults();
     const QString root = QDir::rootPath();
@@ -110,7 +109,7 @@ interfaceclass::interfaceclass(JyxRegistryExW *registry, volatileclass *vol)
     openFromWebPasswords.maxCount = 20;
     webBrowserAddresses.maxCount = 20;
     fileFilters.maxCount = kFileFilterMaximum;
-    buildFileFilters(registry, vol);
+    buildFileFilters(registry);
 }
 
 interfaceclass::~interfaceclass() = default;
@@ -133,17 +132,18 @@ void interfaceclass::setScreenDefaults()
     }
 }
 
-void interfaceclass::buildFileFilters(JyxRegistryExW *registry, volatileclass *vol)
+void interfaceclass::buildFileFilters(JyxRegistryExW *registry)
 {
-    (void)vol;
     const QStringView key(kFileFiltersKey);
     fileFilters.loadFromRegistry(registry, HKEY_CURRENT_USER, key, StringArrayStoreW::kCountMaximum, 0);
     constexpr uint32_t kReplaceByName = StringArrayStoreW::kRemoveEqual | StringArrayStoreW::kCompareBeforeParen |
                                         StringArrayStoreW::kKeepOlderText;
     for (const char16_t *filter : kDefaultFilters)
         fileFilters.addStringEx2(filter, nullptr, kReplaceByName);
-    if (registry && !fileFilters.saveToRegistry(registry, HKEY_CURRENT_USER, key, StringArrayStoreW::kCountMaximum, 0))
-        reportSettingsWriteFailure(QString());
+    // A settings file that cannot take this write cannot take the settings
+    // either: the settings load that follows at start-up reports it, once.
+    if (registry)
+        fileFilters.saveToRegistry(registry, HKEY_CURRENT_USER, key, StringArrayStoreW::kCountMaximum, 0);
     computeFilterPositions();
 }
 

@@ -38,8 +38,8 @@ public:
 
     // Sets the defaults and builds the file-open filters (reads the stored
     // list, puts the defaults first and writes it back). `registry` is the
-    // shared accessor; `vol` the run-time state (either may be null in
-    // tools and tests: the filters are then built from the defaults alone).
+    // shared accessor (null: the filters are built from the defaults alone);
+    // `vol` is the run-time state.
     interfaceclass(JyxRegistryExW *registry, volatileclass *vol);
     ~interfaceclass();
     interfaceclass(const interfaceclass &) = delete;
@@ -126,7 +126,7 @@ public:
 
 private:
     void setScreenDefaults();
-    void buildFileFilters(JyxRegistryExW *registry, volatileclass *vol);
+    void buildFileFilters(JyxRegistryExW *registry);
 
     StrStoreW m_highlightingColorsKey;
     StrStoreW m_highlightingHighlightersKey;
