@@ -4,12 +4,12 @@
  */
 #include "core/editorsettings.h"
 
+#include "core/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "platform/registry.h"
 #include "support/jyxregistryexw.h"
 
 #include <QDate>
-#include <QtGlobal>
 
 #include <limits>
 #include <variant>
@@ -33,12 +33,6 @@ constexpr const char16_t *kPreRequestWaitSeconds = u"PreRequestWait";
 constexpr const char16_t *kPreRequestWaitMs = u"PreRequestWait_ms";
 
 constexpr int32_t kStaleUpdateMessageDays = 20;
-
-// Classic message-box type words.
-constexpr uint32_t kBoxOk = 0x0;
-constexpr uint32_t kBoxIconError = 0x10;
-constexpr uint32_t kBoxIconInformation = 0x40;
-constexpr uint32_t kBoxSetForeground = 0x10000;
 
 struct BoxText {
     const char16_t *title;
@@ -449,16 +443,10 @@ Parts parts()
     return {prg->global, *prg->vol, *prg->ifc, *prg->cfg, *prg->tools, *prg->batch};
 }
 
-void showBox(intptr_t owner, uint32_t type, const BoxText &box, const QString &content)
+void showBox(QWidget *owner, uint32_t type, const BoxText &box, const QString &content)
 {
-    const QString title = QString::fromUtf16(box.title);
-    const QString instruction = QString::fromUtf16(box.instruction);
-    const EditorSettingsHooks &hooks = editorSettingsHooks();
-    if (hooks.showBox) {
-        hooks.showBox(owner, type, title, instruction, content);
-        return;
-    }
-    qWarning("%s: %s %s", qPrintable(title), qPrintable(instruction), qPrintable(content));
+    JyxTaskDialogMBW(owner, reinterpret_cast<const char16_t *>(content.utf16()), box.title, type, box.instruction,
+                     nullptr);
 }
 
 } // namespace
@@ -488,7 +476,7 @@ void reportSettingsWriteFailure(const QString &reason)
             content += u'\n';
         content += part;
     }
-    showBox(0, kBoxOk | kBoxIconError | kBoxSetForeground, kWriteFailedBox, content);
+    showBox(nullptr, JyxMB::kOk | JyxMB::kIconError | JyxMB::kSetForeground, kWriteFailedBox, content);
 }
 
 bool loadEditorSettings()
@@ -557,7 +545,7 @@ bool saveEditorSettings()
     return ok;
 }
 
-bool deleteOpenFromWebCredentialKeys(intptr_t owner, int what, uint32_t options)
+bool deleteOpenFromWebCredentialKeys(QWidget *owner, int what, uint32_t options)
 {
     if (!prg || !prg->global.registry)
         return false;
@@ -583,7 +571,7 @@ bool deleteOpenFromWebCredentialKeys(intptr_t owner, int what, uint32_t options)
     ok = ok && saved;
     if (report) {
         const BoxText &box = ok ? kDeletedBox : kDeleteFailedBox;
-        showBox(owner, kBoxOk | (ok ? kBoxIconInformation : kBoxIconError) | kBoxSetForeground, box,
+        showBox(owner, JyxMB::kOk | (ok ? JyxMB::kIconInformation : JyxMB::kIconError) | JyxMB::kSetForeground, box,
                 QString::fromUtf16(box.content));
     }
     return ok;

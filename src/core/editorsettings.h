@@ -15,13 +15,10 @@
 #include <cstdint>
 #include <functional>
 
+class QWidget;
+
 // What the settings need from the layers above (all optional).
 struct EditorSettingsHooks {
-    // Shows a message box: owner window (0 none), classic type word, title,
-    // instruction, content. Unset: the text goes to the warning log.
-    std::function<void(intptr_t owner, uint32_t type, const QString &title, const QString &instruction,
-                       const QString &content)>
-        showBox;
     // When the open-from-web window exists: sets `checked` from its
     // credentials check box and returns true.
     std::function<bool(bool &checked)> openFromWebUseCredentials;
@@ -46,9 +43,9 @@ inline constexpr int kDeletePasswordsOnly = 2;
 inline constexpr uint32_t kDeleteReportResult = 1;
 
 // Deletes the stored open-from-web user names and passwords (what 1) or the
-// passwords only (what 2); other values delete nothing. True when the keys
-// are gone and saved.
-bool deleteOpenFromWebCredentialKeys(intptr_t owner, int what, uint32_t options);
+// passwords only (what 2); other values delete nothing. `owner` (may be
+// null) owns the result box. True when the keys are gone and saved.
+bool deleteOpenFromWebCredentialKeys(QWidget *owner, int what, uint32_t options);
 
 // Tells the user that the settings file could not be written, with `reason`
 // (the store's own report is added when it has one).

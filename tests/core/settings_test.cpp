@@ -2,9 +2,12 @@
 #include "core/prgclass.h"
 #include "platform/registry.h"
 #include "qx_test.h"
+#include "recording_responder.h"
 
 #include <QDate>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <optional>
 
@@ -56,26 +59,19 @@ void storeString(const char16_t *key, const char16_t *name, const QString &value
     r.closeKey();
 }
 
-struct Box {
-    uint32_t type;
-    QString title, instruction, content;
-};
-
 class SettingsTest : public qxtest::QxTest {
 protected:
     void SetUp() override
     {
         QxTest::SetUp();
         editorSettingsHooks() = {};
-        editorSettingsHooks().showBox = [this](intptr_t, uint32_t type, const QString &title,
-                                               const QString &instruction, const QString &content) {
-            boxes.push_back({type, title, instruction, content});
-        };
+        responder = std::make_unique<qxtest::RecordingResponder>();
     }
     void TearDown() override
     {
         program.reset();
         prg = nullptr;
+        responder.reset();
         editorSettingsHooks() = {};
         QxTest::TearDown();
     }
@@ -86,9 +82,10 @@ protected:
         program = std::make_unique<prgclass>(&prg);
         return *program;
     }
+    QList<BoxDescription> boxes() const { return responder->boxes(); }
 
     std::unique_ptr<prgclass> program;
-    std::vector<Box> boxes;
+    std::unique_ptr<qxtest::RecordingResponder> responder;
 };
 
 struct DwordDefault {
@@ -101,10 +98,6 @@ struct DwordDefault {
 constexpr DwordDefault kDwordDefaults[] = {
     {u"Editor", u"ProgramRuns", 0},
     {u"Editor\\Interface", u"MaxDocsWithMultilineTabs", 100},
-    {u"Editor\\Interface", u"MainFormTop", 10},
-    {u"Editor\\Interface", u"MainFormLeft", 10},
-    {u"Editor\\Interface", u"MainFormWidth", 780},
-    {u"Editor\\Interface", u"MainFormHeight", 580},
     {u"Editor\\Interface", u"StructureSplitPositionV16", 40},
     {u"Editor\\Interface", u"ScratchPadSplitPositionV16", 50},
     {u"Editor\\Interface", u"HorzSplit2PositionV16", 40},
@@ -208,8 +201,27 @@ constexpr StringDefault kAbsentAfterFirstRun[] = {
     {u"Editor\\Tools", u"LastValidateToolFile", nullptr},
 };
 
+// The main window's place depends on the screen.
+void expectMainFormDefaults()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const bool wide = screen->size().width() > 1023;
+    const bool tall = screen->size().height() > 767;
+    const QRect work = screen->availableGeometry();
+    const DwordDefault expected[] = {
+        {u"Editor\\Interface", u"MainFormLeft", wide ? 20u : 10u},
+        {u"Editor\\Interface", u"MainFormTop", tall ? 20u : 10u},
+        {u"Editor\\Interface", u"MainFormWidth", wide ? uint32_t(work.width() - 40) : 780u},
+        {u"Editor\\Interface", u"MainFormHeight", tall ? uint32_t(work.height() - 40) : 580u},
+    };
+    for (const DwordDefault &d : expected)
+        EXPECT_EQ(storedDword(d.key, d.name), std::optional<uint32_t>(d.value)) << qxtest::u8(d.name);
+}
+
 void expectDefaultTree()
 {
+    expectMainFormDefaults();
     for (const DwordDefault &d : kDwordDefaults)
         EXPECT_EQ(storedDword(d.key, d.name), std::optional<uint32_t>(d.value))
             << qxtest::u8(d.key) << " " << qxtest::u8(d.name);
@@ -224,14 +236,14 @@ TEST_F(SettingsTest, FirstRunWritesDefaultsAndRunsOnce)
 {
     prgclass &p = start();
     ASSERT_TRUE(loadEditorSettings());
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().isEmpty());
     expectDefaultTree();
     EXPECT_EQ(storedString(u"", u"InstallDirV170"), p.global.programFolder.toQString());
     EXPECT_EQ(p.vol->runFlags & volatileclass::kFirstRun, volatileclass::kFirstRun);
     EXPECT_EQ(p.ifc->flags3, 0x35FFCBF1u & ~0x2000u);
     EXPECT_EQ(p.ifc->flags5, 0x7FFFFF00u);
     EXPECT_TRUE(p.vol->settingsRead);
-    EXPECT_EQ(p.vol->startupWindowRect[2], 780);
+    EXPECT_EQ(p.vol->startupWindowRect[2], p.ifc->mainFormWidth);
     const QString data = p.global.programDataFolder.toQString();
     EXPECT_EQ(p.cfg->scratchPad1File.toQString(), data + u"/scratchpad1.txt"_qs);
     EXPECT_EQ(p.batch->defaultReportFile.toQString(), data + u"/batchreport.html"_qs);
@@ -367,7 +379,7 @@ TEST_F(SettingsTest, SaveLoadRoundTripOfEverySection)
     EXPECT_EQ(q.tools->dragAndDropTool, 3);
     EXPECT_EQ(q.tools->lastToolFile.toQString(), u"/x/y.html"_qs);
     EXPECT_EQ(q.ifc->shellListFileFilter2, 4);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(SettingsTest, SaveRulesForWorkingFolderCredentialsBoxAndOldMessages)
@@ -422,7 +434,7 @@ TEST_F(SettingsTest, CredentialDeletionModes)
     };
     for (const Case &c : cases) {
         start();
-        boxes.clear();
+        responder->clear();
         prgclass &p = *program;
         p.ifc->openFromWebUserNames.addStringEx2(u"alice", nullptr, 0);
         p.ifc->openFromWebPasswords.addStringEx2(u"secret", nullptr, 0);
@@ -433,48 +445,49 @@ TEST_F(SettingsTest, CredentialDeletionModes)
         ASSERT_TRUE(p.ifc->openFromWebPasswords.saveToRegistry(&reg, HKEY_CURRENT_USER,
                                                                u"Software\\Brembly\\PYX Quillox v4\\Editor\\OpenFromWebPasswords",
                                                                -2, StringArrayStoreW::kRegistryScrambled));
-        EXPECT_TRUE(deleteOpenFromWebCredentialKeys(0, c.what, c.options));
+        EXPECT_TRUE(deleteOpenFromWebCredentialKeys(nullptr, c.what, c.options));
         qx::platform::Registry r;
         EXPECT_EQ(r.keyExists(kTop + u"\\Editor\\OpenFromWebUsernames"_qs), c.userNamesLeft) << c.what;
         EXPECT_EQ(r.keyExists(kTop + u"\\Editor\\OpenFromWebPasswords"_qs), c.passwordsLeft) << c.what;
         if (!c.boxTitle) {
-            EXPECT_TRUE(boxes.empty()) << c.what;
+            EXPECT_TRUE(boxes().isEmpty()) << c.what;
             continue;
         }
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].title, QString::fromUtf16(c.boxTitle));
-        EXPECT_EQ(boxes[0].instruction, u"Success!"_qs);
-        EXPECT_EQ(boxes[0].content, u"The username and password registry keys have been deleted successfully."_qs);
-        EXPECT_EQ(boxes[0].type & 0xF0, 0x40u);
+        ASSERT_EQ(responder->count(), 1);
+        const BoxDescription box = responder->last();
+        EXPECT_EQ(box.title, QString::fromUtf16(c.boxTitle));
+        EXPECT_EQ(box.instruction, u"Success!"_qs);
+        EXPECT_EQ(box.content, u"The username and password registry keys have been deleted successfully."_qs);
+        EXPECT_EQ(box.icon, BoxIcon::Information);
     }
 }
 
 TEST_F(SettingsTest, FailedWriteShowsBoxNamingTheFile)
 {
-    const QString file = qx::platform::Registry::storeFilePath();
+    const QString file = configDir() + u"/quillox/registry.json"_qs;
     // A folder where the settings file should be: it can be neither read nor
     // replaced, whoever runs the test.
     ASSERT_TRUE(QDir().mkpath(file));
     prgclass &p = start();
-    boxes.clear();
+    responder->clear();
     EXPECT_FALSE(loadEditorSettings());
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().title, u"Quillox: Settings Not Saved"_qs);
-    EXPECT_EQ(boxes.back().type & 0xF0, 0x10u);
-    EXPECT_TRUE(boxes.back().content.contains(file)) << boxes.back().content.toStdString();
+    ASSERT_EQ(responder->count(), 1);
+    EXPECT_EQ(responder->last().title, u"Quillox: Settings Not Saved"_qs);
+    EXPECT_EQ(responder->last().icon, BoxIcon::Error);
+    EXPECT_TRUE(responder->last().content.contains(file)) << responder->last().content.toStdString();
     EXPECT_EQ(p.vol->runFlags & volatileclass::kEngineLoadFailed, 0u);
     EXPECT_EQ(p.vol->commandQueue.count(), 0);
 
-    boxes.clear();
+    responder->clear();
     EXPECT_FALSE(saveEditorSettings());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].content.contains(file));
+    ASSERT_EQ(responder->count(), 1);
+    EXPECT_TRUE(responder->last().content.contains(file));
 
-    boxes.clear();
-    EXPECT_FALSE(deleteOpenFromWebCredentialKeys(0, kDeleteUserNamesAndPasswords, kDeleteReportResult));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, u"Quillox: Error Occurred"_qs);
-    EXPECT_EQ(boxes[0].instruction, u"Delete failed."_qs);
+    responder->clear();
+    EXPECT_FALSE(deleteOpenFromWebCredentialKeys(nullptr, kDeleteUserNamesAndPasswords, kDeleteReportResult));
+    ASSERT_EQ(responder->count(), 1);
+    EXPECT_EQ(responder->last().title, u"Quillox: Error Occurred"_qs);
+    EXPECT_EQ(responder->last().instruction, u"Delete failed."_qs);
 }
 
 } // namespace
