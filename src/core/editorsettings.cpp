@@ -438,6 +438,16 @@ bool haveParts()
     return prg && prg->vol && prg->ifc && prg->cfg && prg->tools && prg->batch && prg->global.registry;
 }
 
+// The program's shared accessor, its key closed, the mirror as asked, at
+// HKEY_CURRENT_USER.
+JyxRegistryExW &sharedAccessor(bool mirror)
+{
+    JyxRegistryExW &reg = *prg->global.registry;
+    reg.closeKeyAndSetMirror(mirror);
+    reg.registry().setRootKey(HKEY_CURRENT_USER);
+    return reg;
+}
+
 Parts parts()
 {
     return {prg->global, *prg->vol, *prg->ifc, *prg->cfg, *prg->tools, *prg->batch};
@@ -484,9 +494,7 @@ bool loadEditorSettings()
     if (!haveParts())
         return false;
     Parts p = parts();
-    JyxRegistryExW &reg = *p.global.registry;
-    reg.closeKeyAndSetMirror(true);
-    reg.registry().setRootKey(HKEY_CURRENT_USER);
+    JyxRegistryExW &reg = sharedAccessor(true);
 
     bool firstRun = true;
     bool ok = loadTopKey(reg, p, firstRun);
@@ -517,9 +525,7 @@ bool saveEditorSettings()
     if (!haveParts())
         return false;
     Parts p = parts();
-    JyxRegistryExW &reg = *p.global.registry;
-    reg.closeKeyAndSetMirror(false);
-    reg.registry().setRootKey(HKEY_CURRENT_USER);
+    JyxRegistryExW &reg = sharedAccessor(false);
 
     const EditorSettingsHooks &hooks = editorSettingsHooks();
     bool useCredentials = false;
@@ -549,9 +555,7 @@ bool deleteOpenFromWebCredentialKeys(QWidget *owner, int what, uint32_t options)
 {
     if (!prg || !prg->global.registry)
         return false;
-    JyxRegistryExW &reg = *prg->global.registry;
-    reg.closeKeyAndSetMirror(false);
-    reg.registry().setRootKey(HKEY_CURRENT_USER);
+    JyxRegistryExW &reg = sharedAccessor(false);
     bool ok = reg.openKey(QStringView(kTopKey), true);
     if (ok && (what == kDeleteUserNamesAndPasswords || what == kDeletePasswordsOnly)) {
         const std::vector<const char16_t *> keys = what == kDeleteUserNamesAndPasswords
