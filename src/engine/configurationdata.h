@@ -18,6 +18,8 @@ namespace qx::engine {
 struct ValidationMode {
     std::u16string name;
     uint32_t reportKinds = 0;
+
+    bool operator==(const ValidationMode &) const = default;
 };
 
 /// Contents of a configuration file.
@@ -34,6 +36,8 @@ struct MessageIdData {
     std::map<int32_t, int32_t> types;    ///< id -> kType* (never kTypeDefault)
     std::set<int32_t> disabled;          ///< ids whose messages are not reported
     std::set<std::u16string> disabledTexts; ///< ASCII-lower-cased exact texts
+
+    bool operator==(const MessageIdData &) const = default;
 };
 
 /// Report bits of a message kind.

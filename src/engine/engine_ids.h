@@ -191,8 +191,8 @@ inline constexpr int32_t kCfgTidyProfilesFile = 7080;
 inline constexpr int32_t kCfgMessageIdFile = 7090;   ///< message-ID configuration file
 inline constexpr int32_t kCfgCallerName = 7091;      ///< "PYXEditor", "PYXBatchWizard"
 inline constexpr int32_t kCfgTidyProfile = 7092;     ///< current HTML Tidy profile
-inline constexpr int32_t kCfgImportOptions = 7114;   ///< options file to import
-inline constexpr int32_t kCfgBatchFilePath = 7115;   ///< configuration file of a batch configuration
+inline constexpr int32_t kCfgImportOptions = 7114;   ///< set: import an options (.veo) file and store the options
+inline constexpr int32_t kCfgBatchFilePath = 7115;   ///< set: a batch run's options (.veo) file (not stored)
 
 /// Configuration texts by index (PYXGetString2W).
 inline constexpr int32_t kCfgModeName = 11000;        ///< name of validation mode i (0 "Full")
@@ -241,7 +241,9 @@ inline constexpr uint32_t kCssOn = 0x1;
 inline constexpr int32_t kFlagsTidy = 1029;
 inline constexpr uint32_t kTidyMessagesOn = 0x1;
 inline constexpr int32_t kFlagsNsgmls = 1030;
+inline constexpr uint32_t kNsgmlsOn = 0x1;
 inline constexpr int32_t kFlagsPhp = 1031;
+inline constexpr uint32_t kPhpOn = 0x1;
 inline constexpr int32_t kFlagsJavaScriptLint = 1032;
 inline constexpr uint32_t kJavaScriptLintOn = 0x10000;
 inline constexpr int32_t kFlagsLinkChecker = 1033;
@@ -249,13 +251,16 @@ inline constexpr uint32_t kLinkCheckRecheckBad = 32;
 inline constexpr int32_t kFlagsSpelling = 1035;
 inline constexpr uint32_t kSpellingRepeatedWords = 0x20;
 inline constexpr int32_t kFlagsJsLint = 1037;
+inline constexpr uint32_t kJsLintOn = 0x1;
 inline constexpr int32_t kFlagsScriptFunctions = 1039; ///< mask 0: file-changing script functions allowed
+inline constexpr uint32_t kScriptFunctionsAllowed = 0x1;
 inline constexpr int32_t kFlagsMobile = 1040;
 inline constexpr uint32_t kMobileOn = 0x10000;
 inline constexpr int32_t kFlagsBatchLinks = 1041;
 inline constexpr uint32_t kBatchLinksCheck = 0x1;
 inline constexpr uint32_t kBatchLinksNoMediaType = 0x2;
 inline constexpr int32_t kFlagsJsHint = 1042;
+inline constexpr uint32_t kJsHintOn = 0x1;
 inline constexpr int32_t kFirstFlagWord = 1001;
 inline constexpr int32_t kLastFlagWord = 1042;
 

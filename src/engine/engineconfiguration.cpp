@@ -13,6 +13,7 @@
 #include "engine/enginelinkchecker.h"
 #include "engine/messageflags.h"
 #include "engine/textutil.h"
+#include "engine/veofile.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ constexpr std::array<IntegerOption, 5> kIntegers{{
     {id::kCfgSlowResponseMs, u"SlowResponseMs", 3000},
     {id::kCfgProgressBar, nullptr, 0},
     {id::kCfgLinkCheckStart, nullptr, 0},
-    {id::kCfgProxyMode, nullptr, 0},
+    {id::kCfgProxyMode, u"ProxyMode", 0},
 }};
 
 struct StringOption {
@@ -53,9 +54,10 @@ constexpr std::array<StringOption, 15> kStrings{{
     {id::kCfgCallerName, nullptr},
     {id::kCfgImportOptions, nullptr},
     {id::kCfgBatchFilePath, nullptr},
-    {id::kCfgProxyHost, nullptr},
-    {id::kCfgProxyPort, nullptr},
-    {id::kCfgProxyUser, nullptr},
+    {id::kCfgProxyHost, u"ProxyHost"},
+    {id::kCfgProxyPort, u"ProxyPort"},
+    {id::kCfgProxyUser, u"ProxyUser"},
+    // Kept for this run only: a password is never written in clear.
     {id::kCfgProxyPassword, nullptr},
 }};
 
@@ -117,8 +119,9 @@ void EngineConfiguration::setDefaults()
     m_strings[id::kCfgLogPath] = fromQ(defaultLogPath());
 }
 
-void EngineConfiguration::logProblem(const QString &text) const
+void EngineConfiguration::logProblem(const QString &text)
 {
+    m_lastProblem = text;
     const auto flags = m_flags.find(id::kFlagsLogging);
     const auto path = m_strings.find(id::kCfgLogPath);
     if (flags != m_flags.end() && (flags->second & id::kLoggingOn) && path != m_strings.end())
@@ -280,12 +283,61 @@ int32_t EngineConfiguration::setString(int32_t stringId, TextArg text)
         return id::kUnknownId;
     if (!text)
         return id::kBadArgument;
-    // A batch configuration names its file under its own id.
-    const int32_t target = stringId == id::kCfgBatchFilePath ? id::kCfgFilePath : stringId;
-    m_strings[target] = std::u16string(*text);
-    if (target == id::kCfgMessageIdFile)
+    if (stringId == id::kCfgImportOptions || stringId == id::kCfgBatchFilePath)
+        return importNamedOptions(stringId, *text);
+    m_strings[stringId] = std::u16string(*text);
+    if (stringId == id::kCfgMessageIdFile)
         reloadMessageIds();
     return 0;
+}
+
+int32_t EngineConfiguration::importNamedOptions(int32_t stringId, std::u16string_view path)
+{
+    QString error;
+    if (importOptions(toQ(path), error) < 0) {
+        logProblem(error);
+        return id::kFail;
+    }
+    m_strings[stringId] = std::u16string(path);
+    // An import into the editor's configuration lasts; a batch run's options
+    // file serves that run only.
+    if (stringId == id::kCfgImportOptions)
+        return writeSettings();
+    return 0;
+}
+
+int32_t EngineConfiguration::importOptions(const QString &path, QString &error)
+{
+    VeoFile file;
+    if (!file.load(path, error))
+        return id::kFail;
+    const auto flags = m_flags;
+    const auto integers = m_integers;
+    const auto strings = m_strings;
+    readOptions(file);
+    error = file.problems();
+    if (error.isEmpty())
+        return 0;
+    m_flags = flags;
+    m_integers = integers;
+    m_strings = strings;
+    return id::kFail;
+}
+
+int32_t EngineConfiguration::exportOptions(const QString &path, QString &error)
+{
+    VeoFile file;
+    writeOptions(file);
+    return file.save(path, error) ? 0 : id::kFail;
+}
+
+void EngineConfiguration::assignFrom(const EngineConfiguration &other)
+{
+    m_data = other.m_data;
+    m_messageIds = other.m_messageIds;
+    m_flags = other.m_flags;
+    m_integers = other.m_integers;
+    m_strings = other.m_strings;
 }
 
 TextAnswer EngineConfiguration::getStringAt(int32_t stringId, int32_t index)
@@ -307,7 +359,12 @@ TextAnswer EngineConfiguration::getStringAt(int32_t stringId, int32_t index)
 
 int32_t EngineConfiguration::readSettings()
 {
-    EngineSettings &store = EngineSettings::instance();
+    readOptions(EngineSettings::instance());
+    return reloadMessageIds() < 0 ? id::kFail : 0;
+}
+
+void EngineConfiguration::readOptions(EngineSettings &store)
+{
     for (const IntegerOption &i : kIntegers)
         if (i.name)
             if (const auto v = store.readNumber(i.name); v && *v >= 0 && *v <= INT32_MAX)
@@ -319,12 +376,17 @@ int32_t EngineConfiguration::readSettings()
         if (s.name)
             if (const auto v = store.readText(s.name))
                 m_strings[s.id] = *v;
-    return reloadMessageIds() < 0 ? id::kFail : 0;
 }
 
 int32_t EngineConfiguration::writeSettings()
 {
     EngineSettings &store = EngineSettings::instance();
+    const bool ok = writeOptions(store);
+    return store.flush() && ok ? 0 : id::kFail;
+}
+
+bool EngineConfiguration::writeOptions(EngineSettings &store)
+{
     bool ok = true;
     for (const IntegerOption &i : kIntegers)
         if (i.name)
@@ -335,8 +397,7 @@ int32_t EngineConfiguration::writeSettings()
         if (s.name)
             if (const auto it = m_strings.find(s.id); it != m_strings.end())
                 ok = store.writeText(s.name, it->second) && ok;
-    ok = store.flush() && ok;
-    return ok ? 0 : id::kFail;
+    return ok;
 }
 
 int32_t EngineConfiguration::load()

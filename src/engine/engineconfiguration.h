@@ -3,7 +3,8 @@
  * 1001-1042, response-time limits), the engine's file paths, the validation
  * modes of its configuration file and the message-ID settings. Options come
  * from and go to the engine settings (PYXReadFromRegistry/PYXWriteToRegistry);
- * the configuration file is loaded and saved by PYXHTMLConfiguration.
+ * the configuration file is loaded and saved by PYXHTMLConfiguration. Options
+ * files (7114, 7115) are read through the same option tables (veofile.h).
  */
 #pragma once
 
@@ -16,6 +17,8 @@
 #include <map>
 
 namespace qx::engine {
+
+class EngineSettings;
 
 class EngineConfiguration final : public EngineObject {
 public:
@@ -44,22 +47,44 @@ public:
     /// The copy a run works with.
     RunSettings runSettings() const;
 
+    /// Reads an options file into this configuration: all of it, or on any
+    /// bad line nothing (kFail with the reason in error). 0 when done.
+    int32_t importOptions(const QString &path, QString &error);
+    /// Writes the stored options to an options file. 0, or kFail with error.
+    int32_t exportOptions(const QString &path, QString &error);
+
+    /// Copies every value of other: options, modes and message-ID settings.
+    /// The engine's dialogs edit such a copy and copy it back when accepted.
+    void assignFrom(const EngineConfiguration &other);
+    const ConfigurationData &configurationData() const { return m_data; }
+    void setModes(std::vector<ValidationMode> modes) { m_data.modes = std::move(modes); }
+    const MessageIdData &messageIdData() const { return m_messageIds; }
+    void setMessageIdData(MessageIdData data) { m_messageIds = std::move(data); }
+    /// Writes the configuration file / the message-ID file. 0, or kFail (logged).
+    int32_t save();
+    int32_t saveMessageIds();
+    /// The last file problem met (for a dialog to show), empty when none.
+    const QString &lastProblem() const { return m_lastProblem; }
+
 private:
     int32_t load();
-    int32_t save();
     int32_t reloadMessageIds();
-    int32_t saveMessageIds();
+    int32_t importNamedOptions(int32_t stringId, std::u16string_view path);
+    void readOptions(EngineSettings &store);
+    bool writeOptions(EngineSettings &store);
     QString filePath() const;
     QString messageIdPath() const;
     void setDefaults();
-    /// Writes a file problem to the engine log when logging is on.
-    void logProblem(const QString &text) const;
+    /// Keeps a file problem for lastProblem() and writes it to the engine
+    /// log when logging is on.
+    void logProblem(const QString &text);
 
     ConfigurationData m_data;
     MessageIdData m_messageIds;
     std::map<int32_t, uint32_t> m_flags;
     std::map<int32_t, int32_t> m_integers;
     std::map<int32_t, std::u16string> m_strings;
+    QString m_lastProblem;
 };
 
 } // namespace qx::engine

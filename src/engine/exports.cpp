@@ -8,6 +8,10 @@
 #include "engine/pyxvalidator.h"
 
 #include "engine/cookiestore.h"
+#include "engine/dialogs/dialoghost.h"
+#include "engine/dialogs/enginemessages.h"
+#include "engine/dialogs/enginewindows.h"
+#include "engine/dialogs/spellingoptionsdialog.h"
 #include "engine/engineconfiguration.h"
 #include "engine/enginejob.h"
 #include "engine/enginelinkchecker.h"
@@ -167,13 +171,9 @@ int32_t PYXDisplayHelpW(intptr_t, int32_t what, const char16_t *text, int32_t)
     });
 }
 
-int32_t PYXDisplayMessage(intptr_t, int32_t what, int32_t)
+int32_t PYXDisplayMessage(intptr_t owner, int32_t what, int32_t arg)
 {
-    // Quick help, the About box and the question before a tool are the
-    // engine's own dialogs, which come later.
-    if (what == id::kMessageQuickHelp || what == id::kMessageAbout || what == id::kMessageAskToolOnOtherType)
-        return id::kNotBuilt;
-    return id::kUnknownId;
+    return guarded(id::kFail, [&] { return displayEngineMessage(owner, what, arg); });
 }
 
 int32_t PYXDisplayHelp(intptr_t, int32_t what, const char *text, int32_t)
@@ -347,9 +347,15 @@ int32_t PYXHTMLConfiguration(intptr_t, int32_t configuration, uint32_t operation
     });
 }
 
-int32_t PYXOpenConfigurationEditor(intptr_t, int32_t, int32_t) { return id::kNotBuilt; }
+int32_t PYXOpenConfigurationEditor(intptr_t owner, int32_t configuration, int32_t arg)
+{
+    return guarded(id::kFail, [&] { return openConfigurationEditor(owner, configuration, arg); });
+}
 
-int32_t PYXOpenValidatorOptions(intptr_t, int32_t, int32_t) { return id::kNotBuilt; }
+int32_t PYXOpenValidatorOptions(intptr_t owner, int32_t configuration, int32_t page)
+{
+    return guarded(id::kFail, [&] { return openValidatorOptions(owner, configuration, page); });
+}
 
 int32_t PYXReadFromRegistry(int32_t handle, int32_t)
 {
@@ -450,7 +456,14 @@ int32_t PYXSetString8W(int32_t handle, int32_t, const char16_t *, const char16_t
 
 int32_t PYXSpellCheck(int32_t) { return id::kNotBuilt; }
 int32_t PYXSpellCheck2(int32_t, const char *) { return id::kNotBuilt; }
-int32_t PYXSpellCheckW(int32_t what) { return what == id::kSpellingOptions ? id::kNotBuilt : id::kUnknownId; }
+int32_t PYXSpellCheckW(int32_t what)
+{
+    return guarded(id::kFail, [&] {
+        if (what != id::kSpellingOptions)
+            return id::kUnknownId;
+        return canShowDialogs() ? openSpellingOptions(ownerWidget(0)) : id::kFail;
+    });
+}
 int32_t PYXSpellCheck2W(int32_t, const char16_t *) { return id::kNotBuilt; }
 int32_t PYXSpellCheck3W(int32_t, const char16_t *, int32_t) { return id::kNotBuilt; }
 

@@ -12,6 +12,10 @@ namespace qx::engine {
 
 /// Every flag bit the engine knows; word 1007 starts with all of them set.
 inline constexpr uint32_t kKnownMessageFlags = 0xFF;
+/// The flags of style-sheet messages (the options' "Style Flags" page).
+inline constexpr uint32_t kStyleMessageFlags = 0x30;
+/// The flag of possible misspellings (the options' "Spelling" page).
+inline constexpr uint32_t kSpellingMessageFlag = 0x80;
 
 /// Description of message flag n (a single bit); empty for an unknown bit.
 std::u16string describeMessageFlag(uint32_t flag);

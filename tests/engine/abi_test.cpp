@@ -145,13 +145,25 @@ TEST_F(EngineAbi, BadInputIsRefusedWithoutHarm)
     api().PYXFreeObject(reinterpret_cast<PYXCookieObject *>(&out)); // not the engine's: ignored
 }
 
-TEST_F(EngineAbi, EngineWindowsAnswerNotBuilt)
+TEST_F(EngineAbi, EngineWindowsRefuseBadCallsWithoutShowing)
 {
-    EXPECT_EQ(api().PYXOpenConfigurationEditor(0, m_config, 0), id::kNotBuilt);
-    EXPECT_EQ(api().PYXOpenValidatorOptions(0, m_config, 1), id::kNotBuilt);
-    EXPECT_EQ(api().PYXSpellCheckW(id::kSpellingOptions), id::kNotBuilt);
-    EXPECT_NE(api().PYXDisplayMessage(0, id::kMessageAskToolOnOtherType, 0), 1) << "never 'go on'";
-    EXPECT_LT(api().PYXDisplayMessage(0, id::kMessageAbout, 1), 0);
+    HandleGuard job(api().PYXGetNewHandle(id::kKindJob));
+    for (int32_t handle : {-1, 999999, job.get()}) {
+        EXPECT_EQ(api().PYXOpenConfigurationEditor(0, handle, 0), id::kBadHandle) << handle;
+        EXPECT_EQ(api().PYXOpenValidatorOptions(0, handle, 1), id::kBadHandle) << handle;
+    }
+    EXPECT_EQ(api().PYXDisplayMessage(0, 34002, 0), id::kUnknownId);
+    EXPECT_EQ(api().PYXSpellCheckW(31001), id::kUnknownId);
+    EXPECT_EQ(api().PYXSpellCheckW(id::kSpellingOptions), id::kFail) << "no spell checker lent";
+    // Windows belong to the application's thread; another thread is refused.
+    int32_t answers[3] = {};
+    std::thread([&] {
+        answers[0] = api().PYXDisplayMessage(0, id::kMessageAskToolOnOtherType, 0);
+        answers[1] = api().PYXOpenValidatorOptions(0, m_config, 0);
+        answers[2] = api().PYXOpenConfigurationEditor(0, m_config, 0);
+    }).join();
+    for (int32_t answer : answers)
+        EXPECT_EQ(answer, id::kFail);
 }
 
 } // namespace

@@ -69,7 +69,8 @@ TEST_F(EngineConfigurationTest, SaveAsCleanResetAndLoadRoundTrip)
     HandleGuard batch(api().PYXGetNewHandle(id::kKindBatchConfiguration));
     ASSERT_EQ(api().PYXSetStringW(batch, id::kCfgCallerName, u"PYXBatchWizard"), 0);
     ASSERT_EQ(api().PYXReadFromRegistry(batch, 0), 0);
-    ASSERT_EQ(api().PYXSetStringW(batch, id::kCfgBatchFilePath, u16(other.toUtf8().constData()).c_str()), 0);
+    const QString options = writeFile("batch.veo", "ConfigurationFile=" + other.toUtf8() + "\n");
+    ASSERT_EQ(api().PYXSetStringW(batch, id::kCfgBatchFilePath, u16(options.toUtf8().constData()).c_str()), 0);
     EXPECT_EQ(api().PYXHTMLConfiguration(0, batch, id::kCfgLoad), 0);
     EXPECT_EQ(api().PYXGetIntegerEZ(batch, id::kCfgModeCount), api().PYXGetIntegerEZ(m_config, id::kCfgModeCount));
     EXPECT_EQ(api().PYXHTMLConfiguration(0, batch, id::kCfgExportTagPrograms), id::kNotBuilt);
@@ -136,6 +137,72 @@ TEST_F(EngineConfigurationTest, NameLookupsForTheEditor)
     EXPECT_TRUE(isNull(api().PYXGetString5W(id::kHtmlElementText, u"nosuchelement")));
     EXPECT_FALSE(isNull(api().PYXGetString5W(id::kFunctionText, u"rgb")));
     EXPECT_FALSE(copyText(api().PYXGetString2W(m_config, id::kCfgMessageFlagText, 1)).empty());
+}
+
+class EngineOptionsFiles : public EngineConfigurationTest {};
+
+TEST_F(EngineOptionsFiles, ImportAppliesAndStoresEveryLine)
+{
+    const QString path = writeFile("good.veo", "\xEF\xBB\xBF; exported options\n"
+                                               "\n"
+                                               "flags1021 = 1048576\r\n"
+                                               "SlowResponseMs=0x1388\n"
+                                               "# a comment\n"
+                                               "DatePicture=dd/MM/yyyy\n"
+                                               "ProxyHost=\n");
+    api().PYXSetStringW(m_config, id::kCfgProxyHost, u"old.proxy");
+    ASSERT_EQ(api().PYXSetStringW(m_config, id::kCfgImportOptions, u16(path.toUtf8().constData()).c_str()), 0);
+    EXPECT_EQ(api().PYXGetFlag(m_config, id::kFlagsAccessibility, id::kAccessibilityOn), 1);
+    EXPECT_EQ(api().PYXGetIntegerEZ(m_config, id::kCfgSlowResponseMs), 5000);
+    EXPECT_EQ(text(id::kCfgDatePicture), u"dd/MM/yyyy");
+    EXPECT_EQ(text(id::kCfgProxyHost), u"");
+    HandleGuard fresh(api().PYXGetNewHandle(id::kKindConfiguration));
+    ASSERT_EQ(api().PYXReadFromRegistry(fresh, 0), 0);
+    EXPECT_EQ(api().PYXGetIntegerEZ(fresh, id::kCfgSlowResponseMs), 5000) << "an import into the editor's configuration lasts";
+}
+
+TEST_F(EngineOptionsFiles, ABadFileChangesNothingAndSaysWhy)
+{
+    const QString log = tempPath("engine.log");
+    api().PYXSetStringW(m_config, id::kCfgLogPath, u16(log.toUtf8().constData()).c_str());
+    api().PYXSetFlag(m_config, id::kFlagsLogging, id::kLoggingOn, 1);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *why; ///< part of the logged reason
+    } cases[] = {
+        {"no equals", "SlowResponseMs=7000\nDatePicture\n", "line 2: expected name=value"},
+        {"empty name", "=5\n", "line 1: expected name=value"},
+        {"twice", "SlowResponseMs=7000\nslowresponsems=8000\n", "line 2: \"slowresponsems\" is given more than once"},
+        {"unknown", "SlowResponseMs=7000\nColour=red\n", "line 2: \"Colour\" is not an option"},
+        {"not a number", "SlowResponseMs=fast\n", "line 1: the value of \"SlowResponseMs\" is not a number"},
+        {"negative", "SlowResponseMs=-1\n", "is not a number"},
+        {"too big", "Flags1021=4294967296\n", "is not a number"},
+        {"not utf-8", "DatePicture=\xff\xfe\n", "not UTF-8"},
+        {"too large", QByteArray(2 * 1024 * 1024, ';'), "too large"},
+    };
+    for (const auto &c : cases) {
+        const QString path = writeFile(QStringLiteral("bad.veo"), c.bytes);
+        EXPECT_LT(api().PYXSetStringW(m_config, id::kCfgImportOptions, u16(path.toUtf8().constData()).c_str()), 0) << c.name;
+        EXPECT_EQ(api().PYXGetIntegerEZ(m_config, id::kCfgSlowResponseMs), 3000) << c.name;
+        EXPECT_TRUE(readFile(log).contains(c.why)) << c.name << ": " << readFile(log).toStdString();
+    }
+    EXPECT_LT(api().PYXSetStringW(m_config, id::kCfgImportOptions, u"/no/such/file.veo"), 0);
+    HandleGuard batch(api().PYXGetNewHandle(id::kKindBatchConfiguration));
+    EXPECT_LT(api().PYXSetStringW(batch, id::kCfgBatchFilePath, u"/no/such/file.veo"), 0);
+}
+
+TEST_F(EngineOptionsFiles, ABatchRunsOptionsFileIsNotStored)
+{
+    const QString path = writeFile("batch.veo", "SlowResponseMs=9000\n");
+    HandleGuard batch(api().PYXGetNewHandle(id::kKindBatchConfiguration));
+    ASSERT_EQ(api().PYXReadFromRegistry(batch, 0), 0);
+    ASSERT_EQ(api().PYXSetStringW(batch, id::kCfgBatchFilePath, u16(path.toUtf8().constData()).c_str()), 0);
+    EXPECT_EQ(api().PYXGetIntegerEZ(batch, id::kCfgSlowResponseMs), 9000);
+    EXPECT_EQ(copyText(api().PYXGetStringW(batch, id::kCfgBatchFilePath)), u16(path.toUtf8().constData()));
+    HandleGuard fresh(api().PYXGetNewHandle(id::kKindConfiguration));
+    ASSERT_EQ(api().PYXReadFromRegistry(fresh, 0), 0);
+    EXPECT_EQ(api().PYXGetIntegerEZ(fresh, id::kCfgSlowResponseMs), 3000);
 }
 
 } // namespace

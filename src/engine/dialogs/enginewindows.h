@@ -1,0 +1,23 @@
+/*
+ * Entry into the engine's configuration windows for PYXOpenValidatorOptions
+ * and PYXOpenConfigurationEditor. A window edits a private copy of the
+ * configuration, so no lock is held while it is open and a batch run on
+ * another thread goes on; an accepted copy is applied under the
+ * configuration's lock and stored (settings, configuration file, message-ID
+ * file), or on a failure to store rolled back and shown.
+ */
+#pragma once
+
+#include <cstdint>
+
+namespace qx::engine {
+
+/// Options dialog at a page (a page bit; 0 the first page). 1 accepted,
+/// 0 cancelled; kBadHandle for a handle that is not a configuration; kFail
+/// when no window can be shown (no QApplication, or not on its thread).
+int32_t openValidatorOptions(intptr_t owner, int32_t configuration, int32_t page);
+
+/// Configuration editor. Answers as openValidatorOptions; arg is not used.
+int32_t openConfigurationEditor(intptr_t owner, int32_t configuration, int32_t arg);
+
+} // namespace qx::engine

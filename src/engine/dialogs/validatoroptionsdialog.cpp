@@ -1,0 +1,369 @@
+/*
+ * Pages and rows are tables; every row makes one widget plus a binding that
+ * loads it from the copy and stores it back. Widgets are named after what
+ * they edit ("flag1021_100000", "int4017", "text7008", "page4") so that the
+ * dialog can be driven by name.
+ */
+#include "engine/dialogs/validatoroptionsdialog.h"
+
+#include "engine/dialogs/dialoghost.h"
+#include "engine/dialogs/messageideditor.h"
+#include "engine/dialogs/spellingoptionsdialog.h"
+#include "engine/engine_ids.h"
+#include "engine/engineconfiguration.h"
+#include "engine/messageflags.h"
+#include "engine/textutil.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <array>
+#include <limits>
+
+namespace qx::engine {
+
+namespace {
+
+constexpr int32_t kPageClassic = 0x1;
+constexpr int32_t kPageProxy = 0x2;
+constexpr int32_t kPageGeneral = 0x4;
+constexpr int32_t kPageTools = 0x8;
+constexpr int32_t kPageLogging = 0x10;
+constexpr int32_t kPageLinks = 0x20;
+constexpr int32_t kPageMessageIds = 0x40;
+constexpr int32_t kPageFlags = 0x100;
+constexpr int32_t kPageStyleFlags = 0x200;
+constexpr int32_t kPageSpelling = 0x400;
+
+struct PageInfo {
+    int32_t bit;
+    const char *title;
+};
+// In the order listed; the first is shown for page 0.
+constexpr std::array<PageInfo, 10> kPages{{
+    {kPageGeneral, "General"},
+    {kPageClassic, "Classic"},
+    {kPageFlags, "Flags"},
+    {kPageStyleFlags, "Style Flags"},
+    {kPageMessageIds, "Message IDs"},
+    {kPageSpelling, "Spelling"},
+    {kPageLinks, "Link Checking"},
+    {kPageProxy, "Proxy"},
+    {kPageTools, "Tools"},
+    {kPageLogging, "Logging"},
+}};
+
+enum class RowKind { Flag, MessageFlags, Number, Text, Password, ProxyMode, MessageIds, Dictionaries };
+
+struct OptionRow {
+    int32_t page;
+    RowKind kind;
+    int32_t id;      ///< flag word, integer id or text id
+    uint32_t mask;   ///< Flag: its bit; MessageFlags: the bits shown
+    const char *label;
+};
+
+constexpr std::array kRows{
+    OptionRow{kPageGeneral, RowKind::Flag, id::kFlagsAccessibility, id::kAccessibilityOn, "Enable &accessibility checking"},
+    OptionRow{kPageGeneral, RowKind::Flag, id::kFlagsCss, id::kCssOn, "Enable &CSS syntax checking"},
+    OptionRow{kPageGeneral, RowKind::Flag, id::kFlagsTidy, id::kTidyMessagesOn, "Enable HTML &Tidy messages"},
+    OptionRow{kPageGeneral, RowKind::Flag, id::kFlagsJsHint, id::kJsHintOn, "Enable JS&Hint messages"},
+    OptionRow{kPageGeneral, RowKind::Flag, id::kFlagsJsLint, id::kJsLintOn, "Enable &JSLint messages"},
+    OptionRow{kPageGeneral, RowKind::Flag, id::kFlagsJavaScriptLint, id::kJavaScriptLintOn, "Enable Ja&vaScript Lint messages"},
+    OptionRow{kPageGeneral, RowKind::Flag, id::kFlagsMobile, id::kMobileOn, "Enable &mobile messages"},
+    OptionRow{kPageGeneral, RowKind::Flag, id::kFlagsNsgmls, id::kNsgmlsOn, "Enable &nsgmls messages"},
+    OptionRow{kPageGeneral, RowKind::Flag, id::kFlagsPhp, id::kPhpOn, "Enable &PHP syntax messages"},
+    OptionRow{kPageGeneral, RowKind::Flag, id::kFlagsGeneral, id::kGeneralExtendedMessages, "Enable e&xtended messages"},
+    OptionRow{kPageGeneral, RowKind::Flag, id::kFlagsScriptFunctions, id::kScriptFunctionsAllowed,
+              "Allow script functions that change &files"},
+    OptionRow{kPageGeneral, RowKind::Text, id::kCfgFilePath, 0, "Configuration file:"},
+    OptionRow{kPageClassic, RowKind::Flag, id::kFlagsGeneral, id::kGeneralOpenInEditor, "&Open in editor instead"},
+    OptionRow{kPageClassic, RowKind::Flag, id::kFlagsDrop, id::kDropNoPause, "Do not &pause between dropped files"},
+    OptionRow{kPageFlags, RowKind::MessageFlags, id::kFlagsMessages, kKnownMessageFlags, nullptr},
+    OptionRow{kPageStyleFlags, RowKind::Flag, id::kFlagsCss, id::kCssOn, "Enable &CSS syntax checking"},
+    OptionRow{kPageStyleFlags, RowKind::MessageFlags, id::kFlagsMessages, kStyleMessageFlags, nullptr},
+    OptionRow{kPageMessageIds, RowKind::Text, id::kCfgMessageIdFile, 0, "Message ID file:"},
+    OptionRow{kPageMessageIds, RowKind::MessageIds, 0, 0, nullptr},
+    OptionRow{kPageSpelling, RowKind::MessageFlags, id::kFlagsMessages, kSpellingMessageFlag, nullptr},
+    OptionRow{kPageSpelling, RowKind::Flag, id::kFlagsSpelling, id::kSpellingRepeatedWords, "Report &repeated words"},
+    OptionRow{kPageSpelling, RowKind::Dictionaries, 0, 0, "Spelling &Dictionaries..."},
+    OptionRow{kPageLinks, RowKind::Flag, id::kFlagsNetwork, id::kNetworkOffline, "O&ffline mode (no link checks over the network)"},
+    OptionRow{kPageLinks, RowKind::Flag, id::kFlagsLinkChecker, id::kLinkCheckRecheckBad,
+              "Check &bad links again in automatic link checks"},
+    OptionRow{kPageLinks, RowKind::Flag, id::kFlagsBatchLinks, id::kBatchLinksCheck, "Check &links in batch runs"},
+    OptionRow{kPageLinks, RowKind::Flag, id::kFlagsBatchLinks, id::kBatchLinksNoMediaType,
+              "Do not check the &media types of links in batch runs"},
+    OptionRow{kPageLinks, RowKind::Number, id::kCfgFastResponseMs, 0, "Fast response below (ms):"},
+    OptionRow{kPageLinks, RowKind::Number, id::kCfgSlowResponseMs, 0, "Slow response above (ms):"},
+    OptionRow{kPageLinks, RowKind::Text, id::kCfgLinkCheckerFile, 0, "Link checker file:"},
+    OptionRow{kPageProxy, RowKind::ProxyMode, id::kCfgProxyMode, 0, nullptr},
+    OptionRow{kPageProxy, RowKind::Text, id::kCfgProxyHost, 0, "Proxy host:"},
+    OptionRow{kPageProxy, RowKind::Text, id::kCfgProxyPort, 0, "Proxy port:"},
+    OptionRow{kPageProxy, RowKind::Text, id::kCfgProxyUser, 0, "User name:"},
+    OptionRow{kPageProxy, RowKind::Password, id::kCfgProxyPassword, 0, "Password (kept until the program ends):"},
+    OptionRow{kPageTools, RowKind::Text, id::kCfgTimePicture, 0, "Template time picture:"},
+    OptionRow{kPageTools, RowKind::Text, id::kCfgDatePicture, 0, "Template date picture:"},
+    OptionRow{kPageTools, RowKind::Text, id::kCfgTidyProfile, 0, "HTML Tidy profile:"},
+    OptionRow{kPageTools, RowKind::Text, id::kCfgTidyProfilesFile, 0, "HTML Tidy profiles file:"},
+    OptionRow{kPageLogging, RowKind::Flag, id::kFlagsLogging, id::kLoggingOn, "&Enable logging"},
+    OptionRow{kPageLogging, RowKind::Text, id::kCfgLogPath, 0, "Log file:"},
+};
+
+struct ProxyChoice {
+    uint32_t bits;
+    const char *label;
+};
+constexpr std::array<ProxyChoice, 3> kProxyChoices{{
+    {0, "&No proxy"},
+    {id::kProxyConfigured, "&Use this proxy:"},
+    {id::kProxySystem, "Use the &system's proxy settings"},
+}};
+constexpr uint32_t kProxyBits = id::kProxyConfigured | id::kProxySystem;
+
+constexpr const char *kVeoFilter = "Validator Engine Options (*.veo);;All Files (*)";
+
+QString label(const char *text) { return QString::fromLatin1(text); }
+
+uint32_t flagWord(EngineConfiguration &c, int32_t word) { return uint32_t(c.getFlagWord(word).value); }
+
+QString textOf(EngineConfiguration &c, int32_t textId) { return toQ(c.getString(textId).value_or(std::u16string())); }
+
+void storeText(EngineConfiguration &c, int32_t textId, const QString &text)
+{
+    // Only a change is stored: setting the message-ID file reloads it.
+    if (text != textOf(c, textId))
+        c.setString(textId, fromQ(text));
+}
+
+QString flagName(int32_t word, uint32_t mask) { return QStringLiteral("flag%1_%2").arg(word).arg(mask, 0, 16); }
+
+} // namespace
+
+QString ValidatorOptionsDialog::title()
+{
+    return QStringLiteral("Validator Engine Options - PYX Quillox Pro ") + shortVersionText();
+}
+
+int32_t ValidatorOptionsDialog::pageFor(int32_t page)
+{
+    for (uint32_t bit = 1; bit != 0; bit <<= 1)
+        if (uint32_t(page) & bit)
+            for (const PageInfo &p : kPages)
+                if (uint32_t(p.bit) == bit)
+                    return p.bit;
+    return kPages.front().bit;
+}
+
+ValidatorOptionsDialog::ValidatorOptionsDialog(EngineConfiguration &copy, int32_t page, Apply apply, QWidget *parent)
+    : QDialog(parent), m_copy(copy), m_apply(std::move(apply)), m_pageList(new QListWidget(this)),
+      m_stack(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("TValOptionsForm"));
+    setWindowTitle(title());
+    m_pageList->setObjectName(QStringLiteral("pages"));
+    m_stack->setObjectName(QStringLiteral("stack"));
+    for (const PageInfo &p : kPages) {
+        m_pageList->addItem(label(p.title));
+        m_stack->addWidget(buildPage(p.bit));
+    }
+    m_pageList->setMaximumWidth(160);
+    connect(m_pageList, &QListWidget::currentRowChanged, m_stack, &QStackedWidget::setCurrentIndex);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton *importButton = buttons->addButton(QStringLiteral("&Import..."), QDialogButtonBox::ActionRole);
+    QPushButton *exportButton = buttons->addButton(QStringLiteral("E&xport..."), QDialogButtonBox::ActionRole);
+    importButton->setObjectName(QStringLiteral("import"));
+    exportButton->setObjectName(QStringLiteral("export"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(importButton, &QPushButton::clicked, this, [this] { importFile(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportFile(); });
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(m_pageList);
+    body->addWidget(m_stack, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(body);
+    layout->addWidget(buttons);
+
+    loadAll();
+    const int32_t shown = pageFor(page);
+    for (size_t i = 0; i < kPages.size(); ++i)
+        if (kPages[i].bit == shown)
+            m_pageList->setCurrentRow(int(i));
+}
+
+QWidget *ValidatorOptionsDialog::buildPage(int32_t pageBit)
+{
+    auto *page = new QWidget(m_stack);
+    page->setObjectName(QStringLiteral("page%1").arg(pageBit));
+    addRows(page, pageBit);
+    return page;
+}
+
+void ValidatorOptionsDialog::addRows(QWidget *page, int32_t pageBit)
+{
+    auto *layout = new QVBoxLayout(page);
+    auto *form = new QFormLayout;
+    for (const OptionRow &row : kRows) {
+        if (row.page != pageBit)
+            continue;
+        switch (row.kind) {
+        case RowKind::Flag: {
+            auto *box = new QCheckBox(label(row.label), page);
+            box->setObjectName(flagName(row.id, row.mask));
+            mirrorTwins(box);
+            layout->addWidget(box);
+            m_bindings.push_back({[this, box, row] { box->setChecked(flagWord(m_copy, row.id) & row.mask); },
+                                  [this, box, row] { m_copy.setFlag(row.id, row.mask, box->isChecked()); }});
+            break;
+        }
+        case RowKind::MessageFlags:
+            for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+                if (!(row.mask & bit))
+                    continue;
+                auto *box = new QCheckBox(toQ(describeMessageFlag(bit)), page);
+                box->setObjectName(flagName(row.id, bit));
+                mirrorTwins(box);
+                layout->addWidget(box);
+                m_bindings.push_back({[this, box, row, bit] { box->setChecked(flagWord(m_copy, row.id) & bit); },
+                                      [this, box, row, bit] { m_copy.setFlag(row.id, bit, box->isChecked()); }});
+            }
+            break;
+        case RowKind::Number: {
+            auto *spin = new QSpinBox(page);
+            spin->setObjectName(QStringLiteral("int%1").arg(row.id));
+            spin->setRange(0, std::numeric_limits<int32_t>::max());
+            form->addRow(label(row.label), spin);
+            m_bindings.push_back({[this, spin, row] { spin->setValue(m_copy.getInteger(row.id).value); },
+                                  [this, spin, row] { m_copy.setInteger(row.id, spin->value()); }});
+            break;
+        }
+        case RowKind::Text:
+        case RowKind::Password: {
+            auto *edit = new QLineEdit(page);
+            edit->setObjectName(QStringLiteral("text%1").arg(row.id));
+            if (row.kind == RowKind::Password)
+                edit->setEchoMode(QLineEdit::Password);
+            form->addRow(label(row.label), edit);
+            m_bindings.push_back({[this, edit, row] { edit->setText(textOf(m_copy, row.id)); },
+                                  [this, edit, row] { storeText(m_copy, row.id, edit->text()); }});
+            break;
+        }
+        case RowKind::ProxyMode: {
+            auto *group = new QButtonGroup(page);
+            for (const ProxyChoice &c : kProxyChoices) {
+                auto *radio = new QRadioButton(label(c.label), page);
+                radio->setObjectName(QStringLiteral("proxy%1").arg(c.bits));
+                group->addButton(radio, int(c.bits));
+                layout->addWidget(radio);
+            }
+            const auto chosen = [](uint32_t mode) {
+                return (mode & id::kProxySystem) ? id::kProxySystem : (mode & id::kProxyConfigured);
+            };
+            m_bindings.push_back(
+                {[this, group, row, chosen] {
+                     group->button(int(chosen(uint32_t(m_copy.getInteger(row.id).value))))->setChecked(true);
+                 },
+                 [this, group, row] {
+                     const uint32_t mode = uint32_t(m_copy.getInteger(row.id).value);
+                     m_copy.setInteger(row.id, int32_t((mode & ~kProxyBits) | uint32_t(group->checkedId())));
+                 }});
+            break;
+        }
+        case RowKind::MessageIds:
+            m_messageIds = new MessageIdEditor(page);
+            layout->addWidget(m_messageIds);
+            m_bindings.push_back({[this] { m_messageIds->setData(m_copy.messageIdData()); },
+                                  [this] { m_copy.setMessageIdData(m_messageIds->data()); }});
+            break;
+        case RowKind::Dictionaries: {
+            auto *button = new QPushButton(label(row.label), page);
+            button->setObjectName(QStringLiteral("dictionaries"));
+            connect(button, &QPushButton::clicked, this, [this] { openDictionaries(); });
+            layout->addWidget(button);
+            break;
+        }
+        }
+    }
+    layout->addLayout(form);
+    layout->addStretch();
+}
+
+void ValidatorOptionsDialog::mirrorTwins(QCheckBox *box)
+{
+    // Some options show on two pages; both boxes always agree, so storing
+    // them one after the other cannot undo a change.
+    connect(box, &QCheckBox::toggled, this, [this, box](bool on) {
+        for (QCheckBox *twin : m_stack->findChildren<QCheckBox *>(box->objectName()))
+            twin->setChecked(on);
+    });
+}
+
+void ValidatorOptionsDialog::loadAll()
+{
+    for (const Binding &b : m_bindings)
+        b.load();
+}
+
+void ValidatorOptionsDialog::storeAll()
+{
+    for (const Binding &b : m_bindings)
+        b.store();
+}
+
+void ValidatorOptionsDialog::accept()
+{
+    storeAll();
+    const QString error = m_apply ? m_apply() : QString();
+    if (!error.isEmpty()) {
+        QMessageBox::warning(this, title(), error);
+        return;
+    }
+    QDialog::accept();
+}
+
+void ValidatorOptionsDialog::importFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import Validator Engine Options"), QString(),
+                                                      label(kVeoFilter));
+    if (path.isEmpty())
+        return;
+    storeAll();
+    QString error;
+    if (m_copy.importOptions(path, error) < 0)
+        QMessageBox::warning(this, title(), error);
+    loadAll();
+}
+
+void ValidatorOptionsDialog::exportFile()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Validator Engine Options"), QString(),
+                                                      label(kVeoFilter));
+    if (path.isEmpty())
+        return;
+    storeAll();
+    QString error;
+    if (m_copy.exportOptions(path, error) < 0)
+        QMessageBox::warning(this, title(), error);
+}
+
+void ValidatorOptionsDialog::openDictionaries()
+{
+    openSpellingOptions(this);
+}
+
+} // namespace qx::engine
