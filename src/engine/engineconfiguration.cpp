@@ -119,7 +119,7 @@ void EngineConfiguration::setDefaults()
     m_strings[id::kCfgLogPath] = fromQ(defaultLogPath());
 }
 
-void EngineConfiguration::logProblem(const QString &text)
+void EngineConfiguration::logProblem(const QString &text) const
 {
     m_lastProblem = text;
     const auto flags = m_flags.find(id::kFlagsLogging);
@@ -398,6 +398,21 @@ bool EngineConfiguration::writeOptions(EngineSettings &store)
             if (const auto it = m_strings.find(s.id); it != m_strings.end())
                 ok = store.writeText(s.name, it->second) && ok;
     return ok;
+}
+
+int32_t EngineConfiguration::loadFrom(const QString &path)
+{
+    const auto before = m_strings.find(id::kCfgFilePath);
+    const std::optional<std::u16string> oldPath =
+        before == m_strings.end() ? std::nullopt : std::optional<std::u16string>(before->second);
+    m_strings[id::kCfgFilePath] = fromQ(path);
+    if (load() == 0)
+        return writeSettings();
+    if (oldPath)
+        m_strings[id::kCfgFilePath] = *oldPath;
+    else
+        m_strings.erase(id::kCfgFilePath);
+    return id::kFail;
 }
 
 int32_t EngineConfiguration::load()

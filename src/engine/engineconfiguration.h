@@ -60,6 +60,9 @@ public:
     void setModes(std::vector<ValidationMode> modes) { m_data.modes = std::move(modes); }
     const MessageIdData &messageIdData() const { return m_messageIds; }
     void setMessageIdData(MessageIdData data) { m_messageIds = std::move(data); }
+    /// Loads another configuration file and stores its name as the one to
+    /// use. 0; kFail (logged) when it cannot be read, keeping the current one.
+    int32_t loadFrom(const QString &path);
     /// Writes the configuration file / the message-ID file. 0, or kFail (logged).
     int32_t save();
     int32_t saveMessageIds();
@@ -77,14 +80,14 @@ private:
     void setDefaults();
     /// Keeps a file problem for lastProblem() and writes it to the engine
     /// log when logging is on.
-    void logProblem(const QString &text);
+    void logProblem(const QString &text) const;
 
     ConfigurationData m_data;
     MessageIdData m_messageIds;
     std::map<int32_t, uint32_t> m_flags;
     std::map<int32_t, int32_t> m_integers;
     std::map<int32_t, std::u16string> m_strings;
-    QString m_lastProblem;
+    mutable QString m_lastProblem;
 };
 
 } // namespace qx::engine

@@ -18,6 +18,7 @@
 #include "engine/engine_ids.h"
 #include "engine/handletable.h"
 #include "engine/helpopener.h"
+#include "engine/joblog.h"
 #include "engine/jobrunner.h"
 #include "engine/programstate.h"
 
@@ -340,9 +341,11 @@ const char16_t *PYXGetString8W(int32_t handle, int32_t stringId, const char16_t 
 
 const char16_t *PYXGetString9W(int32_t, int32_t, int32_t, const char16_t *) { return nullptr; }
 
-int32_t PYXHTMLConfiguration(intptr_t, int32_t configuration, uint32_t operation)
+int32_t PYXHTMLConfiguration(intptr_t owner, int32_t configuration, uint32_t operation)
 {
     return guarded(id::kFail, [&] {
+        if (operation == id::kCfgLoadAsk)
+            return loadConfigurationAsk(owner, configuration);
         return onConfiguration(configuration, [&](EngineConfiguration &c) { return c.runOperation(operation); });
     });
 }
@@ -366,7 +369,11 @@ int32_t PYXReadFromRegistry(int32_t handle, int32_t)
 
 int32_t PYXRunJob(intptr_t, int32_t configuration, int32_t job, int32_t)
 {
-    return guarded(id::kFail, [&] { return runJob(configuration, job); });
+    return guarded(id::kFail, [&] {
+        const int32_t answer = runJob(configuration, job);
+        logJobRun(configuration, job, answer);
+        return answer;
+    });
 }
 
 int32_t PYXSetCookie(const char16_t *cookie, const char16_t *url)

@@ -129,24 +129,6 @@ CheckOptions checkOptions(const KindRow &row, const JobInput &input, const RunSe
     return o;
 }
 
-void logRun(const RunSettings &settings, const JobInput &input, const CheckResult &result)
-{
-    if (!settings.logging)
-        return;
-    const auto count = [&](MessageKind k) {
-        return std::count_if(result.messages.begin(), result.messages.end(),
-                             [k](const CheckMessage &m) { return m.kind == k; });
-    };
-    appendToEngineLog(settings.logPath,
-                      QStringLiteral("%1\t%2 errors, %3 warnings, %4 messages, %5 comments%6")
-                          .arg(toQ(input.name))
-                          .arg(count(MessageKind::Error))
-                          .arg(count(MessageKind::Warning))
-                          .arg(count(MessageKind::Message))
-                          .arg(count(MessageKind::Comment))
-                          .arg(result.failed ? QStringLiteral("; failed: ") + toQ(result.failureText) : QString()));
-}
-
 /// The file a job names: a path, or a "file:" URL of one.
 QString localPath(const std::u16string &name)
 {
@@ -186,7 +168,6 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
         checked.failed = true;
         checked.failureText = u"The check stopped: " + fromQ(QString::fromLocal8Bit(e.what()));
     }
-    logRun(settings, input, checked);
     if (checked.failed)
         return failJob(job, id::kFail, std::move(checked.failureText));
     auto &messages = checked.messages;

@@ -262,6 +262,46 @@ TEST_F(EngineDialogs, ConfigurationEditorRefusesModesWithoutUniqueNames)
     }
 }
 
+TEST_F(EngineDialogs, LoadAsksForTheFileAndKeepsTheCurrentOneOnFailure)
+{
+    const QString other = tempPath("other.pyxcfg");
+    ASSERT_EQ(api().PYXSetStringW(m_config, id::kCfgFilePath, u16(other.toUtf8().constData()).c_str()), 0);
+    ASSERT_EQ(api().PYXHTMLConfiguration(0, m_config, id::kCfgSaveAs), 0);
+    const std::u16string first = u16(tempPath("first.pyxcfg").toUtf8().constData());
+    ASSERT_EQ(api().PYXSetStringW(m_config, id::kCfgFilePath, first.c_str()), 0);
+    const QString damaged = writeFile("damaged.pyxcfg", "{ not json");
+    const struct {
+        QString chosen; ///< empty: cancel
+        int32_t answer;
+        QString inUse;
+    } cases[] = {
+        {QString(), 0, QString::fromStdU16String(first)},
+        {damaged, id::kFail, QString::fromStdU16String(first)},
+        {other, 1, other},
+    };
+    for (const auto &c : cases) {
+        bool complained = false;
+        onModal<QFileDialog>([&](QFileDialog &files) {
+            if (c.chosen.isEmpty()) {
+                files.reject();
+                return;
+            }
+            if (c.answer < 0)
+                onModal<QMessageBox>([&](QMessageBox &box) {
+                    complained = true;
+                    box.accept();
+                });
+            files.selectFile(c.chosen);
+            static_cast<QDialog &>(files).accept();
+        });
+        EXPECT_EQ(api().PYXHTMLConfiguration(0, m_config, id::kCfgLoadAsk), c.answer) << c.chosen.toStdString();
+        EXPECT_EQ(complained, c.answer < 0);
+        EXPECT_EQ(QString::fromStdU16String(text(m_config, id::kCfgFilePath)), c.inUse);
+    }
+    HandleGuard fresh(stored());
+    EXPECT_EQ(QString::fromStdU16String(text(fresh, id::kCfgFilePath)), other) << "the loaded file is the one to use";
+}
+
 TEST_F(EngineDialogs, MessagesAnswerWithTheButtonPressed)
 {
     QWidget owner;

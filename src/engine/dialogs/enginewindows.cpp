@@ -9,6 +9,10 @@
 #include "engine/engine_ids.h"
 #include "engine/engineconfiguration.h"
 #include "engine/handletable.h"
+#include "engine/textutil.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
 
 #include <memory>
 
@@ -17,6 +21,8 @@ namespace qx::engine {
 namespace {
 
 constexpr const char *kSettingsNotStored = "The validator engine options could not be stored.";
+constexpr const char *kLoadTitle = "Load Configuration";
+constexpr const char *kConfigurationFilter = "Configurations (*.pyxcfg);;All Files (*)";
 
 std::shared_ptr<EngineConfiguration> findConfiguration(int32_t handle)
 {
@@ -79,6 +85,34 @@ int32_t openValidatorOptions(intptr_t owner, int32_t configuration, int32_t page
 int32_t openConfigurationEditor(intptr_t owner, int32_t configuration, int32_t)
 {
     return runOnCopy<ConfigurationEditorDialog>(owner, configuration);
+}
+
+int32_t loadConfigurationAsk(intptr_t owner, int32_t configuration)
+{
+    const std::shared_ptr<EngineConfiguration> cfg = findConfiguration(configuration);
+    if (!cfg)
+        return id::kBadHandle;
+    if (!canShowDialogs())
+        return id::kFail;
+    QString current;
+    {
+        std::lock_guard lock(cfg->mutex());
+        current = toQ(cfg->getString(id::kCfgFilePath).value_or(std::u16string()));
+    }
+    QWidget *parent = ownerWidget(owner);
+    const QString path = QFileDialog::getOpenFileName(parent, QString::fromLatin1(kLoadTitle), current,
+                                                      QString::fromLatin1(kConfigurationFilter));
+    if (path.isEmpty())
+        return 0;
+    QString problem;
+    {
+        std::lock_guard lock(cfg->mutex());
+        if (cfg->loadFrom(path) == 0)
+            return 1;
+        problem = cfg->lastProblem();
+    }
+    QMessageBox::warning(parent, QString::fromLatin1(kLoadTitle), problem);
+    return id::kFail;
 }
 
 } // namespace qx::engine

@@ -20,4 +20,10 @@ int32_t openValidatorOptions(intptr_t owner, int32_t configuration, int32_t page
 /// Configuration editor. Answers as openValidatorOptions; arg is not used.
 int32_t openConfigurationEditor(intptr_t owner, int32_t configuration, int32_t arg);
 
+/// PYXHTMLConfiguration "load...": asks for a configuration file, loads it
+/// and stores it as the one to use. 1 loaded, 0 cancelled; kFail when it
+/// could not be loaded (the reason is shown and the current one kept), or
+/// as openValidatorOptions.
+int32_t loadConfigurationAsk(intptr_t owner, int32_t configuration);
+
 } // namespace qx::engine
