@@ -1,0 +1,163 @@
+#include "core/splashwindow.h"
+
+#include "core/mainwindowport.h"
+#include "core/prgclass.h"
+#include "core/productinfo.h"
+#include "core/windowhelpers.h"
+#include "core/windowplacement.h"
+#include "support/proxysettings.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <memory>
+
+TSplashForm *SplashForm = nullptr;
+
+namespace {
+
+constexpr const char16_t *kInitialCaption = u"Quillox";
+constexpr const char16_t *kLoadingPrefix = u"Loading ";
+constexpr const char16_t *kInitialStatus = u"Status";
+constexpr const char16_t *kLoadingStatus = u"Loading...";
+constexpr const char16_t *kLogPrefix = u"setSplashStatus(): ";
+constexpr int32_t kFontHeight = 13;
+
+std::unique_ptr<TSplashForm> g_splash;
+
+struct LabelPlace {
+    int x, y, width, height;
+};
+
+QLabel *placedLabel(QWidget *parent, const LabelPlace &p, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(p.x, p.y, p.width, p.height);
+    return label;
+}
+
+void colourLabel(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+void styleLabel(QLabel *label, bool bold, bool underline, bool scaledHeight)
+{
+    QFont font = label->font();
+    font.setBold(bold);
+    font.setUnderline(underline);
+    if (scaledHeight)
+        font.setPixelSize(scaleByScreenDPI(kFontHeight));
+    label->setFont(font);
+}
+
+bool splashWanted()
+{
+    if (!prg || !prg->ifc || !(prg->ifc->flags5 & interfaceclass::kFlags5ShowSplash))
+        return false;
+    return !prg->vol || !(prg->vol->runFlags & volatileclass::kStartMinimised);
+}
+
+} // namespace
+
+TSplashForm::TSplashForm(QWidget *owner)
+    : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setWindowTitle(QString::fromUtf16(kInitialCaption));
+    setFixedSize(kClientWidth, kClientHeight);
+    auto *panel = new QFrame(this);
+    panel->setFrameShape(QFrame::Box);
+    panel->setGeometry(0, 0, kClientWidth, kClientHeight);
+
+    LoadingLabel = placedLabel(panel, {12, 14, 540, 16}, QString());
+    colourLabel(LoadingLabel, QColor(0, 0, 128));
+    styleLabel(LoadingLabel, true, false, true);
+    Copyright = placedLabel(panel, {12, 32, 500, 19}, QString());
+    PYXHomeLinkLabel = placedLabel(panel, {12, 65, 113, 13}, QString::fromUtf16(kMakerWebSite));
+    PYXHomeLinkLabel->adjustSize(); // the address decides the width
+    colourLabel(PYXHomeLinkLabel, QColor(0, 0, 128));
+    styleLabel(PYXHomeLinkLabel, false, true, true);
+    PYXHomeLinkLabel->setCursor(Qt::PointingHandCursor);
+    PYXHomeLinkLabel->installEventFilter(this);
+    StatusLabel = placedLabel(panel, {196, 59, 361, 25}, QString::fromUtf16(kInitialStatus));
+    styleLabel(StatusLabel, true, false, false);
+    StatusLabel->setAlignment(Qt::AlignCenter);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TSplashForm::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragOffset = event->globalPosition().toPoint() - pos();
+    QWidget::mousePressEvent(event);
+}
+
+void TSplashForm::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_dragOffset);
+    QWidget::mouseMoveEvent(event);
+}
+
+bool TSplashForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == PYXHomeLinkLabel && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        openDocumentWithShell(this, StrStoreW(kMakerWebSite), 0);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void showSplash()
+{
+    if (g_splash || !splashWanted())
+        return;
+    g_splash = std::make_unique<TSplashForm>();
+    SplashForm = g_splash.get();
+    const QString product = QString::fromUtf16(productinfo::kProductLine);
+    SplashForm->LoadingLabel->setText(QString::fromUtf16(kLoadingPrefix) + product);
+    SplashForm->setWindowTitle(product);
+    const QString notice = QString::fromUtf16(productinfo::kNoticeText);
+    SplashForm->Copyright->setText(
+        SplashForm->Copyright->fontMetrics().elidedText(notice, Qt::ElideRight, SplashForm->Copyright->width()));
+    SplashForm->Copyright->setToolTip(notice);
+    setSplashStatus(kLoadingStatus);
+    SplashForm->show();
+    SplashForm->repaint();
+}
+
+void closeSplash()
+{
+    SplashForm = nullptr;
+    g_splash.reset();
+}
+
+void setSplashStatus(const char16_t *text, uint32_t flags)
+{
+    (void)flags; // the status bar shows start-up texts in green either way
+    if (prg) {
+        StrStoreW line(kLogPrefix);
+        line.append(text ? text : u"");
+        prg->global.appendDebugLogLine(line);
+    }
+    if (!text)
+        return;
+    const QString status = QString::fromUtf16(text);
+    if (SplashForm) {
+        SplashForm->StatusLabel->setText(status);
+        SplashForm->show();
+        SplashForm->repaint();
+    }
+    if (prg && prg->vol && prg->vol->mainWindowReady)
+        if (MainWindowPort *port = prg->vol->mainWindowPort())
+            port->setStatusText(status, QColor(Qt::darkGreen));
+}

@@ -1,0 +1,115 @@
+#include "platform/shellopen.h"
+
+#include "platform/paths.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <mutex>
+
+namespace qx::platform {
+
+namespace {
+
+constexpr const char *kHelpFolder = "/help/";
+
+std::mutex g_mutex;
+UrlOpener g_opener;
+ProgramStarter g_starter;
+
+bool defaultOpen(const QUrl &url)
+{
+    // Without a GUI application there is no desktop to hand the URL to.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool defaultStart(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+// "C:" is a drive, not a scheme.
+bool hasScheme(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]+:"));
+    return scheme.match(text).hasMatch();
+}
+
+} // namespace
+
+void setUrlOpenerForTests(UrlOpener opener)
+{
+    std::lock_guard lock(g_mutex);
+    g_opener = std::move(opener);
+}
+
+void setProgramStarterForTests(ProgramStarter starter)
+{
+    std::lock_guard lock(g_mutex);
+    g_starter = std::move(starter);
+}
+
+bool openUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    UrlOpener opener;
+    {
+        std::lock_guard lock(g_mutex);
+        opener = g_opener;
+    }
+    return opener ? opener(url) : defaultOpen(url);
+}
+
+QUrl documentUrl(const QString &document)
+{
+    if (document.isEmpty())
+        return {};
+    if (hasScheme(document))
+        return QUrl(document, QUrl::TolerantMode);
+    return QUrl::fromLocalFile(QFileInfo(document).absoluteFilePath());
+}
+
+bool openDocument(const QString &document)
+{
+    return openUrl(documentUrl(document));
+}
+
+bool startProgram(const QString &program, const QStringList &arguments)
+{
+    if (program.isEmpty())
+        return false;
+    ProgramStarter starter;
+    {
+        std::lock_guard lock(g_mutex);
+        starter = g_starter;
+    }
+    return starter ? starter(program, arguments) : defaultStart(program, arguments);
+}
+
+QUrl helpTopicUrl(const QString &topic)
+{
+    const qsizetype hash = topic.indexOf(u'#');
+    const QString name = hash < 0 ? topic : topic.left(hash);
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String("..")))
+        return {};
+    const QString path = shareFolder() + QLatin1String(kHelpFolder) + name;
+    if (!QFileInfo(path).isFile())
+        return {};
+    QUrl url = QUrl::fromLocalFile(path);
+    if (hash >= 0)
+        url.setFragment(topic.mid(hash + 1));
+    return url;
+}
+
+bool openHelpTopic(const QString &topic)
+{
+    return openUrl(helpTopicUrl(topic));
+}
+
+} // namespace qx::platform
