@@ -8,8 +8,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -417,6 +419,57 @@ TEST_F(BoxTest, RealWindowShowsPlainTextsAndReturnsInput)
     });
     EXPECT_EQ(JyxTaskDialogMBW(nullptr, nullptr, u"T", 1, u"Password?", &info), JyxID::kOk);
     EXPECT_EQ(info.inputText->toQString(), u"new secret"_qs);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BoxTest, InputFieldsByInputType)
+{
+    struct Case {
+        int32_t type;
+        const char *widgetClass;
+        QString in;
+        QString out; // empty: the same as in
+    } cases[] = {
+        {JyxTDInfo::kInputEdit, "QLineEdit", u"one"_qs, {}},
+        {JyxTDInfo::kInputCustom, "QLineEdit", u"two"_qs, {}},
+        {JyxTDInfo::kInputPassword, "QLineEdit", u"secret"_qs, {}},
+        {JyxTDInfo::kInputMemo, "QPlainTextEdit", u"line 1\nline 2"_qs, {}},
+        {JyxTDInfo::kInputComboEdit, "QComboBox", u"choice"_qs, {}},
+        {JyxTDInfo::kInputComboList, "QComboBox", u"fixed"_qs, {}},
+        {JyxTDInfo::kInputDate, "QDateEdit", QLocale::system().toString(QDate(2024, 2, 29), QLocale::ShortFormat), {}},
+        {JyxTDInfo::kInputTime, "QTimeEdit", QLocale::system().toString(QTime(13, 45), QLocale::ShortFormat), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        JyxTDInfo info;
+        info.inputType = c.type;
+        info.inputText = std::make_unique<StrStoreW>(c.in);
+        JyxTaskDialogForm form(describeTaskDialog(nullptr, u"T", 1, u"Value?", &info));
+        QWidget *input = form.findChild<QWidget *>(u"input"_qs);
+        ASSERT_NE(input, nullptr);
+        EXPECT_TRUE(input->inherits(c.widgetClass)) << input->metaObject()->className();
+        form.button(JyxID::kOk)->click();
+        EXPECT_EQ(form.answer().inputText, c.out.isEmpty() ? c.in : c.out);
+    }
+}
+
+TEST_F(BoxTest, RealPlainBoxAnswers)
+{
+    whenBoxShown([](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(jyxMessageBoxW(nullptr, u"text", u"T", JyxMB::kYesNoCancel), JyxID::kCancel);
+
+    whenBoxShown([](QWidget *box) {
+        for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
+            if (b->text() == u"&No"_qs)
+                b->click();
+    });
+    EXPECT_EQ(jyxMessageBoxW(nullptr, u"text", u"T", JyxMB::kYesNoCancel), JyxID::kNo);
+
+    whenBoxShown([](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(jyxMessageBoxW(nullptr, u"text", u"T", JyxMB::kOk), JyxID::kOk);
 }
 
 } // namespace

@@ -68,6 +68,20 @@ TEST_F(PlacementTest, FitRectOnDesktop)
     }
 }
 
+TEST_F(PlacementTest, FormsKeptOnTheDesktop)
+{
+    setDesktopRectForTests(QRect(0, 0, 1000, 800));
+    QWidget form;
+    form.setGeometry(980, 790, 200, 100);
+    keepFormOnWorkArea(&form);
+    EXPECT_EQ(form.pos(), QPoint(800, 700));
+    setFormBoundsOnWorkArea(&form, -20, std::nullopt, 300, std::nullopt);
+    EXPECT_EQ(QRect(form.pos(), form.size()), QRect(0, 700, 300, 100));
+    setFormBoundsOnWorkArea(&form, std::nullopt, 5, std::nullopt, 50);
+    EXPECT_EQ(QRect(form.pos(), form.size()), QRect(0, 5, 300, 50));
+    keepFormOnWorkArea(nullptr);
+}
+
 TEST_F(PlacementTest, DefaultWindowSizeByDesktop)
 {
     struct Case {
