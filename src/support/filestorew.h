@@ -229,6 +229,9 @@ public:
     static constexpr uint32_t kWriteDeleteLines = 0x80;  // delete the lines afterwards
     static constexpr uint32_t kWriteNoMark = 0x100;
     static constexpr uint32_t kWriteAnsiAsUtf8NoMark = 0x200;
+    // The file gets mode 0600 (an existing one is narrowed to it): for files
+    // that may hold credentials, such as target lists with web requests.
+    static constexpr uint32_t kWritePrivate = 0x10000;
 
     // Writes every line followed by separator (null: "\r\n") to stream in
     // the code page (-1: the store's); mark -1 takes the store's flag, any

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -87,13 +88,42 @@ bool appendEncoded(QByteArray &out, std::u16string_view text, int32_t codePage)
     return written >= 0;
 }
 
-// Replaces the file's contents with bytes through a temporary file and a
-// rename. An existing file keeps its mode and is refused when it may not be
-// written; a symbolic link is written through; anything that is not a
-// regular file (a device, a FIFO) is written in place. Returns 0 or an error
-// number.
-int replaceFileContents(const QByteArray &path, const QByteArray &bytes)
+constexpr mode_t kPrivateMode = 0600;
+
+// Opens a file for appending, created with the mode of the options
+// (kWritePrivate: 0600, an existing regular file narrowed to it). Null with
+// errno set on failure.
+FilePtr openForAppend(const QByteArray &path, uint32_t options)
 {
+    const bool privateFile = options & FileStoreW::kWritePrivate;
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, privateFile ? kPrivateMode : 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (privateFile && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != kPrivateMode
+        && ::fchmod(fd, kPrivateMode) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    std::FILE *file = ::fdopen(fd, kModeAppend);
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return FilePtr(file);
+}
+
+// Replaces the file's contents with bytes through a temporary file and a
+// rename. An existing file keeps its mode (kWritePrivate: 0600 whatever it
+// was) and is refused when it may not be written; a symbolic link is written
+// through; anything that is not a regular file (a device, a FIFO) is written
+// in place. Returns 0 or an error number.
+int replaceFileContents(const QByteArray &path, const QByteArray &bytes, uint32_t options)
+{
+    const bool privateFile = options & FileStoreW::kWritePrivate;
     struct stat st {};
     mode_t mode = 0666 & ~currentUmask();
     QString target = QString::fromUtf8(path);
@@ -115,6 +145,8 @@ int replaceFileContents(const QByteArray &path, const QByteArray &bytes)
     } else if (errno != ENOENT) {
         return errno;
     }
+    if (privateFile)
+        mode = kPrivateMode;
     int error = 0;
     if (!qx::platform::writeFileAtomically(target, bytes, mode, nullptr, &error))
         return error ? error : EIO;
@@ -242,7 +274,7 @@ int FileStoreW::writeToFile(const char16_t *fileName, int32_t codePage, int mark
     };
     if (append) {
         // Appends try once.
-        FilePtr file(std::fopen(path.constData(), "abe"));
+        FilePtr file = openForAppend(path, options);
         if (!file)
             return openFailed();
         int result = writeFileEx(file.get(), codePage, mark, separator, options);
@@ -257,7 +289,7 @@ int FileStoreW::writeToFile(const char16_t *fileName, int32_t codePage, int mark
         return -1;
     int error = 0;
     for (int attempt = 1; attempt <= kOpenTries; ++attempt) {
-        error = replaceFileContents(path, bytes);
+        error = replaceFileContents(path, bytes, options);
         if (error == 0)
             break;
         if (attempt < kOpenTries)
@@ -285,7 +317,7 @@ int FileStoreW::writeFile(const char16_t *fileName, const char16_t *separator, u
     };
     int result = 0;
     if (options & kWriteAppend) {
-        FilePtr file(std::fopen(path.constData(), "abe"));
+        FilePtr file = openForAppend(path, options);
         if (!file)
             return openFailed(errno);
         result = writeToStream(file.get(), separator, options);
@@ -300,7 +332,7 @@ int FileStoreW::writeFile(const char16_t *fileName, const char16_t *separator, u
     QByteArray bytes;
     if (!encodeLines(bytes, codePage, resolveWriteMark(mark, options), separator))
         return -2;
-    if (const int error = replaceFileContents(path, bytes))
+    if (const int error = replaceFileContents(path, bytes, options))
         return openFailed(error);
     if (options & kWriteDeleteLines)
         m_lines.clear();

@@ -277,7 +277,9 @@ public:
 
     // Writes this tree to a file: with flags & 3 a declaration line for the
     // code page first (encoding="UTF-8" for 65001), then the nodes from
-    // level. writeMode goes to FileStoreW::writeToFile as its options.
+    // level. writeMode goes to FileStoreW::writeToFile as its options; a
+    // file that may hold credentials (a target list with web requests) is
+    // saved with FileStoreW::kWritePrivate (mode 0600).
     // Returns 0, or kReadCannotOpen (-100) when the file cannot be written
     // (the reason then stands in getErrors()).
     int saveNodeTreeToFile(const char16_t *fileName, int32_t codePage, uint32_t writeMode, int32_t level,

@@ -4,9 +4,12 @@
  * line structure included), decodes character references in text and
  * attribute values, and stops at the first structural problem with a
  * numbered message and a negative result; what was read before stays in the
- * tree.
+ * tree. An attribute name followed by the end of the tag or by the next name
+ * is an attribute without a value, the form the writer gives one.
  */
 #include "support/jyxnodeclassw.h"
+
+#include "support/texttests.h"
 
 #include <utility>
 
@@ -62,6 +65,9 @@ public:
 private:
     StrStoreW m_text{u""};
 };
+
+// Whether ch, after an attribute name, makes it a bare name without '='.
+bool followsBareName(char16_t ch) { return ch == u'>' || ch == u'/' || isXmlNameStartChar(ch); }
 
 } // namespace
 
@@ -221,6 +227,14 @@ int JyxNodeClassW::readElement(FileStoreW &source, uint32_t flags, int depth, Re
             return readContent(source, flags, depth, scratch);
         auto attribute = std::make_unique<JyxNodeAttributeStoreW>();
         attribute->setStringAndStringLength_NoTerminatingNull(token.getString(), token.getStringLength());
+        // A bare name (the writer's form of an attribute without a value) is
+        // followed by the end of the tag or the next name.
+        if (!t.empty() && isXmlNameStartChar(t[0]) && source.skipWhiteSpace() == 0
+            && followsBareName(source.currentChar())) {
+            attribute->hasNoValue = true;
+            appendAttribute(std::move(attribute));
+            continue;
+        }
         source.readToken(token, FileStoreW::kTokenWord);
         if (token.view() != u"=") {
             addError(code::missingEquals, (Message() << msg::prefix << u"missing '=' for attribute \""

@@ -217,6 +217,37 @@ TEST_F(FileStoreWWriteTest, WholeFileWritesReplaceTheFileSafely)
     }
 }
 
+TEST_F(FileStoreWWriteTest, PrivateFilesGetMode0600)
+{
+    struct Case {
+        const char *name;
+        bool retried; // writeToFile or writeFile
+        uint32_t options;
+    };
+    const Case cases[] = {
+        {"writeToFile", true, F::kWritePrivate},
+        {"writeToFile append", true, F::kWritePrivate | F::kWriteAppend},
+        {"writeFile", false, F::kWritePrivate},
+        {"writeFile append", false, F::kWritePrivate | F::kWriteAppend},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fresh = tempPath(QStringLiteral("fresh-") + QString::fromUtf8(c.name).replace(' ', '-'));
+        const QString existing = writeFile(QStringLiteral("old-") + QString::fromUtf8(c.name).replace(' ', '-'), "x\n");
+        ASSERT_EQ(::chmod(existing.toUtf8().constData(), 0644), 0);
+        for (const QString &path : {fresh, existing}) {
+            FileStoreW store = storeOf({"secret"}, 65001, false);
+            const int result = c.retried ? store.writeToFile(wide(path).c_str(), -1, -1, nullptr, c.options)
+                                         : store.writeFile(wide(path).c_str(), nullptr, c.options);
+            EXPECT_EQ(result, 0);
+            struct stat st {};
+            ASSERT_EQ(::stat(path.toUtf8().constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u) << path.toStdString();
+        }
+        EXPECT_TRUE(readFile(existing).endsWith("secret\r\n"));
+    }
+}
+
 TEST(FileStoreWWriteKindTest, CodePageToFileEncoding)
 {
     const std::pair<int32_t, int32_t> cases[] = {{1200, 4}, {1201, 2}, {65001, 1}, {0, 0}, {1252, 0}, {-1, 0}};

@@ -63,10 +63,11 @@ TEST_F(JyxNodeReaderTest, ReadsNodesTextsAndErrors)
         {"end of file in element", "<a>", -6, "",
          std::string("2004120702: 2004120704: ") + kPrefix + "ran into end of file before end tag for \"a\"."
              + kLoadingChild},
-        {"missing equals", "<a x>", -7, "",
+        {"bare names", "<a x y='1' z/><b\n w\n>t</b>", 2, "a[x,y=1,z] b[w]('t')", ""},
+        {"missing equals", "<a x '1'>", -7, "",
          std::string("2004120702: 2004120705: ") + kPrefix + "missing '=' for attribute \"x\" for tag \"a\" near/on line 1"
              + kLoadingChild},
-        {"missing equals on a later line", "<a\n\n x\n y>", -7, "",
+        {"missing equals on a later line", "<a\n\n x\n \"y\">", -7, "",
          std::string("2004120702: 2004120705: ") + kPrefix + "missing '=' for attribute \"x\" for tag \"a\" near/on line 4"
              + kLoadingChild},
         {"comment", "<!-- one -->", 2, "!' one '", ""},

@@ -195,6 +195,24 @@ TEST_F(JyxNodeWriterTest, ReadingAndWritingAgainGivesTheSameBytes)
     }
 }
 
+TEST_F(JyxNodeWriterTest, BareAttributesSurviveSaveAndLoad)
+{
+    JyxNodeClassW root;
+    N *r = tagWith(root, u"r", {{u"flag", nullptr}, {u"v", u"1"}});
+    tagWith(*r, u"c", {{u"on", nullptr}});
+    // Inline: no white-space text comes back beside the child.
+    r->setFlags(N::kFlagInline);
+    const QByteArray once = save(root, 65001, N::kPrintUtf8Declaration);
+    JyxNodeClassW again;
+    load(again, once);
+    EXPECT_EQ(describe(again), describe(root));
+    const N *loaded = again.findChildTag(u"r", true);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->attributeHasNoValue(1));
+    EXPECT_EQ(loaded->getAttributeValue(u"flag"), nullptr);
+    EXPECT_TRUE(once.contains("<r flag v=\"1\"><c on /></r>")) << once.toStdString();
+}
+
 TEST_F(JyxNodeWriterTest, TheFixtureListSurvivesSaveAndLoad)
 {
     JyxNodeClassW list;
