@@ -9,7 +9,11 @@
  *    JyxNodeClassW::loadNodeTreeFromFile against QXmlStreamReader building
  *    the same tree (elements with attributes, text runs between them,
  *    comments). Goal: ours not slower.
- * The inputs are generated into the temporary folder on first use.
+ * The inputs are generated into the temporary folder on first use. Each case
+ * runs once untimed first: memory the process has never touched costs a
+ * page fault per page (very dear on some virtual machines), and without the
+ * warm-up whichever case runs first would pay for the heap the later ones
+ * reuse. Run a case alone (--benchmark_filter) for its cold cost.
  */
 #include "support/filestorew.h"
 #include "support/jyxnodeclassw.h"
@@ -106,32 +110,46 @@ const QString &xmlFile()
 
 // ---- text file into lines ----
 
+size_t loadHtmlLines(const std::u16string &path)
+{
+    FileStoreW store;
+    if (store.loadFile(path.c_str(), "rb", -1, FileStoreW::kLoadDeclaredCharset) != 1)
+        return 0;
+    return store.lines().inarray;
+}
+
 void BM_FileStoreW_LoadHtmlLines(benchmark::State &state)
 {
     const std::u16string path = wide(htmlFile());
-    size_t lines = 0;
+    size_t lines = loadHtmlLines(path);
     for (auto _ : state) {
-        FileStoreW store;
-        if (store.loadFile(path.c_str(), "rb", -1, FileStoreW::kLoadDeclaredCharset) != 1)
+        lines = loadHtmlLines(path);
+        if (lines == 0)
             state.SkipWithError("load failed");
-        lines = store.lines().inarray;
         benchmark::DoNotOptimize(lines);
     }
     state.counters["lines"] = double(lines);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kHtmlBytes));
 }
 
+size_t splitWithQt(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringList list = text.split(u'\n');
+    return size_t(list.size());
+}
+
 void BM_Qt_ReadAllFromUtf8Split(benchmark::State &state)
 {
     const QString path = htmlFile();
-    size_t lines = 0;
+    size_t lines = splitWithQt(path);
     for (auto _ : state) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        lines = splitWithQt(path);
+        if (lines == 0)
             state.SkipWithError("open failed");
-        const QString text = QString::fromUtf8(file.readAll());
-        const QStringList list = text.split(u'\n');
-        lines = size_t(list.size());
         benchmark::DoNotOptimize(lines);
     }
     state.counters["lines"] = double(lines);
@@ -201,6 +219,10 @@ void BM_JyxNodeClassW_LoadNodeFile(benchmark::State &state)
 {
     const std::u16string path = wide(xmlFile());
     size_t nodes = 0;
+    {
+        JyxNodeClassW warmUp;
+        warmUp.loadNodeTreeFromFile(path.c_str(), JyxNodeClassW::kLoadFromStart | JyxNodeClassW::kLoadAsChildren);
+    }
     for (auto _ : state) {
         JyxNodeClassW root;
         if (root.loadNodeTreeFromFile(path.c_str(), JyxNodeClassW::kLoadFromStart | JyxNodeClassW::kLoadAsChildren)
@@ -218,6 +240,10 @@ void BM_Qt_XmlStreamReaderTree(benchmark::State &state)
 {
     const QString path = xmlFile();
     size_t nodes = 0;
+    {
+        QtNode warmUp;
+        readWithQt(path, warmUp);
+    }
     for (auto _ : state) {
         QtNode root;
         nodes = readWithQt(path, root);

@@ -487,7 +487,8 @@ void FileStoreW::addStringAsLines(std::u16string_view text, uint32_t options)
 void FileStoreW::addDecodedLine(std::u16string_view text, uint32_t options, bool leaveOpen)
 {
     std::unique_ptr<StrStoreW> decoded;
-    if (options & (kLinesDecodeReferences | kLinesUnescapeBasic)) {
+    // Both decodings start at an '&'.
+    if ((options & (kLinesDecodeReferences | kLinesUnescapeBasic)) && text.find(u'&') != std::u16string_view::npos) {
         decoded = makeLine(text);
         decodeLineText(decoded, options);
         text = decoded->view();

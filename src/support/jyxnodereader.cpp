@@ -66,6 +66,24 @@ private:
     StrStoreW m_text{u""};
 };
 
+// Gives target exactly the text (capacity length + 1): a tree keeps one
+// string per name, value and text, so it keeps no slack; the buffer given
+// back is reused by the next string made.
+void setExact(StrStoreW &target, std::u16string_view text)
+{
+    StrStoreW exact(0, text.size() + 1);
+    exact.setStringAndStringLength_NoTerminatingNull(text.data(), uint32_t(text.size()));
+    target.swap(exact);
+}
+
+// Drops the free slots of an array whose items are all in.
+template <class T>
+void fitArray(const std::unique_ptr<PointerArrayManagerT<T>> &array)
+{
+    if (array)
+        array->shrinkArrayLength();
+}
+
 // Whether ch, after an attribute name, makes it a bare name without '='.
 bool followsBareName(char16_t ch) { return ch == u'>' || ch == u'/' || isXmlNameStartChar(ch); }
 
@@ -178,6 +196,7 @@ void JyxNodeClassW::readText(FileStoreW &source, uint32_t flags)
             StrStoreExW &text = textOne()->text;
             source.readUntilCharOnLine(text, u'<', FileStoreW::kScan);
             text.decodeCharacterReferences(0);
+            setExact(text, text.view());
         } else {
             StrStoreExW skipped;
             source.readUntilCharOnLine(skipped, u'<', FileStoreW::kScan);
@@ -206,7 +225,8 @@ int JyxNodeClassW::readElement(FileStoreW &source, uint32_t flags, int depth, Re
     source.readToken(token, FileStoreW::kTokenWord);
     auto name = std::make_unique<JyxNodeAttributeStoreW>();
     name->hasNoValue = true;
-    source.readToken(*name, FileStoreW::kTokenXmlName);
+    source.readToken(token, FileStoreW::kTokenXmlName);
+    setExact(*name, token.view());
     setKind(kKindTag);
     appendAttribute(std::move(name));
     tag()->sourceLocation = start;
@@ -215,6 +235,7 @@ int JyxNodeClassW::readElement(FileStoreW &source, uint32_t flags, int depth, Re
         source.readToken(token, FileStoreW::kTokenXmlName);
         const std::u16string_view t = token.view();
         if (t == u"/") {
+            fitArray(tag()->attributes);
             source.readToken(token, FileStoreW::kTokenXmlName);
             if (token.view() != u">")
                 addError(code::missingGtAfterSlash,
@@ -223,10 +244,12 @@ int JyxNodeClassW::readElement(FileStoreW &source, uint32_t flags, int depth, Re
                              .text());
             return kReadNode;
         }
-        if (t == u">")
+        if (t == u">") {
+            fitArray(tag()->attributes);
             return readContent(source, flags, depth, scratch);
+        }
         auto attribute = std::make_unique<JyxNodeAttributeStoreW>();
-        attribute->setStringAndStringLength_NoTerminatingNull(token.getString(), token.getStringLength());
+        setExact(*attribute, t);
         // A bare name (the writer's form of an attribute without a value) is
         // followed by the end of the tag or the next name.
         if (!t.empty() && isXmlNameStartChar(t[0]) && source.skipWhiteSpace() == 0
@@ -237,6 +260,7 @@ int JyxNodeClassW::readElement(FileStoreW &source, uint32_t flags, int depth, Re
         }
         source.readToken(token, FileStoreW::kTokenWord);
         if (token.view() != u"=") {
+            fitArray(tag()->attributes);
             addError(code::missingEquals, (Message() << msg::prefix << u"missing '=' for attribute \""
                                                      << attribute->view() << u"\" for tag \"" << getName()
                                                      << u"\"" << msg::nearLine << source.getCursorLine())
@@ -244,7 +268,8 @@ int JyxNodeClassW::readElement(FileStoreW &source, uint32_t flags, int depth, Re
             return kReadMissingEquals;
         }
         attribute->sourceValue = std::make_unique<StrStoreExW>();
-        source.readToken(*attribute->sourceValue, FileStoreW::kTokenWord);
+        source.readToken(token, FileStoreW::kTokenWord);
+        setExact(*attribute->sourceValue, token.view());
         appendAttribute(std::move(attribute));
     }
 }
@@ -261,6 +286,8 @@ int JyxNodeClassW::readContent(FileStoreW &source, uint32_t flags, int depth, Re
         }
         if (child->m_errors)
             addErrors(*child->m_errors);
+        // However the content ends, the children are all in.
+        fitArray(m_children);
         if (result == kReadEndTagAhead)
             return readEndTag(source, scratch);
         if (result == kReadEndOfSource) {
@@ -270,8 +297,10 @@ int JyxNodeClassW::readContent(FileStoreW &source, uint32_t flags, int depth, Re
             return kReadUnclosedElement;
         }
         // A failed child that holds children of its own stays: a partial tree.
-        if (child->getChildCount() > 0)
+        if (child->getChildCount() > 0) {
             appendChild(std::move(child));
+            fitArray(m_children);
+        }
         addError(code::childFailed, msg::childFailed);
         return kReadChildFailed;
     }

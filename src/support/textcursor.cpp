@@ -285,6 +285,8 @@ int FileStoreW::readUntilAcrossLines(FileStoreW *target, std::u16string_view pat
         if (found != std::u16string_view::npos) {
             if (target && found > from)
                 target->addDecodedLine(current.substr(from, found - from), lineOptions, true);
+            if (target)
+                target->m_lines.shrinkArrayLength();
             moveCursor(line, uint32_t(moveBehind ? found + pattern.size() : found));
             return 1;
         }
@@ -292,6 +294,8 @@ int FileStoreW::readUntilAcrossLines(FileStoreW *target, std::u16string_view pat
             target->addDecodedLine(current.substr(std::min(from, current.size())), lineOptions, false);
         moveCursor(line, uint32_t(current.size()));
     }
+    if (target)
+        target->m_lines.shrinkArrayLength();
     return 0;
 }
 
