@@ -182,6 +182,7 @@ DecodedDocument decodeDocument(std::string_view bytes, int32_t codePage, std::u1
     DecodedDocument doc;
     const Mark mark = detectMark(bytes);
     doc.mark = mark.flag;
+    doc.markLength = mark.length;
     bytes.remove_prefix(mark.length);
     int32_t cp = mark.codePage;
     if (cp < 0 && converterOfCodePage(codePage))
@@ -198,7 +199,7 @@ DecodedDocument decodeDocument(std::string_view bytes, int32_t codePage, std::u1
 }
 
 std::optional<DecodedDocument> readDocument(const QString &path, int32_t codePage, std::u16string_view charset,
-                                            std::u16string &error)
+                                            std::u16string &error, QByteArray *rawBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -214,7 +215,10 @@ std::optional<DecodedDocument> readDocument(const QString &path, int32_t codePag
         error = fromQ(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
         return std::nullopt;
     }
-    return decodeDocument(std::string_view(bytes.constData(), size_t(bytes.size())), codePage, charset);
+    auto doc = decodeDocument(std::string_view(bytes.constData(), size_t(bytes.size())), codePage, charset);
+    if (rawBytes)
+        *rawBytes = bytes;
+    return doc;
 }
 
 } // namespace qx::engine

@@ -6,6 +6,7 @@
  */
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +20,7 @@ struct DecodedDocument {
     std::u16string text;
     int32_t codePage = -1; ///< code page the text was decoded from
     uint32_t mark = 0;     ///< engine_ids.h kMark* of the byte-order mark found
+    size_t markLength = 0; ///< bytes of the byte-order mark before the text
 };
 
 /// ICU converter name of a Windows code page number; null when unknown.
@@ -30,7 +32,8 @@ int32_t codePageOfCharset(std::u16string_view charset);
 DecodedDocument decodeDocument(std::string_view bytes, int32_t codePage, std::u16string_view charset);
 
 /// Reads and decodes a file; nullopt with error text when it cannot be read.
+/// rawBytes, when given, receives the file's bytes.
 std::optional<DecodedDocument> readDocument(const QString &path, int32_t codePage, std::u16string_view charset,
-                                            std::u16string &error);
+                                            std::u16string &error, QByteArray *rawBytes = nullptr);
 
 } // namespace qx::engine

@@ -175,6 +175,7 @@ inline constexpr uint32_t kProxySystem = 0x4;         ///< use the system's prox
 inline constexpr int32_t kCfgFastResponseMs = 4017;   ///< response time below which a link is fast
 inline constexpr int32_t kCfgSlowResponseMs = 4018;   ///< response time above which a link is slow
 inline constexpr int32_t kModeFeatureLinkCheckOnly = 0x1;
+inline constexpr int32_t kCfgConvertLineBreak = 4030; ///< kLineBreak* the Convert tool writes (default LF)
 
 /// Configuration texts (PYXGetStringW / PYXSetStringW).
 inline constexpr int32_t kCfgFilePath = 7000;        ///< configuration file
@@ -187,7 +188,7 @@ inline constexpr int32_t kCfgLogPath = 7008;         ///< the engine's log file
 inline constexpr int32_t kCfgTimePicture = 7013;     ///< template tool's time picture
 inline constexpr int32_t kCfgDatePicture = 7014;     ///< template tool's date picture
 inline constexpr int32_t kCfgLinkCheckerFile = 7073;
-inline constexpr int32_t kCfgTidyProfilesFile = 7080;
+inline constexpr int32_t kCfgTidyProfilesFile = 7080; ///< HTML Tidy profiles file (made on first use)
 inline constexpr int32_t kCfgMessageIdFile = 7090;   ///< message-ID configuration file
 inline constexpr int32_t kCfgCallerName = 7091;      ///< "PYXEditor", "PYXBatchWizard"
 inline constexpr int32_t kCfgTidyProfile = 7092;     ///< current HTML Tidy profile

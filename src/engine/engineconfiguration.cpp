@@ -30,12 +30,13 @@ struct IntegerOption {
     const char16_t *name; ///< stored name, null when not stored
     int32_t defaultValue;
 };
-constexpr std::array<IntegerOption, 5> kIntegers{{
+constexpr std::array<IntegerOption, 6> kIntegers{{
     {id::kCfgFastResponseMs, u"FastResponseMs", 500},
     {id::kCfgSlowResponseMs, u"SlowResponseMs", 3000},
     {id::kCfgProgressBar, nullptr, 0},
     {id::kCfgLinkCheckStart, nullptr, 0},
     {id::kCfgProxyMode, u"ProxyMode", 0},
+    {id::kCfgConvertLineBreak, u"ConvertLineBreak", id::kLineBreakLf},
 }};
 
 struct StringOption {
@@ -75,6 +76,7 @@ constexpr const char *kEngineFolder = "/engine";
 constexpr const char *kDefaultConfigFile = "/default.pyxcfg";
 constexpr const char *kDefaultMessageIdFile = "/messageids.json";
 constexpr const char *kDefaultLogFile = "/pyxvalidator.log";
+constexpr const char *kDefaultTidyProfilesFile = "/tidyprofiles.cfg";
 
 bool isFlagWord(int32_t word) { return word >= id::kFirstFlagWord && word <= id::kLastFlagWord; }
 
@@ -83,6 +85,7 @@ std::u16string flagName(int32_t word) { return u"Flags" + numberText(word); }
 QString defaultConfigPath() { return qx::platform::configFolder() + QLatin1String(kEngineFolder) + QLatin1String(kDefaultConfigFile); }
 QString defaultMessageIdPath() { return qx::platform::configFolder() + QLatin1String(kEngineFolder) + QLatin1String(kDefaultMessageIdFile); }
 QString defaultLogPath() { return qx::platform::appDataFolder() + QLatin1String(kDefaultLogFile); }
+QString defaultTidyProfilesPath() { return qx::platform::configFolder() + QLatin1String(kEngineFolder) + QLatin1String(kDefaultTidyProfilesFile); }
 
 const StringOption *findString(int32_t stringId)
 {
@@ -140,6 +143,26 @@ QString EngineConfiguration::messageIdPath() const
     return it == m_strings.end() || it->second.empty() ? defaultMessageIdPath() : toQ(it->second);
 }
 
+QString EngineConfiguration::tidyProfilesPath() const
+{
+    const auto it = m_strings.find(id::kCfgTidyProfilesFile);
+    return it == m_strings.end() || it->second.empty() ? defaultTidyProfilesPath() : toQ(it->second);
+}
+
+int32_t EngineConfiguration::loadTidyProfiles(bool force) const
+{
+    if (m_tidyProfiles && !force)
+        return 0;
+    const QString path = tidyProfilesPath();
+    m_tidyProfilesError.clear();
+    m_tidyProfiles = tools::loadTidyProfiles(path, path == defaultTidyProfilesPath(), m_tidyProfilesError);
+    if (m_tidyProfiles)
+        return 0;
+    logProblem(toQ(m_tidyProfilesError));
+    m_tidyProfiles.emplace(); // no profiles until the file is fixed and reloaded
+    return id::kFail;
+}
+
 IntAnswer EngineConfiguration::getInteger(int32_t integerId)
 {
     switch (integerId) {
@@ -162,6 +185,8 @@ int32_t EngineConfiguration::setInteger(int32_t integerId, int32_t value)
     if (!findInteger(integerId))
         return id::kUnknownId;
     if ((integerId == id::kCfgFastResponseMs || integerId == id::kCfgSlowResponseMs) && value < 0)
+        return id::kBadArgument;
+    if (integerId == id::kCfgConvertLineBreak && (value < id::kLineBreakCr || value > id::kLineBreakCrLf))
         return id::kBadArgument;
     m_integers[integerId] = value;
     if (integerId == id::kCfgLinkCheckStart)
@@ -269,6 +294,8 @@ TextAnswer EngineConfiguration::getString(int32_t stringId)
         return fromQ(filePath());
     if (stringId == id::kCfgMessageIdFile)
         return fromQ(messageIdPath());
+    if (stringId == id::kCfgTidyProfilesFile)
+        return fromQ(tidyProfilesPath());
     if (!findString(stringId))
         return std::nullopt;
     const auto it = m_strings.find(stringId);
@@ -288,6 +315,8 @@ int32_t EngineConfiguration::setString(int32_t stringId, TextArg text)
     m_strings[stringId] = std::u16string(*text);
     if (stringId == id::kCfgMessageIdFile)
         reloadMessageIds();
+    if (stringId == id::kCfgTidyProfilesFile)
+        m_tidyProfiles.reset();
     return 0;
 }
 
@@ -350,8 +379,13 @@ TextAnswer EngineConfiguration::getStringAt(int32_t stringId, int32_t index)
     case id::kCfgMessageFlagText:
         return describeMessageFlag(uint32_t(index));
     case id::kCfgTidyProfileName:
-    case id::kCfgTidyProfileHint:
-        return std::nullopt; // no HTML Tidy profiles yet
+    case id::kCfgTidyProfileHint: {
+        loadTidyProfiles(false);
+        if (index < 0 || size_t(index) >= m_tidyProfiles->size())
+            return std::nullopt;
+        const tools::TidyProfile &p = (*m_tidyProfiles)[size_t(index)];
+        return stringId == id::kCfgTidyProfileName ? p.name : p.hint;
+    }
     default:
         return std::nullopt;
     }
@@ -376,6 +410,7 @@ void EngineConfiguration::readOptions(EngineSettings &store)
         if (s.name)
             if (const auto v = store.readText(s.name))
                 m_strings[s.id] = *v;
+    m_tidyProfiles.reset();
 }
 
 int32_t EngineConfiguration::writeSettings()
@@ -492,8 +527,10 @@ int32_t EngineConfiguration::runOperation(uint32_t operation)
         return 0; // nothing unsaved: every change is written when it is made
     if (operation & id::kCfgReloadMessageIds)
         return reloadMessageIds();
-    // Loading with a file dialog, tag-name program import/export and HTML
-    // Tidy profiles come with the engine's dialogs and tools.
+    if (operation & id::kCfgReloadTidyProfiles)
+        return loadTidyProfiles(true);
+    // Loading with a file dialog and tag-name program import/export come
+    // with the engine's dialogs.
     return id::kNotBuilt;
 }
 
@@ -513,7 +550,26 @@ RunSettings EngineConfiguration::runSettings() const
         s.messageFlags = it->second;
     if (const auto it = m_strings.find(id::kCfgLogPath); it != m_strings.end())
         s.logPath = it->second;
+    fillToolSettings(s.tools);
     return s;
+}
+
+void EngineConfiguration::fillToolSettings(tools::ToolSettings &t) const
+{
+    const auto text = [this](int32_t key) -> std::optional<std::u16string> {
+        const auto it = m_strings.find(key);
+        if (it == m_strings.end() || it->second.empty())
+            return std::nullopt;
+        return it->second;
+    };
+    t.datePicture = text(id::kCfgDatePicture);
+    t.timePicture = text(id::kCfgTimePicture);
+    t.tidyProfile = text(id::kCfgTidyProfile).value_or(std::u16string());
+    loadTidyProfiles(false);
+    t.tidyProfiles = *m_tidyProfiles;
+    t.tidyProfilesError = m_tidyProfilesError;
+    if (const auto it = m_integers.find(id::kCfgConvertLineBreak); it != m_integers.end())
+        t.convertLineBreak = it->second;
 }
 
 uint32_t RunSettings::reportKindsOf(int32_t mode) const

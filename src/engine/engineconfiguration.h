@@ -15,6 +15,8 @@
 #include <QString>
 
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace qx::engine {
 
@@ -77,6 +79,10 @@ private:
     bool writeOptions(EngineSettings &store);
     QString filePath() const;
     QString messageIdPath() const;
+    QString tidyProfilesPath() const;
+    /// Reads the HTML Tidy profiles unless they are loaded; 0 or kFail.
+    int32_t loadTidyProfiles(bool force) const;
+    void fillToolSettings(tools::ToolSettings &tools) const;
     void setDefaults();
     /// Keeps a file problem for lastProblem() and writes it to the engine
     /// log when logging is on.
@@ -88,6 +94,9 @@ private:
     std::map<int32_t, int32_t> m_integers;
     std::map<int32_t, std::u16string> m_strings;
     mutable QString m_lastProblem;
+    /// HTML Tidy profiles, read on first use (also by the const run copy).
+    mutable std::optional<std::vector<tools::TidyProfile>> m_tidyProfiles;
+    mutable std::u16string m_tidyProfilesError;
 };
 
 } // namespace qx::engine

@@ -38,9 +38,8 @@ IntAnswer EngineJob::getInteger(int32_t integerId)
     switch (integerId) {
     case id::kJobOutputLineCount:
     case id::kJobOutputCodePage:
-        return IntAnswer::of(-1); // validation jobs have no output text
     case id::kJobOutputHasMark:
-        return IntAnswer::of(0);
+        return ToolOutput::integer(m_output, integerId);
     default:
         break;
     }
@@ -123,8 +122,10 @@ int32_t EngineJob::setString(int32_t stringId, TextArg text)
 
 TextAnswer EngineJob::getStringAt(int32_t stringId, int32_t index)
 {
+    if (stringId == id::kJobOutputLine)
+        return m_output ? m_output->line(index) : std::nullopt;
     if (stringId != id::kJobSourceLine)
-        return std::nullopt; // tool output lines (12000): no tool has run
+        return std::nullopt;
     const std::vector<size_t> &starts = lineStarts();
     if (index < 0 || size_t(index) >= starts.size())
         return std::nullopt;
@@ -167,6 +168,9 @@ JobInput EngineJob::input() const
     in.name = text(id::kJobName);
     in.url = text(id::kJobUrl);
     in.charset = text(id::kJobCharset);
+    in.flags = flags == m_flags.end() ? 0 : flags->second;
+    if (const auto mark = m_flags.find(id::kJobMarkFlags); mark != m_flags.end())
+        in.markFlags = mark->second;
     if (!in.byPath)
         in.text = m_text;
     return in;
@@ -180,6 +184,8 @@ void EngineJob::setSourceText(std::u16string text)
 }
 
 void EngineJob::setFailureText(std::u16string text) { m_failureText = std::move(text); }
+
+void EngineJob::setToolOutput(std::shared_ptr<const ToolOutput> output) { m_output = std::move(output); }
 
 void EngineJob::clearText()
 {

@@ -7,8 +7,10 @@
 #pragma once
 
 #include "engine/engineobject.h"
+#include "engine/tooloutput.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace qx::engine {
@@ -22,6 +24,8 @@ struct JobInput {
     std::u16string name;       ///< 8000
     std::u16string url;        ///< 8004
     std::u16string charset;    ///< 8006
+    uint32_t flags = 0;        ///< word 2000
+    uint32_t markFlags = 0;    ///< word 2003
     std::u16string text;       ///< handed lines joined with "\n"
 };
 
@@ -41,6 +45,8 @@ public:
     /// The text a run read from the file (so its lines can be read back).
     void setSourceText(std::u16string text);
     void setFailureText(std::u16string text);
+    /// The text the last tool run made (null: none); read through 6002/12000.
+    void setToolOutput(std::shared_ptr<const ToolOutput> output);
 
 private:
     void clearText();
@@ -54,6 +60,7 @@ private:
     int32_t m_lineCount = 0;
     std::vector<size_t> m_lineStarts; ///< built on first line read
     std::u16string m_failureText;
+    std::shared_ptr<const ToolOutput> m_output;
 };
 
 } // namespace qx::engine

@@ -131,6 +131,10 @@ IntAnswer EngineResult::getInteger(int32_t integerId)
         return IntAnswer::of(m_in.documentKind == id::kDocSpelling ? int32_t(m_in.check.messages.size()) : 0);
     case id::kResRepeatedWords:
         return IntAnswer::of(0);
+    case id::kJobOutputLineCount:
+    case id::kJobOutputCodePage:
+    case id::kJobOutputHasMark:
+        return ToolOutput::integer(m_in.output, integerId);
     default:
         return IntAnswer::fail(id::kUnknownId);
     }
@@ -171,7 +175,7 @@ IntAnswer EngineResult::getIntegerAt(int32_t integerId, int32_t index)
                                                              : e.endTags);
     }
     if (integerId == id::kMsgQuotedCount)
-        return IntAnswer::of(0);
+        return index == 0 ? IntAnswer::of(m_in.quotedCount) : IntAnswer::fail(id::kBadArgument);
     const CheckMessage *m = message(index);
     switch (integerId) {
     case id::kMsgKind:
@@ -299,6 +303,8 @@ TextAnswer EngineResult::getStringAt(int32_t stringId, int32_t index)
         if (index < 0 || size_t(index) >= m_in.check.elements.size())
             return std::nullopt;
         return m_in.check.elements[size_t(index)].name;
+    case id::kJobOutputLine:
+        return m_in.output ? m_in.output->line(index) : std::nullopt;
     case id::kExportXmlLine:
     case id::kExportCsvLine: {
         const std::vector<std::u16string> &lines = exportLines(stringId);

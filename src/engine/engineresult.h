@@ -9,7 +9,9 @@
 
 #include "engine/check/checker.h"
 #include "engine/engineobject.h"
+#include "engine/tooloutput.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +25,8 @@ struct ResultInput {
     std::u16string documentUrl;
     uint32_t resultFlags = 0; ///< word 3000
     uint32_t toolFlags = 0;   ///< word 3001
+    std::shared_ptr<const ToolOutput> output; ///< a tool's text; null for validations
+    int32_t quotedCount = 0;  ///< 15016[0]: attribute values the quoting tool quoted or changed
 };
 
 class EngineResult final : public EngineObject {

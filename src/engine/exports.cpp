@@ -367,10 +367,10 @@ int32_t PYXReadFromRegistry(int32_t handle, int32_t)
     });
 }
 
-int32_t PYXRunJob(intptr_t, int32_t configuration, int32_t job, int32_t)
+int32_t PYXRunJob(intptr_t owner, int32_t configuration, int32_t job, int32_t)
 {
     return guarded(id::kFail, [&] {
-        const int32_t answer = runJob(configuration, job);
+        const int32_t answer = runJob(owner, configuration, job);
         logJobRun(configuration, job, answer);
         return answer;
     });

@@ -1,7 +1,6 @@
 /*
  * Job runs. Kinds are a table: validation kinds go to the checker, tool kinds
- * answer "not built" through the result's failure flags, the link-check kind
- * starts the background link checker.
+ * to the tool runner, the link-check kind starts the background link checker.
  */
 #include "engine/jobrunner.h"
 
@@ -17,7 +16,8 @@
 #include "engine/messageflags.h"
 #include "engine/programstate.h"
 #include "engine/textutil.h"
-
+#include "engine/toolrunner.h"
+#include "engine/validationreport.h"
 
 #include <QUrl>
 
@@ -67,32 +67,7 @@ const KindRow *findKind(int32_t kind)
     return nullptr;
 }
 
-constexpr const char16_t *kToolNotBuilt = u" is not available in this version of the validator engine.";
-
-int32_t failJob(EngineJob &job, int32_t code, std::u16string text)
-{
-    std::lock_guard lock(job.mutex());
-    job.setFailureText(std::move(text));
-    return code;
-}
-
-int32_t addResult(ResultInput input)
-{
-    return HandleTable::instance().add(std::make_shared<EngineResult>(std::move(input)));
-}
-
-/// A tool that is not built yet: a result with "no output" and "tool failed".
-int32_t notBuiltTool(EngineJob &job, int32_t kind)
-{
-    const std::u16string name = ProgramState::instance().getStringByNumber(id::kToolName, kind).value_or(u"This tool");
-    ResultInput in;
-    in.documentKind = kind;
-    in.resultFlags = id::kResNoOutput;
-    in.toolFlags = id::kResToolFailed;
-    in.check.failureText = name + kToolNotBuilt;
-    failJob(job, 0, in.check.failureText);
-    return addResult(std::move(in));
-}
+constexpr const char16_t *kNoFileNamed = u"No file was named for the job.";
 
 bool shown(const CheckMessage &m, const RunSettings &settings, uint32_t reportKinds)
 {
@@ -129,15 +104,6 @@ CheckOptions checkOptions(const KindRow &row, const JobInput &input, const RunSe
     return o;
 }
 
-/// The file a job names: a path, or a "file:" URL of one.
-QString localPath(const std::u16string &name)
-{
-    const QString text = toQ(name);
-    if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-        return QUrl(text).toLocalFile();
-    return text;
-}
-
 /// libtidy asks the C library for the locale (setlocale, not thread-safe)
 /// on every document it creates unless a language was chosen; choosing one
 /// once, before the first check, keeps concurrent runs apart.
@@ -150,12 +116,10 @@ void prepareLibTidy()
 int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSettings &settings)
 {
     if (input.byPath) {
-        if (input.name.empty())
-            return failJob(job, id::kBadArgument, u"No file was named for the job.");
         std::u16string error;
-        auto doc = readDocument(localPath(input.name), input.codePage, input.charset, error);
+        auto doc = readJobFile(input, error);
         if (!doc)
-            return failJob(job, id::kFail, std::move(error));
+            return failJob(job, input.name.empty() ? id::kBadArgument : id::kFail, std::move(error));
         input.text = std::move(doc->text);
         std::lock_guard lock(job.mutex());
         job.setSourceText(input.text);
@@ -176,6 +140,8 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
                                       return !shown(m, settings, settings.reportKindsOf(input.mode));
                                   }),
                    messages.end());
+    if (wantsReport(input))
+        writeAndOpenValidationReport(input, checked);
     ResultInput in;
     in.check = std::move(checked);
     in.documentKind = row.kind;
@@ -188,7 +154,36 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
 
 } // namespace
 
-int32_t runJob(int32_t configuration, int32_t jobHandle)
+int32_t failJob(EngineJob &job, int32_t code, std::u16string text)
+{
+    std::lock_guard lock(job.mutex());
+    job.setFailureText(std::move(text));
+    return code;
+}
+
+int32_t addResult(ResultInput input)
+{
+    return HandleTable::instance().add(std::make_shared<EngineResult>(std::move(input)));
+}
+
+QString jobFilePath(const JobInput &input)
+{
+    const QString path = toQ(input.name);
+    if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return QUrl(path).toLocalFile();
+    return path;
+}
+
+std::optional<DecodedDocument> readJobFile(const JobInput &input, std::u16string &error, QByteArray *rawBytes)
+{
+    if (input.name.empty()) {
+        error = kNoFileNamed;
+        return std::nullopt;
+    }
+    return readDocument(jobFilePath(input), input.codePage, input.charset, error, rawBytes);
+}
+
+int32_t runJob(intptr_t owner, int32_t configuration, int32_t jobHandle)
 {
     const auto jobObject = HandleTable::instance().find(jobHandle);
     if (!jobObject || jobObject->kind() != id::kKindJob)
@@ -216,7 +211,8 @@ int32_t runJob(int32_t configuration, int32_t jobHandle)
         return failJob(job, id::kBadArgument, u"Unknown job kind " + numberText(input.kind) + u".");
     switch (row->jobClass) {
     case JobClass::Tool:
-        return notBuiltTool(job, input.kind);
+        prepareLibTidy();
+        return runToolJob(owner, job, input, settings);
     case JobClass::LinkCheck:
         return runLinkCheckJob(job, configuration, input.text);
     case JobClass::Validate:

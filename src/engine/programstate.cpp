@@ -9,6 +9,7 @@
 #include "engine/engine_ids.h"
 #include "engine/enginelinkchecker.h"
 #include "engine/mediatypes.h"
+#include "engine/pathmappingstore.h"
 #include "engine/textutil.h"
 
 #include <QDate>
@@ -215,10 +216,13 @@ TextAnswer ProgramState::getStringByText(int32_t textId, std::u16string_view tex
     case id::kFunctionText:
         description = describeFunction(trimAscii(text));
         break;
+    case id::kPathToUrl:
+        return tools::mappedUrl(readPathMappings(), text);
+    case id::kRootFolder:
+        return tools::rootFolder(readPathMappings(), text);
     default:
         if (const auto answer = EngineLinkChecker::instance().resultString(textId, text))
             return *answer;
-        // Path mapping (24006, 24010) has no value until that part exists.
         return std::nullopt;
     }
     if (description.empty())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/configurationdata.h"
+#include "engine/tools/toolsettings.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,7 @@ struct RunSettings {
     bool logging = false;
     std::u16string logPath;
     uint32_t messageFlags = 0xFFu; ///< word 1007: a message with a cleared known bit is not reported
+    tools::ToolSettings tools;
 
     /// Report bits of a mode number; every kind for a number out of range.
     uint32_t reportKindsOf(int32_t mode) const;

@@ -183,18 +183,8 @@ TEST_F(EngineResults, JobStaysReadableAfterTheRun)
     EXPECT_EQ(copyText(api().PYXGetString2W(job, id::kJobSourceLine, 1)), u"<p>two</p>");
 }
 
-TEST_F(EngineResults, ToolKindsAnswerNotBuiltCleanly)
+TEST_F(EngineResults, UnknownKindsFailWithAText)
 {
-    for (int32_t tool : {id::kToolLowerCase, id::kToolUpperCase, id::kToolRemoveTags, id::kToolTemplate, id::kToolConvert,
-                         id::kToolQuoteValues, id::kToolTidyDialog, id::kToolTidy, id::kToolMapLinks}) {
-        HandleGuard job(newTextJob(u"<P>x</P>", tool));
-        HandleGuard result(api().PYXRunJob(0, m_config, job, 0));
-        ASSERT_GE(result.get(), 0) << tool;
-        EXPECT_EQ(api().PYXGetFlag(result, id::kResToolFlags, id::kResToolFailed), 1) << tool;
-        EXPECT_EQ(api().PYXGetFlag(result, id::kResFlags, id::kResNoOutput), 1) << "a failed tool has no output";
-        EXPECT_FALSE(copyText(api().PYXGetStringW(job, id::kJobFailureText)).empty());
-        EXPECT_EQ(api().PYXGetIntegerEZ(job, id::kJobOutputLineCount), -1);
-    }
     HandleGuard unknown(newTextJob(u"x", 77));
     EXPECT_LT(api().PYXRunJob(0, m_config, unknown, 0), 0);
     EXPECT_FALSE(isNull(api().PYXGetStringW(unknown, id::kJobFailureText)));

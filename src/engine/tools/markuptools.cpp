@@ -1,0 +1,127 @@
+/*
+ * Quick markup tools over the tag tokenizer. The case tool patches a copy in
+ * place (same length); the others copy the text between the spans they skip
+ * or rewrite.
+ */
+#include "engine/tools/markuptools.h"
+
+#include "engine/tools/tagtokenizer.h"
+
+namespace qx::engine::tools {
+
+namespace {
+
+char16_t toCase(char16_t c, bool upper)
+{
+    if (upper && c >= u'a' && c <= u'z')
+        return char16_t(c - 32);
+    if (!upper && c >= u'A' && c <= u'Z')
+        return char16_t(c + 32);
+    return c;
+}
+
+bool holdsServerCode(std::u16string_view value)
+{
+    return value.find(u"<?") != std::u16string_view::npos || value.find(u"<%") != std::u16string_view::npos;
+}
+
+void appendQuoted(std::u16string &out, std::u16string_view value)
+{
+    const bool hasDouble = value.find(u'"') != std::u16string_view::npos;
+    const bool hasSingle = value.find(u'\'') != std::u16string_view::npos;
+    if (!hasDouble || hasSingle) {
+        out.push_back(u'"');
+        for (char16_t c : value) {
+            if (c == u'"')
+                out.append(u"&quot;");
+            else
+                out.push_back(c);
+        }
+        out.push_back(u'"');
+        return;
+    }
+    out.push_back(u'\'');
+    out.append(value);
+    out.push_back(u'\'');
+}
+
+/// Elements whose contents are not document text.
+bool isScriptOrStyle(std::u16string_view name)
+{
+    return sameNameNoCase(name, u"script") || sameNameNoCase(name, u"style");
+}
+
+} // namespace
+
+ToolText changeTagCase(std::u16string_view text, bool upper)
+{
+    ToolText out{std::u16string(text), 0};
+    TagTokenizer tokenizer(text);
+    Token token;
+    while (tokenizer.next(token)) {
+        if (token.kind != TokenKind::StartTag && token.kind != TokenKind::EndTag)
+            continue;
+        for (size_t i = token.name.begin; i < token.name.end; ++i) {
+            const char16_t c = toCase(out.text[i], upper);
+            if (c != out.text[i]) {
+                out.text[i] = c;
+                ++out.count;
+            }
+        }
+    }
+    return out;
+}
+
+ToolText quoteAttributeValues(std::u16string_view text)
+{
+    ToolText out;
+    out.text.reserve(text.size() + text.size() / 16);
+    size_t copied = 0;
+    TagTokenizer tokenizer(text);
+    Token token;
+    while (tokenizer.next(token)) {
+        if (token.kind != TokenKind::StartTag)
+            continue;
+        for (const TagAttribute &a : token.attributes) {
+            const std::u16string_view value = text.substr(a.value.begin, a.value.size());
+            if (!a.hasValue || a.quote || value.empty() || holdsServerCode(value))
+                continue;
+            out.text.append(text.substr(copied, a.value.begin - copied));
+            appendQuoted(out.text, value);
+            copied = a.value.end;
+            ++out.count;
+        }
+    }
+    out.text.append(text.substr(copied));
+    return out;
+}
+
+ToolText removeTags(std::u16string_view text)
+{
+    ToolText out;
+    out.text.reserve(text.size());
+    std::u16string_view lastStartTag;
+    TagTokenizer tokenizer(text);
+    Token token;
+    while (tokenizer.next(token)) {
+        switch (token.kind) {
+        case TokenKind::StartTag:
+            lastStartTag = text.substr(token.name.begin, token.name.size());
+            ++out.count;
+            break;
+        case TokenKind::RawText:
+            if (!isScriptOrStyle(lastStartTag))
+                out.text.append(text.substr(token.whole.begin, token.whole.size()));
+            break;
+        case TokenKind::Text:
+            out.text.append(text.substr(token.whole.begin, token.whole.size()));
+            break;
+        default:
+            ++out.count;
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace qx::engine::tools

@@ -1,0 +1,32 @@
+/*
+ * The quick markup tools: tag case, attribute quoting and tag removal. Each
+ * takes the whole document text and returns the new text; the case and
+ * quoting tools change only what they are about, so every other character
+ * (and, for the case tools, every position) stays as it was.
+ */
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qx::engine::tools {
+
+struct ToolText {
+    std::u16string text;
+    int32_t count = 0; ///< names changed, or attribute values quoted or changed
+};
+
+/// Tag names (start and end tags) in upper or lower case; only ASCII letters change.
+ToolText changeTagCase(std::u16string_view text, bool upper);
+
+/// Unquoted attribute values get quotes: double ones, single ones when the
+/// value holds a double quote, double ones with &quot; when it holds both.
+/// Values holding server code ("<?", "<%") and empty values are left alone.
+ToolText quoteAttributeValues(std::u16string_view text);
+
+/// The text without tags, comments, declarations, server blocks and the
+/// contents of script and style elements.
+ToolText removeTags(std::u16string_view text);
+
+} // namespace qx::engine::tools
