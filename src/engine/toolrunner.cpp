@@ -5,6 +5,7 @@
  */
 #include "engine/toolrunner.h"
 
+#include "engine/dialogs/dialoghost.h"
 #include "engine/documentwriter.h"
 #include "engine/enginejob.h"
 #include "engine/engine_ids.h"
@@ -72,7 +73,9 @@ ToolRun tidy(const ToolContext &c, bool withDialog)
     if (!profile)
         return ToolRun::failure(u"The HTML Tidy profile \"" + c.settings.tidyProfile + u"\" does not exist.");
     if (withDialog) {
-        const tools::ProfileChoice choice = tools::chooseTidyProfile(c.owner, profiles, size_t(profile - profiles.data()));
+        const intptr_t owner = c.owner;
+        const tools::ProfileChoice choice = tools::chooseTidyProfile([owner] { return ownerWidget(owner); }, profiles,
+                                                                     size_t(profile - profiles.data()));
         if (choice.cancelled)
             return {false, true, {}, 0, {}};
         profile = &profiles[choice.profile];

@@ -24,12 +24,11 @@ constexpr const char *kNoHint = "(not available)";
 
 QString q(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
 
-ProfileChoice showOnThisThread(intptr_t owner, const std::vector<TidyProfile> &profiles, size_t current)
+ProfileChoice showOnThisThread(const ParentLookup &lookup, const std::vector<TidyProfile> &profiles, size_t current)
 {
-    QWidget *parent = owner ? QWidget::find(WId(owner)) : nullptr;
+    QWidget *parent = lookup ? lookup() : nullptr;
     TidyProfileDialog dialog(profiles, current, parent);
-    if (!parent)
-        dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted)
         return {true, current};
     return {false, dialog.chosenProfile()};
@@ -72,16 +71,16 @@ void TidyProfileDialog::showHint(int index)
     m_hint->setText(has ? q(m_profiles[size_t(index)].hint) : QString::fromLatin1(kNoHint));
 }
 
-ProfileChoice chooseTidyProfile(intptr_t owner, const std::vector<TidyProfile> &profiles, size_t current)
+ProfileChoice chooseTidyProfile(const ParentLookup &lookup, const std::vector<TidyProfile> &profiles, size_t current)
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app || profiles.empty())
         return {false, current};
     if (QThread::currentThread() == app->thread())
-        return showOnThisThread(owner, profiles, current);
+        return showOnThisThread(lookup, profiles, current);
     ProfileChoice choice;
     QMetaObject::invokeMethod(
-        app, [&] { choice = showOnThisThread(owner, profiles, current); }, Qt::BlockingQueuedConnection);
+        app, [&] { choice = showOnThisThread(lookup, profiles, current); }, Qt::BlockingQueuedConnection);
     return choice;
 }
 

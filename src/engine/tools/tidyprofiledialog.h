@@ -11,6 +11,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,8 +40,11 @@ struct ProfileChoice {
     size_t profile = 0; ///< index into the profiles
 };
 
-/// Shows the dialog over owner (a window handle, 0 none) and waits for it.
+/// Finds the dialog's parent on the GUI thread (null: none).
+using ParentLookup = std::function<QWidget *()>;
+
+/// Shows the dialog over the parent that lookup finds and waits for it.
 /// Without a widget application nothing is shown and current is kept.
-ProfileChoice chooseTidyProfile(intptr_t owner, const std::vector<TidyProfile> &profiles, size_t current);
+ProfileChoice chooseTidyProfile(const ParentLookup &lookup, const std::vector<TidyProfile> &profiles, size_t current);
 
 } // namespace qx::engine::tools
