@@ -52,7 +52,9 @@ const Document &document()
         d.lines = {u"<!DOCTYPE html>", u"<html><head><title>Benchmark</title></head><body>"};
         for (int n = 0; d.utf8.size() < kDocumentBytes; ++n) {
             for (const char *line : block) {
-                const QString text = QString::fromLatin1(line).arg(n);
+                QString text = QString::fromLatin1(line);
+                if (text.contains(QLatin1String("%1")))
+                    text = text.arg(n);
                 d.lines.emplace_back(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
                 d.utf8 += text.toStdString();
                 d.utf8 += '\n';
