@@ -5,6 +5,8 @@
  */
 #pragma once
 
+#include "core/documentlist.h"
+#include "core/enginelibrary.h"
 #include "core/etcclass.h"
 #include "core/inserterclass.h"
 #include "support/pointerarraymanager.h"
@@ -96,6 +98,23 @@ public:
     std::unique_ptr<StrStoreW> commandWindowCaption;
     StrStoreW commandLine;
     StrStoreW optionsFileName{u"pyxoptions.ini"};
+
+    // The engine library (volatileclass_engine.cpp). Declared before the open
+    // documents so that documents die while the engine is still loaded.
+    EngineLibrary engineLibrary;
+    PointerArrayManagerT<fileinfoclass> openDocuments;
+
+    // Loads the library when none is loaded (raising JyxException when it
+    // cannot be), then builds a new configuration handle; it replaces the
+    // stored one only once it exists. Returns it, or -1 (stored one kept).
+    int32_t loadDLLConfig();
+    // The reaction to a failed engine load: the queue emptied, "-Quit"
+    // queued, kEngineLoadFailed set.
+    void quitOnEngineFailure();
+    // True while the batch wizard holds the command queue.
+    bool batchWizardHoldsQueue() const;
+    // Deletes every open document and frees the list's slot array.
+    void freeOpenDocuments();
 
     // True when the temporary folder did not exist at construction.
     bool tempFolderMissing() const { return m_tempMissing; }

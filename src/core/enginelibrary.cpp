@@ -1,0 +1,14 @@
+#include "core/enginelibrary.h"
+
+#include "core/engineentrypoints.h"
+#include "engine/engine_ids.h"
+
+void EngineLibrary::release()
+{
+    if (!module.isLoaded())
+        return;
+    if (pyx.PYXFreeHandle)
+        pyx.PYXFreeHandle(0, qx::engine::id::kFreeAll);
+    clearEngineEntryPoints();
+    module.unload();
+}
