@@ -1,0 +1,89 @@
+// Shared set-up of the engine binding tests: a program object with a
+// recording main-window port and engine host, and the scriptable test engine
+// (tests/helpers/test_engine.cpp) placed under the engine's file names.
+#pragma once
+
+#include "core/enginehost.h"
+#include "core/mainwindowport.h"
+#include "core/prgclass.h"
+#include "qx_test.h"
+
+#include <QStringList>
+#include <memory>
+#include <thread>
+
+namespace qxtest {
+
+struct RecordedBox {
+    QString title;
+    QString instruction;
+    QString content;
+    std::thread::id thread;
+};
+
+class RecordingPort : public MainWindowPort {
+public:
+    void setStatusText(const QString &, const QColor &) override {}
+    void showErrorBox(const QString &title, const QString &instruction, const QString &content) override
+    {
+        boxes.append({title, instruction, content, std::this_thread::get_id()});
+    }
+    QList<RecordedBox> boxes;
+};
+
+class RecordingHost : public EngineHost {
+public:
+    intptr_t windowHandle(int selector) const override { return windows[selector]; }
+    void adjustOpenEngineDialogs(int delta) override { dialogChanges.append(delta); }
+    bool splashShown() const override { return false; }
+    void setSplashStatus(const QString &text) override
+    {
+        if (throwOnStatus)
+            throw std::runtime_error("splash gone");
+        statuses.append(text);
+    }
+    bool mainFormActive() const override { return mainActive; }
+    void showMainFormError(const QString &title, const QString &text) override { mainFormErrors.append({title, text}); }
+
+    intptr_t windows[3] = {0, 0, 0};
+    bool mainActive = false;
+    bool throwOnStatus = false;
+    QList<int> dialogChanges;
+    QStringList statuses;
+    QList<QStringList> mainFormErrors;
+};
+
+// The controls of a loaded test engine library.
+struct TestEngine {
+    void (*reset)() = nullptr;
+    void (*setAnswer)(const char *entryPoint, int64_t value) = nullptr;
+    void (*setText)(const char *entryPoint, int32_t id, const char16_t *text) = nullptr;
+    const char *(*log)() = nullptr;
+
+    // Recorded calls, one per entry.
+    QStringList calls() const;
+};
+
+class EngineBindingTest : public QxTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    volatileclass &vol() { return *m_program->vol; }
+    // Places library files under the engine's names (null: leave that name
+    // missing) in a private folder and points the run-time state there.
+    void placeEngine(const char *primary, const char *fallback);
+    // Opens a test engine library's controls and resets its script.
+    TestEngine testEngine(const char *path);
+    // Places the full test engine and loads it; the script is reset after.
+    TestEngine loadTestEngine();
+    // Boxes shown so far, as "title|instruction|content".
+    QStringList boxTexts() const;
+
+    RecordingPort m_port;
+    RecordingHost m_host;
+    std::unique_ptr<prgclass> m_program;
+    QString m_libraryFolder;
+};
+
+} // namespace qxtest
