@@ -71,8 +71,9 @@ TEST_F(EngineBindingTest, WrappersReportNegativeAnswersOnce)
         if (c.entryPoint)
             engine.setAnswer(c.entryPoint, c.answer);
         EXPECT_EQ(c.call(), c.expected);
-        if (!c.entryPoint)
+        if (!c.entryPoint) {
             EXPECT_TRUE(engine.calls().isEmpty());
+        }
         if (!c.title) {
             EXPECT_TRUE(m_port.boxes.isEmpty());
             continue;
