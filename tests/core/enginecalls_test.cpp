@@ -187,9 +187,9 @@ TEST_F(EngineBindingTest, ValidatorOptionsCountedWhileOpen)
 class FakeHolder : public CommandQueueHolder {
 public:
     bool holdsQueue() const override { return holding; }
-    QStringList &heldCommands() override { return held; }
+    StringArrayStoreW &heldCommands() override { return held; }
     bool holding = false;
-    QStringList held;
+    StringArrayStoreW held;
 };
 
 TEST_F(EngineBindingTest, BatchWizardHoldsQueueOnlyWhileItSaysSo)

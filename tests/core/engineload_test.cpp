@@ -16,15 +16,22 @@ const QString kNotFoundBox =
     u"\"libpyxvalidator.so\" on your system?\n\nReinstalling this software using the setup program may correct the "
     u"problem."_qs;
 
+QStringList queued(const volatileclass &vol)
+{
+    QStringList out;
+    vol.commandQueue.copyToStringArray(out);
+    return out;
+}
+
 void expectQuitQueued(volatileclass &vol)
 {
-    EXPECT_EQ(vol.commandQueue, QStringList{u"-Quit"_qs});
+    EXPECT_EQ(queued(vol), QStringList{u"-Quit"_qs});
     EXPECT_TRUE(vol.runFlags & volatileclass::kEngineLoadFailed);
 }
 
 void expectLoadedCleanly(volatileclass &vol)
 {
-    EXPECT_TRUE(vol.commandQueue.isEmpty());
+    EXPECT_EQ(vol.commandQueue.count(), 0);
     EXPECT_FALSE(vol.runFlags & volatileclass::kEngineLoadFailed);
     EXPECT_TRUE(missingEngineEntryPoints().isEmpty());
 }
