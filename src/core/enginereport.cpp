@@ -1,24 +1,31 @@
 #include "core/enginereport.h"
 
 #include "core/enginehost.h"
-#include "core/mainwindowport.h"
-#include "core/prgclass.h"
+#include "core/jyxtaskdialog.h"
+#include "core/jyxtdinfo.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QThread>
+#include <QWidget>
 
 namespace {
 
+EngineHost *g_host = nullptr;
+
+const char16_t *utf16(const QString &text) { return reinterpret_cast<const char16_t *>(text.utf16()); }
+
 void showOnThisThread(const EngineBox &box)
 {
-    EngineHost *host = engineHost();
+    EngineHost *host = g_host;
     if (box.mainFormMayShow && host && host->mainFormActive()) {
         host->showMainFormError(box.title, box.content);
         return;
     }
-    MainWindowPort *port = prg && prg->vol ? prg->vol->mainWindowPort() : nullptr;
-    if (port)
-        port->showErrorBox(box.title, box.instruction, box.content);
+    QWidget *owner = box.owner ? QWidget::find(WId(box.owner)) : QApplication::activeWindow();
+    JyxTDInfo info;
+    if (!box.footer.isEmpty())
+        info.setFooterInformation(utf16(box.footer), 2); // bit 1: the footer holds a link
+    JyxTaskDialogMBW(owner, utf16(box.content), utf16(box.title), box.type, utf16(box.instruction), &info);
 }
 
 } // namespace
@@ -30,11 +37,8 @@ void showEngineBox(const EngineBox &box)
         showOnThisThread(box);
         return;
     }
+    // The main form's state is read on the UI thread too; the worker waits.
     QMetaObject::invokeMethod(app, [&box] { showOnThisThread(box); }, Qt::BlockingQueuedConnection);
-}
-
-namespace {
-EngineHost *g_host = nullptr;
 }
 
 EngineHost *engineHost() { return g_host; }

@@ -12,6 +12,7 @@ struct EngineBox {
     // Error icon + MB_SETFOREGROUND.
     static constexpr uint32_t kErrorType = 0x10010;
 
+    // Window handle of the owner; 0: the active window.
     intptr_t owner = 0;
     QString title;
     QString instruction;

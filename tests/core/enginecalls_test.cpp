@@ -4,6 +4,7 @@
 #include "core/enginecalls.h"
 #include "core/enginedialogs.h"
 #include "core/engineentrypoints.h"
+#include "core/jyxtdinfo.h"
 #include "engine/engine_ids.h"
 
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ TEST_F(EngineBindingTest, WrappersReportNegativeAnswersOnce)
         SCOPED_TRACE(c.name);
         engine.reset();
         engine.setText("PYXGetStringW", qx::engine::id::kJobFailureText, u"The document could not be read.");
-        m_port.boxes.clear();
+        m_boxes.clear();
         if (c.entryPoint)
             engine.setAnswer(c.entryPoint, c.answer);
         EXPECT_EQ(c.call(), c.expected);
@@ -75,13 +76,13 @@ TEST_F(EngineBindingTest, WrappersReportNegativeAnswersOnce)
             EXPECT_TRUE(engine.calls().isEmpty());
         }
         if (!c.title) {
-            EXPECT_TRUE(m_port.boxes.isEmpty());
+            EXPECT_EQ(m_boxes.count(), 0);
             continue;
         }
-        ASSERT_EQ(m_port.boxes.size(), 1);
-        EXPECT_EQ(m_port.boxes[0].title, QString::fromUtf8(c.title));
-        EXPECT_EQ(m_port.boxes[0].instruction, u"Function failure."_qs);
-        EXPECT_EQ(m_port.boxes[0].content, QString::fromUtf8(c.text));
+        ASSERT_EQ(m_boxes.count(), 1);
+        EXPECT_EQ(m_boxes.boxes()[0].title, QString::fromUtf8(c.title));
+        EXPECT_EQ(m_boxes.boxes()[0].instruction, u"Function failure."_qs);
+        EXPECT_EQ(m_boxes.boxes()[0].content, QString::fromUtf8(c.text));
     }
     EXPECT_EQ(variable, -1);
 }
@@ -103,15 +104,23 @@ TEST_F(EngineBindingTest, ReportChoosesHighestBitAndMainFormWhenActive)
 {
     reportEngineFailure(0, -1);
     reportEngineFailure(0x400, -1);
-    EXPECT_TRUE(m_port.boxes.isEmpty());
+    EXPECT_EQ(m_boxes.count(), 0);
 
     reportEngineFailure(kEngineFailSetInteger | kEngineFailSetFlag, -1);
-    ASSERT_EQ(m_port.boxes.size(), 1);
-    EXPECT_EQ(m_port.boxes[0].title, u"Quillox: PYXSetFlag() Failed"_qs);
+    ASSERT_EQ(m_boxes.count(), 1);
+    const BoxDescription box = m_boxes.last();
+    EXPECT_EQ(box.title, u"Quillox: PYXSetFlag() Failed"_qs);
+    EXPECT_EQ(box.instruction, u"Function failure."_qs);
+    EXPECT_EQ(box.content, u"PYXSetFlag() failed."_qs);
+    EXPECT_EQ(box.icon, BoxIcon::Error);
+    EXPECT_EQ(box.footer, u"Please <a href=\"https://quillox.example/contactus.php?s=Bug/Need+Assistance\">contact "
+                          u"Brembly LLC</a> if you believe that you've found a bug or need assistance."_qs);
+    EXPECT_EQ(box.footerIcon, JyxTDInfo::kFooterInformation);
+    EXPECT_TRUE(box.hyperlinks);
 
     m_host.mainActive = true;
     reportEngineFailure(kEngineFailFreeHandle, -1);
-    EXPECT_EQ(m_port.boxes.size(), 1);
+    EXPECT_EQ(m_boxes.count(), 1);
     EXPECT_EQ(m_host.mainFormErrors,
               (QList<QStringList>{{u"Quillox: PYXFreeHandle() Failed"_qs, u"PYXFreeHandle() failed."_qs}}));
 }
@@ -119,14 +128,15 @@ TEST_F(EngineBindingTest, ReportChoosesHighestBitAndMainFormWhenActive)
 TEST_F(EngineBindingTest, UnboundEngineCountsAsFailure)
 {
     EXPECT_EQ(checkedSetInteger(1, 5001, 6), -1);
-    ASSERT_EQ(m_port.boxes.size(), 1);
-    EXPECT_EQ(m_port.boxes[0].title, u"Quillox: PYXSetInteger() Failed"_qs);
+    ASSERT_EQ(m_boxes.count(), 1);
+    EXPECT_EQ(m_boxes.boxes()[0].title, u"Quillox: PYXSetInteger() Failed"_qs);
 }
 
 TEST_F(EngineBindingTest, WorkerThreadFailureShownOnUiThread)
 {
     TestEngine engine = loadTestEngine();
     engine.setAnswer("PYXSetInteger", -3);
+    m_host.mainActive = true;
     std::atomic<bool> done{false};
     int32_t answer = 0;
     std::thread worker([&] {
@@ -139,8 +149,7 @@ TEST_F(EngineBindingTest, WorkerThreadFailureShownOnUiThread)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     worker.join();
     EXPECT_EQ(answer, -3);
-    ASSERT_EQ(m_port.boxes.size(), 1);
-    EXPECT_EQ(m_port.boxes[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(m_host.errorThreads, QList<QThread *>{qApp->thread()});
 }
 
 TEST_F(EngineBindingTest, ConfigurationEditorOwners)
@@ -164,7 +173,7 @@ TEST_F(EngineBindingTest, ConfigurationEditorOwners)
         EXPECT_EQ(openConfigurationEditor(c.argument, c.selector), 0);
         EXPECT_EQ(engine.calls(), QStringList{QString::fromUtf8(c.call)});
     }
-    EXPECT_TRUE(m_port.boxes.isEmpty());
+    EXPECT_EQ(m_boxes.count(), 0);
 
     engine.setAnswer("PYXOpenConfigurationEditor", -1);
     EXPECT_EQ(openConfigurationEditor(0, 0), -1);

@@ -17,7 +17,7 @@ QStringList TestEngine::calls() const
 void EngineBindingTest::SetUp()
 {
     QxTest::SetUp();
-    m_port.boxes.clear();
+    m_boxes.clear();
     m_host = RecordingHost{};
     m_program = std::make_unique<prgclass>(&prg);
     vol().setMainWindowPort(&m_port);
@@ -73,7 +73,7 @@ TestEngine EngineBindingTest::loadTestEngine()
 QStringList EngineBindingTest::boxTexts() const
 {
     QStringList texts;
-    for (const RecordedBox &box : m_port.boxes)
+    for (const BoxDescription &box : m_boxes.boxes())
         texts.append(box.title + u'|' + box.instruction + u'|' + box.content);
     return texts;
 }

@@ -7,33 +7,29 @@
 #include "core/mainwindowport.h"
 #include "core/prgclass.h"
 #include "qx_test.h"
+#include "recording_responder.h"
 
 #include <QStringList>
+#include <QThread>
 #include <memory>
 #include <thread>
 
 namespace qxtest {
 
-struct RecordedBox {
-    QString title;
-    QString instruction;
-    QString content;
-    std::thread::id thread;
-};
-
-class RecordingPort : public MainWindowPort {
+class SilentPort : public MainWindowPort {
 public:
     void setStatusText(const QString &, const QColor &) override {}
-    void showErrorBox(const QString &title, const QString &instruction, const QString &content) override
-    {
-        boxes.append({title, instruction, content, std::this_thread::get_id()});
-    }
-    QList<RecordedBox> boxes;
+    void showErrorBox(const QString &, const QString &, const QString &) override {}
 };
 
 class RecordingHost : public EngineHost {
 public:
-    intptr_t windowHandle(int selector) const override { return windows[selector]; }
+    intptr_t windowHandle(int selector) const override
+    {
+        if (throwOnWindow)
+            throw std::runtime_error("window gone");
+        return windows[selector];
+    }
     void adjustOpenEngineDialogs(int delta) override { dialogChanges.append(delta); }
     bool splashShown() const override { return false; }
     void setSplashStatus(const QString &text) override
@@ -43,14 +39,20 @@ public:
         statuses.append(text);
     }
     bool mainFormActive() const override { return mainActive; }
-    void showMainFormError(const QString &title, const QString &text) override { mainFormErrors.append({title, text}); }
+    void showMainFormError(const QString &title, const QString &text) override
+    {
+        mainFormErrors.append({title, text});
+        errorThreads.append(QThread::currentThread());
+    }
 
     intptr_t windows[3] = {0, 0, 0};
     bool mainActive = false;
     bool throwOnStatus = false;
+    bool throwOnWindow = false;
     QList<int> dialogChanges;
     QStringList statuses;
     QList<QStringList> mainFormErrors;
+    QList<QThread *> errorThreads;
 };
 
 // The controls of a loaded test engine library.
@@ -80,7 +82,8 @@ protected:
     // Boxes shown so far, as "title|instruction|content".
     QStringList boxTexts() const;
 
-    RecordingPort m_port;
+    SilentPort m_port;
+    RecordingResponder m_boxes;
     RecordingHost m_host;
     std::unique_ptr<prgclass> m_program;
     QString m_libraryFolder;

@@ -41,7 +41,7 @@ TEST_F(EngineBindingTest, RealEngineLoadsSilentlyAndKeepsOneConfiguration)
     placeEngine(QX_ENGINE_LIBRARY, nullptr);
     m_host.windows[EngineHost::kMainForm] = 77;
     ASSERT_EQ(loadEngineLibrary(vol()), 0);
-    EXPECT_TRUE(m_port.boxes.isEmpty());
+    EXPECT_EQ(m_boxes.count(), 0);
     expectLoadedCleanly(vol());
     EXPECT_EQ(vol().engineVersion, id::kEngineVersion);
     EXPECT_EQ(m_host.statuses, (QStringList{u"Loading DLL..."_qs, u"Initializing DLL pointers..."_qs}));
@@ -53,7 +53,7 @@ TEST_F(EngineBindingTest, RealEngineLoadsSilentlyAndKeepsOneConfiguration)
     ASSERT_GE(config, 0);
     EXPECT_EQ(currentEngineConfiguration(), config);
     EXPECT_EQ(vol().engineConfigHandle, config);
-    EXPECT_TRUE(m_port.boxes.isEmpty());
+    EXPECT_EQ(m_boxes.count(), 0);
 }
 
 TEST_F(EngineBindingTest, HandshakeInOrder)
@@ -68,7 +68,7 @@ TEST_F(EngineBindingTest, HandshakeInOrder)
         u"PYXSetFlag2(26000,8,1)"_qs, u"PYXSetPointer(30002,fn)"_qs, u"PYXSetPointer(30003,fn)"_qs,
     };
     EXPECT_EQ(engine.calls(), expected);
-    EXPECT_TRUE(m_port.boxes.isEmpty());
+    EXPECT_EQ(m_boxes.count(), 0);
     expectLoadedCleanly(vol());
 }
 
@@ -98,12 +98,12 @@ TEST_F(EngineBindingTest, LoadOutcomes)
         placeEngine(c.primary, c.fallback);
         EXPECT_EQ(loadEngineLibrary(vol()), c.result);
         if (!c.title) {
-            EXPECT_TRUE(m_port.boxes.isEmpty());
+            EXPECT_EQ(m_boxes.count(), 0);
             expectLoadedCleanly(vol());
             continue;
         }
-        ASSERT_EQ(m_port.boxes.size(), 1);
-        EXPECT_EQ(m_port.boxes[0].title, QString::fromUtf8(c.title));
+        ASSERT_EQ(m_boxes.count(), 1);
+        EXPECT_EQ(m_boxes.boxes()[0].title, QString::fromUtf8(c.title));
         expectQuitQueued(vol());
     }
 }
@@ -113,6 +113,8 @@ TEST_F(EngineBindingTest, FailureBoxTexts)
     // Default names: nothing beside the test program, nothing on the system path.
     EXPECT_EQ(loadEngineLibrary(vol()), -1);
     EXPECT_EQ(boxTexts(), QStringList{kNotFoundBox});
+    EXPECT_EQ(m_boxes.last().icon, BoxIcon::Error);
+    EXPECT_TRUE(m_boxes.last().footer.isEmpty());
     expectQuitQueued(vol());
 
     TearDown();
@@ -145,7 +147,7 @@ TEST_F(EngineBindingTest, ExceptionWhileLoadingQuitsWithoutBox)
 {
     m_host.throwOnStatus = true;
     EXPECT_EQ(loadEngineLibrary(vol()), -6);
-    EXPECT_TRUE(m_port.boxes.isEmpty());
+    EXPECT_EQ(m_boxes.count(), 0);
     expectQuitQueued(vol());
 }
 
@@ -191,7 +193,7 @@ TEST_F(EngineBindingTest, ConfigurationBuiltOnceAndSwappedOnRebuild)
     engine.setAnswer("PYXGetNewHandle", -1);
     EXPECT_EQ(vol().loadDLLConfig(), -1);
     EXPECT_EQ(vol().engineConfigHandle, 9);
-    EXPECT_TRUE(m_port.boxes.isEmpty());
+    EXPECT_EQ(m_boxes.count(), 0);
 }
 
 TEST_F(EngineBindingTest, ConfigurationLoadFailureIsShownAndHandleKept)
@@ -202,9 +204,9 @@ TEST_F(EngineBindingTest, ConfigurationLoadFailureIsShownAndHandleKept)
     engine.setText("PYXGetStringW", id::kCfgFilePath, u"/home/u/broken.cfg");
     EXPECT_EQ(currentEngineConfiguration(), 3);
     EXPECT_EQ(vol().engineConfigHandle, 3);
-    ASSERT_EQ(m_port.boxes.size(), 1);
-    EXPECT_EQ(m_port.boxes[0].title, u"Quillox: Error Opening Configuration File"_qs);
-    EXPECT_TRUE(m_port.boxes[0].content.startsWith(
+    ASSERT_EQ(m_boxes.count(), 1);
+    EXPECT_EQ(m_boxes.boxes()[0].title, u"Quillox: Error Opening Configuration File"_qs);
+    EXPECT_TRUE(m_boxes.boxes()[0].content.startsWith(
         u"There was an error opening the configuration file \"/home/u/broken.cfg\". The configuration could not be "
         u"loaded.\n\n"_qs));
 }
