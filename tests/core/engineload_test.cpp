@@ -5,11 +5,20 @@
 #include "engine/engine_ids.h"
 #include "support/jyxexception.h"
 
+#include <dlfcn.h>
+
 namespace {
 
 using qxtest::EngineBindingTest;
 using qxtest::TestEngine;
 namespace id = qx::engine::id;
+
+// The default names find a real engine the process already holds (its
+// soname matches), which happens only when every test runs in one process.
+bool realEngineAlreadyLoaded()
+{
+    return ::dlopen("libpyxvalidatorV170.so", RTLD_NOW | RTLD_NOLOAD) != nullptr;
+}
 
 const QString kNotFoundBox =
     u"PYX Quillox: Can't Load Required DLL|Can't load a required DLL.|Is \"libpyxvalidatorV170.so\" or "
@@ -111,6 +120,8 @@ TEST_F(EngineBindingTest, LoadOutcomes)
 TEST_F(EngineBindingTest, FailureBoxTexts)
 {
     // Default names: nothing beside the test program, nothing on the system path.
+    if (realEngineAlreadyLoaded())
+        GTEST_SKIP() << "run each test in its own process (ctest)";
     EXPECT_EQ(loadEngineLibrary(vol()), -1);
     EXPECT_EQ(boxTexts(), QStringList{kNotFoundBox});
     EXPECT_EQ(m_boxes.last().icon, BoxIcon::Error);
@@ -213,6 +224,8 @@ TEST_F(EngineBindingTest, ConfigurationLoadFailureIsShownAndHandleKept)
 
 TEST_F(EngineBindingTest, ConfigurationWithoutEngineRaises)
 {
+    if (realEngineAlreadyLoaded())
+        GTEST_SKIP() << "run each test in its own process (ctest)";
     try {
         vol().loadDLLConfig();
         FAIL() << "no exception";
