@@ -1,7 +1,7 @@
 /*
  * What the engine binding needs from the windows above the core: window
- * handles to own engine dialogs, the count of open engine dialogs, the
- * splash status line, and the main form's own error box. The main window
+ * handles to own engine dialogs, the count of open engine dialogs and the
+ * main form's own error box. The main window
  * installs one host; without a host every answer is "no window".
  */
 #pragma once
@@ -22,10 +22,6 @@ public:
     virtual intptr_t windowHandle(int selector) const = 0;
     // The main form's count of open engine dialogs changes by delta (+1, -1).
     virtual void adjustOpenEngineDialogs(int delta) = 0;
-    // True while the splash window exists.
-    virtual bool splashShown() const = 0;
-    // Shows a status line in the splash window (when it exists).
-    virtual void setSplashStatus(const QString &text) = 0;
     // True when the main form is the screen's active window.
     virtual bool mainFormActive() const = 0;
     // The main form's error box: shows text under title and puts the text in

@@ -4,13 +4,14 @@
 #include "core/enginehost.h"
 #include "core/enginereport.h"
 #include "core/prgclass.h"
+#include "core/splashwindow.h"
 #include "core/volatileclass.h"
+#include "core/windowcontrol.h"
 #include "core/wordparser.h"
 #include "engine/engine_ids.h"
 #include "platform/modulelibrary.h"
 
-#include <QCursor>
-#include <QGuiApplication>
+#include <optional>
 
 namespace id = qx::engine::id;
 using namespace qx::core::engineload;
@@ -71,34 +72,6 @@ void showLoadFailure(const volatileclass &vol, int result, intptr_t owner)
     }
 }
 
-// Shows the wait cursor while the engine loads, when the main form is up and
-// the splash window is not.
-class WaitCursorGuard {
-public:
-    explicit WaitCursorGuard(bool show)
-        : m_active(show && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-    {
-        if (m_active)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursorGuard()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursorGuard(const WaitCursorGuard &) = delete;
-    WaitCursorGuard &operator=(const WaitCursorGuard &) = delete;
-
-private:
-    bool m_active;
-};
-
-void splashStatus(const char16_t *text)
-{
-    if (EngineHost *host = engineHost())
-        host->setSplashStatus(QString::fromUtf16(text));
-}
-
 int openLibrary(volatileclass &vol)
 {
     qx::platform::ModuleLibrary &module = vol.engineLibrary.module;
@@ -132,14 +105,17 @@ void registerCallbacks()
 int loadSteps(volatileclass &vol, intptr_t owner)
 {
     EngineHost *host = engineHost();
-    const bool mainFormUp = host && host->windowHandle(EngineHost::kMainForm) != 0;
-    WaitCursorGuard busy(mainFormUp && !host->splashShown());
-    splashStatus(kLoadingStatus);
+    std::optional<WindowControl> busy;
+    if (host && host->windowHandle(EngineHost::kMainForm) != 0 && !SplashForm) {
+        busy.emplace(WindowControl::kScreenCursor, nullptr);
+        busy->setBusyCursor();
+    }
+    setSplashStatus(kLoadingStatus);
     vol.engineLibrary.release();
 
     int result = openLibrary(vol);
     if (result == kEngineLoaded) {
-        splashStatus(kBindingStatus);
+        setSplashStatus(kBindingStatus);
         if (bindEngineEntryPoints(vol.engineLibrary.module) < 0)
             result = kEngineEntryPointsMissing;
     }

@@ -31,13 +31,6 @@ public:
         return windows[selector];
     }
     void adjustOpenEngineDialogs(int delta) override { dialogChanges.append(delta); }
-    bool splashShown() const override { return false; }
-    void setSplashStatus(const QString &text) override
-    {
-        if (throwOnStatus)
-            throw std::runtime_error("splash gone");
-        statuses.append(text);
-    }
     bool mainFormActive() const override { return mainActive; }
     void showMainFormError(const QString &title, const QString &text) override
     {
@@ -47,10 +40,8 @@ public:
 
     intptr_t windows[3] = {0, 0, 0};
     bool mainActive = false;
-    bool throwOnStatus = false;
     bool throwOnWindow = false;
     QList<int> dialogChanges;
-    QStringList statuses;
     QList<QStringList> mainFormErrors;
     QList<QThread *> errorThreads;
 };

@@ -53,7 +53,6 @@ TEST_F(EngineBindingTest, RealEngineLoadsSilentlyAndKeepsOneConfiguration)
     EXPECT_EQ(m_boxes.count(), 0);
     expectLoadedCleanly(vol());
     EXPECT_EQ(vol().engineVersion, id::kEngineVersion);
-    EXPECT_EQ(m_host.statuses, (QStringList{u"Loading DLL..."_qs, u"Initializing DLL pointers..."_qs}));
     EXPECT_EQ(QString::fromUtf16(pyx.PYXGetString3W(id::kEditorVersion)), u"17.0400"_qs);
     EXPECT_EQ(QString::fromUtf16(pyx.PYXGetString3W(id::kEditorEdition)), u"Pro"_qs);
     EXPECT_NE(pyx.PYXGetFlag2(id::kProgramFlags, id::kProgramEditorPresent), 0);
@@ -156,8 +155,8 @@ TEST_F(EngineBindingTest, FailureBoxTexts)
 
 TEST_F(EngineBindingTest, ExceptionWhileLoadingQuitsWithoutBox)
 {
-    m_host.throwOnStatus = true;
-    EXPECT_EQ(loadEngineLibrary(vol()), -6);
+    m_host.throwOnWindow = true;
+    EXPECT_EQ(loadEngineLibrary(vol(), 1), -6);
     EXPECT_EQ(m_boxes.count(), 0);
     expectQuitQueued(vol());
 }
