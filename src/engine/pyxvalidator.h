@@ -8,7 +8,11 @@
  *  - texts are UTF-16, NUL-terminated (const char16_t *); a null text is "none";
  *  - a returned text belongs to the engine, in a buffer of the calling thread,
  *    valid until that thread's next engine call; a missing value is null;
- *  - handles are int32_t (-1 none); window handles intptr_t (0 none);
+ *  - handles are int32_t (-1 none); window handles intptr_t (0 none): the
+ *    owner's QWidget::winId(); for 0 or a handle that names no live widget
+ *    the engine's windows use the window handed over as 16008, if any;
+ *  - the engine's windows are modal Qt dialogs: they open only on the thread
+ *    of the caller's QApplication (elsewhere kFail) and answer when closed;
  *  - a negative integer answer is a failure (engine_ids.h: kFail, kBadHandle,
  *    kUnknownId, kBadArgument, kNotBuilt), unless the id documents otherwise;
  *  - any thread may call; each handle has its own lock, program-wide values one;

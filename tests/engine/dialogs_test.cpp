@@ -118,6 +118,7 @@ TEST_F(EngineDialogs, OptionsShowCurrentValuesAndOkStoresChanges)
     api().PYXSetStringW(m_config, id::kCfgDatePicture, u"yyyy");
     api().PYXSetInteger(m_config, id::kCfgProxyMode, id::kProxyConfigured);
     api().PYXSetStringW(m_config, id::kCfgProxyHost, u"proxy.local");
+    api().PYXSetStringW(m_config, id::kCfgTidyProfile, u"Mine");
 
     for (bool accept : {false, true}) {
         bool shown = false;
@@ -127,7 +128,8 @@ TEST_F(EngineDialogs, OptionsShowCurrentValuesAndOkStoresChanges)
                     child<QLineEdit>(d, QStringLiteral("text7014")).text() == QStringLiteral("yyyy") &&
                     child<QRadioButton>(d, QStringLiteral("proxy1")).isChecked() &&
                     child<QLineEdit>(d, QStringLiteral("text7002")).text() == QStringLiteral("proxy.local") &&
-                    child<QCheckBox>(d, flagBox(1022, 1)).isChecked();
+                    child<QCheckBox>(d, flagBox(1022, 1)).isChecked() &&
+                    child<QComboBox>(d, QStringLiteral("text7092")).currentText() == QStringLiteral("Mine");
             child<QCheckBox>(d, flagBox(1021, 0x100000)).setChecked(false);
             child<QSpinBox>(d, QStringLiteral("int4018")).setValue(6000);
             child<QLineEdit>(d, QStringLiteral("text7014")).setText(QStringLiteral("dd.MM.yyyy"));

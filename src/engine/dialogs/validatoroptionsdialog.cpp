@@ -16,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -66,7 +67,7 @@ constexpr std::array<PageInfo, 10> kPages{{
     {kPageLogging, "Logging"},
 }};
 
-enum class RowKind { Flag, MessageFlags, Number, Text, Password, ProxyMode, MessageIds, Dictionaries };
+enum class RowKind { Flag, MessageFlags, Number, Text, TextChoice, Password, ProxyMode, MessageIds, Dictionaries };
 
 struct OptionRow {
     int32_t page;
@@ -74,7 +75,11 @@ struct OptionRow {
     int32_t id;      ///< flag word, integer id or text id
     uint32_t mask;   ///< Flag: its bit; MessageFlags: the bits shown
     const char *label;
+    int32_t choices = 0; ///< TextChoice: the indexed texts offered (PYXGetString2W id)
 };
+
+/// A list the configuration answers by index can be this long at most.
+constexpr int32_t kMaxChoices = 1000;
 
 constexpr std::array kRows{
     OptionRow{kPageGeneral, RowKind::Flag, id::kFlagsAccessibility, id::kAccessibilityOn, "Enable &accessibility checking"},
@@ -116,7 +121,7 @@ constexpr std::array kRows{
     OptionRow{kPageProxy, RowKind::Password, id::kCfgProxyPassword, 0, "Password (kept until the program ends):"},
     OptionRow{kPageTools, RowKind::Text, id::kCfgTimePicture, 0, "Template time picture:"},
     OptionRow{kPageTools, RowKind::Text, id::kCfgDatePicture, 0, "Template date picture:"},
-    OptionRow{kPageTools, RowKind::Text, id::kCfgTidyProfile, 0, "HTML Tidy profile:"},
+    OptionRow{kPageTools, RowKind::TextChoice, id::kCfgTidyProfile, 0, "HTML Tidy profile:", id::kCfgTidyProfileName},
     OptionRow{kPageTools, RowKind::Text, id::kCfgTidyProfilesFile, 0, "HTML Tidy profiles file:"},
     OptionRow{kPageLogging, RowKind::Flag, id::kFlagsLogging, id::kLoggingOn, "&Enable logging"},
     OptionRow{kPageLogging, RowKind::Text, id::kCfgLogPath, 0, "Log file:"},
@@ -261,6 +266,21 @@ void ValidatorOptionsDialog::addRows(QWidget *page, int32_t pageBit)
             form->addRow(label(row.label), edit);
             m_bindings.push_back({[this, edit, row] { edit->setText(textOf(m_copy, row.id)); },
                                   [this, edit, row] { storeText(m_copy, row.id, edit->text()); }});
+            break;
+        }
+        case RowKind::TextChoice: {
+            auto *combo = new QComboBox(page);
+            combo->setObjectName(QStringLiteral("text%1").arg(row.id));
+            combo->setEditable(true);
+            for (int32_t i = 0; i < kMaxChoices; ++i) {
+                const TextAnswer choice = m_copy.getStringAt(row.choices, i);
+                if (!choice)
+                    break;
+                combo->addItem(toQ(*choice));
+            }
+            form->addRow(label(row.label), combo);
+            m_bindings.push_back({[this, combo, row] { combo->setCurrentText(textOf(m_copy, row.id)); },
+                                  [this, combo, row] { storeText(m_copy, row.id, combo->currentText()); }});
             break;
         }
         case RowKind::ProxyMode: {
