@@ -367,6 +367,7 @@ void EngineConfiguration::assignFrom(const EngineConfiguration &other)
     m_flags = other.m_flags;
     m_integers = other.m_integers;
     m_strings = other.m_strings;
+    m_tidyProfiles.reset(); // the profiles file may differ: read again on use
 }
 
 TextAnswer EngineConfiguration::getStringAt(int32_t stringId, int32_t index)
