@@ -164,3 +164,17 @@ using PYXSpellCheckWFn = decltype(&PYXSpellCheckW);
 using PYXSpellCheck2WFn = decltype(&PYXSpellCheck2W);
 using PYXSpellCheck3WFn = decltype(&PYXSpellCheck3W);
 using PYXWriteToRegistryFn = decltype(&PYXWriteToRegistry);
+
+// The 59 entry points in the order the editor binds them.
+#define QX_ENGINE_ENTRY_POINTS(X)                                                                                    \
+    X(PYXFreeHandle) X(PYXFreeObject) X(PYXHandle) X(PYXDisplayHelpW) X(PYXDisplayMessage) X(PYXDisplayHelp)          \
+    X(PYXGetCookies) X(PYXGetFlag) X(PYXGetFlag2) X(PYXGetInteger4W) X(PYXGetInteger4EZW) X(PYXGetInteger5W)          \
+    X(PYXGetInteger5EZW) X(PYXGetInteger) X(PYXGetIntegerEZ) X(PYXGetInteger2) X(PYXGetInteger2EZ) X(PYXGetInteger3)  \
+    X(PYXGetInteger3EZ) X(PYXGetInteger6) X(PYXGetInteger6EZ) X(PYXGetInteger7) X(PYXGetInteger7EZ)                   \
+    X(PYXGetNewHandle) X(PYXGetNumberOfHandles) X(PYXGetStringW) X(PYXGetString2W) X(PYXGetString3W)                  \
+    X(PYXGetString4W) X(PYXGetString5W) X(PYXGetString6W) X(PYXGetString8W) X(PYXGetString9W)                         \
+    X(PYXHTMLConfiguration) X(PYXOpenConfigurationEditor) X(PYXOpenValidatorOptions) X(PYXReadFromRegistry)           \
+    X(PYXRunJob) X(PYXSetCookie) X(PYXSetFlag) X(PYXSetFlag2) X(PYXSetFlag6) X(PYXSetInteger) X(PYXSetInteger2)       \
+    X(PYXSetInteger3) X(PYXSetInteger4W) X(PYXSetInteger6) X(PYXSetPointer) X(PYXSetStringW) X(PYXSetString2W)        \
+    X(PYXSetString3W) X(PYXSetString7W) X(PYXSetString8W) X(PYXSpellCheck) X(PYXSpellCheck2) X(PYXSpellCheckW)        \
+    X(PYXSpellCheck2W) X(PYXSpellCheck3W) X(PYXWriteToRegistry)
