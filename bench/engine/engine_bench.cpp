@@ -10,6 +10,8 @@
 #include "engine/engine_ids.h"
 #include "engine/pyxvalidator.h"
 
+#include "enginebinding.h"
+
 #include <benchmark/benchmark.h>
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
@@ -20,7 +22,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -60,40 +61,6 @@ double peakRssMb(int who)
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-struct Engine {
-    PYXGetNewHandleFn newHandle = nullptr;
-    PYXFreeHandleFn freeHandle = nullptr;
-    PYXSetIntegerFn setInteger = nullptr;
-    PYXSetStringWFn setString = nullptr;
-    PYXSetFlagFn setFlag = nullptr;
-    PYXRunJobFn runJob = nullptr;
-    PYXGetIntegerEZFn getInteger = nullptr;
-    PYXGetInteger2EZFn getInteger2 = nullptr;
-    PYXGetString2WFn getString2 = nullptr;
-
-    static const Engine &instance()
-    {
-        static const Engine e = [] {
-            Engine x;
-            void *lib = ::dlopen(QX_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-            if (!lib)
-                return x;
-            x.newHandle = reinterpret_cast<PYXGetNewHandleFn>(::dlsym(lib, "PYXGetNewHandle"));
-            x.freeHandle = reinterpret_cast<PYXFreeHandleFn>(::dlsym(lib, "PYXFreeHandle"));
-            x.setInteger = reinterpret_cast<PYXSetIntegerFn>(::dlsym(lib, "PYXSetInteger"));
-            x.setString = reinterpret_cast<PYXSetStringWFn>(::dlsym(lib, "PYXSetStringW"));
-            x.setFlag = reinterpret_cast<PYXSetFlagFn>(::dlsym(lib, "PYXSetFlag"));
-            x.runJob = reinterpret_cast<PYXRunJobFn>(::dlsym(lib, "PYXRunJob"));
-            x.getInteger = reinterpret_cast<PYXGetIntegerEZFn>(::dlsym(lib, "PYXGetIntegerEZ"));
-            x.getInteger2 = reinterpret_cast<PYXGetInteger2EZFn>(::dlsym(lib, "PYXGetInteger2EZ"));
-            x.getString2 = reinterpret_cast<PYXGetString2WFn>(::dlsym(lib, "PYXGetString2W"));
-            return x;
-        }();
-        return e;
-    }
-    bool ok() const { return runJob != nullptr; }
-};
-
 bool havePages(benchmark::State &state)
 {
     if (!pages().empty())
@@ -106,7 +73,7 @@ bool havePages(benchmark::State &state)
 // as the editor reads them.
 void BM_EngineAbi(benchmark::State &state)
 {
-    const Engine &e = Engine::instance();
+    const BenchEngine &e = BenchEngine::instance();
     if (!havePages(state))
         return;
     if (!e.ok()) {
@@ -118,23 +85,23 @@ void BM_EngineAbi(benchmark::State &state)
         messages = failures = 0;
         for (const std::string &page : pages()) {
             const QString path = QString::fromStdString(page);
-            const int32_t job = e.newHandle(id::kKindJob);
-            e.setInteger(job, id::kJobKind, id::kDocHtml);
-            e.setInteger(job, id::kJobInputKind, id::kInputFile);
-            e.setString(job, id::kJobName, reinterpret_cast<const char16_t *>(path.utf16()));
-            const int32_t result = e.runJob(0, -1, job, 0);
+            const int32_t job = e.PYXGetNewHandle(id::kKindJob);
+            e.PYXSetInteger(job, id::kJobKind, id::kDocHtml);
+            e.PYXSetInteger(job, id::kJobInputKind, id::kInputFile);
+            e.PYXSetStringW(job, id::kJobName, reinterpret_cast<const char16_t *>(path.utf16()));
+            const int32_t result = e.PYXRunJob(0, -1, job, 0);
             if (result < 0) {
                 ++failures;
             } else {
-                const int32_t n = e.getInteger(result, id::kResMessageCount);
+                const int32_t n = e.PYXGetIntegerEZ(result, id::kResMessageCount);
                 for (int32_t i = 1; i <= n; ++i) {
-                    benchmark::DoNotOptimize(e.getString2(result, id::kMsgText, i));
-                    benchmark::DoNotOptimize(e.getInteger2(result, id::kMsgLine, i));
+                    benchmark::DoNotOptimize(e.PYXGetString2W(result, id::kMsgText, i));
+                    benchmark::DoNotOptimize(e.PYXGetInteger2EZ(result, id::kMsgLine, i));
                 }
                 messages += n;
-                e.freeHandle(result, 0);
+                e.PYXFreeHandle(result, 0);
             }
-            e.freeHandle(job, 0);
+            e.PYXFreeHandle(job, 0);
         }
     }
     state.counters["pages"] = double(pages().size());

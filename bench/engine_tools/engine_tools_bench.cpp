@@ -10,6 +10,8 @@
 #include "engine/engine_ids.h"
 #include "engine/pyxvalidator.h"
 
+#include "enginebinding.h"
+
 #include <benchmark/benchmark.h>
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
@@ -18,7 +20,6 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <dlfcn.h>
 
 #include <string>
 #include <vector>
@@ -67,41 +68,9 @@ const Document &document()
     return doc;
 }
 
-struct Engine {
-    PYXGetNewHandleFn newHandle = nullptr;
-    PYXFreeHandleFn freeHandle = nullptr;
-    PYXSetIntegerFn setInteger = nullptr;
-    PYXSetStringWFn setString = nullptr;
-    PYXRunJobFn runJob = nullptr;
-    PYXGetIntegerEZFn getInteger = nullptr;
-    PYXGetFlagFn getFlag = nullptr;
-    PYXGetString2WFn getString2 = nullptr;
-
-    static const Engine &instance()
-    {
-        static const Engine e = [] {
-            Engine x;
-            void *lib = ::dlopen(QX_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-            if (!lib)
-                return x;
-            x.newHandle = reinterpret_cast<PYXGetNewHandleFn>(::dlsym(lib, "PYXGetNewHandle"));
-            x.freeHandle = reinterpret_cast<PYXFreeHandleFn>(::dlsym(lib, "PYXFreeHandle"));
-            x.setInteger = reinterpret_cast<PYXSetIntegerFn>(::dlsym(lib, "PYXSetInteger"));
-            x.setString = reinterpret_cast<PYXSetStringWFn>(::dlsym(lib, "PYXSetStringW"));
-            x.runJob = reinterpret_cast<PYXRunJobFn>(::dlsym(lib, "PYXRunJob"));
-            x.getInteger = reinterpret_cast<PYXGetIntegerEZFn>(::dlsym(lib, "PYXGetIntegerEZ"));
-            x.getFlag = reinterpret_cast<PYXGetFlagFn>(::dlsym(lib, "PYXGetFlag"));
-            x.getString2 = reinterpret_cast<PYXGetString2WFn>(::dlsym(lib, "PYXGetString2W"));
-            return x;
-        }();
-        return e;
-    }
-    bool ok() const { return runJob != nullptr; }
-};
-
 void BM_EngineUpperCase(benchmark::State &state)
 {
-    const Engine &e = Engine::instance();
+    const BenchEngine &e = BenchEngine::instance();
     if (!e.ok()) {
         state.SkipWithError("cannot load the engine library");
         return;
@@ -109,21 +78,21 @@ void BM_EngineUpperCase(benchmark::State &state)
     const Document &doc = document();
     int64_t lines = 0;
     for (auto _ : state) {
-        const int32_t job = e.newHandle(id::kKindJob);
-        e.setInteger(job, id::kJobKind, id::kToolUpperCase);
-        e.setInteger(job, id::kJobReset, 0);
+        const int32_t job = e.PYXGetNewHandle(id::kKindJob);
+        e.PYXSetInteger(job, id::kJobKind, id::kToolUpperCase);
+        e.PYXSetInteger(job, id::kJobReset, 0);
         for (const std::u16string &line : doc.lines)
-            e.setString(job, id::kJobLine, line.c_str());
-        const int32_t result = e.runJob(0, -1, job, 0);
-        if (result < 0 || e.getFlag(result, id::kResToolFlags, id::kResToolFailed) > 0) {
+            e.PYXSetStringW(job, id::kJobLine, line.c_str());
+        const int32_t result = e.PYXRunJob(0, -1, job, 0);
+        if (result < 0 || e.PYXGetFlag(result, id::kResToolFlags, id::kResToolFailed) > 0) {
             state.SkipWithError("the tool failed");
             return;
         }
-        lines = e.getInteger(result, id::kJobOutputLineCount);
+        lines = e.PYXGetIntegerEZ(result, id::kJobOutputLineCount);
         for (int32_t i = 0; i < lines; ++i)
-            benchmark::DoNotOptimize(e.getString2(result, id::kJobOutputLine, i));
-        e.freeHandle(result, 0);
-        e.freeHandle(job, 0);
+            benchmark::DoNotOptimize(e.PYXGetString2W(result, id::kJobOutputLine, i));
+        e.PYXFreeHandle(result, 0);
+        e.PYXFreeHandle(job, 0);
     }
     state.counters["lines"] = double(lines);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.utf8.size()));
