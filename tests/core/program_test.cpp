@@ -206,10 +206,14 @@ TEST_F(RuntimeStateTest, HeldQueueTakesWaitingEntriesFirst)
 
 TEST_F(RuntimeStateTest, MissingTempFolderReportedOnceWhenWindowExists)
 {
-    qputenv("TMPDIR", "/nonexistent/definitely/not/here");
+    // A folder below a plain file cannot be made, not even by root.
+    const QString blocker = tempDir() + QStringLiteral("/plain-file");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("TMPDIR", (blocker + QStringLiteral("/tmp")).toUtf8());
     volatileclass vol;
-    if (!vol.tempFolderMissing())
-        GTEST_SKIP() << "temporary folder could be created";
+    ASSERT_TRUE(vol.tempFolderMissing());
     RecordingPort port;
     vol.setMainWindowPort(&port);
     vol.setMainWindowPort(&port);
