@@ -3,6 +3,8 @@
 // applies (and stores) what was changed while Cancel drops it.
 #include "engineapi.h"
 
+#include "platform/registry.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,7 +99,8 @@ TEST_F(EngineDialogs, OptionsOpenAtTheAskedPage)
         const char *shown;
     } cases[] = {{0, "page4"},     {1, "page1"},     {2, "page2"},      {4, "page4"},
                  {8, "page8"},     {16, "page16"},   {32, "page32"},    {64, "page64"},
-                 {256, "page256"}, {512, "page512"}, {1024, "page1024"}, {0x40000000, "page4"}};
+                 {128, "page128"}, {256, "page256"}, {512, "page512"}, {1024, "page1024"},
+                 {0x40000000, "page4"}};
     for (const auto &c : cases) {
         QString shown, title;
         onModal([&](QDialog &d) {
@@ -158,6 +161,72 @@ TEST_F(EngineDialogs, OptionsShowCurrentValuesAndOkStoresChanges)
         EXPECT_EQ(text(fresh, id::kCfgDatePicture), u"dd.MM.yyyy");
         EXPECT_EQ(text(fresh, id::kCfgProxyHost), u"proxy.local");
         EXPECT_EQ(text(fresh, id::kCfgProxyPassword), u"<null>") << "a password is never stored";
+    }
+}
+
+TEST_F(EngineDialogs, ToolsPageChoosesTheLineBreakOfConvert)
+{
+    api().PYXSetInteger(m_config, id::kCfgConvertLineBreak, id::kLineBreakCr);
+    int32_t shown = 0;
+    onModal([&](QDialog &d) {
+        auto &combo = child<QComboBox>(d, QStringLiteral("int4030"));
+        shown = combo.currentData().toInt();
+        combo.setCurrentIndex(combo.findData(id::kLineBreakCrLf));
+        press(d, QDialogButtonBox::Ok);
+    });
+    EXPECT_EQ(api().PYXOpenValidatorOptions(0, m_config, 8), 1);
+    EXPECT_EQ(shown, id::kLineBreakCr);
+    EXPECT_EQ(api().PYXGetIntegerEZ(m_config, id::kCfgConvertLineBreak), id::kLineBreakCrLf);
+}
+
+TEST_F(EngineDialogs, PathMappingPageEditsTheProgramWideMappings)
+{
+    {
+        qx::platform::Registry reg;
+        ASSERT_TRUE(reg.openKey(QStringLiteral("\\Software\\Brembly\\PYX Validator Engine v17"), true));
+        ASSERT_TRUE(reg.writeString(QStringLiteral("PathMappings"), QStringLiteral("/srv/a\thttp://a.local/\n")));
+        reg.closeKey();
+        ASSERT_TRUE(qx::platform::Registry::flush());
+    }
+    const auto urlOf = [&](const char16_t *path) {
+        const char16_t *answer = api().PYXGetString5W(id::kPathToUrl, path);
+        return isNull(answer) ? std::u16string() : copyText(answer);
+    };
+    ASSERT_EQ(urlOf(u"/srv/a/x.html"), u"http://a.local/x.html");
+
+    for (bool accept : {false, true}) {
+        QStringList shown;
+        QString refusal;
+        onModal([&](QDialog &d) {
+            auto &table = child<QTableWidget>(d, QStringLiteral("pathMappings"));
+            for (int r = 0; r < table.rowCount(); ++r)
+                shown << table.item(r, 0)->text() + QLatin1Char(' ') + table.item(r, 1)->text();
+            child<QPushButton>(d, QStringLiteral("addMapping")).click();
+            table.item(1, 0)->setText(QStringLiteral(" /srv/b "));
+            if (accept) {
+                // Half a mapping is refused with a box, and the dialog stays.
+                onModal<QMessageBox>([&](QMessageBox &box) {
+                    refusal = box.text();
+                    box.accept();
+                });
+                press(d, QDialogButtonBox::Ok);
+                EXPECT_TRUE(d.isVisible());
+            }
+            table.item(1, 1)->setText(QStringLiteral("http://b.local"));
+            table.setCurrentCell(0, 0);
+            child<QPushButton>(d, QStringLiteral("removeMapping")).click();
+            press(d, accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        });
+        EXPECT_EQ(api().PYXOpenValidatorOptions(0, m_config, 128), accept ? 1 : 0);
+        EXPECT_EQ(shown, QStringList{QStringLiteral("/srv/a http://a.local/")});
+        if (!accept) {
+            EXPECT_EQ(urlOf(u"/srv/a/x.html"), u"http://a.local/x.html") << "Cancel keeps the mappings";
+            EXPECT_EQ(urlOf(u"/srv/b/y.html"), u"");
+            continue;
+        }
+        EXPECT_EQ(refusal, QStringLiteral("Path mapping 2 needs both a local folder and a URL."));
+        EXPECT_EQ(urlOf(u"/srv/a/x.html"), u"");
+        EXPECT_EQ(urlOf(u"/srv/b/y.html"), u"http://b.local/y.html");
     }
 }
 
@@ -336,8 +405,9 @@ TEST_F(EngineDialogs, MessagesAnswerWithTheButtonPressed)
         });
         EXPECT_EQ(api().PYXDisplayMessage(handle, c.what, c.arg), c.answer) << c.what << " " << (c.button ? c.button : "");
         EXPECT_EQ(parent, &owner) << "modal to the given owner";
-        if (c.what == id::kMessageAbout)
+        if (c.what == id::kMessageAbout) {
             EXPECT_EQ(buttons, c.arg ? 2 : 1) << "the update check is offered only when asked";
+        }
     }
 }
 

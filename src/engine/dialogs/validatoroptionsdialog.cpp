@@ -8,10 +8,12 @@
 
 #include "engine/dialogs/dialoghost.h"
 #include "engine/dialogs/messageideditor.h"
+#include "engine/dialogs/pathmappingeditor.h"
 #include "engine/dialogs/spellingoptionsdialog.h"
 #include "engine/engine_ids.h"
 #include "engine/engineconfiguration.h"
 #include "engine/messageflags.h"
+#include "engine/pathmappingstore.h"
 #include "engine/textutil.h"
 
 #include <QButtonGroup>
@@ -45,6 +47,7 @@ constexpr int32_t kPageTools = 0x8;
 constexpr int32_t kPageLogging = 0x10;
 constexpr int32_t kPageLinks = 0x20;
 constexpr int32_t kPageMessageIds = 0x40;
+constexpr int32_t kPagePathMapping = 0x80;
 constexpr int32_t kPageFlags = 0x100;
 constexpr int32_t kPageStyleFlags = 0x200;
 constexpr int32_t kPageSpelling = 0x400;
@@ -54,7 +57,7 @@ struct PageInfo {
     const char *title;
 };
 // In the order listed; the first is shown for page 0.
-constexpr std::array<PageInfo, 10> kPages{{
+constexpr std::array<PageInfo, 11> kPages{{
     {kPageGeneral, "General"},
     {kPageClassic, "Classic"},
     {kPageFlags, "Flags"},
@@ -64,10 +67,23 @@ constexpr std::array<PageInfo, 10> kPages{{
     {kPageLinks, "Link Checking"},
     {kPageProxy, "Proxy"},
     {kPageTools, "Tools"},
+    {kPagePathMapping, "Path Mapping"},
     {kPageLogging, "Logging"},
 }};
 
-enum class RowKind { Flag, MessageFlags, Number, Text, TextChoice, Password, ProxyMode, MessageIds, Dictionaries };
+enum class RowKind {
+    Flag,
+    MessageFlags,
+    Number,
+    NumberChoice,
+    Text,
+    TextChoice,
+    Password,
+    ProxyMode,
+    MessageIds,
+    Dictionaries,
+    PathMappings
+};
 
 struct OptionRow {
     int32_t page;
@@ -76,6 +92,17 @@ struct OptionRow {
     uint32_t mask;   ///< Flag: its bit; MessageFlags: the bits shown
     const char *label;
     int32_t choices = 0; ///< TextChoice: the indexed texts offered (PYXGetString2W id)
+};
+
+struct NumberChoice {
+    int32_t id; ///< the integer option
+    int32_t value;
+    const char *label;
+};
+constexpr std::array kNumberChoices{
+    NumberChoice{id::kCfgConvertLineBreak, id::kLineBreakCrLf, "CR LF (Windows)"},
+    NumberChoice{id::kCfgConvertLineBreak, id::kLineBreakLf, "LF (Unix, Linux, macOS)"},
+    NumberChoice{id::kCfgConvertLineBreak, id::kLineBreakCr, "CR (classic Mac OS)"},
 };
 
 /// A list the configuration answers by index can be this long at most.
@@ -123,6 +150,8 @@ constexpr std::array kRows{
     OptionRow{kPageTools, RowKind::Text, id::kCfgDatePicture, 0, "Template date picture:"},
     OptionRow{kPageTools, RowKind::TextChoice, id::kCfgTidyProfile, 0, "HTML Tidy profile:", id::kCfgTidyProfileName},
     OptionRow{kPageTools, RowKind::Text, id::kCfgTidyProfilesFile, 0, "HTML Tidy profiles file:"},
+    OptionRow{kPageTools, RowKind::NumberChoice, id::kCfgConvertLineBreak, 0, "Line breaks written by Convert:"},
+    OptionRow{kPagePathMapping, RowKind::PathMappings, 0, 0, nullptr},
     OptionRow{kPageLogging, RowKind::Flag, id::kFlagsLogging, id::kLoggingOn, "&Enable logging"},
     OptionRow{kPageLogging, RowKind::Text, id::kCfgLogPath, 0, "Log file:"},
 };
@@ -257,6 +286,22 @@ void ValidatorOptionsDialog::addRows(QWidget *page, int32_t pageBit)
                                   [this, spin, row] { m_copy.setInteger(row.id, spin->value()); }});
             break;
         }
+        case RowKind::NumberChoice: {
+            auto *combo = new QComboBox(page);
+            combo->setObjectName(QStringLiteral("int%1").arg(row.id));
+            for (const NumberChoice &c : kNumberChoices)
+                if (c.id == row.id)
+                    combo->addItem(label(c.label), c.value);
+            form->addRow(label(row.label), combo);
+            m_bindings.push_back({[this, combo, row] {
+                                      combo->setCurrentIndex(combo->findData(m_copy.getInteger(row.id).value));
+                                  },
+                                  [this, combo, row] {
+                                      if (combo->currentIndex() >= 0)
+                                          m_copy.setInteger(row.id, combo->currentData().toInt());
+                                  }});
+            break;
+        }
         case RowKind::Text:
         case RowKind::Password: {
             auto *edit = new QLineEdit(page);
@@ -310,6 +355,10 @@ void ValidatorOptionsDialog::addRows(QWidget *page, int32_t pageBit)
             m_bindings.push_back({[this] { m_messageIds->setData(m_copy.messageIdData()); },
                                   [this] { m_copy.setMessageIdData(m_messageIds->data()); }});
             break;
+        case RowKind::PathMappings:
+            m_pathMappings = new PathMappingEditor(page);
+            layout->addWidget(m_pathMappings);
+            break;
         case RowKind::Dictionaries: {
             auto *button = new QPushButton(label(row.label), page);
             button->setObjectName(QStringLiteral("dictionaries"));
@@ -348,7 +397,14 @@ void ValidatorOptionsDialog::storeAll()
 void ValidatorOptionsDialog::accept()
 {
     storeAll();
-    const QString error = m_apply ? m_apply() : QString();
+    // Checked before anything is applied, so a refused table changes nothing.
+    std::vector<tools::PathMapping> mappings;
+    QString error = m_pathMappings->mappings(mappings);
+    if (error.isEmpty() && m_apply)
+        error = m_apply();
+    // Path mappings are program-wide, not part of the configuration copy.
+    if (error.isEmpty() && mappings != readPathMappings() && !writePathMappings(mappings))
+        error = QStringLiteral("The path mappings could not be saved.");
     if (!error.isEmpty()) {
         QMessageBox::warning(this, title(), error);
         return;

@@ -21,6 +21,7 @@ namespace qx::engine {
 
 class EngineConfiguration;
 class MessageIdEditor;
+class PathMappingEditor;
 
 class ValidatorOptionsDialog final : public QDialog {
 public:
@@ -56,6 +57,7 @@ private:
     QListWidget *m_pageList;
     QStackedWidget *m_stack;
     MessageIdEditor *m_messageIds = nullptr;
+    PathMappingEditor *m_pathMappings = nullptr;
     std::vector<Binding> m_bindings;
 };
 

@@ -18,6 +18,8 @@ namespace qx::engine::tools {
 struct PathMapping {
     std::u16string folder; ///< local folder (POSIX, or a Windows path from a stored list)
     std::u16string url;    ///< the URL it is served under
+
+    bool operator==(const PathMapping &) const = default;
 };
 
 /// Stored form: one mapping per line, folder and URL separated by a tab.
