@@ -1,9 +1,12 @@
 /*
- * BatchWizClass: defaults, copies, option texts by selector and the job-type
- * names.
+ * BatchWizClass: defaults, copies, option texts by selector, the job-type
+ * names and readying the options for a run.
  */
 #include "core/batchwizclass.h"
 
+#include "core/engineentrypoints.h"
+#include "core/engineloader.h"
+#include "engine/engine_ids.h"
 #include "support/jyxexception.h"
 
 #include <QFileInfo>
@@ -138,6 +141,29 @@ void BatchWizClass::setLastReportFile(const StrStoreW &text)
         state |= kLastReportExists;
     else
         state &= ~kLastReportExists;
+}
+
+void BatchWizClass::prepareForJob(uint32_t prepareFlags)
+{
+    if (prepareFlags & kPrepareReportBuffer)
+        reportBuffer = std::make_unique<FileStoreW>();
+    if (prepareFlags & kPrepareToolSubtype)
+        toolSubtypeIndex = findToolSubtypeIndex();
+}
+
+int32_t BatchWizClass::findToolSubtypeIndex() const
+{
+    namespace id = qx::engine::id;
+    const int32_t configuration = currentEngineConfiguration();
+    if (configuration < 0)
+        return -1;
+    const int32_t count = pyx.PYXGetIntegerEZ(configuration, id::kCfgModeCount);
+    for (int32_t i = 0; i < count; ++i) {
+        const char16_t *name = pyx.PYXGetString2W(configuration, id::kCfgModeName, i);
+        if (toolSubtype.equalsNoCase(name))
+            return i;
+    }
+    return -1;
 }
 
 void BatchWizClass::setVerbosity(int level)

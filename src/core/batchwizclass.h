@@ -51,6 +51,10 @@ public:
     static constexpr uint32_t kSelDefaultCiStringsGet = 0x100;
     static constexpr uint32_t kSelDefaultCiStringsSet = 0x200;
 
+    // prepareForJob flags.
+    static constexpr uint32_t kPrepareReportBuffer = 0x1;
+    static constexpr uint32_t kPrepareToolSubtype = 0x2;
+
     static constexpr const char16_t *kNoStringError = u"2011092700: retval is NULL";
 
     BatchWizClass();
@@ -72,6 +76,12 @@ public:
     // Copies text into lastReportFile; state bit 0 tells whether it names an
     // existing file.
     void setLastReportFile(const StrStoreW &text);
+    // Readies the options for a run. kPrepareReportBuffer: reportBuffer
+    // becomes a new empty FileStoreW (the old one is freed).
+    // kPrepareToolSubtype: toolSubtypeIndex becomes the index of the first of
+    // the engine configuration's validation modes named toolSubtype (any
+    // case); -1 when none is, or the engine cannot be reached.
+    void prepareForJob(uint32_t flags);
     // 1 Minimum, 2 Moderate, 3 Maximum progress verbosity.
     void setVerbosity(int level);
     // The job-type name of toolType; option 1 adds the subtype to "Validate".
@@ -114,4 +124,7 @@ public:
     // Folder for the run's working files; the settings fill it (the
     // temporary folder when none is stored).
     StrStoreW workingDirectory;
+
+private:
+    int32_t findToolSubtypeIndex() const;
 };

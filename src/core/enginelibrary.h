@@ -1,13 +1,11 @@
 /*
  * The run-time state's hold on the validator engine library: the loaded
- * module, the engine's version and the version text of the loaded
- * configuration. Releasing it (or destroying it) frees every engine handle,
+ * module. Releasing it (or destroying it) frees every engine handle,
  * clears the binding table and lets go of the module.
  */
 #pragma once
 
 #include "platform/modulelibrary.h"
-#include "support/strstorew.h"
 
 #include <cstdint>
 
@@ -24,7 +22,4 @@ public:
     void release();
 
     qx::platform::ModuleLibrary module;
-    // Version text (7001) of the configuration last loaded by loadDLLConfig,
-    // for the update check.
-    StrStoreW configurationVersion;
 };

@@ -34,6 +34,8 @@ public:
     enum FilterKind { kWeb, kCss, kCsv, kHtml, kJavaScript, kPhp, kText, kXml, kFilterKindCount };
 
     static constexpr int kFileFilterMaximum = 20;
+    // getEngineIntegerForText's answer when there is no mode number (Full).
+    static constexpr int32_t kNoValidationMode = -1;
     static constexpr const char16_t *kFileFiltersKey = u"Software\\Brembly\\PYX Quillox v4\\Editor\\Shell\\FileFilters";
 
     // Sets the defaults and builds the file-open filters (reads the stored
@@ -54,6 +56,15 @@ public:
     // a document of `kind` (document kind code) with `extension` (the end of
     // its name; compared without case). Falls back to the Web position.
     int32_t fileTypeFlagsForExtension(int32_t kind, const StrStoreW &extension) const;
+
+    // The engine's number of the default validation mode name, through the
+    // current engine configuration (built first when there is none).
+    // kNoValidationMode when the name is empty, the engine does not know it or cannot be reached.
+    int32_t getEngineIntegerForText() const;
+    // mode > 0: the default validation mode name becomes the engine's name of
+    // that mode; the name stays as it was when the engine has no such mode or
+    // cannot be reached. mode <= 0: the name is emptied (Full).
+    void setValidationModeName(int32_t mode);
 
     // Whether automatic updates are allowed (interface flags 5).
     bool automaticUpdatesOn() const { return (flags5 & kFlags5AutomaticUpdates) != 0; }

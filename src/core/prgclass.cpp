@@ -13,6 +13,7 @@ prgclass::prgclass(prgclass **publishTo)
     vol = std::make_unique<volatileclass>();
     tools = std::make_unique<toolsclass>();
     cfg = std::make_unique<prgconfigclass>();
+    updateCheck = std::make_unique<UpdateCheckState>();
     ifc = std::make_unique<interfaceclass>(global.registry.get(), vol.get());
     batch = std::make_unique<BatchWizClass>();
 }
@@ -22,6 +23,7 @@ prgclass::~prgclass()
     ifc.reset();
     cfg.reset();
     tools.reset();
+    updateCheck.reset();
     batch.reset();
     httpPoolLock.reset();
     commandQueueLock.reset();

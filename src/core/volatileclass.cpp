@@ -42,6 +42,7 @@ void addEntry(StringArrayStoreW &list, const QString &text, uint32_t options)
 
 volatileclass::volatileclass()
 {
+    documentsBeingClosed.ownsItems = false;
     getTempFolderPath(tempFolder);
     m_tempMissing = tempFolder.isEmpty() || !QFileInfo(tempFolder.toQString()).isDir();
     createInserters();

@@ -86,6 +86,8 @@ public:
     int32_t engineVersion = 0;
     bool shuttingDown = false;
     bool treeUpdatesHeld = false;
+    // Owner window handed to the engine during a modal engine dialog; 0 none.
+    intptr_t temporaryWindow = 0;
     PointerArrayManagerT<inserterclass> inserters;
     uint32_t runFlags = kConstructingMainWindow;
     StrStoreW engineLibraryName{u"pyxvalidatorV170.dll"};
@@ -103,6 +105,8 @@ public:
     // documents so that documents die while the engine is still loaded.
     EngineLibrary engineLibrary;
     PointerArrayManagerT<fileinfoclass> openDocuments;
+    // Documents the main window is closing; borrowed from openDocuments.
+    PointerArrayManagerT<fileinfoclass> documentsBeingClosed;
 
     // Loads the library when none is loaded (raising JyxException when it
     // cannot be), then builds a new configuration handle; it replaces the

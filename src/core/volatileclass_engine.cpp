@@ -6,6 +6,7 @@
 #include "core/enginecalls.h"
 #include "core/engineentrypoints.h"
 #include "core/engineloader.h"
+#include "core/prgclass.h"
 #include "engine/engine_ids.h"
 #include "support/jyxexception.h"
 
@@ -31,9 +32,9 @@ int32_t volatileclass::loadDLLConfig()
 
     if (!loaded) {
         reportEngineFailure(kEngineFailConfigFile, id::kNoHandle);
-    } else {
-        const char16_t *version = pyx.PYXGetStringW(handle, id::kCfgVersionText);
-        engineLibrary.configurationVersion.setString(version ? version : u"");
+    } else if (prg && prg->updateCheck) {
+        // The update check sends the configuration's version.
+        prg->updateCheck->configurationVersion.setString(pyx.PYXGetStringW(handle, id::kCfgVersionText));
     }
     return handle;
 }

@@ -189,7 +189,7 @@ TEST_F(EngineBindingTest, ConfigurationBuiltOnceAndSwappedOnRebuild)
     EXPECT_EQ(engine.calls(), (QStringList{u"PYXGetNewHandle(1)"_qs, u"PYXSetStringW(4,7091,\"PYXEditor\")"_qs,
                                            u"PYXReadFromRegistry(4,0)"_qs, u"PYXHTMLConfiguration(0,4,1)"_qs,
                                            u"PYXGetStringW(4,7001)"_qs}));
-    EXPECT_EQ(vol().engineLibrary.configurationVersion.toQString(), u"2026.1"_qs);
+    EXPECT_EQ(m_program->updateCheck->configurationVersion.toQString(), u"2026.1"_qs);
 
     // An explicit rebuild frees the old handle only once the new one exists.
     engine.reset();

@@ -48,8 +48,21 @@ TEST_F(ProgramTest, PublishesBeforeSubObjectsAndFreesMembers)
         EXPECT_FALSE(program.global.programFolder.isEmpty());
         EXPECT_TRUE(program.commandQueueLock->try_lock());
         program.commandQueueLock->unlock();
+        ASSERT_TRUE(program.updateCheck);
+        EXPECT_FALSE(program.updateCheck->pendingUpdate);
+        EXPECT_EQ(program.updateCheck->requestFlags, 0u);
+        EXPECT_TRUE(program.updateCheck->configurationVersion.isEmpty());
+        EXPECT_FALSE(program.updateCheckRunning);
+        EXPECT_EQ(program.vol->temporaryWindow, 0);
+        EXPECT_FALSE(program.vol->documentsBeingClosed.ownsItems);
+        program.updateCheck->pendingUpdate = std::make_unique<AutoUpdateClass>();
         program.freeMembers();
         EXPECT_FALSE(program.vol);
+        EXPECT_FALSE(program.ifc);
+        EXPECT_FALSE(program.batch);
+        // Lives on past the main window, with the locks and the global configuration.
+        EXPECT_TRUE(program.updateCheck && program.updateCheck->pendingUpdate);
+        EXPECT_TRUE(program.httpPoolLock && program.commandQueueLock);
     }
     prg = nullptr;
 }
