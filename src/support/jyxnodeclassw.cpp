@@ -41,7 +41,7 @@ JyxNodeAttributeStoreW::JyxNodeAttributeStoreW(const JyxNodeAttributeStoreW &oth
       hasNoValue(other.hasNoValue)
 {
     if (other.sourceValue)
-        sourceValue = std::make_unique<StrStoreExW>(*other.sourceValue);
+        sourceValue = std::make_unique<StrStoreW>(*other.sourceValue);
 }
 
 const StrStoreW *JyxNodeAttributeStoreW::readValue()
@@ -288,8 +288,7 @@ JyxNodeAttributeStoreW *JyxNodeClassW::addAttribute(std::u16string_view name, co
     } else if (flags & kAttrLiteral) {
         attribute->decodedValue = std::make_unique<StrStoreW>(value);
     } else {
-        attribute->sourceValue = std::make_unique<StrStoreExW>();
-        attribute->sourceValue->setString(value);
+        attribute->sourceValue = std::make_unique<StrStoreW>(value);
     }
     return appendAttribute(std::move(attribute));
 }

@@ -37,6 +37,8 @@
 class JyxNodeAttributeStoreW : public StrStoreExW {
 public:
     JyxNodeAttributeStoreW() = default;
+    // Named name (exact capacity), no values.
+    explicit JyxNodeAttributeStoreW(std::u16string_view name) : StrStoreExW(name) {}
     // Deep copy of name and values (not the has-no-value flag's owner state).
     JyxNodeAttributeStoreW(const JyxNodeAttributeStoreW &other);
     JyxNodeAttributeStoreW &operator=(const JyxNodeAttributeStoreW &) = delete;
@@ -46,7 +48,7 @@ public:
     // first read, references decoded once); null when there is none.
     const StrStoreW *readValue();
 
-    std::unique_ptr<StrStoreExW> sourceValue; // as in the file, optional
+    std::unique_ptr<StrStoreW> sourceValue;   // as in the file, optional
     std::unique_ptr<StrStoreW> decodedValue;  // decoded copy, or a literal value
     bool sourceIsFinal = false;               // the source value holds no '&'
     bool hasNoValue = false;                  // a bare name without '='
@@ -100,6 +102,9 @@ public:
         virtual ~JyxNodeStuff() = default;
     };
     struct JyxNodeStuff_Text_One : JyxNodeStuff {
+        JyxNodeStuff_Text_One() = default;
+        // Holding the text (exact capacity).
+        explicit JyxNodeStuff_Text_One(std::u16string_view t) : text(t) {}
         StrStoreExW text; // references already decoded
     };
     struct JyxNodeStuff_Text_Multi : JyxNodeStuff {
@@ -299,16 +304,22 @@ public:
     static void makeIndentation(JyxNodeprintNodeTreeArgs &args);
 
 private:
-    // Scratch strings shared by one read.
+    // Scratch strings and pending nodes shared by one read.
     struct ReadScratch;
     // Reading one node at a nesting depth (steps of loadNodeTree).
     int readNode(FileStoreW &source, uint32_t flags, int depth, ReadScratch &scratch);
     int readDelimited(FileStoreW &source, const char16_t *close, uint32_t flag, int32_t code,
-                      const char16_t *message, int result);
-    void readText(FileStoreW &source, uint32_t flags);
+                      const char16_t *message, int result, ReadScratch &scratch);
+    void readText(FileStoreW &source, uint32_t flags, ReadScratch &scratch);
     int readElement(FileStoreW &source, uint32_t flags, int depth, ReadScratch &scratch);
     int readContent(FileStoreW &source, uint32_t flags, int depth, ReadScratch &scratch);
     int readEndTag(FileStoreW &source, ReadScratch &scratch);
+    // Kind 1 holding the text.
+    void setTextOne(std::u16string_view text);
+    // Moves the attributes read into scratch into the attribute array.
+    void takeAttributes(ReadScratch &scratch);
+    // Appends the children pending in scratch from index first on.
+    void takeChildren(ReadScratch &scratch, size_t first);
     // Puts a new attribute at the end (name taken over, value taken over).
     JyxNodeAttributeStoreW *appendAttribute(std::unique_ptr<JyxNodeAttributeStoreW> attribute);
     PointerArrayManagerT<JyxNodeClassW> &childArray();

@@ -12,6 +12,7 @@
 #include "support/texttests.h"
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,22 +67,12 @@ private:
     StrStoreW m_text{u""};
 };
 
-// Gives target exactly the text (capacity length + 1): a tree keeps one
-// string per name, value and text, so it keeps no slack; the buffer given
-// back is reused by the next string made.
-void setExact(StrStoreW &target, std::u16string_view text)
+// A string holding exactly the text (NUL units included), one allocation.
+std::unique_ptr<StrStoreW> exactString(std::u16string_view text)
 {
-    StrStoreW exact(0, text.size() + 1);
-    exact.setStringAndStringLength_NoTerminatingNull(text.data(), uint32_t(text.size()));
-    target.swap(exact);
-}
-
-// Drops the free slots of an array whose items are all in.
-template <class T>
-void fitArray(const std::unique_ptr<PointerArrayManagerT<T>> &array)
-{
-    if (array)
-        array->shrinkArrayLength();
+    auto s = std::make_unique<StrStoreW>(0, text.size() + 1);
+    s->setStringAndStringLength_NoTerminatingNull(text.data(), uint32_t(text.size()));
+    return s;
 }
 
 // Whether ch, after an attribute name, makes it a bare name without '='.
@@ -89,9 +80,20 @@ bool followsBareName(char16_t ch) { return ch == u'>' || ch == u'/' || isXmlName
 
 } // namespace
 
+// A tree keeps one string per name, value and text and one array per
+// element's attributes and children, all read once and rarely changed: they
+// are built in the scratch first and then made with exact sizes, one
+// allocation each.
 struct JyxNodeClassW::ReadScratch {
     StrStoreW token;
     StrStoreExW declaration;
+    StrStoreExW text;
+    // The attributes of the start tag being read (the name first).
+    std::vector<std::unique_ptr<JyxNodeAttributeStoreW>> attributes;
+    // The children read so far of every open element, innermost last.
+    std::vector<std::unique_ptr<JyxNodeClassW>> children;
+    // A child that read nothing (an end tag ahead), used for the next one.
+    std::unique_ptr<JyxNodeClassW> spare;
 };
 
 int JyxNodeClassW::loadNodeTreeFromFile(const char16_t *fileName, uint32_t flags)
@@ -160,12 +162,12 @@ int JyxNodeClassW::readNode(FileStoreW &source, uint32_t flags, int depth, ReadS
         return kReadEndOfSource;
     if (source.matchesAt(u"<!--", FileStoreW::kMatchMove))
         return readDelimited(source, u"-->", kFlagComment, code::unclosedComment, msg::unclosedComment,
-                             kReadUnclosedComment);
+                             kReadUnclosedComment, scratch);
     if (source.matchesAt(u"<![CDATA[", FileStoreW::kMatchMove))
         return readDelimited(source, u"]]>", kFlagCData, code::unclosedCData, msg::unclosedCData,
-                             kReadUnclosedCData);
+                             kReadUnclosedCData, scratch);
     if (source.currentChar() != u'<') {
-        readText(source, flags);
+        readText(source, flags, scratch);
         return kReadNode;
     }
     if (source.peekNextChar(FileStoreW::kPeekSkipWhiteSpace) == u'/')
@@ -174,12 +176,13 @@ int JyxNodeClassW::readNode(FileStoreW &source, uint32_t flags, int depth, ReadS
 }
 
 int JyxNodeClassW::readDelimited(FileStoreW &source, const char16_t *close, uint32_t flag, int32_t code,
-                                 const char16_t *message, int result)
+                                 const char16_t *message, int result, ReadScratch &scratch)
 {
     m_flags |= flag;
-    setKind(kKindTextOne);
-    if (source.readUntilTextEx(textOne()->text, close, FileStoreW::kScan) == 1)
+    if (source.readUntilTextEx(scratch.text, close, FileStoreW::kScan) == 1) {
+        setTextOne(scratch.text.view());
         return kReadNode;
+    }
     setKind(kKindTextMulti);
     if (source.readUntilText(&textMulti()->lines, close, FileStoreW::kScan) == 0)
         return kReadNode;
@@ -187,19 +190,16 @@ int JyxNodeClassW::readDelimited(FileStoreW &source, const char16_t *close, uint
     return result;
 }
 
-void JyxNodeClassW::readText(FileStoreW &source, uint32_t flags)
+void JyxNodeClassW::readText(FileStoreW &source, uint32_t flags, ReadScratch &scratch)
 {
     const bool keep = !(flags & kLoadDropText);
     if (source.charAheadOnLine(u'<', FileStoreW::kScan)) {
+        StrStoreExW &text = scratch.text;
+        source.readUntilCharOnLine(text, u'<', FileStoreW::kScan);
         if (keep) {
-            setKind(kKindTextOne);
-            StrStoreExW &text = textOne()->text;
-            source.readUntilCharOnLine(text, u'<', FileStoreW::kScan);
             text.decodeCharacterReferences(0);
-            setExact(text, text.view());
+            setTextOne(text.view());
         } else {
-            StrStoreExW skipped;
-            source.readUntilCharOnLine(skipped, u'<', FileStoreW::kScan);
             setKind(kKindDiscarded);
         }
         return;
@@ -222,20 +222,20 @@ int JyxNodeClassW::readElement(FileStoreW &source, uint32_t flags, int depth, Re
     const SpecificLocationW start{-1, source.getCursorLine(), source.getCursorColumn() < 1 ? 1
                                                                                           : source.getCursorColumn()};
     StrStoreW &token = scratch.token;
+    auto &attributes = scratch.attributes;
+    attributes.clear();
     source.readToken(token, FileStoreW::kTokenWord);
-    auto name = std::make_unique<JyxNodeAttributeStoreW>();
-    name->hasNoValue = true;
     source.readToken(token, FileStoreW::kTokenXmlName);
-    setExact(*name, token.view());
+    attributes.push_back(std::make_unique<JyxNodeAttributeStoreW>(token.view()));
+    attributes.back()->hasNoValue = true;
     setKind(kKindTag);
-    appendAttribute(std::move(name));
     tag()->sourceLocation = start;
 
     for (;;) {
         source.readToken(token, FileStoreW::kTokenXmlName);
         const std::u16string_view t = token.view();
         if (t == u"/") {
-            fitArray(tag()->attributes);
+            takeAttributes(scratch);
             source.readToken(token, FileStoreW::kTokenXmlName);
             if (token.view() != u">")
                 addError(code::missingGtAfterSlash,
@@ -245,49 +245,60 @@ int JyxNodeClassW::readElement(FileStoreW &source, uint32_t flags, int depth, Re
             return kReadNode;
         }
         if (t == u">") {
-            fitArray(tag()->attributes);
+            takeAttributes(scratch);
             return readContent(source, flags, depth, scratch);
         }
-        auto attribute = std::make_unique<JyxNodeAttributeStoreW>();
-        setExact(*attribute, t);
+        auto attribute = std::make_unique<JyxNodeAttributeStoreW>(t);
         // A bare name (the writer's form of an attribute without a value) is
         // followed by the end of the tag or the next name.
         if (!t.empty() && isXmlNameStartChar(t[0]) && source.skipWhiteSpace() == 0
             && followsBareName(source.currentChar())) {
             attribute->hasNoValue = true;
-            appendAttribute(std::move(attribute));
+            attributes.push_back(std::move(attribute));
             continue;
         }
         source.readToken(token, FileStoreW::kTokenWord);
         if (token.view() != u"=") {
-            fitArray(tag()->attributes);
+            takeAttributes(scratch);
             addError(code::missingEquals, (Message() << msg::prefix << u"missing '=' for attribute \""
                                                      << attribute->view() << u"\" for tag \"" << getName()
                                                      << u"\"" << msg::nearLine << source.getCursorLine())
                                               .text());
             return kReadMissingEquals;
         }
-        attribute->sourceValue = std::make_unique<StrStoreExW>();
         source.readToken(token, FileStoreW::kTokenWord);
-        setExact(*attribute->sourceValue, token.view());
-        appendAttribute(std::move(attribute));
+        attribute->sourceValue = exactString(token.view());
+        attributes.push_back(std::move(attribute));
     }
 }
 
 int JyxNodeClassW::readContent(FileStoreW &source, uint32_t flags, int depth, ReadScratch &scratch)
 {
+    const size_t first = scratch.children.size();
     for (;;) {
-        auto child = std::make_unique<JyxNodeClassW>();
+        std::unique_ptr<JyxNodeClassW> child =
+            scratch.spare ? std::move(scratch.spare) : std::make_unique<JyxNodeClassW>();
         const int result = child->readNode(source, flags, depth + 1, scratch);
         if (result == kReadNode) {
-            if (child->m_kind != kKindDiscarded)
-                appendChild(std::move(child));
+            if (child->m_kind != kKindDiscarded) {
+                scratch.children.push_back(std::move(child));
+            } else {
+                child->clear(kClearNode);
+                scratch.spare = std::move(child);
+            }
             continue;
         }
         if (child->m_errors)
             addErrors(*child->m_errors);
+        if (result == kReadEndTagAhead || result == kReadEndOfSource) {
+            // It read nothing.
+            scratch.spare = std::move(child);
+        } else if (child->getChildCount() > 0) {
+            // A failed child that holds children of its own stays: a partial tree.
+            scratch.children.push_back(std::move(child));
+        }
         // However the content ends, the children are all in.
-        fitArray(m_children);
+        takeChildren(scratch, first);
         if (result == kReadEndTagAhead)
             return readEndTag(source, scratch);
         if (result == kReadEndOfSource) {
@@ -296,14 +307,39 @@ int JyxNodeClassW::readContent(FileStoreW &source, uint32_t flags, int depth, Re
                                                 .text());
             return kReadUnclosedElement;
         }
-        // A failed child that holds children of its own stays: a partial tree.
-        if (child->getChildCount() > 0) {
-            appendChild(std::move(child));
-            fitArray(m_children);
-        }
         addError(code::childFailed, msg::childFailed);
         return kReadChildFailed;
     }
+}
+
+void JyxNodeClassW::setTextOne(std::u16string_view text)
+{
+    m_stuff = std::make_unique<JyxNodeStuff_Text_One>(text);
+    m_kind = kKindTextOne;
+    m_isTag = false;
+}
+
+void JyxNodeClassW::takeAttributes(ReadScratch &scratch)
+{
+    JyxNodeStuff_Tag &t = *tag();
+    if (!t.attributes)
+        t.attributes = std::make_unique<PointerArrayManagerT<JyxNodeAttributeStoreW>>();
+    t.attributes->reserveSlots(t.attributes->inarray + uint32_t(scratch.attributes.size()));
+    for (std::unique_ptr<JyxNodeAttributeStoreW> &attribute : scratch.attributes)
+        appendAttribute(std::move(attribute));
+    scratch.attributes.clear();
+}
+
+void JyxNodeClassW::takeChildren(ReadScratch &scratch, size_t first)
+{
+    auto &pending = scratch.children;
+    if (pending.size() > first) {
+        PointerArrayManagerT<JyxNodeClassW> &children = childArray();
+        children.reserveSlots(children.inarray + uint32_t(pending.size() - first));
+        for (size_t i = first; i < pending.size(); ++i)
+            appendChild(std::move(pending[i]));
+    }
+    pending.resize(first);
 }
 
 int JyxNodeClassW::readEndTag(FileStoreW &source, ReadScratch &scratch)

@@ -94,6 +94,16 @@ public:
         jyxWrapExceptions(qx::support::pointerarray::kTagUpdateArrayLength, [&] { grow(n); });
     }
 
+    // Makes room for exactly n slots when fewer are allocated: a caller that
+    // knows how many items will come avoids the growth rule's slack.
+    void reserveSlots(uint32_t n)
+    {
+        jyxWrapExceptions(qx::support::pointerarray::kTagUpdateArrayLength, [&] {
+            if (allocated < n)
+                reallocSlots(n);
+        });
+    }
+
     // Shrinks the slot array to inarray slots. False in sparse use or when
     // nothing changes.
     bool shrinkArrayLength()
@@ -353,7 +363,12 @@ private:
     {
         if (allocated >= n)
             return;
-        const uint64_t count = uint64_t((double(n) + 10) * 1.5);
+        reallocSlots(uint64_t((double(n) + 10) * 1.5));
+    }
+
+    // Reallocates to count slots (more than allocated), the new ones null.
+    void reallocSlots(uint64_t count)
+    {
         void *block = count <= SIZE_MAX / sizeof(T *) && count <= UINT32_MAX
                           ? qx::support::jyxRealloc(items, size_t(count) * sizeof(T *))
                           : nullptr;

@@ -53,6 +53,11 @@ void appendAddress(StrStoreW &s, const void *p)
 
 StrStoreExW::StrStoreExW() = default;
 
+StrStoreExW::StrStoreExW(std::u16string_view text) : StrStoreW(NoAllocation{})
+{
+    setStringAndStringLength_NoTerminatingNull(text.data(), uint32_t(text.size()));
+}
+
 StrStoreExW::StrStoreExW(const StrStoreExW &source) : StrStoreW(source)
 {
     copyPartsFrom(source);

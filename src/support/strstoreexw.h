@@ -30,6 +30,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class StrStoreExW : public StrStoreW {
 public:
@@ -44,6 +45,9 @@ public:
 
     // Empty text (capacity 32), no parts, the four integers 0.
     StrStoreExW();
+    // The text (NUL units included) with capacity exactly length + 1, no
+    // parts: one allocation for a string that will not grow.
+    explicit StrStoreExW(std::u16string_view text);
     // Deep copy: the text by the StrStoreW copy rule, the number list, the
     // integers, the first location (not the spare), the children (exact), the
     // sub-strings (exact) and the location table (at most length + 1 slots).

@@ -277,21 +277,38 @@ int FileStoreW::readUntilAcrossLines(FileStoreW *target, std::u16string_view pat
     const uint32_t lineOptions = options & (kLinesUnescapeBasic | kLinesDecodeReferences);
     if (target)
         target->clear();
-    int32_t line = m_cursorLine < 1 ? 1 : m_cursorLine;
-    size_t from = m_cursorLine < 1 ? 0 : cursorIndex();
-    for (; uint32_t(line) <= m_lines.inarray; ++line, from = 0) {
+    const int32_t first = m_cursorLine < 1 ? 1 : m_cursorLine;
+    const size_t from = m_cursorLine < 1 ? 0 : cursorIndex();
+    // Where the pattern stands (line last, unit found; npos: not there).
+    int32_t last = first;
+    size_t found = std::u16string_view::npos;
+    for (int32_t line = first; uint32_t(line) <= m_lines.inarray; ++line) {
+        last = line;
+        found = viewOf(m_lines.items[line - 1]).find(pattern, line == first ? from : 0);
+        if (found != std::u16string_view::npos)
+            break;
+    }
+    if (target && uint32_t(first) <= m_lines.inarray) {
+        // One target line per line passed, and one for the text before the
+        // pattern: the slots are made at once.
+        const size_t lastFrom = last == first ? from : 0;
+        const uint32_t pieces = uint32_t(last - first)
+                                + (found == std::u16string_view::npos || found > lastFrom ? 1 : 0);
+        target->m_lines.reserveSlots(pieces);
+    }
+    for (int32_t line = first; uint32_t(line) <= m_lines.inarray; ++line) {
         const std::u16string_view current = viewOf(m_lines.items[line - 1]);
-        const size_t found = current.find(pattern, from);
-        if (found != std::u16string_view::npos) {
-            if (target && found > from)
-                target->addDecodedLine(current.substr(from, found - from), lineOptions, true);
+        const size_t start = std::min(line == first ? from : 0, current.size());
+        if (line == last && found != std::u16string_view::npos) {
+            if (target && found > start)
+                target->addDecodedLine(current.substr(start, found - start), lineOptions, true);
             if (target)
                 target->m_lines.shrinkArrayLength();
             moveCursor(line, uint32_t(moveBehind ? found + pattern.size() : found));
             return 1;
         }
         if (target)
-            target->addDecodedLine(current.substr(std::min(from, current.size())), lineOptions, false);
+            target->addDecodedLine(current.substr(start), lineOptions, false);
         moveCursor(line, uint32_t(current.size()));
     }
     if (target)
