@@ -122,9 +122,13 @@ void decodeLineText(std::unique_ptr<StrStoreW> &text, uint32_t options)
         unescapeBasicHtml(text, StrStoreW(*text), UnescapeHtml::kAmp | UnescapeHtml::kLt | UnescapeHtml::kGt);
 }
 
-// A string holding exactly the text (NUL units included), capacity n + 1.
+// A string holding exactly the text (NUL units included), capacity n + 1;
+// an empty line has no buffer (it reads as the empty text): stores of text
+// between tags hold many.
 std::unique_ptr<StrStoreW> makeLine(std::u16string_view text)
 {
+    if (text.empty())
+        return std::make_unique<StrStoreW>(StrStoreW_NoPreAlloc());
     auto line = std::make_unique<StrStoreW>(0, text.size() + 1);
     line->setStringAndStringLength_NoTerminatingNull(text.data(), uint32_t(text.size()));
     return line;
