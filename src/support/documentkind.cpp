@@ -111,6 +111,7 @@ bool fileLooksLikeHTML(const char16_t *fileName, uint32_t *flags)
 
 bool FileStoreW::looksLikeCSS() const
 {
+    makeLines();
     for (uint32_t i = 0; i < m_lines.inarray; ++i) {
         const StrStoreW *line = m_lines.items[i];
         bool decided = false;
@@ -123,6 +124,7 @@ bool FileStoreW::looksLikeCSS() const
 
 bool FileStoreW::containsHTMLMarkup() const
 {
+    makeLines();
     for (uint32_t i = 0; i < m_lines.inarray; ++i) {
         const std::u16string_view line = lineView(m_lines, i);
         if (qx::support::findText(line, u"<!doctype", 0, true) != qx::support::kNoMatch
@@ -134,6 +136,7 @@ bool FileStoreW::containsHTMLMarkup() const
 
 bool FileStoreW::looksLikeJavaScript() const
 {
+    makeLines();
     for (uint32_t i = 0; i < m_lines.inarray; ++i) {
         const std::u16string_view line = skipLeadingWhiteSpace(lineView(m_lines, i));
         if (startsWith(line, kFunction, true))
@@ -146,6 +149,7 @@ bool FileStoreW::looksLikeJavaScript() const
 
 bool FileStoreW::beginsWithXmlDeclaration() const
 {
+    makeLines();
     for (uint32_t i = 0; i < m_lines.inarray; ++i) {
         const std::u16string_view line = skipLeadingWhiteSpace(lineView(m_lines, i));
         if (!line.empty())

@@ -149,9 +149,11 @@ FileStoreW &FileStoreW::operator=(const FileStoreW &other)
     if (&other == this)
         return *this;
     m_lines.clear();
+    m_lineSpans.reset();
     appendLinesFrom(other);
     m_errors = other.m_errors ? std::make_unique<ErrorStoreW>(*other.m_errors) : nullptr;
     m_currentLine = nullptr;
+    m_currentLinePending = false;
     m_loadedLength = other.m_loadedLength;
     m_lastFetchedLine = other.m_lastFetchedLine;
     m_lastLineOpen = other.m_lastLineOpen;
@@ -172,7 +174,9 @@ void FileStoreW::clear(uint32_t options) { clearState(options, false); }
 void FileStoreW::clearState(uint32_t options, bool keepSniffingMode)
 {
     m_lines.clear();
+    m_lineSpans.reset();
     m_currentLine = nullptr;
+    m_currentLinePending = false;
     if (!(options & kClearKeepErrors))
         m_errors.reset();
     m_loadedLength = -1;
@@ -202,6 +206,7 @@ void FileStoreW::addError(int32_t code, const char16_t *text)
 
 StrStoreExW &FileStoreW::textStore()
 {
+    makeLines();
     if (!m_text)
         m_text = std::make_unique<StrStoreExW>();
     return *m_text;
@@ -420,19 +425,22 @@ bool FileStoreW::convertBytes(const char *bytes, size_t size, int32_t codePage)
 void FileStoreW::splitTextIntoLines()
 {
     m_lines.clear();
+    m_lineSpans.reset();
     m_currentLine = nullptr;
+    m_currentLinePending = false;
     m_lastLineOpen = false;
     m_firstLineEnd = kLineEndNone;
-    if (!m_text)
+    if (!m_text || m_text->isEmpty())
         return;
     const std::u16string_view v = m_text->view();
+    auto spans = std::make_unique<std::vector<LineSpan>>();
     size_t pos = 0;
     bool first = true;
     while (pos < v.size()) {
         size_t end = pos;
         while (end < v.size() && !isLineEnd(v[end]))
             ++end;
-        appendPiece(v.substr(pos, end - pos), false, false);
+        spans->push_back({uint32_t(pos), uint32_t(end - pos)});
         if (end == v.size())
             break;
         int kind = v[end] == u'\n' ? kLineEndLf : kLineEndCr;
@@ -445,6 +453,50 @@ void FileStoreW::splitTextIntoLines()
             m_firstLineEnd = kind;
         first = false;
     }
+    m_lineSpans = std::move(spans);
+}
+
+void FileStoreW::makeLines() const
+{
+    if (!m_lineSpans)
+        return;
+    const std::unique_ptr<std::vector<LineSpan>> spans = std::move(m_lineSpans);
+    const std::u16string_view text = m_text->view();
+    m_lines.reserveSlots(m_lines.inarray + uint32_t(spans->size()));
+    for (const LineSpan &span : *spans) {
+        std::unique_ptr<StrStoreW> line = makeLine(text.substr(span.start, span.length));
+        m_lines.appendPointer(line.get());
+        (void)line.release();
+    }
+    if (m_currentLinePending && m_lastFetchedLine >= 1 && uint32_t(m_lastFetchedLine) <= m_lines.inarray)
+        m_currentLine = m_lines.items[m_lastFetchedLine - 1]->getString();
+    m_currentLinePending = false;
+}
+
+uint32_t FileStoreW::lineTotal() const noexcept
+{
+    return m_lineSpans ? uint32_t(m_lineSpans->size()) : m_lines.inarray;
+}
+
+std::u16string_view FileStoreW::lineAt(uint32_t index) const noexcept
+{
+    if (m_lineSpans) {
+        const LineSpan &span = (*m_lineSpans)[index];
+        return {m_text->getString() + span.start, span.length};
+    }
+    const StrStoreW *line = m_lines.items[index];
+    return line ? line->view() : std::u16string_view();
+}
+
+bool FileStoreW::hasLine(uint32_t index) const noexcept
+{
+    return m_lineSpans || m_lines.items[index];
+}
+
+const char16_t *FileStoreW::getCurrentLine() const
+{
+    makeLines();
+    return m_currentLine;
 }
 
 void FileStoreW::addStringAsLines(std::unique_ptr<StrStoreW> text, uint32_t options)
@@ -463,6 +515,7 @@ void FileStoreW::addStringAsLines(std::u16string_view text, uint32_t options)
         addStringAsLines(makeLine(text), options);
         return;
     }
+    makeLines();
     if (options & kLinesForgetOpen)
         m_lastLineOpen = false;
     const bool continueOpen = m_lastLineOpen && m_lines.inarray > 0;
@@ -490,6 +543,7 @@ void FileStoreW::addStringAsLines(std::u16string_view text, uint32_t options)
 
 void FileStoreW::addDecodedLine(std::u16string_view text, uint32_t options, bool leaveOpen)
 {
+    makeLines();
     std::unique_ptr<StrStoreW> decoded;
     // Both decodings start at an '&'.
     if ((options & (kLinesDecodeReferences | kLinesUnescapeBasic)) && text.find(u'&') != std::u16string_view::npos) {
@@ -503,6 +557,7 @@ void FileStoreW::addDecodedLine(std::u16string_view text, uint32_t options, bool
 
 void FileStoreW::appendPiece(std::u16string_view piece, bool continueOpen, bool spaceOnContinue)
 {
+    makeLines();
     if (continueOpen) {
         StrStoreW *&last = m_lines.items[m_lines.inarray - 1];
         if (!last)
@@ -523,6 +578,8 @@ FileStoreW &FileStoreW::appendLinesFrom(const FileStoreW &other)
         const FileStoreW copy(other);
         return appendLinesFrom(copy);
     }
+    makeLines();
+    other.makeLines();
     for (uint32_t i = 0; i < other.m_lines.inarray; ++i) {
         const StrStoreW *line = other.m_lines.items[i];
         auto copy = line ? std::make_unique<StrStoreW>(*line, StrStoreW::kExact) : std::make_unique<StrStoreW>();
@@ -534,6 +591,7 @@ FileStoreW &FileStoreW::appendLinesFrom(const FileStoreW &other)
 
 const char16_t *FileStoreW::getLine(int index, SpecificLocationW *location)
 {
+    makeLines();
     if (index < 0 || uint32_t(index) >= m_lines.inarray || !m_lines.items[index])
         return nullptr;
     m_lastFetchedLine = index + 1;
@@ -545,12 +603,13 @@ const char16_t *FileStoreW::getLine(int index, SpecificLocationW *location)
         location->character = m_cursorColumn;
     }
     m_currentLine = m_lines.items[index]->getString();
+    m_currentLinePending = false;
     return m_currentLine;
 }
 
 int FileStoreW::lineCount() const noexcept
 {
-    const int count = int(m_lines.inarray);
+    const int count = int(lineTotal());
     return (m_lastLineOpen && count > 0) ? count - 1 : count;
 }
 
@@ -559,17 +618,17 @@ const char16_t *FileStoreW::getAllText(StrStoreW &target, uint32_t options) cons
     if (!(options & kAllTextAppend))
         target.clear();
     const char16_t *separator = (options & kAllTextCrLf) ? u"\r\n" : u"\n";
-    for (uint32_t i = 0; i < m_lines.inarray; ++i) {
+    for (uint32_t i = 0; i < lineTotal(); ++i) {
         if (i > 0)
             target.append(separator);
-        if (const StrStoreW *line = m_lines.items[i])
-            appendUnits(target, line->view());
+        appendUnits(target, lineAt(i));
     }
     return (options & kAllTextReturn) ? target.getString() : nullptr;
 }
 
 int FileStoreW::removeDuplicateLines()
 {
+    makeLines();
     std::unordered_set<std::u16string_view> seen;
     uint32_t kept = 0;
     int removed = 0;
@@ -592,6 +651,7 @@ int FileStoreW::removeDuplicateLines()
 
 int FileStoreW::replaceAll(const char16_t *text, const char16_t *replacement)
 {
+    makeLines();
     int total = 0;
     for (uint32_t i = 0; i < m_lines.inarray; ++i) {
         if (StrStoreW *line = m_lines.items[i])
@@ -602,11 +662,8 @@ int FileStoreW::replaceAll(const char16_t *text, const char16_t *replacement)
 
 bool FileStoreW::containsNonBlankLine() const noexcept
 {
-    for (uint32_t i = 0; i < m_lines.inarray; ++i) {
-        const StrStoreW *line = m_lines.items[i];
-        if (!line)
-            continue;
-        for (char16_t c : line->view()) {
+    for (uint32_t i = 0; i < lineTotal(); ++i) {
+        for (char16_t c : lineAt(i)) {
             if (!isBlankChar(c))
                 return true;
         }

@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 class FileStoreW {
 public:
@@ -184,8 +185,16 @@ public:
     // ---- state ----
 
     // The lines (owned strings; a slot may be null only by a caller's doing).
-    PointerArrayManagerT<StrStoreW> &lines() noexcept { return m_lines; }
-    const PointerArrayManagerT<StrStoreW> &lines() const noexcept { return m_lines; }
+    PointerArrayManagerT<StrStoreW> &lines()
+    {
+        makeLines();
+        return m_lines;
+    }
+    const PointerArrayManagerT<StrStoreW> &lines() const
+    {
+        makeLines();
+        return m_lines;
+    }
     // The errors, null until the first one.
     ErrorStoreW *getErrors() noexcept { return m_errors.get(); }
     const ErrorStoreW *getErrors() const noexcept { return m_errors.get(); }
@@ -196,7 +205,7 @@ public:
     // The text of the last load (every line, line ends included).
     const StrStoreExW &getText() const;
     // The text of the line last fetched with getLine (null before).
-    const char16_t *getCurrentLine() const noexcept { return m_currentLine; }
+    const char16_t *getCurrentLine() const;
     // Length of the text last loaded, -1 before a load.
     int32_t getLoadedLength() const noexcept { return m_loadedLength; }
     // Index + 1 of the line last fetched, -1 before.
@@ -281,11 +290,11 @@ public:
     // Values of 1 or more replace the line, the column.
     void setCursor(int32_t line, int32_t column) noexcept;
     // Makes the pointed character of the current line current.
-    void setCursorToPointer(const char16_t *position) noexcept;
+    void setCursorToPointer(const char16_t *position);
     // The current character; 0 without a current line.
     char16_t currentChar() const noexcept;
     // The current character within its line; null without a current line.
-    const char16_t *currentText() const noexcept;
+    const char16_t *currentText() const;
     // The character after the current one (kPeekSkipWhiteSpace: the first
     // one that is not white space on the line); 0 at the end of the line.
     char16_t peekNextChar(uint32_t options) const noexcept;
@@ -366,9 +375,23 @@ private:
     // Appends one piece of text without line ends as a line (or to the open
     // last line).
     void appendPiece(std::u16string_view piece, bool continueOpen, bool spaceOnContinue);
+    // The text to change: the lines still read from it are made first.
     StrStoreExW &textStore();
-    // The cursor's line, null when there is none.
-    const StrStoreW *cursorLineStore() const noexcept;
+    // A load keeps its lines as spans of the text until some member needs
+    // them as strings (the cursor reads the spans): a node file is read
+    // without a string per line. Makes the strings of pending spans.
+    void makeLines() const;
+    // The number of lines, and line index (from 0, below the number) as
+    // text; hasLine: the slot is not null.
+    uint32_t lineTotal() const noexcept;
+    std::u16string_view lineAt(uint32_t index) const noexcept;
+    bool hasLine(uint32_t index) const noexcept;
+    // Whether the cursor stands on a line, and that line's text (empty when
+    // none).
+    bool hasCursorLine() const noexcept;
+    std::u16string_view cursorLine() const noexcept;
+    // getLine for the cursor's line; a pending line stays a span.
+    void fetchCursorLine();
     // Index of the current character in the cursor's line.
     uint32_t cursorIndex() const noexcept;
     // Puts the cursor on unit index of line (1-based).
@@ -387,12 +410,21 @@ private:
     // the bytes before it left in out.
     bool encodeLines(QByteArray &out, int32_t codePage, bool mark, const char16_t *separator) const;
 
-    PointerArrayManagerT<StrStoreW> m_lines;   // owned lines, without line ends
-    const char16_t *m_currentLine = nullptr;   // the line last fetched, not owned
+    // Where one pending line stands in the text.
+    struct LineSpan {
+        uint32_t start;
+        uint32_t length;
+    };
+
+    mutable PointerArrayManagerT<StrStoreW> m_lines; // owned lines, without line ends
+    mutable std::unique_ptr<std::vector<LineSpan>> m_lineSpans; // lines not made yet
+    mutable const char16_t *m_currentLine = nullptr; // the line last fetched, not owned
+    mutable bool m_currentLinePending = false;       // fetched while its line was a span
     std::unique_ptr<ErrorStoreW> m_errors;     // created on the first error
     int32_t m_loadedLength = -1;               // state entry 0
     int32_t m_lastFetchedLine = -1;            // state entry 1
     bool m_lastLineOpen = false;               // state entry 2
+    bool m_byteOrderMark = true;
     StrStoreW_NoPreAlloc m_fileName;
     std::unique_ptr<StrStoreExW> m_text;       // the text of the last load, made on first use
     int32_t m_cursorPosition = -1;             // copied into location records
@@ -401,7 +433,6 @@ private:
     int32_t m_codePage = 0;
     int32_t m_sniffingMode = 0;
     int32_t m_firstLineEnd = kLineEndNone;
-    bool m_byteOrderMark = true;
 };
 
 // Sorts the strings by their units (Case) or by folded units (NoCase), with

@@ -191,11 +191,10 @@ bool FileStoreW::encodeLines(QByteArray &out, int32_t codePage, bool mark, const
     const std::u16string_view sep(separator ? separator : kDefaultSeparator);
     QByteArray encodedSeparator;
     appendEncoded(encodedSeparator, sep, codePage);
-    for (uint32_t i = 0; i < m_lines.inarray; ++i) {
-        const StrStoreW *line = m_lines.items[i];
-        if (!line)
+    for (uint32_t i = 0; i < lineTotal(); ++i) {
+        if (!hasLine(i))
             throw JyxException(std::u16string_view(msg::lineIsNull));
-        appendEncoded(out, line->view(), codePage);
+        appendEncoded(out, lineAt(i), codePage);
         out.append(encodedSeparator);
     }
     return true;
@@ -220,8 +219,10 @@ int FileStoreW::writeFileEx(std::FILE *stream, int32_t codePage, int mark, const
     if (!encoded)
         return -1;
     const bool written = putBytes(stream, bytes);
-    if (options & kWriteDeleteLines)
+    if (options & kWriteDeleteLines) {
         m_lines.clear();
+        m_lineSpans.reset();
+    }
     return written ? 0 : -1;
 }
 
@@ -297,8 +298,10 @@ int FileStoreW::writeToFile(const char16_t *fileName, int32_t codePage, int mark
     }
     if (error != 0)
         return openFailed();
-    if (options & kWriteDeleteLines)
+    if (options & kWriteDeleteLines) {
         m_lines.clear();
+        m_lineSpans.reset();
+    }
     return 0;
 }
 
@@ -334,8 +337,10 @@ int FileStoreW::writeFile(const char16_t *fileName, const char16_t *separator, u
         return -2;
     if (const int error = replaceFileContents(path, bytes, options))
         return openFailed(error);
-    if (options & kWriteDeleteLines)
+    if (options & kWriteDeleteLines) {
         m_lines.clear();
+        m_lineSpans.reset();
+    }
     return 0;
 }
 

@@ -23,11 +23,6 @@ bool isWordChar(char16_t c) noexcept
 
 bool isSingleCharToken(char16_t c) noexcept { return c == u'/' || c == u'<' || c == u'=' || c == u'>'; }
 
-std::u16string_view viewOf(const StrStoreW *line) noexcept
-{
-    return line ? line->view() : std::u16string_view();
-}
-
 void setText(StrStoreW &target, std::u16string_view text)
 {
     target.setStringAndStringLength_NoTerminatingNull(text.data(), uint32_t(text.size()));
@@ -41,18 +36,32 @@ void appendText(StrStoreW &target, std::u16string_view text)
 
 } // namespace
 
-const StrStoreW *FileStoreW::cursorLineStore() const noexcept
+bool FileStoreW::hasCursorLine() const noexcept
 {
-    if (m_cursorLine < 1 || uint32_t(m_cursorLine) > m_lines.inarray)
-        return nullptr;
-    return m_lines.items[m_cursorLine - 1];
+    return m_cursorLine >= 1 && uint32_t(m_cursorLine) <= lineTotal() && hasLine(uint32_t(m_cursorLine - 1));
+}
+
+std::u16string_view FileStoreW::cursorLine() const noexcept
+{
+    return hasCursorLine() ? lineAt(uint32_t(m_cursorLine - 1)) : std::u16string_view();
+}
+
+void FileStoreW::fetchCursorLine()
+{
+    if (!m_lineSpans) {
+        getLine(m_cursorLine - 1);
+        return;
+    }
+    m_lastFetchedLine = m_cursorLine;
+    m_cursorColumn = -1;
+    m_currentLine = nullptr;
+    m_currentLinePending = true;
 }
 
 uint32_t FileStoreW::cursorIndex() const noexcept
 {
-    const StrStoreW *line = cursorLineStore();
     const uint32_t index = m_cursorColumn > 1 ? uint32_t(m_cursorColumn - 1) : 0;
-    return line ? std::min(index, line->getStringLength()) : 0;
+    return hasCursorLine() ? std::min(index, uint32_t(cursorLine().size())) : 0;
 }
 
 void FileStoreW::moveCursor(int32_t line, uint32_t index) noexcept
@@ -69,11 +78,13 @@ void FileStoreW::setCursor(int32_t line, int32_t column) noexcept
         m_cursorColumn = column;
 }
 
-void FileStoreW::setCursorToPointer(const char16_t *position) noexcept
+void FileStoreW::setCursorToPointer(const char16_t *position)
 {
-    const StrStoreW *line = cursorLineStore();
-    if (!line || !position)
+    // The pointer came from a line string (currentText).
+    makeLines();
+    if (!hasCursorLine() || !position)
         return;
+    const StrStoreW *line = m_lines.items[m_cursorLine - 1];
     const char16_t *begin = line->getString();
     if (position < begin || position > begin + line->getStringLength())
         return;
@@ -82,19 +93,21 @@ void FileStoreW::setCursorToPointer(const char16_t *position) noexcept
 
 char16_t FileStoreW::currentChar() const noexcept
 {
-    const StrStoreW *line = cursorLineStore();
-    return line ? line->getString()[cursorIndex()] : 0;
+    const std::u16string_view line = cursorLine();
+    const uint32_t index = cursorIndex();
+    return index < line.size() ? line[index] : 0;
 }
 
-const char16_t *FileStoreW::currentText() const noexcept
+const char16_t *FileStoreW::currentText() const
 {
-    const StrStoreW *line = cursorLineStore();
-    return line ? line->getString() + cursorIndex() : nullptr;
+    // A pointer into a terminated line string.
+    makeLines();
+    return hasCursorLine() ? m_lines.items[m_cursorLine - 1]->getString() + cursorIndex() : nullptr;
 }
 
 char16_t FileStoreW::peekNextChar(uint32_t options) const noexcept
 {
-    const std::u16string_view line = viewOf(cursorLineStore());
+    const std::u16string_view line = cursorLine();
     size_t j = cursorIndex();
     if (j >= line.size())
         return 0;
@@ -108,20 +121,20 @@ char16_t FileStoreW::peekNextChar(uint32_t options) const noexcept
 
 bool FileStoreW::isAtEnd() const noexcept
 {
-    const int64_t count = m_lines.inarray;
+    const int64_t count = lineTotal();
     if (m_cursorLine < count)
         return false;
     if (m_cursorLine > count)
         return true;
-    return cursorIndex() >= viewOf(cursorLineStore()).size();
+    return cursorIndex() >= cursorLine().size();
 }
 
 int FileStoreW::skipWhiteSpace() noexcept
 {
     int32_t line = m_cursorLine < 1 ? 1 : m_cursorLine;
     size_t j = m_cursorLine < 1 ? 0 : cursorIndex();
-    for (; uint32_t(line) <= m_lines.inarray; ++line, j = 0) {
-        const std::u16string_view text = viewOf(m_lines.items[line - 1]);
+    for (; uint32_t(line) <= lineTotal(); ++line, j = 0) {
+        const std::u16string_view text = lineAt(uint32_t(line - 1));
         while (j < text.size() && isWhite(text[j]))
             ++j;
         if (j < text.size()) {
@@ -134,10 +147,9 @@ int FileStoreW::skipWhiteSpace() noexcept
 
 bool FileStoreW::matchesAt(const char16_t *text, uint32_t options) noexcept
 {
-    const StrStoreW *store = cursorLineStore();
-    if (!text || !store)
+    if (!text || !hasCursorLine())
         return false;
-    const std::u16string_view line = store->view();
+    const std::u16string_view line = cursorLine();
     size_t j = cursorIndex();
     if (options & kMatchSkipWhiteSpace) {
         while (j < line.size() && isWhite(line[j]))
@@ -155,7 +167,7 @@ bool FileStoreW::charAheadOnLine(char16_t ch, uint32_t options) const noexcept
 {
     if (!(options & kScan))
         return false;
-    const std::u16string_view line = viewOf(cursorLineStore());
+    const std::u16string_view line = cursorLine();
     const size_t j = cursorIndex();
     return j < line.size() && line.find(ch, j + 1) != std::u16string_view::npos;
 }
@@ -164,7 +176,7 @@ bool FileStoreW::textAheadOnLine(const char16_t *text, uint32_t options) const n
 {
     if (!(options & kScan) || !text)
         return false;
-    const std::u16string_view line = viewOf(cursorLineStore());
+    const std::u16string_view line = cursorLine();
     const size_t j = cursorIndex();
     return j < line.size() && line.find(text, j + 1) != std::u16string_view::npos;
 }
@@ -174,11 +186,11 @@ void FileStoreW::readToken(StrStoreW &target, int mode)
     target.clear();
     if (skipWhiteSpace() != 0) {
         // Nothing left: the cursor follows to the end of the text.
-        if (m_lines.inarray > 0)
-            moveCursor(int32_t(m_lines.inarray), viewOf(m_lines.items[m_lines.inarray - 1]).size());
+        if (lineTotal() > 0)
+            moveCursor(int32_t(lineTotal()), uint32_t(lineAt(lineTotal() - 1).size()));
         return;
     }
-    const std::u16string_view line = viewOf(cursorLineStore());
+    const std::u16string_view line = cursorLine();
     const size_t start = cursorIndex();
     const char16_t first = line[start];
     if (first == u'"' || first == u'\'') {
@@ -193,10 +205,10 @@ void FileStoreW::readToken(StrStoreW &target, int mode)
             }
             appendText(target, text.substr(from));
             moveCursor(at, uint32_t(text.size()));
-            if (uint32_t(at) >= m_lines.inarray)
+            if (uint32_t(at) >= lineTotal())
                 return;
             target.append(u' ');
-            text = viewOf(m_lines.items[at]);
+            text = lineAt(uint32_t(at));
             ++at;
             from = 0;
         }
@@ -220,11 +232,11 @@ void FileStoreW::readToken(StrStoreW &target, int mode)
 bool FileStoreW::readUntilCharOnLine(StrStoreExW &target, char16_t ch, uint32_t options)
 {
     target.clear();
-    if (!(options & kScan) || !cursorLineStore())
+    if (!(options & kScan) || !hasCursorLine())
         return false;
     const size_t start = cursorIndex();
-    getLine(m_cursorLine - 1);
-    const std::u16string_view line = viewOf(cursorLineStore());
+    fetchCursorLine();
+    const std::u16string_view line = cursorLine();
     const size_t found = start < line.size() ? line.find(ch, start + 1) : std::u16string_view::npos;
     if (found == std::u16string_view::npos)
         return false;
@@ -238,13 +250,13 @@ int FileStoreW::readUntilTextEx(StrStoreExW &target, const char16_t *text, uint3
     if (!text)
         return -2;
     target.clear();
-    if (!(options & kScan) || !cursorLineStore())
+    if (!(options & kScan) || !hasCursorLine())
         return 0;
     const std::u16string_view pattern(text);
     int32_t line = m_cursorLine;
     size_t from = cursorIndex();
     for (;;) {
-        const std::u16string_view current = viewOf(m_lines.items[line - 1]);
+        const std::u16string_view current = lineAt(uint32_t(line - 1));
         const size_t found = current.find(pattern, from);
         if (found != std::u16string_view::npos) {
             appendText(target, current.substr(from, found - from));
@@ -257,7 +269,7 @@ int FileStoreW::readUntilTextEx(StrStoreExW &target, const char16_t *text, uint3
             target.clear();
             return 0;
         }
-        if (uint32_t(line) >= m_lines.inarray) {
+        if (uint32_t(line) >= lineTotal()) {
             // The lines ran out: the cursor has followed to the end.
             moveCursor(line, uint32_t(current.size()));
             target.clear();
@@ -282,13 +294,13 @@ int FileStoreW::readUntilAcrossLines(FileStoreW *target, std::u16string_view pat
     // Where the pattern stands (line last, unit found; npos: not there).
     int32_t last = first;
     size_t found = std::u16string_view::npos;
-    for (int32_t line = first; uint32_t(line) <= m_lines.inarray; ++line) {
+    for (int32_t line = first; uint32_t(line) <= lineTotal(); ++line) {
         last = line;
-        found = viewOf(m_lines.items[line - 1]).find(pattern, line == first ? from : 0);
+        found = lineAt(uint32_t(line - 1)).find(pattern, line == first ? from : 0);
         if (found != std::u16string_view::npos)
             break;
     }
-    if (target && uint32_t(first) <= m_lines.inarray) {
+    if (target && uint32_t(first) <= lineTotal()) {
         // One target line per line passed, and one for the text before the
         // pattern: the slots are made at once.
         const size_t lastFrom = last == first ? from : 0;
@@ -296,8 +308,8 @@ int FileStoreW::readUntilAcrossLines(FileStoreW *target, std::u16string_view pat
                                 + (found == std::u16string_view::npos || found > lastFrom ? 1 : 0);
         target->m_lines.reserveSlots(pieces);
     }
-    for (int32_t line = first; uint32_t(line) <= m_lines.inarray; ++line) {
-        const std::u16string_view current = viewOf(m_lines.items[line - 1]);
+    for (int32_t line = first; uint32_t(line) <= lineTotal(); ++line) {
+        const std::u16string_view current = lineAt(uint32_t(line - 1));
         const size_t start = std::min(line == first ? from : 0, current.size());
         if (line == last && found != std::u16string_view::npos) {
             if (target && found > start)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -247,6 +248,59 @@ TEST_F(FileStoreWTest, PrefixReadsStopAt2048BytesWithoutCuttingUtf8)
     const QString badPath = writeFile(QStringLiteral("bad.txt"), bad);
     EXPECT_EQ(store.loadFile(wide(badPath).c_str(), "rb", 65001, FileStoreW::kLoadPrefixOnly), kJyxFailure);
     EXPECT_EQ(store.getErrorCode(), FileStoreW::kErrorUtf8Check);
+}
+
+// A loaded store keeps its lines as spans of the text until they are needed
+// as strings: every way in must see the same lines, whether the cursor read
+// them first or not.
+TEST_F(FileStoreWTest, LoadedLinesReadTheSameThroughEveryMember)
+{
+    const QString path = writeFile(QStringLiteral("mixed.txt"), QByteArray("a<b\r\n\r\nccc\rdd<e\n"));
+    const Lines expected = {"a<b", "", "ccc", "dd<e"};
+    using Use = std::function<void(FileStoreW &)>;
+    const struct {
+        const char *name;
+        Use use;
+    } uses[] = {
+        {"lines", [](FileStoreW &) {}},
+        {"copy", [](FileStoreW &s) { s = FileStoreW(s); }},
+        {"cursor then current line",
+         [](FileStoreW &s) {
+             StrStoreExW text;
+             s.setCursor(4, 1);
+             ASSERT_TRUE(s.readUntilCharOnLine(text, u'<', FileStoreW::kScan));
+             EXPECT_EQ(qxtest::u8(text.getString()), "dd");
+             EXPECT_EQ(s.currentChar(), u'<');
+             EXPECT_EQ(qxtest::u8(s.getCurrentLine()), "dd<e");
+             EXPECT_EQ(qxtest::u8(s.currentText()), "<e");
+         }},
+        {"counts and text",
+         [](FileStoreW &s) {
+             EXPECT_EQ(s.lineCount(), 4);
+             StrStoreW all;
+             EXPECT_EQ(qxtest::u8(s.getAllText(all, FileStoreW::kAllTextReturn)), "a<b\n\nccc\ndd<e");
+             EXPECT_TRUE(s.containsNonBlankLine());
+         }},
+    };
+    for (const auto &u : uses) {
+        SCOPED_TRACE(u.name);
+        FileStoreW store;
+        ASSERT_EQ(store.loadFile(wide(path).c_str(), "rb", 65001, 0), 1) << errorText(store);
+        EXPECT_EQ(store.getFirstLineEnd(), FileStoreW::kLineEndCrLf);
+        u.use(store);
+        EXPECT_EQ(linesOf(store), expected);
+    }
+    // Appending continues after the loaded lines; a new decoding replaces them.
+    FileStoreW store;
+    ASSERT_EQ(store.loadFile(wide(path).c_str(), "rb", 65001, 0), 1);
+    store.addStringAsLines(u"f", 0);
+    EXPECT_EQ(linesOf(store), (Lines{"a<b", "", "ccc", "dd<e", "f"}));
+    ASSERT_EQ(store.loadFile(wide(path).c_str(), "rb", 65001, 0), 1);
+    const char bytes[] = "x\ny\0";
+    ASSERT_EQ(store.setStringFromCodePage(bytes, sizeof bytes, 65001, 0), 1);
+    EXPECT_EQ(linesOf(store), expected);
+    store.splitTextIntoLines();
+    EXPECT_EQ(linesOf(store), (Lines{"x", "y"}));
 }
 
 TEST_F(FileStoreWTest, SetStringFromCodePageDecodesBuffers)
