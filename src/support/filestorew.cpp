@@ -149,7 +149,7 @@ FileStoreW &FileStoreW::operator=(const FileStoreW &other)
     if (&other == this)
         return *this;
     m_lines.clear();
-    m_lineSpans.reset();
+    dropPendingLines();
     appendLinesFrom(other);
     m_errors = other.m_errors ? std::make_unique<ErrorStoreW>(*other.m_errors) : nullptr;
     m_currentLine = nullptr;
@@ -157,7 +157,10 @@ FileStoreW &FileStoreW::operator=(const FileStoreW &other)
     m_loadedLength = other.m_loadedLength;
     m_lastFetchedLine = other.m_lastFetchedLine;
     m_lastLineOpen = other.m_lastLineOpen;
-    m_fileName = other.m_fileName;
+    if (other.m_parts)
+        loadedParts().fileName = other.m_parts->fileName;
+    else if (m_parts)
+        m_parts->fileName.clear();
     m_text = other.m_text ? std::make_unique<StrStoreExW>(*other.m_text) : nullptr;
     m_cursorPosition = other.m_cursorPosition;
     m_cursorLine = other.m_cursorLine;
@@ -174,7 +177,7 @@ void FileStoreW::clear(uint32_t options) { clearState(options, false); }
 void FileStoreW::clearState(uint32_t options, bool keepSniffingMode)
 {
     m_lines.clear();
-    m_lineSpans.reset();
+    dropPendingLines();
     m_currentLine = nullptr;
     m_currentLinePending = false;
     if (!(options & kClearKeepErrors))
@@ -182,7 +185,8 @@ void FileStoreW::clearState(uint32_t options, bool keepSniffingMode)
     m_loadedLength = -1;
     m_lastFetchedLine = -1;
     m_lastLineOpen = false;
-    m_fileName.clear();
+    if (m_parts)
+        m_parts->fileName.clear();
     if (m_text) {
         m_text->clear(true);
         m_text->unAllocate(1);
@@ -253,7 +257,7 @@ int FileStoreW::loadFile(const char16_t *fileName, const char *mode, int32_t cod
         return kJyxFailure;
     }
     const int result = loadFileEx(file, true, codePage, options & kLoadExOptions);
-    m_fileName = nameStore;
+    loadedParts().fileName = nameStore;
     return result;
 }
 
@@ -425,7 +429,7 @@ bool FileStoreW::convertBytes(const char *bytes, size_t size, int32_t codePage)
 void FileStoreW::splitTextIntoLines()
 {
     m_lines.clear();
-    m_lineSpans.reset();
+    dropPendingLines();
     m_currentLine = nullptr;
     m_currentLinePending = false;
     m_lastLineOpen = false;
@@ -433,14 +437,14 @@ void FileStoreW::splitTextIntoLines()
     if (!m_text || m_text->isEmpty())
         return;
     const std::u16string_view v = m_text->view();
-    auto spans = std::make_unique<std::vector<LineSpan>>();
+    std::vector<LineSpan> &spans = loadedParts().lineSpans;
     size_t pos = 0;
     bool first = true;
     while (pos < v.size()) {
         size_t end = pos;
         while (end < v.size() && !isLineEnd(v[end]))
             ++end;
-        spans->push_back({uint32_t(pos), uint32_t(end - pos)});
+        spans.push_back({uint32_t(pos), uint32_t(end - pos)});
         if (end == v.size())
             break;
         int kind = v[end] == u'\n' ? kLineEndLf : kLineEndCr;
@@ -453,17 +457,19 @@ void FileStoreW::splitTextIntoLines()
             m_firstLineEnd = kind;
         first = false;
     }
-    m_lineSpans = std::move(spans);
+    m_linesPending = !spans.empty();
 }
 
 void FileStoreW::makeLines() const
 {
-    if (!m_lineSpans)
+    if (!m_linesPending)
         return;
-    const std::unique_ptr<std::vector<LineSpan>> spans = std::move(m_lineSpans);
+    m_linesPending = false;
+    const std::vector<LineSpan> spans = std::move(m_parts->lineSpans);
+    m_parts->lineSpans.clear();
     const std::u16string_view text = m_text->view();
-    m_lines.reserveSlots(m_lines.inarray + uint32_t(spans->size()));
-    for (const LineSpan &span : *spans) {
+    m_lines.reserveSlots(m_lines.inarray + uint32_t(spans.size()));
+    for (const LineSpan &span : spans) {
         std::unique_ptr<StrStoreW> line = makeLine(text.substr(span.start, span.length));
         m_lines.appendPointer(line.get());
         (void)line.release();
@@ -473,24 +479,24 @@ void FileStoreW::makeLines() const
     m_currentLinePending = false;
 }
 
-uint32_t FileStoreW::lineTotal() const noexcept
+FileStoreW::LoadedParts &FileStoreW::loadedParts()
 {
-    return m_lineSpans ? uint32_t(m_lineSpans->size()) : m_lines.inarray;
+    if (!m_parts)
+        m_parts = std::make_unique<LoadedParts>();
+    return *m_parts;
 }
 
-std::u16string_view FileStoreW::lineAt(uint32_t index) const noexcept
+void FileStoreW::dropPendingLines() noexcept
 {
-    if (m_lineSpans) {
-        const LineSpan &span = (*m_lineSpans)[index];
-        return {m_text->getString() + span.start, span.length};
-    }
-    const StrStoreW *line = m_lines.items[index];
-    return line ? line->view() : std::u16string_view();
+    m_linesPending = false;
+    if (m_parts)
+        m_parts->lineSpans = {};
 }
 
-bool FileStoreW::hasLine(uint32_t index) const noexcept
+const StrStoreW &FileStoreW::getFileName() const noexcept
 {
-    return m_lineSpans || m_lines.items[index];
+    static const StrStoreW_NoPreAlloc none;
+    return m_parts ? m_parts->fileName : none;
 }
 
 const char16_t *FileStoreW::getCurrentLine() const

@@ -32,6 +32,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -212,7 +213,7 @@ public:
     int32_t getLastFetchedLine() const noexcept { return m_lastFetchedLine; }
     // Whether the last line is left open for continuation.
     bool isLastLineOpen() const noexcept { return m_lastLineOpen; }
-    const StrStoreW &getFileName() const noexcept { return m_fileName; }
+    const StrStoreW &getFileName() const noexcept;
     // The code page the text was read in (0 ANSI); the default for writing.
     int32_t getCodePage() const noexcept { return m_codePage; }
     void setCodePage(int32_t codePage) noexcept { m_codePage = codePage; }
@@ -383,17 +384,17 @@ private:
     void makeLines() const;
     // The number of lines, and line index (from 0, below the number) as
     // text; hasLine: the slot is not null.
-    uint32_t lineTotal() const noexcept;
-    std::u16string_view lineAt(uint32_t index) const noexcept;
-    bool hasLine(uint32_t index) const noexcept;
+    inline uint32_t lineTotal() const noexcept;
+    inline std::u16string_view lineAt(uint32_t index) const noexcept;
+    inline bool hasLine(uint32_t index) const noexcept;
     // Whether the cursor stands on a line, and that line's text (empty when
     // none).
-    bool hasCursorLine() const noexcept;
-    std::u16string_view cursorLine() const noexcept;
+    inline bool hasCursorLine() const noexcept;
+    inline std::u16string_view cursorLine() const noexcept;
     // getLine for the cursor's line; a pending line stays a span.
     void fetchCursorLine();
     // Index of the current character in the cursor's line.
-    uint32_t cursorIndex() const noexcept;
+    inline uint32_t cursorIndex() const noexcept;
     // Puts the cursor on unit index of line (1-based).
     void moveCursor(int32_t line, uint32_t index) noexcept;
     // Shared walk of readUntilChar and readUntilText.
@@ -416,17 +417,27 @@ private:
         uint32_t length;
     };
 
+    // What only a loaded store has (made on first use): a store is also the
+    // part of each multi-line text node, and a tree holds many.
+    struct LoadedParts {
+        StrStoreW_NoPreAlloc fileName;
+        std::vector<LineSpan> lineSpans; // the lines not made yet (m_linesPending)
+    };
+    LoadedParts &loadedParts();
+    // Forgets the lines not made yet.
+    void dropPendingLines() noexcept;
+
     mutable PointerArrayManagerT<StrStoreW> m_lines; // owned lines, without line ends
-    mutable std::unique_ptr<std::vector<LineSpan>> m_lineSpans; // lines not made yet
     mutable const char16_t *m_currentLine = nullptr; // the line last fetched, not owned
-    mutable bool m_currentLinePending = false;       // fetched while its line was a span
-    std::unique_ptr<ErrorStoreW> m_errors;     // created on the first error
-    int32_t m_loadedLength = -1;               // state entry 0
-    int32_t m_lastFetchedLine = -1;            // state entry 1
-    bool m_lastLineOpen = false;               // state entry 2
+    std::unique_ptr<ErrorStoreW> m_errors;           // created on the first error
+    mutable std::unique_ptr<LoadedParts> m_parts;
+    std::unique_ptr<StrStoreExW> m_text;             // the text of the last load, made on first use
+    int32_t m_loadedLength = -1;                     // state entry 0
+    int32_t m_lastFetchedLine = -1;                  // state entry 1
+    bool m_lastLineOpen = false;                     // state entry 2
     bool m_byteOrderMark = true;
-    StrStoreW_NoPreAlloc m_fileName;
-    std::unique_ptr<StrStoreExW> m_text;       // the text of the last load, made on first use
+    mutable bool m_linesPending = false;             // the lines are m_parts->lineSpans
+    mutable bool m_currentLinePending = false;       // fetched while its line was a span
     int32_t m_cursorPosition = -1;             // copied into location records
     int32_t m_cursorLine = -1;
     int32_t m_cursorColumn = -1;
@@ -434,6 +445,45 @@ private:
     int32_t m_sniffingMode = 0;
     int32_t m_firstLineEnd = kLineEndNone;
 };
+
+// ---- the lines as the cursor reads them (hot: inline) ----
+
+inline uint32_t FileStoreW::lineTotal() const noexcept
+{
+    return m_linesPending ? uint32_t(m_parts->lineSpans.size()) : m_lines.inarray;
+}
+
+inline std::u16string_view FileStoreW::lineAt(uint32_t index) const noexcept
+{
+    if (m_linesPending) {
+        const LineSpan &span = m_parts->lineSpans[index];
+        return {m_text->getString() + span.start, span.length};
+    }
+    const StrStoreW *line = m_lines.items[index];
+    return line ? line->view() : std::u16string_view();
+}
+
+inline bool FileStoreW::hasLine(uint32_t index) const noexcept
+{
+    return m_linesPending || m_lines.items[index];
+}
+
+inline bool FileStoreW::hasCursorLine() const noexcept
+{
+    return m_cursorLine >= 1 && uint32_t(m_cursorLine) <= lineTotal() && hasLine(uint32_t(m_cursorLine - 1));
+}
+
+inline std::u16string_view FileStoreW::cursorLine() const noexcept
+{
+    return hasCursorLine() ? lineAt(uint32_t(m_cursorLine - 1)) : std::u16string_view();
+}
+
+inline uint32_t FileStoreW::cursorIndex() const noexcept
+{
+    const std::u16string_view line = cursorLine();
+    const uint32_t index = m_cursorColumn > 1 ? uint32_t(m_cursorColumn - 1) : 0;
+    return std::min(index, uint32_t(line.size()));
+}
 
 // Sorts the strings by their units (Case) or by folded units (NoCase), with
 // PointerArrayManagerT::sortArray.

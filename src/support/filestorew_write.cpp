@@ -221,7 +221,7 @@ int FileStoreW::writeFileEx(std::FILE *stream, int32_t codePage, int mark, const
     const bool written = putBytes(stream, bytes);
     if (options & kWriteDeleteLines) {
         m_lines.clear();
-        m_lineSpans.reset();
+        dropPendingLines();
     }
     return written ? 0 : -1;
 }
@@ -300,7 +300,7 @@ int FileStoreW::writeToFile(const char16_t *fileName, int32_t codePage, int mark
         return openFailed();
     if (options & kWriteDeleteLines) {
         m_lines.clear();
-        m_lineSpans.reset();
+        dropPendingLines();
     }
     return 0;
 }
@@ -339,7 +339,7 @@ int FileStoreW::writeFile(const char16_t *fileName, const char16_t *separator, u
         return openFailed(error);
     if (options & kWriteDeleteLines) {
         m_lines.clear();
-        m_lineSpans.reset();
+        dropPendingLines();
     }
     return 0;
 }

@@ -36,19 +36,9 @@ void appendText(StrStoreW &target, std::u16string_view text)
 
 } // namespace
 
-bool FileStoreW::hasCursorLine() const noexcept
-{
-    return m_cursorLine >= 1 && uint32_t(m_cursorLine) <= lineTotal() && hasLine(uint32_t(m_cursorLine - 1));
-}
-
-std::u16string_view FileStoreW::cursorLine() const noexcept
-{
-    return hasCursorLine() ? lineAt(uint32_t(m_cursorLine - 1)) : std::u16string_view();
-}
-
 void FileStoreW::fetchCursorLine()
 {
-    if (!m_lineSpans) {
+    if (!m_linesPending) {
         getLine(m_cursorLine - 1);
         return;
     }
@@ -56,12 +46,6 @@ void FileStoreW::fetchCursorLine()
     m_cursorColumn = -1;
     m_currentLine = nullptr;
     m_currentLinePending = true;
-}
-
-uint32_t FileStoreW::cursorIndex() const noexcept
-{
-    const uint32_t index = m_cursorColumn > 1 ? uint32_t(m_cursorColumn - 1) : 0;
-    return hasCursorLine() ? std::min(index, uint32_t(cursorLine().size())) : 0;
 }
 
 void FileStoreW::moveCursor(int32_t line, uint32_t index) noexcept
