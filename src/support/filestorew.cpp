@@ -151,7 +151,11 @@ FileStoreW &FileStoreW::operator=(const FileStoreW &other)
     m_lines.clear();
     dropPendingLines();
     appendLinesFrom(other);
-    m_errors = other.m_errors ? std::make_unique<ErrorStoreW>(*other.m_errors) : nullptr;
+    const LoadedParts *from = other.m_parts.get();
+    if (from && from->errors)
+        loadedParts().errors = std::make_unique<ErrorStoreW>(*from->errors);
+    else if (m_parts)
+        m_parts->errors.reset();
     m_currentLine = nullptr;
     m_currentLinePending = false;
     m_loadedLength = other.m_loadedLength;
@@ -161,7 +165,10 @@ FileStoreW &FileStoreW::operator=(const FileStoreW &other)
         loadedParts().fileName = other.m_parts->fileName;
     else if (m_parts)
         m_parts->fileName.clear();
-    m_text = other.m_text ? std::make_unique<StrStoreExW>(*other.m_text) : nullptr;
+    if (from && from->text)
+        loadedParts().text = std::make_unique<StrStoreExW>(*from->text);
+    else if (m_parts)
+        m_parts->text.reset();
     m_cursorPosition = other.m_cursorPosition;
     m_cursorLine = other.m_cursorLine;
     m_cursorColumn = other.m_cursorColumn;
@@ -181,15 +188,16 @@ void FileStoreW::clearState(uint32_t options, bool keepSniffingMode)
     m_currentLine = nullptr;
     m_currentLinePending = false;
     if (!(options & kClearKeepErrors))
-        m_errors.reset();
+        if (m_parts)
+            m_parts->errors.reset();
     m_loadedLength = -1;
     m_lastFetchedLine = -1;
     m_lastLineOpen = false;
     if (m_parts)
         m_parts->fileName.clear();
-    if (m_text) {
-        m_text->clear(true);
-        m_text->unAllocate(1);
+    if (m_parts && m_parts->text) {
+        m_parts->text->clear(true);
+        m_parts->text->unAllocate(1);
     }
     m_cursorPosition = -1;
     m_cursorLine = 1;
@@ -203,23 +211,25 @@ void FileStoreW::clearState(uint32_t options, bool keepSniffingMode)
 
 void FileStoreW::addError(int32_t code, const char16_t *text)
 {
-    if (!m_errors)
-        m_errors = std::make_unique<ErrorStoreW>();
-    m_errors->addError(code, text);
+    std::unique_ptr<ErrorStoreW> &errors = loadedParts().errors;
+    if (!errors)
+        errors = std::make_unique<ErrorStoreW>();
+    errors->addError(code, text);
 }
 
 StrStoreExW &FileStoreW::textStore()
 {
     makeLines();
-    if (!m_text)
-        m_text = std::make_unique<StrStoreExW>();
-    return *m_text;
+    std::unique_ptr<StrStoreExW> &text = loadedParts().text;
+    if (!text)
+        text = std::make_unique<StrStoreExW>();
+    return *text;
 }
 
 const StrStoreExW &FileStoreW::getText() const
 {
     static const StrStoreExW empty;
-    return m_text ? *m_text : empty;
+    return m_parts && m_parts->text ? *m_parts->text : empty;
 }
 
 // ---- loading ----
@@ -434,9 +444,9 @@ void FileStoreW::splitTextIntoLines()
     m_currentLinePending = false;
     m_lastLineOpen = false;
     m_firstLineEnd = kLineEndNone;
-    if (!m_text || m_text->isEmpty())
+    if (!m_parts || !m_parts->text || m_parts->text->isEmpty())
         return;
-    const std::u16string_view v = m_text->view();
+    const std::u16string_view v = m_parts->text->view();
     std::vector<LineSpan> &spans = loadedParts().lineSpans;
     size_t pos = 0;
     bool first = true;
@@ -467,7 +477,7 @@ void FileStoreW::makeLines() const
     m_linesPending = false;
     const std::vector<LineSpan> spans = std::move(m_parts->lineSpans);
     m_parts->lineSpans.clear();
-    const std::u16string_view text = m_text->view();
+    const std::u16string_view text = m_parts->text->view();
     m_lines.reserveSlots(m_lines.inarray + uint32_t(spans.size()));
     for (const LineSpan &span : spans) {
         std::unique_ptr<StrStoreW> line = makeLine(text.substr(span.start, span.length));

@@ -197,10 +197,10 @@ public:
         return m_lines;
     }
     // The errors, null until the first one.
-    ErrorStoreW *getErrors() noexcept { return m_errors.get(); }
-    const ErrorStoreW *getErrors() const noexcept { return m_errors.get(); }
+    ErrorStoreW *getErrors() noexcept { return m_parts ? m_parts->errors.get() : nullptr; }
+    const ErrorStoreW *getErrors() const noexcept { return m_parts ? m_parts->errors.get() : nullptr; }
     // The code of the last error, 0 when there is none.
-    int32_t getErrorCode() const noexcept { return m_errors ? m_errors->getCode() : 0; }
+    int32_t getErrorCode() const noexcept { return getErrors() ? getErrors()->getCode() : 0; }
     // Adds an error (creating the error store).
     void addError(int32_t code, const char16_t *text);
     // The text of the last load (every line, line ends included).
@@ -421,7 +421,9 @@ private:
     // part of each multi-line text node, and a tree holds many.
     struct LoadedParts {
         StrStoreW_NoPreAlloc fileName;
-        std::vector<LineSpan> lineSpans; // the lines not made yet (m_linesPending)
+        std::vector<LineSpan> lineSpans;     // the lines not made yet (m_linesPending)
+        std::unique_ptr<ErrorStoreW> errors; // created on the first error
+        std::unique_ptr<StrStoreExW> text;   // the text of the last load, made on first use
     };
     LoadedParts &loadedParts();
     // Forgets the lines not made yet.
@@ -429,9 +431,7 @@ private:
 
     mutable PointerArrayManagerT<StrStoreW> m_lines; // owned lines, without line ends
     mutable const char16_t *m_currentLine = nullptr; // the line last fetched, not owned
-    std::unique_ptr<ErrorStoreW> m_errors;           // created on the first error
     mutable std::unique_ptr<LoadedParts> m_parts;
-    std::unique_ptr<StrStoreExW> m_text;             // the text of the last load, made on first use
     int32_t m_loadedLength = -1;                     // state entry 0
     int32_t m_lastFetchedLine = -1;                  // state entry 1
     bool m_lastLineOpen = false;                     // state entry 2
@@ -457,7 +457,7 @@ inline std::u16string_view FileStoreW::lineAt(uint32_t index) const noexcept
 {
     if (m_linesPending) {
         const LineSpan &span = m_parts->lineSpans[index];
-        return {m_text->getString() + span.start, span.length};
+        return {m_parts->text->getString() + span.start, span.length};
     }
     const StrStoreW *line = m_lines.items[index];
     return line ? line->view() : std::u16string_view();
