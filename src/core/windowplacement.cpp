@@ -41,8 +41,6 @@ int32_t scaledValue(int32_t value, float factor)
     return int32_t(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
 }
 
-int32_t optionalOr(std::optional<int32_t> value, int32_t fallback) { return value ? *value : fallback; }
-
 // The margin of one toolbar button, by orientation and caption.
 int32_t toolbarMargin(const QToolBar *toolbar, const QToolButton *button)
 {
@@ -149,10 +147,10 @@ void setFormBoundsOnWorkArea(QWidget *form, std::optional<int32_t> left, std::op
 {
     if (!form)
         return;
-    int32_t l = optionalOr(left, form->x());
-    int32_t t = optionalOr(top, form->y());
-    const int32_t w = optionalOr(width, form->width());
-    const int32_t h = optionalOr(height, form->height());
+    int32_t l = left.value_or(form->x());
+    int32_t t = top.value_or(form->y());
+    const int32_t w = width.value_or(form->width());
+    const int32_t h = height.value_or(form->height());
     fitRectOnDesktop(l, t, w, h);
     form->resize(w, h);
     form->move(l, t);
