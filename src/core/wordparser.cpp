@@ -152,8 +152,7 @@ EngineWordParser &EngineWordParser::forThisThread()
 void spellParserCreateEngine(EngineWordParser &parser)
 {
     auto engine = std::make_unique<SpellParsingEngine>();
-    if (engine->forbiddenMidWord.find(kAmpersand) == std::u16string::npos)
-        engine->forbiddenMidWord.push_back(kAmpersand);
+    engine->forbiddenMidWord.push_back(kAmpersand);
     engine->preCheckIgnore = g_preCheckIgnore.load();
     parser.parsingEngine = std::move(engine);
 }
