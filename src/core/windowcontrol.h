@@ -53,7 +53,6 @@ private:
     QPointer<QLabel> m_statusItem;
     uint32_t m_options;
     std::unique_ptr<StrStoreW> m_savedText;
-    std::unique_ptr<StrStoreW> m_secondText;
     // Wait cursors this guard pushed on the application's cursor stack.
     int m_pushedCursors = 0;
     bool m_controlHadCursor = false;
