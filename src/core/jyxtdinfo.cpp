@@ -12,6 +12,15 @@ void setOwnedText(std::unique_ptr<StrStoreW> &slot, const char16_t *text)
     slot->setString(text);
 }
 
+// Option bit 0 adds onceFlag, bit 1 kHyperlinks.
+void applyTextOptions(uint32_t &flags, uint32_t options, uint32_t onceFlag)
+{
+    if (options & kOptionOnce)
+        flags |= onceFlag;
+    if (options & kOptionHyperlinks)
+        flags |= JyxTDInfo::kHyperlinks;
+}
+
 } // namespace
 
 JyxTDInfo::JyxTDInfo(QWidget *parent) : parentWindow(parent) {}
@@ -32,20 +41,14 @@ void JyxTDInfo::addCustomButton(const char16_t *caption)
 void JyxTDInfo::setExpandedText(const char16_t *text, uint32_t options)
 {
     setOwnedText(expandedText, text);
-    if (options & kOptionOnce)
-        flags |= kExpandedOnce;
-    if (options & kOptionHyperlinks)
-        flags |= kHyperlinks;
+    applyTextOptions(flags, options, kExpandedOnce);
 }
 
 void JyxTDInfo::setFooter(const char16_t *text, int32_t icon, uint32_t options)
 {
     setOwnedText(footerText, text);
     footerIcon = icon;
-    if (options & kOptionOnce)
-        flags |= kFooterOnce;
-    if (options & kOptionHyperlinks)
-        flags |= kHyperlinks;
+    applyTextOptions(flags, options, kFooterOnce);
 }
 
 void JyxTDInfo::setFooterInformation(const char16_t *text, uint32_t options)
