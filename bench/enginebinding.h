@@ -6,6 +6,11 @@
 
 #include "engine/pyxvalidator.h"
 
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
 #include <dlfcn.h>
 
 struct BenchEngine {
@@ -30,3 +35,17 @@ struct BenchEngine {
     }
     bool ok() const { return PYXRunJob != nullptr; }
 };
+
+// The main() of an engine benchmark: runs the registered benchmarks inside a
+// QCoreApplication with the engine's settings kept away from the user's.
+inline int runEngineBenchmarks(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -16,11 +16,9 @@
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -190,13 +188,5 @@ BENCHMARK(BM_TidyProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    // The engine may write its settings: keep them away from the user's.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runEngineBenchmarks(argc, argv);
 }

@@ -16,9 +16,7 @@
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
-#include <QCoreApplication>
 #include <QString>
-#include <QTemporaryDir>
 
 
 #include <string>
@@ -130,13 +128,5 @@ BENCHMARK(BM_LibTidyUpperCase)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // The engine may write its settings: keep them away from the user's.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runEngineBenchmarks(argc, argv);
 }
