@@ -41,13 +41,6 @@ constexpr std::array<KindColumn, 4> kKindColumns{{
 
 constexpr const char *kNewModeName = "New mode";
 
-QPushButton *namedButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 QString ConfigurationEditorDialog::title() { return QStringLiteral("PYX Quillox Pro Configuration Editor"); }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QThread>
 #include <QWidget>
 
@@ -23,6 +24,13 @@ QWidget *widgetOf(intptr_t handle)
 }
 
 } // namespace
+
+QPushButton *namedButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
 
 QWidget *ownerWidget(intptr_t owner)
 {

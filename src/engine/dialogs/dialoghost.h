@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class QDialog;
+class QPushButton;
 class QWidget;
 
 namespace qx::engine {
@@ -25,6 +26,9 @@ bool canShowDialogs();
 
 /// Runs dialog modally; 1 when accepted, 0 when cancelled.
 int32_t runModal(QDialog &dialog);
+
+/// A push button owned by parent, named so tests and callers can find it.
+QPushButton *namedButton(const QString &text, const QString &name, QWidget *parent);
 
 /// The version word shown in the engine's window titles ("17.04").
 QString shortVersionText();

@@ -4,6 +4,7 @@
  */
 #include "engine/dialogs/messageideditor.h"
 
+#include "engine/dialogs/dialoghost.h"
 #include "engine/engine_ids.h"
 #include "engine/textutil.h"
 
@@ -39,13 +40,6 @@ constexpr std::array<TypeChoice, 5> kTypeChoices{{
 
 enum Column { kIdColumn, kTypeColumn, kEnabledColumn, kColumnCount };
 
-QPushButton *button(const char *text, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(QString::fromLatin1(text), parent);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 MessageIdEditor::MessageIdEditor(QWidget *parent)
@@ -62,8 +56,8 @@ MessageIdEditor::MessageIdEditor(QWidget *parent)
     layout->addWidget(new QLabel(QStringLiteral("Message IDs with a changed type or not reported:"), this));
     layout->addWidget(m_ids);
     auto *idButtons = new QHBoxLayout;
-    QPushButton *addId = button("&Add ID", QStringLiteral("addId"), this);
-    QPushButton *removeId = button("&Remove ID", QStringLiteral("removeId"), this);
+    QPushButton *addId = namedButton(QStringLiteral("&Add ID"), QStringLiteral("addId"), this);
+    QPushButton *removeId = namedButton(QStringLiteral("&Remove ID"), QStringLiteral("removeId"), this);
     idButtons->addWidget(addId);
     idButtons->addWidget(removeId);
     idButtons->addStretch();
@@ -71,8 +65,8 @@ MessageIdEditor::MessageIdEditor(QWidget *parent)
     layout->addWidget(new QLabel(QStringLiteral("Messages not reported, by their exact text:"), this));
     layout->addWidget(m_texts);
     auto *textButtons = new QHBoxLayout;
-    QPushButton *addText = button("Add &Text", QStringLiteral("addText"), this);
-    QPushButton *removeText = button("Remove T&ext", QStringLiteral("removeText"), this);
+    QPushButton *addText = namedButton(QStringLiteral("Add &Text"), QStringLiteral("addText"), this);
+    QPushButton *removeText = namedButton(QStringLiteral("Remove T&ext"), QStringLiteral("removeText"), this);
     textButtons->addWidget(addText);
     textButtons->addWidget(removeText);
     textButtons->addStretch();

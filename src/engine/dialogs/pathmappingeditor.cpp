@@ -4,6 +4,7 @@
  */
 #include "engine/dialogs/pathmappingeditor.h"
 
+#include "engine/dialogs/dialoghost.h"
 #include "engine/pathmappingstore.h"
 #include "engine/textutil.h"
 
@@ -42,10 +43,8 @@ PathMappingEditor::PathMappingEditor(QWidget *parent) : QWidget(parent), m_table
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-    auto *add = new QPushButton(QStringLiteral("&Add Mapping"), this);
-    auto *remove = new QPushButton(QStringLiteral("&Remove Mapping"), this);
-    add->setObjectName(QStringLiteral("addMapping"));
-    remove->setObjectName(QStringLiteral("removeMapping"));
+    QPushButton *add = namedButton(QStringLiteral("&Add Mapping"), QStringLiteral("addMapping"), this);
+    QPushButton *remove = namedButton(QStringLiteral("&Remove Mapping"), QStringLiteral("removeMapping"), this);
     connect(add, &QPushButton::clicked, this, [this] { addRow(); });
     connect(remove, &QPushButton::clicked, this, [this] { removeCurrentRow(); });
 

@@ -51,13 +51,6 @@ void applyDictionaries(PyxSpellingCallback spelling, const QStringList &before, 
     spelling(u"", id::kSpellConfigChanged);
 }
 
-QPushButton *namedButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 } // namespace
 
 QString SpellingOptionsDialog::title() { return QStringLiteral("Spelling Options"); }
