@@ -148,8 +148,7 @@ FileStoreW &FileStoreW::operator=(const FileStoreW &other)
 {
     if (&other == this)
         return *this;
-    m_lines.clear();
-    dropPendingLines();
+    clearLines();
     appendLinesFrom(other);
     const LoadedParts *from = other.m_parts.get();
     if (from && from->errors)
@@ -183,8 +182,7 @@ void FileStoreW::clear(uint32_t options) { clearState(options, false); }
 
 void FileStoreW::clearState(uint32_t options, bool keepSniffingMode)
 {
-    m_lines.clear();
-    dropPendingLines();
+    clearLines();
     m_currentLine = nullptr;
     m_currentLinePending = false;
     if (!(options & kClearKeepErrors))
@@ -438,8 +436,7 @@ bool FileStoreW::convertBytes(const char *bytes, size_t size, int32_t codePage)
 
 void FileStoreW::splitTextIntoLines()
 {
-    m_lines.clear();
-    dropPendingLines();
+    clearLines();
     m_currentLine = nullptr;
     m_currentLinePending = false;
     m_lastLineOpen = false;
@@ -496,8 +493,9 @@ FileStoreW::LoadedParts &FileStoreW::loadedParts()
     return *m_parts;
 }
 
-void FileStoreW::dropPendingLines() noexcept
+void FileStoreW::clearLines()
 {
+    m_lines.clear();
     m_linesPending = false;
     if (m_parts)
         m_parts->lineSpans = {};

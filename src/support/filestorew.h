@@ -426,8 +426,8 @@ private:
         std::unique_ptr<StrStoreExW> text;   // the text of the last load, made on first use
     };
     LoadedParts &loadedParts();
-    // Forgets the lines not made yet.
-    void dropPendingLines() noexcept;
+    // Drops every line, the ones not made yet included.
+    void clearLines();
 
     mutable PointerArrayManagerT<StrStoreW> m_lines; // owned lines, without line ends
     mutable const char16_t *m_currentLine = nullptr; // the line last fetched, not owned

@@ -219,10 +219,8 @@ int FileStoreW::writeFileEx(std::FILE *stream, int32_t codePage, int mark, const
     if (!encoded)
         return -1;
     const bool written = putBytes(stream, bytes);
-    if (options & kWriteDeleteLines) {
-        m_lines.clear();
-        dropPendingLines();
-    }
+    if (options & kWriteDeleteLines)
+        clearLines();
     return written ? 0 : -1;
 }
 
@@ -298,10 +296,8 @@ int FileStoreW::writeToFile(const char16_t *fileName, int32_t codePage, int mark
     }
     if (error != 0)
         return openFailed();
-    if (options & kWriteDeleteLines) {
-        m_lines.clear();
-        dropPendingLines();
-    }
+    if (options & kWriteDeleteLines)
+        clearLines();
     return 0;
 }
 
@@ -337,10 +333,8 @@ int FileStoreW::writeFile(const char16_t *fileName, const char16_t *separator, u
         return -2;
     if (const int error = replaceFileContents(path, bytes, options))
         return openFailed(error);
-    if (options & kWriteDeleteLines) {
-        m_lines.clear();
-        dropPendingLines();
-    }
+    if (options & kWriteDeleteLines)
+        clearLines();
     return 0;
 }
 
