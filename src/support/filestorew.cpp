@@ -150,24 +150,21 @@ FileStoreW &FileStoreW::operator=(const FileStoreW &other)
         return *this;
     clearLines();
     appendLinesFrom(other);
-    const LoadedParts *from = other.m_parts.get();
-    if (from && from->errors)
-        loadedParts().errors = std::make_unique<ErrorStoreW>(*from->errors);
-    else if (m_parts)
-        m_parts->errors.reset();
+    // The other's lines are made by now: its parts hold no pending spans.
+    m_parts.reset();
+    if (const LoadedParts *from = other.m_parts.get()) {
+        LoadedParts &parts = loadedParts();
+        parts.fileName = from->fileName;
+        if (from->errors)
+            parts.errors = std::make_unique<ErrorStoreW>(*from->errors);
+        if (from->text)
+            parts.text = std::make_unique<StrStoreExW>(*from->text);
+    }
     m_currentLine = nullptr;
     m_currentLinePending = false;
     m_loadedLength = other.m_loadedLength;
     m_lastFetchedLine = other.m_lastFetchedLine;
     m_lastLineOpen = other.m_lastLineOpen;
-    if (other.m_parts)
-        loadedParts().fileName = other.m_parts->fileName;
-    else if (m_parts)
-        m_parts->fileName.clear();
-    if (from && from->text)
-        loadedParts().text = std::make_unique<StrStoreExW>(*from->text);
-    else if (m_parts)
-        m_parts->text.reset();
     m_cursorPosition = other.m_cursorPosition;
     m_cursorLine = other.m_cursorLine;
     m_cursorColumn = other.m_cursorColumn;
