@@ -67,14 +67,6 @@ private:
     StrStoreW m_text{u""};
 };
 
-// A string holding exactly the text (NUL units included), one allocation.
-std::unique_ptr<StrStoreW> exactString(std::u16string_view text)
-{
-    auto s = std::make_unique<StrStoreW>(0, text.size() + 1);
-    s->setStringAndStringLength_NoTerminatingNull(text.data(), uint32_t(text.size()));
-    return s;
-}
-
 // Whether ch, after an attribute name, makes it a bare name without '='.
 bool followsBareName(char16_t ch) { return ch == u'>' || ch == u'/' || isXmlNameStartChar(ch); }
 
@@ -267,7 +259,7 @@ int JyxNodeClassW::readElement(FileStoreW &source, uint32_t flags, int depth, Re
             return kReadMissingEquals;
         }
         source.readToken(token, FileStoreW::kTokenWord);
-        attribute->sourceValue = exactString(token.view());
+        attribute->sourceValue = std::make_unique<StrStoreW>(token, StrStoreW::kExact);
         attributes.push_back(std::move(attribute));
     }
 }
