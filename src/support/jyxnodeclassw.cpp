@@ -261,16 +261,21 @@ JyxNodeClassW *JyxNodeClassW::detachLastChild()
 
 // ---- attributes ----
 
+PointerArrayManagerT<JyxNodeAttributeStoreW> &JyxNodeClassW::attributeArray()
+{
+    JyxNodeStuff_Tag &t = *tag();
+    if (!t.attributes)
+        t.attributes = std::make_unique<PointerArrayManagerT<JyxNodeAttributeStoreW>>();
+    return *t.attributes;
+}
+
 JyxNodeAttributeStoreW *JyxNodeClassW::appendAttribute(std::unique_ptr<JyxNodeAttributeStoreW> attribute)
 {
     if (!m_isTag)
         setKind(kKindTag);
-    JyxNodeStuff_Tag &t = *tag();
-    if (!t.attributes)
-        t.attributes = std::make_unique<PointerArrayManagerT<JyxNodeAttributeStoreW>>();
     JyxNodeAttributeStoreW *added = attribute.get();
-    if (t.attributes->appendPointer(added) == 0)
-        t.name = added;
+    if (attributeArray().appendPointer(added) == 0)
+        tag()->name = added;
     (void)attribute.release();
     const std::u16string_view name = added->view();
     if (!name.empty() && name[0] == u'x' && name.size() >= kXmlns.size()

@@ -323,6 +323,8 @@ private:
     // Puts a new attribute at the end (name taken over, value taken over).
     JyxNodeAttributeStoreW *appendAttribute(std::unique_ptr<JyxNodeAttributeStoreW> attribute);
     PointerArrayManagerT<JyxNodeClassW> &childArray();
+    // The attribute array of this tag node, made on first use.
+    PointerArrayManagerT<JyxNodeAttributeStoreW> &attributeArray();
     JyxNodeClassW *detachLastChild();
     // Writer helpers.
     void printStartTag(JyxNodeprintNodeTreeArgs &args) const;

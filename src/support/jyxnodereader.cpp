@@ -313,10 +313,8 @@ void JyxNodeClassW::setTextOne(std::u16string_view text)
 
 void JyxNodeClassW::takeAttributes(ReadScratch &scratch)
 {
-    JyxNodeStuff_Tag &t = *tag();
-    if (!t.attributes)
-        t.attributes = std::make_unique<PointerArrayManagerT<JyxNodeAttributeStoreW>>();
-    t.attributes->reserveSlots(t.attributes->inarray + uint32_t(scratch.attributes.size()));
+    PointerArrayManagerT<JyxNodeAttributeStoreW> &array = attributeArray();
+    array.reserveSlots(array.inarray + uint32_t(scratch.attributes.size()));
     for (std::unique_ptr<JyxNodeAttributeStoreW> &attribute : scratch.attributes)
         appendAttribute(std::move(attribute));
     scratch.attributes.clear();
