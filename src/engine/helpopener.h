@@ -1,24 +1,14 @@
 /*
- * Opening URLs, files and help topics for PYXDisplayHelpW/PYXDisplayHelp.
- * Everything goes through one replaceable opener; the default hands the URL
- * to QDesktopServices (whose own per-scheme handlers tests can install).
- * Help topics are HTML files in share/help.
+ * Opening URLs, files and help topics for PYXDisplayHelpW/PYXDisplayHelp,
+ * through the platform's shell opener (help topics are HTML files in
+ * share/help).
  */
 #pragma once
 
-#include <QUrl>
-
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 namespace qx::engine {
-
-/// Opens a URL; true when it was handed to a viewer.
-using UrlOpener = std::function<bool(const QUrl &)>;
-
-/// Replaces the opener (null restores the default). Thread-safe.
-void setUrlOpener(UrlOpener opener);
 
 /// 35001: opens a URL, or a local path as a file URL. 0 done, negative failure.
 int32_t openUrlOrFile(std::u16string_view text);

@@ -92,11 +92,16 @@ bool startProgram(const QString &program, const QStringList &arguments)
     return starter ? starter(program, arguments) : defaultStart(program, arguments);
 }
 
+bool isSafeHelpTopicName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QLatin1String(".."));
+}
+
 QUrl helpTopicUrl(const QString &topic)
 {
     const qsizetype hash = topic.indexOf(u'#');
     const QString name = hash < 0 ? topic : topic.left(hash);
-    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QLatin1String("..")))
+    if (!isSafeHelpTopicName(name))
         return {};
     const QString path = shareFolder() + QLatin1String(kHelpFolder) + name;
     if (!QFileInfo(path).isFile())

@@ -36,6 +36,9 @@ QUrl documentUrl(const QString &document);
 bool openDocument(const QString &document);
 // Starts a program with an argument list.
 bool startProgram(const QString &program, const QStringList &arguments);
+// A help topic name is a plain file name: no path separator and no "..",
+// so a caller cannot reach files outside the help folder.
+bool isSafeHelpTopicName(const QString &name);
 // The file URL of a help topic in share/help ("topic.htm", optionally with
 // "#fragment"); invalid when the name holds a path separator or "..", or
 // the file does not exist.
