@@ -159,6 +159,23 @@ TEST(Robustness, DeepNestingIsParsedOnALargeStackOrRefused)
     EXPECT_EQ(m->line, 1);
 }
 
+TEST(Robustness, EndlessParserReportsStopTheRunWithAFailure)
+{
+    // libtidy reports "<dl> isn't allowed in <tr> elements" for ever on this.
+    const std::u16string text =
+        u"<tble><tr><dl><img src=a.gif><a href=x>click here</a></table><script>if(x{){$`a}}`/re/</script>";
+    for (bool accessibility : {false, true}) {
+        CheckOptions options;
+        options.accessibility = accessibility;
+        const CheckResult result = checkDocument(text, options);
+        EXPECT_TRUE(result.failed) << accessibility;
+        EXPECT_EQ(result.failureText, u"The HTML parser could not check this document.");
+        EXPECT_NE(findText(result, "<dl> isn't allowed in <tr> elements"), nullptr) << "reports before the stop are kept";
+    }
+    // The next document is checked as usual.
+    EXPECT_FALSE(checkDocument(u"<!DOCTYPE html><title>t</title><p>x", CheckOptions{}).failed);
+}
+
 } // namespace
 
 namespace {

@@ -7,12 +7,14 @@
 #include "engine/check/markupscanner.h"
 #include "engine/check/messagesink.h"
 #include "engine/check/textmap.h"
+#include "engine/check/tidyarena.h"
 #include "engine/check/tidymessages.h"
 
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -30,6 +32,11 @@ constexpr int kInlineNesting = 1000;
 constexpr int kMaxNesting = 50000;
 constexpr size_t kLargeStackBytes = size_t(512) << 20;
 constexpr unsigned kTidyShowErrors = 1000000; // report every error; the sink caps the count
+// libtidy can report the same problem for ever on some broken markup. A
+// finite document stays well under two reports per byte, so past this many
+// the run is stopped.
+constexpr size_t kTidyReportsFloor = 10000;
+constexpr size_t tidyReportLimit(size_t utf8Bytes) { return kTidyReportsFloor + 2 * utf8Bytes; }
 
 /// Message kind and group of each libtidy report level; dialogue levels are not document messages.
 struct LevelRow {
@@ -127,6 +134,7 @@ private:
     void addTidyMessages();
     void tidyPhase();
     bool runTidy(TidyDoc doc);
+    bool tidyCalls(TidyDoc doc, TidyBuffer *input);
     void walkTree(TidyDoc doc);
     std::u16string nodeText(TidyDoc doc, TidyNode node, TidyBuffer &scratch) const;
     void addElementStats();
@@ -141,6 +149,10 @@ private:
     MessageSink sink_;
     // Filled by tidyPhase(), which may run on another thread and calls no option callback.
     bool tidyFailed_ = false;
+    bool tidyStopped_ = false; // cut short: the document is not in a state to release
+    size_t reportsSeen_ = 0;
+    size_t reportLimit_ = 0;
+    std::jmp_buf stop_;
     std::vector<TidyReport> reports_;
     std::unordered_map<std::string, int> treeCounts_;
 };
@@ -162,6 +174,9 @@ Bool TIDY_CALL HtmlCheck::onMessage(TidyMessage message)
     } catch (...) {
         // Out of memory inside a C callback: the message is lost, the check goes on.
     }
+    // Only C frames of libtidy lie between here and tidyCalls().
+    if (self && ++self->reportsSeen_ > self->reportLimit_)
+        std::longjmp(self->stop_, 1);
     return no; // never let libtidy print it
 }
 
@@ -222,7 +237,18 @@ bool HtmlCheck::runTidy(TidyDoc doc)
     OwnedTidyBuffer errors; // keeps stray libtidy output off stderr
     tidySetErrorBuffer(doc, &errors.buffer);
     BorrowedTidyBuffer input(map_.utf8());
-    if (tidyParseBuffer(doc, &input.buffer) < 0)
+    reportLimit_ = tidyReportLimit(map_.utf8().size());
+    return tidyCalls(doc, &input.buffer);
+}
+
+// Holds no object with a destructor: a stopped run jumps back into it.
+bool HtmlCheck::tidyCalls(TidyDoc doc, TidyBuffer *input)
+{
+    if (setjmp(stop_) != 0) {
+        tidyStopped_ = true;
+        return false;
+    }
+    if (tidyParseBuffer(doc, input) < 0)
         return false;
     if (linksOnly_)
         return true;
@@ -389,8 +415,13 @@ void HtmlCheck::checkEmbedded()
 
 void HtmlCheck::tidyPhase()
 {
-    TidyDocPtr doc(tidyCreate());
+    TidyArena arena; // outlives the document
+    TidyDocPtr doc(tidyCreateWithAllocator(arena.allocator()));
     tidyFailed_ = !doc || !runTidy(static_cast<TidyDoc>(doc.get()));
+    if (tidyStopped_) {
+        doc.release(); // half-built: the arena frees its memory
+        return;
+    }
     if (!tidyFailed_)
         walkTree(static_cast<TidyDoc>(doc.get()));
 }
