@@ -196,18 +196,21 @@ TEST_F(EngineTools, TidyRunsTheCurrentProfile)
 
 TEST_F(EngineTools, FailingToolsNeverYieldOutput)
 {
+    // libtidy reports without end on the third document; the run is stopped.
     const struct {
         const char16_t *profile;
+        const char16_t *text;
         const char16_t *why;
     } cases[] = {
-        {u"Broken", u"no-such-option"},
-        {u"Missing", u"Missing"},
+        {u"Broken", u"<p>x", u"no-such-option"},
+        {u"Missing", u"<p>x", u"Missing"},
+        {u"Upper", u"<tble><tr><dl><img src=a.gif><a href=x>click here</a></table>", u"could not repair"},
     };
     useProfiles(kProfiles, nullptr);
     for (const auto &c : cases) {
         ASSERT_EQ(api().PYXSetStringW(m_config, id::kCfgTidyProfile, c.profile), 0);
         int32_t result = -1;
-        const ToolAnswer a = runTool(id::kToolTidy, u"<p>x", &result);
+        const ToolAnswer a = runTool(id::kToolTidy, c.text, &result);
         HandleGuard guard(result);
         EXPECT_TRUE(a.failed);
         EXPECT_EQ(a.output, u"<none>");

@@ -32,11 +32,6 @@ constexpr int kInlineNesting = 1000;
 constexpr int kMaxNesting = 50000;
 constexpr size_t kLargeStackBytes = size_t(512) << 20;
 constexpr unsigned kTidyShowErrors = 1000000; // report every error; the sink caps the count
-// libtidy can report the same problem for ever on some broken markup. A
-// finite document stays well under two reports per byte, so past this many
-// the run is stopped.
-constexpr size_t kTidyReportsFloor = 10000;
-constexpr size_t tidyReportLimit(size_t utf8Bytes) { return kTidyReportsFloor + 2 * utf8Bytes; }
 
 /// Message kind and group of each libtidy report level; dialogue levels are not document messages.
 struct LevelRow {

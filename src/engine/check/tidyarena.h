@@ -13,6 +13,11 @@
 
 namespace qx::engine {
 
+/// libtidy can report the same problem for ever on some broken markup. A
+/// finite document stays well under two reports per byte, so a run that
+/// passes this many reports is stopped.
+constexpr size_t tidyReportLimit(size_t utf8Bytes) { return 10000 + 2 * utf8Bytes; }
+
 class TidyArena {
 public:
     TidyArena();

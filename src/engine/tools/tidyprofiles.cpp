@@ -5,6 +5,8 @@
  */
 #include "engine/tools/tidyprofiles.h"
 
+#include "engine/check/tidyarena.h"
+
 #include "platform/atomicfile.h"
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
+#include <csetjmp>
 #include <memory>
 
 namespace qx::engine::tools {
@@ -152,10 +155,45 @@ const TidyProfile *findTidyProfile(const std::vector<TidyProfile> &profiles, std
     return nullptr;
 }
 
+namespace {
+
+constexpr std::u16string_view kNotRepaired = u"HTML Tidy could not repair the document; it was not changed.";
+
+// Stops a run once libtidy has reported more than the limit (see TidyArena).
+struct ReportGuard {
+    std::jmp_buf stop;
+    size_t seen = 0;
+    size_t limit = 0;
+};
+
+Bool TIDY_CALL countReport(TidyMessage message)
+{
+    auto *guard = static_cast<ReportGuard *>(tidyGetAppData(tidyGetMessageDoc(message)));
+    if (guard && ++guard->seen > guard->limit)
+        std::longjmp(guard->stop, 1);
+    return yes; // into the error buffer, for the failure details
+}
+
+constexpr int kStopped = -1000;
+
+// Holds no object with a destructor: a stopped run jumps back into it.
+int parseAndRepair(TidyDoc doc, const char *input, ReportGuard &guard)
+{
+    if (setjmp(guard.stop) != 0)
+        return kStopped;
+    const int parsed = tidyParseString(doc, input);
+    if (parsed >= 0)
+        tidyCleanAndRepair(doc);
+    return parsed;
+}
+
+} // namespace
+
 TidyOutput tidyWithProfile(std::u16string_view text, const TidyProfile &profile)
 {
     TidyOutput out;
-    TidyDocPtr doc(tidyCreate());
+    TidyArena arena; // outlives the document
+    TidyDocPtr doc(tidyCreateWithAllocator(arena.allocator()));
     TidyBufferGuard report;
     tidySetErrorBuffer(doc.get(), &report.buffer);
     tidyOptSetInt(doc.get(), TidyNewline, lineEndingOf(text));
@@ -177,17 +215,23 @@ TidyOutput tidyWithProfile(std::u16string_view text, const TidyProfile &profile)
     tidySetOutCharEncoding(doc.get(), "utf8");
     tidyOptSetInt(doc.get(), TidyOutputBOM, TidyNoState);
     const QByteArray input = q(text).toUtf8();
-    const int parsed = tidyParseString(doc.get(), input.constData());
-    if (parsed >= 0)
-        tidyCleanAndRepair(doc.get());
+    ReportGuard guard;
+    guard.limit = tidyReportLimit(size_t(input.size()));
+    tidySetAppData(doc.get(), &guard);
+    tidySetMessageCallback(doc.get(), &countReport);
+    const int parsed = parseAndRepair(doc.get(), input.constData(), guard);
+    if (parsed == kStopped) {
+        doc.release(); // half-built: the arena frees its memory
+        out.error = kNotRepaired;
+        return out;
+    }
     TidyBufferGuard output;
     if (parsed >= 0)
         tidySaveBuffer(doc.get(), &output.buffer);
     const QByteArray printed = output.bytes();
     if (parsed < 0 || (printed.isEmpty() && !input.isEmpty())) {
         const std::u16string details = errorLines(report.bytes());
-        out.error = u"HTML Tidy could not repair the document; it was not changed."
-            + (details.empty() ? std::u16string() : u"\n" + details);
+        out.error = std::u16string(kNotRepaired) + (details.empty() ? std::u16string() : u"\n" + details);
         return out;
     }
     out.ok = true;
