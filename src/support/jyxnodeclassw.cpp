@@ -37,17 +37,15 @@ std::u16string_view viewOf(const char16_t *text) { return text ? std::u16string_
 // ---- attributes ----
 
 JyxNodeAttributeStoreW::JyxNodeAttributeStoreW(const JyxNodeAttributeStoreW &other)
-    : StrStoreExW(other), decodedValue(copyOf(other.decodedValue.get())), sourceIsFinal(other.sourceIsFinal),
-      hasNoValue(other.hasNoValue)
+    : StrStoreExW(other), sourceValue(other.sourceValue), decodedValue(copyOf(other.decodedValue.get())),
+      sourceIsFinal(other.sourceIsFinal), hasNoValue(other.hasNoValue)
 {
-    if (other.sourceValue)
-        sourceValue = std::make_unique<StrStoreW>(*other.sourceValue);
 }
 
 const StrStoreW *JyxNodeAttributeStoreW::readValue()
 {
     if (sourceIsFinal)
-        return sourceValue.get();
+        return sourceValue ? &*sourceValue : nullptr;
     if (decodedValue)
         return decodedValue.get();
     if (!sourceValue)
@@ -58,7 +56,7 @@ const StrStoreW *JyxNodeAttributeStoreW::readValue()
         return decodedValue.get();
     }
     sourceIsFinal = true;
-    return sourceValue.get();
+    return &*sourceValue;
 }
 
 // ---- nodes ----
@@ -293,7 +291,7 @@ JyxNodeAttributeStoreW *JyxNodeClassW::addAttribute(std::u16string_view name, co
     } else if (flags & kAttrLiteral) {
         attribute->decodedValue = std::make_unique<StrStoreW>(value);
     } else {
-        attribute->sourceValue = std::make_unique<StrStoreW>(value);
+        attribute->sourceValue.emplace(value);
     }
     return appendAttribute(std::move(attribute));
 }

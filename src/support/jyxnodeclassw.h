@@ -48,7 +48,9 @@ public:
     // first read, references decoded once); null when there is none.
     const StrStoreW *readValue();
 
-    std::unique_ptr<StrStoreW> sourceValue;   // as in the file, optional
+    // As in the file, optional; held in place, as nearly every attribute
+    // read from a file has one.
+    std::optional<StrStoreW> sourceValue;
     std::unique_ptr<StrStoreW> decodedValue;  // decoded copy, or a literal value
     bool sourceIsFinal = false;               // the source value holds no '&'
     bool hasNoValue = false;                  // a bare name without '='

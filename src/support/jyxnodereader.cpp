@@ -259,7 +259,7 @@ int JyxNodeClassW::readElement(FileStoreW &source, uint32_t flags, int depth, Re
             return kReadMissingEquals;
         }
         source.readToken(token, FileStoreW::kTokenWord);
-        attribute->sourceValue = std::make_unique<StrStoreW>(token, StrStoreW::kExact);
+        attribute->sourceValue.emplace(token, StrStoreW::kExact);
         attributes.push_back(std::move(attribute));
     }
 }

@@ -70,24 +70,43 @@ StrStoreExW::StrStoreExW(const StrStoreExW &source, flags_t flags) : StrStoreW(s
 
 StrStoreExW::~StrStoreExW() = default;
 
+StrStoreExW::Parts &StrStoreExW::parts()
+{
+    if (!m_parts)
+        m_parts = std::make_unique<Parts>();
+    return *m_parts;
+}
+
+const StrStoreExW::Parts &StrStoreExW::partsOrNone() const noexcept
+{
+    static const Parts none;
+    return m_parts ? *m_parts : none;
+}
+
 void StrStoreExW::copyPartsFrom(const StrStoreExW &source)
 {
-    if (source.numberList)
-        numberList = std::make_unique<IntStoreW>(*source.numberList);
     ownerValue = source.ownerValue;
     ownerValue2 = source.ownerValue2;
     ownerValue3 = source.ownerValue3;
     readCursor = source.readCursor;
-    if (source.firstLocation)
-        firstLocation = std::make_unique<SpecificLocationW>(*source.firstLocation);
-    children = copyList(source.children, &copyRichExact);
-    subStrings = copyList(source.subStrings, &copyExact);
+    if (!source.m_parts)
+        return;
+    const Parts &from = *source.m_parts;
+    Parts &to = parts();
+    if (from.numberList)
+        to.numberList = std::make_unique<IntStoreW>(*from.numberList);
+    if (from.firstLocation)
+        to.firstLocation = std::make_unique<SpecificLocationW>(*from.firstLocation);
+    to.children = copyList(from.children, &copyRichExact);
+    to.subStrings = copyList(from.subStrings, &copyExact);
     copyLocationTableFrom(source);
 }
 
 void StrStoreExW::copyLocationTableFrom(const StrStoreExW &source)
 {
-    locationTable = copyList(source.locationTable, &cloneLocation, source.getStringLength() + 1);
+    const auto &table = source.locationTable();
+    if (table || m_parts)
+        locationTable() = copyList(table, &cloneLocation, source.getStringLength() + 1);
 }
 
 StrStoreExW &StrStoreExW::operator=(const StrStoreExW &source)
@@ -95,38 +114,44 @@ StrStoreExW &StrStoreExW::operator=(const StrStoreExW &source)
     if (&source == this)
         return *this;
     StrStoreW::operator=(source);
-    if (source.numberList) {
-        if (numberList)
-            *numberList = *source.numberList;
-        else
-            numberList = std::make_unique<IntStoreW>(*source.numberList);
-    } else {
-        numberList.reset();
-    }
-    children.reset();
-    subStrings.reset();
-    children = copyList(source.children, &copyRichExact);
-    subStrings = copyList(source.subStrings, &copyExact);
     ownerValue = source.ownerValue;
     ownerValue2 = source.ownerValue2;
     ownerValue3 = source.ownerValue3;
     readCursor = source.readCursor;
+    if (!source.m_parts && !m_parts)
+        return *this;
+    const Parts &from = source.partsOrNone();
+    Parts &to = parts();
+    if (from.numberList) {
+        if (to.numberList)
+            *to.numberList = *from.numberList;
+        else
+            to.numberList = std::make_unique<IntStoreW>(*from.numberList);
+    } else {
+        to.numberList.reset();
+    }
+    to.children.reset();
+    to.subStrings.reset();
+    to.children = copyList(from.children, &copyRichExact);
+    to.subStrings = copyList(from.subStrings, &copyExact);
     copyLocationTableFrom(source);
-    if (source.firstLocation) {
-        if (!firstLocation)
-            firstLocation = spareLocation ? std::move(spareLocation) : std::make_unique<SpecificLocationW>();
-        *firstLocation = *source.firstLocation;
-    } else if (firstLocation) {
-        spareLocation = std::move(firstLocation);
+    if (from.firstLocation) {
+        if (!to.firstLocation)
+            to.firstLocation = to.spareLocation ? std::move(to.spareLocation) : std::make_unique<SpecificLocationW>();
+        *to.firstLocation = *from.firstLocation;
+    } else if (to.firstLocation) {
+        to.spareLocation = std::move(to.firstLocation);
     }
     return *this;
 }
 
 void StrStoreExW::dropLocations() noexcept
 {
-    if (firstLocation)
-        spareLocation = std::move(firstLocation);
-    locationTable.reset();
+    if (!m_parts)
+        return;
+    if (m_parts->firstLocation)
+        m_parts->spareLocation = std::move(m_parts->firstLocation);
+    m_parts->locationTable.reset();
 }
 
 void StrStoreExW::clear(bool all)
@@ -137,28 +162,29 @@ void StrStoreExW::clear(bool all)
     ownerValue3 = 0;
     readCursor = 0;
     dropLocations();
-    if (!all)
+    if (!all || !m_parts)
         return;
-    if (numberList)
-        numberList->removeLast(int(numberList->getCount()));
-    if (subStrings)
-        subStrings->clear();
-    if (children)
-        children->clear();
+    if (m_parts->numberList)
+        m_parts->numberList->removeLast(int(m_parts->numberList->getCount()));
+    if (m_parts->subStrings)
+        m_parts->subStrings->clear();
+    if (m_parts->children)
+        m_parts->children->clear();
 }
 
 // ---- locations ----
 
 uint32_t StrStoreExW::slotCount() const noexcept
 {
-    return locationTable ? locationTable->logicalLength() : 0;
+    const auto &table = locationTable();
+    return table ? table->logicalLength() : 0;
 }
 
 const SpecificLocationW *StrStoreExW::recordAt(uint32_t j) const noexcept
 {
     if (j == 0)
-        return firstLocation.get();
-    return j < slotCount() ? locationTable->items[j] : nullptr;
+        return firstLocation().get();
+    return j < slotCount() ? locationTable()->items[j] : nullptr;
 }
 
 SpecificLocationW StrStoreExW::locationOfChar(uint32_t index)
@@ -178,10 +204,11 @@ SpecificLocationW StrStoreExW::locationOfChar(uint32_t index)
         result.character = character < 1 || character > INT32_MAX ? -1 : int32_t(character);
     }
     if (distance > kCacheDistance) {
-        if (!locationTable)
-            locationTable = std::make_unique<PointerArrayManagerT<SpecificLocationW>>();
+        auto &table = locationTable();
+        if (!table)
+            table = std::make_unique<PointerArrayManagerT<SpecificLocationW>>();
         auto cached = std::make_unique<SpecificLocationW>(result);
-        if (locationTable->replacePointer(cached.get(), int(index), true, 0))
+        if (table->replacePointer(cached.get(), int(index), true, 0))
             cached.release();
     }
     return result;
@@ -261,7 +288,7 @@ SpecificLocationW StrStoreExW::firstLocatedRun(uint32_t index)
 void StrStoreExW::getLocation(SpecificLocationW *out, int32_t index, int kind)
 {
     *out = SpecificLocationW::unset();
-    if (!firstLocation && !locationTable)
+    if (!m_parts || (!m_parts->firstLocation && !m_parts->locationTable))
         return;
     *out = jyxWrapExceptions(kLookupTag, [&] {
         if (index < 0 || uint32_t(index) > length) {
@@ -311,18 +338,20 @@ void StrStoreExW::getLocation(SpecificLocationW *out, const char16_t *ptr, int k
 
 void StrStoreExW::setSubString(int index, const QString &text)
 {
-    if (!subStrings)
-        subStrings = std::make_unique<PointerArrayManagerT<StrStoreW>>();
+    auto &list = subStrings();
+    if (!list)
+        list = std::make_unique<PointerArrayManagerT<StrStoreW>>();
     auto copy = std::make_unique<StrStoreW>(text);
-    if (subStrings->replacePointer(copy.get(), index, true, 0))
+    if (list->replacePointer(copy.get(), index, true, 0))
         copy.release();
 }
 
 const char16_t *StrStoreExW::getSubString(int index) const
 {
-    if (!subStrings || index < 0 || uint32_t(index) >= subStrings->logicalLength())
+    const auto &list = subStrings();
+    if (!list || index < 0 || uint32_t(index) >= list->logicalLength())
         return nullptr;
-    const StrStoreW *s = subStrings->items[index];
+    const StrStoreW *s = list->items[index];
     return s ? s->getString() : nullptr;
 }
 

@@ -108,16 +108,27 @@ public:
     int findNextUnquotedChar(char16_t delimiter, uint32_t *quoteState);
 
     // ---- parts (owned; absent until used) ----
+    // Few strings ever have one, so they share one block made on first use
+    // by a non-const accessor; the const accessors never make it.
 
-    std::unique_ptr<PointerArrayManagerT<StrStoreW>> subStrings;
-    std::unique_ptr<PointerArrayManagerT<StrStoreExW>> children;
+    std::unique_ptr<PointerArrayManagerT<StrStoreW>> &subStrings() { return parts().subStrings; }
+    const std::unique_ptr<PointerArrayManagerT<StrStoreW>> &subStrings() const { return partsOrNone().subStrings; }
+    std::unique_ptr<PointerArrayManagerT<StrStoreExW>> &children() { return parts().children; }
+    const std::unique_ptr<PointerArrayManagerT<StrStoreExW>> &children() const { return partsOrNone().children; }
     // Slot i: the location of character i, or null; slot 0 is not used.
-    std::unique_ptr<PointerArrayManagerT<SpecificLocationW>> locationTable;
-    std::unique_ptr<IntStoreW> numberList;
+    std::unique_ptr<PointerArrayManagerT<SpecificLocationW>> &locationTable() { return parts().locationTable; }
+    const std::unique_ptr<PointerArrayManagerT<SpecificLocationW>> &locationTable() const
+    {
+        return partsOrNone().locationTable;
+    }
+    std::unique_ptr<IntStoreW> &numberList() { return parts().numberList; }
+    const std::unique_ptr<IntStoreW> &numberList() const { return partsOrNone().numberList; }
     // The location of character 0.
-    std::unique_ptr<SpecificLocationW> firstLocation;
+    std::unique_ptr<SpecificLocationW> &firstLocation() { return parts().firstLocation; }
+    const std::unique_ptr<SpecificLocationW> &firstLocation() const { return partsOrNone().firstLocation; }
     // A former first-location record kept for reuse.
-    std::unique_ptr<SpecificLocationW> spareLocation;
+    std::unique_ptr<SpecificLocationW> &spareLocation() { return parts().spareLocation; }
+    const std::unique_ptr<SpecificLocationW> &spareLocation() const { return partsOrNone().spareLocation; }
 
     uint32_t ownerValue = 0;  // free for the owner (script tokens keep a token number)
     int32_t ownerValue2 = 0;  // free for the owner
@@ -125,6 +136,17 @@ public:
     int32_t readCursor = 0;   // next character getNextLine and findNextUnquotedChar read
 
 private:
+    struct Parts {
+        std::unique_ptr<PointerArrayManagerT<StrStoreW>> subStrings;
+        std::unique_ptr<PointerArrayManagerT<StrStoreExW>> children;
+        std::unique_ptr<PointerArrayManagerT<SpecificLocationW>> locationTable;
+        std::unique_ptr<IntStoreW> numberList;
+        std::unique_ptr<SpecificLocationW> firstLocation;
+        std::unique_ptr<SpecificLocationW> spareLocation;
+    };
+    Parts &parts();
+    const Parts &partsOrNone() const noexcept;
+
     void copyPartsFrom(const StrStoreExW &source);
     void copyLocationTableFrom(const StrStoreExW &source);
     SpecificLocationW locationOfChar(uint32_t index);
@@ -133,4 +155,6 @@ private:
     // The record standing for character j (slot 0: the first location).
     const SpecificLocationW *recordAt(uint32_t j) const noexcept;
     uint32_t slotCount() const noexcept;
+
+    std::unique_ptr<Parts> m_parts;
 };

@@ -15,12 +15,12 @@ SpecificLocationW loc(int32_t span, int32_t line, int32_t character) { return Sp
 void setRecord(StrStoreExW &s, int index, SpecificLocationW l)
 {
     if (index == 0) {
-        s.firstLocation = std::make_unique<SpecificLocationW>(l);
+        s.firstLocation() = std::make_unique<SpecificLocationW>(l);
         return;
     }
-    if (!s.locationTable)
-        s.locationTable = std::make_unique<PointerArrayManagerT<SpecificLocationW>>();
-    ASSERT_TRUE(s.locationTable->replacePointer(new SpecificLocationW(l), index, true, 0));
+    if (!s.locationTable())
+        s.locationTable() = std::make_unique<PointerArrayManagerT<SpecificLocationW>>();
+    ASSERT_TRUE(s.locationTable()->replacePointer(new SpecificLocationW(l), index, true, 0));
 }
 
 SpecificLocationW lookup(StrStoreExW &s, int index, int kind = 0)
@@ -32,7 +32,7 @@ SpecificLocationW lookup(StrStoreExW &s, int index, int kind = 0)
 
 bool hasRecordAt(const StrStoreExW &s, uint32_t index)
 {
-    return s.locationTable && index < s.locationTable->logicalLength() && s.locationTable->items[index];
+    return s.locationTable() && index < s.locationTable()->logicalLength() && s.locationTable()->items[index];
 }
 
 } // namespace
@@ -41,9 +41,9 @@ TEST(StrStoreExWTest, NewStringHasNoParts)
 {
     StrStoreExW s;
     EXPECT_EQ(s.getCapacity(), 32u);
-    EXPECT_EQ(s.subStrings, nullptr);
-    EXPECT_EQ(s.locationTable, nullptr);
-    EXPECT_EQ(s.firstLocation, nullptr);
+    EXPECT_EQ(s.subStrings(), nullptr);
+    EXPECT_EQ(s.locationTable(), nullptr);
+    EXPECT_EQ(s.firstLocation(), nullptr);
     EXPECT_EQ(s.ownerValue + s.ownerValue2 + s.ownerValue3 + s.readCursor, 0);
     EXPECT_TRUE(lookup(s, 0).isUnset());
     EXPECT_TRUE(lookup(s, 100).isUnset()); // no locations: even a bad index gives the unset location
@@ -78,7 +78,7 @@ TEST(StrStoreExWTest, LookupCachesFarWalks)
     EXPECT_FALSE(hasRecordAt(s, 255)); // 255 characters away: not cached
     EXPECT_EQ(lookup(s, 300).character, 301);
     ASSERT_TRUE(hasRecordAt(s, 300));
-    EXPECT_EQ(*s.locationTable->items[300], loc(1, 1, 301));
+    EXPECT_EQ(*s.locationTable()->items[300], loc(1, 1, 301));
     // The next lookup starts from the cached record.
     EXPECT_EQ(lookup(s, 700).character, 701);
     EXPECT_TRUE(hasRecordAt(s, 700)); // 400 past the record at 300
@@ -135,8 +135,8 @@ TEST(StrStoreExWTest, ChangingTheTextDropsTheLocations)
     s.append(u"def");
     s.dropLocations(); // what an owner does after appending
     EXPECT_TRUE(lookup(s, 1).isUnset());
-    ASSERT_NE(s.spareLocation, nullptr);
-    EXPECT_EQ(*s.spareLocation, loc(3, 1, 1));
+    ASSERT_NE(s.spareLocation(), nullptr);
+    EXPECT_EQ(*s.spareLocation(), loc(3, 1, 1));
 
     setRecord(s, 0, loc(1, 7, 7));
     IntStoreW numbers;
@@ -187,13 +187,13 @@ TEST(StrStoreExWTest, CopiesAreDeep)
     s.setString(u"text");
     setRecord(s, 0, loc(4, 1, 1));
     setRecord(s, 3, loc(1, 2, 1));
-    s.spareLocation = std::make_unique<SpecificLocationW>(loc(1, 1, 1));
+    s.spareLocation() = std::make_unique<SpecificLocationW>(loc(1, 1, 1));
     s.setSubString(2, QStringLiteral("sub"));
-    s.children = std::make_unique<PointerArrayManagerT<StrStoreExW>>();
+    s.children() = std::make_unique<PointerArrayManagerT<StrStoreExW>>();
     auto *child = new StrStoreExW;
     child->setString(u"child");
-    s.children->appendPointer(child);
-    s.numberList = std::make_unique<IntStoreW>(2, 7);
+    s.children()->appendPointer(child);
+    s.numberList() = std::make_unique<IntStoreW>(2, 7);
     s.ownerValue = 5;
     s.ownerValue2 = -2;
     s.ownerValue3 = 3;
@@ -201,19 +201,19 @@ TEST(StrStoreExWTest, CopiesAreDeep)
 
     StrStoreExW copy(s);
     EXPECT_EQ(text(copy), "text");
-    EXPECT_EQ(copy.spareLocation, nullptr);
-    ASSERT_NE(copy.firstLocation, nullptr);
-    EXPECT_NE(copy.firstLocation.get(), s.firstLocation.get());
+    EXPECT_EQ(copy.spareLocation(), nullptr);
+    ASSERT_NE(copy.firstLocation(), nullptr);
+    EXPECT_NE(copy.firstLocation().get(), s.firstLocation().get());
     EXPECT_EQ(lookup(copy, 3), loc(1, 2, 1));
-    EXPECT_NE(copy.locationTable->items[3], s.locationTable->items[3]);
+    EXPECT_NE(copy.locationTable()->items[3], s.locationTable()->items[3]);
     EXPECT_EQ(u8(copy.getSubString(2)), "sub");
     EXPECT_EQ(copy.getSubString(1), nullptr);
     EXPECT_EQ(copy.getSubString(7), nullptr);
-    ASSERT_NE(copy.children, nullptr);
-    EXPECT_NE(copy.children->items[0], child);
-    EXPECT_EQ(text(*copy.children->items[0]), "child");
-    EXPECT_EQ(copy.children->items[0]->getCapacity(), 6u); // exact
-    EXPECT_TRUE(copy.numberList->equals(*s.numberList));
+    ASSERT_NE(copy.children(), nullptr);
+    EXPECT_NE(copy.children()->items[0], child);
+    EXPECT_EQ(text(*copy.children()->items[0]), "child");
+    EXPECT_EQ(copy.children()->items[0]->getCapacity(), 6u); // exact
+    EXPECT_TRUE(copy.numberList()->equals(*s.numberList()));
     EXPECT_EQ(copy.ownerValue, 5u);
     EXPECT_EQ(copy.ownerValue2, -2);
     EXPECT_EQ(copy.ownerValue3, 3);
@@ -230,21 +230,21 @@ TEST(StrStoreExWTest, AssignmentReusesAndReleasesRecords)
     setRecord(source, 0, loc(6, 2, 2));
     StrStoreExW target;
     target.setString(u"t");
-    target.spareLocation = std::make_unique<SpecificLocationW>(loc(1, 1, 1));
-    SpecificLocationW *spare = target.spareLocation.get();
+    target.spareLocation() = std::make_unique<SpecificLocationW>(loc(1, 1, 1));
+    SpecificLocationW *spare = target.spareLocation().get();
     target.setSubString(0, QStringLiteral("gone"));
 
     target = source;
     EXPECT_EQ(text(target), "source");
-    EXPECT_EQ(target.firstLocation.get(), spare); // the spare record was reused
-    EXPECT_EQ(*target.firstLocation, loc(6, 2, 2));
-    EXPECT_EQ(target.subStrings, nullptr);
+    EXPECT_EQ(target.firstLocation().get(), spare); // the spare record was reused
+    EXPECT_EQ(*target.firstLocation(), loc(6, 2, 2));
+    EXPECT_EQ(target.subStrings(), nullptr);
 
     StrStoreExW plain;
     plain.setString(u"plain");
     target = plain; // the source has no first location: this one becomes the spare
-    EXPECT_EQ(target.firstLocation, nullptr);
-    EXPECT_EQ(target.spareLocation.get(), spare);
+    EXPECT_EQ(target.firstLocation(), nullptr);
+    EXPECT_EQ(target.spareLocation().get(), spare);
     target = target;
     EXPECT_EQ(text(target), "plain");
 }
@@ -254,16 +254,16 @@ TEST(StrStoreExWTest, ClearKeepsOrEmptiesTheLists)
     StrStoreExW s;
     s.setString(u"x");
     s.setSubString(0, QStringLiteral("a"));
-    s.numberList = std::make_unique<IntStoreW>(3, 1);
+    s.numberList() = std::make_unique<IntStoreW>(3, 1);
     s.readCursor = 1;
     s.clear();
     EXPECT_EQ(text(s), "");
     EXPECT_EQ(s.readCursor, 0);
     EXPECT_EQ(u8(s.getSubString(0)), "a");
-    EXPECT_EQ(s.numberList->getCount(), 3u);
+    EXPECT_EQ(s.numberList()->getCount(), 3u);
     s.clear(true);
     EXPECT_EQ(s.getSubString(0), nullptr);
-    EXPECT_EQ(s.numberList->getCount(), 0u);
+    EXPECT_EQ(s.numberList()->getCount(), 0u);
 }
 
 TEST(StrStoreExWTest, NumberListTextForm)
