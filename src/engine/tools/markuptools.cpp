@@ -72,7 +72,7 @@ ToolText changeTagCase(std::u16string_view text, bool upper)
     return out;
 }
 
-ToolText quoteAttributeValues(std::u16string_view text)
+ToolText rewriteAttributeValues(std::u16string_view text, const AttributeRewrite &rewrite)
 {
     ToolText out;
     out.text.reserve(text.size() + text.size() / 16);
@@ -83,17 +83,32 @@ ToolText quoteAttributeValues(std::u16string_view text)
         if (token.kind != TokenKind::StartTag)
             continue;
         for (const TagAttribute &a : token.attributes) {
-            const std::u16string_view value = text.substr(a.value.begin, a.value.size());
-            if (!a.hasValue || a.quote || value.empty() || holdsServerCode(value))
+            if (!a.hasValue)
+                continue;
+            const std::optional<std::u16string> value = rewrite(
+                text.substr(a.name.begin, a.name.size()), text.substr(a.value.begin, a.value.size()), a.quote);
+            if (!value)
                 continue;
             out.text.append(text.substr(copied, a.value.begin - copied));
-            appendQuoted(out.text, value);
+            out.text.append(*value);
             copied = a.value.end;
             ++out.count;
         }
     }
     out.text.append(text.substr(copied));
     return out;
+}
+
+ToolText quoteAttributeValues(std::u16string_view text)
+{
+    return rewriteAttributeValues(
+        text, [](std::u16string_view, std::u16string_view value, char16_t quote) -> std::optional<std::u16string> {
+            if (quote || value.empty() || holdsServerCode(value))
+                return std::nullopt;
+            std::u16string quoted;
+            appendQuoted(quoted, value);
+            return quoted;
+        });
 }
 
 ToolText removeTags(std::u16string_view text)

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,16 @@ struct ToolText {
     std::u16string text;
     int32_t count = 0; ///< names changed, or attribute values quoted or changed
 };
+
+/// Gets a start-tag attribute that has a value (its name, its value without
+/// quotes, and the quote: '"', '\'' or 0) and returns the new value, or
+/// nothing to keep it.
+using AttributeRewrite = std::function<std::optional<std::u16string>(std::u16string_view name,
+                                                                      std::u16string_view value, char16_t quote)>;
+
+/// A copy of text in which the values that rewrite replaces are replaced
+/// (the quotes around them kept); count is the number replaced.
+ToolText rewriteAttributeValues(std::u16string_view text, const AttributeRewrite &rewrite);
 
 /// Tag names (start and end tags) in upper or lower case; only ASCII letters change.
 ToolText changeTagCase(std::u16string_view text, bool upper);

@@ -175,35 +175,19 @@ std::optional<std::u16string> rootFolder(const std::vector<PathMapping> &mapping
 ToolText mapInternalLinks(std::u16string_view text, std::u16string_view documentPath,
                           const std::vector<PathMapping> &mappings)
 {
-    ToolText out;
-    out.text.reserve(text.size());
-    size_t copied = 0;
     const QString document = q(documentPath);
-    TagTokenizer tokenizer(text);
-    Token token;
-    while (tokenizer.next(token)) {
-        if (token.kind != TokenKind::StartTag)
-            continue;
-        for (const TagAttribute &a : token.attributes) {
-            if (!a.hasValue)
-                continue;
-            const std::u16string_view name = text.substr(a.name.begin, a.name.size());
-            bool isLink = false;
-            for (std::u16string_view l : kLinkAttributes)
-                isLink = isLink || sameNameNoCase(name, l);
-            if (!isLink)
-                continue;
-            const auto mapped = mapLink(q(text.substr(a.value.begin, a.value.size())), document, mappings);
-            if (!mapped)
-                continue;
-            out.text.append(text.substr(copied, a.value.begin - copied));
-            out.text.append(u(*mapped));
-            copied = a.value.end;
-            ++out.count;
-        }
-    }
-    out.text.append(text.substr(copied));
-    return out;
+    return rewriteAttributeValues(text, [&](std::u16string_view name, std::u16string_view value,
+                                            char16_t) -> std::optional<std::u16string> {
+        bool isLink = false;
+        for (std::u16string_view l : kLinkAttributes)
+            isLink = isLink || sameNameNoCase(name, l);
+        if (!isLink)
+            return std::nullopt;
+        const auto mapped = mapLink(q(value), document, mappings);
+        if (!mapped)
+            return std::nullopt;
+        return u(*mapped);
+    });
 }
 
 } // namespace qx::engine::tools
