@@ -1,5 +1,7 @@
 #include "platform/atomicfile.h"
 
+#include "platform/uniquefd.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,26 +15,6 @@
 namespace qx::platform {
 
 namespace {
-
-// Closes a descriptor on scope exit.
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    int release() { int f = m_fd; m_fd = -1; return f; }
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-};
 
 bool failWith(QString *error, int *errorNumber, const QString &what, int err)
 {
@@ -60,7 +42,7 @@ bool writeAll(int fd, const char *data, qsizetype size)
 
 void syncFolder(const QString &folder)
 {
-    Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
 }
@@ -78,7 +60,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, mode_t mo
     const QString temp = atomicTempPrefix(path) + QString::number(::getpid()) + QLatin1Char('-')
                          + QString::number(counter++);
     const QByteArray tempName = QFile::encodeName(temp);
-    Fd fd(::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    UniqueFd fd(::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (fd.get() < 0) {
         const int err = errno;
         return failWith(error, errorNumber, QStringLiteral("cannot create \"") + temp + QLatin1Char('"'), err);

@@ -5,6 +5,8 @@
  * never handed to Qt.
  */
 #include "support/datetimetexts.h"
+
+#include "platform/uniquefd.h"
 #include "support/encoders.h"
 
 #include <QDate>
@@ -261,23 +263,6 @@ FILETIME ticksToFileTime(uint64_t ticks)
     return ft;
 }
 
-// A file descriptor closed on scope exit.
-class ScopedFd {
-public:
-    explicit ScopedFd(int fd) : m_fd(fd) {}
-    ~ScopedFd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ScopedFd(const ScopedFd &) = delete;
-    ScopedFd &operator=(const ScopedFd &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 void appendNumber(StrStoreW &target, int32_t value)
 {
     target.append(StrStoreW(value));
@@ -365,7 +350,7 @@ void getFileLastWriteTime(FILETIME *time, const char16_t *fileName, uint32_t *si
     if (!fileName)
         return;
     const QByteArray path = QFile::encodeName(QString::fromUtf16(fileName));
-    ScopedFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    qx::platform::UniqueFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0)
         return;

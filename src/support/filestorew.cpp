@@ -5,6 +5,7 @@
  */
 #include "support/filestorew.h"
 
+#include "platform/uniquefd.h"
 #include "support/charclass.h"
 #include "support/codepages.h"
 #include "support/encoders.h"
@@ -685,23 +686,17 @@ bool FileStoreW::containsNonBlankLine() const noexcept
 std::FILE *FileStoreW::openForReading(const char16_t *fileName, const char *mode)
 {
     const QByteArray path = QString::fromUtf16(fileName).toUtf8();
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    qx::platform::UniqueFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.isOpen())
         return nullptr;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        errno = error;
+    if (::fstat(fd.get(), &st) != 0)
+        return nullptr;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
         return nullptr;
     }
-    std::FILE *file = ::fdopen(fd, mode);
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-    }
-    return file;
+    return qx::platform::openStream(std::move(fd), mode);
 }
 
 bool FileStoreW::getFileSize(const char16_t *fileName, uint32_t *size)

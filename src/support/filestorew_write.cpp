@@ -8,6 +8,7 @@
 #include "support/filestorew.h"
 
 #include "platform/atomicfile.h"
+#include "platform/uniquefd.h"
 #include "support/codepages.h"
 
 #include <QFileInfo>
@@ -96,24 +97,15 @@ constexpr mode_t kPrivateMode = 0600;
 FilePtr openForAppend(const QByteArray &path, uint32_t options)
 {
     const bool privateFile = options & FileStoreW::kWritePrivate;
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, privateFile ? kPrivateMode : 0666);
-    if (fd < 0)
+    qx::platform::UniqueFd fd(
+        ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, privateFile ? kPrivateMode : 0666));
+    if (!fd.isOpen())
         return nullptr;
     struct stat st {};
-    if (privateFile && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != kPrivateMode
-        && ::fchmod(fd, kPrivateMode) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
+    if (privateFile && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != kPrivateMode
+        && ::fchmod(fd.get(), kPrivateMode) != 0)
         return nullptr;
-    }
-    std::FILE *file = ::fdopen(fd, kModeAppend);
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-    }
-    return FilePtr(file);
+    return FilePtr(qx::platform::openStream(std::move(fd), kModeAppend));
 }
 
 // Replaces the file's contents with bytes through a temporary file and a
