@@ -37,10 +37,32 @@ bool startsWithAtRuleName(std::u16string_view text) noexcept
     return false;
 }
 
-std::u16string_view lineView(const PointerArrayManagerT<StrStoreW> &lines, uint32_t i) noexcept
+// looksLikeCSSLine on a line given as a view.
+bool looksLikeCSSText(std::u16string_view line, bool *decided, uint32_t options)
 {
-    const StrStoreW *line = lines.items[i];
-    return line ? line->view() : std::u16string_view();
+    bool dummy = false;
+    bool &isDecided = decided ? *decided : dummy;
+    isDecided = true;
+    const std::u16string_view text = skipLeadingWhiteSpace(line);
+    if (startsWith(text, kFunction, true))
+        return false;
+    if (options & kCssLineAtRuleOnly) {
+        if (!text.empty() && text[0] == u'@' && startsWithAtRuleName(text.substr(1)))
+            return true;
+        if (!text.empty())
+            return false;
+    } else {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c == u'<')
+                return false;
+            if (c == u'{' || (c == u'@' && startsWithAtRuleName(text.substr(i + 1)))
+                || (c == u'/' && i + 1 < text.size() && text[i + 1] == u'*'))
+                return true;
+        }
+    }
+    isDecided = false;
+    return false;
 }
 
 } // namespace
@@ -71,29 +93,7 @@ int32_t getDocumentTypeFromContentType(const char16_t *contentType)
 
 bool looksLikeCSSLine(const char16_t *line, bool *decided, uint32_t options)
 {
-    bool dummy = false;
-    bool &isDecided = decided ? *decided : dummy;
-    isDecided = true;
-    const std::u16string_view text = skipLeadingWhiteSpace(line ? std::u16string_view(line) : std::u16string_view());
-    if (startsWith(text, kFunction, true))
-        return false;
-    if (options & kCssLineAtRuleOnly) {
-        if (!text.empty() && text[0] == u'@' && startsWithAtRuleName(text.substr(1)))
-            return true;
-        if (!text.empty())
-            return false;
-    } else {
-        for (size_t i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i];
-            if (c == u'<')
-                return false;
-            if (c == u'{' || (c == u'@' && startsWithAtRuleName(text.substr(i + 1)))
-                || (c == u'/' && i + 1 < text.size() && text[i + 1] == u'*'))
-                return true;
-        }
-    }
-    isDecided = false;
-    return false;
+    return looksLikeCSSText(line ? std::u16string_view(line) : std::u16string_view(), decided, options);
 }
 
 bool fileLooksLikeHTML(const char16_t *fileName, uint32_t *flags)
@@ -111,11 +111,11 @@ bool fileLooksLikeHTML(const char16_t *fileName, uint32_t *flags)
 
 bool FileStoreW::looksLikeCSS() const
 {
-    makeLines();
-    for (uint32_t i = 0; i < m_lines.inarray; ++i) {
-        const StrStoreW *line = m_lines.items[i];
+    for (uint32_t i = 0; i < lineTotal(); ++i) {
+        // A line reads up to its first NUL, as a C string would.
+        const std::u16string_view line = lineAt(i);
         bool decided = false;
-        const bool result = looksLikeCSSLine(line ? line->getString() : u"", &decided, 0);
+        const bool result = looksLikeCSSText(line.substr(0, line.find(u'\0')), &decided, 0);
         if (decided)
             return result;
     }
@@ -124,9 +124,8 @@ bool FileStoreW::looksLikeCSS() const
 
 bool FileStoreW::containsHTMLMarkup() const
 {
-    makeLines();
-    for (uint32_t i = 0; i < m_lines.inarray; ++i) {
-        const std::u16string_view line = lineView(m_lines, i);
+    for (uint32_t i = 0; i < lineTotal(); ++i) {
+        const std::u16string_view line = lineAt(i);
         if (qx::support::findText(line, u"<!doctype", 0, true) != qx::support::kNoMatch
             || qx::support::findText(line, u"<html", 0, true) != qx::support::kNoMatch)
             return true;
@@ -136,9 +135,8 @@ bool FileStoreW::containsHTMLMarkup() const
 
 bool FileStoreW::looksLikeJavaScript() const
 {
-    makeLines();
-    for (uint32_t i = 0; i < m_lines.inarray; ++i) {
-        const std::u16string_view line = skipLeadingWhiteSpace(lineView(m_lines, i));
+    for (uint32_t i = 0; i < lineTotal(); ++i) {
+        const std::u16string_view line = skipLeadingWhiteSpace(lineAt(i));
         if (startsWith(line, kFunction, true))
             return true;
         if (line.find_first_of(u"<{") != std::u16string_view::npos)
@@ -149,9 +147,8 @@ bool FileStoreW::looksLikeJavaScript() const
 
 bool FileStoreW::beginsWithXmlDeclaration() const
 {
-    makeLines();
-    for (uint32_t i = 0; i < m_lines.inarray; ++i) {
-        const std::u16string_view line = skipLeadingWhiteSpace(lineView(m_lines, i));
+    for (uint32_t i = 0; i < lineTotal(); ++i) {
+        const std::u16string_view line = skipLeadingWhiteSpace(lineAt(i));
         if (!line.empty())
             return startsWith(line, u"<?xml", false);
     }
