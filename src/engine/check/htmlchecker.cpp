@@ -14,7 +14,6 @@
 #include <tidy/tidybuffio.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -145,9 +144,7 @@ private:
     // Filled by tidyPhase(), which may run on another thread and calls no option callback.
     bool tidyFailed_ = false;
     bool tidyStopped_ = false; // cut short: the document is not in a state to release
-    size_t reportsSeen_ = 0;
-    size_t reportLimit_ = 0;
-    std::jmp_buf stop_;
+    TidyReportGuard reportGuard_;
     std::vector<TidyReport> reports_;
     std::unordered_map<std::string, int> treeCounts_;
 };
@@ -169,9 +166,8 @@ Bool TIDY_CALL HtmlCheck::onMessage(TidyMessage message)
     } catch (...) {
         // Out of memory inside a C callback: the message is lost, the check goes on.
     }
-    // Only C frames of libtidy lie between here and tidyCalls().
-    if (self && ++self->reportsSeen_ > self->reportLimit_)
-        std::longjmp(self->stop_, 1);
+    if (self)
+        self->reportGuard_.count(); // back into tidyCalls() past the limit
     return no; // never let libtidy print it
 }
 
@@ -232,14 +228,14 @@ bool HtmlCheck::runTidy(TidyDoc doc)
     OwnedTidyBuffer errors; // keeps stray libtidy output off stderr
     tidySetErrorBuffer(doc, &errors.buffer);
     BorrowedTidyBuffer input(map_.utf8());
-    reportLimit_ = tidyReportLimit(map_.utf8().size());
+    reportGuard_.limit = tidyReportLimit(map_.utf8().size());
     return tidyCalls(doc, &input.buffer);
 }
 
 // Holds no object with a destructor: a stopped run jumps back into it.
 bool HtmlCheck::tidyCalls(TidyDoc doc, TidyBuffer *input)
 {
-    if (setjmp(stop_) != 0) {
+    if (setjmp(reportGuard_.stop) != 0) {
         tidyStopped_ = true;
         return false;
     }

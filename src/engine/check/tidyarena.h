@@ -9,6 +9,7 @@
 
 #include <tidy/tidy.h>
 
+#include <csetjmp>
 #include <cstddef>
 
 namespace qx::engine {
@@ -17,6 +18,22 @@ namespace qx::engine {
 /// finite document stays well under two reports per byte, so a run that
 /// passes this many reports is stopped.
 constexpr size_t tidyReportLimit(size_t utf8Bytes) { return 10000 + 2 * utf8Bytes; }
+
+/// Stops a libtidy run that passes its report limit. The run's calls stand
+/// after setjmp(stop) in a frame that holds no object with a destructor;
+/// count() is called from the message callback, so only libtidy's C frames
+/// lie between the two.
+struct TidyReportGuard {
+    std::jmp_buf stop;
+    size_t seen = 0;
+    size_t limit = 0;
+
+    void count()
+    {
+        if (++seen > limit)
+            std::longjmp(stop, 1);
+    }
+};
 
 class TidyArena {
 public:

@@ -16,7 +16,6 @@
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
-#include <csetjmp>
 #include <memory>
 
 namespace qx::engine::tools {
@@ -159,25 +158,17 @@ namespace {
 
 constexpr std::u16string_view kNotRepaired = u"HTML Tidy could not repair the document; it was not changed.";
 
-// Stops a run once libtidy has reported more than the limit (see TidyArena).
-struct ReportGuard {
-    std::jmp_buf stop;
-    size_t seen = 0;
-    size_t limit = 0;
-};
-
 Bool TIDY_CALL countReport(TidyMessage message)
 {
-    auto *guard = static_cast<ReportGuard *>(tidyGetAppData(tidyGetMessageDoc(message)));
-    if (guard && ++guard->seen > guard->limit)
-        std::longjmp(guard->stop, 1);
+    if (auto *guard = static_cast<TidyReportGuard *>(tidyGetAppData(tidyGetMessageDoc(message))))
+        guard->count(); // back into parseAndRepair() past the limit
     return yes; // into the error buffer, for the failure details
 }
 
 constexpr int kStopped = -1000;
 
 // Holds no object with a destructor: a stopped run jumps back into it.
-int parseAndRepair(TidyDoc doc, const char *input, ReportGuard &guard)
+int parseAndRepair(TidyDoc doc, const char *input, TidyReportGuard &guard)
 {
     if (setjmp(guard.stop) != 0)
         return kStopped;
@@ -215,7 +206,7 @@ TidyOutput tidyWithProfile(std::u16string_view text, const TidyProfile &profile)
     tidySetOutCharEncoding(doc.get(), "utf8");
     tidyOptSetInt(doc.get(), TidyOutputBOM, TidyNoState);
     const QByteArray input = q(text).toUtf8();
-    ReportGuard guard;
+    TidyReportGuard guard;
     guard.limit = tidyReportLimit(size_t(input.size()));
     tidySetAppData(doc.get(), &guard);
     tidySetMessageCallback(doc.get(), &countReport);
