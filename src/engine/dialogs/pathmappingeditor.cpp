@@ -27,12 +27,6 @@ QString cellText(const QTableWidget &table, int row, int column)
     return item ? item->text().trimmed() : QString();
 }
 
-// The stored form keeps one mapping per line with a tab between its parts.
-bool storable(const QString &text)
-{
-    return !text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
-}
-
 } // namespace
 
 PathMappingEditor::PathMappingEditor(QWidget *parent) : QWidget(parent), m_table(new QTableWidget(0, kColumnCount, this))
@@ -65,12 +59,17 @@ PathMappingEditor::PathMappingEditor(QWidget *parent) : QWidget(parent), m_table
 void PathMappingEditor::setMappings(const std::vector<tools::PathMapping> &mappings)
 {
     m_table->setRowCount(0);
-    for (const tools::PathMapping &m : mappings) {
-        const int row = m_table->rowCount();
-        m_table->insertRow(row);
-        m_table->setItem(row, kFolderColumn, new QTableWidgetItem(toQ(m.folder)));
-        m_table->setItem(row, kUrlColumn, new QTableWidgetItem(toQ(m.url)));
-    }
+    for (const tools::PathMapping &m : mappings)
+        appendRow(toQ(m.folder), toQ(m.url));
+}
+
+int PathMappingEditor::appendRow(const QString &folder, const QString &url)
+{
+    const int row = m_table->rowCount();
+    m_table->insertRow(row);
+    m_table->setItem(row, kFolderColumn, new QTableWidgetItem(folder));
+    m_table->setItem(row, kUrlColumn, new QTableWidgetItem(url));
+    return row;
 }
 
 QString PathMappingEditor::mappings(std::vector<tools::PathMapping> &out) const
@@ -83,19 +82,17 @@ QString PathMappingEditor::mappings(std::vector<tools::PathMapping> &out) const
             continue;
         if (folder.isEmpty() || url.isEmpty())
             return QStringLiteral("Path mapping %1 needs both a local folder and a URL.").arg(row + 1);
-        if (!storable(folder) || !storable(url))
+        tools::PathMapping mapping{fromQ(folder), fromQ(url)};
+        if (!tools::fitsPathMappingsText(mapping.folder) || !tools::fitsPathMappingsText(mapping.url))
             return QStringLiteral("Path mapping %1 cannot hold a tab or a line break.").arg(row + 1);
-        out.push_back({fromQ(folder), fromQ(url)});
+        out.push_back(std::move(mapping));
     }
     return {};
 }
 
 void PathMappingEditor::addRow()
 {
-    const int row = m_table->rowCount();
-    m_table->insertRow(row);
-    m_table->setItem(row, kFolderColumn, new QTableWidgetItem);
-    m_table->setItem(row, kUrlColumn, new QTableWidgetItem);
+    const int row = appendRow({}, {});
     m_table->setCurrentCell(row, kFolderColumn);
     m_table->editItem(m_table->item(row, kFolderColumn));
 }

@@ -29,6 +29,9 @@ public:
     void removeCurrentRow();
 
 private:
+    // A row holding the two texts; returns its index.
+    int appendRow(const QString &folder, const QString &url);
+
     QTableWidget *m_table;
 };
 

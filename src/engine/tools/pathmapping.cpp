@@ -147,6 +147,11 @@ std::u16string pathMappingsText(const std::vector<PathMapping> &mappings)
     return text;
 }
 
+bool fitsPathMappingsText(std::u16string_view part)
+{
+    return part.find_first_of(u"\t\n\r") == std::u16string_view::npos;
+}
+
 std::optional<std::u16string> mappedUrl(const std::vector<PathMapping> &mappings, std::u16string_view path)
 {
     const Match match = findMapping(mappings, path);

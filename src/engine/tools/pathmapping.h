@@ -26,6 +26,8 @@ struct PathMapping {
 /// Lines without both parts are skipped.
 std::vector<PathMapping> parsePathMappings(std::u16string_view text);
 std::u16string pathMappingsText(const std::vector<PathMapping> &mappings);
+/// Whether a folder or URL survives the stored form: it holds no tab or line break.
+bool fitsPathMappingsText(std::u16string_view part);
 
 /// The URL of a local path (or "file:" URL) under the mapping with the longest
 /// matching folder; nullopt when no mapping holds it.
