@@ -286,7 +286,9 @@ int FileStoreW::readUntilAcrossLines(FileStoreW *target, std::u16string_view pat
     }
     if (target && uint32_t(first) <= lineTotal()) {
         // One target line per line passed, and one for the text before the
-        // pattern: the slots are made at once.
+        // pattern: the slots are made at once. Finding the end first costs a
+        // second look at the lines, but growing the array and fitting it
+        // afterwards measured a quarter slower on large node files.
         const size_t lastFrom = last == first ? from : 0;
         const uint32_t pieces = uint32_t(last - first)
                                 + (found == std::u16string_view::npos || found > lastFrom ? 1 : 0);
