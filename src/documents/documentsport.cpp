@@ -1,0 +1,58 @@
+#include "documents/documentsport.h"
+
+#include "core/prgclass.h"
+#include "documents/editor/editdocument.h"
+
+#include <QWidget>
+
+namespace {
+DocumentsPort *g_port = nullptr;
+} // namespace
+
+DocumentsPort &documentsPort()
+{
+    static DocumentsPort none;
+    return g_port ? *g_port : none;
+}
+
+void setDocumentsPort(DocumentsPort *port)
+{
+    g_port = port;
+}
+
+int DocumentsPort::setStatusBarText(const QString &, uint32_t)
+{
+    return 0;
+}
+
+int DocumentsPort::showMessageBox(const QString &text, const QString &title, uint32_t flags, const QString &instruction)
+{
+    uint32_t type = JyxMB::kSetForeground;
+    if (flags & kBoxQuestion)
+        type |= JyxMB::kYesNo | JyxMB::kIconQuestion;
+    else if (flags & kBoxError)
+        type |= JyxMB::kIconError;
+    else if (flags & kBoxWarning)
+        type |= JyxMB::kIconWarning;
+    else if (flags & kBoxInformation)
+        type |= JyxMB::kIconInformation;
+    if (!(flags & kBoxNoStatus))
+        setStatusBarText(text.isEmpty() ? instruction : text, (flags & kBoxError) ? kStatusRed : 0);
+    const std::u16string t = text.toStdU16String();
+    const std::u16string c = title.toStdU16String();
+    const std::u16string i = instruction.toStdU16String();
+    return JyxTaskDialogMBW(nullptr, t.c_str(), c.c_str(), type, instruction.isNull() ? nullptr : i.c_str(), nullptr);
+}
+
+void DocumentsPort::focusControl(QWidget *control)
+{
+    if (!control || (prg && prg->vol && prg->vol->shuttingDown))
+        return;
+    control->setFocus();
+}
+
+void DocumentsPort::retireEditDocument(EditDocument *doc)
+{
+    if (doc)
+        doc->deleteLater();
+}

@@ -1,0 +1,410 @@
+#include "documents/editor/editdocument.h"
+
+#include "documents/schemes/schemelibrary.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+
+namespace {
+using Base = QsciScintillaBase;
+constexpr int kMarkerSymbols[3] = {QsciScintilla::Circle, QsciScintilla::RightTriangle, QsciScintilla::SmallRectangle};
+constexpr unsigned kMarkerColours[3] = {0x0000D0, 0x00C0F0, 0x808080}; // 0xBBGGRR: red, amber, grey
+} // namespace
+
+// ---- EditMarkerSet ----
+
+QsciScintilla *EditMarkerSet::host() const
+{
+    return m_doc->host();
+}
+
+int EditMarkerSet::markerNumber(int data) const
+{
+    if (m_set == 0)
+        return kMessageMarker;
+    return kFirstLineMarker + std::clamp(data, 1, 3) - 1;
+}
+
+bool EditMarkerSet::add(const QString &name, int offset, int data)
+{
+    EditDocument *doc = m_doc;
+    if ( offset < 0 || offset > doc->characterCount())
+        return false;
+    remove(name);
+    const int line = doc->lineFromOffset(offset);
+    const int handle = int(host()->SendScintilla(Base::SCI_MARKERADD, line, markerNumber(data)));
+    if (handle < 0)
+        return false;
+    m_marks[name] = Mark{handle, offset - doc->lineStartOffset(line), data};
+    return true;
+}
+
+int EditMarkerSet::line(const QString &name) const
+{
+    const auto it = m_marks.find(name);
+    if (it == m_marks.end())
+        return -1;
+    return int(host()->SendScintilla(Base::SCI_MARKERLINEFROMHANDLE, it->second.handle));
+}
+
+int EditMarkerSet::offset(const QString &name) const
+{
+    const int at = line(name);
+    if (at < 0)
+        return -1;
+    EditDocument *doc = m_doc;
+    const int column = std::min(m_marks.at(name).column, doc->lineLength(at));
+    return doc->lineStartOffset(at) + column;
+}
+
+int EditMarkerSet::dataAtLine(int lineNumber) const
+{
+    for (const auto &[name, mark] : m_marks) {
+        if (host()->SendScintilla(Base::SCI_MARKERLINEFROMHANDLE, mark.handle) == lineNumber)
+            return mark.data;
+    }
+    return 0;
+}
+
+bool EditMarkerSet::remove(const QString &name)
+{
+    const auto it = m_marks.find(name);
+    if (it == m_marks.end())
+        return false;
+    host()->SendScintilla(Base::SCI_MARKERDELETEHANDLE, it->second.handle);
+    m_marks.erase(it);
+    return true;
+}
+
+void EditMarkerSet::clear()
+{
+    for (const auto &[name, mark] : m_marks)
+        host()->SendScintilla(Base::SCI_MARKERDELETEHANDLE, mark.handle);
+    m_marks.clear();
+}
+
+// ---- EditDocument ----
+
+EditDocument::EditDocument(QObject *parent)
+    : QObject(parent), m_host(std::make_unique<QsciScintilla>()), m_messageMarks(this, 0), m_lineMarks(this, 1)
+{
+    // The host is never shown; it owns the Scintilla document.
+    m_host->setUtf8(true);
+    m_document = m_host->document();
+    sci(Base::SCI_ALLOCATELINECHARACTERINDEX, Base::SC_LINECHARACTERINDEX_UTF16);
+    setLineBreak(kCrLf);
+    connect(m_host.get(), &QsciScintilla::textChanged, this, &EditDocument::textChanged);
+    connect(m_host.get(), &QsciScintilla::modificationChanged, this, [this](bool modified) {
+        if (!modified)
+            m_forcedModified = false;
+        emit modificationChanged(isModified());
+    });
+}
+
+EditDocument::~EditDocument()
+{
+    // Views keep the Scintilla document alive; they must not keep our marks.
+    for (const QPointer<QsciScintilla> &view : m_views) {
+        if (view)
+            view->setDocument(QsciDocument());
+    }
+}
+
+long EditDocument::sci(unsigned int message, unsigned long wParam, long lParam) const
+{
+    return host()->SendScintilla(message, wParam, lParam);
+}
+
+void EditDocument::showInView(QsciScintilla *view)
+{
+    if (!view)
+        return;
+    view->setUtf8(true);
+    view->setDocument(m_document);
+    for (int kind = 0; kind < 3; ++kind) {
+        const int marker = EditMarkerSet::kFirstLineMarker + kind;
+        view->markerDefine(QsciScintilla::MarkerSymbol(kMarkerSymbols[kind]), marker);
+        view->SendScintilla(Base::SCI_MARKERSETBACK, marker, long(kMarkerColours[kind]));
+    }
+    view->markerDefine(QsciScintilla::Invisible, EditMarkerSet::kMessageMarker);
+    view->SendScintilla(Base::SCI_SETMARGINMASKN, 1, long((0x7 << EditMarkerSet::kFirstLineMarker)));
+    view->setMarginWidth(1, 14);
+    applySchemeToView(view);
+    const bool known = std::any_of(m_views.begin(), m_views.end(), [view](const auto &v) { return v == view; });
+    if (!known)
+        m_views.emplace_back(view);
+    // A view that shows another document later drops out of the list.
+    m_views.erase(std::remove_if(m_views.begin(), m_views.end(),
+                                 [this](const QPointer<QsciScintilla> &v) {
+                                     return !v || v->SendScintilla(Base::SCI_GETDOCPOINTER) !=
+                                                      sci(Base::SCI_GETDOCPOINTER);
+                                 }),
+                  m_views.end());
+}
+
+QList<QsciScintilla *> EditDocument::views() const
+{
+    QList<QsciScintilla *> shown;
+    const long pointer = sci(Base::SCI_GETDOCPOINTER);
+    for (const QPointer<QsciScintilla> &view : m_views) {
+        if (view && view->SendScintilla(Base::SCI_GETDOCPOINTER) == pointer)
+            shown.append(view.data());
+    }
+    return shown;
+}
+
+void EditDocument::applySchemeToView(QsciScintilla *view) const
+{
+    view->setLexer(SchemeLibrary::instance().createLexer(m_syntaxScheme, m_colorScheme, view));
+    if (!m_wordSeparators.isEmpty())
+        view->SendScintilla(Base::SCI_SETWORDCHARS, 0UL,
+                            SchemeLibrary::wordCharactersFromSeparators(m_wordSeparators).toLatin1().constData());
+}
+
+void EditDocument::setActiveSyntaxScheme(const QString &name)
+{
+    if (name == m_syntaxScheme && !views().isEmpty())
+        return;
+    m_syntaxScheme = name;
+    for (QsciScintilla *view : views())
+        applySchemeToView(view);
+    emit syntaxSchemeChanged(name);
+}
+
+void EditDocument::setWordSeparators(const QString &separators)
+{
+    m_wordSeparators = separators;
+    const QByteArray chars = SchemeLibrary::wordCharactersFromSeparators(separators).toLatin1();
+    m_host->SendScintilla(Base::SCI_SETWORDCHARS, 0UL, chars.constData());
+    for (QsciScintilla *view : views())
+        view->SendScintilla(Base::SCI_SETWORDCHARS, 0UL, chars.constData());
+}
+
+// ---- text ----
+
+int EditDocument::scintillaLineCount() const
+{
+    return int(sci(Base::SCI_GETLINECOUNT));
+}
+
+int EditDocument::lineCount() const
+{
+    const int n = scintillaLineCount();
+    const long lastStart = sci(Base::SCI_POSITIONFROMLINE, n - 1);
+    return sci(Base::SCI_GETLENGTH) == lastStart ? n - 1 : n;
+}
+
+QString EditDocument::lineText(int line) const
+{
+    if (line < 0 || line >= lineCount())
+        return {};
+    const long start = sci(Base::SCI_POSITIONFROMLINE, line);
+    const long end = sci(Base::SCI_GETLINEENDPOSITION, line);
+    if (end <= start)
+        return {};
+    const char *bytes = reinterpret_cast<const char *>(sci(Base::SCI_GETRANGEPOINTER, start, end - start));
+    return QString::fromUtf8(bytes, end - start);
+}
+
+int EditDocument::lineLength(int line) const
+{
+    if (line < 0 || line >= scintillaLineCount())
+        return 0;
+    const long start = sci(Base::SCI_POSITIONFROMLINE, line);
+    return int(sci(Base::SCI_COUNTCODEUNITS, start, sci(Base::SCI_GETLINEENDPOSITION, line)));
+}
+
+int EditDocument::characterCount() const
+{
+    const int last = scintillaLineCount() - 1;
+    const long lastStart = sci(Base::SCI_POSITIONFROMLINE, last);
+    return int(sci(Base::SCI_INDEXPOSITIONFROMLINE, last, Base::SC_LINECHARACTERINDEX_UTF16) +
+               sci(Base::SCI_COUNTCODEUNITS, lastStart, sci(Base::SCI_GETLENGTH)));
+}
+
+int EditDocument::lineStartOffset(int line) const
+{
+    if (line < 0 || line >= scintillaLineCount())
+        return -1;
+    return int(sci(Base::SCI_INDEXPOSITIONFROMLINE, line, Base::SC_LINECHARACTERINDEX_UTF16));
+}
+
+int EditDocument::lineFromOffset(int offset) const
+{
+    offset = std::clamp(offset, 0, characterCount());
+    return int(sci(Base::SCI_LINEFROMINDEXPOSITION, offset, Base::SC_LINECHARACTERINDEX_UTF16));
+}
+
+long EditDocument::positionFromOffset(int offset) const
+{
+    offset = std::clamp(offset, 0, characterCount());
+    const int line = lineFromOffset(offset);
+    const long start = sci(Base::SCI_POSITIONFROMLINE, line);
+    return sci(Base::SCI_POSITIONRELATIVECODEUNITS, start, offset - lineStartOffset(line));
+}
+
+int EditDocument::offsetFromPosition(long position) const
+{
+    position = std::clamp(position, 0L, sci(Base::SCI_GETLENGTH));
+    const int line = int(sci(Base::SCI_LINEFROMPOSITION, position));
+    return lineStartOffset(line) + int(sci(Base::SCI_COUNTCODEUNITS, sci(Base::SCI_POSITIONFROMLINE, line), position));
+}
+
+long EditDocument::positionFromLineCharacter(int line, int character) const
+{
+    if (line < 0 || line >= scintillaLineCount())
+        return -1;
+    const int column = std::clamp(character, 0, lineLength(line));
+    return sci(Base::SCI_POSITIONRELATIVECODEUNITS, sci(Base::SCI_POSITIONFROMLINE, line), column);
+}
+
+QString EditDocument::text() const
+{
+    return QString::fromUtf8(utf8Text());
+}
+
+QByteArray EditDocument::utf8Text() const
+{
+    const long length = sci(Base::SCI_GETLENGTH);
+    const char *bytes = reinterpret_cast<const char *>(sci(Base::SCI_GETCHARACTERPOINTER));
+    return QByteArray(bytes, length);
+}
+
+void EditDocument::setText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    sci(Base::SCI_BEGINUNDOACTION);
+    sci(Base::SCI_CLEARALL);
+    sci(Base::SCI_APPENDTEXT, bytes.size(), reinterpret_cast<long>(bytes.constData()));
+    sci(Base::SCI_ENDUNDOACTION);
+}
+
+void EditDocument::setUtf8Text(const QByteArray &bytes)
+{
+    const bool readOnly = isReadOnly();
+    sci(Base::SCI_SETREADONLY, 0);
+    sci(Base::SCI_SETUNDOCOLLECTION, 0);
+    sci(Base::SCI_CLEARALL);
+    sci(Base::SCI_APPENDTEXT, bytes.size(), reinterpret_cast<long>(bytes.constData()));
+    sci(Base::SCI_SETUNDOCOLLECTION, 1);
+    sci(Base::SCI_EMPTYUNDOBUFFER);
+    sci(Base::SCI_SETREADONLY, readOnly);
+}
+
+void EditDocument::appendLine(QStringView line)
+{
+    QByteArray bytes;
+    const long length = sci(Base::SCI_GETLENGTH);
+    if (length > 0) {
+        const int last = int(sci(Base::SCI_GETCHARAT, length - 1));
+        if (last != '\n' && last != '\r')
+            bytes += lineBreakText().toLatin1();
+    }
+    bytes += line.toUtf8();
+    bytes += lineBreakText().toLatin1();
+    sci(Base::SCI_APPENDTEXT, bytes.size(), reinterpret_cast<long>(bytes.constData()));
+}
+
+void EditDocument::clearLines()
+{
+    sci(Base::SCI_CLEARALL);
+}
+
+void EditDocument::setLines(const QStringList &lines)
+{
+    beginCompoundEdit();
+    clearLines();
+    QString all;
+    const QString breakText = lineBreakText();
+    for (const QString &line : lines)
+        all += line + breakText;
+    const QByteArray bytes = all.toUtf8();
+    sci(Base::SCI_APPENDTEXT, bytes.size(), reinterpret_cast<long>(bytes.constData()));
+    endCompoundEdit();
+}
+
+void EditDocument::insertText(int offset, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    sci(Base::SCI_INSERTTEXT, positionFromOffset(offset), reinterpret_cast<long>(bytes.constData()));
+}
+
+// ---- state ----
+
+bool EditDocument::isReadOnly() const
+{
+    return sci(Base::SCI_GETREADONLY) != 0;
+}
+
+void EditDocument::setReadOnly(bool on)
+{
+    sci(Base::SCI_SETREADONLY, on);
+    for (QsciScintilla *view : views())
+        view->setReadOnly(on);
+}
+
+bool EditDocument::isModified() const
+{
+    return m_forcedModified || sci(Base::SCI_GETMODIFY) != 0;
+}
+
+void EditDocument::setModified(bool modified)
+{
+    const bool before = isModified();
+    if (modified) {
+        m_forcedModified = true;
+    } else {
+        m_forcedModified = false;
+        sci(Base::SCI_SETSAVEPOINT);
+    }
+    if (before != isModified())
+        emit modificationChanged(isModified());
+}
+
+bool EditDocument::canUndo() const { return sci(Base::SCI_CANUNDO) != 0; }
+bool EditDocument::canRedo() const { return sci(Base::SCI_CANREDO) != 0; }
+void EditDocument::undo() { sci(Base::SCI_UNDO); }
+void EditDocument::redo() { sci(Base::SCI_REDO); }
+void EditDocument::clearUndo() { sci(Base::SCI_EMPTYUNDOBUFFER); }
+void EditDocument::beginCompoundEdit() { sci(Base::SCI_BEGINUNDOACTION); }
+void EditDocument::endCompoundEdit() { sci(Base::SCI_ENDUNDOACTION); }
+
+void EditDocument::beginUpdate()
+{
+    if (m_updateDepth++ == 0) {
+        for (QsciScintilla *view : views())
+            view->setUpdatesEnabled(false);
+    }
+}
+
+void EditDocument::endUpdate()
+{
+    if (m_updateDepth == 0 || --m_updateDepth > 0)
+        return;
+    for (QsciScintilla *view : views()) {
+        view->setUpdatesEnabled(true);
+        view->viewport()->update();
+    }
+}
+
+void EditDocument::setLineBreak(LineBreak lineBreak)
+{
+    m_lineBreak = lineBreak;
+    static constexpr int kModes[] = {Base::SC_EOL_CRLF, Base::SC_EOL_LF, Base::SC_EOL_CR};
+    sci(Base::SCI_SETEOLMODE, kModes[lineBreak]);
+    for (QsciScintilla *view : views())
+        view->SendScintilla(Base::SCI_SETEOLMODE, kModes[lineBreak]);
+}
+
+QString EditDocument::lineBreakText() const
+{
+    switch (m_lineBreak) {
+    case kLf:
+        return QStringLiteral("\n");
+    case kCr:
+        return QStringLiteral("\r");
+    default:
+        return QStringLiteral("\r\n");
+    }
+}

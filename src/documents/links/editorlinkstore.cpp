@@ -1,0 +1,7 @@
+#include "documents/links/editorlinkstore.h"
+
+DocumentLinkHooks &documentLinkHooks()
+{
+    static DocumentLinkHooks hooks;
+    return hooks;
+}
