@@ -68,6 +68,7 @@ public:
     void setMainWindowPort(MainWindowPort *port);
     MainWindowPort *mainWindowPort() const { return m_port; }
     void setQueueHolder(CommandQueueHolder *holder) { m_holder = holder; }
+    CommandQueueHolder *queueHolder() const { return m_holder; }
 
     bool mainWindowLaidOut = false;
     int32_t initialShowState = -1;

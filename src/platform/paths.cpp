@@ -44,6 +44,11 @@ QString tempFolder()
     return ensureFolder(QDir::cleanPath(base) + QStringLiteral("/quillox-") + QString::number(::getuid()), true);
 }
 
+QString privateFolder(const QString &path)
+{
+    return ensureFolder(QDir::cleanPath(path), true);
+}
+
 QString appDataFolder()
 {
     return ensureFolder(envFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/quillox"), false);

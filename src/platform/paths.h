@@ -15,6 +15,11 @@ namespace qx::platform {
 // or is not owned by this user.
 QString tempFolder();
 
+// Creates `path` (and its parents) when missing and makes its last component
+// mode 0700; returns the path, or empty when it is not a folder owned by this
+// user (a link counts as not owned).
+QString privateFolder(const QString &path);
+
 // Application-data folder ($XDG_DATA_HOME/quillox), created on first use.
 QString appDataFolder();
 

@@ -1,0 +1,104 @@
+#include "core/tpyxeditormessagewindow.h"
+
+#include "core/commandqueue.h"
+#include "core/prgclass.h"
+#include "support/linkpaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+TPYXEditorMessageWindow *PYXEditorMessageWindow = nullptr;
+
+namespace {
+
+constexpr const char16_t *kNoChannelLine = u"The single-instance channel could not be opened: ";
+constexpr const char *kNotAcknowledgedMessage =
+    "quillox: the running editor did not take the command line (no answer from %s)\n";
+
+} // namespace
+
+TPYXEditorMessageWindow::TPYXEditorMessageWindow(QWidget *owner)
+    : QWidget(owner, Qt::Window), m_server([this](const QString &text) { return receiveCommandLine(text); })
+{
+    setObjectName(QString::fromUtf16(kObjectName));
+    setWindowTitle(commandWindowCaption());
+    resize(kClientWidth, kClientHeight);
+    PYXEditorMessageWindow = this;
+    if (!m_server.listen(windowTitle()) && prg)
+        prg->global.appendDebugLogLine(StrStoreW(QString::fromUtf16(kNoChannelLine) + windowTitle()));
+}
+
+TPYXEditorMessageWindow::~TPYXEditorMessageWindow()
+{
+    if (PYXEditorMessageWindow == this)
+        PYXEditorMessageWindow = nullptr;
+}
+
+bool TPYXEditorMessageWindow::receiveCommandLine(const QString &commandLine)
+{
+    if (!prg || !prg->vol || prg->vol->shuttingDown)
+        return false;
+    prg->vol->queueCommand(commandLine, 0);
+    return true;
+}
+
+QString TPYXEditorMessageWindow::channelName() const
+{
+    return m_server.fullServerName();
+}
+
+QString commandWindowCaption()
+{
+    if (prg && prg->vol && prg->vol->commandWindowCaption)
+        return prg->vol->commandWindowCaption->toQString();
+    return QString::fromUtf16(TPYXEditorMessageWindow::kDefaultCaption);
+}
+
+QString findFirstInstance()
+{
+    const bool anyCaption = !(prg && prg->vol && prg->vol->commandWindowCaption);
+    const QStringList live = qx::platform::liveChannels(commandWindowCaption(), anyCaption);
+    return live.isEmpty() ? QString() : live.first();
+}
+
+int handToFirstInstance(const QString &channel, const QString &commandLine, int timeoutMs)
+{
+    if (channel.isEmpty())
+        return kHandOverNoWindow;
+    QString text = commandLine.trimmed().isEmpty() ? QString::fromUtf16(commandqueue::kBringToFront)
+                                                   : absoluteFileWords(commandLine, QDir::currentPath());
+    if (qx::platform::sendFrame(channel, text, timeoutMs) == qx::platform::HandOverResult::Delivered)
+        return kHandOverDone;
+    std::fprintf(stderr, kNotAcknowledgedMessage, QFile::encodeName(channel).constData());
+    return kHandOverNotAcknowledged;
+}
+
+QString absoluteFileWords(const QString &commandLine, const QString &folder)
+{
+    StrStoreW rest(commandLine);
+    QStringList words;
+    bool changed = false;
+    const QDir base(folder);
+    for (;;) {
+        StrStoreW raw;
+        raw.takeFirstWord(rest, StrStoreW::kWordQuoted | StrStoreW::kWordLeaveRest);
+        if (raw.isEmpty())
+            break;
+        StrStoreW name(raw.toQString());
+        name.removeSurroundingQuotes();
+        const QString path = name.toQString();
+        const bool candidate = !path.isEmpty() && !path.startsWith(QLatin1Char('-')) && !QDir::isAbsolutePath(path)
+                               && !hasSchemeOrDrivePrefix(name);
+        if (candidate && QFileInfo::exists(base.filePath(path))) {
+            const QString absolute = QDir::cleanPath(base.absoluteFilePath(path));
+            words << (absolute.contains(QLatin1Char(' ')) ? QLatin1Char('"') + absolute + QLatin1Char('"') : absolute);
+            changed = true;
+        } else {
+            words << raw.toQString();
+        }
+    }
+    return changed ? words.join(QLatin1Char(' ')) : commandLine;
+}
