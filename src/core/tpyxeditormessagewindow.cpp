@@ -15,6 +15,7 @@ TPYXEditorMessageWindow *PYXEditorMessageWindow = nullptr;
 namespace {
 
 constexpr const char16_t *kNoChannelLine = u"The single-instance channel could not be opened: ";
+constexpr const char16_t *kReceivedLine = u"Command line received: ";
 constexpr const char *kNotAcknowledgedMessage =
     "quillox: the running editor did not take the command line (no answer from %s)\n";
 
@@ -41,6 +42,7 @@ bool TPYXEditorMessageWindow::receiveCommandLine(const QString &commandLine)
 {
     if (!prg || !prg->vol || prg->vol->shuttingDown)
         return false;
+    prg->global.appendDebugLogLine(StrStoreW(QString::fromUtf16(kReceivedLine) + commandLine));
     prg->vol->queueCommand(commandLine, 0);
     return true;
 }

@@ -26,8 +26,9 @@ public:
     TPYXEditorMessageWindow(const TPYXEditorMessageWindow &) = delete;
     TPYXEditorMessageWindow &operator=(const TPYXEditorMessageWindow &) = delete;
 
-    // A command line that arrived: queued at the end of the command queue.
-    // Dropped (false) when there is no program object or it is shutting down.
+    // A command line that arrived: logged in the debug log and queued at the
+    // end of the command queue. Dropped (false) when there is no program
+    // object or it is shutting down.
     bool receiveCommandLine(const QString &commandLine);
 
     // The channel other processes connect to (the engine's link-check job

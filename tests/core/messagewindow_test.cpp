@@ -5,6 +5,7 @@
 #include "core/commandqueue.h"
 #include "core/engineentrypoints.h"
 #include "core/engineloader.h"
+#include "core/globalconfigclass.h"
 #include "core/mainwindowport.h"
 #include "core/prgclass.h"
 #include "core/tpyxeditormessagewindow.h"
@@ -88,6 +89,7 @@ TEST_F(MessageWindowTest, HiddenFormPublishesItselfAndItsChannel)
 
 TEST_F(MessageWindowTest, HandOversQueueAtTheEndInArrivalOrder)
 {
+    m_program->global.debugFlags |= GlobalConfigClass::kDebugLogOn;
     TPYXEditorMessageWindow window(nullptr);
     vol().queueCommand(QStringLiteral("-PAUSE"));
     EXPECT_EQ(handOver(window.channelName(), QStringLiteral("first.html")), kHandOverDone);
@@ -97,6 +99,8 @@ TEST_F(MessageWindowTest, HandOversQueueAtTheEndInArrivalOrder)
     EXPECT_EQ(texts(vol().commandQueue),
               (QStringList{QStringLiteral("-PAUSE"), QStringLiteral("first.html"), QStringLiteral("-BringToFront"),
                            longLine}));
+    const QByteArray log = readFile(m_program->global.getTempDebugLogPath().toQString());
+    EXPECT_TRUE(log.startsWith("Command line received: first.html\nCommand line received: -BringToFront\n"));
 }
 
 TEST_F(MessageWindowTest, WhileShuttingDownNothingIsQueuedAndTheSenderIsTold)
