@@ -18,12 +18,14 @@ endfunction()
 
 # quillox_test(<subsystem> [DEPS <targets...>] [GUI])
 # One test executable per subsystem from tests/<subsystem>/*.cpp, linked with
-# the shared fixture library; every test is registered with CTest.
+# the shared fixture library. CTest runs it once per file that defines tests
+# (<subsystem>.<file>), plus once for tests in any other file
+# (<subsystem>.other): a process per test case would spend most of the run
+# starting up under the sanitizers. GoogleTest's output names a failing case.
 function(quillox_test subsystem)
   cmake_parse_arguments(QT "GUI" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-       "${PROJECT_SOURCE_DIR}/tests/${subsystem}/*.cpp"
-       "${PROJECT_SOURCE_DIR}/tests/${subsystem}/*.h")
+  set(folder ${PROJECT_SOURCE_DIR}/tests/${subsystem})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h")
   set(exe ${subsystem}_tests)
   add_executable(${exe} ${srcs} ${PROJECT_SOURCE_DIR}/tests/common/main/test_main.cpp)
   if(QT_GUI)
@@ -32,13 +34,35 @@ function(quillox_test subsystem)
   target_link_libraries(${exe} PRIVATE qx_testsupport ${QT_DEPS} GTest::gtest GTest::gmock)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${exe} PRIVATE
-      QX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${subsystem}/data"
+      QX_TEST_DATA_DIR="${folder}/data"
       QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       QX_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${exe}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  quillox_register_test_files(${exe} ${subsystem} ${srcs})
+endfunction()
+
+# Registers one CTest entry per file of `srcs` that defines tests, and one for
+# the tests of every other file.
+function(quillox_register_test_files exe subsystem)
+  set(tests)
+  set(listed)
+  foreach(src ${ARGN})
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(STRINGS ${src} defines REGEX "(^|[^A-Za-z0-9_])(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+    if(NOT defines)
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    string(REGEX REPLACE "^tests/${subsystem}/(.*)\\.cpp$" "\\1" name ${rel})
+    add_test(NAME ${subsystem}.${name} COMMAND ${exe} --qx_source=${rel})
+    list(APPEND tests ${subsystem}.${name})
+    list(APPEND listed ${rel})
+  endforeach()
+  list(JOIN listed "," listed)
+  add_test(NAME ${subsystem}.other COMMAND ${exe} --qx_other=${listed})
+  set_tests_properties(${tests} ${subsystem}.other PROPERTIES
+      LABELS ${subsystem} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
 
 # quillox_bench(<name> SOURCES <files...> [DEPS <targets...>])

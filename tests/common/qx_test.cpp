@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace qxtest {
 
@@ -12,10 +14,38 @@ void setEnv(const char *name, const QString &value)
 {
     qputenv(name, QFile::encodeName(value));
 }
+
+// Every "NAME=value" of the process environment.
+std::vector<std::string> environmentNow()
+{
+    std::vector<std::string> all;
+    for (char **e = environ; *e; ++e)
+        all.emplace_back(*e);
+    return all;
+}
+
+// Makes the environment exactly `saved` again: variables a test added are
+// removed, the ones it changed or removed are set back.
+void restoreEnvironment(const std::vector<std::string> &saved)
+{
+    for (const std::string &entry : environmentNow()) {
+        const std::string name = entry.substr(0, entry.find('='));
+        const bool kept = std::any_of(saved.begin(), saved.end(), [&](const std::string &s) {
+            return s.size() > name.size() && s[name.size()] == '=' && s.compare(0, name.size(), name) == 0;
+        });
+        if (!kept)
+            ::unsetenv(name.c_str());
+    }
+    for (const std::string &entry : saved) {
+        const size_t eq = entry.find('=');
+        ::setenv(entry.substr(0, eq).c_str(), entry.c_str() + eq + 1, 1);
+    }
+}
 } // namespace
 
 void QxTest::SetUp()
 {
+    m_environment = environmentNow();
     m_root = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/qxtest-XXXXXX"));
     ASSERT_TRUE(m_root->isValid());
     for (const QString &sub : {QStringLiteral("config"), QStringLiteral("data"),
@@ -32,6 +62,7 @@ void QxTest::SetUp()
 void QxTest::TearDown()
 {
     m_root.reset();
+    restoreEnvironment(m_environment);
 }
 
 QString QxTest::root() const { return m_root->path(); }

@@ -1,6 +1,7 @@
 // Shared fixture of every suite: each test gets its own empty config, data,
 // runtime and temporary folders, pointed to by the XDG variables and TMPDIR,
-// so no test touches the user's files or another test's.
+// so no test touches the user's files or another test's. The environment is
+// put back as it was after each test: many tests share one process.
 #pragma once
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qxtest {
 
@@ -32,6 +34,7 @@ protected:
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
+    std::vector<std::string> m_environment;
 };
 
 // Text helpers for tests: UTF-8 literal to UTF-16 and back.

@@ -3,7 +3,6 @@
 #include "qx_test.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -402,34 +401,35 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
 
 TEST_F(RegistryTest, KillingAProcessMidSaveLeavesAWholeFile)
 {
-    constexpr int kChars = 2000000;
+    // The child is killed by the kernel inside its last save's write, after
+    // exactly `cut` bytes of the new file: nothing depends on timing.
+    struct Row {
+        const char *name;
+        int saves;
+        qint64 cut; // negative: bytes before the end of the file
+    };
+    const Row rows[] = {
+        {"before the first byte", 1, 0},
+        {"halfway", 2, 50000},
+        {"before the last byte", 3, -1},
+    };
+    constexpr int kChars = 100000;
     const QString folder = configDir() + "/quillox";
-    int caughtMidWrite = 0;
-    for (int round = 0; round < 6; ++round) {
-        SCOPED_TRACE(round);
-        QProcess *child = startChild(&m_owner, {"churn", kKey, QString::number(kChars)});
-        ASSERT_TRUE(child->waitForStarted());
-        // Let it save at least once, then kill it: in even rounds the moment a
-        // save is under way (its temporary file exists), in odd rounds after a
-        // varying delay.
-        ASSERT_TRUE(child->waitForReadyRead(60000));
-        QElapsedTimer t;
-        t.start();
-        bool sawTemp = false;
-        if (round % 2 == 0) {
-            while (!sawTemp && t.elapsed() < 20000)
-                sawTemp = !QDir(folder).entryList({"registry.json.tmp-*"}, QDir::Files).isEmpty();
-        } else {
-            QThread::msleep(50 + round * 37);
-        }
-        ::kill(pid_t(child->processId()), SIGKILL);
-        ASSERT_TRUE(child->waitForFinished(10000));
-        caughtMidWrite += sawTemp;
-
-        const QStringList printed = QString::fromUtf8(child->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QStringLiteral(QX_REGISTRY_CHILD),
+                    {"churn", kKey, QString::number(kChars), QString::number(row.saves), QString::number(row.cut)});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(child.exitCode(), SIGXFSZ);
+        const QStringList printed = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         ASSERT_FALSE(printed.isEmpty());
-        const uint32_t lastConfirmed = printed.last().toUInt();
+        EXPECT_EQ(printed.last().toInt(), row.saves);
 
+        // Its half-written file is left aside; the store holds the last whole save.
+        EXPECT_FALSE(QDir(folder).entryList({"registry.json.tmp-*"}, QDir::Files).isEmpty());
         RegistryNode tree;
         QString why;
         ASSERT_TRUE(loadFileTree(tree, &why)) << why.toStdString();
@@ -438,11 +438,9 @@ TEST_F(RegistryTest, KillingAProcessMidSaveLeavesAWholeFile)
         const RegistryValue *gen = key->value("Gen");
         const RegistryValue *blob = key->value("Blob");
         ASSERT_TRUE(gen && blob);
-        EXPECT_GE(gen->dword, lastConfirmed);
-        EXPECT_LE(gen->dword, lastConfirmed + 1);
+        EXPECT_EQ(gen->dword, uint32_t(row.saves));
         EXPECT_EQ(blob->string, QString(kChars, QChar(u'a' + gen->dword % 26)));
     }
-    EXPECT_GT(caughtMidWrite, 0);
 
     // The next save clears what the killed instances left behind.
     Registry reg;
