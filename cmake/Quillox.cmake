@@ -16,14 +16,15 @@ function(quillox_library name)
   endif()
 endfunction()
 
-# quillox_test(<subsystem> [DEPS <targets...>] [GUI])
+# quillox_test(<subsystem> [DEPS <targets...>] [GUI] [ALONE <Suite.Test...>])
 # One test executable per subsystem from tests/<subsystem>/*.cpp, linked with
 # the shared fixture library. CTest runs it once per file that defines tests
 # (<subsystem>.<file>), plus once for tests in any other file
 # (<subsystem>.other): a process per test case would spend most of the run
 # starting up under the sanitizers. GoogleTest's output names a failing case.
+# The tests named after ALONE get a process of their own (<subsystem>.<test>).
 function(quillox_test subsystem)
-  cmake_parse_arguments(QT "GUI" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(QT "GUI" "" "DEPS;ALONE" ${ARGN})
   set(folder ${PROJECT_SOURCE_DIR}/tests/${subsystem})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h")
   set(exe ${subsystem}_tests)
@@ -37,14 +38,23 @@ function(quillox_test subsystem)
       QX_TEST_DATA_DIR="${folder}/data"
       QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       QX_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  quillox_register_test_files(${exe} ${subsystem} ${srcs})
+  quillox_register_test_files(${exe} ${subsystem} "${QT_ALONE}" ${srcs})
 endfunction()
 
-# Registers one CTest entry per file of `srcs` that defines tests, and one for
-# the tests of every other file.
-function(quillox_register_test_files exe subsystem)
+# Registers one CTest entry per file of `srcs` that defines tests, one for the
+# tests of every other file, and one per test of `alone`.
+function(quillox_register_test_files exe subsystem alone)
   set(tests)
   set(listed)
+  set(filter)
+  if(alone)
+    list(JOIN alone ":" filter)
+    set(filter --gtest_filter=-${filter})
+    foreach(name ${alone})
+      add_test(NAME ${subsystem}.${name} COMMAND ${exe} --qx_alone=${name})
+      list(APPEND tests ${subsystem}.${name})
+    endforeach()
+  endif()
   foreach(src ${ARGN})
     if(NOT src MATCHES "\\.cpp$")
       continue()
@@ -55,12 +65,12 @@ function(quillox_register_test_files exe subsystem)
     endif()
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
     string(REGEX REPLACE "^tests/${subsystem}/(.*)\\.cpp$" "\\1" name ${rel})
-    add_test(NAME ${subsystem}.${name} COMMAND ${exe} --qx_source=${rel})
+    add_test(NAME ${subsystem}.${name} COMMAND ${exe} --qx_source=${rel} ${filter})
     list(APPEND tests ${subsystem}.${name})
     list(APPEND listed ${rel})
   endforeach()
   list(JOIN listed "," listed)
-  add_test(NAME ${subsystem}.other COMMAND ${exe} --qx_other=${listed})
+  add_test(NAME ${subsystem}.other COMMAND ${exe} --qx_other=${listed} ${filter})
   set_tests_properties(${tests} ${subsystem}.other PROPERTIES
       LABELS ${subsystem} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()

@@ -18,8 +18,8 @@ namespace {
 constexpr const char16_t *kDefaultFilters[] = {
     u"XML Files (*.xml,*.xsd)",
     u"WML Files (*.wml)",
-    u"Web Files (*.css;*.htm;*.html;*.php;*.php?;*.asp;*.xht;*.?html;*.shtm;*.asa;*.?spx;*.js;*.jsp;*.cfm;*.cfml;"
-    u"*.dwt;*.smi;*.smil;*.tpl;*.wml;*.appcache;*.json;*.htaccess)",
+    (u"Web Files (*.css;*.htm;*.html;*.php;*.php?;*.asp;*.xht;*.?html;*.shtm;*.asa;*.?spx;*.js;*.jsp;*.cfm;*.cfml;"
+     u"*.dwt;*.smi;*.smil;*.tpl;*.wml;*.appcache;*.json;*.htaccess)"),
     u"VBScript Files (*.vb;*.vbs;*.bas)",
     u"Text Files (*.txt)",
     u"SMIL Files (*.smi;*.smil)",

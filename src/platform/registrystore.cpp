@@ -416,7 +416,7 @@ QString RegistryStore::takeReport()
 QString RegistryStore::filePath()
 {
     std::lock_guard lock(m_mutex);
-    ensureLoadedLocked();
+    refreshLocked(); // follows XDG_CONFIG_HOME when it changed
     return m_path;
 }
 

@@ -261,6 +261,14 @@ TEST_F(RegistryTest, TheFileIsPrivateToTheUser)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(RegistryTest, TheFilePathFollowsTheConfigFolderVariable)
+{
+    EXPECT_EQ(Registry::storeFilePath(), configDir() + "/quillox/registry.json");
+    const QString other = root() + "/other-config";
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(other));
+    EXPECT_EQ(Registry::storeFilePath(), other + "/quillox/registry.json");
+}
+
 TEST_F(RegistryTest, ADamagedFileIsMovedAsideAndReported)
 {
     Registry reg;

@@ -87,7 +87,8 @@ TEST(IntStoreWTest, CopiesAreExact)
     bigger = s;
     EXPECT_EQ(bigger.getCapacity(), 23u);
     EXPECT_EQ(entries(bigger), entries(s));
-    bigger = bigger;
+    const IntStoreW &same = bigger; // self-assignment, past the compiler's warning
+    bigger = same;
     EXPECT_EQ(entries(bigger), entries(s));
 
     IntStoreW moved(std::move(bigger));

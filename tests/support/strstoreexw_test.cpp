@@ -245,7 +245,8 @@ TEST(StrStoreExWTest, AssignmentReusesAndReleasesRecords)
     target = plain; // the source has no first location: this one becomes the spare
     EXPECT_EQ(target.firstLocation(), nullptr);
     EXPECT_EQ(target.spareLocation().get(), spare);
-    target = target;
+    const StrStoreExW &same = target; // self-assignment, past the compiler's warning
+    target = same;
     EXPECT_EQ(text(target), "plain");
 }
 

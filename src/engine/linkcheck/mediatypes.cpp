@@ -3,17 +3,19 @@
 #include "mediatypes.h"
 
 #include <array>
-#include <initializer_list>
+#include <vector>
 
 namespace qx::linkcheck {
 
 namespace {
 
+// Vectors, not initializer lists: the arrays behind an initializer list in a
+// copied temporary do not outlive the statement with every compiler.
 struct KindRules {
     MediaKind kind;
-    std::initializer_list<const char *> exact;    // whole essence
-    std::initializer_list<const char *> prefixes; // e.g. "image/"
-    std::initializer_list<const char *> suffixes; // e.g. "+json"
+    std::vector<const char *> exact;    // whole essence
+    std::vector<const char *> prefixes; // e.g. "image/"
+    std::vector<const char *> suffixes; // e.g. "+json"
 };
 
 // Types with binary content besides the image/audio/video/font trees.
@@ -44,7 +46,7 @@ const std::array kKindTable = {
     KindRules{MediaKind::Png, {"image/png", "image/x-png", "image/apng"}, {}, {}},
 };
 
-bool anyOf(std::initializer_list<const char *> list, auto test)
+bool anyOf(const std::vector<const char *> &list, auto test)
 {
     for (const char *item : list)
         if (test(QLatin1String(item)))

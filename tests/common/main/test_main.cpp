@@ -7,6 +7,9 @@
 //                             with <path>; fails when there is none
 //   --qx_other=<p1>,<p2>,...  runs the tests defined in none of these files, so
 //                             a test in a file CTest does not list still runs
+//   --qx_alone=<Suite.Test>   runs that one test; fails when there is none
+// The negative part of a --gtest_filter given beside them still applies: the
+// file entries leave out the tests CTest runs alone.
 #include <QCoreApplication>
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@ namespace {
 
 constexpr std::string_view kSourceFlag = "--qx_source=";
 constexpr std::string_view kOtherFlag = "--qx_other=";
+constexpr std::string_view kAloneFlag = "--qx_alone=";
 
 // Removes "<flag><value>" from the arguments and returns the value.
 std::string takeFlag(int &argc, char **argv, std::string_view flag, bool *found)
@@ -68,10 +72,10 @@ bool inAny(std::string_view file, const std::vector<std::string> &suffixes)
     return false;
 }
 
-// A gtest filter naming the registered tests whose file `keep` accepts, and
-// how many there are.
+// A gtest filter naming the registered tests whose file `keep` accepts (and
+// whose full name is `only`, when given), and how many there are.
 template<typename Keep>
-std::pair<std::string, int> filterFor(Keep keep)
+std::pair<std::string, int> filterFor(Keep keep, const std::string &only = {})
 {
     std::string filter;
     int count = 0;
@@ -80,11 +84,12 @@ std::pair<std::string, int> filterFor(Keep keep)
         const ::testing::TestSuite *suite = unit->GetTestSuite(i);
         for (int j = 0; j < suite->total_test_count(); ++j) {
             const ::testing::TestInfo *info = suite->GetTestInfo(j);
-            if (!keep(std::string_view(info->file())))
+            const std::string name = std::string(suite->name()) + '.' + info->name();
+            if (!keep(std::string_view(info->file())) || (!only.empty() && name != only))
                 continue;
             if (!filter.empty())
                 filter += ':';
-            filter += std::string(suite->name()) + '.' + info->name();
+            filter += name;
             ++count;
         }
     }
@@ -96,8 +101,19 @@ bool selectTests(int &argc, char **argv)
 {
     bool bySource = false;
     bool byOther = false;
+    bool alone = false;
     const std::string source = takeFlag(argc, argv, kSourceFlag, &bySource);
     const std::vector<std::string> listed = splitList(takeFlag(argc, argv, kOtherFlag, &byOther));
+    const std::string single = takeFlag(argc, argv, kAloneFlag, &alone);
+    if (alone) {
+        const auto [filter, count] = filterFor([](std::string_view) { return true; }, single);
+        if (count == 0) {
+            std::fprintf(stderr, "no test is named %s\n", single.c_str());
+            return false;
+        }
+        GTEST_FLAG_SET(filter, filter);
+        return true;
+    }
     if (!bySource && !byOther)
         return true;
     const auto [filter, count] = bySource ? filterFor([&](std::string_view f) { return isFile(f, source); })
@@ -106,8 +122,11 @@ bool selectTests(int &argc, char **argv)
         std::fprintf(stderr, "no test is defined in %s\n", source.c_str());
         return false;
     }
+    const std::string given = GTEST_FLAG_GET(filter);
+    const size_t minus = given.find('-');
+    const std::string excluded = minus == std::string::npos ? std::string() : given.substr(minus);
     // An empty filter would mean every test; "-*" means none.
-    GTEST_FLAG_SET(filter, count ? filter : std::string("-*"));
+    GTEST_FLAG_SET(filter, count ? filter + excluded : std::string("-*"));
     return true;
 }
 
