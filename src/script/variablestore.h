@@ -1,0 +1,315 @@
+/*
+ * VariableStore: the one typed value of the script language. Every variable,
+ * every intermediate result of an expression, every argument and result of a
+ * built-in and every array element is one of these. A value owns everything
+ * it points to: its text store (the string itself, or the cached text form of
+ * a number) and, for the types above 100, a payload.
+ *
+ * The arithmetic of the language lives in the evaluator; here are the
+ * conversions it uses, equality, division, arrays with optional keys, string
+ * sets, locations and program values, and the text forms and JSON
+ * (variablestore_text.cpp, variablestore_json.cpp).
+ *
+ * Integer arithmetic wraps in two's complement; nothing here overflows.
+ */
+#pragma once
+
+#include "support/pointerarraymanager.h"
+#include "support/specificlocationw.h"
+#include "support/strstoreexw.h"
+#include "support/strstorew.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+class ErrorStoreW;
+class JyxProgramStore;
+
+class VariableStore {
+public:
+    // Type codes. A code above 100 owns a payload.
+    enum Type : uint8_t {
+        kUndefined = 0,
+        kString = 1,
+        kInteger = 2,
+        kFloat = 3,
+        kArray = 101,
+        kStringSetCase = 102,
+        kStringSetNoCase = 103,
+        kLocation = 104,
+        kProgram = 105,
+    };
+    static constexpr uint8_t kFirstPayloadType = 101;
+
+    // Error codes of divideBy (and of the language's "/" and "%").
+    static constexpr int32_t kErrorIntegerDivisionByZero = 2012051803;
+    static constexpr int32_t kErrorFloatDivisionByZero = 2013020400;
+    static constexpr char16_t kTextDivisionByZero[] = u"division by 0 (zero)";
+
+    // Payload of an array: elements by position (a slot may be a hole) and,
+    // optionally, one key per element in insertion order.
+    struct ArrayData {
+        ArrayData();
+        ~ArrayData();
+        PointerArrayManagerT<VariableStore> values;                 // owning; slots may be null
+        std::unique_ptr<PointerArrayManagerT<StrStoreExW>> keys;    // owning; ownerValue = element index
+        uint32_t count = 0;  // one more than the highest element index in use
+
+        // Element index of the key (length 0: measured), or -1; linear search
+        // in insertion order, case-sensitive.
+        int findKey(const char16_t *text, uint32_t length) const;
+        int findKey(const StrStoreW &key) const { return findKey(key.getString(), key.getStringLength(), true); }
+        // Element index of the key, adding it (with a new undefined element)
+        // when missing. A null text raises "2012052500".
+        int findOrAddKey(const char16_t *text, uint32_t length);
+        int findOrAddKey(const StrStoreW &key);
+        // Appends the key entry, gives it the index count and a new undefined
+        // element there; returns the index.
+        int addKey(std::unique_ptr<StrStoreExW> entry);
+        // The key entry naming element index, or null.
+        const StrStoreExW *findKeyOfElement(uint32_t index) const;
+        // The element at index (null for a hole or past the count).
+        VariableStore *at(uint32_t index) const
+        {
+            return index < count && index < values.allocated ? values.items[index] : nullptr;
+        }
+        // The element at index, created undefined when missing; the count
+        // grows to index + 1.
+        VariableStore *elementAt(uint32_t index);
+        // Appends a value at index count and returns it.
+        VariableStore *append();
+        uint32_t keyCount() const { return keys ? keys->inarray : 0; }
+        // Many keys get a hash index beside the list (same answers, found
+        // without a linear search); called after a key entry was appended.
+        void indexKey(const StrStoreExW *entry);
+
+    private:
+        int findKey(const char16_t *text, uint32_t length, bool exactLength) const;
+        struct KeyIndex;
+        std::unique_ptr<KeyIndex> m_index;
+    };
+
+    // Ordinal / case-insensitive order of the two string-set types.
+    struct OrdinalLess {
+        bool operator()(const std::u16string &a, const std::u16string &b) const { return a < b; }
+    };
+    struct NoCaseLess {
+        bool operator()(const std::u16string &a, const std::u16string &b) const;
+    };
+    using StringSetCase = std::set<std::u16string, OrdinalLess>;
+    using StringSetNoCase = std::set<std::u16string, NoCaseLess>;
+
+    // Payload of a program value: shares one compiled program.
+    struct ProgramHolder {
+        std::shared_ptr<const JyxProgramStore> program;
+    };
+
+    VariableStore() noexcept { value.i = 0; }
+    VariableStore(const VariableStore &source);
+    VariableStore &operator=(const VariableStore &source);
+    virtual ~VariableStore();
+
+    // ---- lifecycle ----
+    // Frees the payload of a type above 100, takes the new type and makes its
+    // empty payload; numbers keep the value field as it was.
+    void setType(uint8_t newType);
+    // Frees the payload of the current type (the type code stays).
+    void destruct_DATATYPE_100();
+    // A new value assigned from source; null for null.
+    static VariableStore *clone(const VariableStore *source);
+    // Takes over the source's content (see the rules in the .cpp).
+    void moveFrom(VariableStore &source);
+    // Becomes an empty string; returns its text store.
+    StrStoreW *setEmptyString();
+    // Becomes a string holding text.
+    void setString(const char16_t *text, uint32_t length);
+    void setString(const StrStoreW &text) { setString(text.getString(), text.getStringLength()); }
+    void setInteger(int32_t v)
+    {
+        if (type >= kFirstPayloadType)
+            setType(kInteger);
+        type = kInteger;
+        value.i = v;
+    }
+    void setFloat(double v)
+    {
+        if (type >= kFirstPayloadType)
+            setType(kFloat);
+        type = kFloat;
+        value.f = v;
+    }
+    void reset()
+    {
+        if (type >= kFirstPayloadType)
+            destruct_DATATYPE_100();
+        type = kUndefined;
+    }
+    // Becomes a program value holding a new, empty program store.
+    JyxProgramStore *setNewProgram();
+    // Becomes a location when it is not one; returns it.
+    SpecificLocationW *getLocation();
+
+    // ---- reading ----
+    uint8_t getType() const noexcept { return type; }
+    bool isUndefined() const noexcept { return type == kUndefined; }
+    bool isString() const noexcept { return type == kString; }
+    bool isInteger() const noexcept { return type == kInteger; }
+    bool isFloat() const noexcept { return type == kFloat; }
+    bool isArray() const noexcept { return type == kArray; }
+    bool isStringSet() const noexcept { return type == kStringSetCase || type == kStringSetNoCase; }
+    int32_t getInteger() const noexcept { return value.i; }
+    double getFloat() const noexcept { return value.f; }
+    // The text store (null when there is none).
+    StrStoreW *getTextStore() const noexcept { return text; }
+    // A string's own text (the empty text when it has no store).
+    const StrStoreW &stringText() const;
+    ArrayData *getArray() const noexcept { return type == kArray ? static_cast<ArrayData *>(value.p) : nullptr; }
+    StringSetCase *getStringSetCase() const noexcept
+    {
+        return type == kStringSetCase ? static_cast<StringSetCase *>(value.p) : nullptr;
+    }
+    StringSetNoCase *getStringSetNoCase() const noexcept
+    {
+        return type == kStringSetNoCase ? static_cast<StringSetNoCase *>(value.p) : nullptr;
+    }
+    const SpecificLocationW *getLocationPayload() const noexcept
+    {
+        return type == kLocation ? static_cast<SpecificLocationW *>(value.p) : nullptr;
+    }
+    ProgramHolder *getProgramHolder() const noexcept
+    {
+        return type == kProgram ? static_cast<ProgramHolder *>(value.p) : nullptr;
+    }
+
+    // ---- conversions ----
+    // The value as the language reads it as an integer / a float, without
+    // changing it: integer as is, float truncated toward zero (saturating;
+    // NaN 0), string by its leading decimal integer, other types 0.
+    int32_t integerValue() const;
+    double floatValue() const;
+    void convertToInteger();
+    void convertToFloat();
+    // A string stays as it is; an integer "%d", a float "%lf"; every other
+    // type the empty string. Returns the text store.
+    StrStoreW *convertToString();
+    // The text form in the value's own text store without changing the type:
+    // a string its own text, an integer "%d", a float "%lf", others empty.
+    StrStoreW *getAsText();
+    // The number's text ("%d" / "%lf") in the text store; null for others.
+    StrStoreW *getNumberText();
+    // Text readers used by every conversion.
+    static int32_t textToInteger(const char16_t *text);
+    static double textToFloat(const char16_t *text);
+    static int32_t doubleToInteger(double v) noexcept;
+    // "%d" and "%lf" (six decimals) in the C locale.
+    static void formatInteger(StrStoreW &out, int32_t v, bool append);
+    static void formatFloat6(StrStoreW &out, double v, bool append);
+
+    // ---- tests ----
+    bool isEmpty() const;
+    // A string of one or more '0' and nothing else, integer 0 or float 0.0.
+    bool isZero() const;
+    bool equalsSameType(const VariableStore &other) const;
+    // Strict equality ("==="): same type and equalsSameType.
+    bool strictEquals(const VariableStore &other) const { return type == other.type && equalsSameType(other); }
+
+    // ++ and --: an integer changes by step; undefined, a string (its
+    // leading integer) or any structured value first becomes an integer; a
+    // float stays a float. Returns the new integer value.
+    int32_t incrementBy(int32_t step);
+
+    // ---- division ----
+    // The "/" operator: the quotient replaces this value; a zero divisor
+    // sets the error (when errors is given) and leaves this value.
+    void divideBy(const VariableStore &divisor, ErrorStoreW *errors);
+    // Two's complement division and remainder (INT_MIN / -1 is INT_MIN).
+    static int32_t divideInt(int32_t a, int32_t b) noexcept { return (b == -1) ? int32_t(0u - uint32_t(a)) : a / b; }
+    static int32_t remainderInt(int32_t a, int32_t b) noexcept { return (b == -1) ? 0 : a % b; }
+
+    // ---- arrays ----
+    // The element texts searched by these: a string's own text, a number's
+    // text form; other elements and holes are skipped.
+    int indexOfText(const char16_t *text, uint32_t startIndex, bool exact) const;
+    int indexOfText(const StrStoreW &text, uint32_t startIndex, bool exact) const;
+    int countTextMatches(const StrStoreW &text, uint32_t startIndex, bool exact) const;
+    // Whether the array (or string set) holds any text of a list ended by an
+    // empty text or null.
+    bool containsAnyText(const char16_t *const *list, bool exact) const;
+    // Trims every string element in place, recursing into nested arrays
+    // (mode 1: C white space, 2: ASCII white space).
+    void trimStrings(int mode);
+    // Read-mode element lookup: a key or a position below the count.
+    VariableStore *findElement(const VariableStore &key) const;
+
+    // ---- string sets ----
+    bool setContainsText(const char16_t *text) const;
+    // Adds the text unless the set already holds it; false for other types.
+    bool setInsert(const StrStoreW &text);
+
+    // ---- text forms and JSON (variablestore_text.cpp, variablestore_json.cpp) ----
+    // Options of appendListText.
+    static constexpr uint32_t kListNoQuotes = 0x1;
+    static constexpr uint32_t kListSkipFirst = 0x2;
+    static constexpr uint32_t kListAnd = 0x4;
+    static constexpr uint32_t kListAppend = 0x8;
+    static constexpr uint32_t kListOr = 0x10;
+    // The deepest nesting the JSON reader and the writers follow.
+    static constexpr int kMaxNesting = 512;
+
+    // Appends the plain text form of value to out.
+    static StrStoreW &writeValueText(StrStoreW &out, const VariableStore &value);
+    // Appends the display form ('text', 5, 1.50, (array), ...).
+    StrStoreW &appendDisplayText(StrStoreW &out) const;
+    // The list form of an array's string elements ("a", "b", or "c").
+    StrStoreW &appendListText(StrStoreW &out, uint32_t options) const;
+    // The JSON text of this value (emptied first unless append).
+    StrStoreW &writeJson(StrStoreW &out, bool append) const;
+
+    // Reader state of readJson.
+    struct JsonReader {
+        const char16_t *pos = nullptr;       // current character (NUL-terminated text); advanced
+        StrStoreExW *source = nullptr;       // for locations
+        uint32_t options = 0;                // bit 0: record locations
+        int depth = 0;
+    };
+    static constexpr uint32_t kJsonLocations = 1;
+    // Reads one JSON value at the reader's position; true on success. On
+    // failure the value keeps what was read so far.
+    bool readJson(JsonReader &reader, bool key = false);
+    // Convenience: reads a whole text; true on success.
+    bool readJsonText(const char16_t *text, uint32_t length);
+    // Becomes the array of the pieces of text split at separator.
+    void setFromSplitText(const char16_t *textPtr, const StrStoreW &separator);
+
+protected:
+    StrStoreW *text = nullptr;  // owned; the string, or a number's cached text
+    uint8_t type = kUndefined;
+    union {
+        int32_t i;
+        double f;
+        void *p;
+    } value;
+
+private:
+    void copyArrayFrom(const ArrayData &source);
+    StrStoreW &ensureText();
+    bool readJsonValue(JsonReader &reader, bool key);
+    bool readJsonArray(JsonReader &reader);
+    bool readJsonObject(JsonReader &reader);
+    void writeJsonTo(StrStoreW &out, int depth) const;
+    static void writePlainText(StrStoreW &out, const VariableStore &value, int depth);
+};
+
+// A variable of the symbol table: a value with its name (without "$").
+class VariableStoreWithName : public VariableStore {
+public:
+    VariableStoreWithName(const char16_t *nameText, uint32_t length) : name(0, size_t(length) + 1)
+    {
+        name.setStringAndStringLength_NoTerminatingNull(nameText, length);
+    }
+    // Assigning sets the value; the name stays.
+    using VariableStore::operator=;
+    StrStoreW name;
+};

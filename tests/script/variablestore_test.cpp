@@ -1,0 +1,244 @@
+// Script values: copies, moves, conversions, comparisons, division, arrays
+// and string sets.
+#include "script/variablestore.h"
+#include "support/errorstorew.h"
+
+#include <gtest/gtest.h>
+#include <climits>
+#include <string>
+
+namespace {
+
+std::string u8(const StrStoreW &s)
+{
+    return QString::fromUtf16(s.getString(), s.getStringLength()).toStdString();
+}
+
+VariableStore str(const char16_t *t)
+{
+    VariableStore v;
+    v.setString(StrStoreW(t));
+    return v;
+}
+VariableStore num(int32_t i)
+{
+    VariableStore v;
+    v.setInteger(i);
+    return v;
+}
+VariableStore flt(double d)
+{
+    VariableStore v;
+    v.setFloat(d);
+    return v;
+}
+VariableStore arrayOf(std::initializer_list<VariableStore> items)
+{
+    VariableStore v;
+    v.setType(VariableStore::kArray);
+    for (const VariableStore &item : items)
+        *v.getArray()->append() = item;
+    return v;
+}
+
+std::string plain(const VariableStore &v)
+{
+    StrStoreW out;
+    VariableStore::writeValueText(out, v);
+    return u8(out);
+}
+
+TEST(VariableStoreTest, ArrayCopiesAreDeepAndSelfAssignmentKeepsAll)
+{
+    VariableStore a = arrayOf({num(1), str(u"x")});
+    a.getArray()->findOrAddKey(u"k", 1);
+    VariableStore b;
+    b = a;
+    *b.getArray()->at(0) = num(9);
+    EXPECT_EQ(plain(a), "array(1, \"x\", )");
+    EXPECT_EQ(plain(b), "array(9, \"x\", )");
+    EXPECT_EQ(b.getArray()->findKey(u"k", 0), 2);
+    a = a;
+    EXPECT_EQ(plain(a), "array(1, \"x\", )");
+
+    // Assigning an element of an array to the array itself.
+    VariableStore nested = arrayOf({arrayOf({num(5)})});
+    nested = *nested.getArray()->at(0);
+    EXPECT_EQ(plain(nested), "array(5)");
+}
+
+TEST(VariableStoreTest, StringSetsAreCopiedWithTheirMembers)
+{
+    VariableStore set;
+    set.setType(VariableStore::kStringSetNoCase);
+    set.setInsert(StrStoreW(u"Abc"));
+    set.setInsert(StrStoreW(u"ABC"));
+    EXPECT_EQ(set.getStringSetNoCase()->size(), 1u);
+    VariableStore copy;
+    copy = set;
+    EXPECT_TRUE(copy.setContainsText(u"abc"));
+    VariableStore inArray = arrayOf({set});
+    VariableStore arrayCopy = inArray;
+    EXPECT_TRUE(arrayCopy.getArray()->at(0)->setContainsText(u"aBc"));
+    VariableStore exact;
+    exact.setType(VariableStore::kStringSetCase);
+    exact.setInsert(StrStoreW(u"Abc"));
+    EXPECT_FALSE(exact.setContainsText(u"abc"));
+    EXPECT_TRUE(exact.setContainsText(u"Abc"));
+}
+
+TEST(VariableStoreTest, MovesAndProgramsShare)
+{
+    VariableStore s = str(u"text");
+    VariableStore target;
+    target.moveFrom(s);
+    EXPECT_TRUE(s.isUndefined());
+    EXPECT_EQ(u8(target.stringText()), "text");
+    VariableStore n = num(4);
+    target.moveFrom(n);
+    EXPECT_EQ(n.getInteger(), 4);
+    EXPECT_EQ(target.getInteger(), 4);
+
+    VariableStore p1;
+    p1.setNewProgram();
+    VariableStore p2;
+    p2 = p1;
+    EXPECT_EQ(p1.getProgramHolder()->program.get(), p2.getProgramHolder()->program.get());
+    EXPECT_EQ(p1.getProgramHolder()->program.use_count(), 2);
+    p2.setInteger(1);
+    EXPECT_EQ(p1.getProgramHolder()->program.use_count(), 1);
+}
+
+struct ConversionRow {
+    const char *name;
+    VariableStore (*make)();
+    int32_t integer;
+    const char *string;
+};
+
+TEST(VariableStoreTest, ConversionsToIntegerAndString)
+{
+    const ConversionRow rows[] = {
+        {"digits then letters", [] { return str(u"12abc"); }, 12, "12abc"},
+        {"letters", [] { return str(u"abc"); }, 0, "abc"},
+        {"space and sign", [] { return str(u" -7"); }, -7, " -7"},
+        {"saturates", [] { return str(u"99999999999"); }, INT_MAX, "99999999999"},
+        {"negative float", [] { return flt(-2.9); }, -2, "-2.900000"},
+        {"float text", [] { return flt(2.5); }, 2, "2.500000"},
+        {"huge float saturates", [] { return flt(1e300); }, INT_MAX, nullptr},
+        {"nan", [] { return flt(0.0 / 0.0); }, 0, nullptr},
+        {"array", [] { return arrayOf({num(1)}); }, 0, ""},
+        {"undefined", [] { return VariableStore(); }, 0, ""},
+    };
+    for (const ConversionRow &row : rows) {
+        VariableStore v = row.make();
+        VariableStore w = row.make();
+        v.convertToInteger();
+        EXPECT_EQ(v.getInteger(), row.integer) << row.name;
+        if (row.string) {
+            EXPECT_EQ(u8(*w.convertToString()), row.string) << row.name;
+            EXPECT_TRUE(w.isString()) << row.name;
+        }
+    }
+    VariableStore f = str(u"-0.5e-3x");
+    f.convertToFloat();
+    EXPECT_DOUBLE_EQ(f.getFloat(), -0.0005);
+}
+
+TEST(VariableStoreTest, NumberTextsUseTheCLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::German));
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    VariableStore f = flt(1.25);
+    EXPECT_EQ(u8(*f.getAsText()), "1.250000");
+    EXPECT_TRUE(f.isFloat());
+    EXPECT_EQ(plain(f), "1.25");
+    std::setlocale(LC_ALL, "C");
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(VariableStoreTest, EmptinessAndStrictEquality)
+{
+    EXPECT_FALSE(str(u"0").isEmpty());
+    EXPECT_TRUE(num(0).isEmpty());
+    EXPECT_TRUE(str(u"").isEmpty());
+    EXPECT_FALSE(arrayOf({VariableStore()}).isEmpty());
+    EXPECT_TRUE(VariableStore().strictEquals(VariableStore()));
+    EXPECT_FALSE(str(u"abc").strictEquals(str(u"ABC")));
+    EXPECT_FALSE(flt(0.0 / 0.0).strictEquals(flt(0.0 / 0.0)));
+    EXPECT_FALSE(arrayOf({}).strictEquals(arrayOf({})));
+    EXPECT_FALSE(num(1).strictEquals(flt(1.0)));
+}
+
+struct DivisionRow {
+    const char *name;
+    VariableStore left, right;
+    uint8_t type;
+    double result;
+    int32_t error;
+};
+
+TEST(VariableStoreTest, Division)
+{
+    const DivisionRow rows[] = {
+        {"integers truncate", num(7), num(2), VariableStore::kInteger, 3, 0},
+        {"string dividend", str(u"7"), num(2), VariableStore::kInteger, 3, 0},
+        {"float divisor", num(7), flt(2.0), VariableStore::kFloat, 3.5, 0},
+        {"string by float", str(u"7.5"), flt(2.5), VariableStore::kFloat, 3.0, 0},
+        {"negative truncates toward zero", num(-7), num(2), VariableStore::kInteger, -3, 0},
+        {"smallest by -1 wraps", num(INT_MIN), num(-1), VariableStore::kInteger, INT_MIN, 0},
+        {"integer by zero", num(1), num(0), VariableStore::kInteger, 1, 2012051803},
+        {"float by zero", flt(1.0), num(0), VariableStore::kFloat, 1.0, 2013020400},
+    };
+    for (const DivisionRow &row : rows) {
+        VariableStore left = row.left;
+        ErrorStoreW errors;
+        left.divideBy(row.right, &errors);
+        EXPECT_EQ(errors.getCode(), row.error) << row.name;
+        if (row.error) {
+            EXPECT_EQ(u8(*errors.getMessage()), "division by 0 (zero)") << row.name;
+            continue;
+        }
+        EXPECT_EQ(left.getType(), row.type) << row.name;
+        EXPECT_DOUBLE_EQ(left.getType() == VariableStore::kFloat ? left.getFloat() : left.getInteger(), row.result)
+            << row.name;
+    }
+    EXPECT_EQ(VariableStore::remainderInt(INT_MIN, -1), 0);
+}
+
+TEST(VariableStoreTest, ArraySearchesAndKeys)
+{
+    VariableStore a = arrayOf({str(u"abc"), num(5), flt(1.5), arrayOf({})});
+    EXPECT_EQ(a.indexOfText(u"ABC", 0, true), -1);
+    EXPECT_EQ(a.indexOfText(u"ABC", 0, false), 0);
+    EXPECT_EQ(a.indexOfText(u"5", 0, true), 1);
+    EXPECT_EQ(a.indexOfText(u"1.5", 0, true), -1);
+    EXPECT_EQ(a.indexOfText(u"1.500000", 0, true), 2);
+    EXPECT_EQ(a.countTextMatches(StrStoreW(u"ABC"), 0, false), 1);
+    const char16_t *list[] = {u"zz", u"5", nullptr};
+    EXPECT_TRUE(a.containsAnyText(list, true));
+
+    VariableStore::ArrayData *array = a.getArray();
+    EXPECT_EQ(array->findOrAddKey(u"new", 3), 4);
+    EXPECT_EQ(array->count, 5u);
+    EXPECT_EQ(array->findOrAddKey(u"new", 3), 4);
+    EXPECT_THROW(array->findOrAddKey(nullptr, 0), JyxException);
+    // Many keys switch to an index; answers stay the same.
+    for (int i = 0; i < 40; ++i) {
+        const std::u16string k = u"key" + std::u16string(1, char16_t(u'A' + i));
+        EXPECT_EQ(array->findOrAddKey(k.c_str(), uint32_t(k.size())), 5 + i);
+    }
+    EXPECT_EQ(array->findKey(u"new", 0), 4);
+    EXPECT_EQ(array->findKey(u"keyB", 0), 6);
+    VariableStore copy = a;
+    EXPECT_EQ(copy.getArray()->findKey(u"keyC", 0), 7);
+}
+
+TEST(VariableStoreTest, TrimStringsRecurses)
+{
+    VariableStore a = arrayOf({str(u" a\t"), arrayOf({str(u"\nb ")}), num(1)});
+    a.trimStrings(2);
+    EXPECT_EQ(plain(a), "array(\"a\", array(\"b\"), 1)");
+}
+
+} // namespace
