@@ -155,12 +155,6 @@ void JyxProgramStore::skipBlock(char16_t close, char16_t open)
     });
 }
 
-void JyxProgramStore::skipOptionalSemicolon()
-{
-    if (!hasError() && nextIs(TokenKind::kSemicolon))
-        ++cursor;
-}
-
 void JyxProgramStore::skipNextStatement()
 {
     JyxTokenClass *token = nextToken();

@@ -137,7 +137,11 @@ public:
     // ---- skipping ----
     void skipStatement(JyxToken::JyxTokenClass *current);
     void skipBlock(char16_t close, char16_t open);
-    void skipOptionalSemicolon();
+    void skipOptionalSemicolon()
+    {
+        if (cursor < tokenCount && tokens->items[cursor]->kind == TokenKind::kSemicolon && !hasError())
+            ++cursor;
+    }
     void skipNextStatement();
     // Takes "(" and moves past its ")" (ignoring what is inside); otherwise
     // takes nothing.
@@ -154,8 +158,22 @@ public:
     bool isVariableReferenceNext();
 
     // ---- expecting punctuation ----
-    bool expectLeftParenthesis(const char16_t *suffix) { return expect(TokenKind::kOpenParen, kErrorLeftParenthesis, u"left parenthesis", suffix); }
-    bool expectRightParenthesis(const char16_t *suffix) { return expect(TokenKind::kCloseParen, kErrorRightParenthesis, u"right parenthesis", suffix); }
+    bool expectLeftParenthesis(const char16_t *suffix)
+    {
+        if (nextIs(TokenKind::kOpenParen) && !hasError()) {
+            ++cursor;
+            return true;
+        }
+        return expect(TokenKind::kOpenParen, kErrorLeftParenthesis, u"left parenthesis", suffix);
+    }
+    bool expectRightParenthesis(const char16_t *suffix)
+    {
+        if (nextIs(TokenKind::kCloseParen) && !hasError()) {
+            ++cursor;
+            return true;
+        }
+        return expect(TokenKind::kCloseParen, kErrorRightParenthesis, u"right parenthesis", suffix);
+    }
     bool expectSemicolon(const char16_t *suffix) { return expect(TokenKind::kSemicolon, kErrorSemicolon, u"semicolon", suffix); }
     bool expectEndBracket(const char16_t *suffix) { return expect(TokenKind::kCloseBracket, kErrorEndBracket, u"end bracket", suffix); }
     bool expectComma(const char16_t *suffix) { return expect(TokenKind::kComma, kErrorComma, u"comma", suffix); }

@@ -229,7 +229,7 @@ void VariableStore::destruct_DATATYPE_100()
     value.p = nullptr;
 }
 
-VariableStore &VariableStore::operator=(const VariableStore &source)
+VariableStore &VariableStore::assignFrom(const VariableStore &source)
 {
     if (&source == this)
         return *this;

@@ -108,7 +108,16 @@ public:
 
     VariableStore() noexcept { value.i = 0; }
     VariableStore(const VariableStore &source);
-    VariableStore &operator=(const VariableStore &source);
+    VariableStore &operator=(const VariableStore &source)
+    {
+        // Numbers into a value without a payload: the common case, inline.
+        if ((source.type == kInteger || source.type == kFloat) && type < kFirstPayloadType) {
+            type = source.type;
+            value = source.value;
+            return *this;
+        }
+        return assignFrom(source);
+    }
     virtual ~VariableStore();
 
     // ---- lifecycle ----
@@ -293,6 +302,7 @@ protected:
     } value;
 
 private:
+    VariableStore &assignFrom(const VariableStore &source);
     void copyArrayFrom(const ArrayData &source);
     StrStoreW &ensureText();
     bool readJsonValue(JsonReader &reader, bool key);

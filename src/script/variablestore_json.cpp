@@ -9,6 +9,8 @@
 #include "support/numbertext.h"
 
 #include <charconv>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -207,22 +209,107 @@ bool VariableStore::readJson(JsonReader &reader, bool key)
     return ok;
 }
 
+namespace {
+
+// Reads the JSON string at p (the opening quote) into target. Runs without
+// escapes are copied whole; a bad escape keeps its backslash, as the
+// support library's reader does. False for a control character or the end
+// of the text before the closing quote.
+bool readJsonString(VariableStore &target, const char16_t *&p)
+{
+    const char16_t *start = ++p;
+    while (*p != u'"' && *p != u'\\' && *p >= 0x20 && !(*p >= 0x7F && *p <= 0x9F))
+        ++p;
+    if (*p == u'"') {
+        target.setString(start, uint32_t(p - start));
+        ++p;
+        return true;
+    }
+    static thread_local std::u16string text;
+    text.assign(start, size_t(p - start));
+    for (;;) {
+        const char16_t c = *p;
+        if (c == u'"') {
+            target.setString(text.data(), uint32_t(text.size()));
+            ++p;
+            return true;
+        }
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            target.setString(text.data(), uint32_t(text.size()));
+            return false;
+        }
+        if (c != u'\\') {
+            text += c;
+            ++p;
+            continue;
+        }
+        const char16_t e = p[1];
+        char16_t unit = 0;
+        int used = 2;
+        switch (e) {
+        case u'"': unit = u'"'; break;
+        case u'/': unit = u'/'; break;
+        case u'\\': unit = u'\\'; break;
+        case u'b': unit = u'\b'; break;
+        case u'f': unit = u'\f'; break;
+        case u'n': unit = u'\n'; break;
+        case u'r': unit = u'\r'; break;
+        case u't': unit = u'\t'; break;
+        case u'u': {
+            int value = 0;
+            int digits = 0;
+            for (; digits < 4; ++digits) {
+                const char16_t h = p[2 + digits];
+                const int d = h >= u'0' && h <= u'9'   ? h - u'0'
+                              : h >= u'a' && h <= u'f' ? h - u'a' + 10
+                              : h >= u'A' && h <= u'F' ? h - u'A' + 10
+                                                       : -1;
+                if (d < 0)
+                    break;
+                value = value * 16 + d;
+            }
+            if (digits == 4) {
+                unit = char16_t(value);
+                used = 6;
+                if (unit == 0) {
+                    p += used;
+                    continue;
+                }
+            } else {
+                used = 1;
+                unit = u'\\';
+            }
+            break;
+        }
+        default:
+            used = 1;
+            unit = u'\\';
+            break;
+        }
+        text += unit;
+        p += used;
+    }
+}
+
+// Elements read but not yet placed, one list per nesting level, reused.
+// Sized once: a nested read must not move the lists of the levels above.
+std::vector<std::unique_ptr<VariableStore>> &scratchList(int depth)
+{
+    static thread_local std::vector<std::vector<std::unique_ptr<VariableStore>>> lists(
+        size_t(VariableStore::kMaxNesting) + 1);
+    lists[size_t(depth)].clear();
+    return lists[size_t(depth)];
+}
+
+} // namespace
+
 bool VariableStore::readJsonValue(JsonReader &reader, bool key)
 {
     const char16_t *&p = reader.pos;
     skipWhiteSpace(p);
     const char16_t c = *p;
-    if (c == u'"') {
-        StrStoreW *target = setEmptyString();
-        const char16_t *next = nullptr;
-        if (!StrStoreW::parseJsonString(target, p, &next, nullptr)) {
-            if (next)
-                p = next;
-            return false;
-        }
-        p = next;
-        return true;
-    }
+    if (c == u'"')
+        return readJsonString(*this, p);
     if (key)
         return false;
     if (c == u'-' || qx::support::isDecimalDigit(c)) {
@@ -266,7 +353,9 @@ bool VariableStore::readJsonArray(JsonReader &reader)
     const char16_t *&p = reader.pos;
     ++p;
     setType(kArray);
-    ArrayData *array = getArray();
+    // Elements are gathered first and placed once, so the slot array is
+    // allocated exactly instead of growing.
+    std::vector<std::unique_ptr<VariableStore>> &read = scratchList(reader.depth);
     ++reader.depth;
     bool ok = false;
     for (;;) {
@@ -276,7 +365,8 @@ bool VariableStore::readJsonArray(JsonReader &reader)
             ok = true;
             break;
         }
-        if (!array->append()->readJson(reader, false))
+        read.push_back(std::make_unique<VariableStore>());
+        if (!read.back()->readJson(reader, false))
             break;
         skipWhiteSpace(p);
         if (*p == u',') {
@@ -290,6 +380,12 @@ bool VariableStore::readJsonArray(JsonReader &reader)
         break;
     }
     --reader.depth;
+    ArrayData *array = getArray();
+    array->values.reserveSlots(uint32_t(read.size()));
+    for (std::unique_ptr<VariableStore> &element : read)
+        array->values.items[array->values.inarray++] = element.release();
+    array->count = uint32_t(read.size());
+    read.clear();
     return ok;
 }
 

@@ -1,0 +1,314 @@
+/*
+ * InterpreterW: runs the user functions of a functions file. It executes the
+ * token list of a program store directly (no syntax tree): a cursor walks
+ * the tokens, expressions and statements are evaluated as they are met, and
+ * branches that are not taken are stepped over with the bracket positions
+ * the tokenizer recorded. All variables live in one namespace, kept for the
+ * interpreter's life, so values set by one call are seen by the next.
+ *
+ * Script errors are recorded in the caller's ErrorStoreW (a code and a text
+ * ending with an excerpt of the source) and stop the run; internal failures
+ * are JyxExceptions whose text records the path through the layers ("tag: "
+ * + class + message). Runs are bounded: a nesting depth limit covers user
+ * calls, eval, function values and nested expressions, and the host is
+ * asked every few hundred statements whether the run should stop.
+ *
+ * One thread at a time: the batch run calls it under its interpreter lock.
+ * The members are defined by concern in interpreterw_*.cpp and
+ * builtins_*.cpp.
+ */
+#pragma once
+
+#include "script/jyxprogramstore.h"
+#include "script/scripthost.h"
+#include "script/symbolvaluestorew.h"
+#include "script/variablestore.h"
+#include "support/errorstorew.h"
+#include "support/intstorew.h"
+#include "support/jyxstackclass.h"
+#include "support/strstoreexw.h"
+
+#include <cstdint>
+#include <memory>
+
+class ScriptRegex;
+class StringArrayStoreW;
+
+class InterpreterW {
+public:
+    // Flags of callUserFunction.
+    static constexpr uint32_t kCallMissingIsNoError = 0x1;
+    static constexpr uint32_t kCallKeepErrors = 0x2;
+    static constexpr uint32_t kCallAnnounce = 0x10;
+    // Flag of loadFunctionsFile: names is a ";"-separated list.
+    static constexpr uint32_t kLoadList = 0x1;
+    // Results of callUserFunction.
+    static constexpr int kCallDone = 0;
+    static constexpr int kCallNoSuchFunction = 1;
+    static constexpr int kCallNoProgram = 2;
+
+    // Error codes of the interpreter core.
+    static constexpr int32_t kErrorUndefinedFunction = 99121301;
+    static constexpr int32_t kErrorBadToken = 2012051801;
+    static constexpr int32_t kErrorUndefinedVariableFast = 2013101801;
+    static constexpr int32_t kErrorNonFunction = 2014052801;
+    static constexpr int32_t kErrorDoWhile = 98081701;
+    // Errors of this implementation's limits.
+    static constexpr int32_t kErrorTooDeep = 2026121401;
+    static constexpr int32_t kErrorStopped = 2026121402;
+    static constexpr int32_t kErrorTextTooLong = 2026121403;
+    // The longest text "+" builds and the highest array position: a script
+    // that grows without end meets a script error, not the memory limit.
+    static constexpr uint32_t kMaxTextLength = 16u * 1024 * 1024;
+    static constexpr int32_t kMaxArrayPosition = 16 * 1024 * 1024;
+    // The deepest nesting of calls, eval and expressions a run may reach.
+    static constexpr int kMaxDepth = 1000;
+    // Statements between two questions to the host whether to stop.
+    static constexpr uint32_t kStopCheckInterval = 256;
+
+    explicit InterpreterW(ScriptHost *host = nullptr);
+    ~InterpreterW();
+    InterpreterW(const InterpreterW &) = delete;
+    InterpreterW &operator=(const InterpreterW &) = delete;
+
+    // ---- the object (interpreterw.cpp) ----
+    void setHost(ScriptHost *host) { m_host = host ? host : &m_defaultHost; }
+    ScriptHost &host() const { return *m_host; }
+    // The destructive-functions flag from an engine configuration (flag word
+    // 1039); 0 for a negative handle.
+    void loadDestructiveFunctionsFlag(int32_t configurationHandle);
+    void setDestructiveFunctionsFlag(uint8_t flag) { destructiveFunctions = flag; }
+    uint8_t destructiveFunctionsFlag() const { return destructiveFunctions; }
+    // Loads one functions file (or a ";"-separated list with kLoadList) as
+    // UTF-8 and tokenises it. Returns errors->hasError().
+    bool loadFunctionsFile(ErrorStoreW *errors, const char16_t *names, uint32_t flags);
+    // Tokenises a functions text directly (what loading does after reading).
+    bool loadFunctionsText(ErrorStoreW *errors, const StrStoreW &text);
+    // Runs the function(s) of that name (index: entry of the function list,
+    // -1 to look it up). Returns kCallNoProgram, kCallNoSuchFunction (with
+    // kCallMissingIsNoError) or kCallDone; failures are in errors.
+    int callUserFunction(VariableStore *result, ErrorStoreW *errors, const StrStoreW &name, int index,
+                         uint32_t flags);
+    SymbolValueStoreW &variables() { return symbols; }
+    JyxProgramStore *loadedProgram() const { return program.get(); }
+
+    // ---- statements (interpreterw_statements.cpp) ----
+    void executeStatement(VariableStore *destination, JyxProgramStore *cursor, bool valueWanted);
+    void executeStatementDiscard(JyxProgramStore *cursor);
+    // Runs statements until a return, the end of the tokens or an error
+    // (eval's program).
+    void runStatements(VariableStore *result, JyxProgramStore *program);
+
+    // ---- expressions (interpreterw_expressions.cpp) ----
+    void evaluateExpression(VariableStore *destination, JyxProgramStore *cursor, bool valueWanted);
+    // Evaluates the next expression and moves its text into target.
+    void evaluateAsText(StrStoreW *target, JyxProgramStore *cursor);
+    // Evaluates the next expression as an integer / into a value.
+    int32_t evaluateAsInteger(JyxProgramStore *cursor);
+
+    // ---- variables (interpreterw_variables.cpp) ----
+    VariableStore *resolveVariableReference(StrStoreW *nameText, JyxProgramStore *cursor, bool create);
+
+    // ---- engines shared with the built-ins ----
+    int32_t getValueIntBySelector(ErrorStoreW *errors, int32_t selector);
+    StrStoreW *getValueStringBySelector(ErrorStoreW *errors, StrStoreW *out, int32_t selector);
+    int32_t randomBelow(ErrorStoreW *errors, int32_t n);
+    int32_t playSoundFile(ErrorStoreW *errors, const char16_t *fileName, int32_t flags);
+    int32_t writeValueToFile(ErrorStoreW *errors, const char16_t *path, VariableStore *value, int32_t flags);
+
+    // A scratch text or value from the pools, emptied, given back when it
+    // goes out of scope (however the scope ends).
+    template <class T>
+    class ObjectFromPoolClass {
+    public:
+        explicit ObjectFromPoolClass(InterpreterW &interp) : m_scoped(interp.poolOf(static_cast<T *>(nullptr)))
+        {
+            empty(*m_scoped);
+        }
+        T *get() const { return m_scoped.get(); }
+        T *operator->() const { return m_scoped.get(); }
+        T &operator*() const { return *m_scoped.get(); }
+
+    private:
+        static void empty(StrStoreW &t) { t.clear(); }
+        static void empty(VariableStore &v) { v.reset(); }
+        typename JyxStackClassT<T>::Scoped m_scoped;
+    };
+    using PooledText = ObjectFromPoolClass<StrStoreW>;
+    using PooledValue = ObjectFromPoolClass<VariableStore>;
+
+    // A global variable found or created by name (result variables of the
+    // checks).
+    VariableStore *globalVariable(const char16_t *name);
+    // The compiled syntax pattern of the regular-expression check.
+    const ScriptRegex &regexSyntaxMatcher();
+
+private:
+    JyxStackClassT<StrStoreW> &poolOf(StrStoreW *) { return textPool; }
+    JyxStackClassT<VariableStore> &poolOf(VariableStore *) { return valuePool; }
+
+    // ---- core ----
+    // One level of nesting for as long as it lives; ok is false (with the
+    // error recorded) beyond the limit.
+    struct LevelGuard {
+        LevelGuard(InterpreterW &i, JyxProgramStore *cursor) : interp(i), ok(i.enterLevel(cursor)) {}
+        ~LevelGuard() { interp.leaveLevel(); }
+        LevelGuard(const LevelGuard &) = delete;
+        LevelGuard &operator=(const LevelGuard &) = delete;
+        InterpreterW &interp;
+        const bool ok;
+    };
+    void setProgram(std::unique_ptr<JyxProgramStore> store);
+    bool enterLevel(JyxProgramStore *cursor)
+    {
+        // The stack is measured every few levels (and at the first); the
+        // budget leaves room for the levels between two measurements.
+        if (++m_depth <= kMaxDepth && (m_depth & 7) != 0 && m_depth != 1)
+            return true;
+        return enterLevelChecked(cursor);
+    }
+    bool enterLevelChecked(JyxProgramStore *cursor);
+    void leaveLevel() { --m_depth; }
+    // Every few hundred statements: ask the host whether to stop.
+    bool checkStop(JyxProgramStore *cursor);
+
+    // ---- statements ----
+    void processBlock(VariableStore *destination, JyxProgramStore *cursor, JyxToken::JyxTokenClass *open,
+                      bool valueWanted);
+    void processIf(JyxProgramStore *cursor);
+    void processWhile(JyxProgramStore *cursor);
+    void processDoWhile(JyxProgramStore *cursor);
+    void processFor(JyxProgramStore *cursor);
+    void processReturn(VariableStore *destination, JyxProgramStore *cursor);
+    bool conditionIsTrue(JyxProgramStore *cursor);
+
+    // ---- expressions ----
+    void evaluatePrimary(VariableStore *destination, JyxProgramStore *cursor, JyxToken::JyxTokenClass *token,
+                         bool valueWanted, bool &isVariable);
+    // Applies a binary operator kind; op is the token reported when the
+    // kind has no rule.
+    void applyOperator(VariableStore *left, const VariableStore &right, int32_t kind,
+                       const JyxToken::JyxTokenClass *op, JyxProgramStore *cursor);
+    void applyFoldedComparison(VariableStore *left, const JyxToken::JyxTokenClass *op);
+    void reportBadToken(JyxProgramStore *cursor, const JyxToken::JyxTokenClass *token);
+    void processFastRead(VariableStore *destination, JyxProgramStore *cursor);
+    void processFastAssign(VariableStore *destination, JyxProgramStore *cursor);
+
+    // ---- user functions and function values ----
+    void processFunctionCall(VariableStore *destination, JyxProgramStore *cursor, JyxToken::JyxTokenClass *token);
+    void processFunctionValue(VariableStore *destination, JyxProgramStore *cursor);
+    void callFunctionValue(VariableStore *destination, JyxProgramStore *cursor, const VariableStore &function);
+    bool isDestructiveFunctionsEnabledBuiltin(JyxProgramStore *cursor);
+
+    // ---- variables ----
+    // A resolved reference: the steps after the name, kept so that an
+    // assignment can find its target again after the right side ran.
+    struct ReferencePath;
+    void processVariable(VariableStore *destination, JyxProgramStore *cursor, bool valueWanted);
+    bool processPlainVariable(VariableStore *destination, JyxProgramStore *cursor, bool valueWanted);
+    VariableStore *resolveReference(StrStoreW *nameText, JyxProgramStore *cursor, bool create,
+                                    ReferencePath *path);
+    VariableStore *lookupVariableName(StrStoreW *nameText, JyxProgramStore *cursor, bool create);
+    VariableStore *processVariable_ProcessIndex(VariableStore *container, int32_t stepKind, JyxProgramStore *cursor,
+                                                bool create, ReferencePath *path);
+    // The reference's target found again, creating what is missing; null
+    // (with the error recorded) for a negative position.
+    VariableStore *walkPath(const ReferencePath &path, JyxProgramStore *cursor);
+    void reportUndefinedVariable(JyxProgramStore *cursor, int32_t code, const ReferencePath &path);
+
+    // ---- member calls (interpreterw_members.cpp) ----
+    bool processMemberCall(VariableStore *destination, JyxProgramStore *cursor, VariableStore *subject,
+                           JyxToken::JyxTokenClass *suffix);
+    bool applyMember(VariableStore *destination, JyxProgramStore *cursor, VariableStore *subject,
+                     JyxToken::JyxTokenClass *suffix);
+
+    // ---- core built-ins (interpreterw_core.cpp) ----
+    void builtinAddTarget(JyxProgramStore *cursor);
+    void builtinProgressMessage(JyxProgramStore *cursor);
+    void builtinCurrentTarget(VariableStore *destination, bool withRedirect);
+
+    // ---- built-in dispatch (builtins.cpp) ----
+    // Runs the built-in of the token's kind; false when the kind has none.
+    bool callBuiltin(VariableStore *destination, JyxProgramStore *cursor, JyxToken::JyxTokenClass *token);
+    int32_t candidateList(JyxProgramStore *cursor, int mode, const StrStoreW *text, int32_t number,
+                          const VariableStore *subject, const char16_t *suffix);
+    bool readIntegerArgument(JyxProgramStore *cursor, int32_t &value);
+
+public:
+    // Built-in routines (builtins_*.cpp); each reads its own arguments.
+    int32_t builtinBeginsWith(JyxProgramStore *cursor, int mode);
+    int32_t builtinEndsWith(JyxProgramStore *cursor, int mode);
+    int32_t builtinStrCmp(JyxProgramStore *cursor, int variant);
+    int32_t builtinStrpos(JyxProgramStore *cursor);
+    int32_t builtinStripos(JyxProgramStore *cursor);
+    int32_t builtinStrlen(JyxProgramStore *cursor);
+    void builtinGetMidString(StrStoreW *result, JyxProgramStore *cursor);
+    void builtinReplaceString(StrStoreW *result, JyxProgramStore *cursor, int caseFlag);
+    void builtinTrimFamily(VariableStore *result, JyxProgramStore *cursor, int which);
+    void builtinCaseMap(VariableStore *result, JyxProgramStore *cursor, bool upper);
+    void builtinToInt(VariableStore *result, JyxProgramStore *cursor);
+    void builtinToString(VariableStore *result, JyxProgramStore *cursor);
+    void builtinToStringF(VariableStore *result, JyxProgramStore *cursor);
+    void builtinPluralize(StrStoreW *result, JyxProgramStore *cursor);
+
+    int32_t builtinIsDefined(JyxProgramStore *cursor);
+    int32_t builtinIsSet(JyxProgramStore *cursor, bool any);
+    void builtinUnset(JyxProgramStore *cursor);
+    void builtinUnDefine(JyxProgramStore *cursor);
+    int32_t builtinSetInt(JyxProgramStore *cursor);
+    void builtinSetToVar(VariableStore *subject, JyxProgramStore *cursor);
+    int32_t builtinHasValue(VariableStore *subject, JyxProgramStore *cursor, bool noCase);
+    void builtinInsert(VariableStore *subject, JyxProgramStore *cursor);
+    int32_t builtinGetValueInt(JyxProgramStore *cursor, JyxToken::JyxTokenClass *token);
+    double builtinGetValueFloat(JyxProgramStore *cursor);
+    void builtinGetValueString(StrStoreW *result, JyxProgramStore *cursor, JyxToken::JyxTokenClass *token);
+    void builtinJsonDecode(VariableStore *result, JyxProgramStore *cursor);
+    void builtinJsonEncode(VariableStore *result, JyxProgramStore *cursor);
+
+    void builtinReadFile(VariableStore *result, JyxProgramStore *cursor);
+    int32_t builtinWriteFile(JyxProgramStore *cursor);
+    void builtinDeleteFile(VariableStore *result, JyxProgramStore *cursor);
+    void builtinExists(VariableStore *result, JyxProgramStore *cursor, bool folder);
+    void builtinGetFileInfo(VariableStore *result, JyxProgramStore *cursor);
+    int32_t builtinShellExecute(JyxProgramStore *cursor);
+    void builtinSetPriority(JyxProgramStore *cursor);
+    void builtinSleep(JyxProgramStore *cursor);
+    int32_t builtinPlaySound(JyxProgramStore *cursor);
+    int32_t builtinRandom(JyxProgramStore *cursor);
+    void builtinClearCookies(JyxProgramStore *cursor);
+
+    int32_t builtinMatch(JyxProgramStore *cursor, int mode);
+    int32_t builtinMatchNumber(JyxProgramStore *cursor);
+    int32_t builtinMatchRegEx(JyxProgramStore *cursor);
+    void builtinReplaceRegEx(VariableStore *result, JyxProgramStore *cursor);
+    void builtinUrlCoding(StrStoreW *result, JyxProgramStore *cursor, bool encode);
+    void builtinDateTime(VariableStore *result, JyxProgramStore *cursor, bool time);
+
+    void builtinEval(VariableStore *result, JyxProgramStore *cursor);
+    int32_t builtinCheckVersion(JyxProgramStore *cursor);
+    void builtinGetSourceLine(VariableStore *result, JyxProgramStore *cursor);
+    int32_t builtinCheckArray(JyxProgramStore *cursor);
+    int32_t builtinCheckArrayKeys(JyxProgramStore *cursor);
+    int32_t builtinCheckString(JyxProgramStore *cursor);
+    int32_t builtinCheckStringEx(JyxProgramStore *cursor);
+    void builtinConvertString(StrStoreW *result, JyxProgramStore *cursor, bool extended);
+    void builtinDissect(VariableStore *result, JyxProgramStore *cursor);
+
+private:
+    IntStoreW zeroArray{1, 0};
+    ScriptHost m_defaultHost;
+    ScriptHost *m_host = &m_defaultHost;
+    ErrorStoreW errorStore;
+    StrStoreW text;
+    StrStoreExW locatedText;
+    std::unique_ptr<JyxProgramStore> program;
+    std::unique_ptr<ScriptRegex> regEx;
+    JyxStackClassT<StrStoreW> textPool;
+    JyxStackClassT<VariableStore> valuePool;
+    uint8_t destructiveFunctions = 0;
+    SymbolValueStoreW symbols;
+
+    int m_depth = 0;
+    uintptr_t m_stackBase = 0;
+    uint32_t m_statementCount = 0;
+};

@@ -1,0 +1,228 @@
+// Statements and control flow: statement runners, blocks, if/elseif/else,
+// while, do/while, for and return. A statement is an expression; keywords
+// are primaries whose routines consume the rest of their statement.
+#include "script/interpreterw.h"
+
+using JyxToken::JyxTokenClass;
+
+namespace {
+
+constexpr char16_t kTagExecuteStatement[] = u"2012051810: ";
+constexpr char16_t kTagExecuteStatementDiscard[] = u"2011041180: ";
+constexpr char16_t kTagRunStatements[] = u"2011041179: ";
+constexpr char16_t kTagIf[] = u"2011041248: ";
+constexpr char16_t kTagWhile[] = u"2011041271: ";
+constexpr char16_t kTagDoWhile[] = u"2011041235: ";
+constexpr char16_t kTagFor[] = u"2011041237: ";
+constexpr char16_t kSuffixFor[] = u" for for loop";
+
+} // namespace
+
+void InterpreterW::executeStatement(VariableStore *destination, JyxProgramStore *cursor, bool valueWanted)
+{
+    if (cursor->hasError())
+        return;
+    jyxWrapExceptions(kTagExecuteStatement, [&] {
+        if (!checkStop(cursor))
+            return;
+        evaluateExpression(destination, cursor, valueWanted);
+        cursor->skipOptionalSemicolon();
+    });
+}
+
+void InterpreterW::executeStatementDiscard(JyxProgramStore *cursor)
+{
+    if (cursor->hasError())
+        return;
+    jyxWrapExceptions(kTagExecuteStatementDiscard, [&] {
+        if (!checkStop(cursor))
+            return;
+        PooledValue scratch(*this);
+        evaluateExpression(scratch.get(), cursor, false);
+        cursor->skipOptionalSemicolon();
+    });
+}
+
+void InterpreterW::runStatements(VariableStore *result, JyxProgramStore *prg)
+{
+    jyxWrapExceptions(kTagRunStatements, [&] {
+        while (!prg->stopFlag && !prg->atEnd() && !prg->hasError())
+            executeStatement(result, prg, true);
+        if (prg->stopFlag) {
+            result->moveFrom(prg->returnValue);
+            prg->stopFlag = 0;
+        }
+    });
+}
+
+bool InterpreterW::conditionIsTrue(JyxProgramStore *cursor)
+{
+    PooledValue condition(*this);
+    evaluateExpression(condition.get(), cursor, true);
+    return condition->integerValue() != 0;
+}
+
+void InterpreterW::processBlock(VariableStore *destination, JyxProgramStore *cursor, JyxTokenClass *open,
+                                bool valueWanted)
+{
+    if (!(open->flags & JyxToken::kFlagRelatedIndex))
+        return;
+    const uint32_t close = uint32_t(open->value);
+    while (cursor->cursor < close && !cursor->hasError() && !cursor->stopFlag)
+        executeStatement(destination, cursor, false);
+    if (valueWanted && !destination->isUndefined())
+        destination->reset();
+    // A return leaves the cursor where it stopped; the caller unwinds.
+    if (!cursor->stopFlag && !cursor->hasError())
+        cursor->cursor = close + 1;
+}
+
+void InterpreterW::processIf(JyxProgramStore *cursor)
+{
+    jyxWrapExceptions(kTagIf, [&] {
+        for (;;) {
+            const bool condition = conditionIsTrue(cursor);
+            if (cursor->hasError())
+                return;
+            if (condition) {
+                PooledValue scratch(*this);
+                executeStatement(scratch.get(), cursor, false);
+            } else {
+                cursor->skipNextStatement();
+            }
+            if (cursor->hasError() || cursor->stopFlag)
+                return;
+            JyxTokenClass *next = cursor->peekToken();
+            if (!next)
+                return;
+            if (next->kind == TokenKind::kElse) {
+                ++cursor->cursor;
+                if (cursor->atEnd())
+                    return;
+                if (condition) {
+                    cursor->skipNextStatement();
+                } else {
+                    PooledValue scratch(*this);
+                    executeStatement(scratch.get(), cursor, false);
+                }
+                return;
+            }
+            if (next->kind != TokenKind::kElseIf)
+                return;
+            ++cursor->cursor;
+            if (condition) {
+                if (next->flags & JyxToken::kFlagRelatedIndex)
+                    cursor->cursor = uint32_t(next->value) + 1;
+                return;
+            }
+            // A false condition: the rest is a new if.
+        }
+    });
+}
+
+void InterpreterW::processWhile(JyxProgramStore *cursor)
+{
+    jyxWrapExceptions(kTagWhile, [&] {
+        const uint32_t conditionAt = cursor->cursor;
+        bool condition = conditionIsTrue(cursor);
+        if (cursor->hasError())
+            return;
+        while (condition && !cursor->stopFlag) {
+            executeStatementDiscard(cursor);
+            if (cursor->stopFlag)
+                return;
+            cursor->cursor = conditionAt;
+            condition = conditionIsTrue(cursor);
+            if (cursor->hasError())
+                return;
+        }
+        if (!cursor->stopFlag)
+            cursor->skipNextStatement();
+    });
+}
+
+void InterpreterW::processDoWhile(JyxProgramStore *cursor)
+{
+    jyxWrapExceptions(kTagDoWhile, [&] {
+        const uint32_t bodyAt = cursor->cursor;
+        for (;;) {
+            executeStatementDiscard(cursor);
+            if (cursor->hasError() || cursor->stopFlag)
+                return;
+            JyxTokenClass *token = cursor->nextToken();
+            if (!token)
+                return;
+            if (token->kind != TokenKind::kWhile) {
+                std::u16string message(u"found token '");
+                message.append(token->view());
+                message += u"' where while expected in do/while loop";
+                cursor->reportError(kErrorDoWhile, message);
+                return;
+            }
+            const bool condition = conditionIsTrue(cursor);
+            if (cursor->hasError() || !condition || cursor->stopFlag)
+                return;
+            cursor->cursor = bodyAt;
+        }
+    });
+}
+
+void InterpreterW::processFor(JyxProgramStore *cursor)
+{
+    jyxWrapExceptions(kTagFor, [&] {
+        if (!cursor->expectLeftParenthesis(kSuffixFor))
+            return;
+        if (cursor->nextIs(TokenKind::kSemicolon))
+            ++cursor->cursor;
+        else
+            executeStatementDiscard(cursor);
+        if (cursor->hasError())
+            return;
+        const uint32_t conditionAt = cursor->cursor;
+        bool condition = conditionIsTrue(cursor);
+        if (cursor->hasError() || !cursor->expectSemicolon(kSuffixFor))
+            return;
+        bool hasIncrement = false;
+        uint32_t incrementAt = 0;
+        if (cursor->nextIs(TokenKind::kCloseParen)) {
+            ++cursor->cursor;
+        } else {
+            hasIncrement = true;
+            incrementAt = cursor->cursor;
+            cursor->skipBlock(u')', u'(');
+            if (cursor->hasError())
+                return;
+        }
+        const uint32_t bodyAt = cursor->cursor;
+        while (condition) {
+            executeStatementDiscard(cursor);
+            if (cursor->hasError() || cursor->stopFlag)
+                return;
+            if (hasIncrement) {
+                cursor->cursor = incrementAt;
+                executeStatementDiscard(cursor);
+                if (cursor->hasError())
+                    return;
+            }
+            cursor->cursor = conditionAt;
+            condition = conditionIsTrue(cursor);
+            if (cursor->hasError())
+                return;
+            cursor->cursor = bodyAt;
+        }
+        cursor->cursor = bodyAt;
+        cursor->skipNextStatement();
+    });
+}
+
+void InterpreterW::processReturn(VariableStore *destination, JyxProgramStore *cursor)
+{
+    destination->reset();
+    evaluateExpression(destination, cursor, true);
+    if (cursor->hasError())
+        return;
+    // The value travels to the caller of the function; the statements that
+    // enclose the return only unwind.
+    cursor->returnValue = *destination;
+    cursor->stopFlag = 1;
+}

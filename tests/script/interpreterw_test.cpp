@@ -1,0 +1,380 @@
+// The interpreter: expressions and operators, statements, variables and
+// arrays, member calls, function values, user functions, errors, progress
+// messages and the limits of a run.
+#include "script_test_util.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace scripttest;
+
+struct Row {
+    const char *input;
+    const char *expected;
+};
+
+TEST(InterpreterWTest, OperatorsGroupFromTheRightWithTheirTypeRules)
+{
+    const Row rows[] = {
+        {"10 - 4 - 3", "2:9"},
+        {"(10 - 4) - 3", "2:3"},
+        {"2 * 3 + 4", "2:14"},
+        {"\"5\" == 5", "2:1"},
+        {"5 == \"5abc\"", "2:1"},
+        {"\"abc\" == \"ABC\"", "2:1"},
+        {"\"abc\" === \"ABC\"", "2:0"},
+        {"\"abc\" < \"abd\"", "2:1"},
+        {"\"B\" < \"a\"", "2:1"},
+        {"1.5 * \"2\"", "3:3.00"},
+        {"\"2\" * 1.5", "2:2"},
+        {"\"n=\" + 5", "1:n=5"},
+        {"5 + \"x\"", "1:5x"},
+        {"\"s\" + 1.5", "1:s1.50"},
+        {"1.5 + \"x\"", "1:1.500000x"},
+        {"5 + 1.5", "2:6"},
+        {"1.5 + 2", "3:3.50"},
+        {"!0 && 0", "2:1"},
+        {"!1 || 1", "2:0"},
+        {"7 / 2", "2:3"},
+        {"7 / 2.0", "3:3.50"},
+        {"-7 % 3", "2:-1"},
+        {"7 % -3", "2:1"},
+        {"6 & 3 | 8", "2:2"},
+        {"5 ^ 1", "2:4"},
+        {"1 << 33", "2:2"},
+        {"-8 >> 1", "2:-4"},
+        {"2147483647 + 1", "2:-2147483648"},
+        {"-2147483647 - 2", "2:-2147483645"},
+        {"(-2147483647 - 2)", "2:2147483647"},
+        {"65536 * 65536", "2:0"},
+        {"(-2147483647 - 1) / -1", "2:-2147483648"},
+        {"(-2147483647 - 1) % -1", "2:0"},
+        {"1.5 == 1.5", "2:1"},
+        {"1.9 != 1", "2:0"},
+        {"\"a\" != \"A\"", "2:0"},
+        {"\"a\" <> \"b\"", "2:1"},
+        {"1 === 1.0", "2:0"},
+        {"1 !== 1.0", "2:1"},
+        {"2.5 > 2", "2:1"},
+        {"3 >= \"3x\"", "2:1"},
+        {"\"10\" <= 9", "2:1"},
+        {"(1 < 2) + 1", "2:2"},
+        {"-2 + 3", "2:-5"},
+        {"(-2 + 3)", "2:1"},
+        {"- 1.5", "3:-1.50"},
+        {"-\"4\"", "2:-4"},
+        {"'ab' + 'cd' + 1", "1:abcd1"},
+        {"0x10 + 010", "2:26"},
+        {"t + TRUE + f", "2:2"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(valueOf(row.input), row.expected) << row.input;
+}
+
+TEST(InterpreterWTest, StatementsAndControlFlow)
+{
+    const Row rows[] = {
+        {"$a = 1 $b = 2 return $a + $b;", "2:3"},
+        {"if (0) $a = 1; else $a = 2; return $a;", "2:2"},
+        {"$a = 5; if (\"abc\") $a = 1; return $a;", "2:5"},
+        {"$a = 5; if (\"2x\") $a = 1; return $a;", "2:1"},
+        {"$a = 2; if ($a == 1) { $r = 'one'; } elseif ($a == 2) { $r = 'two'; } else { $r = 'other'; } return $r;",
+         "1:two"},
+        {"$a = 1; $r = ''; if ($a == 1) { $r = $r + 'a'; } elseif ($a == 1) { $r = $r + 'b'; } else { $r = $r + 'c'; }"
+         " $r = $r + 'd'; return $r;",
+         "1:ad"},
+        {"$a = 9; if ($a == 1) { $r = 1; } elseif ($a == 2) { $r = 2; } else { $r = 3; } return $r;", "2:3"},
+        {"$n = 0; while (0) { $n = 1; } return $n;", "2:0"},
+        {"$i = 0; do { $i++; } while ($i < 3); return $i;", "2:3"},
+        {"$s = 0; for ($i = 0; $i < 3; $i++) { $s += $i; } return $s + $i * 10;", "2:33"},
+        {"$i = 2; for (; $i < 5; ) $i++; return $i;", "2:5"},
+        {"$i = 0; while ($i < 10) { $i++; if ($i == 4) { return $i * 100; } } return -1;", "2:400"},
+        {"for ($i = 0; $i < 3; $i++) { if ($i == 1) return 'in for'; } return 'after';", "1:in for"},
+        {"$i = 0; do { return 'in do'; } while (1); return 'after';", "1:in do"},
+        {"5;", "2:5"},
+        {"{ 6; }", "2:6"},
+        {"return;", "0:"},
+        {"$x = 3; $x;", "2:3"},
+    };
+    for (const Row &row : rows) {
+        const Outcome o = runBody(row.input);
+        EXPECT_EQ(o.error, "") << row.input;
+        EXPECT_EQ(o.value, row.expected) << row.input;
+    }
+}
+
+TEST(InterpreterWTest, VariablesArraysAndKeys)
+{
+    const Row rows[] = {
+        {"$a[] = 'x'; $a[] = 'y'; return $a;", "101:array(\"x\", \"y\")"},
+        {"$a[5] = 1; return $a.arrayLength();", "2:6"},
+        {"$a[2] = 1; $a[0] = 'z'; return $a;", "101:array(\"z\", , 1)"},
+        {"$a.name = 'n'; return $a['name'];", "1:n"},
+        {"$a['k'] = 1; $a.k += 2; return $a.k;", "2:3"},
+        {"$i = 1; $j = $i++; return $j + $i * 10;", "2:22"},
+        {"$n++; return $n;", "2:1"},
+        {"$n--; $n--; return $n;", "2:-2"},
+        {"$g = 1.5; $g++; return $g;", "3:2.50"},
+        {"$x = 'ab'; $x += 5; return $x;", "1:ab5"},
+        {"$x = 3; $x += '4'; return $x;", "1:34"},
+        {"$x = 7; $x -= 2; $x *= 3; $x /= 2; $x %= 4; return $x;", "2:3"},
+        {"$x = 6; $x &= 3; $x |= 8; $x ^= 1; $x <<= 2; $x >>= 1; return $x;", "2:22"},
+        {"$x = 2.0; $x *= 1.5; return $x;", "3:3.00"},
+        {"$(\"na\" + \"me\") = 1; return $name;", "2:1"},
+        {"$a[0][1] = 'deep'; return $a;", "101:array(array(, \"deep\"))"},
+        {"$a = 1; $b = $a; $b = 2; return $a;", "2:1"},
+        {"$a[0] = 1; $b = $a; $b[0] = 2; return $a[0];", "2:1"},
+        {"$a[0] = 'x'; $a = $a[0]; return $a;", "1:x"},
+        {"$a[0] = 1; $a[0] = $a; return json_encode($a);", "1:[[1]]"},
+        {"#v = 4; return #v;", "2:4"},
+        {"$a = 1; return $a.isSet() + $zz.isSet();", "2:1"},
+    };
+    for (const Row &row : rows) {
+        const Outcome o = runBody(row.input);
+        EXPECT_EQ(o.error, "") << row.input;
+        EXPECT_EQ(o.value, row.expected) << row.input;
+    }
+}
+
+TEST(InterpreterWTest, ReadingCreatesAndRetypesNothing)
+{
+    InterpreterW interpreter;
+    const Outcome o = callFunction(interpreter, "function main() { $s = 'abc'; $u = $s[0]; }");
+    EXPECT_EQ(withoutExcerpt(o.error), "2012051705 undefined variable '$s[0]'");
+    const VariableStore *s = interpreter.variables().findValue(u"s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->isString());
+    const Outcome o2 = callFunction(interpreter, "function main() { $x = $nothing[3]; }");
+    EXPECT_EQ(withoutExcerpt(o2.error), "2012051705 undefined variable '$nothing[3]'");
+    EXPECT_EQ(interpreter.variables().findValue(u"nothing"), nullptr);
+    const Outcome o3 = callFunction(interpreter, "function main() { $e[0] = 1; $x = $e[7]; return $e.arrayLength(); }");
+    EXPECT_EQ(withoutExcerpt(o3.error), "2012051705 undefined variable '$e[7]'");
+    const VariableStore *e = interpreter.variables().findValue(u"e");
+    EXPECT_EQ(e->getArray()->count, 1u);
+}
+
+TEST(InterpreterWTest, MemberCalls)
+{
+    const Row rows[] = {
+        {"$s = '  a  '; $n = $s.trim().stringLength(); return $n * 10 + $s.stringLength();", "2:11"},
+        {"$a[2] = 1; return $a.arrayLength() + $a.lastIndex() * 10;", "2:23"},
+        {"$s = 'x'; return $s.lastIndex();", "2:-1"},
+        {"$z = 0.0; return $z.isZero() + ('0.0'.isZero() * 10) + ('0000'.isZero() * 100);", "2:101"},
+        {"$s = 'Ab'; $u = $s.toUpper(); return $u + $s;", "1:ABAB"},
+        {"$s = ' x '; return $s.trim(99);", "1:x"},
+        {"$v = '12x'; $v.toInt(); return $v;", "2:12"},
+        {"$v = '2.5'; $v.toFloat(); return $v;", "3:2.50"},
+        {"$v = 5; $v.resetArray(); return $v.isArray();", "2:1"},
+        {"$v = 5; $v.resetString(); return $v.isString();", "2:1"},
+        {"$v = 'a'; $v.reset(); return $v.isNotSet();", "2:1"},
+        {"$v = ' '; return $v.isEmpty2() * 10 + $v.isEmpty();", "2:10"},
+        {"$v = ''; return $v.isNotEmpty();", "2:0"},
+        {"$v = 3; return $v.isInt() + $v.isString() * 10;", "2:1"},
+        {"$a[0] = ' x '; $a[1][0] = ' y'; $a.trim(); return $a;", "101:array(\"x\", array(\"y\"))"},
+    };
+    for (const Row &row : rows) {
+        const Outcome o = runBody(row.input);
+        EXPECT_EQ(o.error, "") << row.input;
+        EXPECT_EQ(o.value, row.expected) << row.input;
+    }
+}
+
+TEST(InterpreterWTest, FunctionValuesAndUserFunctions)
+{
+    InterpreterW interpreter;
+    Outcome o = callFunction(interpreter,
+                             "function main() { $obj.run = function() { $ran = 'yes'; return 5; };"
+                             " $r = $obj.run(); return $ran + ':' + $r.isNotSet(); }");
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.value, "1:yes:1");
+
+    o = callFunction(interpreter, "function main() { $g = function() { $n = 7; }; $g(); return $n; }");
+    EXPECT_EQ(o.value, "2:7");
+    // The value is replaced while it runs: the running program stays alive.
+    o = callFunction(interpreter, "function main() { $g = function() { $g = 1; $k = 'done'; }; $g(); return $k; }");
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.value, "1:done");
+
+    o = callFunction(interpreter, "function main() { $obj.a = 1; $obj.nothing(); }");
+    EXPECT_EQ(withoutExcerpt(o.error), "2012101000 found unknown function 'nothing()'");
+    o = callFunction(interpreter, "function main() { $x = 1; $x(); }");
+    EXPECT_EQ(withoutExcerpt(o.error), "2014052801 function call for non-function");
+
+    // Two definitions of one name both run, in program order.
+    o = callFunction(interpreter, "function a() { $log = $log + 'first '; } function a() { $log = $log + 'second'; }"
+                                  " function main() { $log = ''; a(); return $log; }");
+    EXPECT_EQ(o.value, "1:first second");
+    o = callFunction(interpreter, "function a() { $bad = $undefinedThing; } function a() { $log = 'second'; }"
+                                  " function main() { $log = 'none'; a(); }");
+    EXPECT_EQ(withoutExcerpt(o.error), "2013101801 undefined variable '$undefinedThing'");
+    EXPECT_EQ(interpreter.variables().findValue(u"log")->stringText().view(), u"none");
+
+    // A return in one call does not stop the next.
+    o = callFunction(interpreter, "function a() { return 1; } function b() { $x = 2; } function main() { a(); b();"
+                                  " return $x + a(); }");
+    EXPECT_EQ(o.value, "2:3");
+
+    ErrorStoreW errors;
+    VariableStore result;
+    EXPECT_EQ(interpreter.callUserFunction(&result, &errors, StrStoreW(u"missing"), -1, 1), 1);
+    EXPECT_FALSE(errors.hasError());
+    EXPECT_EQ(interpreter.callUserFunction(&result, &errors, StrStoreW(u"missing"), -1, 0), 0);
+    EXPECT_EQ(withoutExcerpt(std::to_string(errors.getCode()) + " " + u8(errors.getMessage()->view())),
+              "99121301 call to undefined function 'missing()'");
+    // The program keeps its own error store after a call.
+    EXPECT_EQ(interpreter.loadedProgram()->errorStore->getCode(), 0);
+
+    o = callFunction(interpreter, "function main(x) { }");
+    EXPECT_EQ(withoutExcerpt(o.error),
+              "98012903 misplaced or missing right parenthesis where token 'x' found for function definition");
+    InterpreterW empty;
+    EXPECT_EQ(empty.callUserFunction(&result, &errors, StrStoreW(u"main"), -1, 0), InterpreterW::kCallNoProgram);
+}
+
+TEST(InterpreterWTest, ErrorsOfFaultyBodies)
+{
+    const Row rows[] = {
+        {"$missing;", "2013101801 undefined variable '$missing'"},
+        {"$x = $missing + 1;", "2012051705 undefined variable '$missing'"},
+        {"$n += 1;", "2012070400 undefined variable '$n'"},
+        {"$a[-1] = 1;", "2012052900 bad array index -1; must be an integer (>=0) or a string"},
+        {"$b = 1.5; $a[$b] = 1;", "2012052800 bad array index; must be an integer or a string"},
+        {"$a[1 = 2;", "99072001 misplaced or missing end bracket where token '=' found for array index"},
+        {"$x = 7 % 0;", "2012051803 division by 0 (zero)"},
+        {"$x = 7 / 0;", "2012051803 division by 0 (zero)"},
+        {"$x = 7.0 / 0;", "2013020400 division by 0 (zero)"},
+        {"$x = 7; $x /= 0.0;", "2013020400 division by 0 (zero)"},
+        {"$x = 7; $x %= 0;", "2012051803 division by 0 (zero)"},
+        {"else { }", "2012051801 bad token 'else' where expression or function expected"},
+        {"$a = 1 <<= 2;", "2012051801 bad token '<<=' where expression or function expected"},
+        {"$a = 1 ! 2;", "2012051801 bad token '!' where expression or function expected"},
+        {"$a = (1 2);", "98012903 misplaced or missing right parenthesis where token '2' found for expression"},
+        {"$(\"\") = 1;", "2012051702 empty or missing variable name found"},
+        {"do { $i++; } until (1);", "98081701 found token 'until' where while expected in do/while loop"},
+        {"for $i = 0;", "98012902 misplaced or missing left parenthesis where token '$' found for for loop"},
+        {"for (1 2) {}", "98081401 misplaced or missing semicolon where token ')' found for for loop"},
+        {"undefinedFunction();", "99121301 call to undefined function 'undefinedFunction()'"},
+        {"array(1);", "99121301 call to undefined function 'array()'"},
+    };
+    for (const Row &row : rows) {
+        const Outcome o = runBody(row.input);
+        EXPECT_EQ(withoutExcerpt(o.error), row.expected) << row.input;
+    }
+    // Messages end with an excerpt marking the token; a "%s%n" in the
+    // script is text, never a format.
+    const Outcome o = runBody("$x = '%s%n'; $y = $x + $zz;");
+    EXPECT_EQ(o.error, "2013101801 undefined variable '$zz' (source: ...nction main() { $x = '%s%n'; $y = $x + $ "
+                       "[[[ zz ]]] ; }...)");
+}
+
+TEST(InterpreterWTest, ProgressMessagesAndTargets)
+{
+    RecordingHost host;
+    Outcome o = runBody("ProgressMessage('a'); ProgressMessage('b', 0xFFFF, 2); ProgressMessage(1.5, 2);", &host);
+    EXPECT_EQ(o.error, "");
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[0].text, "a");
+    EXPECT_EQ(host.messages[0].level, 1);
+    EXPECT_EQ(host.messages[0].flags, 0x800u);
+    EXPECT_EQ(host.messages[1].level, 2);
+    EXPECT_EQ(host.messages[1].flags, 0x1C42u);
+    EXPECT_EQ(host.messages[2].text, "1.500000");
+    EXPECT_EQ(host.messages[2].flags, 0x802u);
+
+    RecordingHost quiet;
+    o = runBody("ProgressMessage(\"a\" 1);", &quiet);
+    EXPECT_EQ(withoutExcerpt(o.error),
+              "98012903 misplaced or missing right parenthesis where token '1' found for ProgressMessage()");
+    EXPECT_TRUE(quiet.messages.empty());
+
+    EXPECT_EQ(valueOf("CurrentTarget", &quiet), "0:");
+    RecordingHost withTarget;
+    withTarget.target = true;
+    EXPECT_EQ(valueOf("CurrentTarget", &withTarget), "1:index.html");
+    EXPECT_EQ(valueOf("CurrentTargetWithRedirect", &withTarget), "1:https://example.com/index.html");
+
+    EXPECT_EQ(runBody("$list[0] = 1; addTarget($list);").error, "");
+    EXPECT_EQ(withoutExcerpt(runBody("$s = 'x'; addTarget($s);").error),
+              "2012053101 valid variable array reference required for addTarget()");
+    EXPECT_EQ(withoutExcerpt(runBody("addTarget($undefinedList);").error),
+              "2012053101 valid variable array reference required for addTarget()");
+    EXPECT_EQ(withoutExcerpt(runBody("addTarget(\"x\");").error),
+              "2012053100 variable array reference required for addTarget()");
+
+    // Announced calls.
+    RecordingHost announcer;
+    InterpreterW interpreter(&announcer);
+    ErrorStoreW errors;
+    interpreter.loadFunctionsText(&errors, StrStoreW(u"function hook() { }"));
+    VariableStore result;
+    interpreter.callUserFunction(&result, &errors, StrStoreW(u"hook"), -1, InterpreterW::kCallAnnounce);
+    ASSERT_EQ(announcer.messages.size(), 1u);
+    EXPECT_EQ(announcer.messages[0].text, "Executing user function hook()...");
+    EXPECT_EQ(announcer.messages[0].level, 3);
+    EXPECT_EQ(announcer.messages[0].flags, 1u);
+}
+
+TEST(InterpreterWTest, RunsAreBounded)
+{
+    // Endless recursion ends with a script error, not a crash.
+    InterpreterW interpreter;
+    Outcome o = callFunction(interpreter, "function main() { main(); }");
+    EXPECT_EQ(o.error.substr(0, 10), "2026121401");
+    o = callFunction(interpreter, "function main() { $e = 'eval(\\'main();\\')'; eval($e); }");
+    EXPECT_NE(o.error, "");
+    std::string deep = "return ";
+    for (int i = 0; i < 5000; ++i)
+        deep += "(1 + ";
+    deep += "1" + std::string(5000, ')') + ";";
+    o = runBody(deep);
+    EXPECT_EQ(o.error.substr(0, 10), "2026121401");
+
+    // A stop request ends an endless loop.
+    RecordingHost host;
+    host.stopAfterQuestions = 3;
+    o = runBody("while (1) { $i++; }", &host);
+    EXPECT_EQ(withoutExcerpt(o.error), "2026121402 script stopped on request");
+}
+
+TEST(InterpreterWTest, FunctionsFilesAndTheRunner)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.txt"));
+    const QString second = dir.filePath(QStringLiteral("second.txt"));
+    QFile a(first);
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    a.write("function main() {\r\n  ProgressMessage('hello', 2, 3);\r\n  return helper() + 1;\r\n}\r\n");
+    a.close();
+    QFile b(second);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write("function helper() { return 41; }\nfunction broken() { $x = $nope; }\n");
+    b.close();
+
+    InterpreterW interpreter;
+    ErrorStoreW errors;
+    const std::u16string list = (first + u';' + second).toStdU16String();
+    EXPECT_FALSE(interpreter.loadFunctionsFile(&errors, list.c_str(), InterpreterW::kLoadList));
+    const std::u16string missingList = (first + QStringLiteral(";") + dir.filePath(QStringLiteral("none.txt"))).toStdU16String();
+    EXPECT_TRUE(interpreter.loadFunctionsFile(&errors, missingList.c_str(), InterpreterW::kLoadList));
+    EXPECT_EQ(interpreter.loadedProgram(), nullptr);
+
+#ifdef QX_SCRIPT_RUNNER
+    QProcess runner;
+    runner.start(QStringLiteral(QX_SCRIPT_RUNNER), {first + u';' + second, QStringLiteral("main")});
+    ASSERT_TRUE(runner.waitForFinished(30000));
+    EXPECT_EQ(runner.exitCode(), 0);
+    EXPECT_EQ(runner.readAllStandardOutput().toStdString(), "PROGRESS 3 0x802: hello\n42\n");
+    runner.start(QStringLiteral(QX_SCRIPT_RUNNER), {second, QStringLiteral("broken")});
+    ASSERT_TRUE(runner.waitForFinished(30000));
+    EXPECT_EQ(runner.exitCode(), 1);
+    EXPECT_EQ(runner.readAllStandardOutput().toStdString().substr(0, 51),
+              "ERROR 2013101801: undefined variable '$nope' (sourc");
+#endif
+}
+
+} // namespace
