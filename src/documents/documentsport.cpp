@@ -56,3 +56,10 @@ void DocumentsPort::retireEditDocument(EditDocument *doc)
     if (doc)
         doc->deleteLater();
 }
+
+void DocumentsPort::showStandardNotice(uint32_t flags)
+{
+    if (flags & 1)
+        showMessageBox(QStringLiteral("There are no messages available."), QStringLiteral("PYX Quillox: No Messages"),
+                       kBoxInformation | kBoxNoStatus, QStringLiteral("No messages available."));
+}

@@ -70,6 +70,8 @@ public:
     virtual void setTabChangeReady(bool ready) { m_tabChangeReady = ready; }
     virtual bool tabSelectionReady() const { return m_tabSelectionReady; }
     virtual void setTabSelectionReady(bool ready) { m_tabSelectionReady = ready; }
+    // The main form's notices; flag 1: "There are no messages available.".
+    virtual void showStandardNotice(uint32_t flags);
     // Writes the counts of the current document's result to the status bar.
     virtual void showMessageCountsInStatusBar() {}
     // Repaints the editor views that show the document (null: all).

@@ -55,7 +55,7 @@ fileinfoclass::fileinfoclass(OpenDocumentList *ownerList)
 fileinfoclass::~fileinfoclass()
 {
     documentsPort().updateOpenedDocumentsList(this, 2);
-    destroySnapshots();
+    freeSnapshots();
     clearResults(documentsPort().currentFileInfo() == this ? 3 : 1);
     retire(structureDocument);
     links.reset();
@@ -93,7 +93,7 @@ void fileinfoclass::removeTemporaryCopies()
     browserCopyPath.clear();
 }
 
-void fileinfoclass::destroySnapshots()
+void fileinfoclass::freeSnapshots()
 {
     fileinfoclass *undo = undoSnapshot;
     fileinfoclass *redo = redoSnapshot;
@@ -459,7 +459,7 @@ void sendDocumentToJob(EditDocument *editorDocument, int32_t job, const fileinfo
     if (!editorDocument)
         return;
     // Walk the lines of the UTF-8 text without a copy per line.
-    const QByteArray text = editorDocument->utf8Text();
+    const QByteArray text = editorDocument->utf8View();
     const int lines = editorDocument->lineCount();
     const char *data = text.constData();
     const qsizetype size = text.size();

@@ -246,11 +246,15 @@ public:
     // Whether messages are loaded (the message array's flag byte).
     bool messagesLoaded() const { return messages->isUnchanged; }
 
+    // Destroys the undo and redo snapshots.
+    void freeSnapshots();
+
 private:
-    void destroySnapshots();
     void retire(EditDocument *&doc);
     void removeTemporaryCopies();
     void emptyMessages();
+    void emptyMessagesKeepFlag();
+    int readMessages();
     void writeTabCaption();
     int32_t loadedCounter(int slot);
     int32_t linkCounter(int slot);
@@ -259,6 +263,10 @@ private:
     mutable std::shared_ptr<const QString> m_snapshot; // guarded by m_snapshotLock
     mutable bool m_snapshotStale = true;               // UI thread only
 };
+
+// The results window's message view: emptied, then the text (when not
+// empty) and "---"; without option 1 inside one update.
+void appendToMessageWindow(const char16_t *text, uint32_t options);
 
 // Tests over a whole list.
 bool allDocumentsSaved(const OpenDocumentList *list);
@@ -275,6 +283,8 @@ void sendDocumentToJob(EditDocument *editorDocument, int32_t job, const fileinfo
 int32_t engineLineBreakForSaveFormat(int32_t saveFileFormat);
 int editorLineBreakForSaveFormat(int32_t saveFileFormat);
 int startLinkCheckJob(uint32_t options);
+// Destroys the snapshots of every document of the list (at exit).
+void freeMajorChangeSnapshots(OpenDocumentList *list);
 
 // The main window's services on editor documents that the documents layer
 // performs itself: preparing a new editor document (schemes, parse limit;

@@ -16,6 +16,10 @@
 #include "support/strstorew.h"
 
 #include <QMetaType>
+#include <QPointer>
+#include <QTabBar>
+
+#include <Qsci/qsciscintilla.h>
 
 class QTabBar;
 class QWidget;
@@ -69,9 +73,10 @@ public:
     bool ShowsFileInfo(const fileinfoclass *doc) const;
 
     OpenDocumentList *ownerKey = nullptr;
-    QTabBar *tabControl = nullptr;
-    QsciScintilla *editView = nullptr;
-    QWidget *panel = nullptr;
+    // Guarded: a tab control that goes first leaves none here.
+    QPointer<QTabBar> tabControl;
+    QPointer<QsciScintilla> editView;
+    QPointer<QWidget> panel;
 };
 
 // Element names whose end tag is added after '>' is typed.

@@ -1,5 +1,6 @@
 #include "documents/editor/editdocument.h"
 
+#include "documents/editor/positions.h"
 #include "documents/schemes/schemelibrary.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -92,7 +93,7 @@ EditDocument::EditDocument(QObject *parent)
     // The host is never shown; it owns the Scintilla document.
     m_host->setUtf8(true);
     m_document = m_host->document();
-    sci(Base::SCI_ALLOCATELINECHARACTERINDEX, Base::SC_LINECHARACTERINDEX_UTF16);
+    qsci::prepareUtf16Index(m_host.get());
     setLineBreak(kCrLf);
     connect(m_host.get(), &QsciScintilla::textChanged, this, &EditDocument::textChanged);
     connect(m_host.get(), &QsciScintilla::modificationChanged, this, [this](bool modified) {
@@ -105,8 +106,13 @@ EditDocument::EditDocument(QObject *parent)
 EditDocument::~EditDocument()
 {
     // Views keep the Scintilla document alive; they must not keep our marks.
+    const long pointer = sci(Base::SCI_GETDOCPOINTER);
     for (const QPointer<QsciScintilla> &view : m_views) {
-        if (view)
+        if (!view)
+            continue;
+        if (view->property(kViewDocumentProperty).value<QObject *>() == this)
+            view->setProperty(kViewDocumentProperty, QVariant());
+        if (view->SendScintilla(Base::SCI_GETDOCPOINTER) == pointer)
             view->setDocument(QsciDocument());
     }
 }
@@ -122,6 +128,7 @@ void EditDocument::showInView(QsciScintilla *view)
         return;
     view->setUtf8(true);
     view->setDocument(m_document);
+    view->setProperty(kViewDocumentProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     for (int kind = 0; kind < 3; ++kind) {
         const int marker = EditMarkerSet::kFirstLineMarker + kind;
         view->markerDefine(QsciScintilla::MarkerSymbol(kMarkerSymbols[kind]), marker);
@@ -134,13 +141,6 @@ void EditDocument::showInView(QsciScintilla *view)
     const bool known = std::any_of(m_views.begin(), m_views.end(), [view](const auto &v) { return v == view; });
     if (!known)
         m_views.emplace_back(view);
-    // A view that shows another document later drops out of the list.
-    m_views.erase(std::remove_if(m_views.begin(), m_views.end(),
-                                 [this](const QPointer<QsciScintilla> &v) {
-                                     return !v || v->SendScintilla(Base::SCI_GETDOCPOINTER) !=
-                                                      sci(Base::SCI_GETDOCPOINTER);
-                                 }),
-                  m_views.end());
 }
 
 QList<QsciScintilla *> EditDocument::views() const
@@ -209,54 +209,37 @@ QString EditDocument::lineText(int line) const
 
 int EditDocument::lineLength(int line) const
 {
-    if (line < 0 || line >= scintillaLineCount())
-        return 0;
-    const long start = sci(Base::SCI_POSITIONFROMLINE, line);
-    return int(sci(Base::SCI_COUNTCODEUNITS, start, sci(Base::SCI_GETLINEENDPOSITION, line)));
+    return qsci::lineLength(m_host.get(), line);
 }
 
 int EditDocument::characterCount() const
 {
-    const int last = scintillaLineCount() - 1;
-    const long lastStart = sci(Base::SCI_POSITIONFROMLINE, last);
-    return int(sci(Base::SCI_INDEXPOSITIONFROMLINE, last, Base::SC_LINECHARACTERINDEX_UTF16) +
-               sci(Base::SCI_COUNTCODEUNITS, lastStart, sci(Base::SCI_GETLENGTH)));
+    return qsci::characterCount(m_host.get());
 }
 
 int EditDocument::lineStartOffset(int line) const
 {
-    if (line < 0 || line >= scintillaLineCount())
-        return -1;
-    return int(sci(Base::SCI_INDEXPOSITIONFROMLINE, line, Base::SC_LINECHARACTERINDEX_UTF16));
+    return qsci::lineStartOffset(m_host.get(), line);
 }
 
 int EditDocument::lineFromOffset(int offset) const
 {
-    offset = std::clamp(offset, 0, characterCount());
-    return int(sci(Base::SCI_LINEFROMINDEXPOSITION, offset, Base::SC_LINECHARACTERINDEX_UTF16));
+    return qsci::lineFromOffset(m_host.get(), offset);
 }
 
 long EditDocument::positionFromOffset(int offset) const
 {
-    offset = std::clamp(offset, 0, characterCount());
-    const int line = lineFromOffset(offset);
-    const long start = sci(Base::SCI_POSITIONFROMLINE, line);
-    return sci(Base::SCI_POSITIONRELATIVECODEUNITS, start, offset - lineStartOffset(line));
+    return qsci::positionFromOffset(m_host.get(), offset);
 }
 
 int EditDocument::offsetFromPosition(long position) const
 {
-    position = std::clamp(position, 0L, sci(Base::SCI_GETLENGTH));
-    const int line = int(sci(Base::SCI_LINEFROMPOSITION, position));
-    return lineStartOffset(line) + int(sci(Base::SCI_COUNTCODEUNITS, sci(Base::SCI_POSITIONFROMLINE, line), position));
+    return qsci::offsetFromPosition(m_host.get(), position);
 }
 
 long EditDocument::positionFromLineCharacter(int line, int character) const
 {
-    if (line < 0 || line >= scintillaLineCount())
-        return -1;
-    const int column = std::clamp(character, 0, lineLength(line));
-    return sci(Base::SCI_POSITIONRELATIVECODEUNITS, sci(Base::SCI_POSITIONFROMLINE, line), column);
+    return qsci::positionFromLineCharacter(m_host.get(), line, character);
 }
 
 QString EditDocument::text() const
@@ -269,6 +252,12 @@ QByteArray EditDocument::utf8Text() const
     const long length = sci(Base::SCI_GETLENGTH);
     const char *bytes = reinterpret_cast<const char *>(sci(Base::SCI_GETCHARACTERPOINTER));
     return QByteArray(bytes, length);
+}
+
+QByteArray EditDocument::utf8View() const
+{
+    const long length = sci(Base::SCI_GETLENGTH);
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(sci(Base::SCI_GETCHARACTERPOINTER)), length);
 }
 
 void EditDocument::setText(const QString &text)
@@ -407,4 +396,14 @@ QString EditDocument::lineBreakText() const
     default:
         return QStringLiteral("\r\n");
     }
+}
+
+EditDocument *EditDocument::ofView(const QsciScintilla *view)
+{
+    if (!view)
+        return nullptr;
+    auto *doc = qobject_cast<EditDocument *>(view->property(kViewDocumentProperty).value<QObject *>());
+    if (!doc || view->SendScintilla(Base::SCI_GETDOCPOINTER) != doc->sci(Base::SCI_GETDOCPOINTER))
+        return nullptr;
+    return doc;
 }

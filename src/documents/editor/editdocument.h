@@ -87,6 +87,12 @@ public:
     // Line breaks written when the document is saved or lines are added.
     enum LineBreak { kCrLf = 0, kLf = 1, kCr = 2 };
 
+    // The property of a view that names the EditDocument it shows.
+    static constexpr const char *kViewDocumentProperty = "qx_editdocument";
+    // The document a view shows (null when none was shown through
+    // showInView, or the view shows another now).
+    static EditDocument *ofView(const QsciScintilla *view);
+
     explicit EditDocument(QObject *parent = nullptr);
     ~EditDocument() override;
     EditDocument(const EditDocument &) = delete;
@@ -118,6 +124,8 @@ public:
     QString text() const;
     // The text as QScintilla holds it (UTF-8), without a copy where possible.
     QByteArray utf8Text() const;
+    // The same without a copy: valid until the text changes.
+    QByteArray utf8View() const;
     // Replaces the text (undo history kept unless clearUndo).
     void setText(const QString &text);
     // Replaces the text by UTF-8 bytes as they stand (NULs included); the

@@ -1,0 +1,292 @@
+#include "documents/documentfiles.h"
+
+#include "documents/documentsport.h"
+#include "documents/editor/editdocument.h"
+#include "documents/fileinfoclass.h"
+#include "documents/web/fileinfoextraclass.h"
+#include "support/codepages.h"
+#include "support/filestorew.h"
+#include "support/jyxexception.h"
+#include "support/jyxunicode.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+struct ViewPosition {
+    QsciScintilla *view = nullptr;
+    int topLine = 0;
+    int line = 0;
+    int index = 0;
+};
+
+// Bytes of a mark at the start of the data for the code page (0 none).
+int markLength(const QByteArray &bytes, int32_t codePage)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (codePage == 65001 && n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return 3;
+    if (codePage == 1200 && n >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+        return 2;
+    if (codePage == 1201 && n >= 2 && b[0] == 0xFE && b[1] == 0xFF)
+        return 2;
+    return 0;
+}
+
+// Decodes bytes of the code page into the editor document.
+bool fillDocument(EditDocument *doc, const QByteArray &bytes, int32_t codePage)
+{
+    const int mark = markLength(bytes, codePage);
+    const char *data = bytes.constData() + mark;
+    const qsizetype size = bytes.size() - mark;
+    if (codePage == 65001) {
+        // QScintilla holds UTF-8: the bytes go in as they are.
+        doc->setUtf8Text(QByteArray::fromRawData(data, size));
+    } else if (codePage == 1200 || codePage == 1201) {
+        QString text(size / 2, Qt::Uninitialized);
+        std::memcpy(text.data(), data, size_t(size / 2) * 2);
+        if (codePage == 1201)
+            swapByteOrder(reinterpret_cast<char16_t *>(text.data()), size_t(text.size()));
+        doc->setUtf8Text(text.toUtf8());
+    } else {
+        QString text(qsizetype(qx::support::maxDecodedUnits(size_t(size))), Qt::Uninitialized);
+        const int64_t units = qx::support::decodeCodePage(codePage, data, size_t(size),
+                                                          reinterpret_cast<char16_t *>(text.data()));
+        if (units < 0)
+            return false;
+        text.truncate(qsizetype(units));
+        doc->setUtf8Text(text.toUtf8());
+    }
+    doc->setCodePage(codePage);
+    doc->setUseSignature(mark > 0);
+    return true;
+}
+
+QByteArray markBytes(int32_t codePage)
+{
+    switch (codePage) {
+    case 65001:
+        return QByteArray("\xEF\xBB\xBF", 3);
+    case 1200:
+        return QByteArray("\xFF\xFE", 2);
+    case 1201:
+        return QByteArray("\xFE\xFF", 2);
+    default:
+        return {};
+    }
+}
+
+// Whether UTF-8 text already has only the wanted line breaks.
+bool lineBreaksAre(const char *data, qsizetype size, EditDocument::LineBreak kind)
+{
+    if (kind == EditDocument::kLf)
+        return !std::memchr(data, '\r', size_t(size));
+    if (kind == EditDocument::kCr)
+        return !std::memchr(data, '\n', size_t(size));
+    for (const char *p = data, *end = data + size; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p))));
+         ++p) {
+        if (p == data || p[-1] != '\r')
+            return false;
+    }
+    for (const char *p = data, *end = data + size; (p = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p))));
+         ++p) {
+        if (p + 1 == end || p[1] != '\n')
+            return false;
+    }
+    return true;
+}
+
+QByteArray withLineBreaks(const char *data, qsizetype size, EditDocument::LineBreak kind)
+{
+    const char *breakText = kind == EditDocument::kLf ? "\n" : kind == EditDocument::kCr ? "\r" : "\r\n";
+    QByteArray out;
+    out.reserve(size + size / 16);
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == '\r' || c == '\n') {
+            out += breakText;
+            if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool writeAtomically(const QString &path, const QByteArray &mark, const QByteArray &body, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if ((!mark.isEmpty() && file.write(mark) != mark.size()) || file.write(body) != body.size()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool fileStamp(const QString &path, int64_t &time, uint64_t &size)
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    time = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    size = uint64_t(st.st_size);
+    return true;
+}
+
+int loadDocumentFile(LoadRequest &request)
+{
+    EditDocument *doc = request.editorDocument;
+    if (!doc)
+        return -2;
+    const QString fileName = request.fileName.toQString();
+    if (!fileName.isEmpty() && !QFileInfo(fileName).isFile())
+        return -3;
+    ViewPosition kept;
+    kept.view = documentsPort().currentEditView();
+    if (EditDocument::ofView(kept.view) != doc) {
+        kept.view = nullptr;
+    } else {
+        kept.topLine = kept.view->firstVisibleLine();
+        kept.view->getCursorPosition(&kept.line, &kept.index);
+        kept.view->setUpdatesEnabled(false);
+    }
+    documentsPort().removeFlashLinesOfDocument(doc);
+    int result = 0;
+    try {
+        fileinfoclass *info = request.fileInfo;
+        int32_t codePage = request.codePage;
+        const bool webUtf16 = (codePage == 1200 || codePage == 1201) && info &&
+                              !(info->flags & fileinfoclass::kEncodingChecked) && info->webRequest &&
+                              info->webRequest->charset.equalsNoCase(u"utf-16");
+        int32_t markKind = FileStoreW::kMarkAbsent;
+        int32_t detected = -1;
+        if (!fileName.isEmpty()) {
+            detected = FileStoreW::detectFileCharset(request.fileName.getString(), 0, &markKind, webUtf16 ? 1 : 0);
+        } else if (request.stream) {
+            detected = FileStoreW::detectCharsetInBuffer(request.stream->constData(), request.stream->size(), 0);
+        }
+        if (info)
+            info->signatureKind = uint32_t(markKind);
+        if (!(webUtf16 && (detected == 1200 || detected == 1201)))
+            codePage = codePage >= 0 ? codePage : (detected >= 0 ? detected : 0);
+        else
+            codePage = detected;
+        JyxUnicode::CheckEncodingArgsClass args;
+        if (request.stream)
+            args.callerStream = request.stream;
+        else
+            args.fileName = request.fileName;
+        args.codePage = codePage;
+        if (info) {
+            info->flags &= ~fileinfoclass::kEncodingProblem;
+            if (JyxUnicode::checkDocumentEncoding(args) == 0) {
+                info->flags |= fileinfoclass::kEncodingProblem;
+                if (const StrStoreW *message = args.errors.getMessage())
+                    info->loadErrors.appendCommaSeparated(*message);
+                result = -4;
+            } else {
+                info->flags |= fileinfoclass::kEncodingChecked;
+            }
+        }
+        if (result == 0) {
+            // The check read the bytes already; the document takes those.
+            const QByteArray bytes = args.data();
+            if (!fillDocument(doc, bytes, codePage))
+                throw JyxException(std::u16string_view(u"The text could not be converted from its code page."));
+        }
+    } catch (const JyxException &e) {
+        if (request.errorText)
+            request.errorText->setString(e.message().c_str());
+        result = -1;
+    } catch (const std::exception &e) {
+        if (request.errorText)
+            request.errorText->setQString(QString::fromLocal8Bit(e.what()));
+        result = -1;
+    }
+    if (kept.view) {
+        kept.view->setFirstVisibleLine(kept.topLine);
+        kept.view->setCursorPosition(kept.line, kept.index);
+        kept.view->setUpdatesEnabled(true);
+    }
+    return result;
+}
+
+QByteArray encodeDocumentText(EditDocument *doc, int32_t codePage, bool signature)
+{
+    const QByteArray utf8 = doc->utf8View();
+    if (codePage < 0) {
+        codePage = doc->codePage() == 0 ? 1252 : doc->codePage();
+        signature = doc->useSignature();
+    }
+    const QByteArray body = lineBreaksAre(utf8.constData(), utf8.size(), doc->lineBreak())
+                                ? utf8
+                                : withLineBreaks(utf8.constData(), utf8.size(), doc->lineBreak());
+    QByteArray out = signature ? markBytes(codePage) : QByteArray();
+    if (codePage == 65001)
+        return out + body;
+    const QString text = QString::fromUtf8(body);
+    if (codePage == 1200 || codePage == 1201) {
+        QByteArray units(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        if (codePage == 1201)
+            swapByteOrder(reinterpret_cast<char16_t *>(units.data()), size_t(text.size()));
+        return out + units;
+    }
+    QByteArray bytes(qsizetype(qx::support::maxEncodedBytes(codePage, size_t(text.size()))), Qt::Uninitialized);
+    const int64_t n = qx::support::encodeCodePage(codePage, reinterpret_cast<const char16_t *>(text.utf16()),
+                                                  size_t(text.size()), bytes.data());
+    if (n < 0)
+        return {};
+    bytes.truncate(qsizetype(n));
+    return out + bytes;
+}
+
+bool JyxSaveToFile(EditDocument *doc, const QString &fileName, int32_t codePage, bool usePreamble, int32_t *markKind,
+                   QString *error)
+{
+    if (!doc)
+        throw JyxException(std::u16string_view(u"JyxSaveToFile(): source is NULL"));
+    if (markKind) {
+        *markKind = 0;
+        if (usePreamble && codePage >= 0)
+            FileStoreW::codePageToFileEncoding(codePage, markKind);
+    }
+    // The common case, UTF-8 with the document's own line breaks, is written
+    // straight from the editor's buffer.
+    const int32_t effective = codePage < 0 ? (doc->codePage() == 0 ? 1252 : doc->codePage()) : codePage;
+    const bool mark = codePage < 0 ? doc->useSignature() : usePreamble;
+    if (effective == 65001) {
+        const QByteArray utf8 = doc->utf8View();
+        if (lineBreaksAre(utf8.constData(), utf8.size(), doc->lineBreak()))
+            return writeAtomically(fileName, mark ? markBytes(65001) : QByteArray(), utf8, error);
+    }
+    if (!qx::support::isSupportedCodePage(effective) && effective != 1200 && effective != 1201) {
+        if (error)
+            *error = QStringLiteral("The code page %1 cannot be written.").arg(effective);
+        return false;
+    }
+    return writeAtomically(fileName, {}, encodeDocumentText(doc, codePage, usePreamble), error);
+}

@@ -1,0 +1,307 @@
+// Documents on disk and in tabs: loading in every detected encoding and
+// saving back unchanged, failed saves, temporary copies, changes on disk,
+// tab captions and selection, and the type and scheme of a document.
+#include "documentsfixture.h"
+
+#include "core/globalconfigclass.h"
+#include "documents/documentfiles.h"
+#include "documents/editor/editdocument.h"
+#include "documents/schemes/parserclass.h"
+#include "documents/tabinfoclass.h"
+#include "support/jyxregistryexw.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTabBar>
+
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
+
+#include "documents/web/fileinfoextraclass.h"
+#include "support/jyxexception.h"
+
+#include <sys/stat.h>
+
+using namespace qxtest;
+
+namespace {
+
+struct EncodingRow {
+    const char *name;
+    QByteArray bytes;
+    int32_t codePage;
+    const char16_t *firstLine;
+};
+
+QByteArray utf16(const char16_t *text, bool bigEndian, bool mark)
+{
+    QByteArray out = mark ? (bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2)) : QByteArray();
+    for (const char16_t *p = text; *p; ++p) {
+        const char hi = char(*p >> 8), lo = char(*p & 0xFF);
+        out.append(bigEndian ? hi : lo);
+        out.append(bigEndian ? lo : hi);
+    }
+    return out;
+}
+
+uint64_t g_ticks = 1000;
+uint64_t fakeTicks()
+{
+    return g_ticks;
+}
+
+} // namespace
+
+TEST_F(DocumentsTest, LoadsEveryEncodingAndSavesItBackUnchanged)
+{
+    prg->cfg->saveFileFormat = 1; // CR LF
+    const EncodingRow rows[] = {
+        {"utf-8 with mark", QByteArray("\xEF\xBB\xBF") + "caf\xC3\xA9\r\n<p>\xE4\xB8\xAD</p>\r\n", 65001, u"caf\u00e9"},
+        {"utf-8 declared", "<!DOCTYPE html>\r\n<meta charset=\"utf-8\">x\xC3\xA9\r\n", 65001, u"<!DOCTYPE html>"},
+        {"utf-16 le", utf16(u"\u00e9t\u00e9\r\n\U0001F600\r\n", false, true), 1200, u"\u00e9t\u00e9"},
+        {"utf-16 be", utf16(u"\u4e2d\u6587\r\nz\r\n", true, true), 1201, u"\u4e2d\u6587"},
+        {"windows-1252", "caf\xE9 \x80\r\nend", 0, u"caf\u00e9 \u20ac"},
+    };
+    for (const EncodingRow &row : rows) {
+        fileinfoclass *doc = loadedDocument(QString::fromLatin1(row.name).replace(u' ', u'_') + ".txt", row.bytes);
+        EXPECT_EQ(doc->editorCodePage, row.codePage) << row.name;
+        EXPECT_EQ(doc->document->lineText(0), QString::fromUtf16(row.firstLine)) << row.name;
+        EXPECT_FALSE(doc->isModified()) << row.name;
+        ASSERT_EQ(doc->save(), 0) << row.name << " " << doc->loadErrors.toQString().toStdString();
+        EXPECT_EQ(readFile(doc->path.toQString()), row.bytes) << row.name;
+    }
+}
+
+TEST_F(DocumentsTest, AMissingFileLeavesTheEditorTextAlone)
+{
+    fileinfoclass *doc = newDocument();
+    doc->document->setText(QStringLiteral("kept"));
+    LoadRequest request;
+    request.editorDocument = doc->document;
+    request.fileName.setQString(tempPath(QStringLiteral("nothing.html")));
+    EXPECT_EQ(loadDocumentFile(request), -3);
+    EXPECT_EQ(doc->document->text(), QStringLiteral("kept"));
+}
+
+TEST_F(DocumentsTest, AFailedSaveKeepsTheOriginalAndTheDocumentModified)
+{
+    struct Row {
+        const char *name;
+        std::function<QString(const QString &)> breakTarget; // returns the path to save to
+    };
+    const Row rows[] = {
+        {"read-only folder",
+         [](const QString &path) {
+             ::chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0500);
+             return path;
+         }},
+        {"file replaced by a folder",
+         [](const QString &path) {
+             QFile::remove(path);
+             QDir().mkpath(path);
+             return path;
+         }},
+        {"missing folder", [](const QString &path) { return path + QStringLiteral("/none/x.html"); }},
+    };
+    for (const Row &row : rows) {
+        const QString folder = tempPath(QString::fromLatin1(row.name).replace(u' ', u'_'));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/page.html");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("original");
+        f.close();
+        fileinfoclass *doc = newDocument();
+        doc->path.setQString(path);
+        doc->hasDiskFile = true;
+        ASSERT_EQ(doc->loadFile(doc->path), 0);
+        doc->document->setText(QStringLiteral("changed"));
+        doc->path.setQString(row.breakTarget(path));
+        if (::geteuid() == 0 && QString::fromLatin1(row.name).startsWith(u"read-only")) {
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+            continue; // root writes anywhere
+        }
+        EXPECT_EQ(doc->save(), -1) << row.name;
+        EXPECT_FALSE(doc->loadErrors.isEmpty()) << row.name;
+        EXPECT_TRUE(doc->isModified()) << row.name;
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        if (QFileInfo(path).isFile())
+            EXPECT_EQ(readFile(path), QByteArray("original")) << row.name;
+    }
+}
+
+TEST_F(DocumentsTest, TemporaryCopiesAreNamedAndCleanedUp)
+{
+    fileinfoclass *doc = loadedDocument(QStringLiteral("page.html"), "<p>x</p>");
+    const QString folder = QFileInfo(doc->path.toQString()).path();
+    QFile::copy(doc->path.toQString(), folder + QStringLiteral("/~pyx_wb_page.html"));
+    SaveRequest request;
+    request.fileInfo = doc;
+    request.mode = SaveRequest::kBrowserCopy;
+    ASSERT_EQ(saveDocumentToFile(request), 0);
+    EXPECT_EQ(doc->browserCopyPath.toQString(), folder + QStringLiteral("/~pyx_wb1_page.html"));
+    request.mode = SaveRequest::kTemporaryCopy;
+    ASSERT_EQ(saveDocumentToFile(request), 0);
+    EXPECT_EQ(doc->tempCopyPath.toQString(), folder + QStringLiteral("/~pyx__page.html"));
+
+    fileinfoclass *untitled = newDocument();
+    untitled->document->setText(QStringLiteral("x"));
+    SaveRequest copy;
+    copy.fileInfo = untitled;
+    copy.mode = SaveRequest::kBrowserCopy;
+    ASSERT_EQ(saveDocumentToFile(copy), 0);
+    const QString expected = vol().tempFolder.toQString() + QStringLiteral("/~pyx_wb_") +
+                             QString::number(untitled->identity()) + QStringLiteral(".html");
+    EXPECT_EQ(untitled->browserCopyPath.toQString(), expected);
+    EXPECT_TRUE(QFile::exists(expected));
+    const QStringList copies{doc->browserCopyPath.toQString(), doc->tempCopyPath.toQString(), expected};
+    vol().freeOpenDocuments();
+    for (const QString &path : copies)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+}
+
+TEST_F(DocumentsTest, AChangeOnDiskIsNoticedOncePerChange)
+{
+    setTickSourceForTests(&fakeTicks);
+    fileinfoclass *doc = loadedDocument(QStringLiteral("watched.html"), "one");
+    const QString path = doc->path.toQString();
+    EXPECT_EQ(doc->checkFileChangedOnDisk(0), 0);
+    writeFile(QStringLiteral("watched.html"), "one plus");
+    EXPECT_EQ(doc->checkFileChangedOnDisk(0), 0) << "within 500 ms nothing is read";
+    g_ticks += 600;
+    EXPECT_EQ(doc->checkFileChangedOnDisk(0), 1);
+    doc->setFileTime(doc->path); // the user reloaded or kept it
+    g_ticks += 600;
+    EXPECT_EQ(doc->checkFileChangedOnDisk(0), 0);
+    QFile::remove(path);
+    g_ticks += 600;
+    EXPECT_EQ(doc->checkFileChangedOnDisk(0), 2);
+    EXPECT_EQ(doc->checkFileChangedOnDisk(1), 2);
+    EXPECT_TRUE(doc->isModified()) << "a deleted file leaves the text to be saved";
+    writeFile(QStringLiteral("watched.html"), "back");
+    g_ticks += 600;
+    EXPECT_EQ(doc->checkFileChangedOnDisk(0), -1) << "no known time";
+    setTickSourceForTests(nullptr);
+}
+
+TEST_F(DocumentsTest, TabsFollowTheirDocuments)
+{
+    QTabBar bar1, bar2;
+    QWidget panel1, panel2;
+    QsciScintilla view1, view2;
+    (new tabinfoclass(&bar1, &panel1))->attachView(&view1, &vol().openDocuments, tabInfoList());
+    (new tabinfoclass(&bar2, &panel2))->attachView(&view2, &vol().openDocuments, tabInfoList());
+    fileinfoclass *docs[3];
+    for (int i = 0; i < 3; ++i) {
+        docs[i] = loadedDocument(QStringLiteral("d%1.html").arg(i), "x");
+        ASSERT_EQ(tabinfoclass::AddNewTabNew(&tabInfoList(), &vol().openDocuments, docs[i]), 0);
+        EXPECT_EQ(bar1.currentIndex(), 0) << "the first tab is selected, later ones leave the selection";
+    }
+    EXPECT_EQ(bar2.count(), 3);
+    docs[1]->document->appendLine(u"y");
+    for (QTabBar *bar : {&bar1, &bar2}) {
+        EXPECT_EQ(bar->tabText(1), QStringLiteral("d1.html**"));
+        EXPECT_EQ(tabItemData(bar, 1).imageIndex, TabItemData::kModifiedImage);
+    }
+    docs[1]->save();
+    EXPECT_EQ(bar1.tabText(1), QStringLiteral("d1.html"));
+    bar1.setCurrentIndex(2);
+    m_port.selectedIndexes.clear();
+    tabinfoclass::DeleteTab(&tabInfoList(), docs[2], &vol().openDocuments, 1);
+    ASSERT_FALSE(m_port.selectedIndexes.isEmpty());
+    EXPECT_EQ(m_port.selectedIndexes.first(), 1) << "closing the active last tab selects the new last one";
+    EXPECT_EQ(vol().openDocuments.inarray, 2u);
+    EXPECT_THROW(tabinfoclass::DeleteTab(&tabInfoList(), nullptr, &vol().openDocuments, 0), JyxException);
+
+    PointerArrayManagerT<etcclass> names;
+    fillAutoEndTagNames(names);
+    EXPECT_EQ(names.inarray, 111u);
+    EXPECT_NE(findAutoEndTagName(names, StrStoreW(u"DIV")), nullptr);
+    EXPECT_EQ(findAutoEndTagName(names, StrStoreW(u"br")), nullptr);
+    tabInfoList().clear();
+}
+
+TEST_F(DocumentsTest, TypeAndSchemeByNameMediaTypeAndContent)
+{
+    prg->cfg->editorFlags |= 0x200000;
+    fileinfoclass *json = loadedDocument(QStringLiteral("data.JSON"), "{}");
+    EXPECT_EQ(json->type, doctype::kJson);
+    EXPECT_TRUE(json->document->activeSyntaxScheme().isEmpty());
+    EXPECT_EQ(json->document->wordSeparators(), QString::fromUtf16(parserclass::kDefaultDelimiters));
+
+    fileinfoclass *bare = loadedDocument(QStringLiteral("README"), "text");
+    EXPECT_EQ(bare->type, doctype::kNoExtension);
+    prg->cfg->noExtensionFileTypeId = u"html";
+    bare->assignScheme();
+    EXPECT_EQ(bare->type, doctype::kHtml);
+
+    struct Row {
+        const char *name;
+        const char16_t *mediaType;
+        const char *text;
+        int32_t type;
+    };
+    const Row rows[] = {
+        {"html with charset", u"text/html; charset=utf-8", "", doctype::kHtml},
+        {"xhtml", u"application/xhtml+xml", "", doctype::kHtml},
+        {"css in capitals", u"TEXT/CSS", "", doctype::kCss},
+        {"sniffed markup", nullptr, "<!DOCTYPE html>\n<p>", doctype::kHtml},
+        {"sniffed style sheet", nullptr, "@media print {\n}", doctype::kCss},
+        {"sniffed script", nullptr, "function go() {\n}", doctype::kJavaScript},
+    };
+    for (const Row &row : rows) {
+        fileinfoclass *doc = newDocument();
+        doc->document->setText(QString::fromUtf8(row.text));
+        if (row.mediaType) {
+            auto *request = new fileinfoextraclass();
+            request->url = u"http://example.com/x";
+            request->mediaType = row.mediaType;
+            doc->setWebRequest(request, 1);
+        }
+        doc->assignScheme();
+        EXPECT_EQ(doc->type, row.type) << row.name;
+    }
+}
+
+TEST_F(DocumentsTest, SchemeListRoundTripsThroughTheRegistry)
+{
+    parserclass *html = findParserScheme(&parserSchemes(), 1, 0, u"html");
+    ASSERT_NE(html, nullptr);
+    EXPECT_EQ(findParserScheme(&parserSchemes(), 2, 13, nullptr)->name.toQString(), QStringLiteral("JavaScript"));
+    EXPECT_EQ(parserSchemes().inarray, 18u);
+    html->extensions = u"htm,html,mine";
+    html->schemeFilePath = u"/elsewhere/HTML.xml";
+    ASSERT_EQ(saveParserSchemesToRegistry(&parserSchemes(), kParserSchemesKey), 0);
+    parserSchemes().clear();
+    ASSERT_EQ(addDefaultParserSchemes(&parserSchemes()), 0);
+    html = findParserScheme(&parserSchemes(), 1, 0, u"HTML");
+    EXPECT_EQ(html->extensions.toQString(), QStringLiteral("htm,html,mine"));
+    EXPECT_EQ(html->schemeFilePath.toQString(), QStringLiteral("/elsewhere/HTML.xml"));
+    EXPECT_EQ(parserSchemeSubkey(*parserSchemes().items[0]).toQString(), QStringLiteral("V9_COLOR_default"));
+    JyxRegistryExW reg;
+    ASSERT_TRUE(reg.openKeyReadOnly(QString::fromUtf16(kParserSchemesKey) + QStringLiteral("\\V9_COLOR_default")));
+    int32_t type = 0;
+    reg.readInteger(u"FileType", type, 0);
+    EXPECT_EQ(type, -1);
+    const parserclass *text = findParserScheme(&parserSchemes(), 2, 8, nullptr);
+    EditDocument doc;
+    EXPECT_EQ(loadParserScheme(&doc, text), 1) << "the Text File entry has no scheme file";
+    EXPECT_EQ(loadParserScheme(&doc, html), -3);
+    ASSERT_EQ(m_boxes.count(), 1);
+    EXPECT_EQ(m_boxes.last().content, QStringLiteral("Could not load the editor parser syntax scheme for HTML."));
+}
+
+TEST_F(DocumentsTest, ShippedSchemesLoadAndColourAView)
+{
+    parserSchemes().clear();
+    prg->global.programFolder.setQString(QStringLiteral(QX_SOURCE_DIR "/share"));
+    addDefaultParserSchemes(&parserSchemes());
+    EditDocument master;
+    EXPECT_EQ(loadParserSchemesInto(&parserSchemes(), &master), 0) << m_boxes.last().footer.toStdString();
+    prg->cfg->editorFlags |= 0x200000;
+    fileinfoclass *doc = loadedDocument(QStringLiteral("styled.css"), "p { color: red }");
+    QsciScintilla view;
+    doc->document->showInView(&view);
+    ASSERT_NE(view.lexer(), nullptr);
+    EXPECT_STREQ(view.lexer()->language(), "CSS");
+}

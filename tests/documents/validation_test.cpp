@@ -1,0 +1,295 @@
+// Validate and tool jobs on a document, engine results read into messages,
+// and messages shown in the editor: the exact call sequence against the
+// scriptable engine, result codes, status texts, and a real check through
+// the engine library.
+#include "documentsfixture.h"
+
+#include "core/engineentrypoints.h"
+#include "documents/editor/editdocument.h"
+#include "documents/editor/editoradapter.h"
+#include "documents/jobs/documentjobs.h"
+#include "documents/printing/printsetup.h"
+#include "engine/engine_ids.h"
+#include "support/jyxregistryexw.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <Qsci/qsciscintilla.h>
+
+using namespace qxtest;
+namespace id = qx::engine::id;
+
+TEST_F(DocumentsTest, ValidateSendsTheDocumentInTheDocumentedOrder)
+{
+    ScriptedEngine engine = loadScriptedEngine();
+    prg->cfg->saveFileFormat = 2; // LF: the engine's line-break id 2
+    fileinfoclass *doc = newDocument();
+    doc->document->setText(QStringLiteral("<p>a\n<p>b\n"));
+    engine.setAnswer("PYXGetNewHandle", 5);
+    engine.setAnswer("PYXRunJob", 9);
+    vol().engineConfigHandle = 7;
+    engine.reset();
+    engine.setAnswer("PYXGetNewHandle", 5);
+    engine.setAnswer("PYXRunJob", 9);
+    ASSERT_EQ(runValidationOfDocument(doc, 3, validateopt::kSet2002Bit32), kValidated);
+    QStringList calls;
+    for (const QString &call : engine.calls()) {
+        if (call.contains(u"(5,") || call.startsWith(u"PYXRunJob") || call == u"PYXGetNewHandle(2)")
+            calls.append(call);
+    }
+    const QStringList expected{
+        "PYXGetNewHandle(2)",
+        "PYXSetInteger(5,5008,-1)",
+        "PYXSetFlag(5,2000,8388608,0)",
+        "PYXSetInteger(5,5001,6)",
+        "PYXSetInteger(5,5004,3)",
+        "PYXSetFlag(5,2002,32,1)",
+        "PYXSetFlag(5,2000,16384,1)",
+        "PYXSetFlag(5,2000,32768,1)",
+        "PYXSetInteger(5,5003,0)",
+        "PYXSetInteger(5,5011,2)",
+        "PYXSetStringW(5,8002,\"<p>a\")",
+        "PYXSetStringW(5,8002,\"<p>b\")",
+        "PYXSetFlag(5,2000,8192,1)",
+        "PYXSetStringW(5,8000,\"Not Available\")",
+        "PYXRunJob(0,7,5,0)",
+        "PYXFreeHandle(5,0)",
+    };
+    const QStringList normalised = calls;
+    EXPECT_EQ(normalised.mid(0, expected.size()).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(doc->resultHandle, 9);
+    EXPECT_EQ(m_port.statusTexts.first(), QStringLiteral("Validating [Untitled]..."));
+}
+
+TEST_F(DocumentsTest, ValidateResultCodes)
+{
+    ScriptedEngine engine = loadScriptedEngine();
+    fileinfoclass *doc = newDocument();
+    EXPECT_EQ(runValidationOfDocument(nullptr, -1, 0), kValidateNoDocument);
+    struct Row {
+        const char *name;
+        const char *entryPoint;
+        int64_t answer;
+        int expected;
+    };
+    const Row rows[] = {
+        {"no job", "PYXGetNewHandle", -1, kValidateNoJob},
+        {"kind refused", "PYXSetInteger", -3, kValidateKindOrMode},
+        {"flag refused", "PYXSetFlag", -3, kValidateSettingFailed},
+        {"run failed", "PYXRunJob", -1, kValidateRunFailed},
+    };
+    for (const Row &row : rows) {
+        engine.reset();
+        engine.setAnswer(row.entryPoint, row.answer);
+        EXPECT_EQ(runValidationOfDocument(doc, 0, 0), row.expected) << row.name;
+        if (row.expected != kValidateNoJob) {
+            const QStringList calls = engine.calls();
+            EXPECT_TRUE(calls.contains(QStringLiteral("PYXFreeHandle(0,0)"))) << row.name << ": the job is freed";
+        }
+    }
+    EXPECT_EQ(m_port.statusTexts.last(), QStringLiteral("Validation failed."));
+    engine.reset();
+    ASSERT_EQ(runValidationOfDocument(doc, -2, 0), kValidated);
+    EXPECT_TRUE(engine.calls().contains(QStringLiteral("PYXSetInteger(0,5001,8)"))) << "mode -2 checks links only";
+}
+
+TEST_F(DocumentsTest, ToolJobsReplaceTheDocumentAsOneUndoableChange)
+{
+    ScriptedEngine engine = loadScriptedEngine();
+    fileinfoclass *doc = newDocument();
+    doc->document->setText(QStringLiteral("<P>x</P>\n"));
+    m_port.current = doc;
+    struct Row {
+        const char *name;
+        int32_t kind;
+        int64_t quotedCount;
+        int64_t flag; // answer of PYXGetFlag: 0 changed, 1 "unchanged"/"failed"/"no output"
+        const char *status;
+        bool replaced;
+    };
+    const Row rows[] = {
+        {"quote one", id::kToolQuoteValues, 1, 0, "1 attribute value quoted or changed.", true},
+        {"quote three", id::kToolQuoteValues, 3, 0, "3 attribute values quoted or changed.", true},
+        {"lower case", id::kToolLowerCase, 0, 0, "Lower processing completed successfully.", true},
+        {"flags set", id::kToolLowerCase, 0, 1, "Lower processing encountered an error.", false},
+    };
+    for (const Row &row : rows) {
+        engine.reset();
+        engine.setAnswer("PYXGetInteger2EZ", row.quotedCount);
+        engine.setAnswer("PYXGetFlag", row.flag);
+        engine.setAnswer("PYXGetIntegerEZ", 1);
+        engine.setText("PYXGetString2W", id::kJobOutputLine, u"<p>x</p>");
+        engine.setText("PYXGetString6W", id::kToolName, u"Lower");
+        fileinfoclass *before = m_port.current;
+        const int result = runToolJob(nullptr, row.kind, toolopt::kReplaceDocument);
+        EXPECT_EQ(result, row.flag ? kToolReportedFailure : kToolDone) << row.name;
+        EXPECT_EQ(m_port.statusTexts.last().toStdString(), row.status) << row.name;
+        fileinfoclass *now = vol().openDocuments.items[0];
+        EXPECT_EQ(now != before, row.replaced) << row.name;
+        if (row.replaced) {
+            EXPECT_EQ(now->undoSnapshot, before) << row.name;
+            EXPECT_EQ(now->document->lineText(0), QStringLiteral("<p>x</p>")) << row.name;
+            EXPECT_TRUE(now->isModified()) << row.name;
+        }
+        m_port.current = now;
+    }
+    fileinfoclass *current = vol().openDocuments.items[0];
+    int depth = 0;
+    for (fileinfoclass *s = current->undoSnapshot; s; s = s->undoSnapshot)
+        ++depth;
+    EXPECT_EQ(depth, 3) << "three undo levels remain";
+    m_port.current = nullptr;
+    EXPECT_EQ(runToolJob(nullptr, id::kToolLowerCase, 0), kToolNoDocument);
+}
+
+TEST_F(DocumentsTest, BytesOfABatchTargetGoToTheJobByMarkAndCharset)
+{
+    ScriptedEngine engine = loadScriptedEngine();
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        const char16_t *charset;
+        const char *markFlag;
+        const char *firstLine;
+    };
+    const Row rows[] = {
+        {"utf-8 mark", QByteArray("\xEF\xBB\xBF") + "a\xC3\xA9\nb", nullptr, "PYXSetFlag(3,2003,1,1)", "a?"},
+        {"utf-16 le declared", QByteArray("\xFF\xFEx\0y\0", 6), u"UTF-16", "PYXSetFlag(3,2003,4,1)", "xy"},
+        {"utf-16 be mark", QByteArray("\xFE\xFF\0q\0r", 6), nullptr, "PYXSetFlag(3,2003,2,1)", "qr"},
+        {"no mark", "plain\r\nline", nullptr, "PYXSetFlag(3,2003,8,1)", "plain"},
+    };
+    for (const Row &row : rows) {
+        engine.reset();
+        QByteArray bytes = row.bytes;
+        setJobTextFromBytes(bytes.data(), size_t(bytes.size()), 3, row.charset, 0);
+        const QStringList calls = engine.calls();
+        EXPECT_TRUE(calls.contains(QString::fromLatin1(row.markFlag))) << row.name;
+        const QString first = QStringLiteral("PYXSetStringW(3,8002,\"") + QString::fromLatin1(row.firstLine) + QStringLiteral("\")");
+        EXPECT_TRUE(calls.contains(first)) << row.name << ": " << calls.join(u' ').toStdString();
+    }
+}
+
+TEST_F(DocumentsTest, RealEngineMessagesComeBackWithTheirPlaces)
+{
+    ASSERT_TRUE(loadRealEngine());
+    prg->cfg->editorFlags |= 0x20000000 | 0x1000000 | 0x2000000;
+    fileinfoclass *doc = loadedDocument(
+        QStringLiteral("broken.html"),
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head>\n<body>\n<p>caf\xC3\xA9 <b>x</p>\n</body></html>\n");
+    QsciScintilla view;
+    doc->document->showInView(&view);
+    m_port.view = &view;
+    ASSERT_EQ(runValidationOfDocument(doc, 0, 0), kValidated);
+    ASSERT_GE(doc->resultHandle, 0);
+    ASSERT_EQ(doc->loadResultsFromEngine(8), 0);
+    EXPECT_EQ(doc->loadResultsFromEngine(8), 3) << "read once per result";
+    EXPECT_EQ(doc->counter(21), doc->getInteger(1));
+    EXPECT_EQ(doc->counter(22), doc->getInteger(2));
+    EXPECT_EQ(doc->counter(0), doc->getInteger(8));
+    msginfoclass *first = nullptr;
+    QStringList seen;
+    for (uint32_t i = 0; i < doc->messages->inarray; ++i) {
+        msginfoclass *m = doc->messages->items[i];
+        EXPECT_FALSE(m->text.isEmpty());
+        seen << QStringLiteral("%1:%2:%3 %4").arg(m->kind).arg(m->line).arg(m->character).arg(m->text.toQString());
+        if (!first && m->line == 4 && (m->kind == msginfoclass::kError || m->kind == msginfoclass::kWarning))
+            first = m;
+    }
+    ASSERT_NE(first, nullptr) << seen.join(u'\n').toStdString();
+    doc->updateLineMarks();
+    EXPECT_EQ(doc->getLineMarkKind(first->line - 1), first->kind);
+    doc->goToMessage(first, 0);
+    EXPECT_EQ(editViewGetCaretPosition(&view).line, first->line - 1);
+    EXPECT_EQ(editViewGetCaretPosition(&view).character, std::max(first->character - 1, 0));
+    m_port.view = nullptr;
+}
+
+TEST_F(DocumentsTest, LineMarksAndTheMessageWindow)
+{
+    prg->cfg->editorFlags |= 0x20000000 | 0x1000000 | 0x2000000 | 0x100000;
+    prg->ifc->flags5 |= 0x2000;
+    fileinfoclass *doc = newDocument();
+    doc->document->setText(QStringLiteral("a\nb\nc\n"));
+    doc->messages->isUnchanged = false;
+    auto add = [&](int kind, int line, const char16_t *text, uint32_t group) {
+        auto *m = new msginfoclass();
+        m->kind = kind;
+        m->line = line;
+        m->text = text;
+        m->groupFlags = group;
+        m->fileInfo = doc;
+        doc->messages->appendPointer(m);
+        return m;
+    };
+    msginfoclass *warning = add(msginfoclass::kWarning, 2, u"w", 0);
+    add(msginfoclass::kComment, 2, u"c", 1);
+    add(msginfoclass::kMessage, 3, u"m", 0);
+    msginfoclass *alone = add(msginfoclass::kComment, 1, u"only", 0);
+    doc->messages->isUnchanged = true;
+    doc->updateLineMarks();
+    EXPECT_EQ(doc->getLineMarkKind(1), 2) << "a comment leaves the warning mark";
+    EXPECT_EQ(doc->getLineMarkKind(2), 0) << "a message never marks a line";
+    EXPECT_EQ(doc->getLineMarkKind(0), 3);
+    QsciScintilla window;
+    setupMessageView(&window);
+    m_port.messages = &window;
+    doc->showLineMessagesInMessageWindow(alone);
+    EXPECT_EQ(getBCLineText(&window, 2), QStringLiteral("1 message for line 1"));
+    doc->showLineMessagesInMessageWindow(warning);
+    EXPECT_EQ(getBCLineText(&window, 2), QStringLiteral("(Styles) c"));
+    EXPECT_EQ(getBCLineText(&window, 4), QStringLiteral("2 messages for line 2"));
+    m_port.messages = nullptr;
+}
+
+TEST_F(DocumentsTest, PrinterSettingsRoundTripAndDocumentsPrintToPdf)
+{
+    DocumentPrinter *printer = GetPrinter();
+    EXPECT_DOUBLE_EQ(printer->marginLeft, 0.5);
+    printer->marginLeft = 1.25;
+    printer->footerTemplate = QStringLiteral("Page [Page] of [PagesCount] - [Title] 'q'");
+    savePrinterOptions();
+    freePrintObjects();
+    EXPECT_DOUBLE_EQ(GetPrinter()->marginLeft, 1.25);
+    EXPECT_EQ(GetPrinter()->footerTemplate, QStringLiteral("Page [Page] of [PagesCount] - [Title] 'q'"));
+    freePrintObjects();
+    {
+        JyxRegistryExW reg;
+        ASSERT_TRUE(reg.openKey(QString::fromUtf16(kPrinterOptionsKey), true));
+        reg.writeString(QString::fromUtf16(kPrinterOptionsValue), QStringLiteral("damaged"));
+    }
+    EXPECT_DOUBLE_EQ(GetPrintTask() ? GetPrinter()->marginLeft : 0, 0.5) << "damaged settings fall back to defaults";
+    {
+        JyxRegistryExW reg;
+        StrStoreW value(u"x");
+        ASSERT_TRUE(reg.openKeyReadOnly(QString::fromUtf16(kPrinterOptionsKey)));
+        reg.readString(QString::fromUtf16(kPrinterOptionsValue), value, 0);
+        EXPECT_TRUE(value.isEmpty());
+    }
+    fileinfoclass *doc = newDocument();
+    QStringList lines;
+    for (int i = 0; i < 150; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    doc->document->setLines(lines);
+    const QString pdf = tempPath(QStringLiteral("doc.pdf"));
+    GetPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    GetPrinter()->setOutputFileName(pdf);
+    const int pages = GetPrintTask()->print(doc->document, QStringLiteral("Report"));
+    EXPECT_GE(pages, 2);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext not installed";
+    QProcess p;
+    p.start(pdftotext, {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of %1 - Report").arg(pages))) << text.left(300).toStdString();
+
+    QsciScintilla messages;
+    setupMessageView(&messages);
+    editorAppendLine(&messages, u"message text to print");
+    QsciPrinter messagePrinter;
+    messagePrinter.setOutputFormat(QPrinter::PdfFormat);
+    messagePrinter.setOutputFileName(tempPath(QStringLiteral("messages.pdf")));
+    EXPECT_EQ(GetBCEditorPrint()->print(&messages, &messagePrinter), 1);
+}
