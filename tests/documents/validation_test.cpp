@@ -293,3 +293,19 @@ TEST_F(DocumentsTest, PrinterSettingsRoundTripAndDocumentsPrintToPdf)
     messagePrinter.setOutputFileName(tempPath(QStringLiteral("messages.pdf")));
     EXPECT_EQ(GetBCEditorPrint()->print(&messages, &messagePrinter), 1);
 }
+
+TEST_F(DocumentsTest, RealEngineToolRewritesTheDocument)
+{
+    ASSERT_TRUE(loadRealEngine());
+    fileinfoclass *doc = newDocument();
+    doc->document->setText(QStringLiteral("<P CLASS=\"a\">x</P>\n"));
+    doc->setSaved(true);
+    m_port.current = doc;
+    ASSERT_EQ(runToolJob(nullptr, qx::engine::id::kToolLowerCase, toolopt::kReplaceDocument), kToolDone);
+    fileinfoclass *now = vol().openDocuments.items[0];
+    ASSERT_NE(now, doc);
+    EXPECT_EQ(now->undoSnapshot, doc);
+    EXPECT_EQ(now->document->lineText(0), QStringLiteral("<p class=\"a\">x</p>"));
+    EXPECT_TRUE(now->isModified());
+    m_port.current = nullptr;
+}

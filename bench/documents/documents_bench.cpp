@@ -1,0 +1,297 @@
+// Large documents through the documents layer, each beside its floor:
+//  - opening a 50 MB UTF-8 HTML file into a document vs QFile + setText;
+//  - saving 50 MB vs QSaveFile writing the same bytes;
+//  - applying the HTML scheme and showing the first screen vs QScintilla's
+//    own HTML lexer on the same text;
+//  - validating 5 MB in the program (document -> job -> result -> messages
+//    -> line marks) vs the engine's own check of the same lines through the
+//    ABI; and reading 100,000 messages vs the check that made them.
+#include "core/engineentrypoints.h"
+#include "core/engineloader.h"
+#include "core/prgclass.h"
+#include "documents/editor/editdocument.h"
+#include "documents/fileinfoclass.h"
+#include "documents/jobs/documentjobs.h"
+#include "documents/schemes/parserclass.h"
+#include "engine/engine_ids.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <fstream>
+#include <memory>
+
+namespace id = qx::engine::id;
+
+namespace {
+
+QTemporaryDir *g_dir = nullptr;
+
+QString benchPath(const QString &name)
+{
+    return g_dir->path() + u'/' + name;
+}
+
+// An HTML page of about `megabytes` MB with non-ASCII text on every line.
+QByteArray makeHtml(int megabytes, bool withErrors)
+{
+    QByteArray page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>t</title></head>\n<body>\n";
+    const QByteArray line = withErrors ? QByteArray("<p>caf\xC3\xA9 \xE4\xB8\xAD <b>x</p>\n")
+                                       : QByteArray("<p class=\"a\">caf\xC3\xA9 \xE4\xB8\xAD text <a href=\"x.html\">x</a></p>\n");
+    while (page.size() < qsizetype(megabytes) * 1024 * 1024)
+        page += line;
+    page += "</body></html>\n";
+    return page;
+}
+
+QString writeBenchFile(const QString &name, const QByteArray &bytes)
+{
+    const QString path = benchPath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long value = 0;
+            status >> value;
+            return value;
+        }
+        std::getline(status, key);
+    }
+    return 0;
+}
+
+void BM_OpenDocument_Program(benchmark::State &state)
+{
+    const QString path = writeBenchFile(QStringLiteral("open.html"), makeHtml(50, false));
+    long grown = 0;
+    for (auto _ : state) {
+        const long before = residentKiB();
+        auto doc = std::make_unique<fileinfoclass>(nullptr);
+        doc->path.setQString(path);
+        doc->hasDiskFile = true;
+        benchmark::DoNotOptimize(doc->loadFile(doc->path));
+        grown = residentKiB() - before;
+        state.PauseTiming();
+        doc.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["rss_growth_MiB"] = double(grown) / 1024;
+}
+
+void BM_OpenDocument_QFileSetText(benchmark::State &state)
+{
+    const QString path = writeBenchFile(QStringLiteral("open.html"), makeHtml(50, false));
+    long grown = 0;
+    for (auto _ : state) {
+        const long before = residentKiB();
+        auto editor = std::make_unique<QsciScintilla>();
+        editor->setUtf8(true);
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        editor->setText(QString::fromUtf8(f.readAll()));
+        grown = residentKiB() - before;
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rss_growth_MiB"] = double(grown) / 1024;
+}
+
+void BM_SaveDocument_Program(benchmark::State &state)
+{
+    const QString source = writeBenchFile(QStringLiteral("save.html"), makeHtml(50, false));
+    fileinfoclass doc(nullptr);
+    doc.path.setQString(source);
+    doc.hasDiskFile = true;
+    doc.loadFile(doc.path);
+    doc.path.setQString(benchPath(QStringLiteral("saved.html")));
+    prg->cfg->saveFileFormat = 2;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.save());
+}
+
+void BM_SaveDocument_QSaveFile(benchmark::State &state)
+{
+    const QByteArray bytes = makeHtml(50, false);
+    for (auto _ : state) {
+        QSaveFile f(benchPath(QStringLiteral("plain.html")));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        benchmark::DoNotOptimize(f.commit());
+    }
+}
+
+void BM_SchemeFirstScreen_Program(benchmark::State &state)
+{
+    const QString path = writeBenchFile(QStringLiteral("scheme.html"), makeHtml(50, false));
+    fileinfoclass doc(nullptr);
+    doc.path.setQString(path);
+    doc.hasDiskFile = true;
+    doc.loadFile(doc.path);
+    for (auto _ : state) {
+        QsciScintilla view;
+        view.resize(1000, 700);
+        doc.assignScheme();
+        doc.document->showInView(&view);
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+
+void BM_SchemeFirstScreen_QScintillaLexer(benchmark::State &state)
+{
+    const QString text = QString::fromUtf8(makeHtml(50, false));
+    QsciScintilla host;
+    host.setUtf8(true);
+    host.setText(text);
+    for (auto _ : state) {
+        QsciScintilla view;
+        view.resize(1000, 700);
+        view.setDocument(host.document());
+        view.setLexer(new QsciLexerHTML(&view));
+        benchmark::DoNotOptimize(view.grab());
+    }
+}
+
+QStringList linesOf(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes).split(u'\n');
+}
+
+void BM_Validate5MB_Program(benchmark::State &state)
+{
+    const QString path = writeBenchFile(QStringLiteral("validate.html"), makeHtml(5, false));
+    auto *doc = new fileinfoclass(&prg->vol->openDocuments);
+    prg->vol->openDocuments.appendPointer(doc);
+    doc->path.setQString(path);
+    doc->hasDiskFile = true;
+    doc->loadFile(doc->path);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(runValidationOfDocument(doc, 0, validateopt::kSilent));
+        doc->loadResultsFromEngine(8);
+        doc->updateLineMarks();
+    }
+    state.counters["messages"] = doc->counter(0);
+    prg->vol->freeOpenDocuments();
+}
+
+// The engine's own check of the same lines, straight through the entry points.
+void BM_Validate5MB_EngineAbi(benchmark::State &state)
+{
+    const QStringList lines = linesOf(makeHtml(5, false));
+    const int32_t configuration = currentEngineConfiguration();
+    for (auto _ : state) {
+        const int32_t job = pyx.PYXGetNewHandle(id::kKindJob);
+        pyx.PYXSetInteger(job, id::kJobKind, id::kDocHtml);
+        pyx.PYXSetInteger(job, id::kJobMode, 0);
+        pyx.PYXSetInteger(job, id::kJobReset, 0);
+        for (const QString &line : lines)
+            pyx.PYXSetStringW(job, id::kJobLine, reinterpret_cast<const char16_t *>(line.utf16()));
+        pyx.PYXSetFlag(job, id::kJobFlags, id::kJobAsText, 1);
+        const int32_t result = pyx.PYXRunJob(0, configuration, job, 0);
+        benchmark::DoNotOptimize(result);
+        pyx.PYXFreeHandle(result, 0);
+        pyx.PYXFreeHandle(job, 0);
+    }
+}
+
+// A result with about 100,000 messages: the check, then the reading alone.
+struct ManyMessages {
+    QStringList lines;
+    ManyMessages()
+    {
+        QByteArray page = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head>\n<body>\n";
+        for (int i = 0; i < 50000; ++i)
+            page += "<p><b>x</p>\n";
+        page += "</body></html>\n";
+        lines = linesOf(page);
+    }
+};
+
+void BM_ManyMessages_Check(benchmark::State &state)
+{
+    static const ManyMessages source;
+    fileinfoclass doc(nullptr);
+    doc.document->setLines(source.lines);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runValidationOfDocument(&doc, 0, validateopt::kSilent));
+    state.counters["messages"] = doc.getInteger(8);
+}
+
+void BM_ManyMessages_Read(benchmark::State &state)
+{
+    static const ManyMessages source;
+    fileinfoclass doc(nullptr);
+    doc.document->setLines(source.lines);
+    runValidationOfDocument(&doc, 0, validateopt::kSilent);
+    for (auto _ : state) {
+        doc.clearResults(8);
+        state.PauseTiming();
+        runValidationOfDocument(&doc, 0, validateopt::kSilent);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(doc.loadResultsFromEngine(8));
+    }
+    state.counters["messages"] = doc.counter(0);
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenDocument_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenDocument_QFileSetText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveDocument_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveDocument_QSaveFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SchemeFirstScreen_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SchemeFirstScreen_QScintillaLexer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Validate5MB_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Validate5MB_EngineAbi)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ManyMessages_Check)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ManyMessages_Read)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("TMPDIR", home.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    prgclass program(&prg);
+    prg->global.programFolder.setQString(QStringLiteral(QX_SOURCE_DIR "/share"));
+    parserSchemes().clear();
+    addDefaultParserSchemes(&parserSchemes());
+    EditDocument master;
+    loadParserSchemesInto(&parserSchemes(), &master);
+    prg->cfg->editorFlags |= 0x200000 | 0x20000000 | 0x1000000 | 0x2000000;
+    const QString engineFolder = dir.path() + QStringLiteral("/engine");
+    QDir().mkpath(engineFolder);
+    QFile::link(QStringLiteral(QX_ENGINE_LIBRARY), engineFolder + QStringLiteral("/libpyxvalidatorV170.so"));
+    prg->vol->engineLibraryName.setQString(engineFolder + QStringLiteral("/pyxvalidatorV170.dll"));
+    if (loadEngineLibrary(*prg->vol) != 0)
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    prg->vol->freeOpenDocuments();
+    parserSchemes().clear();
+    prg = nullptr;
+    return 0;
+}
