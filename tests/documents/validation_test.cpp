@@ -305,7 +305,7 @@ TEST_F(DocumentsTest, RealEngineToolRewritesTheDocument)
     fileinfoclass *now = vol().openDocuments.items[0];
     ASSERT_NE(now, doc);
     EXPECT_EQ(now->undoSnapshot, doc);
-    EXPECT_EQ(now->document->lineText(0), QStringLiteral("<p class=\"a\">x</p>"));
+    EXPECT_EQ(now->document->lineText(0), QStringLiteral("<p CLASS=\"a\">x</p>")) << "tag names only";
     EXPECT_TRUE(now->isModified());
     m_port.current = nullptr;
 }
