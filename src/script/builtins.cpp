@@ -59,7 +59,11 @@ int32_t InterpreterW::candidateList(JyxProgramStore *cursor, int mode, const Str
                                     const VariableStore *subject, const char16_t *suffix)
 {
     int32_t count = 0;
-    while (cursor->takeComma()) {
+    // The members' lists have no fixed argument: their first candidate
+    // follows the "(" directly.
+    bool first = (mode == kCandHasValue || mode == kCandHasValueNoCase) && !cursor->nextIs(TokenKind::kCloseParen);
+    while (first || cursor->takeComma()) {
+        first = false;
         ++count;
         bool matched = false;
         const JyxTokenClass *next = cursor->peekToken();

@@ -28,6 +28,38 @@ int compareUnits(std::u16string_view a, std::u16string_view b, size_t limit)
     return sign(int(a.size() > n) - int(b.size() > n));
 }
 
+// Whether every width and precision in the format is at most 100.
+bool conversionFitsLimits(std::u16string_view format)
+{
+    constexpr int kLimit = 100;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != u'%')
+            continue;
+        if (i + 1 < format.size() && format[i + 1] == u'%') {
+            ++i;
+            continue;
+        }
+        size_t k = i + 1;
+        while (k < format.size() && std::u16string_view(u"-+ #0").find(format[k]) != std::u16string_view::npos)
+            ++k;
+        for (int part = 0; part < 2; ++part) {
+            int value = 0;
+            while (k < format.size() && format[k] >= u'0' && format[k] <= u'9') {
+                value = value * 10 + (format[k] - u'0');
+                if (value > kLimit)
+                    return false;
+                ++k;
+            }
+            if (part == 0 && k < format.size() && format[k] == u'.')
+                ++k;
+            else
+                break;
+        }
+        i = k;
+    }
+    return true;
+}
+
 } // namespace
 
 int32_t InterpreterW::builtinStrCmp(JyxProgramStore *cursor, int variant)
@@ -243,10 +275,12 @@ void InterpreterW::builtinToStringF(VariableStore *result, JyxProgramStore *curs
         } else {
             format->setString(u"%.2f");
         }
-        // Only literal text and one floating-point conversion are accepted:
-        // anything else gives the undefined result.
+        // Only literal text and one floating-point conversion with a width
+        // and precision up to 100 are accepted: anything else gives the
+        // undefined result.
         std::u16string out;
-        if (qx::support::formatDouble(number->floatValue(), format->getString(), out))
+        if (conversionFitsLimits(format->view())
+            && qx::support::formatDouble(number->floatValue(), format->getString(), out))
             result->setString(out.data(), uint32_t(out.size()));
         else
             result->reset();

@@ -92,6 +92,8 @@ int VariableStore::ArrayData::findOrAddKey(const char16_t *text, uint32_t length
 {
     if (!text)
         throw JyxException(std::u16string_view(kErrorNullKey));
+    if (length == 0)
+        length = uint32_t(std::char_traits<char16_t>::length(text));
     const int found = findKey(text, length, true);
     if (found >= 0)
         return found;

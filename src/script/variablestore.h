@@ -61,8 +61,9 @@ public:
         // in insertion order, case-sensitive.
         int findKey(const char16_t *text, uint32_t length) const;
         int findKey(const StrStoreW &key) const { return findKey(key.getString(), key.getStringLength(), true); }
-        // Element index of the key, adding it (with a new undefined element)
-        // when missing. A null text raises "2012052500".
+        // Element index of the key (length 0: measured), adding it (with a
+        // new undefined element) when missing. A null text raises
+        // "2012052500".
         int findOrAddKey(const char16_t *text, uint32_t length);
         int findOrAddKey(const StrStoreW &key);
         // Appends the key entry, gives it the index count and a new undefined

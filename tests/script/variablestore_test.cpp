@@ -58,7 +58,8 @@ TEST(VariableStoreTest, ArrayCopiesAreDeepAndSelfAssignmentKeepsAll)
     EXPECT_EQ(plain(a), "array(1, \"x\", )");
     EXPECT_EQ(plain(b), "array(9, \"x\", )");
     EXPECT_EQ(b.getArray()->findKey(u"k", 0), 2);
-    a = a;
+    const VariableStore &self = a;
+    a = self;
     EXPECT_EQ(plain(a), "array(1, \"x\", )");
 
     // Assigning an element of an array to the array itself.

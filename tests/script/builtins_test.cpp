@@ -1,0 +1,246 @@
+// The built-in functions: text, value and variable built-ins, matching,
+// regular expressions, URLs and dates, eval and the version test, and the
+// argument errors they report.
+#include "script_test_util.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace scripttest;
+
+struct Row {
+    const char *input;
+    const char *expected;
+};
+
+void expectValues(const Row *rows, size_t n, ScriptHost *host = nullptr)
+{
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_EQ(valueOf(rows[i].input, host), rows[i].expected) << rows[i].input;
+}
+
+TEST(BuiltinsTest, TextBuiltins)
+{
+    const Row rows[] = {
+        {"beginsWithNoCase('Hello', 'x', 'HE')", "2:2"},
+        {"beginsWithCase('Hello', 'he')", "2:0"},
+        {"beginsWithCase('abc', '')", "2:1"},
+        {"endsWithCase('index.html', '.htm', '.html')", "2:2"},
+        {"endsWithCase('a', 'abc')", "2:0"},
+        {"endsWithNoCase('A.HTM', '.htm')", "2:1"},
+        {"strcmp('a', 'b') < 0", "2:1"},
+        {"stricmp('ABC', 'abc')", "2:0"},
+        {"strncmp('abcx', 'abcy', 3)", "2:0"},
+        {"strnicmp('ABcx', 'abCy', 4) < 0", "2:1"},
+        {"strpos('abcabc', 'c')", "2:2"},
+        {"strpos('abc', '')", "2:-1"},
+        {"stripos('ABC', 'b')", "2:1"},
+        {"getStringStartIndex('xAbc', 'ab')", "2:1"},
+        {"strlen(12)", "2:2"},
+        {"strlen(1.5)", "2:8"},
+        {"strlen(-12)", "2:3"},
+        {"getMidString('abcdef', -2, 4)", "1:ab"},
+        {"getMidString('abcdef', -3, 2)", "1:"},
+        {"getMidString('abcdef', 2, -1)", "1:cdef"},
+        {"getMidString('abc', 3, 1)", "1:"},
+        {"replaceStringCase('aaa', 'aa', 'b')", "1:ba"},
+        {"replaceStringNoCase('AbAB', 'ab', 'x')", "1:xx"},
+        {"replaceStringNoCase('abc', '', 'x')", "1:abc"},
+        {"trim(\"\\t a \\r\\n\")", "1:a"},
+        {"ltrim(' a ')", "1:a "},
+        {"rtrim(' a ')", "1: a"},
+        {"ltrim(5)", "2:5"},
+        {"toUpper('ab\u00e9')", "1:AB\u00c9"},
+        {"toLower('AB')", "1:ab"},
+        {"toInt('12abc')", "2:12"},
+        {"toInt(-2.9)", "2:-2"},
+        {"toString(2.5)", "1:2.500000"},
+        {"toStringF(3.14159)", "1:3.14"},
+        {"toStringF(2, '%.1f')", "1:2.0"},
+        {"toStringF('2.5')", "1:2.50"},
+        {"toStringF('x')", "1:0.00"},
+        {"toStringF(1.5, 'value %08.3f%%')", "1:value 0001.500%"},
+        {"toStringF(1.5, '%s')", "0:"},
+        {"toStringF(1.5, '%n')", "0:"},
+        {"toStringF(1.5, '%f %f')", "0:"},
+        {"toStringF(1.5, '%.200f')", "0:"},
+        {"pluralize('bus', 2)", "1:buses"},
+        {"pluralize('box', 1)", "1:box"},
+        {"pluralize('bo', 0)", "1:bos"},
+        {"pluralize('entr', 2, 1)", "1:entries"},
+        {"pluralize('entr', 1, 1)", "1:entry"},
+        {"pluralize('BUS', 2)", "1:BUSs"},
+    };
+    expectValues(rows, std::size(rows));
+    const Outcome trimmed = runBody("$a[0] = ' x '; $a[1][0] = \" y\\t\"; $b = trim($a); return json_encode($b);");
+    EXPECT_EQ(trimmed.value, "1:[\"x\",[\"y\"]]");
+}
+
+TEST(BuiltinsTest, CandidateListsStopAtTheFirstMatch)
+{
+    InterpreterW interpreter;
+    const Outcome o = callFunction(interpreter, "function f() { $called = 1; return 'a'; }"
+                                                " function main() { $called = 0; $x = 'a';"
+                                                " return matchCase($x, 'a', f()) * 10 + $called; }");
+    EXPECT_EQ(o.value, "2:10");
+    const Row rows[] = {
+        {"matchCase('b', 'a', 'b', 'b')", "2:2"},
+        {"matchCase('B', 'a', 'b')", "2:0"},
+        {"matchNoCase('B', 'a', 'b')", "2:2"},
+        {"matchCase('', '')", "2:1"},
+        {"matchNumber(2, 1, 2)", "2:2"},
+        {"matchNumber(0, 'abc')", "2:1"},
+        {"matchNumber(3, '3x')", "2:1"},
+        {"matchRegEx('^a.c$', 0, 'xyz', 'abc')", "2:2"},
+        {"matchRegEx('ABC', 1, 'xabcx')", "2:1"},
+        {"matchRegEx('(', 0, '(')", "2:0"},
+        {"matchRegEx('^b$', 2, \"a\\nb\")", "2:1"},
+        {"matchRegEx('a.b', 4, \"a\\nb\")", "2:1"},
+        {"matchRegEx('a.b', 0, \"a\\nb\")", "2:0"},
+    };
+    expectValues(rows, std::size(rows));
+}
+
+TEST(BuiltinsTest, RegularExpressionsAreBounded)
+{
+    // Catastrophic backtracking gives up instead of hanging.
+    std::string subject(40, 'a');
+    EXPECT_EQ(valueOf("matchRegEx('^(a+)+$', 0, '" + subject + "b')"), "2:0");
+    EXPECT_EQ(valueOf("replaceRegEx('" + subject + "b', '^(a+)+$', 'x')"), "1:" + subject + "b");
+    const Row rows[] = {
+        {"replaceRegEx('a1b22', '[0-9]+', '#')", "1:a#b#"},
+        {"replaceRegEx(15, '5', 'x')", "1:1x"},
+        {"replaceRegEx('John Smith', '(\\\\w+) (\\\\w+)', '$2, $1')", "1:Smith, John"},
+        {"replaceRegEx('ab', 'B', '[$&]', 1)", "1:a[b]"},
+        {"replaceRegEx('abc', 'x*', '-')", "1:-a-b-c-"},
+    };
+    expectValues(rows, std::size(rows));
+    const Outcome bad = runBody("$x = replaceRegEx('abc', 'a(', 'x'); $after = 1;");
+    EXPECT_EQ(bad.error.substr(0, 59), "2011071700 invalid regular expression for replaceRegEx(): m");
+}
+
+TEST(BuiltinsTest, ValueAndVariableBuiltins)
+{
+    InterpreterW interpreter;
+    Outcome o = callFunction(interpreter, "function main() { $a = 1; unset($a); return isDefined('a') * 10 + isSet($a); }");
+    EXPECT_EQ(o.value, "2:10");
+    o = callFunction(interpreter, "function main() { unDefine('a'); return isDefined('a'); }");
+    EXPECT_EQ(o.value, "2:0");
+    o = callFunction(interpreter, "function main() { $a = 1; return isSetAny($a, $neverB) + isSet($a, $neverB) * 10; }");
+    EXPECT_EQ(o.value, "2:1");
+    EXPECT_EQ(interpreter.variables().findValue(u"neverB"), nullptr);
+
+    const Row rows[] = {
+        {"setInt('n', '42abc') + $n", "2:84"},
+        {"getValueFloat(1)", "3:-1.00"},
+        {"getValueInt(5)", "2:1"},
+        {"getValueInt(99)", "2:-1"},
+        {"getValueInt(13)", "2:0"},
+        {"json_encode($nothing)", "1:null"},
+        {"(checkVersion(17.04) * 1000) + (checkVersion(17.05) * 100) + (checkVersion(16) * 10) + checkVersion('1')",
+         "2:1010"},
+        {"getSourceLine(3)", "0:"},
+        {"eval('1 + 2')", "2:3"},
+        {"eval('return 7; 8')", "2:7"},
+        {"eval(42)", "2:42"},
+    };
+    expectValues(rows, std::size(rows));
+    EXPECT_EQ(runBody("$n = 1; $k = getValueInt($n); return $k + getValueInt(1);").value, "2:-2");
+
+    o = runBody("$list[0] = 'a'; $list[1] = 'b'; $list[2] = 5;"
+                " return ($list.hasValue('x', 'B') * 100) + ($list.hasValueNoCase('x', 'B') * 10) + $list.hasValue('5');");
+    EXPECT_EQ(o.value, "2:21");
+    EXPECT_EQ(runBody("$list[0] = 5; return $list.hasValue(5);").value, "2:0");
+    o = runBody("$s.resetStringSetNoCase(); $s.insert('Abc'); $s.insert('ABC'); $s.insert(5);"
+                " return $s.hasValue('abc') * 10 + $s.hasValue('x');");
+    EXPECT_EQ(o.value, "2:10");
+    o = runBody("$a[0] = 1; $a.insert('x'); return $a.arrayLength();");
+    EXPECT_EQ(o.value, "2:1");
+    o = runBody("$b[0] = 'copy'; $a.setToVar(b); $b[0] = 'changed'; return $a[0];");
+    EXPECT_EQ(o.value, "1:copy");
+    o = runBody("$j = json_decode('{\"a\":[1,2.5]}'); return $j.a[1];");
+    EXPECT_EQ(o.value, "3:2.50");
+    o = runBody("$x = eval('$y = 5;'); return $x + $y;");
+    EXPECT_EQ(o.value, "2:10");
+}
+
+TEST(BuiltinsTest, ArgumentErrors)
+{
+    const Row rows[] = {
+        {"$x = strcmp('a' 'b');", "98081402 misplaced or missing comma where token 'b' found for str[ni]cmp()"},
+        {"$x = strpos 'a';", "98012902 misplaced or missing left parenthesis where token 'a' found for strpos()"},
+        {"$x = replaceStringCase('a', 'b' 'c');",
+         "98081402 misplaced or missing comma where token 'c' found for replaceString[No]Case()"},
+        {"$x = beginsWithCase('a', 'b' 'c');", "98012903 misplaced or missing right parenthesis where token 'c' found"
+                                               " for beginsWith()"},
+        {"$x = isSet('a');", "2012053002 variable reference required for isSet()"},
+        {"$x = isSetAny(1);", "2016090906 variable reference required for isSetAny()"},
+        {"unset('a');", "2012053002 variable reference required for unset()"},
+        {"$x = json_encode('x');", "2014040400 variable reference required for json_encode()"},
+        {"$x = getValueInt(1, 2);", "98012902 misplaced or missing left parenthesis where token ';' found"
+                                    " for getValueInt()"},
+        {"$x = random(-1);", "2005081901 argument must be non-negative for random()"},
+        {"setPriority(0);", "98122401 invalid priority for setPriority()"},
+        {"clearCookies(1);", "98012903 misplaced or missing right parenthesis where token '1' found"
+                             " for clearCookies()"},
+        {"$x = eval('(');", "2014052101 eval() tokenize/syntax error: 2011070301: mismatched parenthesis; found"
+                            " left parenthesis with no matching right parenthesis"},
+        {"$x = eval('$zz;');", "2014052102 eval() execute error: 2012051705: undefined variable '$zz'"},
+        {"$a[0] = 1; $x = checkArrayKeys(0, 2, $a, 'x');", "98012903 misplaced or missing right parenthesis where token ','"
+                                                " found for checkArrayKeys()"},
+        {"$x = convertString(1 'a');", "98081402 misplaced or missing comma where token 'a' found"
+                                       " for process_convertString()"},
+        {"$x = ShellExecute('x');", "2012061501 variable array reference required for ShellExecute()"},
+        {"$x = ShellExecute($none);", "2012061502 valid variable array reference required for ShellExecute()"},
+        {"$x = hasValue('x');", "99121301 call to undefined function 'hasValue()'"},
+    };
+    for (const Row &row : rows) {
+        const Outcome o = runBody(row.input);
+        EXPECT_EQ(withoutExcerpt(o.error), row.expected) << row.input;
+    }
+}
+
+TEST(BuiltinsTest, UrlsAndDates)
+{
+    const Row rows[] = {
+        {"encodeUrl('a b&c')", "1:a+b%26c"},
+        {"encodeUrl('\u00e9')", "1:%C3%A9"},
+        {"decodeUrl('a+b%26c')", "1:a b&c"},
+        {"decodeUrl('%C3%A9')", "1:\u00e9"},
+        {"decodeUrl('100%')", "1:100%"},
+    };
+    expectValues(rows, std::size(rows));
+
+    RecordingHost host;
+    host.now = SYSTEMTIME{2026, 12, 6, 12, 14, 7, 9, 250};
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const Row english[] = {
+        {"date()", "1:Sat, Dec 12 2026"},
+        {"date('yyyy-MM-dd')", "1:2026-12-12"},
+        {"time()", "1:02:07:09 PM"},
+        {"time('HH:mm')", "1:14:07"},
+        {"(getValueInt(100) * 10000) + (getValueInt(101) * 100) + getValueInt(102)", "2:20261212"},
+        {"getValueInt(107)", "2:6"},
+        {"getValueInt(106)", "2:250"},
+    };
+    expectValues(english, std::size(english), &host);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(valueOf("date('dddd, d. MMMM yyyy')", &host), "1:Samstag, 12. Dezember 2026");
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(BuiltinsTest, TargetSelectors)
+{
+    RecordingHost host;
+    EXPECT_EQ(valueOf("getValueInt(1)", &host), "2:-1");
+    EXPECT_EQ(valueOf("getValueString(5)", &host), "1:");
+    host.target = true;
+    EXPECT_EQ(valueOf("getValueInt(1)", &host), "2:10");
+    EXPECT_EQ(valueOf("getValueInt(4)", &host), "2:18");
+    EXPECT_EQ(valueOf("getValueString(5)", &host), "1:validated-as.html");
+}
+
+} // namespace
