@@ -7,12 +7,21 @@
 #include "engine/engine_ids.h"
 #include "engine/textutil.h"
 
+#include "platform/uniquefd.h"
+
 #include <QFile>
 
 #include <unicode/ucnv.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace qx::engine {
@@ -125,6 +134,25 @@ std::u16string convert(std::string_view bytes, const char *converterName)
     return out;
 }
 
+/// Encodings a web page may not use (the HTML standard knows no label for
+/// them); a page or server naming one is read as if it named none.
+constexpr std::u16string_view kForbiddenPrefixes[] = {
+    u"utf-7", u"utf7", u"unicode-1-1-utf-7", u"csunicode11utf7", u"utf-32", u"utf32", u"ucs-4", u"ucs4",
+    u"iso-10646-ucs-4", u"cesu-8", u"cesu8", u"bocu-1", u"bocu1", u"scsu", u"ebcdic", u"ibm037", u"cp037", u"ibm1047"};
+
+bool forbiddenOnTheWeb(std::u16string_view charset)
+{
+    const std::u16string name = lowerAscii(trimAscii(charset));
+    return !name.empty() && std::any_of(std::begin(kForbiddenPrefixes), std::end(kForbiddenPrefixes),
+                                [&](std::u16string_view prefix) { return name.starts_with(prefix); });
+}
+
+bool isUtf16Name(std::u16string_view charset)
+{
+    const std::u16string name = lowerAscii(trimAscii(charset));
+    return name.starts_with(u"utf-16") || name.starts_with(u"utf16") || name == u"unicode" || name == u"ucs-2";
+}
+
 struct Mark {
     size_t length;
     int32_t codePage;
@@ -187,10 +215,21 @@ DecodedDocument decodeDocument(std::string_view bytes, int32_t codePage, std::u1
     int32_t cp = mark.codePage;
     if (cp < 0 && converterOfCodePage(codePage))
         cp = codePage;
-    if (cp < 0)
-        cp = codePageOfCharset(charset);
-    if (cp < 0)
-        cp = isValidUtf8(bytes) ? 65001 : codePageOfCharset(declaredCharset(bytes));
+    if (cp < 0 && !charset.empty()) {
+        if (forbiddenOnTheWeb(charset))
+            doc.refusedCharset = trimAscii(charset);
+        else
+            cp = codePageOfCharset(charset);
+    }
+    const std::u16string declared = declaredCharset(bytes);
+    const bool declaredRefused = forbiddenOnTheWeb(declared);
+    if (declaredRefused && doc.refusedCharset.empty())
+        doc.refusedCharset = declared;
+    if (cp < 0 && isValidUtf8(bytes))
+        cp = 65001;
+    // A page cannot name UTF-16 for itself: its bytes were read as ASCII to find the name.
+    if (cp < 0 && !declaredRefused)
+        cp = isUtf16Name(declared) ? 65001 : codePageOfCharset(declared);
     if (cp < 0 || !converterOfCodePage(cp))
         cp = 1252;
     doc.codePage = cp;
@@ -201,19 +240,42 @@ DecodedDocument decodeDocument(std::string_view bytes, int32_t codePage, std::u1
 std::optional<DecodedDocument> readDocument(const QString &path, int32_t codePage, std::u16string_view charset,
                                             std::u16string &error, QByteArray *rawBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = fromQ(QStringLiteral("Cannot open \"%1\": %2").arg(path, file.errorString()));
+    const auto fail = [&](const QString &format, int code) {
+        error = fromQ(format.arg(path, QString::fromLocal8Bit(std::strerror(code))));
+        return std::nullopt;
+    };
+    // Non-blocking, so that opening a FIFO never waits for a writer.
+    platform::UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.isOpen())
+        return fail(QStringLiteral("Cannot open \"%1\": %2"), errno);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0)
+        return fail(QStringLiteral("Cannot open \"%1\": %2"), errno);
+    if (!S_ISREG(info.st_mode)) {
+        error = fromQ(QStringLiteral("\"%1\" is not a regular file: it cannot be checked.").arg(path));
         return std::nullopt;
     }
-    if (file.size() > kMaxDocumentBytes) {
+    if (info.st_size > kMaxDocumentBytes) {
         error = fromQ(QStringLiteral("\"%1\" is too large to check.").arg(path));
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = fromQ(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()));
-        return std::nullopt;
+    // The size said may be wrong (a growing file): reading stops at the limit whatever it said.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.st_size));
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(QStringLiteral("Cannot read \"%1\": %2"), errno);
+        if (got == 0)
+            break;
+        if (bytes.size() + got > kMaxDocumentBytes) {
+            error = fromQ(QStringLiteral("\"%1\" is too large to check.").arg(path));
+            return std::nullopt;
+        }
+        bytes.append(chunk, qsizetype(got));
     }
     auto doc = decodeDocument(std::string_view(bytes.constData(), size_t(bytes.size())), codePage, charset);
     if (rawBytes)

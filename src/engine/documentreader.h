@@ -21,6 +21,7 @@ struct DecodedDocument {
     int32_t codePage = -1; ///< code page the text was decoded from
     uint32_t mark = 0;     ///< engine_ids.h kMark* of the byte-order mark found
     size_t markLength = 0; ///< bytes of the byte-order mark before the text
+    std::u16string refusedCharset; ///< an encoding named for the text that web pages may not use (not used)
 };
 
 /// ICU converter name of a Windows code page number; null when unknown.

@@ -176,6 +176,7 @@ inline constexpr int32_t kCfgFastResponseMs = 4017;   ///< response time below w
 inline constexpr int32_t kCfgSlowResponseMs = 4018;   ///< response time above which a link is slow
 inline constexpr int32_t kModeFeatureLinkCheckOnly = 0x1;
 inline constexpr int32_t kCfgConvertLineBreak = 4030; ///< kLineBreak* the Convert tool writes (default LF)
+inline constexpr int32_t kCfgCheckSeconds = 4031;     ///< seconds one check may take (default 60, 0 none)
 
 /// Configuration texts (PYXGetStringW / PYXSetStringW).
 inline constexpr int32_t kCfgFilePath = 7000;        ///< configuration file
@@ -275,6 +276,7 @@ inline constexpr int32_t kJobCodePage = 5008;     ///< code page of the text, -1
 inline constexpr int32_t kJobRelease = 5009;      ///< release hint: the job will only be read
 inline constexpr int32_t kJobLineBreak = 5011;    ///< kLineBreak*
 inline constexpr int32_t kJobDiskMark = 5013;     ///< byte-order-mark kind of the file on disk
+inline constexpr int32_t kJobStop = 5014;         ///< set 1 from any thread: a running check stops soon
 inline constexpr int32_t kInputFile = 1;          ///< the engine reads the file named by 8000
 inline constexpr int32_t kInputLines = 2;         ///< lines handed in through 8002
 inline constexpr int32_t kLineBreakCr = 1;

@@ -30,13 +30,15 @@ struct IntegerOption {
     const char16_t *name; ///< stored name, null when not stored
     int32_t defaultValue;
 };
-constexpr std::array<IntegerOption, 6> kIntegers{{
+constexpr int32_t kDefaultCheckSeconds = 60;
+constexpr std::array<IntegerOption, 7> kIntegers{{
     {id::kCfgFastResponseMs, u"FastResponseMs", 500},
     {id::kCfgSlowResponseMs, u"SlowResponseMs", 3000},
     {id::kCfgProgressBar, nullptr, 0},
     {id::kCfgLinkCheckStart, nullptr, 0},
     {id::kCfgProxyMode, u"ProxyMode", 0},
     {id::kCfgConvertLineBreak, u"ConvertLineBreak", id::kLineBreakLf},
+    {id::kCfgCheckSeconds, u"CheckSeconds", kDefaultCheckSeconds},
 }};
 
 struct StringOption {
@@ -184,7 +186,8 @@ int32_t EngineConfiguration::setInteger(int32_t integerId, int32_t value)
 {
     if (!findInteger(integerId))
         return id::kUnknownId;
-    if ((integerId == id::kCfgFastResponseMs || integerId == id::kCfgSlowResponseMs) && value < 0)
+    if ((integerId == id::kCfgFastResponseMs || integerId == id::kCfgSlowResponseMs ||
+            integerId == id::kCfgCheckSeconds) && value < 0)
         return id::kBadArgument;
     if (integerId == id::kCfgConvertLineBreak && (value < id::kLineBreakCr || value > id::kLineBreakCrLf))
         return id::kBadArgument;
@@ -551,6 +554,8 @@ RunSettings EngineConfiguration::runSettings() const
         s.messageFlags = it->second;
     if (const auto it = m_strings.find(id::kCfgLogPath); it != m_strings.end())
         s.logPath = it->second;
+    if (const auto it = m_integers.find(id::kCfgCheckSeconds); it != m_integers.end())
+        s.checkSeconds = it->second;
     fillToolSettings(s.tools);
     return s;
 }

@@ -13,9 +13,9 @@ namespace qx::engine {
 
 namespace {
 
-constexpr std::array<int32_t, 8> kIntegerIds{id::kJobInputKind, id::kJobKind,     id::kJobReset,
+constexpr std::array<int32_t, 9> kIntegerIds{id::kJobInputKind, id::kJobKind,     id::kJobReset,
                                              id::kJobMode,      id::kJobCodePage, id::kJobRelease,
-                                             id::kJobLineBreak, id::kJobDiskMark};
+                                             id::kJobLineBreak, id::kJobDiskMark, id::kJobStop};
 constexpr std::array<int32_t, 4> kStringIds{id::kJobName, id::kJobUrl, id::kJobCharset, id::kJobContentType};
 constexpr std::array<int32_t, 3> kFlagWords{id::kJobFlags, id::kJobFlags2, id::kJobMarkFlags};
 constexpr uint32_t kByPathBits = id::kJobByPath2 | id::kJobByPath16 | id::kJobByPath2048;
@@ -45,6 +45,8 @@ IntAnswer EngineJob::getInteger(int32_t integerId)
     }
     if (!contains(kIntegerIds, integerId))
         return IntAnswer::fail(id::kUnknownId);
+    if (integerId == id::kJobStop)
+        return IntAnswer::of(m_stop.load() ? 1 : 0);
     const auto it = m_integers.find(integerId);
     return IntAnswer::of(it == m_integers.end() ? 0 : it->second);
 }
@@ -61,6 +63,10 @@ int32_t EngineJob::setInteger(int32_t integerId, int32_t value)
     }
     if (integerId == id::kJobLineBreak && (value < id::kLineBreakCr || value > id::kLineBreakCrLf))
         return id::kBadArgument;
+    if (integerId == id::kJobStop) {
+        m_stop = value != 0;
+        return 0;
+    }
     m_integers[integerId] = value;
     return 0;
 }

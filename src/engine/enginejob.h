@@ -9,6 +9,7 @@
 #include "engine/engineobject.h"
 #include "engine/tooloutput.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -47,6 +48,9 @@ public:
     void setFailureText(std::u16string text);
     /// The text the last tool run made (null: none); read through 6002/12000.
     void setToolOutput(std::shared_ptr<const ToolOutput> output);
+    /// Set by 5014 from any thread, before or while a run goes on (the run
+    /// holds no lock); a run clears it when it ends.
+    std::atomic<bool> &stopFlag() { return m_stop; }
 
 private:
     void clearText();
@@ -61,6 +65,7 @@ private:
     std::vector<size_t> m_lineStarts; ///< built on first line read
     std::u16string m_failureText;
     std::shared_ptr<const ToolOutput> m_output;
+    std::atomic<bool> m_stop{false};
 };
 
 } // namespace qx::engine

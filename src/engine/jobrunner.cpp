@@ -5,6 +5,7 @@
 #include "engine/jobrunner.h"
 
 #include "engine/check/checker.h"
+#include "engine/check/messagesink.h"
 #include "engine/documentreader.h"
 #include "engine/engineconfiguration.h"
 #include "engine/enginelog.h"
@@ -79,9 +80,12 @@ bool shown(const CheckMessage &m, const RunSettings &settings, uint32_t reportKi
     return settings.messageIds.disabledTexts.empty() || !settings.messageIds.disabledTexts.count(lowerAscii(exact));
 }
 
-CheckOptions checkOptions(const KindRow &row, const JobInput &input, const RunSettings &settings)
+CheckOptions checkOptions(const KindRow &row, const JobInput &input, const RunSettings &settings,
+    const std::atomic<bool> &stop)
 {
     CheckOptions o;
+    o.timeLimitSeconds = settings.checkSeconds;
+    o.stop = &stop;
     o.documentKind = row.checkerKind;
     o.mode = 0; // modes are the configuration's: they reach the checker as report kinds
     o.reportKinds = settings.reportKindsOf(input.mode);
@@ -115,11 +119,15 @@ void prepareLibTidy()
 
 int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSettings &settings)
 {
+    std::optional<CheckMessage> encodingNote;
     if (input.byPath) {
         std::u16string error;
         auto doc = readJobFile(input, error);
         if (!doc)
             return failJob(job, input.name.empty() ? id::kBadArgument : id::kFail, std::move(error));
+        if (!doc->refusedCharset.empty())
+            encodingNote = unplacedMessage(OwnMessage::EncodingNotAllowed,
+                {doc->refusedCharset, fromQ(QString::fromLatin1(converterOfCodePage(doc->codePage)))});
         input.text = std::move(doc->text);
         std::lock_guard lock(job.mutex());
         job.setSourceText(input.text);
@@ -127,13 +135,16 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
     prepareLibTidy();
     CheckResult checked;
     try {
-        checked = checkDocument(input.text, checkOptions(row, input, settings));
+        checked = checkDocument(input.text, checkOptions(row, input, settings, job.stopFlag()));
     } catch (const std::exception &e) {
         checked.failed = true;
         checked.failureText = u"The check stopped: " + fromQ(QString::fromLocal8Bit(e.what()));
     }
+    job.stopFlag() = false; // a stop asked for this run does not reach the next one
     if (checked.failed)
         return failJob(job, id::kFail, std::move(checked.failureText));
+    if (encodingNote)
+        checked.messages.insert(checked.messages.begin(), std::move(*encodingNote));
     auto &messages = checked.messages;
     messages.erase(std::remove_if(messages.begin(), messages.end(),
                                   [&](const CheckMessage &m) {

@@ -21,6 +21,7 @@ struct RunSettings {
     bool logging = false;
     std::u16string logPath;
     uint32_t messageFlags = 0xFFu; ///< word 1007: a message with a cleared known bit is not reported
+    int32_t checkSeconds = 60;     ///< 4031: seconds one check may take, 0 no limit
     tools::ToolSettings tools;
 
     /// Report bits of a mode number; every kind for a number out of range.

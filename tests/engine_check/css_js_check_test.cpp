@@ -67,24 +67,76 @@ INSTANTIATE_TEST_SUITE_P(Css, OwnChecks,
             OwnMessage::CssUnknownProperty, 1, 14}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The compiler stops at the first syntax error; it stands where the compiler found it.
 INSTANTIATE_TEST_SUITE_P(JavaScript, OwnChecks,
     ::testing::Values(FaultCase{"Valid", kKindJavaScript,
                           "#!/usr/bin/env node\nconst re = /[/}]+\\//g; let d = a / b / c;\n"
-                          "const t = `x ${ {a: `inner ${1}`}.a } y`;\nif (x) { return /re/.test(s); }\n"
+                          "const t = `x ${ {a: `inner ${1}`}.a } y`;\nfunction g() { if (x) { return /re/.test(s); } }\n"
                           "// } unbalanced in a comment\n/* ( */ s = 'it\\'s'; o = {\"k\": [1, 2]};\n"
-                          "x = a++ / 2; y = (1) / 2; z = [1] / 2;\n<!-- old hiding\n--> too\n",
+                          "x = a++ / 2; y = (1) / 2; z = [1] / 2;\n<!-- old hiding\n--> too\n"
+                          "class A { #p = 1; static { } m() { return this.#p ?? a?.b; } }\n",
                           kNone, 0, 0},
+        FaultCase{"ModuleFile", kKindJavaScript, "import x from './a.js';\nexport const y = await x;\n", kNone, 0, 0},
+        FaultCase{"MissingExpression", kKindJavaScript, "var a = 1;\nvar qx = ;", OwnMessage::JsSyntaxError, 2, 10},
+        FaultCase{"UnclosedBrace", kKindJavaScript, "function f() {\n  if (x) {\n  }\n", OwnMessage::JsSyntaxError, 4, 1},
+        FaultCase{"StrayParen", kKindJavaScript, "f(1));", OwnMessage::JsSyntaxError, 1, 5},
+        FaultCase{"Mismatch", kKindJavaScript, "a = [1, 2);", OwnMessage::JsSyntaxError, 1, 10},
+        FaultCase{"UnclosedString", kKindJavaScript, "s = \"abc;\nt = 1;", OwnMessage::JsSyntaxError, 1, 10},
+        FaultCase{"UnclosedTemplate", kKindJavaScript, "s = `abc\n def", OwnMessage::JsSyntaxError, 2, 5},
+        FaultCase{"UnclosedRegex", kKindJavaScript, "r = /abc\n", OwnMessage::JsSyntaxError, 1, 9},
+        FaultCase{"UnclosedComment", kKindJavaScript, "x = 1; /* open", OwnMessage::JsSyntaxError, 1, 15},
+        FaultCase{"ModuleSyntaxError", kKindJavaScript, "import x from './a.js';\nexport const = 1;",
+            OwnMessage::JsSyntaxError, 2, 14},
+        FaultCase{"CrLfAndLineSeparator", kKindJavaScript, "a = 1;\r\nb = 2;\xE2\x80\xA8c = ;",
+            OwnMessage::JsSyntaxError, 2, 12},
         FaultCase{
-            "UnclosedBrace", kKindJavaScript, "function f() {\n  if (x) {\n  }\n", OwnMessage::JsMissingClose, 1, 14},
-        FaultCase{"StrayParen", kKindJavaScript, "f(1));", OwnMessage::JsUnexpectedClose, 1, 5},
-        FaultCase{"Mismatch", kKindJavaScript, "a = [1, 2);", OwnMessage::JsMismatchedClose, 1, 10},
-        FaultCase{"UnclosedString", kKindJavaScript, "s = \"abc;\nt = 1;", OwnMessage::JsUnterminatedString, 1, 5},
-        FaultCase{"UnclosedTemplate", kKindJavaScript, "s = `abc\n def", OwnMessage::JsUnterminatedTemplate, 1, 5},
-        FaultCase{"UnclosedRegex", kKindJavaScript, "r = /abc\n", OwnMessage::JsUnterminatedRegex, 1, 5},
-        FaultCase{"UnclosedComment", kKindJavaScript, "x = 1; /* open", OwnMessage::JsUnterminatedComment, 1, 8},
-        FaultCase{
-            "AfterTabAndEmoji", kKindJavaScript, "\t'\xF0\x9F\x98\x80'; f(]", OwnMessage::JsMismatchedClose, 1, 10}),
+            "AfterTabAndEmoji", kKindJavaScript, "\t'\xF0\x9F\x98\x80'; f(]", OwnMessage::JsSyntaxError, 1, 10}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ScriptSyntax, MessageSaysWhatIsWrong)
+{
+    const CheckResult result = check("var qx = ;", kKindJavaScript);
+    const CheckMessage *m = findId(result, static_cast<int>(OwnMessage::JsSyntaxError));
+    ASSERT_NE(m, nullptr) << dump(result);
+    EXPECT_EQ(m->kind, MessageKind::Error);
+    EXPECT_EQ(qxtest::u8(m->text), "Syntax error in the script: expected expression, got ';'.");
+}
+
+TEST(ScriptSyntax, ScriptsInPagesAtTheirDocumentPlaces)
+{
+    struct Row {
+        const char *name;
+        std::string page;
+        int line, character; // 0: no script message
+    };
+    const Row rows[] = {
+        {"Classic", "<!DOCTYPE html><title>T</title>\n<script>\nvar a = 1;\n  var qx = ;\n</script>", 4, 12},
+        {"Module", "<!DOCTYPE html><title>T</title>\n<script type=\"module\">import a from './a.js';\nexport let = 1;</script>",
+            3, 12},
+        {"ModuleSyntaxInClassic", "<!DOCTYPE html><title>T</title>\n<script>import a from './a.js';</script>", 2, 9},
+        {"ValidModule", "<!DOCTYPE html><title>T</title><script type=module>export const a = await 1;</script>", 0, 0},
+        {"Handler", "<!DOCTYPE html><title>T</title>\n<p>x <button onclick=\"go(1);\n return x +;\">b</button>", 3,
+            12},
+        {"HandlerWithReferences",
+            "<!DOCTYPE html><title>T</title>\n<button onclick=\"if (a &amp;&amp; b) f(&quot;x&quot;) +;\">b</button>", 2,
+            56},
+        {"ValidHandler", "<!DOCTYPE html><title>T</title><body onload='init(event); return false'>", 0, 0},
+        {"DeepNesting", "<!DOCTYPE html><title>T</title><script>" + std::string(100000, '(') + "</script>", -1, 0},
+    };
+    for (const Row &row : rows) {
+        const CheckResult result = check(row.page);
+        const CheckMessage *m = findId(result, static_cast<int>(OwnMessage::JsSyntaxError));
+        if (row.line == 0) {
+            EXPECT_EQ(m, nullptr) << row.name << "\n" << dump(result);
+            continue;
+        }
+        ASSERT_NE(m, nullptr) << row.name << "\n" << dump(result);
+        if (row.line < 0)
+            continue; // found, wherever the compiler gave up
+        EXPECT_EQ(m->line, row.line) << row.name << "\n" << dump(result);
+        EXPECT_EQ(m->character, row.character) << row.name << "\n" << dump(result);
+    }
+}
 
 TEST(EmbeddedChecks, StyleAndScriptFaultsHaveDocumentPositions)
 {
@@ -98,10 +150,10 @@ TEST(EmbeddedChecks, StyleAndScriptFaultsHaveDocumentPositions)
     EXPECT_EQ(css->line, 4);
     EXPECT_EQ(css->character, 5);
     EXPECT_EQ(css->groupBits, kGroupStyles);
-    const CheckMessage *js = findId(result, static_cast<int>(OwnMessage::JsMissingClose));
+    const CheckMessage *js = findId(result, static_cast<int>(OwnMessage::JsSyntaxError));
     ASSERT_NE(js, nullptr) << dump(result);
-    EXPECT_EQ(js->line, 7);
-    EXPECT_EQ(js->character, 8);
+    EXPECT_EQ(js->line, 8);
+    EXPECT_EQ(js->character, 1);
     std::vector<std::string> unknown;
     for (const auto &m : result.messages) {
         if (m.id == static_cast<int>(OwnMessage::CssUnknownProperty))
@@ -123,7 +175,7 @@ TEST(EmbeddedChecks, NonScriptTypesAreNotCheckedAsScript)
     const CheckResult result = check("<!DOCTYPE html><title>T</title>"
                                      "<script type=\"text/template\">{{ if</script>"
                                      "<script type=\"application/ld+json\">{\"a\": [</script><p>x</p>");
-    EXPECT_EQ(findId(result, static_cast<int>(OwnMessage::JsMissingClose)), nullptr) << dump(result);
+    EXPECT_EQ(findId(result, static_cast<int>(OwnMessage::JsSyntaxError)), nullptr) << dump(result);
 }
 
 TEST(EmbeddedChecks, CdataWrappedScriptIsChecked)
@@ -132,8 +184,7 @@ TEST(EmbeddedChecks, CdataWrappedScriptIsChecked)
                                      "<script>\n<![CDATA[\nvar a = [1, 2];\n]]>\n</script><p>x</p>");
     for (const auto &m : result.messages)
         EXPECT_EQ(m.groupBits & kGroupStyles, 0u);
-    EXPECT_EQ(findId(result, static_cast<int>(OwnMessage::JsUnexpectedClose)), nullptr) << dump(result);
-    EXPECT_EQ(findId(result, static_cast<int>(OwnMessage::JsMismatchedClose)), nullptr) << dump(result);
+    EXPECT_EQ(findId(result, static_cast<int>(OwnMessage::JsSyntaxError)), nullptr) << dump(result);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <random>
 #include <thread>
 
@@ -141,22 +142,122 @@ std::u16string nested(const char16_t *open, int depth)
 
 TEST(Robustness, DeepNestingIsParsedOnALargeStackOrRefused)
 {
-    // At the limit: 50000 empty divs with accessibility checks overflow an 8 MB stack in libtidy.
+    // At the limit the parser runs; 2000 nested divs with accessibility checks
+    // overflow a sanitizer build's 8 MB stack in libtidy.
     CheckOptions options;
     options.accessibility = true;
-    const CheckResult deep = checkDocument(nested(u"<div>", 50000), options);
+    const CheckResult deep = checkDocument(nested(u"<div>", 2000), options);
     EXPECT_FALSE(deep.failed);
     EXPECT_EQ(findId(deep, static_cast<int>(OwnMessage::NestingTooDeep)), nullptr);
-    EXPECT_NE(findText(deep, "trimming empty <div>"), nullptr);
-    const CheckResult withText = checkDocument(nested(u"<div>x", 20000), options);
-    EXPECT_EQ(withText.structure.back().depth, 20000 + 1); // html > body > 20000 divs
+    EXPECT_FALSE(deep.elements.empty());
+    const CheckResult withText = checkDocument(nested(u"<div>x", 1500), options);
+    EXPECT_EQ(withText.structure.back().depth, 1500 + 1); // html > body > 1500 divs
     // Beyond the limit the markup is not parsed, and the check says so.
-    const CheckResult absurd = checkDocument(nested(u"<table><tr><td>", 60000), options);
+    const CheckResult absurd = checkDocument(nested(u"<table><tr><td>", 3000), options);
     EXPECT_FALSE(absurd.failed);
     const CheckMessage *m = findId(absurd, static_cast<int>(OwnMessage::NestingTooDeep));
     ASSERT_NE(m, nullptr) << dump(absurd);
     EXPECT_EQ(m->kind, MessageKind::Error);
     EXPECT_EQ(m->line, 1);
+}
+
+TEST(Robustness, NestingIsCountedAsTheParserNests)
+{
+    struct Row {
+        const char *name;
+        std::u16string repeated;
+        int times;
+        bool refused;
+    };
+    const Row rows[] = {
+        // The parser drops a stray end tag: every div stays open (this overflowed the stack once).
+        {"StrayEndTags", u"<div></x>", 150000, true},
+        {"ClosedDivs", u"<div></div>", 20000, false},
+        {"EndTagClosesWhatItContains", u"<div><span><b></div>", 20000, false},
+        {"VoidAndOptionalEndTags", u"<p><br><li><img>", 20000, false},
+    };
+    for (const Row &row : rows) {
+        std::u16string text = u"<!DOCTYPE html><title>T</title>";
+        for (int i = 0; i < row.times; ++i)
+            text += row.repeated;
+        const CheckResult result = checkDocument(text, CheckOptions{});
+        EXPECT_FALSE(result.failed) << row.name;
+        EXPECT_EQ(findId(result, static_cast<int>(OwnMessage::NestingTooDeep)) != nullptr, row.refused) << row.name;
+    }
+}
+
+TEST(Robustness, TooManyAttributesOnOneTagAreRefusedAtTheTag)
+{
+    std::string text = "<!DOCTYPE html><title>T</title>\n<p";
+    for (int i = 0; i <= 1000; ++i)
+        text += " a" + std::to_string(i) + "=1";
+    text += ">x</p>";
+    const CheckResult result = check(text);
+    EXPECT_FALSE(result.failed);
+    const CheckMessage *m = findId(result, static_cast<int>(OwnMessage::TooManyAttributes));
+    ASSERT_NE(m, nullptr) << dump(result);
+    EXPECT_EQ(m->line, 2);
+    EXPECT_EQ(m->character, 1);
+    EXPECT_EQ(qxtest::u8(m->text), "This tag has more than 1000 attributes: the markup of this document was not checked.");
+}
+
+TEST(Robustness, ParserOutOfMemoryIsACleanFailure)
+{
+    std::string page = "<!DOCTYPE html><title>T</title>";
+    for (int i = 0; i < 5000; ++i)
+        page += "<p class=c" + std::to_string(i) + ">text <b>bold</b></p>\n";
+    CheckOptions options;
+    options.markupMemoryLimit = 64 * 1024;
+    const CheckResult starved = check(page, kKindHtml, options);
+    EXPECT_TRUE(starved.failed);
+    EXPECT_EQ(starved.failureText, u"Not enough memory to check this document.");
+    EXPECT_TRUE(starved.messages.empty());
+    // The arena gave back what the half-built document held; the next check is whole.
+    const CheckResult next = check(page);
+    EXPECT_FALSE(next.failed);
+    EXPECT_FALSE(next.elements.empty());
+}
+
+TEST(Robustness, MessagesAreCappedAsTheyArriveWithoutLosingLaterErrors)
+{
+    std::string page = "<!DOCTYPE html><title>T</title><p>";
+    for (size_t i = 0; i < kMaxMessages + 5000; ++i)
+        page += "&x ";
+    page += "\n<blargh>";
+    const CheckResult full = check(page);
+    ASSERT_EQ(full.messages.size(), kMaxMessages + 1);
+    EXPECT_EQ(full.messages.back().id, static_cast<int>(OwnMessage::TooManyMessages));
+    CheckOptions errorsOnly;
+    errorsOnly.mode = 1;
+    const CheckResult errors = check(page, kKindHtml, errorsOnly);
+    const CheckMessage *last = findText(errors, "blargh");
+    ASSERT_NE(last, nullptr) << dump(errors);
+    EXPECT_EQ(last->line, 2);
+}
+
+TEST(Robustness, AStopRequestEndsTheCheckWithWhatWasFound)
+{
+    std::string page = "<!DOCTYPE html><title>T</title>";
+    for (int i = 0; i < 20000; ++i)
+        page += "<p>a</q>\n";
+    const size_t all = check(page).messages.size();
+    ASSERT_GT(all, 10000u);
+    std::atomic<bool> stop{false};
+    CheckOptions options;
+    options.stop = &stop;
+    options.idEnabled = [&](int) {
+        stop = true; // asked from inside the parser's run
+        return true;
+    };
+    const CheckResult stopped = check(page, kKindHtml, options);
+    EXPECT_FALSE(stopped.failed);
+    ASSERT_FALSE(stopped.messages.empty());
+    EXPECT_LT(stopped.messages.size(), all / 10) << "stopped soon after the request";
+    const CheckMessage *m = findId(stopped, static_cast<int>(OwnMessage::CheckStopped));
+    ASSERT_NE(m, nullptr) << dump(stopped);
+    EXPECT_EQ(m->kind, MessageKind::Error);
+    EXPECT_FALSE(m->canBeDisabled);
+    EXPECT_GT(stopped.messages.size(), 1u) << "what was found before the stop is kept";
 }
 
 TEST(Robustness, EndlessParserReportsStopTheRunWithAFailure)

@@ -282,6 +282,58 @@ TEST_F(LinkCheckerTest, CredentialsStayOnTheLinksHost)
     EXPECT_TRUE(other.requests().front().header("authorization").empty());
 }
 
+TEST_F(LinkCheckerTest, CredentialsNeverShowInTheResultTexts)
+{
+    HttpTestServer origin([](const HttpRequest &req, HttpConnection &c) {
+        if (req.target == "/start")
+            return c.respond(302, "Found", {{"Location", "/next"}}); // same host, relative
+        c.respond(200, "OK", {{"Content-Type", "text/plain"}}, "in");
+    });
+    LinkChecker checker(fastOptions());
+    LinkRequest fields{QString::fromStdString(origin.url("/start"))};
+    fields.user = QStringLiteral("user");
+    fields.password = QStringLiteral("secret");
+    QString inUrl = QString::fromStdString(origin.url("/start?second"));
+    inUrl.replace(QStringLiteral("http://"), QStringLiteral("http://who:hidden@"));
+    for (const LinkRequest &req : {fields, LinkRequest{inUrl}})
+        ASSERT_GE(checker.queue(req), 0);
+    ASSERT_TRUE(checker.start());
+    ASSERT_TRUE(runToIdle(checker, 10000));
+    for (const QString &link : {fields.url, inUrl}) {
+        const auto r = checker.result(link);
+        ASSERT_TRUE(r.has_value()) << link.toStdString();
+        EXPECT_EQ(r->status, StatusGood) << link.toStdString();
+        EXPECT_TRUE(r->detail.contains(QStringLiteral("302 Found -> http://127.0.0.1"))) << r->detail.toStdString();
+        for (const QString &text : {r->detail, r->finalUrl, r->statusText}) {
+            EXPECT_FALSE(text.contains(QStringLiteral("secret"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("hidden"))) << text.toStdString();
+        }
+    }
+}
+
+TEST_F(LinkCheckerTest, ASlowChainOfRedirectsEndsWithinTheLinksTotalTime)
+{
+    // Each hop answers within the per-request limit; together they would take 20 s.
+    HttpTestServer slow([](const HttpRequest &req, HttpConnection &c) {
+        if (!c.sleepMs(200))
+            return;
+        const int hop = std::stoi(req.target.substr(1));
+        c.respond(302, "Found", {{"Location", "/" + std::to_string(hop + 1)}});
+    });
+    LinkCheckOptions o = fastOptions();
+    o.maxRedirects = 100;
+    o.totalTimeoutMs = 700;
+    LinkChecker checker(o);
+    const QString link = QString::fromStdString(slow.url("/0"));
+    ASSERT_GE(checker.queue({link}), 0);
+    ASSERT_TRUE(checker.start());
+    ASSERT_TRUE(runToIdle(checker, 10000));
+    const auto r = checker.result(link);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->statusText, QStringLiteral("Timed Out"));
+    EXPECT_LT(slow.requests().size(), 8u);
+}
+
 TEST_F(LinkCheckerTest, ProxyOfTheOptionsCarriesTheRequests)
 {
     LinkCheckOptions o = fastOptions();

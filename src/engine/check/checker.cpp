@@ -4,6 +4,7 @@
  */
 #include "engine/check/checker.h"
 
+#include "engine/check/checkbudget.h"
 #include "engine/check/csschecker.h"
 #include "engine/check/htmlchecker.h"
 #include "engine/check/jschecker.h"
@@ -29,10 +30,10 @@ void checkWholeText(std::u16string_view text, const CheckOptions &options, Check
     if (options.documentKind == kKindCss)
         checkCss(sink, 0, text.size(), CssSource::StyleSheet, &result.links);
     else
-        checkJavaScript(sink, 0, text.size());
+        checkScriptDocument(sink, 0, text.size());
 }
 
-void run(std::u16string_view text, const CheckOptions &options, CheckResult &result)
+void run(std::u16string_view text, const CheckOptions &options, CheckResult &result, CheckBudget &budget)
 {
     switch (options.documentKind) {
     case kKindText:
@@ -45,7 +46,7 @@ void run(std::u16string_view text, const CheckOptions &options, CheckResult &res
         checkWholeText(text, options, result);
         return;
     default: // kKindHtml, kKindLinksOnly, and HTML for any other kind
-        checkHtml(text, options, result);
+        checkHtml(text, options, result, budget);
         return;
     }
 }
@@ -55,8 +56,13 @@ void run(std::u16string_view text, const CheckOptions &options, CheckResult &res
 CheckResult checkDocument(std::u16string_view text, const CheckOptions &options)
 {
     CheckResult result;
+    CheckBudget budget(options.timeLimitSeconds, options.stop);
     try {
-        run(text, options, result);
+        run(text, options, result, budget);
+        if (budget.why() == CheckBudget::Why::TimeUp)
+            result.messages.push_back(unplacedMessage(OwnMessage::CheckTimeUp, {toDecimal(budget.seconds())}));
+        else if (budget.why() == CheckBudget::Why::Stopped)
+            result.messages.push_back(unplacedMessage(OwnMessage::CheckStopped));
         // Document order; messages without a place first, libtidy's order kept for ties.
         std::stable_sort(
             result.messages.begin(), result.messages.end(), [](const CheckMessage &a, const CheckMessage &b) {

@@ -7,6 +7,7 @@
  */
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -108,10 +109,14 @@ struct CheckOptions {
     bool accessibility = false;
     int accessibilityLevel = 1;              ///< libtidy's accessibility priority level, 1 to 3
     bool xhtml = false;                      ///< also auto-detected from the document
+    /// The two id callbacks may be called on a helper thread while the caller's thread waits.
     std::function<bool(int id)> idEnabled;   ///< null = all enabled
     std::function<int(int id)> typeOverride; ///< 1 error 2 warning 3 comment 4 message 5 default
     std::function<intptr_t(const char16_t *text, int request)> spelling; ///< may be null
     std::u16string documentName;                                         ///< for messages
+    int timeLimitSeconds = 0;                ///< the check stops after this long, keeping what it found (0: none)
+    const std::atomic<bool> *stop = nullptr; ///< set by another thread: the check stops soon, keeping what it found
+    size_t markupMemoryLimit = 0;            ///< most bytes the markup parser may hold (0: from the document's size)
 };
 
 /// Everything found in one document.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_set>
 
 namespace qx::engine {
 
@@ -53,7 +54,7 @@ private:
     struct Block {
         size_t open;
         bool declarations;
-        std::vector<std::u16string> seen; ///< property names set in this block
+        std::unordered_set<std::u16string> seen; ///< property names set in this block
     };
     struct Open {
         char16_t bracket;
@@ -200,11 +201,8 @@ void CssChecker::endDeclaration(size_t at)
         sink_.add(OwnMessage::CssUnknownProperty, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
     }
-    auto &seen = blocks_.back().seen;
-    if (std::find(seen.begin(), seen.end(), lower) != seen.end())
+    if (!blocks_.back().seen.insert(lower).second)
         sink_.add(OwnMessage::CssDuplicateProperty, segment_, static_cast<int>(name.size()), {quote(name)});
-    else
-        seen.push_back(lower);
 }
 
 void CssChecker::endSegment(size_t at, char16_t why)

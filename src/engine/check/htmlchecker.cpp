@@ -6,15 +6,18 @@
 #include "engine/check/linkextractor.h"
 #include "engine/check/markupscanner.h"
 #include "engine/check/messagesink.h"
+#include "engine/check/structurechecks.h"
 #include "engine/check/textmap.h"
 #include "engine/check/tidyarena.h"
 #include "engine/check/tidymessages.h"
+#include "engine/check/tidyseverity.h"
 
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -24,13 +27,22 @@ namespace {
 
 constexpr std::u16string_view kTidyFailure = u"The HTML parser could not check this document.";
 
-// libtidy recurses once per nesting level (about 160 bytes of stack each, more
-// in sanitizer builds). Shallow documents are parsed on the caller's thread,
-// deeper ones on a thread with a large stack, and absurd depths not at all.
-constexpr int kInlineNesting = 1000;
-constexpr int kMaxNesting = 50000;
+// libtidy recurses once per nesting level and may nest deeper than the markup
+// says (it reopens inline elements), so it always runs on a thread whose stack
+// is far larger than any depth it is given can use. Its time grows with the
+// square of the depth and of the attributes on one tag; markup past these
+// limits, which real pages stay far below, is not handed to it.
+constexpr int kMaxNesting = 2000;
+constexpr size_t kMaxAttributes = 1000;
+constexpr size_t kMaxElements = 2000000;
 constexpr size_t kLargeStackBytes = size_t(512) << 20;
+// libtidy's tree takes a few times the document's size; a document that needs
+// more fails cleanly instead of taking the machine's memory.
+constexpr size_t kTidyBytesPerByte = 6;
+constexpr size_t kTidyBaseBytes = size_t(64) << 20;
 constexpr unsigned kTidyShowErrors = 1000000; // report every error; the sink caps the count
+constexpr size_t kPollBytes = 1 << 16;        // input read between two looks at the check budget
+constexpr size_t kPollTags = 64;              // tags checked between two looks at the check budget
 
 /// Message kind and group of each libtidy report level; dialogue levels are not document messages.
 struct LevelRow {
@@ -56,7 +68,8 @@ constexpr std::string_view kTextElements[] = {"title", "h1", "h2", "h3", "h4", "
 constexpr size_t kOutlineTextLength = 120;
 
 // Script types the script check reads; anything else (JSON, templates) is left alone.
-constexpr std::u16string_view kScriptTypes[] = {u"", u"text/javascript", u"application/javascript", u"module",
+constexpr std::u16string_view kModuleType = u"module";
+constexpr std::u16string_view kScriptTypes[] = {u"", u"text/javascript", u"application/javascript", kModuleType,
     u"text/ecmascript", u"application/ecmascript", u"application/x-javascript", u"text/x-javascript", u"text/jscript",
     u"text/livescript", u"text/x-ecmascript", u"javascript"};
 
@@ -74,19 +87,48 @@ struct OwnedTidyBuffer {
     OwnedTidyBuffer &operator=(const OwnedTidyBuffer &) = delete;
 };
 
-/// A TidyBuffer that borrows bytes and detaches on scope exit.
-struct BorrowedTidyBuffer {
-    TidyBuffer buffer;
-    explicit BorrowedTidyBuffer(const std::string &bytes)
-    {
-        tidyBufInit(&buffer);
-        tidyBufAttach(
-            &buffer, reinterpret_cast<byte *>(const_cast<char *>(bytes.data())), static_cast<uint>(bytes.size()));
+/// An element name as libtidy quotes it ("<div>", "</div>", "div") without the marks.
+std::string_view bareName(std::string_view quoted)
+{
+    while (!quoted.empty() && (quoted.front() == '<' || quoted.front() == '/'))
+        quoted.remove_prefix(1);
+    while (!quoted.empty() && quoted.back() == '>')
+        quoted.remove_suffix(1);
+    return quoted;
+}
+
+/// The engine's text of a report: format with libtidy's text arguments as %1, %2, %3.
+std::string reportText(TidyMessage message, const char16_t *format)
+{
+    std::vector<std::u16string> arguments;
+    for (TidyIterator at = tidyGetMessageArguments(message); at && arguments.size() < 3;) {
+        TidyMessageArgument argument = tidyGetNextMessageArgument(message, &at);
+        if (tidyGetArgType(message, &argument) != tidyFormatType_STRING)
+            continue;
+        const char *value = tidyGetArgValueString(message, &argument);
+        arguments.push_back(utf8ToUtf16(bareName(value ? value : "")));
     }
-    ~BorrowedTidyBuffer() { tidyBufDetach(&buffer); }
-    BorrowedTidyBuffer(const BorrowedTidyBuffer &) = delete;
-    BorrowedTidyBuffer &operator=(const BorrowedTidyBuffer &) = delete;
-};
+    arguments.resize(3);
+    std::string text;
+    appendUtf8(text, formatText(format, {arguments[0], arguments[1], arguments[2]}));
+    return text;
+}
+
+/// HTML 4.01, XHTML 1.x and older documents follow their own document type's
+/// rules; any other document is HTML5.
+bool hasLegacyDoctype(std::u16string_view text)
+{
+    const std::u16string head = lowerAscii(text.substr(0, std::min<size_t>(text.size(), 2048)));
+    const size_t doctype = head.find(u"<!doctype");
+    if (doctype == std::u16string::npos)
+        return false;
+    const std::u16string_view declaration =
+        std::u16string_view(head).substr(doctype, head.find(u'>', doctype) - doctype);
+    for (const std::u16string_view version : {u"html 4", u"xhtml 1", u"html 3", u"html 2"})
+        if (declaration.find(version) != std::u16string_view::npos)
+            return true;
+    return false;
+}
 
 template <size_t N> bool inList(const std::string_view (&list)[N], std::string_view name)
 {
@@ -100,12 +142,42 @@ bool looksLikeXhtml(std::u16string_view text)
         head.find(u"http://www.w3.org/1999/xhtml") != std::u16string_view::npos;
 }
 
+/// libtidy's input: the UTF-8 bytes, with a look at the check budget every so often.
+struct GuardedInput {
+    const std::string &bytes;
+    TidyReportGuard &guard;
+    size_t at = 0;
+
+    static int TIDY_CALL getByte(void *data)
+    {
+        auto *self = static_cast<GuardedInput *>(data);
+        if (self->at >= self->bytes.size())
+            return static_cast<int>(EndOfStream);
+        if (self->at % kPollBytes == 0)
+            self->guard.poll();
+        return static_cast<unsigned char>(self->bytes[self->at++]);
+    }
+    static void TIDY_CALL ungetByte(void *data, byte)
+    {
+        auto *self = static_cast<GuardedInput *>(data);
+        if (self->at > 0)
+            --self->at;
+    }
+    static Bool TIDY_CALL atEnd(void *data)
+    {
+        auto *self = static_cast<GuardedInput *>(data);
+        return self->at >= self->bytes.size() ? yes : no;
+    }
+};
+
 class HtmlCheck {
 public:
-    HtmlCheck(std::u16string_view text, const CheckOptions &options, CheckResult &result)
+    HtmlCheck(std::u16string_view text, const CheckOptions &options, CheckResult &result, CheckBudget &budget)
         : options_(options)
         , result_(result)
+        , budget_(budget)
         , linksOnly_(options.documentKind == kKindLinksOnly)
+        , legacy_(hasLegacyDoctype(text))
         , map_(text, true)
         , scan_(text)
         , sink_(options, map_, result.messages)
@@ -115,9 +187,10 @@ public:
     void run();
 
 private:
-    /// A libtidy report as libtidy gave it, before the configuration looks at it.
+    /// A libtidy report the configuration lets through, as libtidy gave it.
     struct TidyReport {
-        const LevelRow *row;
+        MessageKind kind;
+        uint32_t groupBits;
         TidyMessageInfo info;
         int line, column;
         std::string text;
@@ -125,23 +198,28 @@ private:
 
     static Bool TIDY_CALL onMessage(TidyMessage message);
     void keepReport(TidyMessage message);
+    bool ownedByOwnCheck(TidyMessage message, const char *key) const;
     void addTidyMessages();
     void tidyPhase();
+    bool markupWithinLimits();
     bool runTidy(TidyDoc doc);
-    bool tidyCalls(TidyDoc doc, TidyBuffer *input);
+    bool tidyCalls(TidyDoc doc, TidyInputSource *input);
     void walkTree(TidyDoc doc);
     std::u16string nodeText(TidyDoc doc, TidyNode node, TidyBuffer &scratch) const;
     void addElementStats();
     void checkEmbedded();
+    void checkHandlers(const ScannedTag &tag);
     TextPosition tidyPosition(int line, int column, size_t *offset = nullptr) const;
 
     const CheckOptions &options_;
     CheckResult &result_;
+    CheckBudget &budget_;
     bool linksOnly_;
+    bool legacy_;
     TextMap map_;
     MarkupScan scan_;
     MessageSink sink_;
-    // Filled by tidyPhase(), which may run on another thread and calls no option callback.
+    // Filled by tidyPhase(), which runs on another thread while the caller's waits.
     bool tidyFailed_ = false;
     bool tidyStopped_ = false; // cut short: the document is not in a state to release
     TidyReportGuard reportGuard_;
@@ -179,19 +257,46 @@ void HtmlCheck::keepReport(TidyMessage message)
     // Not tidyGetMessageIsMuted(): libtidy 5.6 leaves that flag unset, and nothing is muted here.
     if (row == std::end(kLevels))
         return;
-    const char *text = tidyGetMessageDefault(message);
-    reports_.push_back({row, tidyMessageInfo(tidyGetMessageCode(message), tidyGetMessageKey(message)),
-        tidyGetMessageLine(message), tidyGetMessageColumn(message), text ? text : ""});
+    const char *key = tidyGetMessageKey(message);
+    const TidyReportRule *rule = level == TidyAccess ? nullptr : tidyReportRule(key);
+    const TidySeverity severity = rule ? (legacy_ ? rule->legacy : rule->html5) : TidySeverity::Warning;
+    if (severity == TidySeverity::Dropped || ownedByOwnCheck(message, key))
+        return;
+    const TidyMessageInfo info = tidyMessageInfo(tidyGetMessageCode(message), key);
+    MessageKind kind = !rule ? row->kind : severity == TidySeverity::Error ? MessageKind::Error : MessageKind::Warning;
+    // Filtered and capped as they arrive: a huge page can make millions of reports.
+    if (reports_.size() > kMaxMessages || !sink_.accept(info.id, kind))
+        return;
+    std::string text;
+    if (rule && rule->text) {
+        text = reportText(message, rule->text);
+    } else if (const char *libtidyText = tidyGetMessageDefault(message)) {
+        text = libtidyText;
+    }
+    reports_.push_back(
+        {kind, row->groupBits, info, tidyGetMessageLine(message), tidyGetMessageColumn(message), std::move(text)});
+}
+
+bool HtmlCheck::ownedByOwnCheck(TidyMessage message, const char *key) const
+{
+    // A second title: the own check reports it where it stands, not at "<head>".
+    if (std::string_view(key ? key : "") != "TOO_MANY_ELEMENTS")
+        return false;
+    TidyIterator at = tidyGetMessageArguments(message);
+    if (!at)
+        return false;
+    TidyMessageArgument argument = tidyGetNextMessageArgument(message, &at);
+    const char *value = tidyGetArgType(message, &argument) == tidyFormatType_STRING
+        ? tidyGetArgValueString(message, &argument)
+        : nullptr;
+    return value && bareName(value) == "title";
 }
 
 void HtmlCheck::addTidyMessages()
 {
     for (const TidyReport &report : reports_) {
-        MessageKind kind = report.row->kind;
-        if (!sink_.accept(report.info.id, kind))
-            continue;
         CheckMessage out;
-        out.kind = kind;
+        out.kind = report.kind;
         out.id = report.info.id;
         size_t offset = TextMap::npos;
         const TextPosition at = tidyPosition(report.line, report.column, &offset);
@@ -202,7 +307,7 @@ void HtmlCheck::addTidyMessages()
         out.text = utf8ToUtf16(report.text);
         out.exactText = out.text;
         out.category = report.info.category;
-        out.groupBits = report.row->groupBits | (report.info.accessibility ? kGroupAccessibility : 0);
+        out.groupBits = report.groupBits | (report.info.accessibility ? kGroupAccessibility : 0);
         sink_.add(std::move(out));
     }
     reports_.clear();
@@ -227,23 +332,27 @@ bool HtmlCheck::runTidy(TidyDoc doc)
             doc, TidyAccessibilityCheckLevel, static_cast<ulong>(std::clamp(options_.accessibilityLevel, 1, 3)));
     OwnedTidyBuffer errors; // keeps stray libtidy output off stderr
     tidySetErrorBuffer(doc, &errors.buffer);
-    BorrowedTidyBuffer input(map_.utf8());
+    GuardedInput input{map_.utf8(), reportGuard_};
+    TidyInputSource source;
+    tidyInitSource(&source, &input, &GuardedInput::getByte, &GuardedInput::ungetByte, &GuardedInput::atEnd);
     reportGuard_.limit = tidyReportLimit(map_.utf8().size());
-    return tidyCalls(doc, &input.buffer);
+    reportGuard_.budget = &budget_;
+    return tidyCalls(doc, &source);
 }
 
 // Holds no object with a destructor: a stopped run jumps back into it.
-bool HtmlCheck::tidyCalls(TidyDoc doc, TidyBuffer *input)
+bool HtmlCheck::tidyCalls(TidyDoc doc, TidyInputSource *input)
 {
     if (setjmp(reportGuard_.stop) != 0) {
         tidyStopped_ = true;
         return false;
     }
-    if (tidyParseBuffer(doc, input) < 0)
-        return false;
-    if (linksOnly_)
-        return true;
-    return tidyCleanAndRepair(doc) >= 0 && tidyRunDiagnostics(doc) >= 0;
+    reportGuard_.armed = true;
+    bool ok = tidyParseSource(doc, input) >= 0;
+    if (ok && !linksOnly_)
+        ok = tidyCleanAndRepair(doc) >= 0 && tidyRunDiagnostics(doc) >= 0;
+    reportGuard_.armed = false;
+    return ok;
 }
 
 std::u16string HtmlCheck::nodeText(TidyDoc doc, TidyNode node, TidyBuffer &scratch) const
@@ -371,10 +480,22 @@ void HtmlCheck::addElementStats()
     }
 }
 
+void HtmlCheck::checkHandlers(const ScannedTag &tag)
+{
+    for (const ScannedAttribute *a = scan_.attributesBegin(tag); a != scan_.attributesEnd(tag); ++a) {
+        const std::u16string_view attributeName = scan_.attributeName(*a);
+        if (a->hasValue && attributeName.size() > 2 && equalsNoCase(attributeName.substr(0, 2), u"on"))
+            checkEventHandler(sink_, a->valueBegin, a->valueEnd);
+    }
+}
+
 void HtmlCheck::checkEmbedded()
 {
     auto *links = &result_.links;
+    size_t polled = 0;
     for (const ScannedTag &tag : scan_.tags()) {
+        if (++polled % kPollTags == 0 && budget_.exhausted())
+            return;
         if (tag.isEnd)
             continue;
         const std::u16string_view name = scan_.name(tag);
@@ -384,9 +505,13 @@ void HtmlCheck::checkEmbedded()
             if (equalsNoCase(name, u"style") && tag.rawTextEnd > tag.rawTextBegin)
                 checkCss(sink_, tag.rawTextBegin, tag.rawTextEnd, CssSource::StyleSheet, links);
         }
-        if (!linksOnly_ && equalsNoCase(name, u"script") && tag.rawTextEnd > tag.rawTextBegin) {
+        if (linksOnly_)
+            continue;
+        checkHandlers(tag);
+        if (equalsNoCase(name, u"script") && tag.rawTextEnd > tag.rawTextBegin) {
             const ScannedAttribute *type = scan_.find(tag, u"type");
             const std::u16string_view typeText = type ? trimAscii(scan_.attributeValue(*type)) : std::u16string_view();
+            const ScriptGoal goal = equalsNoCase(typeText, kModuleType) ? ScriptGoal::Module : ScriptGoal::Classic;
             if (std::any_of(std::begin(kScriptTypes), std::end(kScriptTypes),
                     [&](std::u16string_view t) { return equalsNoCase(t, typeText); })) {
                 // XHTML pages wrap scripts in a CDATA section.
@@ -398,7 +523,7 @@ void HtmlCheck::checkEmbedded()
                     if (trimmed.size() >= 12 && trimmed.substr(trimmed.size() - 3) == u"]]>")
                         end = static_cast<size_t>(trimmed.data() - map_.text().data()) + trimmed.size() - 3;
                 }
-                checkJavaScript(sink_, begin, std::max(begin, end));
+                checkJavaScript(sink_, begin, std::max(begin, end), goal);
             }
         }
     }
@@ -407,6 +532,10 @@ void HtmlCheck::checkEmbedded()
 void HtmlCheck::tidyPhase()
 {
     TidyArena arena; // outlives the document
+    arena.setGuard(&reportGuard_);
+    arena.setLimit(options_.markupMemoryLimit
+            ? options_.markupMemoryLimit
+            : kTidyBaseBytes + kTidyBytesPerByte * map_.utf8().size());
     TidyDocPtr doc(tidyCreateWithAllocator(arena.allocator()));
     tidyFailed_ = !doc || !runTidy(static_cast<TidyDoc>(doc.get()));
     if (tidyStopped_) {
@@ -417,33 +546,54 @@ void HtmlCheck::tidyPhase()
         walkTree(static_cast<TidyDoc>(doc.get()));
 }
 
+bool HtmlCheck::markupWithinLimits()
+{
+    if (scan_.maxDepth() > kMaxNesting) {
+        sink_.add(OwnMessage::NestingTooDeep, 0, 0, {toDecimal(kMaxNesting)});
+        return false;
+    }
+    if (scan_.maxAttributes() > kMaxAttributes) {
+        const auto &tags = scan_.tags();
+        const auto tag = std::find_if(
+            tags.begin(), tags.end(), [](const ScannedTag &t) { return t.attributeCount > kMaxAttributes; });
+        sink_.add(OwnMessage::TooManyAttributes, tag == tags.end() ? 0 : tag->begin, 0,
+            {toDecimal(static_cast<long long>(kMaxAttributes))});
+        return false;
+    }
+    if (scan_.startTags() > kMaxElements) {
+        sink_.add(OwnMessage::TooManyElements, 0, 0, {toDecimal(static_cast<long long>(kMaxElements))});
+        return false;
+    }
+    return true;
+}
+
 void HtmlCheck::run()
 {
-    const int depth = scan_.maxDepth();
-    if (depth > kMaxNesting) {
-        sink_.add(OwnMessage::NestingTooDeep, 0, 0, {toDecimal(kMaxNesting)});
-    } else if (depth <= kInlineNesting) {
-        tidyPhase();
-    } else if (!runWithLargeStack(kLargeStackBytes, [this] { tidyPhase(); })) {
+    if (markupWithinLimits() && !runWithLargeStack(kLargeStackBytes, [this] { tidyPhase(); }))
         tidyFailed_ = true;
-    }
+    if (reportGuard_.outOfMemory)
+        throw std::bad_alloc();
+    addTidyMessages();
+    if (budget_.why() != CheckBudget::Why::None)
+        return; // what was found so far is the result
     if (tidyFailed_) {
         result_.failed = true;
         result_.failureText = kTidyFailure;
     }
-    addTidyMessages();
     extractLinks(scan_, map_, result_);
     if (linksOnly_)
         sink_.mute();
+    else
+        checkStructure(scan_, sink_);
     checkEmbedded();
     addElementStats();
 }
 
 } // namespace
 
-void checkHtml(std::u16string_view text, const CheckOptions &options, CheckResult &result)
+void checkHtml(std::u16string_view text, const CheckOptions &options, CheckResult &result, CheckBudget &budget)
 {
-    HtmlCheck(text, options, result).run();
+    HtmlCheck(text, options, result, budget).run();
 }
 
 } // namespace qx::engine

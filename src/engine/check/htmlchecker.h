@@ -7,11 +7,13 @@
  */
 #pragma once
 
+#include "engine/check/checkbudget.h"
 #include "engine/check/checker.h"
 
 namespace qx::engine {
 
 /// Checks text as HTML (kKindHtml) or extracts its links only (kKindLinksOnly).
-void checkHtml(std::u16string_view text, const CheckOptions &options, CheckResult &result);
+/// Stops early, keeping what it found, once budget is exhausted.
+void checkHtml(std::u16string_view text, const CheckOptions &options, CheckResult &result, CheckBudget &budget);
 
 } // namespace qx::engine

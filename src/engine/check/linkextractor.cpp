@@ -141,6 +141,8 @@ void Extractor::add(const ScannedTag &tag, const LinkAttribute &row, std::u16str
 {
     CheckLink link;
     link.url = std::u16string(url);
+    // A NUL in an attribute value is read as U+FFFD; kept, it would end the URL where texts are NUL-terminated.
+    std::replace(link.url.begin(), link.url.end(), u'\0', u'\xFFFD');
     link.type = row.type;
     link.flags = flags;
     const TextPosition position = map_.position(at);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
+#include <unordered_map>
 
 namespace qx::engine {
 
@@ -188,17 +191,21 @@ std::u16string_view trimAscii(std::u16string_view text)
     return text.substr(b, e - b);
 }
 
-std::u16string decodeReferences(std::u16string_view text)
+std::u16string decodeReferences(std::u16string_view text, std::vector<uint32_t> *sources)
 {
     std::u16string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         if (text[i] == u'&') {
             if (const size_t used = decodeReferenceAt(text, i, out)) {
+                if (sources)
+                    sources->resize(out.size(), static_cast<uint32_t>(i));
                 i += used;
                 continue;
             }
         }
+        if (sources)
+            sources->push_back(static_cast<uint32_t>(i));
         out.push_back(text[i++]);
     }
     return out;
@@ -222,12 +229,43 @@ std::u16string collapseSpace(std::u16string_view text)
     return out;
 }
 
+/// The elements left open while scanning, as a parser keeps them: an end tag
+/// closes its element and whatever was opened inside it; an end tag with no
+/// open element of its name is dropped and closes nothing.
+class MarkupScan::OpenElements {
+public:
+    void open(std::u16string_view name)
+    {
+        std::u16string lower = lowerAscii(name);
+        ++counts_[lower];
+        stack_.push_back(std::move(lower));
+    }
+
+    void close(std::u16string_view name)
+    {
+        const auto it = counts_.find(lowerAscii(name));
+        if (it == counts_.end() || it->second == 0)
+            return;
+        for (bool found = false; !found;) {
+            found = stack_.back() == it->first;
+            --counts_[stack_.back()];
+            stack_.pop_back();
+        }
+    }
+
+    size_t depth() const { return stack_.size(); }
+
+private:
+    std::vector<std::u16string> stack_;
+    std::unordered_map<std::u16string, size_t> counts_;
+};
+
 MarkupScan::MarkupScan(std::u16string_view text)
     : text_(text)
 {
     tags_.reserve(text.size() / 24);
     attributes_.reserve(text.size() / 32);
-    int depth = 0;
+    OpenElements open;
     size_t i = 0;
     const size_t n = text.size();
     while (i < n) {
@@ -252,7 +290,8 @@ MarkupScan::MarkupScan(std::u16string_view text)
         } else if (c == u'/') {
             if (lt + 2 < n && isAsciiAlpha(text[lt + 2])) {
                 i = scanEndTag(lt);
-                depth = std::max(0, depth - (inList(kFlatElements, name(tags_.back())) ? 0 : 1));
+                if (!inList(kFlatElements, name(tags_.back())))
+                    open.close(name(tags_.back()));
             } else {
                 const size_t close = text.find(u'>', lt + 2);
                 i = close == std::u16string_view::npos ? n : close + 1;
@@ -261,12 +300,17 @@ MarkupScan::MarkupScan(std::u16string_view text)
             i = scanTag(lt);
             const size_t index = tags_.size() - 1;
             const ScannedTag &tag = tags_.back();
-            if (!tag.selfClosing && !inList(kFlatElements, name(tag)))
-                maxDepth_ = std::max(maxDepth_, ++depth);
+            ++startTags_;
+            maxAttributes_ = std::max<size_t>(maxAttributes_, tag.attributeCount);
+            if (!tag.selfClosing && !inList(kFlatElements, name(tag))) {
+                open.open(name(tag));
+                maxDepth_ = std::max(maxDepth_, static_cast<int>(std::min<size_t>(open.depth(), INT32_MAX)));
+            }
             if (!tag.selfClosing && inList(kRawTextElements, name(tag))) {
+                const std::u16string_view rawName = name(tag);
                 i = skipRawText(index);
                 if (tags_[index].rawTextEnd < i)
-                    depth = std::max(0, depth - 1); // the raw-text element's end tag
+                    open.close(rawName); // the raw-text element's end tag
             }
         } else {
             i = lt + 1;

@@ -46,10 +46,17 @@ public:
     const ScannedAttribute *find(const ScannedTag &tag, std::u16string_view name) const;
     /// The tag that starts at offset, or null.
     const ScannedTag *tagAt(size_t offset) const;
-    /// Deepest nesting of elements that need an end tag (a rough bound).
+    /// Deepest nesting of elements that need an end tag, counted as a parser
+    /// nests them (stray end tags close nothing).
     int maxDepth() const { return maxDepth_; }
+    /// Most attributes on one start tag.
+    size_t maxAttributes() const { return maxAttributes_; }
+    /// Start tags in the document.
+    size_t startTags() const { return startTags_; }
 
 private:
+    class OpenElements;
+
     size_t scanTag(size_t at);
     size_t scanEndTag(size_t at);
     size_t skipRawText(size_t index);
@@ -58,6 +65,8 @@ private:
     std::vector<ScannedTag> tags_;
     std::vector<ScannedAttribute> attributes_;
     int maxDepth_ = 0;
+    size_t maxAttributes_ = 0;
+    size_t startTags_ = 0;
 };
 
 /// ASCII case-insensitive equality.
@@ -71,8 +80,9 @@ inline bool isAsciiSpace(char16_t c)
 }
 /// Trims ASCII white space.
 std::u16string_view trimAscii(std::u16string_view text);
-/// Decodes character references (numeric, and the common named ones).
-std::u16string decodeReferences(std::u16string_view text);
+/// Decodes character references (numeric, and the common named ones);
+/// sources, when given, receives each decoded unit's offset in text.
+std::u16string decodeReferences(std::u16string_view text, std::vector<uint32_t> *sources = nullptr);
 /// Collapses runs of white space to one space and trims.
 std::u16string collapseSpace(std::u16string_view text);
 

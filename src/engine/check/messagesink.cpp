@@ -20,6 +20,9 @@ constexpr const char16_t *kCategoryCssProperties = u"CSS Properties";
 constexpr const char16_t *kCategoryScript = u"JavaScript";
 constexpr const char16_t *kCategorySpelling = u"Spelling";
 constexpr const char16_t *kCategoryGeneral = u"General";
+constexpr const char16_t *kCategoryAttributes = u"Attributes";
+constexpr const char16_t *kCategoryStructure = u"Document Structure";
+constexpr const char16_t *kCategoryHeadings = u"Headings";
 
 constexpr std::array kOwnMessages{
     OwnMessageRow{OwnMessage::CssUnterminatedComment, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
@@ -46,26 +49,31 @@ constexpr std::array kOwnMessages{
         u"\"%1\" is not followed by a declaration block in \"{\" and \"}\"."},
     OwnMessageRow{OwnMessage::CssUnterminatedUrl, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
         u"\"url(\" is not closed with \")\"."},
-    OwnMessageRow{OwnMessage::JsUnterminatedComment, MessageKind::Error, 0, kCategoryScript,
-        u"The comment is not closed with \"*/\"."},
-    OwnMessageRow{OwnMessage::JsUnterminatedString, MessageKind::Error, 0, kCategoryScript,
-        u"The string is not closed with %1 before the end of the line."},
-    OwnMessageRow{OwnMessage::JsUnterminatedTemplate, MessageKind::Error, 0, kCategoryScript,
-        u"The template literal is not closed with \"`\"."},
-    OwnMessageRow{OwnMessage::JsUnterminatedRegex, MessageKind::Error, 0, kCategoryScript,
-        u"The regular expression is not closed with \"/\" before the end of the line."},
-    OwnMessageRow{OwnMessage::JsUnexpectedClose, MessageKind::Error, 0, kCategoryScript,
-        u"Unexpected \"%1\" without a matching \"%2\"."},
-    OwnMessageRow{
-        OwnMessage::JsMissingClose, MessageKind::Error, 0, kCategoryScript, u"\"%1\" is not closed with \"%2\"."},
-    OwnMessageRow{OwnMessage::JsMismatchedClose, MessageKind::Error, 0, kCategoryScript,
-        u"\"%1\" does not match \"%2\" opened at line %3."},
+    OwnMessageRow{OwnMessage::JsSyntaxError, MessageKind::Error, 0, kCategoryScript, u"Syntax error in the script: %1."},
+    OwnMessageRow{OwnMessage::JsCompilerUnavailable, MessageKind::Warning, 0, kCategoryScript,
+        u"The script compiler could not be started: scripts were not checked."},
+    OwnMessageRow{OwnMessage::DuplicateId, MessageKind::Error, 0, kCategoryAttributes,
+        u"Duplicate id \u201C%1\u201D (first at line %2)."},
+    OwnMessageRow{OwnMessage::SecondTitle, MessageKind::Error, 0, kCategoryStructure,
+        u"Element \u201Ctitle\u201D may appear only once (first at line %1)."},
+    OwnMessageRow{OwnMessage::HeadingLevelSkipped, MessageKind::Warning, kGroupAccessibility, kCategoryHeadings,
+        u"The heading level skips from %1 to %2."},
     OwnMessageRow{OwnMessage::SpellingUnknownWord, MessageKind::Warning, 0, kCategorySpelling,
         u"The word \"%1\" may be misspelled."},
     OwnMessageRow{OwnMessage::TooManyMessages, MessageKind::Message, 0, kCategoryGeneral,
         u"Too many messages: the rest of this document's messages are not shown."},
     OwnMessageRow{OwnMessage::NestingTooDeep, MessageKind::Error, 0, kCategoryGeneral,
         u"Elements are nested more than %1 levels deep: the markup of this document was not checked."},
+    OwnMessageRow{OwnMessage::TooManyAttributes, MessageKind::Error, 0, kCategoryGeneral,
+        u"This tag has more than %1 attributes: the markup of this document was not checked."},
+    OwnMessageRow{OwnMessage::TooManyElements, MessageKind::Error, 0, kCategoryGeneral,
+        u"The document has more than %1 elements: its markup was not checked."},
+    OwnMessageRow{OwnMessage::CheckTimeUp, MessageKind::Error, 0, kCategoryGeneral,
+        u"Checking stopped after %1 s: only the messages found until then are shown."},
+    OwnMessageRow{OwnMessage::CheckStopped, MessageKind::Error, 0, kCategoryGeneral,
+        u"Checking was stopped: only the messages found until then are shown."},
+    OwnMessageRow{OwnMessage::EncodingNotAllowed, MessageKind::Error, 0, kCategoryGeneral,
+        u"The encoding \"%1\" may not be used by web pages: the document was read as %2."},
 };
 
 const OwnMessageRow &rowOf(OwnMessage which)
@@ -134,21 +142,27 @@ bool MessageSink::accept(int id, MessageKind &kind)
     return (reportKinds_ & (1u << static_cast<int>(kind))) != 0;
 }
 
+CheckMessage unplacedMessage(OwnMessage which, std::initializer_list<std::u16string_view> args)
+{
+    const auto &row = rowOf(which);
+    CheckMessage message;
+    message.kind = row.kind;
+    message.id = static_cast<int>(row.which);
+    message.text = formatText(row.format, args);
+    message.exactText = message.text;
+    message.category = row.category;
+    message.groupBits = row.groupBits;
+    message.canBeDisabled = false;
+    return message;
+}
+
 void MessageSink::add(CheckMessage &&message)
 {
     if (capped_)
         return;
     if (out_.size() >= kMaxMessages) {
         capped_ = true;
-        const auto &row = rowOf(OwnMessage::TooManyMessages);
-        CheckMessage last;
-        last.kind = row.kind;
-        last.id = static_cast<int>(row.which);
-        last.text = row.format;
-        last.exactText = last.text;
-        last.category = row.category;
-        last.canBeDisabled = false;
-        out_.push_back(std::move(last));
+        out_.push_back(unplacedMessage(OwnMessage::TooManyMessages));
         return;
     }
     out_.push_back(std::move(message));
@@ -172,6 +186,14 @@ void MessageSink::add(OwnMessage which, size_t offset, int span, std::initialize
     message.category = row.category;
     message.groupBits = row.groupBits;
     add(std::move(message));
+}
+
+void MessageSink::addOnce(OwnMessage which, size_t offset)
+{
+    if (std::find(once_.begin(), once_.end(), which) != once_.end())
+        return;
+    once_.push_back(which);
+    add(which, offset, 0);
 }
 
 } // namespace qx::engine

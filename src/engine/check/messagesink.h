@@ -27,16 +27,20 @@ enum class OwnMessage : int {
     CssMissingValue = 5010,
     CssSelectorWithoutBlock = 5011,
     CssUnterminatedUrl = 5012,
-    JsUnterminatedComment = 6001,
-    JsUnterminatedString = 6002,
-    JsUnterminatedTemplate = 6003,
-    JsUnterminatedRegex = 6004,
-    JsUnexpectedClose = 6005,
-    JsMissingClose = 6006,
-    JsMismatchedClose = 6007,
+    // 6001-6007 were the bracket matcher's messages; the compiler replaced them.
+    JsSyntaxError = 6008,
+    JsCompilerUnavailable = 6009,
     SpellingUnknownWord = 7001,
+    DuplicateId = 8001,
+    SecondTitle = 8002,
+    HeadingLevelSkipped = 8003,
     TooManyMessages = 9001,
     NestingTooDeep = 9002,
+    TooManyAttributes = 9003,
+    TooManyElements = 9004,
+    CheckTimeUp = 9005,
+    CheckStopped = 9006,
+    EncodingNotAllowed = 9007,
 };
 
 /// The largest number of messages one check keeps.
@@ -54,6 +58,8 @@ public:
     /// Adds an own message at a UTF-16 offset of the document; %1, %2, %3 in
     /// its text are replaced by args.
     void add(OwnMessage which, size_t offset, int span, std::initializer_list<std::u16string_view> args = {});
+    /// Adds an own message the first time only (faults of the whole check).
+    void addOnce(OwnMessage which, size_t offset);
 
     /// Drops every later message (checks run for their links only).
     void mute() { reportKinds_ = 0; }
@@ -66,7 +72,11 @@ private:
     std::vector<CheckMessage> &out_;
     uint32_t reportKinds_;
     bool capped_ = false;
+    std::vector<OwnMessage> once_;
 };
+
+/// An own message tied to no place, always shown (about the check itself).
+CheckMessage unplacedMessage(OwnMessage which, std::initializer_list<std::u16string_view> args = {});
 
 /// A number in decimal ("C" locale).
 std::u16string toDecimal(long long value);

@@ -21,8 +21,10 @@ TidyArena::~TidyArena()
     }
 }
 
-void TidyArena::link(Header *h)
+void TidyArena::link(Header *h, size_t bytes)
 {
+    h->bytes = bytes;
+    m_used += bytes;
     h->prev = &m_ring;
     h->next = m_ring.next;
     m_ring.next->prev = h;
@@ -31,6 +33,7 @@ void TidyArena::link(Header *h)
 
 void TidyArena::unlink(Header *h)
 {
+    m_used -= h->bytes;
     h->prev->next = h->next;
     h->next->prev = h->prev;
 }
@@ -38,10 +41,10 @@ void TidyArena::unlink(Header *h)
 void *TIDY_CALL TidyArena::alloc(TidyAllocator *self, size_t bytes)
 {
     auto *arena = reinterpret_cast<TidyArena *>(self);
-    auto *h = static_cast<Header *>(std::malloc(sizeof(Header) + bytes));
+    auto *h = arena->fits(bytes) ? static_cast<Header *>(std::malloc(sizeof(Header) + bytes)) : nullptr;
     if (!h)
         panic(self, "out of memory");
-    arena->link(h);
+    arena->link(h, bytes);
     return h + 1;
 }
 
@@ -51,13 +54,14 @@ void *TIDY_CALL TidyArena::resize(TidyAllocator *self, void *block, size_t bytes
         return alloc(self, bytes);
     auto *arena = reinterpret_cast<TidyArena *>(self);
     Header *old = static_cast<Header *>(block) - 1;
+    const size_t oldBytes = old->bytes;
     arena->unlink(old);
-    auto *h = static_cast<Header *>(std::realloc(old, sizeof(Header) + bytes));
+    auto *h = arena->fits(bytes) ? static_cast<Header *>(std::realloc(old, sizeof(Header) + bytes)) : nullptr;
     if (!h) {
-        arena->link(old);
+        arena->link(old, oldBytes);
         panic(self, "out of memory");
     }
-    arena->link(h);
+    arena->link(h, bytes);
     return h + 1;
 }
 
@@ -70,9 +74,13 @@ void TIDY_CALL TidyArena::release(TidyAllocator *self, void *block)
     std::free(h);
 }
 
-void TIDY_CALL TidyArena::panic(TidyAllocator *, ctmbstr)
+void TIDY_CALL TidyArena::panic(TidyAllocator *self, ctmbstr)
 {
-    // What libtidy's own allocator does: it cannot go on without memory.
+    if (TidyReportGuard *guard = reinterpret_cast<TidyArena *>(self)->m_guard; guard && guard->armed) {
+        guard->outOfMemory = true;
+        guard->jump(); // the arena frees what the half-built document holds
+    }
+    // Outside a guarded run libtidy cannot go on without memory.
     std::abort();
 }
 

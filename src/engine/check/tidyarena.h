@@ -7,6 +7,8 @@
  */
 #pragma once
 
+#include "engine/check/checkbudget.h"
+
 #include <tidy/tidy.h>
 
 #include <csetjmp>
@@ -19,19 +21,36 @@ namespace qx::engine {
 /// passes this many reports is stopped.
 constexpr size_t tidyReportLimit(size_t utf8Bytes) { return 10000 + 2 * utf8Bytes; }
 
-/// Stops a libtidy run that passes its report limit. The run's calls stand
-/// after setjmp(stop) in a frame that holds no object with a destructor;
-/// count() is called from the message callback, so only libtidy's C frames
-/// lie between the two.
+/// Stops a libtidy run that passes its report limit, runs out of memory or
+/// out of its check budget. The run's calls stand after setjmp(stop) in a
+/// frame that holds no object with a destructor and sets armed while they
+/// run; count() is called from the message callback and panic() from the
+/// allocator, so only libtidy's C frames lie between the two.
 struct TidyReportGuard {
     std::jmp_buf stop;
+    bool armed = false;       ///< stop is live
+    bool outOfMemory = false; ///< the run was stopped by a failed allocation
     size_t seen = 0;
     size_t limit = 0;
+    CheckBudget *budget = nullptr; ///< may be null
 
     void count()
     {
-        if (++seen > limit)
-            std::longjmp(stop, 1);
+        if (++seen > limit || ((seen & 0xFF) == 0 && budget && budget->exhausted()))
+            jump();
+    }
+    /// Called every so often while libtidy reads its input.
+    void poll()
+    {
+        if (budget && budget->exhausted())
+            jump();
+    }
+    void jump()
+    {
+        if (!armed)
+            return;
+        armed = false;
+        std::longjmp(stop, 1);
     }
 };
 
@@ -45,22 +64,33 @@ public:
 
     /// For tidyCreateWithAllocator; lives as long as the arena.
     TidyAllocator *allocator() { return &m_base; }
+    /// Where a failed allocation jumps to (while the guard is armed); without
+    /// an armed guard it ends the process, as libtidy's own allocator does.
+    void setGuard(TidyReportGuard *guard) { m_guard = guard; }
+    /// Most bytes libtidy may hold at once (0: no limit); past it an
+    /// allocation fails as if the machine had no more memory.
+    void setLimit(size_t bytes) { m_limit = bytes; }
 
 private:
     struct alignas(std::max_align_t) Header {
         Header *prev;
         Header *next;
+        size_t bytes;
     };
     static void *TIDY_CALL alloc(TidyAllocator *self, size_t bytes);
     static void *TIDY_CALL resize(TidyAllocator *self, void *block, size_t bytes);
     static void TIDY_CALL release(TidyAllocator *self, void *block);
     static void TIDY_CALL panic(TidyAllocator *self, ctmbstr message);
 
-    void link(Header *h);
+    void link(Header *h, size_t bytes);
     void unlink(Header *h);
+    bool fits(size_t bytes) const { return m_limit == 0 || (bytes <= m_limit && m_used <= m_limit - bytes); }
 
     TidyAllocator m_base; // first member: libtidy hands it back as self
     Header m_ring{};      // sentinel of the list of blocks out
+    TidyReportGuard *m_guard = nullptr;
+    size_t m_limit = 0;
+    size_t m_used = 0;
 };
 
 } // namespace qx::engine

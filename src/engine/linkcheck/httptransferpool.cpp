@@ -18,6 +18,7 @@ namespace {
 // Servers that refuse HEAD are asked again with GET.
 constexpr std::array kHeadRefused = {405, 501};
 constexpr std::array kRedirects = {301, 302, 303, 307, 308};
+const QString kTotalTimeUp = QStringLiteral("The link took more than %1 s over all its redirects");
 constexpr std::array kPermanentRedirects = {301, 308};
 
 const std::array<std::pair<CURLcode, Failure>, 20> kCurlFailures = {{
@@ -153,6 +154,12 @@ QByteArray withoutFragment(const char *url)
     return QUrl::fromEncoded(QByteArray(url), QUrl::TolerantMode).toEncoded(QUrl::RemoveFragment);
 }
 
+/// A URL as texts show it: never with the user name and password it may carry.
+QString shownUrl(const QByteArray &url)
+{
+    return QString::fromLatin1(QUrl::fromEncoded(url, QUrl::TolerantMode).toEncoded(QUrl::RemoveUserInfo));
+}
+
 bool isHttpUrl(const QByteArray &url)
 {
     const QByteArray lower = url.left(8).toLower();
@@ -169,7 +176,7 @@ LinkResult failed(const Transfer &t, Failure failure, const QString &why)
         detail.prepend(why);
     r.detail = detail.join(QStringLiteral("; "));
     r.responseMs = int(t.totalUs / 1000);
-    r.finalUrl = QString::fromLatin1(t.url);
+    r.finalUrl = shownUrl(t.url);
     return r;
 }
 
@@ -191,7 +198,7 @@ LinkResult answered(const Transfer &t)
     r.contentType = resp.contentType;
     r.bytes = resp.contentLength >= 0 ? resp.contentLength : (t.useGet && !t.bodyCut ? t.bodyBytes : 0);
     r.responseMs = int(t.totalUs / 1000);
-    r.finalUrl = QString::fromLatin1(t.url);
+    r.finalUrl = shownUrl(t.url);
     QStringList detail;
     if (!t.chain.isEmpty())
         detail << QStringLiteral("Redirected: ") + t.chain.join(QStringLiteral("; "));
@@ -279,7 +286,9 @@ void HttpTransferPool::configure(Transfer &t)
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, m_options.connectTimeoutMs)));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(std::max(1, m_options.responseTimeoutMs)));
+    // A slow chain of redirects ends within the link's total time too.
+    const qint64 left = qint64(m_options.totalTimeoutMs) - t.totalUs / 1000;
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, std::min<qint64>(m_options.responseTimeoutMs, left))));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_options.caFile.isEmpty())
@@ -355,7 +364,7 @@ bool HttpTransferPool::handleDone(Transfer &t, int curlCode, LinkResult &result)
     if (contains(kRedirects, status) && curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK
         && location) {
         const QByteArray next = withoutFragment(location);
-        t.chain << httpStatusText(status, t.response.phrase) + QStringLiteral(" -> ") + QString::fromLatin1(next);
+        t.chain << httpStatusText(status, t.response.phrase) + QStringLiteral(" -> ") + shownUrl(next);
         t.permanent = t.permanent || contains(kPermanentRedirects, status);
         if (!isHttpUrl(next)) {
             result = failed(t, Failure::BadRedirect, {});
@@ -367,6 +376,10 @@ bool HttpTransferPool::handleDone(Transfer &t, int curlCode, LinkResult &result)
         }
         if (++t.hops > m_options.maxRedirects) {
             result = failed(t, Failure::TooManyRedirects, {});
+            return true;
+        }
+        if (t.totalUs / 1000 >= m_options.totalTimeoutMs) {
+            result = failed(t, Failure::TimedOut, kTotalTimeUp.arg(m_options.totalTimeoutMs / 1000));
             return true;
         }
         t.visited.insert(next);

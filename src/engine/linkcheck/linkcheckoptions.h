@@ -12,6 +12,7 @@ struct LinkCheckOptions {
     int maxConnectionsPerHost = 6;  // transfers at once to one scheme://host:port
     int connectTimeoutMs = 10000;   // per request
     int responseTimeoutMs = 30000;  // per request, connect included
+    int totalTimeoutMs = 60000;     // per link, over all its redirect hops
     int maxRedirects = 10;          // hops followed before "Too Many Redirects"
     qint64 maxBodyBytes = 1 << 20;  // a GET reads at most this much to size a reply
     int lingerMs = 0;               // a run waits this long for more links once idle

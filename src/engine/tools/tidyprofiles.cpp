@@ -5,6 +5,7 @@
  */
 #include "engine/tools/tidyprofiles.h"
 
+#include "engine/check/largestack.h"
 #include "engine/check/tidyarena.h"
 
 #include "platform/atomicfile.h"
@@ -157,6 +158,7 @@ const TidyProfile *findTidyProfile(const std::vector<TidyProfile> &profiles, std
 namespace {
 
 constexpr std::u16string_view kNotRepaired = u"HTML Tidy could not repair the document; it was not changed.";
+constexpr std::u16string_view kNoMemory = u"Not enough memory to repair the document; it was not changed.";
 
 Bool TIDY_CALL countReport(TidyMessage message)
 {
@@ -168,15 +170,23 @@ Bool TIDY_CALL countReport(TidyMessage message)
 constexpr int kStopped = -1000;
 
 // Holds no object with a destructor: a stopped run jumps back into it.
-int parseAndRepair(TidyDoc doc, const char *input, TidyReportGuard &guard)
+int parseRepairAndSave(TidyDoc doc, const char *input, TidyBuffer *output, TidyReportGuard &guard)
 {
     if (setjmp(guard.stop) != 0)
         return kStopped;
+    guard.armed = true;
     const int parsed = tidyParseString(doc, input);
-    if (parsed >= 0)
+    if (parsed >= 0) {
         tidyCleanAndRepair(doc);
+        tidySaveBuffer(doc, output);
+    }
+    guard.armed = false;
     return parsed;
 }
+
+// libtidy recurses once per nesting level: it runs where deep markup cannot
+// overflow the stack.
+constexpr size_t kLargeStackBytes = size_t(512) << 20;
 
 } // namespace
 
@@ -208,17 +218,18 @@ TidyOutput tidyWithProfile(std::u16string_view text, const TidyProfile &profile)
     const QByteArray input = q(text).toUtf8();
     TidyReportGuard guard;
     guard.limit = tidyReportLimit(size_t(input.size()));
+    arena.setGuard(&guard);
     tidySetAppData(doc.get(), &guard);
     tidySetMessageCallback(doc.get(), &countReport);
-    const int parsed = parseAndRepair(doc.get(), input.constData(), guard);
-    if (parsed == kStopped) {
+    TidyBufferGuard output;
+    int parsed = kStopped;
+    const bool ran = runWithLargeStack(
+        kLargeStackBytes, [&] { parsed = parseRepairAndSave(doc.get(), input.constData(), &output.buffer, guard); });
+    if (!ran || parsed == kStopped) {
         doc.release(); // half-built: the arena frees its memory
-        out.error = kNotRepaired;
+        out.error = guard.outOfMemory ? std::u16string(kNoMemory) : std::u16string(kNotRepaired);
         return out;
     }
-    TidyBufferGuard output;
-    if (parsed >= 0)
-        tidySaveBuffer(doc.get(), &output.buffer);
     const QByteArray printed = output.bytes();
     if (parsed < 0 || (printed.isEmpty() && !input.isEmpty())) {
         const std::u16string details = errorLines(report.bytes());

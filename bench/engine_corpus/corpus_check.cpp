@@ -1,0 +1,31 @@
+/*
+ * Prints the checking core's messages for each file named on the command
+ * line (UTF-8 pages), one per line: file, line, kind (1 error, 2 warning,
+ * 3 message, 4 comment), id and text, separated by tabs.
+ */
+#include "engine/check/checker.h"
+#include "engine/check/textmap.h"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::ifstream in(argv[i], std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        qx::engine::CheckOptions options;
+        const auto result = qx::engine::checkDocument(qx::engine::utf8ToUtf16(bytes), options);
+        if (result.failed)
+            std::cout << argv[i] << "\t-1\t1\t0\tcheck failed\n";
+        for (const auto &m : result.messages) {
+            std::string text;
+            qx::engine::appendUtf8(text, m.text);
+            std::cout << argv[i] << '\t' << m.line << '\t' << static_cast<int>(m.kind) << '\t' << m.id << '\t' << text
+                      << '\n';
+        }
+    }
+    return 0;
+}

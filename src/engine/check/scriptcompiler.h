@@ -1,0 +1,29 @@
+/*
+ * Script syntax through SpiderMonkey: compiles a classic script, a module or
+ * an event-handler body without running it and tells where the first syntax
+ * error stands. Each thread that checks scripts gets its own JavaScript
+ * context, made on first use and kept for the thread's life.
+ */
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qx::engine {
+
+/// How a piece of script is compiled.
+enum class ScriptGoal { Classic, Module, Handler };
+
+struct ScriptSyntax {
+    enum class State { Valid, Invalid, Unavailable };
+    State state = State::Valid;
+    int line = 0;   ///< 1-based line of the error inside the source
+    int column = 0; ///< 0-based UTF-16 column of the error inside its line
+    std::u16string message;
+};
+
+/// Compiles source as goal. Unavailable when the compiler cannot start on
+/// this thread; never throws.
+ScriptSyntax compileScript(std::u16string_view source, ScriptGoal goal);
+
+} // namespace qx::engine

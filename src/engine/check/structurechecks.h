@@ -1,0 +1,15 @@
+/*
+ * The engine's own checks of a page's markup where libtidy is wrong or
+ * silent: ids compared exactly (any characters, case-sensitive), a second
+ * "title" at its own place, and heading levels that skip.
+ */
+#pragma once
+
+#include "engine/check/markupscanner.h"
+#include "engine/check/messagesink.h"
+
+namespace qx::engine {
+
+void checkStructure(const MarkupScan &scan, MessageSink &sink);
+
+} // namespace qx::engine

@@ -1,0 +1,168 @@
+// libtidy's reports graded by the HTML standard's rules (errors, warnings,
+// clean-up notes left out), texts that say what is wrong, and the engine's
+// own checks where libtidy is silent: exact duplicate ids, a second title,
+// skipped heading levels.
+#include "check_test_util.h"
+
+#include "engine/check/tidyseverity.h"
+
+#include <cstring>
+
+using namespace checktest;
+
+namespace {
+
+struct TidyKeyRow {
+    const char *key;
+    int id;
+    const char16_t *category;
+    bool accessibility;
+};
+
+constexpr TidyKeyRow kTidyKeys[] = {
+#include "engine/check/tidy_messages.inc"
+};
+
+const std::string kHead = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title></head>\n<body>\n";
+
+TEST(SeverityTable, EveryReportKeyHasOneRule)
+{
+    for (const TidyKeyRow &row : kTidyKeys) {
+        if (row.accessibility)
+            continue;
+        const TidyReportRule *rule = tidyReportRule(row.key);
+        ASSERT_NE(rule, nullptr) << row.key;
+        EXPECT_STREQ(rule->key, row.key);
+    }
+    for (const TidyReportRule *rule = tidyReportRulesBegin(); rule + 1 < tidyReportRulesEnd(); ++rule)
+        EXPECT_LT(std::strcmp(rule->key, (rule + 1)->key), 0) << rule->key << " is out of order";
+    EXPECT_EQ(tidyReportRule("NO_SUCH_KEY"), nullptr);
+}
+
+struct FaultRow {
+    const char *name;
+    std::string body; // after kHead, from line 4
+    MessageKind kind;
+    const char *text; // part of the message's text
+    int line;
+};
+
+void PrintTo(const FaultRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class Html5Faults : public ::testing::TestWithParam<FaultRow> { };
+
+TEST_P(Html5Faults, AreReportedWithTheirKindAtTheirLine)
+{
+    const FaultRow &row = GetParam();
+    const CheckResult result = check(kHead + row.body + "\n</body></html>\n");
+    ASSERT_FALSE(result.failed);
+    const CheckMessage *m = findText(result, row.text);
+    ASSERT_NE(m, nullptr) << dump(result);
+    EXPECT_EQ(m->kind, row.kind) << dump(result);
+    EXPECT_EQ(m->line, row.line) << dump(result);
+    // "Errors only" keeps every conformance error.
+    CheckOptions errorsOnly;
+    errorsOnly.mode = 1;
+    EXPECT_EQ(findText(check(kHead + row.body + "\n</body></html>\n", kKindHtml, errorsOnly), row.text) != nullptr,
+        row.kind == MessageKind::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, Html5Faults,
+    ::testing::Values(FaultRow{"UnclosedElement", "<div>\n<p>x</p>", MessageKind::Error,
+                          "Element \u201Cdiv\u201D is not closed", 4},
+        FaultRow{"StrayEndTag", "<p>x</b></p>", MessageKind::Error, "Stray end tag \u201Cb\u201D", 4},
+        FaultRow{"MissingAlt", "<p><img src=\"a.png\"></p>", MessageKind::Error,
+            "Element \u201Cimg\u201D lacks the required attribute \u201Calt\u201D", 4},
+        FaultRow{"AttributeNotAllowed", "<p>x</p>\n<p foo=\"1\">y</p>", MessageKind::Error,
+            "Attribute \u201Cfoo\u201D is not allowed on element \u201Cp\u201D", 5},
+        FaultRow{"UnquotedValueWithSpace", "<p title=a b>y</p>", MessageKind::Error,
+            "Attribute \u201Cb\u201D is not allowed on element \u201Cp\u201D", 4},
+        FaultRow{"DuplicateAttribute", "<p class=\"a\" class=\"b\">y</p>", MessageKind::Error,
+            "Duplicate attribute \u201Cclass\u201D", 4},
+        FaultRow{"Misnesting", "<p><b><i>x</b></i></p>", MessageKind::Error, "\u201Ci\u201D", 4},
+        FaultRow{"SurrogateReference", "<p>&#xD800;</p>", MessageKind::Error, "", 4},
+        FaultRow{"UnknownElement", "<blargh>x</blargh>", MessageKind::Error, "Unknown element \u201Cblargh\u201D", 4}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Warnings, Html5Faults,
+    ::testing::Values(FaultRow{"NestedEmphasis", "<p><b>a <b>b</b></b></p>", MessageKind::Warning,
+        "Element \u201Cb\u201D is nested inside another \u201Cb\u201D", 4}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(SeverityTable, ValidHtml5PagesGetNoCleanUpNotes)
+{
+    const CheckResult result = check(kHead +
+        "<p><span class=\"w\"> </span><a href=\"\">empty link</a> a & b <my-widget>c</my-widget></p>\n"
+        "<!-- a -- b -->\n<ul><li>one<li>two</ul>\n<p>&apos;q&apos;<p>open paragraphs end by themselves\n"
+        "</body></html>\n");
+    EXPECT_TRUE(result.messages.empty()) << dump(result);
+}
+
+TEST(SeverityTable, OlderDocumentTypesFollowTheirOwnRules)
+{
+    const std::string body = "<p>a & b</p>\n";
+    const std::string html4 = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+                              "\"http://www.w3.org/TR/html4/strict.dtd\">\n<html><head><title>T</title></head><body>\n" +
+        body + "</body></html>\n";
+    const CheckMessage *ampersand = findText(check(html4), "&");
+    ASSERT_NE(ampersand, nullptr) << dump(check(html4));
+    EXPECT_EQ(ampersand->kind, MessageKind::Warning);
+    EXPECT_EQ(findText(check(kHead + body + "</body></html>\n"), "&"), nullptr);
+}
+
+TEST(OwnChecks, DuplicateIdsAreComparedExactly)
+{
+    const CheckResult result = check(kHead +
+        "<p id=\"bdb.Bdb.trace_dispatch\">a</p><p id=\"Intro\">b</p><p id=\"intro\">c</p>\n"
+        "<p id=\"Intro\">d</p>\n"
+        "<p id=\"bdb.Bdb.trace_dispatch\">e</p> <p id=\"caf&eacute;\">f</p><p id=\"caf\xC3\xA9\">g</p>\n");
+    std::vector<std::string> found;
+    for (const CheckMessage &m : result.messages) {
+        if (m.id != static_cast<int>(OwnMessage::DuplicateId))
+            continue;
+        EXPECT_EQ(m.kind, MessageKind::Error);
+        found.push_back(std::to_string(m.line) + ":" + std::to_string(m.character) + " " + qxtest::u8(m.text));
+    }
+    EXPECT_EQ(found,
+        (std::vector<std::string>{"5:4 Duplicate id \u201CIntro\u201D (first at line 4).",
+            "6:4 Duplicate id \u201Cbdb.Bdb.trace_dispatch\u201D (first at line 4).",
+            "6:66 Duplicate id \u201Ccaf\u00E9\u201D (first at line 6)."}))
+        << dump(result);
+}
+
+TEST(OwnChecks, ASecondTitleIsReportedWhereItStands)
+{
+    const CheckResult result = check("<!DOCTYPE html>\n<html><head><title>A</title>\n"
+                                     "<meta charset=\"utf-8\">\n<title>B</title></head>\n"
+                                     "<body><svg><title>icon</title></svg></body></html>\n");
+    const CheckMessage *m = findId(result, static_cast<int>(OwnMessage::SecondTitle));
+    ASSERT_NE(m, nullptr) << dump(result);
+    EXPECT_EQ(m->line, 4);
+    EXPECT_EQ(m->character, 1);
+    EXPECT_EQ(qxtest::u8(m->text), "Element \u201Ctitle\u201D may appear only once (first at line 2).");
+    EXPECT_EQ(findText(result, "head"), nullptr) << "not at the head: " << dump(result);
+    int titles = 0;
+    for (const CheckMessage &message : result.messages)
+        titles += message.id == static_cast<int>(OwnMessage::SecondTitle);
+    EXPECT_EQ(titles, 1) << "the svg's title is its own";
+}
+
+TEST(OwnChecks, SkippedHeadingLevelsAreAccessibilityWarnings)
+{
+    const CheckResult result =
+        check(kHead + "<h1>A</h1>\n<h2>B</h2><h3>C</h3><h2>D</h2>\n<h4>E</h4>\n<h1>F</h1><h2>G</h2>\n");
+    std::vector<std::string> found;
+    for (const CheckMessage &m : result.messages) {
+        if (m.id != static_cast<int>(OwnMessage::HeadingLevelSkipped))
+            continue;
+        EXPECT_EQ(m.kind, MessageKind::Warning);
+        EXPECT_EQ(m.groupBits & kGroupAccessibility, kGroupAccessibility);
+        found.push_back(std::to_string(m.line) + " " + qxtest::u8(m.text));
+    }
+    EXPECT_EQ(found, std::vector<std::string>{"6 The heading level skips from h2 to h4."}) << dump(result);
+}
+
+} // namespace
