@@ -180,8 +180,8 @@ void BM_TidyProgram(benchmark::State &state)
     state.counters["child_peak_rss_MB"] = peakRssMb(RUSAGE_CHILDREN);
 }
 
-BENCHMARK(BM_EngineAbi)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LibTidyDirect)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineAbi)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_LibTidyDirect)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_TidyProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

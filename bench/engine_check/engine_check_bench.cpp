@@ -132,7 +132,7 @@ void BM_DirectLibtidy(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_DirectLibtidy)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CheckDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DirectLibtidy)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_CheckDocument)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

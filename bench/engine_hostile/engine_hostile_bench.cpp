@@ -1,9 +1,11 @@
 /*
  * checkDocument() on hostile documents of 1 to 32 MB, one pattern each:
- * the goal is a time per megabyte that stays flat (within 2x from 1 MB to
- * 32 MB) and a peak memory of at most 10 times the document's size. Memory
- * is measured in a child process per document (peak resident size above
- * the resident size before the check), so one case does not hide another.
+ * the goal is a CPU time per megabyte (the "cpuMsPerMB" column: the
+ * process's CPU time, the parser's own thread included) that stays flat
+ * (within 2x from 1 MB to 32 MB) and a peak memory of at most 10 times the
+ * document's size. Memory is measured in a child process per document (peak
+ * resident size above the resident size before the check), so one case does
+ * not hide another.
  */
 #include "engine/check/checker.h"
 
@@ -12,6 +14,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
+
+#include <ctime>
+
+#include <malloc.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +91,13 @@ const Case kCases[] = {
         [](size_t n) { return repeated(u"<!DOCTYPE html><title>T</title><p>", u"<b>x</b>", u"", n); }},
 };
 
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
 long residentKb(const char *field)
 {
     std::ifstream status("/proc/self/status");
@@ -104,6 +117,7 @@ double peakBytes(const std::u16string &text, const CheckOptions &options)
     const pid_t child = fork();
     if (child == 0) {
         close(pipeFds[0]);
+        malloc_trim(0); // memory freed by earlier cases would hide this one's growth
         std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the current size
         const long before = residentKb("VmRSS:");
         const auto result = qx::engine::checkDocument(text, options);
@@ -128,15 +142,18 @@ void BM_Hostile(benchmark::State &state, const Case &c)
     const std::u16string text = c.make(megabytes * kMegabyte);
     CheckOptions options;
     options.documentKind = c.kind;
+    const double peak = peakBytes(text, options);
     size_t messages = 0;
+    const double cpuBefore = processCpuMs();
     for (auto _ : state) {
         const auto result = qx::engine::checkDocument(text, options);
         messages = result.messages.size();
     }
+    const double cpuMs = processCpuMs() - cpuBefore;
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
     state.counters["MB"] = double(text.size()) / double(kMegabyte);
+    state.counters["cpuMsPerMB"] = cpuMs / double(state.iterations()) / (double(text.size()) / double(kMegabyte));
     state.counters["messages"] = double(messages);
-    const double peak = peakBytes(text, options);
     state.counters["peakMB"] = peak / double(kMegabyte);
     state.counters["peakPerDocByte"] = peak / double(text.size());
 }
@@ -149,7 +166,7 @@ int registerCases()
             ->Range(1, 32)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->MeasureProcessCPUTime();
     return 0;
 }
 

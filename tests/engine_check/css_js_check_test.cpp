@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(JavaScript, OwnChecks,
         FaultCase{"UnclosedComment", kKindJavaScript, "x = 1; /* open", OwnMessage::JsSyntaxError, 1, 15},
         FaultCase{"ModuleSyntaxError", kKindJavaScript, "import x from './a.js';\nexport const = 1;",
             OwnMessage::JsSyntaxError, 2, 14},
-        FaultCase{"CrLfAndLineSeparator", kKindJavaScript, "a = 1;\r\nb = 2;\xE2\x80\xA8c = ;",
+        FaultCase{"CrLfAndLineSeparator", kKindJavaScript, "a = 1;\r\nb = 2;\xE2\x80\xA8" "c = ;",
             OwnMessage::JsSyntaxError, 2, 12},
         FaultCase{
             "AfterTabAndEmoji", kKindJavaScript, "\t'\xF0\x9F\x98\x80'; f(]", OwnMessage::JsSyntaxError, 1, 10}),

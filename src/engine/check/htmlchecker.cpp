@@ -87,6 +87,9 @@ struct OwnedTidyBuffer {
     OwnedTidyBuffer &operator=(const OwnedTidyBuffer &) = delete;
 };
 
+// Elements libtidy inserts around content that needs them (a fault of the page).
+constexpr std::string_view kContainers[] = {"ul", "ol", "dl", "table", "tr", "tbody", "select", "colgroup", "html"};
+
 /// An element name as libtidy quotes it ("<div>", "</div>", "div") without the marks.
 std::string_view bareName(std::string_view quoted)
 {
@@ -198,7 +201,7 @@ private:
 
     static Bool TIDY_CALL onMessage(TidyMessage message);
     void keepReport(TidyMessage message);
-    bool ownedByOwnCheck(TidyMessage message, const char *key) const;
+    bool notAFault(TidyMessage message, const char *key) const;
     void addTidyMessages();
     void tidyPhase();
     bool markupWithinLimits();
@@ -260,7 +263,7 @@ void HtmlCheck::keepReport(TidyMessage message)
     const char *key = tidyGetMessageKey(message);
     const TidyReportRule *rule = level == TidyAccess ? nullptr : tidyReportRule(key);
     const TidySeverity severity = rule ? (legacy_ ? rule->legacy : rule->html5) : TidySeverity::Warning;
-    if (severity == TidySeverity::Dropped || ownedByOwnCheck(message, key))
+    if (severity == TidySeverity::Dropped || notAFault(message, key))
         return;
     const TidyMessageInfo info = tidyMessageInfo(tidyGetMessageCode(message), key);
     MessageKind kind = !rule ? row->kind : severity == TidySeverity::Error ? MessageKind::Error : MessageKind::Warning;
@@ -277,10 +280,10 @@ void HtmlCheck::keepReport(TidyMessage message)
         {kind, row->groupBits, info, tidyGetMessageLine(message), tidyGetMessageColumn(message), std::move(text)});
 }
 
-bool HtmlCheck::ownedByOwnCheck(TidyMessage message, const char *key) const
+bool HtmlCheck::notAFault(TidyMessage message, const char *key) const
 {
-    // A second title: the own check reports it where it stands, not at "<head>".
-    if (std::string_view(key ? key : "") != "TOO_MANY_ELEMENTS")
+    const std::string_view name = key ? key : "";
+    if (name != "TOO_MANY_ELEMENTS" && name != "INSERTING_TAG")
         return false;
     TidyIterator at = tidyGetMessageArguments(message);
     if (!at)
@@ -289,7 +292,13 @@ bool HtmlCheck::ownedByOwnCheck(TidyMessage message, const char *key) const
     const char *value = tidyGetArgType(message, &argument) == tidyFormatType_STRING
         ? tidyGetArgValueString(message, &argument)
         : nullptr;
-    return value && bareName(value) == "title";
+    const std::string_view element = bareName(value ? value : "");
+    // A second title: the own check reports it where it stands, not at "<head>".
+    if (name == "TOO_MANY_ELEMENTS")
+        return element == "title";
+    // libtidy reopens inline elements after a block: a repair of a fault it
+    // reported already. A missing list or table container is a fault of its own.
+    return std::find(std::begin(kContainers), std::end(kContainers), element) == std::end(kContainers);
 }
 
 void HtmlCheck::addTidyMessages()

@@ -29,7 +29,8 @@ constexpr size_t kCollectAfterUnits = size_t(4) << 20;
 // Room left on the thread's stack below the compiler's recursion limit.
 constexpr size_t kStackMargin = size_t(256) << 10;
 
-JSClass globalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps};
+const JSClass globalClass = {
+    "global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
 
 std::atomic<int> liveContexts{0};
 
