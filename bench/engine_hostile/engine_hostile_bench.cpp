@@ -3,7 +3,7 @@
  * the goal is a CPU time per megabyte (the "cpuMsPerMB" column: the
  * process's CPU time, the parser's own thread included) that stays flat
  * (within 2x from 1 MB to 32 MB) and a peak memory of at most 10 times the
- * document's size. Memory is measured in a child process per document (peak
+ * document's size. Memory is measured in a new process per document (peak
  * resident size above the resident size before the check), so one case does
  * not hide another.
  */
@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -19,8 +20,6 @@
 
 #include <malloc.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -108,31 +107,48 @@ long residentKb(const char *field)
     return -1;
 }
 
-/// Peak resident bytes the check adds, measured in a child process.
-double peakBytes(const std::u16string &text, const CheckOptions &options)
+const Case *findCase(std::string_view name)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    for (const Case &c : kCases)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+/// In a fresh process (this program run with --peak NAME MB): checks the
+/// case's document once and prints the resident bytes the check added at
+/// its peak. A forked copy of the benchmark process would inherit the script
+/// compiler's state without its helper threads.
+int measurePeak(const char *name, const char *megabytes)
+{
+    const Case *c = findCase(name);
+    if (!c)
+        return 2;
+    const std::u16string text = c->make(size_t(std::stoul(megabytes)) * kMegabyte);
+    CheckOptions options;
+    options.documentKind = c->kind;
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the current size
+    const long before = residentKb("VmRSS:");
+    const auto result = qx::engine::checkDocument(text, options);
+    benchmark::DoNotOptimize(result.messages.size());
+    std::printf("%ld\n", (residentKb("VmHWM:") - before) * 1024);
+    return 0;
+}
+
+std::string self;
+
+double peakBytes(const Case &c, size_t megabytes)
+{
+    const std::string command = self + " --peak " + c.name + " " + std::to_string(megabytes);
+    FILE *child = popen(command.c_str(), "r");
+    if (!child)
         return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        malloc_trim(0); // memory freed by earlier cases would hide this one's growth
-        std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the current size
-        const long before = residentKb("VmRSS:");
-        const auto result = qx::engine::checkDocument(text, options);
-        benchmark::DoNotOptimize(result.messages.size());
-        const long peak = residentKb("VmHWM:") - before;
-        (void)!write(pipeFds[1], &peak, sizeof peak);
-        _exit(0);
-    }
-    close(pipeFds[1]);
-    long peak = -1;
-    (void)!read(pipeFds[0], &peak, sizeof peak);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return double(peak) * 1024;
+    long bytes = -1;
+    if (std::fscanf(child, "%ld", &bytes) != 1)
+        bytes = -1;
+    pclose(child);
+    return double(bytes);
 }
 
 void BM_Hostile(benchmark::State &state, const Case &c)
@@ -142,7 +158,7 @@ void BM_Hostile(benchmark::State &state, const Case &c)
     const std::u16string text = c.make(megabytes * kMegabyte);
     CheckOptions options;
     options.documentKind = c.kind;
-    const double peak = peakBytes(text, options);
+    const double peak = peakBytes(c, megabytes);
     size_t messages = 0;
     const double cpuBefore = processCpuMs();
     for (auto _ : state) {
@@ -170,8 +186,16 @@ int registerCases()
     return 0;
 }
 
-const int registered = registerCases();
-
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::string_view(argv[1]) == "--peak")
+        return measurePeak(argv[2], argv[3]);
+    self = argv[0];
+    registerCases();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

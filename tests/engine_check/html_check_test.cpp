@@ -41,16 +41,17 @@ TEST_P(HtmlPlaces, MessageHasKindLineAndCharacter)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HtmlPlaces,
     ::testing::Values(
-        PlaceCase{"StrayEndTag", "<p>x</b></p>", "discarding unexpected </b>", MessageKind::Warning, 4, 5},
-        PlaceCase{"AfterTabs", "<p>\t\tx</b></p>", "discarding unexpected </b>", MessageKind::Warning, 4, 7},
+        PlaceCase{"StrayEndTag", "<p>x</b></p>", "Stray end tag \u201Cb\u201D", MessageKind::Error, 4, 5},
+        PlaceCase{"AfterTabs", "<p>\t\tx</b></p>", "Stray end tag \u201Cb\u201D", MessageKind::Error, 4, 7},
         // é is one unit, the emoji two: </b> stands at UTF-16 character 7.
-        PlaceCase{"NonAscii", "<p>\xC3\xA9\xF0\x9F\x98\x80</b></p>", "discarding unexpected </b>", MessageKind::Warning,
+        PlaceCase{"NonAscii", "<p>\xC3\xA9\xF0\x9F\x98\x80</b></p>", "Stray end tag \u201Cb\u201D", MessageKind::Error,
             4, 7},
         PlaceCase{
-            "SecondLine", "<p>a</p>\n  <img src=\"x.png\">", "lacks \"alt\" attribute", MessageKind::Warning, 5, 3},
+            "SecondLine", "<p>a</p>\n  <img src=\"x.png\">", "lacks the required attribute \u201Calt\u201D",
+            MessageKind::Error, 5, 3},
         PlaceCase{
-            "UnknownElement", "<p><blargh>x</blargh></p>", "<blargh> is not recognized", MessageKind::Error, 4, 4},
-        PlaceCase{"CrLineEnds", "<p>a</p>\r\n<p>b</b></p>", "discarding unexpected </b>", MessageKind::Warning, 5, 5}),
+            "UnknownElement", "<p><blargh>x</blargh></p>", "Unknown element \u201Cblargh\u201D", MessageKind::Error, 4, 4},
+        PlaceCase{"CrLineEnds", "<p>a</p>\r\n<p>b</b></p>", "Stray end tag \u201Cb\u201D", MessageKind::Error, 5, 5}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(HtmlCheck, CleanPageHasNoErrorsOrWarnings)
@@ -64,7 +65,7 @@ TEST(HtmlCheck, CleanPageHasNoErrorsOrWarnings)
 TEST(HtmlCheck, SpanCoversTheTagTheMessageIsAbout)
 {
     const CheckResult result = check(std::string(kPage) + "<p>x</b></p>\n</body></html>\n");
-    const CheckMessage *m = findText(result, "discarding unexpected </b>");
+    const CheckMessage *m = findText(result, "Stray end tag \u201Cb\u201D");
     ASSERT_NE(m, nullptr) << dump(result);
     EXPECT_EQ(m->span, 4);
 }

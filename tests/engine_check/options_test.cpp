@@ -6,8 +6,9 @@ using namespace checktest;
 
 namespace {
 
-// One warning (stray </b>, id 1019) and one error (unknown element, id 1106).
-const char *kPage = "<!DOCTYPE html>\n<title>T</title>\n<p>x</b><blargh></blargh></p>\n";
+// Two errors (stray </b>, id 1019; unknown element, id 1106) and one warning
+// (nested emphasis, id 1066).
+const char *kPage = "<!DOCTYPE html>\n<title>T</title>\n<p>x</b><blargh></blargh> <i><i>y</i></i></p>\n";
 
 TEST(Options, DisabledIdIsNotReported)
 {
@@ -29,9 +30,9 @@ TEST(Options, TypeOverrideChangesTheKind)
         {1, MessageKind::Error}, {3, MessageKind::Comment}, {4, MessageKind::Message}, {5, MessageKind::Warning}};
     for (const auto &c : cases) {
         CheckOptions options;
-        options.typeOverride = [&](int id) { return id == 1019 ? c.code : 5; };
+        options.typeOverride = [&](int id) { return id == 1066 ? c.code : 5; };
         const CheckResult result = check(kPage, kKindHtml, options);
-        const CheckMessage *m = findId(result, 1019);
+        const CheckMessage *m = findId(result, 1066);
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->kind, c.kind) << c.code;
     }
@@ -46,9 +47,10 @@ TEST(Options, ErrorsOnlyModeKeepsErrors)
     for (const auto &m : result.messages)
         EXPECT_EQ(m.kind, MessageKind::Error) << dump(result);
     // A warning raised to an error is reported in that mode.
-    options.typeOverride = [](int id) { return id == 1019 ? 1 : 5; };
+    EXPECT_EQ(findId(result, 1066), nullptr);
+    options.typeOverride = [](int id) { return id == 1066 ? 1 : 5; };
     result = check(kPage, kKindHtml, options);
-    EXPECT_NE(findId(result, 1019), nullptr);
+    EXPECT_NE(findId(result, 1066), nullptr);
 }
 
 TEST(Options, ReportKindsSelectKinds)

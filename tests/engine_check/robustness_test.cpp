@@ -271,7 +271,8 @@ TEST(Robustness, EndlessParserReportsStopTheRunWithAFailure)
         const CheckResult result = checkDocument(text, options);
         EXPECT_TRUE(result.failed) << accessibility;
         EXPECT_EQ(result.failureText, u"The HTML parser could not check this document.");
-        EXPECT_NE(findText(result, "<dl> isn't allowed in <tr> elements"), nullptr) << "reports before the stop are kept";
+        EXPECT_NE(findText(result, "Element \u201Cdl\u201D is not allowed in \u201Ctr\u201D"), nullptr)
+            << "reports before the stop are kept";
     }
     // The next document is checked as usual.
     EXPECT_FALSE(checkDocument(u"<!DOCTYPE html><title>t</title><p>x", CheckOptions{}).failed);
