@@ -78,7 +78,7 @@ TEST_F(EngineResults, ErrorsOnlyModeReportsErrorsOnly)
 {
     const int32_t errorsOnly = api().PYXGetInteger4EZW(m_config, id::kCfgModeByName, u"Errors only");
     ASSERT_GT(errorsOnly, 0);
-    const std::u16string page = u"<!DOCTYPE html>\n<html><head><title>x</title></head><body>\n<p><b>x</p>\n<img src=a.png>\n</body></html>\n";
+    const std::u16string page = u"<!DOCTYPE html>\n<html><head><title>x</title></head><body>\n<p><b>x</p>\n<img src=a.png>\n<p><i><i>nested</i></i></p>\n</body></html>\n";
     HandleGuard full(validate(page, id::kDocHtml, 0));
     HandleGuard narrow(validate(page, id::kDocHtml, errorsOnly));
     ASSERT_GE(narrow.get(), 0);

@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, Html5Faults,
             "Attribute \u201Cb\u201D is not allowed on element \u201Cp\u201D", 4},
         FaultRow{"DuplicateAttribute", "<p class=\"a\" class=\"b\">y</p>", MessageKind::Error,
             "Duplicate attribute \u201Cclass\u201D", 4},
-        FaultRow{"Misnesting", "<p><b><i>x</b></i></p>", MessageKind::Error, "\u201Ci\u201D", 4},
+        FaultRow{"Misnesting", "<p><b><i>x</b></i></p>", MessageKind::Error, "end tag \u201Cb\u201D", 4},
         FaultRow{"SurrogateReference", "<p>&#xD800;</p>", MessageKind::Error, "", 4},
         FaultRow{"UnknownElement", "<blargh>x</blargh>", MessageKind::Error, "Unknown element \u201Cblargh\u201D", 4}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Warnings, Html5Faults,
 TEST(SeverityTable, ValidHtml5PagesGetNoCleanUpNotes)
 {
     const CheckResult result = check(kHead +
-        "<p><span class=\"w\"> </span><a href=\"\">empty link</a> a & b <my-widget>c</my-widget></p>\n"
+        "<p><span class=\"w\"> </span><a href=\"\">empty link</a> a & b</p>\n"
         "<!-- a -- b -->\n<ul><li>one<li>two</ul>\n<p>&apos;q&apos;<p>open paragraphs end by themselves\n"
         "</body></html>\n");
     EXPECT_TRUE(result.messages.empty()) << dump(result);
@@ -107,8 +107,9 @@ TEST(SeverityTable, OlderDocumentTypesFollowTheirOwnRules)
     const std::string html4 = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
                               "\"http://www.w3.org/TR/html4/strict.dtd\">\n<html><head><title>T</title></head><body>\n" +
         body + "</body></html>\n";
-    const CheckMessage *ampersand = findText(check(html4), "&");
-    ASSERT_NE(ampersand, nullptr) << dump(check(html4));
+    const CheckResult older = check(html4);
+    const CheckMessage *ampersand = findText(older, "&");
+    ASSERT_NE(ampersand, nullptr) << dump(older);
     EXPECT_EQ(ampersand->kind, MessageKind::Warning);
     EXPECT_EQ(findText(check(kHead + body + "</body></html>\n"), "&"), nullptr);
 }

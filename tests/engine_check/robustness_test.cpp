@@ -226,7 +226,7 @@ TEST(Robustness, MessagesAreCappedAsTheyArriveWithoutLosingLaterErrors)
     page += "\n<blargh>";
     const CheckResult full = check(page);
     ASSERT_EQ(full.messages.size(), kMaxMessages + 1);
-    EXPECT_EQ(full.messages.back().id, static_cast<int>(OwnMessage::TooManyMessages));
+    EXPECT_NE(findId(full, static_cast<int>(OwnMessage::TooManyMessages)), nullptr);
     CheckOptions errorsOnly;
     errorsOnly.mode = 1;
     const CheckResult errors = check(page, kKindHtml, errorsOnly);

@@ -285,7 +285,7 @@ TEST_F(LinkCheckerTest, CredentialsStayOnTheLinksHost)
 TEST_F(LinkCheckerTest, CredentialsNeverShowInTheResultTexts)
 {
     HttpTestServer origin([](const HttpRequest &req, HttpConnection &c) {
-        if (req.target == "/start")
+        if (req.target.rfind("/start", 0) == 0)
             return c.respond(302, "Found", {{"Location", "/next"}}); // same host, relative
         c.respond(200, "OK", {{"Content-Type", "text/plain"}}, "in");
     });

@@ -14,8 +14,9 @@ bool isScriptLineBreak(char16_t c)
     return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
 }
 
-/// Offset inside source of a compiler's 1-based line and 0-based column;
-/// lines end where the compiler ends them (CR, LF, CRLF, U+2028, U+2029).
+/// Offset inside source of a compiler's 1-based line and 0-based column (in
+/// code points); lines end where the compiler ends them (CR, LF, CRLF,
+/// U+2028, U+2029).
 size_t offsetOf(std::u16string_view source, int line, int column)
 {
     size_t at = 0;
@@ -27,10 +28,12 @@ size_t offsetOf(std::u16string_view source, int line, int column)
         if (at < source.size())
             ++at;
     }
-    size_t lineEnd = at;
-    while (lineEnd < source.size() && !isScriptLineBreak(source[lineEnd]))
-        ++lineEnd;
-    return std::min(at + static_cast<size_t>(std::max(column, 0)), lineEnd);
+    for (int c = 0; c < column && at < source.size() && !isScriptLineBreak(source[at]); ++c) {
+        const bool pair = source[at] >= 0xD800 && source[at] <= 0xDBFF && at + 1 < source.size() &&
+            source[at + 1] >= 0xDC00 && source[at + 1] <= 0xDFFF;
+        at += pair ? 2 : 1;
+    }
+    return at;
 }
 
 /// Compiles source; false (and nothing reported) when it has a syntax error,

@@ -93,7 +93,7 @@ constexpr TidyReportRule kRules[] = {
     {"NESTED_QUOTATION", W, W, nullptr},
     {"NEWLINE_IN_URI", E, E, nullptr},
     {"NOFRAMES_CONTENT", W, W, nullptr},
-    {"NON_MATCHING_ENDTAG", E, E, u"End tag \u201C%1\u201D does not match the open element \u201C%2\u201D."},
+    {"NON_MATCHING_ENDTAG", E, E, u"Unexpected end tag \u201C%1\u201D: it does not close the open element."},
     {"OBSOLETE_ELEMENT", E, W, u"Element \u201C%1\u201D is obsolete."},
     {"OPTION_REMOVED", D, D, nullptr},
     {"OPTION_REMOVED_APPLIED", D, D, nullptr},
