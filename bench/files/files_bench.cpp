@@ -53,7 +53,7 @@ const QString &htmlFile()
     static const QString path = [] {
         const char *lines[] = {
             "<p class=\"intro\">The quick brown fox jumps over the lazy dog.</p>",
-            "<a href=\"https://example.com/page.html\">caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e</a>",
+            ("<a href=\"https://example.com/page.html\">caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e</a>"),
             "  <div><span>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80</span></div>",
             "<li>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0 \xE2\x82\xAC 10</li>",
             "",

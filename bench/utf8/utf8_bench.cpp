@@ -35,7 +35,7 @@ const std::string &webText()
         const char *pieces[] = {
             "<p class=\"intro\">", "</p>\n", "<a href=\"https://example.com/page.html\">", "</a>",
             "The quick brown fox jumps over the lazy dog. ", "Validation of documents, ",
-            "caf\xC3\xA9" " cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e ", "Stra\xC3\x9F" "e ",
+            ("caf\xC3\xA9" " cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e "), ("Stra\xC3\x9F" "e "),
             "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80 ",
             "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0 ",
             "\xE2\x82\xAC 10 \xE2\x80\x94 ", "\xF0\x9F\x98\x80 ", "<div>\n  <span>", "</span>\n</div>\n",

@@ -699,14 +699,14 @@ std::FILE *FileStoreW::openForReading(const char16_t *fileName, const char *mode
     return qx::platform::openStream(std::move(fd), mode);
 }
 
-bool FileStoreW::getFileSize(const char16_t *fileName, uint32_t *size)
+bool FileStoreW::getFileSize(const char16_t *fileName, uint64_t *size)
 {
     if (!fileName || !size)
         return false;
     struct stat st {};
     if (::stat(QString::fromUtf16(fileName).toUtf8().constData(), &st) != 0)
         return false;
-    *size = uint32_t(uint64_t(st.st_size) & 0xFFFFFFFFu);
+    *size = uint64_t(st.st_size);
     return true;
 }
 

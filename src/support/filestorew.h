@@ -166,9 +166,9 @@ public:
                                      uint32_t options);
     // The same on a caller's bytes.
     static int32_t detectCharsetInBuffer(const char *bytes, int64_t length, int32_t sniffingMode);
-    // The low 32 bits of a file's size into *size; false when the file
-    // cannot be examined.
-    static bool getFileSize(const char16_t *fileName, uint32_t *size);
+    // A file's whole size into *size; false when the file cannot be
+    // examined.
+    static bool getFileSize(const char16_t *fileName, uint64_t *size);
     // The charset declared at the start of 8-bit text (an XML declaration,
     // "@charset" of a style sheet, or with sniffing mode 1 or an HTML or PHP
     // beginning a <meta> charset), among its first kSniffBytes bytes; -1

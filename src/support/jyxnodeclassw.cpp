@@ -83,8 +83,9 @@ JyxNodeClassW &JyxNodeClassW::operator=(const JyxNodeClassW &other)
     if (const JyxNodeStuff_Tag *from = other.tag()) {
         for (int i = 0; i < other.getAttributeCount(); ++i) {
             const JyxNodeAttributeStoreW *attribute = other.getAttribute(i);
-            appendAttribute(attribute ? std::make_unique<JyxNodeAttributeStoreW>(*attribute)
-                                      : std::make_unique<JyxNodeAttributeStoreW>());
+            // Namespace declarations are not copied.
+            storeAttribute(attribute ? std::make_unique<JyxNodeAttributeStoreW>(*attribute)
+                                     : std::make_unique<JyxNodeAttributeStoreW>());
         }
         tag()->sourceLocation = from->sourceLocation;
     } else if (const JyxNodeStuff_Text_One *from = other.textOne()) {
@@ -267,7 +268,7 @@ PointerArrayManagerT<JyxNodeAttributeStoreW> &JyxNodeClassW::attributeArray()
     return *t.attributes;
 }
 
-JyxNodeAttributeStoreW *JyxNodeClassW::appendAttribute(std::unique_ptr<JyxNodeAttributeStoreW> attribute)
+JyxNodeAttributeStoreW *JyxNodeClassW::storeAttribute(std::unique_ptr<JyxNodeAttributeStoreW> attribute)
 {
     if (!m_isTag)
         setKind(kKindTag);
@@ -275,6 +276,12 @@ JyxNodeAttributeStoreW *JyxNodeClassW::appendAttribute(std::unique_ptr<JyxNodeAt
     if (attributeArray().appendPointer(added) == 0)
         tag()->name = added;
     (void)attribute.release();
+    return added;
+}
+
+JyxNodeAttributeStoreW *JyxNodeClassW::appendAttribute(std::unique_ptr<JyxNodeAttributeStoreW> attribute)
+{
+    JyxNodeAttributeStoreW *added = storeAttribute(std::move(attribute));
     const std::u16string_view name = added->view();
     if (!name.empty() && name[0] == u'x' && name.size() >= kXmlns.size()
         && qx::support::equalsNoCase(name.substr(0, kXmlns.size()), kXmlns))

@@ -322,8 +322,11 @@ private:
     void takeAttributes(ReadScratch &scratch);
     // Appends the children pending in scratch from index first on.
     void takeChildren(ReadScratch &scratch, size_t first);
-    // Puts a new attribute at the end (name taken over, value taken over).
+    // Puts a new attribute at the end (name taken over, value taken over);
+    // an xmlns attribute registers its namespace.
     JyxNodeAttributeStoreW *appendAttribute(std::unique_ptr<JyxNodeAttributeStoreW> attribute);
+    // The same without registering a namespace.
+    JyxNodeAttributeStoreW *storeAttribute(std::unique_ptr<JyxNodeAttributeStoreW> attribute);
     PointerArrayManagerT<JyxNodeClassW> &childArray();
     // The attribute array of this tag node, made on first use.
     PointerArrayManagerT<JyxNodeAttributeStoreW> &attributeArray();

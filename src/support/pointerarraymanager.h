@@ -11,9 +11,9 @@
  *
  * Failures: members that allocate, delete an item or run a compare function
  * wrap a caught JyxException into a new one whose message is their tag, the
- * caught class name, ": " and the caught message. After a failed growth or
- * shrink the array is left empty. Bad indexes are reported by results, never
- * by exceptions.
+ * caught class name, ": " and the caught message. A failed growth or shrink
+ * leaves the array as it was (items, count and slots). Bad indexes are
+ * reported by results, never by exceptions.
  *
  * PointerArrayManagerExT<T> adds an unchanged-since-saved flag and optional
  * counters for its owner.
@@ -122,10 +122,9 @@ public:
             return true;
         }
         void *block = qx::support::jyxRealloc(items, size_t(inarray) * sizeof(T *));
-        if (!block) {
-            releaseAll();
-            throw EOutOfMemoryError(std::u16string_view(kShrinkFailed));
-        }
+        if (!block)
+            throw EOutOfMemoryError(std::u16string_view(kShrinkFailed)); // the old block is still whole
+
         items = static_cast<T **>(block);
         allocated = inarray;
         return true;
@@ -373,7 +372,7 @@ private:
                           ? qx::support::jyxRealloc(items, size_t(count) * sizeof(T *))
                           : nullptr;
         if (!block) {
-            releaseAll();
+            // The old block is still whole: nothing is lost.
             std::u16string message(qx::support::pointerarray::kGrowthFailed);
             for (char c : std::to_string(count))
                 message += char16_t(c);

@@ -98,8 +98,6 @@ bool StringArrayStoreW::addStringEx2(const void *text, int pointerKind, int *out
         fresh->collapseWhiteSpace(0);
 
     int position = (options & kAtEnd) ? int(inarray) : 0;
-    if (outIndex)
-        *outIndex = position;
     StringArrayStoreObject *added = fresh.release();
     insertPointerAt(added, position);
 
@@ -118,9 +116,15 @@ bool StringArrayStoreW::addStringEx2(const void *text, int pointerKind, int *out
         }
     }
 
+    // Where the item stands once the equal ones are gone.
+    if (outIndex)
+        *outIndex = position;
     if (maxCount < 0 || (options & kNoMaximum))
         return true;
-    return removeFrom(maxCount) >= 0;
+    const bool trimmed = removeFrom(maxCount) >= 0;
+    if (outIndex && position >= int(inarray))
+        *outIndex = -1; // the maximum cut it off again
+    return trimmed;
 }
 
 StringArrayStoreW &StringArrayStoreW::appendAll(const StringArrayStoreW &other)

@@ -432,10 +432,24 @@ TEST_F(FileStoreWTest, DetectFileCharsetReportsMarksAndDeclarations)
         EXPECT_EQ(FileStoreW::detectFileCharset(fileFixture(c.file).c_str(), 0, &kind, c.options), c.codePage);
         EXPECT_EQ(kind, c.markKind);
     }
-    uint32_t size = 0;
+    uint64_t size = 0;
     EXPECT_TRUE(FileStoreW::getFileSize(fileFixture("html_late.html").c_str(), &size));
     EXPECT_EQ(size, 3027u);
     EXPECT_FALSE(FileStoreW::getFileSize(fileFixture("missing.txt").c_str(), &size));
+}
+
+TEST_F(FileStoreWTest, GetFileSizeReportsSizesPastFourGigabytes)
+{
+    // A sparse file: no disk space is used.
+    const QString path = tempPath(QStringLiteral("big.bin"));
+    constexpr uint64_t kSize = (uint64_t(1) << 32) + 5;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(qint64(kSize)));
+    file.close();
+    uint64_t size = 0;
+    EXPECT_TRUE(FileStoreW::getFileSize(wide(path).c_str(), &size));
+    EXPECT_EQ(size, kSize);
 }
 
 // ---- lines ----

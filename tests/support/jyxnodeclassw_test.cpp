@@ -188,6 +188,12 @@ TEST(JyxNodeClassWTest, NamespaceDeclarations)
         EXPECT_EQ(namespaces->items[i]->prefix.toQString().toStdString(), expected[i].prefix);
         EXPECT_EQ(namespaces->items[i]->name.toQString().toStdString(), expected[i].name);
     }
+
+    // A copy has the attributes but declares nothing.
+    JyxNodeClassW copy;
+    copy = tag;
+    EXPECT_EQ(copy.getAttributeCount(), tag.getAttributeCount());
+    EXPECT_TRUE(!copy.tag()->namespaces || copy.tag()->namespaces->inarray == 0);
 }
 
 TEST(JyxNodeClassWTest, DeepCopyKeepsNamesParentsAndTexts)

@@ -383,24 +383,41 @@ TEST_F(PointerArrayTest, FailuresAreWrappedWithTheMemberTag)
     }
 }
 
-TEST_F(PointerArrayTest, FailedGrowthLeavesTheArrayEmpty)
+TEST_F(PointerArrayTest, FailedGrowthOrShrinkKeepsTheArrayAsItWas)
 {
-    Array a;
-    for (int i = 0; i < 30; ++i)
-        a.appendPointer(new Item(i));
-    Item *extra = new Item(30);
-    EXPECT_THROW(
-        {
-            qx::support::ScopedAllocationFailure fail;
-            a.appendPointer(extra);
-        },
-        JyxException);
-    EXPECT_EQ(a.inarray, 0u);
-    EXPECT_EQ(a.allocated, 0u);
-    EXPECT_EQ(Item::live, 1);  // the owned items went with the array
-    delete extra;
-    a.appendPointer(new Item(1));  // usable again
-    EXPECT_EQ(a.allocated, 30u);
+    struct Row {
+        const char *name;
+        uint32_t kept; // items left of 30 before the failing call
+        void (*act)(Array &, Item *extra);
+    };
+    const Row rows[] = {
+        {"append", 30, [](Array &a, Item *extra) { a.appendPointer(extra); }},
+        {"insert", 30, [](Array &a, Item *extra) { a.insertPointerAt(extra, 3); }},
+        {"shrink", 20, [](Array &a, Item *) { a.shrinkArrayLength(); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Array a;
+        for (int i = 0; i < 30; ++i)
+            a.appendPointer(new Item(i));
+        Item **const slotArray = a.items;
+        const uint32_t allocated = a.allocated;
+        ASSERT_EQ(allocated, 30u);
+        a.removeFrom(int(row.kept));
+        Item extra(99);
+        EXPECT_THROW(
+            {
+                qx::support::ScopedAllocationFailure fail;
+                row.act(a, &extra);
+            },
+            JyxException);
+        EXPECT_EQ(a.items, slotArray);
+        EXPECT_EQ(a.allocated, allocated);
+        ASSERT_EQ(a.inarray, row.kept);
+        for (uint32_t i = 0; i < a.inarray; ++i)
+            EXPECT_EQ(a.items[i]->value, int(i));
+        a.appendPointer(new Item(1)); // usable again
+    }
 }
 
 TEST_F(PointerArrayTest, CompareExceptionsAreWrappedOthersPassThrough)
