@@ -392,7 +392,8 @@ bool saveBatchWizard(JyxRegistryExW &reg, Parts &p)
     ok = reg.writeString(u"LastReportFile", b.lastReportFile) && ok;
     ok = reg.writeString(u"LastOpenListFile", b.currentListFile.isEmpty() ? b.lastOpenListFile : b.currentListFile) &&
          ok;
-    const bool isTemp = b.workingDirectory.equalsNoCase(p.vol.tempFolder);
+    // Local paths compare case-sensitively.
+    const bool isTemp = b.workingDirectory.view() == p.vol.tempFolder.view();
     ok = reg.writeString(u"WorkingDirectory", isTemp ? StrStoreW() : b.workingDirectory) && ok;
     return ok;
 }

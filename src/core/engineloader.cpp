@@ -7,6 +7,7 @@
 #include "core/splashwindow.h"
 #include "core/volatileclass.h"
 #include "core/windowcontrol.h"
+#include "core/windowhelpers.h"
 #include "core/wordparser.h"
 #include "engine/engine_ids.h"
 #include "platform/modulelibrary.h"
@@ -100,6 +101,8 @@ void registerCallbacks()
     PyxSpellingCallback spelling = g_callbacks.spelling ? g_callbacks.spelling : &wordParserSpellingService;
     pyx.PYXSetPointer(id::kSpellingCallback, reinterpret_cast<PyxProc>(spelling));
     pyx.PYXSetPointer(id::kDictionaryCallback, reinterpret_cast<PyxProc>(g_callbacks.dictionary));
+    // Help pages open through the engine while it is bound.
+    setEngineDisplayHelp(pyx.PYXDisplayHelpW);
 }
 
 int loadSteps(volatileclass &vol, intptr_t owner)

@@ -1,6 +1,7 @@
 #include "core/jyxtaskdialogform.h"
 
 #include "core/jyxtdinfo.h"
+#include "platform/shellopen.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,10 +14,12 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,6 +57,56 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+bool isWebLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http"_qs || scheme == u"https"_qs);
+}
+
+// The footer as rich text in which only its well-formed http/https anchors
+// are live and everything else is escaped; empty when it has no such anchor.
+QString linkedFooterHtml(const QString &footer)
+{
+    static const QRegularExpression anchor(QStringLiteral(R"re(<a\s+href="([^"<>]*)"\s*>([^<]*)</a>)re"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString html;
+    qsizetype done = 0;
+    bool live = false;
+    for (auto it = anchor.globalMatch(footer); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QUrl url(m.captured(1), QUrl::StrictMode);
+        if (!isWebLink(url))
+            continue; // stays escaped text
+        html += footer.mid(done, m.capturedStart() - done).toHtmlEscaped();
+        html += u"<a href=\""_qs + url.toString(QUrl::FullyEncoded).toHtmlEscaped() + u"\">"_qs +
+                m.captured(2).toHtmlEscaped() + u"</a>"_qs;
+        done = m.capturedEnd();
+        live = true;
+    }
+    return live ? html + footer.mid(done).toHtmlEscaped() : QString();
+}
+
+// A footer label: plain text, or with hyperlinks allowed and a web link in
+// it, that link live and opened by the desktop.
+QLabel *footerLabel(const QString &footer, bool hyperlinks, QWidget *parent)
+{
+    QLabel *label = plainLabel(footer, parent);
+    const QString html = hyperlinks ? linkedFooterHtml(footer) : QString();
+    if (html.isEmpty())
+        return label;
+    label->setTextFormat(Qt::RichText);
+    label->setText(html);
+    label->setOpenExternalLinks(false);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
+                                   Qt::LinksAccessibleByKeyboard);
+    QObject::connect(label, &QLabel::linkActivated, label, [](const QString &link) {
+        const QUrl url(link, QUrl::StrictMode);
+        if (isWebLink(url))
+            qx::platform::openUrl(url);
+    });
     return label;
 }
 
@@ -271,7 +324,7 @@ void JyxTaskDialogForm::addFooter(QVBoxLayout *layout)
     auto *row = new QHBoxLayout;
     if (QLabel *icon = iconLabel(style(), footerBoxIcon(m_desc.footerIcon), kFooterIconSize, this))
         row->addWidget(icon);
-    QLabel *footer = plainLabel(m_desc.footer, this);
+    QLabel *footer = footerLabel(m_desc.footer, m_desc.hyperlinks, this);
     footer->setObjectName(QStringLiteral("footer"));
     row->addWidget(footer, 1);
     layout->addLayout(row);

@@ -2,6 +2,7 @@
 
 #include "core/globalconfigclass.h"
 #include "core/mainwindowport.h"
+#include "platform/paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,6 +46,9 @@ volatileclass::volatileclass()
     documentsBeingClosed.ownsItems = false;
     getTempFolderPath(tempFolder);
     m_tempMissing = tempFolder.isEmpty() || !QFileInfo(tempFolder.toQString()).isDir();
+    // An unusable private folder leaves tempFolder empty (nothing may be
+    // written there), but the box names the folder that was tried.
+    m_tempFolderTried = tempFolder.isEmpty() ? qx::platform::tempFolderPath() : tempFolder.toQString();
     createInserters();
 }
 
@@ -67,7 +71,7 @@ void volatileclass::setMainWindowPort(MainWindowPort *port)
 void volatileclass::reportMissingTempFolder()
 {
     m_tempMissingReported = true;
-    const QString instruction = QStringLiteral("The temporary folder \"") + tempFolder.toQString() +
+    const QString instruction = QStringLiteral("The temporary folder \"") + m_tempFolderTried +
                                 QStringLiteral("\" does not exist.");
     m_port->showErrorBox(QString::fromUtf16(kTempMissingTitle), instruction, QString::fromUtf16(kTempMissingContent));
 }

@@ -132,4 +132,5 @@ private:
     CommandQueueHolder *m_holder = nullptr;
     bool m_tempMissing = false;
     bool m_tempMissingReported = false;
+    QString m_tempFolderTried; // named by the box when tempFolder stays empty
 };

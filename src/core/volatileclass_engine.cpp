@@ -16,6 +16,10 @@ int32_t volatileclass::loadDLLConfig()
 {
     if (!engineLibrary.isLoaded() && loadEngineLibrary(*this) < 0)
         throw JyxException(std::u16string_view(qx::core::engineload::kConfigMissingMessage));
+    // A library whose binding failed stays loaded: never call through the
+    // entry points it lacks.
+    if (!missingEngineEntryPoints().isEmpty())
+        throw JyxException(std::u16string_view(qx::core::engineload::kConfigMissingMessage));
 
     const int32_t handle = pyx.PYXGetNewHandle(id::kKindConfiguration);
     if (handle < 0)

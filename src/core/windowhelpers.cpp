@@ -6,12 +6,25 @@
 #include "platform/shellopen.h"
 #include "support/proxysettings.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <atomic>
 
 namespace {
+
+// QFileDialog::selectFile ignores an empty name, so the name box of Qt's own
+// dialog and the file chosen in its views are cleared directly.
+void clearFileName(QFileDialog *dialog)
+{
+    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->clear();
+    for (const char *view : {"listView", "treeView"})
+        if (auto *files = dialog->findChild<QAbstractItemView *>(QLatin1String(view)))
+            files->clearSelection();
+}
 
 constexpr const char16_t *kFileUrlPrefix = u"file://";
 constexpr const char16_t *kOpenFailedStart = u"The operating system was unable to open the document \"";
@@ -94,7 +107,7 @@ void setFileDialogFileAndFolder(QFileDialog *dialog, const StrStoreW &path, uint
     if (dialog->acceptMode() == QFileDialog::AcceptOpen && (options & kFileDialogFirstOfList))
         text = text.section(u';', 0, 0);
     if (text.isEmpty()) {
-        dialog->selectFile(QString());
+        clearFileName(dialog);
         dialog->setDirectory(QString());
         return;
     }

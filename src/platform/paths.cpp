@@ -36,12 +36,17 @@ QString ensureFolder(const QString &path, bool privateMode)
 
 } // namespace
 
-QString tempFolder()
+QString tempFolderPath()
 {
     QString base = qEnvironmentVariable("TMPDIR");
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QStringLiteral("/tmp");
-    return ensureFolder(QDir::cleanPath(base) + QStringLiteral("/quillox-") + QString::number(::getuid()), true);
+    return QDir::cleanPath(base) + QStringLiteral("/quillox-") + QString::number(::getuid());
+}
+
+QString tempFolder()
+{
+    return ensureFolder(tempFolderPath(), true);
 }
 
 QString privateFolder(const QString &path)

@@ -14,6 +14,8 @@ namespace qx::platform {
 // 0700 on first use; ends without a separator. Empty when it cannot be made
 // or is not owned by this user.
 QString tempFolder();
+// The path tempFolder() makes, whether or not it exists (for messages).
+QString tempFolderPath();
 
 // Creates `path` (and its parents) when missing and makes its last component
 // mode 0700; returns the path, or empty when it is not a folder owned by this

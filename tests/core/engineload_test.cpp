@@ -2,8 +2,13 @@
 
 #include "core/engineentrypoints.h"
 #include "core/engineloader.h"
+#include "core/windowhelpers.h"
 #include "engine/engine_ids.h"
+#include "platform/shellopen.h"
 #include "support/jyxexception.h"
+
+#include <QScopeGuard>
+#include <QUrl>
 
 #include <dlfcn.h>
 
@@ -235,6 +240,43 @@ TEST_F(EngineBindingTest, ConfigurationWithoutEngineRaises)
     expectQuitQueued(vol());
     // The accessor itself never raises.
     EXPECT_EQ(currentEngineConfiguration(), -1);
+}
+
+TEST_F(EngineBindingTest, ConfigurationOfAPartlyBoundEngineRaises)
+{
+    TestEngine engine = testEngine(QX_TEST_ENGINE_MISSING);
+    placeEngine(QX_TEST_ENGINE_MISSING, nullptr);
+    ASSERT_EQ(loadEngineLibrary(vol()), -2);
+    ASSERT_TRUE(vol().engineLibrary.isLoaded());
+    engine.reset();
+    try {
+        vol().loadDLLConfig();
+        FAIL() << "no exception";
+    } catch (const JyxException &e) {
+        EXPECT_EQ(e.qMessage(), u"volatileclass::loadDLLConfig(): DLL missing or bad"_qs);
+    }
+    EXPECT_TRUE(engine.calls().isEmpty());
+    EXPECT_EQ(currentEngineConfiguration(), -1);
+}
+
+TEST_F(EngineBindingTest, HelpGoesThroughTheEngineWhileItIsBound)
+{
+    QList<QUrl> opened;
+    qx::platform::setUrlOpenerForTests([&](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    const auto restore = qScopeGuard([] { qx::platform::setUrlOpenerForTests({}); });
+    TestEngine engine = loadTestEngine();
+    openAskAQuestionPage();
+    const QStringList calls = engine.calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].startsWith(u"PYXDisplayHelpW(0,35001,"_qs)) << calls[0].toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+
+    vol().engineLibrary.release();
+    openAskAQuestionPage();
+    EXPECT_EQ(opened.size(), 1);
 }
 
 TEST_F(EngineBindingTest, NoProgramObjectMeansNoConfiguration)

@@ -2,6 +2,7 @@
 #include "core/jyxtaskdialogform.h"
 #include "core/jyxtdinfo.h"
 #include "core/prgclass.h"
+#include "platform/shellopen.h"
 #include "qx_test.h"
 #include "recording_responder.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -424,6 +426,54 @@ TEST_F(BoxTest, RealWindowShowsPlainTextsAndReturnsInput)
 } // namespace
 
 namespace {
+
+TEST_F(BoxTest, FooterMarkedAsLinkedShowsOnlyItsWebLinksLive)
+{
+    QList<QUrl> opened;
+    qx::platform::setUrlOpenerForTests([&](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    const auto restore = qScopeGuard([] { qx::platform::setUrlOpenerForTests({}); });
+    const QString contact = u"https://www.example.com/contactus.php?s=Bug/Need+Assistance"_qs;
+    const QString engineFooter =
+        u"Please <a href=\""_qs + contact + u"\">contact Brembly LLC</a> if you found a <b>bug</b> & more."_qs;
+    struct Row {
+        const char *name;
+        QString footer;
+        bool hyperlinks;
+        QString shown; // rich text; empty: the footer stays plain text
+    };
+    const Row rows[] = {
+        {"web link", engineFooter, true,
+         u"Please <a href=\""_qs + contact + u"\">contact Brembly LLC</a> if you found a &lt;b&gt;bug&lt;/b&gt; "
+                                           u"&amp; more."_qs},
+        {"links not allowed", engineFooter, false, {}},
+        {"script link", u"<a href=\"javascript:alert(1)\">x</a>"_qs, true, {}},
+        {"file link", u"<a href=\"file:///etc/passwd\">x</a>"_qs, true, {}},
+        {"markup in the link text", u"<a href=\"https://a.example/\"><img src=x></a>"_qs, true, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        BoxDescription d = describeTaskDialog(u"c", u"T", 0, nullptr, nullptr);
+        d.footer = row.footer;
+        d.hyperlinks = row.hyperlinks;
+        JyxTaskDialogForm form(d);
+        auto *label = form.findChild<QLabel *>(u"footer"_qs);
+        ASSERT_NE(label, nullptr);
+        if (row.shown.isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            EXPECT_EQ(label->text(), row.footer);
+            continue;
+        }
+        EXPECT_EQ(label->textFormat(), Qt::RichText);
+        EXPECT_EQ(label->text(), row.shown);
+        opened.clear();
+        emit label->linkActivated(contact);
+        emit label->linkActivated(u"file:///etc/passwd"_qs);
+        EXPECT_EQ(opened, QList<QUrl>{QUrl(contact)});
+    }
+}
 
 TEST_F(BoxTest, InputFieldsByInputType)
 {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -232,8 +233,8 @@ TEST_F(RuntimeStateTest, MissingTempFolderReportedOnceWhenWindowExists)
     vol.setMainWindowPort(&port);
     ASSERT_EQ(port.boxes.size(), 1);
     EXPECT_EQ(port.boxes[0][0], u"Quillox: Temporary Folder Does Not Exist"_qs);
-    EXPECT_TRUE(port.boxes[0][1].startsWith(u"The temporary folder \""_qs));
-    EXPECT_TRUE(port.boxes[0][1].endsWith(u"\" does not exist."_qs));
+    EXPECT_EQ(port.boxes[0][1], u"The temporary folder \""_qs + blocker + u"/tmp/quillox-"_qs +
+                                    QString::number(::getuid()) + u"\" does not exist."_qs);
 }
 
 } // namespace

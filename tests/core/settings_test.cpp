@@ -386,7 +386,7 @@ TEST_F(SettingsTest, SaveRulesForWorkingFolderCredentialsBoxAndOldMessages)
 {
     prgclass &p = start();
     ASSERT_TRUE(loadEditorSettings());
-    p.batch->workingDirectory.setQString(p.vol->tempFolder.toQString().toUpper());
+    p.batch->workingDirectory = p.vol->tempFolder;
     bool windowBox = true;
     editorSettingsHooks().openFromWebUseCredentials = [&](bool &checked) {
         checked = windowBox;
@@ -411,7 +411,11 @@ TEST_F(SettingsTest, SaveRulesForWorkingFolderCredentialsBoxAndOldMessages)
     EXPECT_EQ(*storedDword(u"Editor\\Interface", u"Flags40") & interfaceclass::kFlags1UseCredentials,
               interfaceclass::kFlags1UseCredentials);
     windowBox = false;
+    // Local paths compare case-sensitively: this is another folder, kept.
+    const QString otherCase = p.vol->tempFolder.toQString().toUpper();
+    p.batch->workingDirectory.setQString(otherCase);
     ASSERT_TRUE(saveEditorSettings());
+    EXPECT_EQ(storedString(u"Editor\\BatchWizard", u"WorkingDirectory"), std::optional<QString>(otherCase));
     EXPECT_EQ(*storedDword(u"Editor\\Interface", u"Flags40") & interfaceclass::kFlags1UseCredentials, 0u);
 
     editorSettingsHooks().saveSchemes = [] { return false; };

@@ -60,6 +60,23 @@ TEST_F(WindowHelpersTest, FileDialogFileAndFolder)
     setFileDialogFileAndFolder(nullptr, StrStoreW(u"x"), 0);
 }
 
+TEST_F(WindowHelpersTest, FileDialogEmptyPathClearsTheName)
+{
+    const QString folder = tempDir();
+    QFile(folder + u"/kept.html"_qs).open(QIODevice::WriteOnly);
+    for (const QString &before : {folder + u"/kept.html"_qs, folder + u"/new.html"_qs}) {
+        SCOPED_TRACE(before.toStdString());
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        setFileDialogFileAndFolder(&dialog, StrStoreW(before), 0);
+        ASSERT_FALSE(dialog.selectedFiles().isEmpty());
+        setFileDialogFileAndFolder(&dialog, StrStoreW(), 0);
+        for (const QString &file : dialog.selectedFiles())
+            EXPECT_FALSE(file.endsWith(u".html"_qs)) << file.toStdString();
+    }
+}
+
 TEST_F(WindowHelpersTest, OpenDocumentWithShell)
 {
     qxtest::RecordingResponder responder;
