@@ -195,17 +195,32 @@ void BM_Validate5MB_Program(benchmark::State &state)
 void BM_Validate5MB_EngineAbi(benchmark::State &state)
 {
     const QStringList lines = linesOf(makeHtml(5, false));
+    // The same name the program gives: the document's own path.
+    const QString name = writeBenchFile(QStringLiteral("validate.html"), makeHtml(5, false));
     const int32_t configuration = currentEngineConfiguration();
     for (auto _ : state) {
+        // The same job settings the program makes, so only the program's
+        // own work differs.
         const int32_t job = pyx.PYXGetNewHandle(id::kKindJob);
+        pyx.PYXSetInteger(job, id::kJobCodePage, 65001);
+        pyx.PYXSetFlag(job, id::kJobFlags, id::kJobUnicodeCodePage, 1);
         pyx.PYXSetInteger(job, id::kJobKind, id::kDocHtml);
         pyx.PYXSetInteger(job, id::kJobMode, 0);
+        pyx.PYXSetFlag(job, id::kJobFlags, id::kJobValidate4000, 1);
+        pyx.PYXSetFlag(job, id::kJobFlags, id::kJobValidate8000, 1);
         pyx.PYXSetInteger(job, id::kJobReset, 0);
+        pyx.PYXSetInteger(job, id::kJobLineBreak, id::kLineBreakCrLf);
         for (const QString &line : lines)
             pyx.PYXSetStringW(job, id::kJobLine, reinterpret_cast<const char16_t *>(line.utf16()));
         pyx.PYXSetFlag(job, id::kJobFlags, id::kJobAsText, 1);
+        pyx.PYXSetStringW(job, id::kJobName, reinterpret_cast<const char16_t *>(name.utf16()));
         const int32_t result = pyx.PYXRunJob(0, configuration, job, 0);
         benchmark::DoNotOptimize(result);
+        if (state.range(0)) {
+            // What every new result costs the program: its link count.
+            const int32_t k = pyx.PYXGetInteger4EZW(result, id::kArrayIdByName, id::kArrLinks);
+            benchmark::DoNotOptimize(pyx.PYXGetInteger2EZ(result, id::kArrayCount, k));
+        }
         pyx.PYXFreeHandle(result, 0);
         pyx.PYXFreeHandle(job, 0);
     }
@@ -217,8 +232,10 @@ struct ManyMessages {
     ManyMessages()
     {
         QByteArray page = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head>\n<body>\n";
-        for (int i = 0; i < 50000; ++i)
-            page += "<p><b>x</p>\n";
+        // Each line an element the engine does not know, under its own name,
+        // so no two messages combine.
+        for (int i = 0; i < 100000; ++i)
+            page += "<q" + QByteArray::number(i) + ">x</q" + QByteArray::number(i) + ">\n";
         page += "</body></html>\n";
         lines = linesOf(page);
     }
@@ -259,7 +276,7 @@ BENCHMARK(BM_SaveDocument_QSaveFile)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_SchemeFirstScreen_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SchemeFirstScreen_QScintillaLexer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Validate5MB_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Validate5MB_EngineAbi)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Validate5MB_EngineAbi)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ManyMessages_Check)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ManyMessages_Read)->Unit(benchmark::kMillisecond)->Iterations(2);
 
