@@ -133,7 +133,7 @@ bool InterpreterW::enterLevelChecked(JyxProgramStore *cursor)
 
 bool InterpreterW::checkStop(JyxProgramStore *cursor)
 {
-    if (++m_statementCount % kStopCheckInterval != 0)
+    if ((++m_statementCount & m_stopCheckMask) != 0)
         return true;
     if (!m_host->isStopRequested())
         return true;

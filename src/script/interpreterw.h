@@ -60,10 +60,11 @@ public:
     // The longest text "+" builds and the highest array position: a script
     // that grows without end meets a script error, not the memory limit.
     static constexpr uint32_t kMaxTextLength = 16u * 1024 * 1024;
-    static constexpr int32_t kMaxArrayPosition = 16 * 1024 * 1024;
+    static constexpr int32_t kMaxArrayPosition = 4 * 1024 * 1024;
     // The deepest nesting of calls, eval and expressions a run may reach.
     static constexpr int kMaxDepth = 1000;
-    // Statements between two questions to the host whether to stop.
+    // Statements between two questions to the host whether to stop (a
+    // power of two).
     static constexpr uint32_t kStopCheckInterval = 256;
 
     explicit InterpreterW(ScriptHost *host = nullptr);
@@ -73,6 +74,9 @@ public:
 
     // ---- the object (interpreterw.cpp) ----
     void setHost(ScriptHost *host) { m_host = host ? host : &m_defaultHost; }
+    // How many statements run between two questions to the host whether to
+    // stop (a power of two; kStopCheckInterval by default).
+    void setStopCheckInterval(uint32_t statements) { m_stopCheckMask = statements ? statements - 1 : 0; }
     ScriptHost &host() const { return *m_host; }
     // The destructive-functions flag from an engine configuration (flag word
     // 1039); 0 for a negative handle.
@@ -311,4 +315,5 @@ private:
     int m_depth = 0;
     uintptr_t m_stackBase = 0;
     uint32_t m_statementCount = 0;
+    uint32_t m_stopCheckMask = kStopCheckInterval - 1;
 };

@@ -30,7 +30,7 @@ long residentMegabytes()
 class BoundedHost : public ScriptHost {
 public:
     int questions = 0;
-    bool isStopRequested() override { return ++questions > 16 || residentMegabytes() > 1536; }
+    bool isStopRequested() override { return ++questions > 256 || residentMegabytes() > 1536; }
     void sleep(int32_t) override {}
     int shellExecute(const QString &, const QStringList &, const QString &) override { return 2; }
     bool playSound(const QString &, int32_t) override { return false; }
@@ -46,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     BoundedHost host;
     InterpreterW interpreter(&host);
+    // Asked every 16 statements, so memory is watched closely.
+    interpreter.setStopCheckInterval(16);
     ErrorStoreW errors;
     try {
         if (interpreter.loadFunctionsText(&errors, StrStoreW(text)))
