@@ -1,0 +1,88 @@
+// Start-up to the first idle pass and "-Quit" to process exit, measured as
+// one child process run of the editor ("quillox -Quit") beside the reference
+// program, which shows one editor and quits on its first idle pass. The
+// counters give the peak resident memory of the child (kB). Each run gets
+// fresh config and temporary folders, as a first start would.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct ChildRun {
+    double seconds = 0;
+    long peakKb = 0;
+    int status = -1;
+};
+
+ChildRun runChild(const char *program, std::vector<std::string> arguments)
+{
+    QTemporaryDir home;
+    const std::string root = home.path().toStdString();
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (entry.rfind("XDG_", 0) == 0 || entry.rfind("TMPDIR=", 0) == 0 || entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
+            continue;
+        env.push_back(entry);
+    }
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
+        env.push_back(std::string(name) + "=" + root);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    arguments.insert(arguments.begin(), program);
+    std::vector<char *> argv;
+    for (std::string &a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    ChildRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return run;
+    rusage usage{};
+    wait4(pid, &run.status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKb = usage.ru_maxrss;
+    return run;
+}
+
+void measure(benchmark::State &state, const char *program, std::vector<std::string> arguments)
+{
+    long peak = 0;
+    for (auto _ : state) {
+        const ChildRun run = runChild(program, arguments);
+        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
+            state.SkipWithError("the child did not exit with 0");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        peak = std::max(peak, run.peakKb);
+    }
+    state.counters["peak_rss_kB"] = double(peak);
+}
+
+void BM_QuilloxStartToQuit(benchmark::State &state) { measure(state, QX_QUILLOX, {"-Quit"}); }
+void BM_ReferenceStartToQuit(benchmark::State &state) { measure(state, QX_REFERENCE, {}); }
+
+BENCHMARK(BM_ReferenceStartToQuit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_QuilloxStartToQuit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+BENCHMARK_MAIN();

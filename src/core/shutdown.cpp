@@ -1,0 +1,186 @@
+#include "core/shutdown.h"
+
+#include "core/editorsettings.h"
+#include "core/engineentrypoints.h"
+#include "core/engineloader.h"
+#include "core/jyxtaskdialog.h"
+#include "core/jyxtdinfo.h"
+#include "core/prgclass.h"
+#include "core/windowcontrol.h"
+#include "core/wordparser.h"
+#include "engine/engine_ids.h"
+#include "platform/registry.h"
+
+using namespace qx::core::shutdown;
+namespace id = qx::engine::id;
+
+namespace {
+
+constexpr uint32_t kRed = 0x2;
+constexpr uint32_t kGreen = 0x4;
+constexpr uint32_t kNavy = 0x8;
+constexpr uint32_t kRemoveTags = 0x20;
+
+constexpr const char16_t *kRecentFilesKey = u"Software\\Brembly\\PYX Quillox v4\\Editor\\Reopen";
+constexpr const char16_t *kRecentFoldersKey = u"Software\\Brembly\\PYX Quillox v4\\Editor\\ReopenFolders";
+constexpr int32_t kRecentListEntries = 15;
+
+QString text(const char16_t *t) { return QString::fromUtf16(t); }
+
+int32_t linkChecksRunning() { return pyx.PYXGetInteger3EZ ? pyx.PYXGetInteger3EZ(id::kLinkChecksRunning) : 0; }
+
+bool askForceShutdown()
+{
+    JyxTDInfo info;
+    info.setFooterInformation(kForceShutdownFooter, 0);
+    return JyxTaskDialogMBW(nullptr, kForceShutdownContent, kForceShutdownTitle,
+                            JyxMB::kYesNo | JyxMB::kIconQuestion | JyxMB::kSetForeground, kForceShutdownInstruction,
+                            &info) == JyxID::kYes;
+}
+
+// Waits while the engine's link checkers run: asks after 5 s and after
+// 60 s whether to force the shutdown, gives up after ten minutes.
+void waitForLinkCheckers(ExitSequenceHost &host)
+{
+    if (linkChecksRunning() <= 0)
+        return;
+    host.setStatusText(text(kStoppingLinkCheckStatus), kNavy | kRemoveTags);
+    const uint64_t start = tickCount64();
+    int asked = 0;
+    while (linkChecksRunning() > 0) {
+        host.waitForEvents(kLinkWaitStepMs);
+        const uint64_t elapsed = tickCount64() - start;
+        if ((elapsed > kFirstQuestionMs && asked == 0) || (elapsed > kSecondQuestionMs && asked < 2)) {
+            ++asked;
+            if (askForceShutdown()) {
+                pyx.PYXSetFlag2(id::kProgramFlags, id::kProgramForceShutdown, 1);
+                return;
+            }
+        } else if (elapsed > kGiveUpMs) {
+            return;
+        }
+    }
+}
+
+// Steps 5 to 7; false when the exit is refused. ask is cleared on a quit.
+bool passRefusals(ExitSequenceHost &host, bool &ask)
+{
+    if (prg->vol->runFlags & volatileclass::kQuitRequested) {
+        if (host.batchWizardBusy()) {
+            host.setStatusText(text(kWaitingForBatchStatus), kNavy);
+            return false;
+        }
+        ask = false;
+        host.setStatusText(text(kQuitExitingStatus), kRed);
+    }
+    if (host.batchWizardBusy()) {
+        host.showBatchWizard();
+        JyxTaskDialogMBW(nullptr, kBatchBusyContent, kBatchBusyTitle,
+                         JyxMB::kOk | JyxMB::kIconInformation | JyxMB::kSetForeground, kBatchBusyInstruction, nullptr);
+        return false;
+    }
+    if (host.updateDownloadInProgress()) {
+        const int32_t answer = JyxTaskDialogMBW(nullptr, nullptr, kUpdateDownloadTitle,
+                                                JyxMB::kYesNo | JyxMB::kIconQuestion | JyxMB::kSetForeground,
+                                                kUpdateDownloadInstruction, nullptr);
+        if (answer != JyxID::kYes)
+            return false;
+        host.cancelUpdateDownload();
+    }
+    return true;
+}
+
+// Steps 9 to 11; false when a question was cancelled.
+bool passQuestions(ExitSequenceHost &host, bool ask)
+{
+    if (ask) {
+        const int32_t configuration = currentEngineConfiguration();
+        if (configuration >= 0 &&
+            pyx.PYXHTMLConfiguration(0, configuration, int32_t(id::kCfgAskAtExit)) == kCancelled)
+            return false;
+        if (host.batchWizardExists()) {
+            if (host.askBatchWizardSaveList() == kCancelled)
+                return false;
+            host.hideBatchWizard();
+        }
+    }
+    host.storeEditorFont();
+    if (host.closeAllDocuments(ask ? kCloseAllAsk : kCloseAllNoAsk) == kCancelled)
+        return false;
+    if (ask) {
+        host.saveOpenDocumentsList();
+        if (host.closeAllDocuments(kCloseAllFinal) == kCancelled)
+            return false;
+    }
+    return true;
+}
+
+void saveRecentLists()
+{
+    JyxRegistryExW *reg = prg->global.registry.get();
+    const auto root = qx::platform::RegistryRoot::CurrentUser;
+    prg->ifc->recentFiles.saveToRegistry(reg, root, QStringView(kRecentFilesKey), kRecentListEntries,
+                                         StringArrayStoreW::kRegistryKeepOpen);
+    prg->ifc->recentFolders.saveToRegistry(reg, root, QStringView(kRecentFoldersKey), kRecentListEntries,
+                                           StringArrayStoreW::kRegistryKeepOpen);
+    reg->closeKey();
+}
+
+// Steps 12 to 33: from here the exit always completes.
+void completeExit(ExitSequenceHost &host)
+{
+    volatileclass &vol = *prg->vol;
+    WindowControl busy(WindowControl::kScreenCursor, nullptr);
+    busy.setBusyCursor();
+    host.stopDynamicHelpTimer();
+    host.saveSearchAndToolbarState();
+    vol.shuttingDown = true;
+    host.freeDeferredDocuments();
+    host.savePrinterOptions();
+    host.setStatusText(text(kExitingStatus), kGreen);
+    host.enterExitingState();
+    waitForLinkCheckers(host);
+    host.saveViewStateBeforeExit();
+    if (prg->ifc->flags3 & interfaceclass::kFlags3DeletePasswordsAtExit)
+        deleteOpenFromWebCredentialKeys(nullptr, kDeletePasswordsOnly, 0);
+    host.storeWindowPlaces();
+    if (host.batchWizardExists())
+        host.saveAndDeleteBatchWizard();
+    saveRecentLists();
+    host.freeInserters();
+    vol.inserters.clear();
+    saveEditorSettings();
+    if (vol.engineConfigHandle >= 0)
+        pyx.PYXWriteToRegistry(0, vol.engineConfigHandle, 0);
+    // The spelling service frees its word parsers.
+    wordParserSpellingService(nullptr, id::kSpellParseFree);
+    vol.freeOpenDocuments();
+}
+
+} // namespace
+
+bool runExitSequence(ExitSequenceHost &host)
+{
+    host.closeTipsWindow();
+    if (!prg || !prg->vol || !prg->vol->engineLibrary.isLoaded())
+        return true;
+    host.releaseUpdateChecks();
+    bool ask = true;
+    if (!passRefusals(host, ask))
+        return false;
+    pyx.PYXSetFlag2(id::kProgramFlags, id::kProgramAbortLinkCheck, 1);
+    if (!passQuestions(host, ask))
+        return false;
+    completeExit(host);
+    return true;
+}
+
+bool closeProgram(ExitSequenceHost &host)
+{
+    const bool timerWasEnabled = host.dynamicHelpTimerEnabled();
+    host.setDynamicHelpTimerEnabled(false);
+    const bool mayClose = runExitSequence(host);
+    if (!mayClose)
+        host.setDynamicHelpTimerEnabled(timerWasEnabled);
+    return mayClose;
+}

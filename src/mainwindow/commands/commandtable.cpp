@@ -1,0 +1,104 @@
+#include "mainwindow/commands/commandtable.h"
+
+#include "mainwindow/commands/commandids.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+constexpr MenuRow kMenus[] = {
+#define QX_MENU_ROW(parent, name, title) {#parent, #name, title},
+    QX_MENUS(QX_MENU_ROW)
+#undef QX_MENU_ROW
+};
+
+constexpr CommandRow kCommands[] = {
+#define QX_COMMAND_ROW(menu, name, text, shortcut) {#menu, #name, text, shortcut},
+    QX_COMMANDS(QX_COMMAND_ROW)
+#undef QX_COMMAND_ROW
+};
+
+bool is(const char *a, const char *b) { return std::string_view(a) == b; }
+
+} // namespace
+
+std::span<const MenuRow> menuRows() { return kMenus; }
+std::span<const CommandRow> commandRows() { return kCommands; }
+
+void CommandRegistry::build(QMainWindow *window)
+{
+    for (const MenuRow &row : kMenus) {
+        QMenu *menu = nullptr;
+        if (is(row.parent, "MenuBar"))
+            menu = window->menuBar()->addMenu(QString::fromUtf8(row.title));
+        else if (is(row.parent, "Popup"))
+            menu = new QMenu(QString::fromUtf8(row.title), window);
+        else
+            menu = m_menus.at(row.parent)->addMenu(QString::fromUtf8(row.title));
+        menu->setObjectName(QString::fromUtf8(row.name));
+        menu->menuAction()->setObjectName(QString::fromUtf8(row.name) + u"Item"_qs);
+        m_menus[row.name] = menu;
+    }
+    std::map<QString, QString> holders; // shortcut -> command holding it
+    for (const CommandRow &row : kCommands) {
+        auto *action = new QAction(QString::fromUtf8(row.text), window);
+        action->setObjectName(QString::fromUtf8(row.name));
+        action->setEnabled(false);
+        const QString keys = QKeySequence(QString::fromUtf8(row.shortcut)).toString(QKeySequence::PortableText);
+        if (!keys.isEmpty()) {
+            auto [it, fresh] = holders.try_emplace(keys, action->objectName());
+            if (fresh)
+                action->setShortcut(QKeySequence(keys));
+            else
+                m_clashes.append({keys, it->second, action->objectName()});
+        }
+        if (!is(row.menu, "Hidden"))
+            m_menus.at(row.menu)->addAction(action);
+        window->addAction(action);
+        m_actions[row.name] = action;
+    }
+}
+
+QStringList CommandRegistry::bind(std::span<const CommandBinding> bindings)
+{
+    QStringList unknown;
+    for (const CommandBinding &b : bindings) {
+        auto it = m_actions.find(b.name);
+        if (it == m_actions.end() || !b.handler) {
+            unknown.append(QString::fromUtf8(b.name));
+            continue;
+        }
+        m_handlers[b.name] = b.handler;
+        QAction *action = it->second;
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(action, &QAction::triggered, action, [this, name = std::string(b.name)] {
+            m_handlers.at(name)();
+        });
+        action->setEnabled(true);
+    }
+    return unknown;
+}
+
+void CommandRegistry::setEnabled(const char *name, bool enabled)
+{
+    if (QAction *a = action(name))
+        a->setEnabled(enabled && isBound(name));
+}
+
+QAction *CommandRegistry::action(const char *name) const
+{
+    auto it = m_actions.find(name);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+QMenu *CommandRegistry::menu(const char *name) const
+{
+    auto it = m_menus.find(name);
+    return it == m_menus.end() ? nullptr : it->second;
+}
+
+bool CommandRegistry::isBound(const char *name) const { return m_handlers.count(name) != 0; }

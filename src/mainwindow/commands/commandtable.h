@@ -1,0 +1,78 @@
+/*
+ * The main window's commands as one table: every menu and every command of
+ * commandids.h becomes a QMenu or a QAction named after it, built by one
+ * loop. Handlers are bound afterwards by object name, in lists that each
+ * concern keeps in its own file; a command without a handler stays
+ * disabled, so nothing looks enabled and does nothing.
+ */
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+
+struct MenuRow {
+    const char *parent; // "MenuBar", "Popup" or another menu's name
+    const char *name;
+    const char *title;
+};
+
+struct CommandRow {
+    const char *menu; // a menu's name, or "Hidden" for a window-only action
+    const char *name;
+    const char *text;
+    const char *shortcut; // Qt's portable text; empty for none
+};
+
+// The rows of commandids.h, in their order.
+std::span<const MenuRow> menuRows();
+std::span<const CommandRow> commandRows();
+
+// One handler for the command of that object name.
+struct CommandBinding {
+    const char *name;
+    std::function<void()> handler;
+};
+
+// A shortcut claimed by a later row while an earlier one holds it.
+struct ShortcutClash {
+    QString shortcut;
+    QString keeper;
+    QString loser;
+};
+
+class CommandRegistry {
+public:
+    // Builds every menu and action as children of window: menus of the menu
+    // bar into its menu bar, popups apart; every action is added to its menu
+    // and to the window (so its shortcut works while the menu is closed) and
+    // starts disabled. Shortcuts are given in row order; a taken one is
+    // recorded as a clash and not given again.
+    void build(QMainWindow *window);
+
+    // Binds each handler to its command, which becomes enabled. Returns the
+    // names that match no command (a mistake in the caller's list).
+    QStringList bind(std::span<const CommandBinding> bindings);
+
+    // Enables or disables a bound command; an unbound one stays disabled.
+    void setEnabled(const char *name, bool enabled);
+
+    QAction *action(const char *name) const;
+    QMenu *menu(const char *name) const;
+    bool isBound(const char *name) const;
+    const QList<ShortcutClash> &clashes() const { return m_clashes; }
+
+private:
+    std::map<std::string, QAction *> m_actions;
+    std::map<std::string, QMenu *> m_menus;
+    std::map<std::string, std::function<void()>> m_handlers;
+    QList<ShortcutClash> m_clashes;
+};

@@ -1,0 +1,82 @@
+#include "mainwindow/programentry.h"
+
+#include "core/prgclass.h"
+#include "core/splashwindow.h"
+#include "mainwindow/quilloxapplication.h"
+#include "mainwindow/tpyxqeform.h"
+#include "platform/paths.h"
+
+#include <QIcon>
+
+#include <memory>
+
+namespace {
+
+// The help lives in share/help; the application knows where.
+void initialiseApplication(QApplication &app)
+{
+    app.setApplicationDisplayName(QString::fromUtf16(qx::core::startup::kApplicationTitle));
+    app.setProperty("helpFolder", qx::platform::shareFolder() + u"/help"_qs);
+}
+
+FinishStartupSteps finishSteps(TPYXQEForm &form)
+{
+    FinishStartupSteps steps;
+    steps.setApplicationIcon = [&form] { form.setWindowIcon(QApplication::windowIcon()); };
+    steps.refreshCaptionAndResultsImages = [&form] { form.refreshCaption(0); };
+    steps.acceptDroppedFiles = [&form] { form.setAcceptDrops(true); };
+    return steps;
+}
+
+// Steps 4 to 8 of the run; result is the start-up result. Returns whether
+// the message loop ran.
+bool startAndRun(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form)
+{
+    initialiseApplication(app);
+    readEarlyInterfaceFlags();
+    bool stop = true;
+    result = runStartupChecks(stop, startupServices());
+    if (stop)
+        return false;
+    form = std::make_unique<TPYXQEForm>();
+    form->closed = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    if (!form->construct() && !(prg->vol->runFlags & volatileclass::kEngineLoadFailed))
+        return false;
+    finishStartup(finishSteps(*form));
+    setSplashStatus(qx::core::startup::kRunningStatus);
+    app.exec();
+    return true;
+}
+
+} // namespace
+
+StartupServices &startupServices()
+{
+    static StartupServices services;
+    return services;
+}
+
+int runQuillox(QApplication &app, const QStringList &arguments)
+{
+    auto program = std::make_unique<prgclass>(&prg);
+    prg->vol->commandLine.setQString(joinCommandLine(arguments));
+    readCommandLineSwitches();
+    int32_t result = kStartupGoOn;
+    std::unique_ptr<TPYXQEForm> form;
+    bool ran = false;
+    try {
+        ran = startAndRun(app, result, form);
+    } catch (...) {
+        QuilloxApplication::reportException(std::current_exception());
+    }
+    closeSplash();
+    if (!ran && form)
+        form->hide();
+    const bool engineFailed = prg->vol && (prg->vol->runFlags & volatileclass::kEngineLoadFailed);
+    form.reset();
+    program.reset();
+    prg = nullptr;
+    if (engineFailed && result == kStartupGoOn)
+        return kExitEngineLoadFailed;
+    return result;
+}

@@ -1,0 +1,137 @@
+#include "mainwindow/statusbarmessages.h"
+
+#include "core/editorsettings.h"
+#include "core/jyxtaskdialog.h"
+#include "core/prgclass.h"
+#include "support/strstorew.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace {
+
+constexpr const char *kRedStyle = "color: #ff0000; font-weight: bold;";
+constexpr const char *kGreenStyle = "color: #008000; font-weight: bold;";
+constexpr const char *kNavyStyle = "color: #000080; font-weight: bold;";
+
+QString withoutTags(const QString &text)
+{
+    StrStoreW s(text);
+    s.removeTags();
+    return s.toQString();
+}
+
+} // namespace
+
+QString statusItemCaption(const QString &text)
+{
+    QString shown = text;
+    if (shown.contains(u'\n')) {
+        while (shown.contains(u"\n\n"))
+            shown.replace(u"\n\n"_qs, u"\n"_qs);
+        shown.replace(u'\n', u' ');
+    }
+    shown.replace(u"&"_qs, u"&&"_qs);
+    return shown;
+}
+
+StatusBarMessages::StatusBarMessages(QLabel *item, QStatusBar *bar) : m_item(item), m_bar(bar)
+{
+    m_item->setTextFormat(Qt::PlainText);
+}
+
+int32_t StatusBarMessages::todayNumber() const
+{
+    if (today)
+        return today();
+    const QDate d = QDate::currentDate();
+    return settingsDayNumber(d.year(), d.month(), d.day());
+}
+
+bool StatusBarMessages::mayReplace(uint32_t flags)
+{
+    if (!m_free) {
+        const double elapsed = double(tickCount64() - m_colouredTime) / 1000.0;
+        if (elapsed > kHoldSeconds || ((flags & (kGreen | kNavy)) && !(m_lastFlags & kRed)))
+            m_free = true;
+    }
+    return (flags & kRed) || m_free;
+}
+
+uint32_t StatusBarMessages::rememberNotice(const QString &text, uint32_t flags)
+{
+    if (!prg || !prg->ifc)
+        return flags;
+    StrStoreExW &stored = prg->ifc->lastUpdateMessage;
+    const int32_t now = todayNumber();
+    if (flags & kNoticeBox) {
+        if (now - stored.ownerValue2 > kNoticeRepeatDays && !stored.isEmpty()) {
+            stored.clear();
+            stored.ownerValue2 = now;
+        }
+        if (stored.toQStringView() != text) {
+            if (flags & kBeep) {
+                if (beep)
+                    beep();
+                else
+                    QApplication::beep();
+                flags &= ~kBeep;
+            }
+            const QString shown = (flags & kRemoveTags) ? withoutTags(text) : text;
+            const std::u16string instruction = shown.toStdU16String();
+            JyxTaskDialogMBW(nullptr, nullptr, kNoticeTitle,
+                             JyxMB::kOk | JyxMB::kIconInformation | JyxMB::kSetForeground, instruction.c_str(),
+                             nullptr);
+        }
+    }
+    if (stored.toQStringView() != text) {
+        stored.setQString(text);
+        stored.ownerValue2 = now;
+    }
+    return flags;
+}
+
+void StatusBarMessages::showText(const QString &text, uint32_t flags)
+{
+    m_item->setText(statusItemCaption(text));
+    if ((flags & kAlsoCaption) && setCaption)
+        setCaption(text);
+}
+
+int StatusBarMessages::setStatusBarText(const QString &text, uint32_t flags)
+{
+    if (prg && !text.isEmpty() && (flags & (kColours | kBeep))) {
+        const QString line = u"TPYXQEForm::setStatusBarText(): "_qs + text + u", flags: "_qs + QString::number(flags);
+        prg->global.appendDebugLogLine(StrStoreW(line));
+    }
+    if (!mayReplace(flags))
+        return kDropped;
+    if (flags & kClear) {
+        m_item->clear();
+        m_item->repaint();
+        return kShown;
+    }
+    if (text.isEmpty())
+        return kShown;
+    showText((flags & kRemoveTags) ? withoutTags(text) : text, flags);
+    if (flags & kUpdateNotice)
+        flags = rememberNotice(text, flags);
+    if (flags & kColours) {
+        m_item->setStyleSheet(QString::fromLatin1((flags & kRed) ? kRedStyle : (flags & kGreen) ? kGreenStyle : kNavyStyle));
+        m_colouredTime = tickCount64();
+        m_free = false;
+    } else if (!m_item->styleSheet().isEmpty()) {
+        m_item->setStyleSheet(QString());
+    }
+    m_item->repaint();
+    if ((flags & kBeep) && ((m_bar && m_bar->isVisible()) || (flags & kRemoveTags))) {
+        if (beep)
+            beep();
+        else
+            QApplication::beep();
+    }
+    m_lastFlags = flags;
+    return kShown;
+}

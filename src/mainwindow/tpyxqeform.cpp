@@ -1,0 +1,393 @@
+#include "mainwindow/tpyxqeform.h"
+
+#include "core/engineentrypoints.h"
+#include "core/engineloader.h"
+#include "core/jyxtaskdialog.h"
+#include "core/jyxtdinfo.h"
+#include "core/prgclass.h"
+#include "core/splashwindow.h"
+#include "core/windowcontrol.h"
+#include "core/windowplacement.h"
+#include "core/wordparser.h"
+#include "engine/engine_ids.h"
+#include "mainwindow/commands/commandids.h"
+#include "mainwindow/programinfo.h"
+#include "mainwindow/statusbarmessages.h"
+#include "support/jyxexception.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <Qsci/qsciscintilla.h>
+
+TPYXQEForm *PYXQEForm = nullptr;
+
+namespace {
+
+std::function<void()> g_queueProcessor;
+
+// Until the command channel's queue processor is installed: "-Quit" is
+// carried out, anything else is logged as not available and dropped.
+void runQuitOnlyQueue()
+{
+    volatileclass &vol = *prg->vol;
+    while (vol.commandQueue.count() > 0) {
+        StrStoreW entry;
+        entry.setString(vol.commandQueue.item(0)->getString());
+        vol.commandQueue.removePointerAt(0);
+        if (entry.equalsNoCase(volatileclass::kQuitCommand)) {
+            vol.runFlags |= volatileclass::kQuitRequested;
+            return;
+        }
+        prg->global.appendDebugLogLine(StrStoreW(u"processCommandQueue(): not available in this build: "_qs +
+                                                 entry.toQString()));
+    }
+}
+
+uint32_t flagsForColour(const QColor &colour)
+{
+    if (colour == QColor(Qt::red))
+        return StatusBarMessages::kRed;
+    if (colour == QColor(Qt::darkGreen) || colour == QColor(Qt::green))
+        return StatusBarMessages::kGreen;
+    if (colour.isValid() && colour != QColor(Qt::black))
+        return StatusBarMessages::kNavy;
+    return 0;
+}
+
+} // namespace
+
+TPYXQEForm::TPYXQEForm(QWidget *owner) : QMainWindow(owner)
+{
+    PYXQEForm = this;
+    setObjectName(u"PYXQEForm"_qs);
+    setWindowTitle(QString::fromUtf16(kInitialCaption));
+}
+
+TPYXQEForm::~TPYXQEForm()
+{
+    if (engineHost() == this)
+        setEngineHost(nullptr);
+    if (prg && prg->vol && prg->vol->mainWindowPort() == this)
+        prg->vol->setMainWindowPort(nullptr);
+    delete MasterEditDocument;
+    if (PYXQEForm == this)
+        PYXQEForm = nullptr;
+}
+
+bool TPYXQEForm::construct()
+{
+    WindowControl busy(WindowControl::kScreenCursor, nullptr);
+    busy.setBusyCursor();
+    volatileclass &vol = *prg->vol;
+    vol.runFlags |= volatileclass::kConstructingMainWindow;
+    showSplash();
+    setSplashStatus(u"Entering main form constructor...");
+    buildLayout();
+    vol.setMainWindowPort(this);
+    setEngineHost(this);
+    EngineCallbacks callbacks;
+    callbacks.spelling = &wordParserSpellingService;
+    setEngineCallbacks(callbacks);
+    setSplashStatus(u"Initializing editors and other controls...");
+    applyStoredSettings();
+    bindCommands();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(u"Timer1"_qs);
+    Timer1->setInterval(kTimer1IntervalMs);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (running() && (prg->vol->runFlags & volatileclass::kQuitRequested))
+            close();
+    });
+    Timer1->start();
+    FiveMinuteTimer = new QTimer(this);
+    FiveMinuteTimer->setObjectName(u"FiveMinuteTimer"_qs);
+    FiveMinuteTimer->setInterval(300000);
+    if (prg->ifc->flags1 & interfaceclass::kFlags1FullScreen)
+        vol.queueCommand(u"-IFACETIPFLAGFULLSCREEN"_qs, volatileclass::kQueueOnce);
+    vol.runFlags &= ~volatileclass::kConstructingMainWindow;
+    // Idle time: a pass is posted when the loop is about to wait and there is
+    // something to do, so an idle window never spins.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        const volatileclass *v = prg ? prg->vol.get() : nullptr;
+        if (!v || m_closing)
+            return;
+        const bool work = !v->mainWindowReady || (v->runFlags & volatileclass::kQuitRequested) ||
+                          v->commandQueue.count() > 0;
+        if (work)
+            QTimer::singleShot(0, this, &TPYXQEForm::idlePass);
+    });
+    return loadEngine();
+}
+
+bool TPYXQEForm::loadEngine()
+{
+    volatileclass &vol = *prg->vol;
+    if (!vol.engineLibrary.isLoaded() && loadEngineLibrary(vol, intptr_t(winId())) < 0)
+        return false;
+    if (!vol.engineLibrary.isLoaded())
+        throw JyxException(std::u16string_view(kEngineMissingText));
+    pyx.PYXSetInteger3(qx::engine::id::kApplicationWindow, int32_t(winId()));
+    if (prg->ifc->flags1 & interfaceclass::kFlags1Maximised)
+        showMaximized();
+    else if (vol.runFlags & volatileclass::kStartMinimised)
+        showMinimized();
+    else
+        show();
+    return true;
+}
+
+void TPYXQEForm::bindCommands()
+{
+    const CommandBinding bindings[] = {
+        {cmd::FileExit, [this] { close(); }},
+        {cmd::CopyProgramInfoToClipboard, [this] { copyProgramInfoToClipboard(); }},
+        {cmd::ViewRefreshMainWindow, [this] { repaint(); }},
+    };
+    m_commands.bind(bindings);
+}
+
+bool TPYXQEForm::running() const
+{
+    return prg && prg->vol && !prg->vol->shuttingDown && !QCoreApplication::closingDown();
+}
+
+// ---- status bar, caption, boxes ----
+
+int TPYXQEForm::setStatusBarText(const QString &text, uint32_t flags)
+{
+    return m_status ? m_status->setStatusBarText(text, flags) : StatusBarMessages::kDropped;
+}
+
+void TPYXQEForm::setStatusText(const QString &text, const QColor &colour)
+{
+    setStatusBarText(text, flagsForColour(colour));
+}
+
+void TPYXQEForm::setStatusText(const QString &text, uint32_t flags) { setStatusBarText(text, flags); }
+
+void TPYXQEForm::showErrorBox(const QString &title, const QString &instruction, const QString &content)
+{
+    const std::u16string t = title.toStdU16String();
+    const std::u16string i = instruction.toStdU16String();
+    const std::u16string c = content.toStdU16String();
+    JyxTaskDialogMBW(this, c.c_str(), t.c_str(), JyxMB::kOk | JyxMB::kIconError | JyxMB::kSetForeground, i.c_str(),
+                     nullptr);
+}
+
+QString TPYXQEForm::buildCaption()
+{
+    const bool outOfDate = prg && prg->ifc && (prg->ifc->flags5 & interfaceclass::kFlags5ClearedOnFirstRun);
+    std::optional<CaptionDocument> document;
+    if (running() && captionDocument)
+        document = captionDocument();
+    const QString text = buildCaptionText(document, !running(), outOfDate);
+    captionText.setQString(text);
+    if (running())
+        QApplication::setApplicationDisplayName(QString());
+    return text;
+}
+
+int TPYXQEForm::refreshCaption(uint32_t flags)
+{
+    if (flags & 2)
+        return 1;
+    setWindowTitle(buildCaption());
+    return 1;
+}
+
+int TPYXQEForm::showMessageBox(const QString &content, const QString &title, uint32_t flags,
+                               const QString &instruction, const QString &description)
+{
+    const QString boxTitle = title.isEmpty() ? QString::fromUtf16(kMessageBoxTitle) : title;
+    if (!(flags & 0x100))
+        setStatusBarText(content.isEmpty() ? instruction : content, (flags & 1) ? StatusBarMessages::kRed : 0);
+    if (flags & 0x200)
+        return 0;
+    uint32_t style = JyxMB::kSetForeground;
+    if (flags & 4) {
+        style |= JyxMB::kYesNo | ((flags & 8) ? JyxMB::kIconWarning : JyxMB::kIconQuestion);
+    } else {
+        if (flags & 2)
+            style |= JyxMB::kIconInformation;
+        else if (flags & 1)
+            style |= JyxMB::kIconError;
+        if (flags & 8)
+            style |= JyxMB::kIconWarning;
+    }
+    // The description goes to the box's footer.
+    JyxTDInfo info;
+    const std::u16string d = description.toStdU16String();
+    if (!description.isEmpty())
+        info.setFooterInformation(d.c_str(), 0);
+    const std::u16string c = content.toStdU16String();
+    const std::u16string t = boxTitle.toStdU16String();
+    const std::u16string i = instruction.toStdU16String();
+    const int32_t answer = JyxTaskDialogMBW(this, c.c_str(), t.c_str(), style, i.empty() ? nullptr : i.c_str(),
+                                            description.isEmpty() ? nullptr : &info);
+    return (flags & (4 | 0x400)) ? answer : 0;
+}
+
+void TPYXQEForm::setValidationPlacard(QWidget *control, uint32_t flags)
+{
+    if (flags & 1)
+        control = MessagesPanel;
+    auto *label = qobject_cast<QLabel *>(control);
+    if (!label)
+        return;
+    label->setText((flags & 2) ? u"A problem occurred."_qs : u"Validating..."_qs);
+    label->repaint();
+}
+
+void TPYXQEForm::copyProgramInfoToClipboard()
+{
+    using namespace qx::mainwindow::programinfo;
+    QApplication::clipboard()->setText(formatProgramInformation(collectProgramInformation()));
+    showMessageBox(QString::fromUtf16(kCopiedContent), QString::fromUtf16(kCopiedTitle), 2,
+                   QString::fromUtf16(kCopiedInstruction));
+}
+
+// ---- engine host ----
+
+intptr_t TPYXQEForm::windowHandle(int selector) const
+{
+    if (selector != EngineHost::kMainForm)
+        return 0;
+    return intptr_t(const_cast<TPYXQEForm *>(this)->winId());
+}
+
+void TPYXQEForm::adjustOpenEngineDialogs(int delta) { engineDialogDepth = std::max(0, engineDialogDepth + delta); }
+
+bool TPYXQEForm::mainFormActive() const { return isActiveWindow(); }
+
+void TPYXQEForm::showMainFormError(const QString &title, const QString &text)
+{
+    showMessageBox(text, title, 1, QString());
+}
+
+// ---- idle time and quit ----
+
+void TPYXQEForm::setCommandQueueProcessor(std::function<void()> processor) { g_queueProcessor = std::move(processor); }
+
+void TPYXQEForm::runQueuedCommands()
+{
+    if (g_queueProcessor)
+        g_queueProcessor();
+    else
+        runQuitOnlyQueue();
+}
+
+void TPYXQEForm::idlePass()
+{
+    if (!running() || m_closing)
+        return;
+    volatileclass &vol = *prg->vol;
+    if (vol.runFlags & volatileclass::kQuitRequested) {
+        close();
+        return;
+    }
+    if (!vol.mainWindowReady) {
+        if (vol.runFlags & volatileclass::kEngineLoadFailed) {
+            runQueuedCommands();
+            close();
+            return;
+        }
+        vol.mainWindowReady = true;
+        setSplashStatus(u"Finishing up...");
+        refreshCaption(0);
+        closeSplash();
+    }
+    if (vol.commandQueue.count() > 0)
+        runQueuedCommands();
+}
+
+void TPYXQEForm::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    m_closing = true;
+    const bool mayClose = closeProgram(*this);
+    m_closing = false;
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    event->accept();
+    if (closed)
+        closed();
+}
+
+// ---- exit sequence host ----
+
+bool TPYXQEForm::dynamicHelpTimerEnabled() const { return dynamicHelpTimer && dynamicHelpTimer->isActive(); }
+
+void TPYXQEForm::setDynamicHelpTimerEnabled(bool on)
+{
+    if (!dynamicHelpTimer)
+        return;
+    if (on)
+        dynamicHelpTimer->start();
+    else
+        dynamicHelpTimer->stop();
+}
+
+void TPYXQEForm::enterExitingState()
+{
+    setWindowTitle(QString::fromUtf16(qx::mainwindow::caption::kExitingCaption));
+    menuBar()->setEnabled(false);
+    setEnabled(false);
+}
+
+void TPYXQEForm::waitForEvents(uint32_t ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TPYXQEForm::storeEditorFont()
+{
+    if (!LMDEdit1)
+        return;
+    const QFont font = LMDEdit1->font();
+    EditorFontSpec &spec = prg->cfg->editorFont;
+    spec.name.setQString(font.family());
+    spec.size = font.pointSize() > 0 ? font.pointSize() : spec.size;
+    spec.style = (font.bold() ? EditorFontSpec::kBold : 0) | (font.italic() ? EditorFontSpec::kItalic : 0) |
+                 (font.underline() ? EditorFontSpec::kUnderline : 0) |
+                 (font.strikeOut() ? EditorFontSpec::kStrikeOut : 0);
+}
+
+void TPYXQEForm::storeWindowPlaces()
+{
+    interfaceclass &ifc = *prg->ifc;
+    const bool maximised = isMaximized();
+    const QRect normal = normalGeometry();
+    if (!(ifc.flags1 & interfaceclass::kFlags1FullScreen) && !maximised && isVisible() && !isMinimized()) {
+        ifc.mainFormLeft = normal.left();
+        ifc.mainFormTop = normal.top();
+        ifc.mainFormWidth = normal.width();
+        ifc.mainFormHeight = normal.height();
+    } else if (normal.isValid()) {
+        ifc.mainFormLeft = normal.left();
+        ifc.mainFormTop = normal.top();
+        ifc.mainFormWidth = normal.width();
+        ifc.mainFormHeight = normal.height();
+    }
+    if (maximised)
+        ifc.flags1 |= interfaceclass::kFlags1Maximised;
+    else
+        ifc.flags1 &= ~interfaceclass::kFlags1Maximised;
+    if (ResultsPanel && ResultsPanel->isVisible())
+        ifc.resultsPanelHeight = ResultsPanel->height();
+}

@@ -1,0 +1,180 @@
+/*
+ * TPYXQEForm: the program's one main window. It owns every visual part of
+ * the user interface (menus, toolbars, docks, the two document tab controls
+ * with their editor views, the results window, the browser panel, the file
+ * panes, the status bar) and the small state the command handlers share.
+ * It is the core's main-window port and engine host, runs the close through
+ * the shutdown sequence and carries out a quit request from idle time and
+ * its two-second timer.
+ */
+#pragma once
+
+#include "core/enginehost.h"
+#include "core/mainwindowport.h"
+#include "core/shutdown.h"
+#include "mainwindow/caption.h"
+#include "mainwindow/commands/commandtable.h"
+#include "support/intstorew.h"
+#include "support/strstorew.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDockWidget;
+class QLabel;
+class QSplitter;
+class QStatusBar;
+class QTabBar;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class QsciDocument;
+class QsciScintilla;
+class StatusBarMessages;
+
+class TPYXQEForm : public QMainWindow, public MainWindowPort, public EngineHost, public ExitSequenceHost {
+public:
+    static constexpr int kTimer1IntervalMs = 2000;
+    static constexpr const char16_t *kInitialCaption = u"PYX Quillox";
+    static constexpr const char16_t *kMessagesPlacard =
+        u"You must first validate the document (F6 or click here) to see the messages.";
+    static constexpr const char16_t *kStructurePlaceholder = u"Validate the document (F6) to see the structure.";
+    static constexpr const char16_t *kEngineMissingText =
+        u"Cannot continue - cannot load required DLL - please try reinstalling";
+    static constexpr const char16_t *kMessageBoxTitle = u"PYX Quillox Pro";
+
+    // Builds the window (hidden). Call construct() next; the split keeps the
+    // global pointer valid while the steps run.
+    explicit TPYXQEForm(QWidget *owner = nullptr);
+    ~TPYXQEForm() override;
+
+    // The constructor's steps: the layout, commands and settings, then the
+    // engine. Returns false when the engine library could not be loaded (the
+    // window stays hidden; the loader queued the quit). Raises JyxException
+    // with kEngineMissingText when the loader left no library and no quit.
+    bool construct();
+
+    // ---- MainWindowPort ----
+    void setStatusText(const QString &text, const QColor &colour) override;
+    void showErrorBox(const QString &title, const QString &instruction, const QString &content) override;
+
+    // ---- EngineHost ----
+    intptr_t windowHandle(int selector) const override;
+    void adjustOpenEngineDialogs(int delta) override;
+    bool mainFormActive() const override;
+    void showMainFormError(const QString &title, const QString &text) override;
+
+    // ---- ExitSequenceHost ----
+    bool dynamicHelpTimerEnabled() const override;
+    void setDynamicHelpTimerEnabled(bool on) override;
+    void setStatusText(const QString &text, uint32_t flags) override;
+    void enterExitingState() override;
+    void waitForEvents(uint32_t ms) override;
+    void storeEditorFont() override;
+    void storeWindowPlaces() override;
+
+    // ---- status bar and caption ----
+    // The status bar's message item (flags of StatusBarMessages); 1 shown, 2
+    // dropped by the coloured text's hold.
+    int setStatusBarText(const QString &text, uint32_t flags);
+    // The caption of the document in view (or the product name alone).
+    QString buildCaption();
+    // Sets the window caption from buildCaption unless flag 2; returns 1.
+    int refreshCaption(uint32_t flags);
+    // Where the caption learns the document in view; set by the documents
+    // layer (none: no document).
+    std::function<std::optional<CaptionDocument>()> captionDocument;
+
+    // A task dialog mirrored in the status bar (flags: 1 error, 2
+    // information, 4 Yes/No question, 8 warning, 0x100 no status text, 0x200
+    // no box, 0x400 return the answer). Returns the button pressed when
+    // asked (4 or 0x400), else 0.
+    int showMessageBox(const QString &content, const QString &title, uint32_t flags, const QString &instruction,
+                       const QString &description = QString());
+    // The validation placard on the Main tab (flag 1) or control; flag 2
+    // "A problem occurred.", otherwise "Validating...".
+    void setValidationPlacard(QWidget *control, uint32_t flags);
+
+    // The running guard of every handler.
+    bool running() const;
+
+    // ---- commands ----
+    CommandRegistry &commands() { return m_commands; }
+    // Copies the program information to the clipboard and says so.
+    void copyProgramInfoToClipboard();
+
+    // ---- idle time and quit ----
+    // Runs queued commands; the single-instance channel installs its queue
+    // processor here. Missing: only "-Quit" is understood.
+    static void setCommandQueueProcessor(std::function<void()> processor);
+    // One idle pass: a quit request closes the window, the first pass marks
+    // the window ready, then the queue runs.
+    void idlePass();
+
+    // Called once the window has agreed to close (the program's run ends
+    // the message loop here, shown or not).
+    std::function<void()> closed;
+
+    // Components other Parts reach by name.
+    QsciScintilla *LMDEdit1 = nullptr;
+    QsciScintilla *LMDEdit2 = nullptr;
+    QsciScintilla *currentEditView = nullptr;
+    QTabBar *LMDTabControl1 = nullptr;
+    QTabBar *LMDTabControl2 = nullptr;
+    QWidget *TabControl1Panel = nullptr;
+    QWidget *TabControl2Panel = nullptr;
+    QsciDocument *MasterEditDocument = nullptr;
+    QTabWidget *MainPageControl = nullptr;
+    QTabWidget *ResultsPageControl = nullptr;
+    QWidget *ResultsPanel = nullptr;
+    QLabel *MessagesPanel = nullptr;
+    QLabel *StatusTextStatusBarLabel = nullptr;
+    QLabel *DocLocationStatusBarLabel = nullptr;
+    QLabel *EditorStatusBarInsOvrLabel = nullptr;
+    QLabel *DocModifiedStatusBarLabel = nullptr;
+    QStatusBar *TBXStatusBar = nullptr;
+    QTimer *Timer1 = nullptr;
+    QTimer *FiveMinuteTimer = nullptr;
+    QTimer *dynamicHelpTimer = nullptr;
+
+    // Shared state of the command handlers.
+    bool tabChangeEnabled = true;
+    bool tabSelectEnabled = true;
+    bool selectingTab = false;
+    IntStoreW findOptionsList;
+    StrStoreW replaceReport;
+    StrStoreW hintText;
+    StrStoreW captionText;
+    int emptyPasteCount = 0;
+    int onceFlags = 0;
+    int engineDialogDepth = 0;
+    bool validationRunning = false;
+    int lastMainPageIndex = -1;
+    bool messageLineHighlighting = false;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildLayout();
+    void buildMenusAndToolbars();
+    void buildStatusBar();
+    QWidget *buildEditors();
+    QWidget *buildResultsWindow();
+    void buildDocks();
+    void applyStoredSettings();
+    void bindCommands();
+    bool loadEngine();
+    void runQueuedCommands();
+
+    CommandRegistry m_commands;
+    std::unique_ptr<StatusBarMessages> m_status;
+    bool m_closing = false;
+};
+
+// The main window while it exists, else null.
+extern TPYXQEForm *PYXQEForm;

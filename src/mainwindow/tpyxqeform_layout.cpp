@@ -1,0 +1,299 @@
+// The main form's regions, built once by the constructor: the menu bar and
+// toolbars, the status bar, the document area with its two tab controls and
+// editor views, the results window and the dockable panels.
+#include "mainwindow/tpyxqeform.h"
+
+#include "core/prgclass.h"
+#include "core/splashwindow.h"
+#include "core/windowplacement.h"
+#include "mainwindow/commands/commandids.h"
+#include "mainwindow/statusbarmessages.h"
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <Qsci/qscidocument.h>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+template <class W>
+W *named(W *widget, const char16_t *name)
+{
+    widget->setObjectName(QString::fromUtf16(name));
+    return widget;
+}
+
+QWidget *panel(const char16_t *name, QWidget *content = nullptr)
+{
+    auto *p = named(new QWidget, name);
+    auto *layout = new QVBoxLayout(p);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (content)
+        layout->addWidget(content);
+    return p;
+}
+
+QTreeWidget *listView(const char16_t *name, const QStringList &columns)
+{
+    auto *view = named(new QTreeWidget, name);
+    view->setRootIsDecorated(false);
+    view->setHeaderLabels(columns);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
+}
+
+QsciScintilla *readOnlyView(const char16_t *name)
+{
+    auto *view = named(new QsciScintilla, name);
+    view->setReadOnly(true);
+    return view;
+}
+
+// Toolbar buttons reuse the commands' actions.
+struct ToolbarRow {
+    const char16_t *name;
+    const char16_t *title;
+    Qt::ToolBarArea area;
+    std::initializer_list<const char *> commands;
+};
+
+const ToolbarRow kToolbars[] = {
+    {u"FileToolbarSPX", u"File Toolbar", Qt::TopToolBarArea,
+     {cmd::FileNew, cmd::FileOpen, cmd::FileSave, cmd::FileSaveAll, cmd::FileClose, cmd::FileReload, cmd::FilePrint,
+      cmd::FilePrintPreview, cmd::HelpContents}},
+    {u"MainToolbarSPX", u"Main Toolbar", Qt::TopToolBarArea,
+     {cmd::EditUndo, cmd::EditRedo, cmd::EditCut, cmd::EditCopy, cmd::EditPaste, cmd::SearchFind,
+      cmd::SearchReplace, cmd::ToolsValidate, cmd::ToolsTidy, cmd::ToolsSpellCheck}},
+    {u"EditorToolbarSPX", u"Editor Toolbar", Qt::LeftToolBarArea,
+     {cmd::IndentBtn, cmd::UnindentBtn, cmd::EditGoToLine, cmd::ViewNextMessage, cmd::ViewPreviousMessage,
+      cmd::ViewSplitView, cmd::OptionsWordWrap, cmd::ViewWebBrowser}},
+};
+
+} // namespace
+
+void TPYXQEForm::buildLayout()
+{
+    buildMenusAndToolbars();
+    buildStatusBar();
+    auto *split = named(new QSplitter(Qt::Vertical), u"EditorResultsSplitter");
+    split->setToolTip(u"Resize Results Window"_qs);
+    split->addWidget(panel(u"MainPanel", buildEditors()));
+    split->addWidget(buildResultsWindow());
+    split->setStretchFactor(0, 1);
+    split->setChildrenCollapsible(false);
+    setCentralWidget(panel(u"EditorAndResultsPanel", split));
+    buildDocks();
+}
+
+void TPYXQEForm::buildMenusAndToolbars()
+{
+    menuBar()->setObjectName(u"EditorMainMenuSPX"_qs);
+    menuBar()->setWindowTitle(u"Editor Main Menu"_qs);
+    m_commands.build(this);
+    for (const ToolbarRow &row : kToolbars) {
+        auto *bar = named(new QToolBar(QString::fromUtf16(row.title), this), row.name);
+        for (const char *name : row.commands)
+            bar->addAction(m_commands.action(name));
+        addToolBar(row.area, bar);
+    }
+}
+
+void TPYXQEForm::buildStatusBar()
+{
+    TBXStatusBar = named(new QStatusBar, u"TBXStatusBar");
+    setStatusBar(TBXStatusBar);
+    DocLocationStatusBarLabel = named(new QLabel(u"1: 1"_qs), u"DocLocationStatusBarLabel");
+    EditorStatusBarInsOvrLabel = named(new QLabel(u"INS"_qs), u"EditorStatusBarInsOvrLabel");
+    DocModifiedStatusBarLabel = named(new QLabel(u"UNCHANGED"_qs), u"DocModifiedStatusBarLabel");
+    for (QLabel *label : {DocLocationStatusBarLabel, EditorStatusBarInsOvrLabel, DocModifiedStatusBarLabel}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setFrameShape(QFrame::StyledPanel);
+        TBXStatusBar->addWidget(label);
+    }
+    StatusTextStatusBarLabel = named(new QLabel, u"StatusTextStatusBarLabel");
+    StatusTextStatusBarLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TBXStatusBar->addWidget(StatusTextStatusBarLabel, 1);
+    m_status = std::make_unique<StatusBarMessages>(StatusTextStatusBarLabel, TBXStatusBar);
+    m_status->setCaption = [this](const QString &text) { setWindowTitle(text); };
+    TBXStatusBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TBXStatusBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        m_commands.menu(cmd::StatusBarPopupMenu)->popup(TBXStatusBar->mapToGlobal(at));
+    });
+}
+
+QWidget *TPYXQEForm::buildEditors()
+{
+    LMDEdit1 = named(new QsciScintilla, u"LMDEdit1");
+    LMDEdit2 = named(new QsciScintilla, u"LMDEdit2");
+    MasterEditDocument = new QsciDocument(LMDEdit1->document());
+    LMDEdit2->setDocument(*MasterEditDocument);
+    currentEditView = LMDEdit1;
+    LMDTabControl1 = named(new QTabBar, u"LMDTabControl1");
+    LMDTabControl2 = named(new QTabBar, u"LMDTabControl2");
+    TabControl1Panel = panel(u"TabControl1Panel", LMDEdit1);
+    TabControl2Panel = panel(u"TabControl2Panel", LMDEdit2);
+    auto *control1 = panel(u"LMDTabControl1Frame", LMDTabControl1);
+    control1->layout()->addWidget(TabControl1Panel);
+    auto *control2 = panel(u"LMDTabControl2Frame", LMDTabControl2);
+    control2->layout()->addWidget(TabControl2Panel);
+    control2->hide(); // shown only in split view
+    auto *splitter = named(new QSplitter(Qt::Vertical), u"LMDEditsSplitter");
+    splitter->addWidget(control1);
+    splitter->addWidget(control2);
+    for (QsciScintilla *view : {LMDEdit1, LMDEdit2}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &at) {
+            m_commands.menu(cmd::EditorPopupMenu)->popup(view->mapToGlobal(at));
+        });
+    }
+
+    auto *search = named(new QWidget, u"SearchPanelMain");
+    auto *searchRow = new QHBoxLayout(search);
+    searchRow->setContentsMargins(2, 2, 2, 2);
+    searchRow->addWidget(named(new QComboBox, u"SearchTextComboBox"), 1);
+    searchRow->addWidget(named(new QToolButton, u"SearchPreviousSpeedButton"));
+    searchRow->addWidget(named(new QToolButton, u"SearchNextSpeedButton"));
+    searchRow->addWidget(named(new QLabel, u"SearchMatchCountLabel"));
+    searchRow->addWidget(named(new QToolButton, u"SearchPanelCloseSpeedButton"));
+    search->hide();
+
+    auto *editors = panel(u"BothLMDEditsPanel", splitter);
+    editors->layout()->addWidget(search);
+    MainPageControl = named(new QTabWidget, u"MainPageControl");
+    MainPageControl->addTab(panel(u"LMDEditorsSheet", editors), u"Editor"_qs);
+    MainPageControl->addTab(panel(u"PreviewSheet", panel(u"PreviewDock")), u"Preview"_qs);
+    MainPageControl->addTab(panel(u"BrowserSheet", panel(u"BrowserDock")), u"Browser"_qs);
+    MainPageControl->addTab(panel(u"VertPreviewSheet"), u"Vertical Split"_qs);
+    MainPageControl->addTab(panel(u"HorzPreviewSheet"), u"Horizontal Split"_qs);
+    return panel(u"EditorsAndWBPanel", MainPageControl);
+}
+
+QWidget *TPYXQEForm::buildResultsWindow()
+{
+    ResultsPageControl = named(new QTabWidget, u"ResultsPageControl");
+    const QStringList messageColumns{u"Type"_qs, u"Line"_qs, u"Message"_qs};
+
+    MessagesPanel = named(new QLabel(QString::fromUtf16(kMessagesPlacard)), u"MessagesPanel");
+    MessagesPanel->setTextFormat(Qt::PlainText);
+    MessagesPanel->setAlignment(Qt::AlignCenter);
+    MessagesPanel->setWordWrap(true);
+    auto *mainSheet = panel(u"MessagesSheet", MessagesPanel);
+    auto *resultsList = listView(u"ResultsListView", messageColumns);
+    resultsList->hide();
+    mainSheet->layout()->addWidget(resultsList);
+    ResultsPageControl->addTab(mainSheet, u"Main"_qs);
+    ResultsPageControl->addTab(panel(u"ErrorsSheet", listView(u"ErrorsListView", messageColumns)), u"Errors"_qs);
+    ResultsPageControl->addTab(panel(u"WarningsSheet", listView(u"WarningsListView", messageColumns)),
+                               u"Warnings"_qs);
+    ResultsPageControl->addTab(panel(u"LineSheet", listView(u"ResultsLineListView", messageColumns)), u"Line"_qs);
+    ResultsPageControl->addTab(panel(u"GroupedSheet", named(new QTreeWidget, u"ResultsTreeViewNew")),
+                               u"Grouped"_qs);
+    ResultsPageControl->addTab(panel(u"AccessibilitySheet", named(new QTreeWidget, u"AccessibilityTreeView")),
+                               u"Accessibility"_qs);
+    ResultsPageControl->addTab(panel(u"StylesSheet", named(new QTreeWidget, u"StylesTreeView")), u"Styles"_qs);
+
+    auto *linksSheet = panel(u"LinksSheet");
+    auto *linksRow = new QHBoxLayout;
+    auto *linksToolbar = named(new QToolBar, u"ResultsLinksToolbar");
+    linksToolbar->setOrientation(Qt::Vertical);
+    for (const char *name : {cmd::LinksPlayBtn, cmd::LinksStopBtn, cmd::LinksNetworkOptionsBtn, cmd::LinksHelpBtn})
+        linksToolbar->addAction(m_commands.action(name));
+    linksRow->addWidget(linksToolbar);
+    linksRow->addWidget(listView(u"LinksListView", {u"Order"_qs, u"Link"_qs, u"Absolute URL"_qs, u"Type"_qs}), 1);
+    static_cast<QVBoxLayout *>(linksSheet->layout())->addLayout(linksRow, 1);
+    auto *linksPanel = named(new QLabel, u"LinksPanel");
+    linksPanel->setTextFormat(Qt::PlainText);
+    linksSheet->layout()->addWidget(linksPanel);
+    ResultsPageControl->addTab(linksSheet, u"Links"_qs);
+
+    auto *structure = named(new QSplitter, u"StructureSplitter");
+    structure->addWidget(listView(u"TagCountListView", {u"Tag"_qs, u"Count"_qs}));
+    structure->addWidget(readOnlyView(u"LMDStructureEdit"));
+    ResultsPageControl->addTab(panel(u"StructureSheet", structure), u"Structure"_qs);
+    auto *scratch = named(new QSplitter, u"ScratchSplitter");
+    scratch->addWidget(named(new QsciScintilla, u"LMDScratchPad1Edit"));
+    scratch->addWidget(named(new QsciScintilla, u"LMDScratchPad2Edit"));
+    ResultsPageControl->addTab(panel(u"ScratchSheet", scratch), u"Scratch"_qs);
+    ResultsPageControl->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ResultsPageControl->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        m_commands.menu(cmd::ResultsTabsPopup)->popup(ResultsPageControl->tabBar()->mapToGlobal(at));
+    });
+
+    auto *messageWindow = panel(u"MessagePanelSPX", readOnlyView(u"ResultsMessageEdit"));
+    messageWindow->setWindowTitle(u"Message Window"_qs);
+    auto *rightDock = panel(u"ResultWindowRightDock", messageWindow);
+    auto *row = named(new QSplitter, u"ResultsPanelSplitter");
+    row->addWidget(panel(u"ResultWindowLeftDock"));
+    row->addWidget(ResultsPageControl);
+    row->addWidget(rightDock);
+    row->setStretchFactor(1, 3);
+    ResultsPanel = panel(u"ResultsPanel", row);
+    ResultsPanel->setMinimumHeight(scaleByScreenDPI(150));
+    return ResultsPanel;
+}
+
+void TPYXQEForm::buildDocks()
+{
+    struct DockRow {
+        const char16_t *name;
+        const char16_t *title;
+        Qt::DockWidgetArea area;
+        QWidget *content;
+    };
+    const DockRow docks[] = {
+        {u"Shell1DockablePanelSPX", u"Shell 1", Qt::LeftDockWidgetArea, panel(u"Shell1Panel")},
+        {u"Shell2DockablePanelSPX", u"Shell 2", Qt::LeftDockWidgetArea, panel(u"Shell2Panel")},
+        {u"OpenDockablePanelSPX", u"Open Documents", Qt::RightDockWidgetArea,
+         listView(u"OpenedListView", {u"Name"_qs, u"Parser"_qs, u"Results"_qs, u"Full Name"_qs})},
+        {u"StructureDockablePanelSPX", u"Document Structure", Qt::RightDockWidgetArea,
+         readOnlyView(u"LMDStructureEdit2")},
+        {u"WebBrowserPanelSPX", u"Web Browser Window", Qt::BottomDockWidgetArea, panel(u"WBPanel")},
+    };
+    for (const DockRow &d : docks) {
+        auto *dock = named(new QDockWidget(QString::fromUtf16(d.title), this), d.name);
+        dock->setWidget(d.content);
+        addDockWidget(d.area, dock);
+        dock->hide();
+    }
+    QWidget *browser = findChild<QWidget *>(u"WBPanel"_qs);
+    auto *wbToolbar = named(new QToolBar, u"WBToolbar");
+    for (const char *name : {cmd::WBBackBtn, cmd::WBForwardBtn, cmd::WBStopBtn, cmd::WBRefreshBtn})
+        wbToolbar->addAction(m_commands.action(name));
+    auto *address = named(new QComboBox, u"WBOpenCombo");
+    address->setEditable(true);
+    address->setCompleter(nullptr);
+    wbToolbar->addWidget(address);
+    wbToolbar->addAction(m_commands.action(cmd::WBGoButton));
+    browser->layout()->addWidget(wbToolbar);
+    auto *wbStatus = named(new QStatusBar, u"WBStatusBar");
+    browser->layout()->addWidget(wbStatus);
+}
+
+void TPYXQEForm::applyStoredSettings()
+{
+    const interfaceclass &ifc = *prg->ifc;
+    setFormBoundsOnWorkArea(this, ifc.mainFormLeft, ifc.mainFormTop, ifc.mainFormWidth, ifc.mainFormHeight);
+    if (auto *split = findChild<QSplitter *>(u"LMDEditsSplitter"_qs))
+        split->setSizes({ifc.editorSplitPercent, 100 - ifc.editorSplitPercent});
+    if (auto *split = findChild<QSplitter *>(u"StructureSplitter"_qs))
+        split->setSizes({ifc.structureSplit, 100 - ifc.structureSplit});
+    if (auto *split = findChild<QSplitter *>(u"ScratchSplitter"_qs))
+        split->setSizes({ifc.scratchPadSplit, 100 - ifc.scratchPadSplit});
+    if (auto *split = findChild<QSplitter *>(u"EditorResultsSplitter"_qs))
+        split->setSizes({std::max(1, ifc.mainFormHeight - ifc.resultsPanelHeight), ifc.resultsPanelHeight});
+}

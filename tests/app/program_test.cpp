@@ -1,0 +1,71 @@
+// The built editor in a child process on the offscreen platform, with its
+// own config, data and temporary folders.
+#include "qx_test.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+class ProgramRunTest : public qxtest::QxTest {
+protected:
+    // Runs the editor with the arguments; returns its exit code (-1 when it
+    // did not end in time or crashed).
+    int run(const QStringList &arguments, const QString &program = QStringLiteral(QX_QUILLOX))
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(program, arguments);
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    QStringList filesBelow(const QString &folder) const
+    {
+        QStringList out;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out.append(it.next());
+        return out;
+    }
+};
+
+TEST_F(ProgramRunTest, QuitEndsWithZeroAndWritesTheSettings)
+{
+    EXPECT_EQ(run({u"-Quit"_qs}), 0);
+    EXPECT_FALSE(filesBelow(configDir()).isEmpty());
+}
+
+TEST_F(ProgramRunTest, DebugLogSwitchInAnyCaseStartsTheLog)
+{
+    EXPECT_EQ(run({u"-DebugLog"_qs, u"-Quit"_qs}), 0);
+    QStringList logs;
+    for (const QString &f : filesBelow(tempDir()))
+        if (f.endsWith(u"PYXDebugLog.txt"_qs))
+            logs.append(f);
+    ASSERT_EQ(logs.size(), 1);
+    EXPECT_TRUE(readFile(logs.first()).contains("-debuglog option used to enable debug logging"));
+}
+
+TEST_F(ProgramRunTest, ExitCodesOfTheStart)
+{
+    struct Row {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+    } rows[] = {
+        {"RemoveVerbs", {u"-x"_qs}, 6},
+        {"RemoveVerbsCapital", {u"-X"_qs, u"more"_qs}, 6},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(run(r.arguments), r.exitCode) << r.name;
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "mainwindow/commands/commandids.h"
+#include "mainwindow/commands/commandtable.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+// Where two commands claim one key, the first listed keeps it.
+const ShortcutClash kExpectedClashes[] = {
+    {u"Ctrl+C"_qs, u"EditorPopupCopy"_qs, u"GenericEditPopupCopy"_qs},
+    {u"Ctrl+V"_qs, u"EditorPopupPaste"_qs, u"GenericEditPopupPaste"_qs},
+    {u"Ctrl+X"_qs, u"EditorPopupCut"_qs, u"GenericEditPopupCut"_qs},
+    {u"Alt+F6"_qs, u"ToolsValidateAll"_qs, u"ViewLog"_qs},
+};
+
+class CommandTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { registry.build(&window); }
+    QMainWindow window;
+    CommandRegistry registry;
+};
+
+TEST_F(CommandTableTest, EveryNameIsUniqueAndBuilt)
+{
+    std::set<std::string> names;
+    for (const MenuRow &m : menuRows()) {
+        EXPECT_TRUE(names.insert(m.name).second) << m.name;
+        ASSERT_TRUE(registry.menu(m.name)) << m.name;
+        EXPECT_EQ(registry.menu(m.name)->objectName(), QString::fromUtf8(m.name));
+    }
+    for (const CommandRow &c : commandRows()) {
+        EXPECT_TRUE(names.insert(c.name).second) << c.name;
+        QAction *a = registry.action(c.name);
+        ASSERT_TRUE(a) << c.name;
+        EXPECT_EQ(a->objectName(), QString::fromUtf8(c.name));
+        EXPECT_EQ(window.findChildren<QAction *>(QString::fromUtf8(c.name)).size(), 1) << c.name;
+    }
+}
+
+TEST_F(CommandTableTest, EachShortcutIsHeldOnceExceptTheListedClashes)
+{
+    std::map<QString, QString> holders;
+    for (const CommandRow &c : commandRows()) {
+        const QString keys = registry.action(c.name)->shortcut().toString(QKeySequence::PortableText);
+        if (keys.isEmpty())
+            continue;
+        auto [it, fresh] = holders.try_emplace(keys, QString::fromUtf8(c.name));
+        EXPECT_TRUE(fresh) << keys.toStdString() << " held by " << it->second.toStdString() << " and " << c.name;
+    }
+    QList<ShortcutClash> expected(std::begin(kExpectedClashes), std::end(kExpectedClashes));
+    auto key = [](const ShortcutClash &c) { return c.shortcut + c.keeper + c.loser; };
+    QStringList want, got;
+    for (const ShortcutClash &c : expected)
+        want.append(key(c));
+    for (const ShortcutClash &c : registry.clashes())
+        got.append(key(c));
+    want.sort();
+    got.sort();
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(CommandTableTest, OnlyBoundCommandsAreEnabled)
+{
+    int runs = 0;
+    const CommandBinding bindings[] = {{cmd::FileExit, [&runs] { ++runs; }}, {"NoSuchCommand", [] {}}};
+    EXPECT_EQ(registry.bind(bindings), QStringList{u"NoSuchCommand"_qs});
+    for (const CommandRow &c : commandRows())
+        EXPECT_EQ(registry.action(c.name)->isEnabled(), std::string_view(c.name) == cmd::FileExit) << c.name;
+    registry.action(cmd::FileExit)->trigger();
+    EXPECT_EQ(runs, 1);
+    registry.setEnabled(cmd::FileSave, true);
+    EXPECT_FALSE(registry.action(cmd::FileSave)->isEnabled());
+    registry.setEnabled(cmd::FileExit, false);
+    EXPECT_FALSE(registry.action(cmd::FileExit)->isEnabled());
+}
+
+TEST_F(CommandTableTest, CommandsSitInTheirMenusAndHiddenOnesOnlyOnTheWindow)
+{
+    for (const CommandRow &c : commandRows()) {
+        QAction *a = registry.action(c.name);
+        EXPECT_TRUE(window.actions().contains(a)) << c.name;
+        if (std::string_view(c.menu) == "Hidden")
+            EXPECT_TRUE(a->associatedObjects().size() == 1) << c.name;
+        else
+            EXPECT_TRUE(registry.menu(c.menu)->actions().contains(a)) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "core/enginehost.h"
+#include "core/prgclass.h"
+#include "mainwindow/commands/commandids.h"
+#include "mainwindow/programentry.h"
+#include "mainwindow/statusbarmessages.h"
+#include "mainwindow/tpyxqeform.h"
+#include "qx_test.h"
+#include "recording_responder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenuBar>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+class MainFormTest : public qxtest::QxTest {
+protected:
+    void SetUp() override
+    {
+        QxTest::SetUp();
+        m_program = std::make_unique<prgclass>(&prg);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        m_program.reset();
+        prg = nullptr;
+        QxTest::TearDown();
+    }
+    bool build(const QString &engine = QStringLiteral(QX_ENGINE_LIBRARY))
+    {
+        prg->vol->engineLibraryName.setQString(engine);
+        prg->vol->secondEngineLibraryName.setQString(engine);
+        form = std::make_unique<TPYXQEForm>();
+        return form->construct();
+    }
+
+    qxtest::RecordingResponder boxes;
+    std::unique_ptr<prgclass> m_program;
+    std::unique_ptr<TPYXQEForm> form;
+};
+
+TEST_F(MainFormTest, BuildsTheFrameWithItsNamedParts)
+{
+    ASSERT_TRUE(build());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(engineHost(), form.get());
+    EXPECT_EQ(prg->vol->mainWindowPort(), form.get());
+    for (const char *name : {"EditorMainMenuSPX", "MainToolbarSPX", "FileToolbarSPX", "EditorToolbarSPX",
+                             "TBXStatusBar", "LMDTabControl1", "LMDTabControl2", "TabControl1Panel",
+                             "TabControl2Panel", "LMDEdit1", "LMDEdit2", "MainPageControl", "ResultsPageControl",
+                             "ResultsPanel", "MessagesPanel", "MessagePanelSPX", "ResultsMessageEdit",
+                             "OpenDockablePanelSPX", "StructureDockablePanelSPX", "WebBrowserPanelSPX",
+                             "Shell1DockablePanelSPX", "Shell2DockablePanelSPX", "SearchPanelMain", "Timer1"})
+        EXPECT_TRUE(form->findChild<QObject *>(QString::fromUtf8(name))) << name;
+    QStringList menus;
+    for (QAction *a : form->menuBar()->actions())
+        menus.append(a->text());
+    EXPECT_EQ(menus, (QStringList{u"&File"_qs, u"&Edit"_qs, u"&Search"_qs, u"Vie&w"_qs, u"T&ags"_qs,
+                                  u"&Drag and Drop"_qs, u"&Tools"_qs, u"&Validate"_qs, u"&Options"_qs, u"&Help"_qs}));
+    EXPECT_TRUE(form->commands().action(cmd::FileExit)->isEnabled());
+    EXPECT_FALSE(form->commands().action(cmd::FileSave)->isEnabled());
+    EXPECT_EQ(form->currentEditView, form->LMDEdit1);
+    EXPECT_FALSE(prg->vol->runFlags & volatileclass::kConstructingMainWindow);
+}
+
+TEST_F(MainFormTest, FirstIdlePassMakesTheWindowReadyAndNamesTheProduct)
+{
+    ASSERT_TRUE(build());
+    form->idlePass();
+    EXPECT_TRUE(prg->vol->mainWindowReady);
+    EXPECT_EQ(form->windowTitle(), u"PYX Quillox Pro v17.04"_qs);
+    form->captionDocument = [] { return CaptionDocument{u"/w/a.html"_qs, true, false}; };
+    form->refreshCaption(0);
+    EXPECT_EQ(form->windowTitle(), u"/w/a.html** - PYX Quillox Pro v17.04"_qs);
+}
+
+TEST_F(MainFormTest, PortTextsReachTheStatusBarInTheirColours)
+{
+    ASSERT_TRUE(build());
+    form->setStatusText(u"Quit signal received."_qs, QColor(Qt::darkBlue));
+    EXPECT_EQ(form->StatusTextStatusBarLabel->text(), u"Quit signal received."_qs);
+    EXPECT_TRUE(form->StatusTextStatusBarLabel->styleSheet().contains(u"#000080"_qs));
+}
+
+TEST_F(MainFormTest, MessageBoxIsMirroredInTheStatusBar)
+{
+    ASSERT_TRUE(build());
+    boxes.script(JyxID::kNo);
+    EXPECT_EQ(form->showMessageBox(QString(), u"PYX Quillox: Test"_qs, 1 | 4, u"Really?"_qs), JyxID::kNo);
+    EXPECT_EQ(form->StatusTextStatusBarLabel->text(), u"Really?"_qs);
+    EXPECT_TRUE(form->StatusTextStatusBarLabel->styleSheet().contains(u"#ff0000"_qs));
+    EXPECT_EQ(boxes.last().icon, BoxIcon::Question);
+    EXPECT_EQ(form->showMessageBox(u"x"_qs, QString(), 2, QString()), 0);
+    EXPECT_EQ(boxes.last().title, u"PYX Quillox Pro"_qs);
+    const qsizetype shown = boxes.count();
+    form->showMessageBox(u"y"_qs, QString(), 0x200, QString());
+    EXPECT_EQ(boxes.count(), shown);
+}
+
+TEST_F(MainFormTest, ProgramInfoGoesToTheClipboard)
+{
+    ASSERT_TRUE(build());
+    form->commands().action(cmd::CopyProgramInfoToClipboard)->trigger();
+    const QString text = QApplication::clipboard()->text();
+    EXPECT_TRUE(text.startsWith(u"PROGRAM NAME: PYX Quillox Professional\n"_qs));
+    EXPECT_TRUE(text.contains(u"DLLVERSIONSTRING: 17"_qs)) << text.toStdString();
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, u"PYX Quillox: Information Copied"_qs);
+}
+
+TEST_F(MainFormTest, MissingEngineLeavesTheWindowHiddenAndQuits)
+{
+    EXPECT_FALSE(build(tempPath(u"nowhere/pyxvalidatorV170.dll"_qs)));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(prg->vol->runFlags & volatileclass::kEngineLoadFailed);
+    EXPECT_EQ(boxes.last().title, u"PYX Quillox: Can't Load Required DLL"_qs);
+    form->idlePass();
+    // The queued quit was carried out; closing without an engine saves nothing.
+    EXPECT_TRUE(prg->vol->runFlags & volatileclass::kQuitRequested);
+    EXPECT_FALSE(prg->vol->shuttingDown);
+}
+
+TEST_F(MainFormTest, QuitClosesThroughTheExitSequence)
+{
+    ASSERT_TRUE(build());
+    form->idlePass();
+    prg->vol->runFlags |= volatileclass::kQuitRequested;
+    form->idlePass();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(prg->vol->shuttingDown);
+    EXPECT_EQ(form->windowTitle(), u"PYX Quillox - Exiting..."_qs);
+}
+
+} // namespace
+
+namespace {
+
+using ProgramRunInProcessTest = qxtest::QxTest;
+
+TEST_F(ProgramRunInProcessTest, EngineMissingEndsWithTheEngineExitCode)
+{
+    // The test program has no engine beside it, so the load fails; its box is
+    // answered here, the queued quit ends the loop.
+    qxtest::RecordingResponder boxes;
+    EXPECT_EQ(runQuillox(*qApp, {}), kExitEngineLoadFailed);
+    EXPECT_EQ(prg, nullptr);
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, u"PYX Quillox: Can't Load Required DLL"_qs);
+}
+
+} // namespace
