@@ -16,6 +16,7 @@
 #include "support/jyxexception.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusTipEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
@@ -73,6 +75,7 @@ TPYXQEForm::TPYXQEForm(QWidget *owner) : QMainWindow(owner)
 
 TPYXQEForm::~TPYXQEForm()
 {
+    clipboard.leaveChain();
     if (engineHost() == this)
         setEngineHost(nullptr);
     if (prg && prg->vol && prg->vol->mainWindowPort() == this)
@@ -99,6 +102,9 @@ bool TPYXQEForm::construct()
     setSplashStatus(u"Initializing editors and other controls...");
     applyStoredSettings();
     bindCommands();
+    clipboard.update();
+    for (QLabel *label : {DocLocationStatusBarLabel, EditorStatusBarInsOvrLabel})
+        label->installEventFilter(this);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_qs);
     Timer1->setInterval(kTimer1IntervalMs);
@@ -390,4 +396,67 @@ void TPYXQEForm::storeWindowPlaces()
         ifc.flags1 &= ~interfaceclass::kFlags1Maximised;
     if (ResultsPanel && ResultsPanel->isVisible())
         ifc.resultsPanelHeight = ResultsPanel->height();
+}
+
+// ---- window events ----
+
+bool TPYXQEForm::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::StatusTip:
+        if (running()) {
+            const QString hint = static_cast<QStatusTipEvent *>(event)->tip();
+            hintText.setQString(hint);
+            setStatusBarText(hint, 0);
+        }
+        return true;
+    case QEvent::WindowActivate:
+        if (running() && !(prg->vol->runFlags & volatileclass::kConstructingMainWindow))
+            prg->vol->queueCommand(u"-CheckForFileTimeChange"_qs, volatileclass::kQueueOnce);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TPYXQEForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonRelease || !running())
+        return QMainWindow::eventFilter(watched, event);
+    if (watched == DocLocationStatusBarLabel) {
+        if (QAction *goToLine = m_commands.action(cmd::EditGoToLine); goToLine && goToLine->isEnabled())
+            goToLine->trigger();
+        return true;
+    }
+    if (watched == EditorStatusBarInsOvrLabel && currentEditView) {
+        currentEditView->setOverwriteMode(!currentEditView->overwriteMode());
+        EditorStatusBarInsOvrLabel->setText(currentEditView->overwriteMode() ? u"OVR"_qs : u"INS"_qs);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TPYXQEForm::ClipboardClass::update()
+{
+    const bool wanted = prg && prg->cfg && (prg->cfg->editorFlags & kWatchOption);
+    if (!wanted) {
+        leaveChain();
+        return;
+    }
+    if (flags & kJoined)
+        return;
+    QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, &m_form, [form = &m_form] {
+        if (form->onClipboardChanged)
+            form->onClipboardChanged();
+    });
+    flags |= kJoined;
+}
+
+void TPYXQEForm::ClipboardClass::leaveChain()
+{
+    if (!(flags & kJoined))
+        return;
+    QObject::disconnect(QApplication::clipboard(), &QClipboard::dataChanged, &m_form, nullptr);
+    flags &= ~kJoined;
 }

@@ -115,6 +115,24 @@ public:
     // the window ready, then the queue runs.
     void idlePass();
 
+    // Membership in the clipboard watch: update() joins it while the editor
+    // option is on and leaves it otherwise; leaveChain() leaves it.
+    class ClipboardClass {
+    public:
+        static constexpr uint32_t kJoined = 0x1;
+        static constexpr uint32_t kWatchOption = 0x1000; // editor configuration flag
+        explicit ClipboardClass(TPYXQEForm &form) : m_form(form) {}
+        void update();
+        void leaveChain();
+        uint32_t flags = 0;
+
+    private:
+        TPYXQEForm &m_form;
+    };
+    ClipboardClass clipboard{*this};
+    // What a clipboard change does (the clipboard watch sets it).
+    std::function<void()> onClipboardChanged;
+
     // Called once the window has agreed to close (the program's run ends
     // the message loop here, shown or not).
     std::function<void()> closed;
@@ -158,6 +176,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Activation queues the check for documents changed on disk; a status
+    // tip becomes the hint text.
+    bool event(QEvent *event) override;
+    // Clicks on the caret and insert-mode labels of the status bar.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();

@@ -12,6 +12,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QTest>
 #include <Qsci/qsciscintilla.h>
 
 namespace {
@@ -110,6 +112,48 @@ TEST_F(MainFormTest, ProgramInfoGoesToTheClipboard)
     EXPECT_TRUE(text.contains(u"DLLVERSIONSTRING: 17"_qs)) << text.toStdString();
     ASSERT_GE(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Information Copied"_qs);
+}
+
+TEST_F(MainFormTest, StatusBarLabelsAndHints)
+{
+    ASSERT_TRUE(build());
+    form->idlePass();
+    QTest::mouseClick(form->EditorStatusBarInsOvrLabel, Qt::LeftButton);
+    EXPECT_TRUE(form->LMDEdit1->overwriteMode());
+    EXPECT_EQ(form->EditorStatusBarInsOvrLabel->text(), u"OVR"_qs);
+    QTest::mouseClick(form->EditorStatusBarInsOvrLabel, Qt::LeftButton);
+    EXPECT_EQ(form->EditorStatusBarInsOvrLabel->text(), u"INS"_qs);
+    QStatusTipEvent tip(u"Opens a document."_qs);
+    QApplication::sendEvent(form.get(), &tip);
+    EXPECT_EQ(form->hintText.toQString(), u"Opens a document."_qs);
+    EXPECT_EQ(form->StatusTextStatusBarLabel->text(), u"Opens a document."_qs);
+}
+
+TEST_F(MainFormTest, ActivationQueuesTheFileTimeCheckOnce)
+{
+    ASSERT_TRUE(build());
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(form.get(), &activate);
+    QApplication::sendEvent(form.get(), &activate);
+    QStringList queued;
+    prg->vol->commandQueue.copyToStringArray(queued);
+    EXPECT_EQ(queued, QStringList{u"-CheckForFileTimeChange"_qs});
+}
+
+TEST_F(MainFormTest, ClipboardWatchFollowsTheEditorOption)
+{
+    prg->cfg->editorFlags |= TPYXQEForm::ClipboardClass::kWatchOption;
+    ASSERT_TRUE(build());
+    int changes = 0;
+    form->onClipboardChanged = [&changes] { ++changes; };
+    EXPECT_TRUE(form->clipboard.flags & TPYXQEForm::ClipboardClass::kJoined);
+    QApplication::clipboard()->setText(u"one"_qs);
+    EXPECT_GE(changes, 1);
+    prg->cfg->editorFlags &= ~TPYXQEForm::ClipboardClass::kWatchOption;
+    form->clipboard.update();
+    const int seen = changes;
+    QApplication::clipboard()->setText(u"two"_qs);
+    EXPECT_EQ(changes, seen);
 }
 
 TEST_F(MainFormTest, MissingEngineLeavesTheWindowHiddenAndQuits)
