@@ -9,6 +9,9 @@
 #include "core/windowcontrol.h"
 #include "core/windowplacement.h"
 #include "core/wordparser.h"
+#include "documents/editor/editdocument.h"
+#include "documents/fileinfoclass.h"
+#include "documents/tabinfoclass.h"
 #include "engine/engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/programinfo.h"
@@ -25,6 +28,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
@@ -76,8 +80,12 @@ TPYXQEForm::TPYXQEForm(QWidget *owner) : QMainWindow(owner)
 TPYXQEForm::~TPYXQEForm()
 {
     clipboard.leaveChain();
+    if (forgetTabInfos)
+        forgetTabInfos();
     if (engineHost() == this)
         setEngineHost(nullptr);
+    if (&documentsPort() == this)
+        setDocumentsPort(nullptr);
     if (prg && prg->vol && prg->vol->mainWindowPort() == this)
         prg->vol->setMainWindowPort(nullptr);
     delete MasterEditDocument;
@@ -94,7 +102,9 @@ bool TPYXQEForm::construct()
     showSplash();
     setSplashStatus(u"Entering main form constructor...");
     buildLayout();
+    makeTabInfos();
     vol.setMainWindowPort(this);
+    setDocumentsPort(this);
     setEngineHost(this);
     EngineCallbacks callbacks;
     callbacks.spelling = &wordParserSpellingService;
@@ -192,8 +202,10 @@ QString TPYXQEForm::buildCaption()
 {
     const bool outOfDate = prg && prg->ifc && (prg->ifc->flags5 & interfaceclass::kFlags5ClearedOnFirstRun);
     std::optional<CaptionDocument> document;
-    if (running() && captionDocument)
-        document = captionDocument();
+    if (running() && documentCaption) {
+        if (fileinfoclass *doc = getCurrentFileInfo())
+            document = documentCaption(doc);
+    }
     const QString text = buildCaptionText(document, !running(), outOfDate);
     captionText.setQString(text);
     if (running())
@@ -207,6 +219,12 @@ int TPYXQEForm::refreshCaption(uint32_t flags)
         return 1;
     setWindowTitle(buildCaption());
     return 1;
+}
+
+int TPYXQEForm::showMessageBox(const QString &text, const QString &title, uint32_t flags,
+                               const QString &instruction)
+{
+    return showMessageBox(text, title, flags, instruction, QString());
 }
 
 int TPYXQEForm::showMessageBox(const QString &content, const QString &title, uint32_t flags,
@@ -257,7 +275,7 @@ void TPYXQEForm::copyProgramInfoToClipboard()
     using namespace qx::mainwindow::programinfo;
     QApplication::clipboard()->setText(formatProgramInformation(collectProgramInformation()));
     showMessageBox(QString::fromUtf16(kCopiedContent), QString::fromUtf16(kCopiedTitle), 2,
-                   QString::fromUtf16(kCopiedInstruction));
+                   QString::fromUtf16(kCopiedInstruction), QString());
 }
 
 // ---- engine host ----
@@ -275,7 +293,7 @@ bool TPYXQEForm::mainFormActive() const { return isActiveWindow(); }
 
 void TPYXQEForm::showMainFormError(const QString &title, const QString &text)
 {
-    showMessageBox(text, title, 1, QString());
+    showMessageBox(text, title, 1, QString(), QString());
 }
 
 // ---- idle time and quit ----
@@ -422,6 +440,10 @@ bool TPYXQEForm::event(QEvent *event)
 
 bool TPYXQEForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && (watched == LMDEdit1 || watched == LMDEdit2)) {
+        m_currentEditView = static_cast<QsciScintilla *>(watched);
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::MouseButtonRelease || !running())
         return QMainWindow::eventFilter(watched, event);
     if (watched == DocLocationStatusBarLabel) {
@@ -429,9 +451,9 @@ bool TPYXQEForm::eventFilter(QObject *watched, QEvent *event)
             goToLine->trigger();
         return true;
     }
-    if (watched == EditorStatusBarInsOvrLabel && currentEditView) {
-        currentEditView->setOverwriteMode(!currentEditView->overwriteMode());
-        EditorStatusBarInsOvrLabel->setText(currentEditView->overwriteMode() ? u"OVR"_qs : u"INS"_qs);
+    if (watched == EditorStatusBarInsOvrLabel && m_currentEditView) {
+        m_currentEditView->setOverwriteMode(!m_currentEditView->overwriteMode());
+        EditorStatusBarInsOvrLabel->setText(m_currentEditView->overwriteMode() ? u"OVR"_qs : u"INS"_qs);
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -459,4 +481,36 @@ void TPYXQEForm::ClipboardClass::leaveChain()
         return;
     QObject::disconnect(QApplication::clipboard(), &QClipboard::dataChanged, &m_form, nullptr);
     flags &= ~kJoined;
+}
+
+// ---- tabs and the current document ----
+
+void TPYXQEForm::makeTabInfos()
+{
+    struct Control {
+        QTabBar *bar;
+        QWidget *panel;
+        QsciScintilla *view;
+    };
+    for (const Control &c : {Control{LMDTabControl1, TabControl1Panel, LMDEdit1},
+                             Control{LMDTabControl2, TabControl2Panel, LMDEdit2}}) {
+        if (makeTabInfo)
+            makeTabInfo(c.bar, c.panel, c.view);
+        c.view->installEventFilter(this);
+    }
+}
+
+QTabBar *TPYXQEForm::getCurrentTabControl() const
+{
+    return m_currentEditView == LMDEdit2 ? LMDTabControl2 : LMDTabControl1;
+}
+
+fileinfoclass *TPYXQEForm::getCurrentFileInfo()
+{
+    QTabBar *bar = getCurrentTabControl();
+    if (!bar || bar->count() == 0)
+        return nullptr;
+    if (bar->currentIndex() < 0)
+        bar->setCurrentIndex(0);
+    return bar->tabData(bar->currentIndex()).value<TabItemData>().doc;
 }

@@ -12,6 +12,7 @@
 #include "core/enginehost.h"
 #include "core/mainwindowport.h"
 #include "core/shutdown.h"
+#include "documents/documentsport.h"
 #include "mainwindow/caption.h"
 #include "mainwindow/commands/commandtable.h"
 #include "support/intstorew.h"
@@ -36,7 +37,11 @@ class QsciDocument;
 class QsciScintilla;
 class StatusBarMessages;
 
-class TPYXQEForm : public QMainWindow, public MainWindowPort, public EngineHost, public ExitSequenceHost {
+class TPYXQEForm : public QMainWindow,
+                   public MainWindowPort,
+                   public EngineHost,
+                   public ExitSequenceHost,
+                   public DocumentsPort {
 public:
     static constexpr int kTimer1IntervalMs = 2000;
     static constexpr const char16_t *kInitialCaption = u"PYX Quillox";
@@ -77,24 +82,48 @@ public:
     void storeEditorFont() override;
     void storeWindowPlaces() override;
 
-    // ---- status bar and caption ----
+    // ---- DocumentsPort ----
     // The status bar's message item (flags of StatusBarMessages); 1 shown, 2
     // dropped by the coloured text's hold.
-    int setStatusBarText(const QString &text, uint32_t flags);
+    int setStatusBarText(const QString &text, uint32_t flags) override;
+    int showMessageBox(const QString &text, const QString &title, uint32_t flags,
+                       const QString &instruction) override;
+    intptr_t mainWindowHandle() const override { return windowHandle(EngineHost::kMainForm); }
+    fileinfoclass *currentFileInfo() override { return getCurrentFileInfo(); }
+    QsciScintilla *currentEditView() override { return m_currentEditView; }
+    QsciScintilla *editView(int number) override { return number == 2 ? LMDEdit2 : LMDEdit1; }
+    QsciScintilla *messageView() override { return ResultsMessageEdit; }
+    bool tabChangeReady() const override { return tabChangeEnabled; }
+    void setTabChangeReady(bool ready) override { tabChangeEnabled = ready; }
+    bool tabSelectionReady() const override { return tabSelectEnabled; }
+    void setTabSelectionReady(bool ready) override { tabSelectEnabled = ready; }
+
+    // ---- current document ----
+    // The tab control of the editor view that last had the focus.
+    QTabBar *getCurrentTabControl() const;
+    // The document of the current tab control's active tab (its first tab is
+    // made active when none is), or null.
+    fileinfoclass *getCurrentFileInfo();
+    // Until the document layer's names and tab records are complete, the
+    // form reaches them through these (set by that layer; all optional):
+    // the caption of a document, making the tab record of a tab control and
+    // forgetting the records when the window goes.
+    std::function<CaptionDocument(fileinfoclass *)> documentCaption;
+    std::function<void(QTabBar *, QWidget *, QsciScintilla *)> makeTabInfo;
+    std::function<void()> forgetTabInfos;
+
+    // ---- caption ----
     // The caption of the document in view (or the product name alone).
     QString buildCaption();
     // Sets the window caption from buildCaption unless flag 2; returns 1.
     int refreshCaption(uint32_t flags);
-    // Where the caption learns the document in view; set by the documents
-    // layer (none: no document).
-    std::function<std::optional<CaptionDocument>()> captionDocument;
 
     // A task dialog mirrored in the status bar (flags: 1 error, 2
     // information, 4 Yes/No question, 8 warning, 0x100 no status text, 0x200
     // no box, 0x400 return the answer). Returns the button pressed when
     // asked (4 or 0x400), else 0.
     int showMessageBox(const QString &content, const QString &title, uint32_t flags, const QString &instruction,
-                       const QString &description = QString());
+                       const QString &description);
     // The validation placard on the Main tab (flag 1) or control; flag 2
     // "A problem occurred.", otherwise "Validating...".
     void setValidationPlacard(QWidget *control, uint32_t flags);
@@ -140,7 +169,7 @@ public:
     // Components other Parts reach by name.
     QsciScintilla *LMDEdit1 = nullptr;
     QsciScintilla *LMDEdit2 = nullptr;
-    QsciScintilla *currentEditView = nullptr;
+    QsciScintilla *ResultsMessageEdit = nullptr;
     QTabBar *LMDTabControl1 = nullptr;
     QTabBar *LMDTabControl2 = nullptr;
     QWidget *TabControl1Panel = nullptr;
@@ -194,6 +223,10 @@ private:
     bool loadEngine();
     void runQueuedCommands();
 
+    void makeTabInfos();
+
+    // The document editor view that last received the focus.
+    QsciScintilla *m_currentEditView = nullptr;
     CommandRegistry m_commands;
     std::unique_ptr<StatusBarMessages> m_status;
     bool m_closing = false;

@@ -142,7 +142,7 @@ QWidget *TPYXQEForm::buildEditors()
     LMDEdit2 = named(new QsciScintilla, u"LMDEdit2");
     MasterEditDocument = new QsciDocument(LMDEdit1->document());
     LMDEdit2->setDocument(*MasterEditDocument);
-    currentEditView = LMDEdit1;
+    m_currentEditView = LMDEdit1;
     LMDTabControl1 = named(new QTabBar, u"LMDTabControl1");
     LMDTabControl2 = named(new QTabBar, u"LMDTabControl2");
     TabControl1Panel = panel(u"TabControl1Panel", LMDEdit1);
@@ -234,7 +234,8 @@ QWidget *TPYXQEForm::buildResultsWindow()
         m_commands.menu(cmd::ResultsTabsPopup)->popup(ResultsPageControl->tabBar()->mapToGlobal(at));
     });
 
-    auto *messageWindow = panel(u"MessagePanelSPX", readOnlyView(u"ResultsMessageEdit"));
+    ResultsMessageEdit = readOnlyView(u"ResultsMessageEdit");
+    auto *messageWindow = panel(u"MessagePanelSPX", ResultsMessageEdit);
     messageWindow->setWindowTitle(u"Message Window"_qs);
     auto *rightDock = panel(u"ResultWindowRightDock", messageWindow);
     auto *row = named(new QSplitter, u"ResultsPanelSplitter");

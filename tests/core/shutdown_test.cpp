@@ -88,7 +88,7 @@ TEST_F(ShutdownTest, NormalExitAsksInOrderAndSavesLast)
                                           u"PYXGetInteger3EZ(16002)"_qs, u"PYXWriteToRegistry(0,5,0)"_qs}));
     EXPECT_TRUE(vol().shuttingDown);
     EXPECT_FALSE(host.timerOn);
-    EXPECT_EQ(vol().inserters.count(), 0);
+    EXPECT_EQ(vol().inserters.inarray, 0u);
 }
 
 TEST_F(ShutdownTest, QuitSkipsTheQuestions)

@@ -1,5 +1,6 @@
 #include "core/enginehost.h"
 #include "core/prgclass.h"
+#include "documents/tabinfoclass.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/programentry.h"
 #include "mainwindow/statusbarmessages.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusTipEvent>
+#include <QTabBar>
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
 
@@ -65,7 +67,9 @@ TEST_F(MainFormTest, BuildsTheFrameWithItsNamedParts)
                                   u"&Drag and Drop"_qs, u"&Tools"_qs, u"&Validate"_qs, u"&Options"_qs, u"&Help"_qs}));
     EXPECT_TRUE(form->commands().action(cmd::FileExit)->isEnabled());
     EXPECT_FALSE(form->commands().action(cmd::FileSave)->isEnabled());
-    EXPECT_EQ(form->currentEditView, form->LMDEdit1);
+    EXPECT_EQ(form->currentEditView(), form->LMDEdit1);
+    EXPECT_EQ(&documentsPort(), form.get());
+
     EXPECT_FALSE(prg->vol->runFlags & volatileclass::kConstructingMainWindow);
 }
 
@@ -75,7 +79,17 @@ TEST_F(MainFormTest, FirstIdlePassMakesTheWindowReadyAndNamesTheProduct)
     form->idlePass();
     EXPECT_TRUE(prg->vol->mainWindowReady);
     EXPECT_EQ(form->windowTitle(), u"PYX Quillox Pro v17.04"_qs);
-    form->captionDocument = [] { return CaptionDocument{u"/w/a.html"_qs, true, false}; };
+    // A tab whose document the caption names.
+    auto *doc = reinterpret_cast<fileinfoclass *>(&form);
+    TabItemData data;
+    data.doc = doc;
+    form->LMDTabControl1->addTab(u"a.html"_qs);
+    form->LMDTabControl1->setTabData(0, QVariant::fromValue(data));
+    form->documentCaption = [doc](fileinfoclass *d) {
+        EXPECT_EQ(d, doc);
+        return CaptionDocument{u"/w/a.html"_qs, true, false};
+    };
+    EXPECT_EQ(form->getCurrentFileInfo(), doc);
     form->refreshCaption(0);
     EXPECT_EQ(form->windowTitle(), u"/w/a.html** - PYX Quillox Pro v17.04"_qs);
 }
@@ -117,7 +131,6 @@ TEST_F(MainFormTest, ProgramInfoGoesToTheClipboard)
 TEST_F(MainFormTest, StatusBarLabelsAndHints)
 {
     ASSERT_TRUE(build());
-    form->idlePass();
     QTest::mouseClick(form->EditorStatusBarInsOvrLabel, Qt::LeftButton);
     EXPECT_TRUE(form->LMDEdit1->overwriteMode());
     EXPECT_EQ(form->EditorStatusBarInsOvrLabel->text(), u"OVR"_qs);
@@ -187,13 +200,18 @@ using ProgramRunInProcessTest = qxtest::QxTest;
 
 TEST_F(ProgramRunInProcessTest, EngineMissingEndsWithTheEngineExitCode)
 {
-    // The test program has no engine beside it, so the load fails; its box is
-    // answered here, the queued quit ends the loop.
-    qxtest::RecordingResponder boxes;
-    EXPECT_EQ(runQuillox(*qApp, {}), kExitEngineLoadFailed);
-    EXPECT_EQ(prg, nullptr);
-    ASSERT_GE(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().title, u"PYX Quillox: Can't Load Required DLL"_qs);
+    // A fresh process of this test program (no engine loaded, none beside
+    // it): the load fails, its box is answered, the queued quit ends the loop.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qxtest::RecordingResponder boxes;
+            const int result = runQuillox(*qApp, {});
+            const bool boxShown =
+                boxes.count() >= 1 && boxes.last().title == u"PYX Quillox: Can't Load Required DLL"_qs;
+            std::_Exit(boxShown && prg == nullptr ? result : 99);
+        },
+        ::testing::ExitedWithCode(kExitEngineLoadFailed), "");
 }
 
 } // namespace

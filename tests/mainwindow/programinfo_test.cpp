@@ -74,8 +74,9 @@ TEST(ProgramInformation, OptionalLines)
         r.change(v);
         const QString text = formatProgramInformation(v);
         EXPECT_TRUE(text.contains(r.present)) << r.name << "\n" << text.toStdString();
-        if (!r.absentPrefix.isEmpty())
+        if (!r.absentPrefix.isEmpty()) {
             EXPECT_FALSE(text.contains(u'\n' + r.absentPrefix)) << r.name;
+        }
     }
 }
 
@@ -99,7 +100,9 @@ TEST(MainWindowHelpers, FunctionErrorShowsTheBoxAndReturnsTheCode)
 TEST(MainWindowHelpers, ShowFlagsShorthand)
 {
     EXPECT_EQ(expandShowFlags(0x1), 0x6Fu);
-    EXPECT_EQ(expandShowFlags(0x81), 0x2Fu);
+    // Restores, shows, raises and activates, but leaves the application.
+    EXPECT_EQ(expandShowFlags(0x81), 0xAFu);
+    EXPECT_FALSE(expandShowFlags(0x81) & ShowFlags::kRestoreApplication);
     EXPECT_EQ(expandShowFlags(0x4), 0x4u);
 }
 
