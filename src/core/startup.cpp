@@ -6,6 +6,7 @@
 #include "core/prgclass.h"
 #include "core/productinfo.h"
 #include "core/splashwindow.h"
+#include "core/tpyxeditormessagewindow.h"
 #include "core/windowplacement.h"
 #include "support/charclass.h"
 
@@ -113,15 +114,13 @@ bool hasBatchWord(const QString &text)
     return false;
 }
 
-QString captionOverride(const volatileclass &vol)
+// kStartupHandedToFirstInstance, or kStartupHandOverNotAcknowledged when the
+// first instance did not take the command line.
+int32_t handOver(const StartupServices &services, const QString &channel, const QString &commandLine)
 {
-    return vol.commandWindowCaption ? vol.commandWindowCaption->toQString() : QString();
-}
-
-void handOver(const StartupServices &services, const QString &caption, const QString &commandLine)
-{
-    if (services.handToFirstInstance)
-        services.handToFirstInstance(caption, commandLine);
+    const int done = services.handToFirstInstance ? services.handToFirstInstance(channel, commandLine)
+                                                  : handToFirstInstance(channel, commandLine);
+    return done == kHandOverDone ? kStartupHandedToFirstInstance : kStartupHandOverNotAcknowledged;
 }
 
 // True when the user still wants another instance.
@@ -138,21 +137,17 @@ bool askRunAnotherInstance()
 // Step 1; kStartupGoOn when this instance goes on.
 int32_t checkFirstInstance(const StartupServices &services)
 {
-    volatileclass &vol = *prg->vol;
-    const QString caption = captionOverride(vol);
-    if (!services.firstInstanceExists || !services.firstInstanceExists(caption))
+    const QString channel = services.findFirstInstance ? services.findFirstInstance() : findFirstInstance();
+    if (channel.isEmpty())
         return kStartupGoOn;
-    const QString commandLine = vol.commandLine.toQString();
-    if (!commandLine.isEmpty()) {
-        handOver(services, caption, commandLine);
-        return kStartupHandedToFirstInstance;
-    }
+    const QString commandLine = prg->vol->commandLine.toQString();
+    if (!commandLine.isEmpty())
+        return handOver(services, channel, commandLine);
     if ((prg->ifc->flags2 & interfaceclass::kFlags2AskSecondInstance) && askRunAnotherInstance()) {
         showSplash();
         return kStartupGoOn;
     }
-    handOver(services, caption, QString());
-    return kStartupHandedToFirstInstance;
+    return handOver(services, channel, QString());
 }
 
 QWidget *findEngineDialogAmongOwnWindows()

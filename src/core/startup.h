@@ -23,6 +23,7 @@ class QWidget;
 enum StartupResult : int32_t {
     kStartupGoOn = 0,
     kStartupSettingsFailed = 1,
+    kStartupHandOverNotAcknowledged = 3, // the first instance did not take the command line
     kStartupCommandLineOperation = 6,
     kStartupHandedToFirstInstance = 7,
     kStartupEngineDialogOpen = 10,
@@ -67,12 +68,13 @@ inline constexpr const char16_t *kUpdateVersionValue = u"AutoUpdateVersion";
 // What the start-up steps need of the layers above the core. Every member is
 // optional; a missing one behaves as documented beside it.
 struct StartupServices {
-    // Whether a first instance's command window exists; caption is the
-    // override, or empty to accept any caption. Missing: none.
-    std::function<bool(const QString &caption)> firstInstanceExists;
-    // Hands a command line to the first instance (an empty one becomes
-    // "-BringToFront" there). Missing: nothing is handed over.
-    std::function<void(const QString &caption, const QString &commandLine)> handToFirstInstance;
+    // The channel of a running first instance (of the caption override when
+    // there is one), empty when none runs. Missing: findFirstInstance.
+    std::function<QString()> findFirstInstance;
+    // Hands a command line to the first instance at channel (an empty one
+    // becomes "-BringToFront" there); kHandOverDone when it acknowledged.
+    // Missing: handToFirstInstance.
+    std::function<int(const QString &channel, const QString &commandLine)> handToFirstInstance;
     // An open engine options dialog or configuration editor, or null.
     // Missing: the application's own top-level windows are searched.
     std::function<QWidget *()> findOpenEngineDialog;

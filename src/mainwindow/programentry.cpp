@@ -2,6 +2,7 @@
 
 #include "core/prgclass.h"
 #include "core/splashwindow.h"
+#include "core/tpyxeditormessagewindow.h"
 #include "mainwindow/quilloxapplication.h"
 #include "mainwindow/tpyxqeform.h"
 #include "platform/paths.h"
@@ -15,13 +16,14 @@ namespace {
 // The help lives in share/help; the application knows where.
 void initialiseApplication(QApplication &app)
 {
-    app.setApplicationDisplayName(QString::fromUtf16(qx::core::startup::kApplicationTitle));
+    app.setProperty("title", QString::fromUtf16(qx::core::startup::kApplicationTitle));
     app.setProperty("helpFolder", qx::platform::shareFolder() + u"/help"_qs);
 }
 
 FinishStartupSteps finishSteps(TPYXQEForm &form)
 {
     FinishStartupSteps steps;
+    steps.createCommandWindow = [&form] { new TPYXEditorMessageWindow(&form); };
     steps.setApplicationIcon = [&form] { form.setWindowIcon(QApplication::windowIcon()); };
     steps.refreshCaptionAndResultsImages = [&form] { form.refreshCaption(0); };
     steps.acceptDroppedFiles = [&form] { form.setAcceptDrops(true); };

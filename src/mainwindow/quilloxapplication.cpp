@@ -14,7 +14,6 @@ bool g_reporting = false;
 QuilloxApplication::QuilloxApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(u"quillox"_qs);
-    setApplicationDisplayName(QString::fromUtf16(qx::core::startup::kApplicationTitle));
 }
 
 QString QuilloxApplication::exceptionText(std::exception_ptr error)

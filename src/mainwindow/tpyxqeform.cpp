@@ -1,5 +1,6 @@
 #include "mainwindow/tpyxqeform.h"
 
+#include "core/commandqueue.h"
 #include "core/engineentrypoints.h"
 #include "core/engineloader.h"
 #include "core/jyxtaskdialog.h"
@@ -14,6 +15,7 @@
 #include "documents/tabinfoclass.h"
 #include "engine/engine_ids.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/programinfo.h"
 #include "mainwindow/statusbarmessages.h"
 #include "support/jyxexception.h"
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QStatusBar>
@@ -36,26 +39,6 @@
 TPYXQEForm *PYXQEForm = nullptr;
 
 namespace {
-
-std::function<void()> g_queueProcessor;
-
-// Until the command channel's queue processor is installed: "-Quit" is
-// carried out, anything else is logged as not available and dropped.
-void runQuitOnlyQueue()
-{
-    volatileclass &vol = *prg->vol;
-    while (vol.commandQueue.count() > 0) {
-        StrStoreW entry;
-        entry.setString(vol.commandQueue.item(0)->getString());
-        vol.commandQueue.removePointerAt(0);
-        if (entry.equalsNoCase(volatileclass::kQuitCommand)) {
-            vol.runFlags |= volatileclass::kQuitRequested;
-            return;
-        }
-        prg->global.appendDebugLogLine(StrStoreW(u"processCommandQueue(): not available in this build: "_qs +
-                                                 entry.toQString()));
-    }
-}
 
 uint32_t flagsForColour(const QColor &colour)
 {
@@ -86,9 +69,14 @@ TPYXQEForm::~TPYXQEForm()
         setEngineHost(nullptr);
     if (&documentsPort() == this)
         setDocumentsPort(nullptr);
+    if (commandQueuePort() == this)
+        setCommandQueuePort(nullptr);
     if (prg && prg->vol && prg->vol->mainWindowPort() == this)
         prg->vol->setMainWindowPort(nullptr);
     delete MasterEditDocument;
+    // The configuration, state and option objects die with the main window.
+    if (prg)
+        prg->freeMembers();
     if (PYXQEForm == this)
         PYXQEForm = nullptr;
 }
@@ -105,6 +93,7 @@ bool TPYXQEForm::construct()
     makeTabInfos();
     vol.setMainWindowPort(this);
     setDocumentsPort(this);
+    setCommandQueuePort(this);
     setEngineHost(this);
     EngineCallbacks callbacks;
     callbacks.spelling = &wordParserSpellingService;
@@ -135,8 +124,9 @@ bool TPYXQEForm::construct()
         const volatileclass *v = prg ? prg->vol.get() : nullptr;
         if (!v || m_closing)
             return;
-        const bool work = !v->mainWindowReady || (v->runFlags & volatileclass::kQuitRequested) ||
-                          v->commandQueue.count() > 0;
+        // A refused close is retried by Timer1, not by every idle pass.
+        const bool quit = (v->runFlags & volatileclass::kQuitRequested) && !m_closeRefused;
+        const bool work = !v->mainWindowReady || quit || v->commandQueue.count() > 0;
         if (work)
             QTimer::singleShot(0, this, &TPYXQEForm::idlePass);
     });
@@ -208,8 +198,9 @@ QString TPYXQEForm::buildCaption()
     }
     const QString text = buildCaptionText(document, !running(), outOfDate);
     captionText.setQString(text);
+    // The application's title (the window's on this platform) follows.
     if (running())
-        QApplication::setApplicationDisplayName(QString());
+        qApp->setProperty("title", text);
     return text;
 }
 
@@ -298,15 +289,7 @@ void TPYXQEForm::showMainFormError(const QString &title, const QString &text)
 
 // ---- idle time and quit ----
 
-void TPYXQEForm::setCommandQueueProcessor(std::function<void()> processor) { g_queueProcessor = std::move(processor); }
-
-void TPYXQEForm::runQueuedCommands()
-{
-    if (g_queueProcessor)
-        g_queueProcessor();
-    else
-        runQuitOnlyQueue();
-}
+void TPYXQEForm::bringToFront() { showAndActivateForm(this, ShowFlags::kShorthand); }
 
 void TPYXQEForm::idlePass()
 {
@@ -319,7 +302,7 @@ void TPYXQEForm::idlePass()
     }
     if (!vol.mainWindowReady) {
         if (vol.runFlags & volatileclass::kEngineLoadFailed) {
-            runQueuedCommands();
+            processCommandQueue();
             close();
             return;
         }
@@ -329,7 +312,21 @@ void TPYXQEForm::idlePass()
         closeSplash();
     }
     if (vol.commandQueue.count() > 0)
-        runQueuedCommands();
+        processCommandQueue();
+}
+
+void TPYXQEForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!running())
+        return;
+    if (prg->ifc->flags1 & interfaceclass::kFlags1Maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    ResultsPageControl->setCurrentIndex(0);
+    if (auto *list = findChild<QWidget *>(u"ResultsListView"_qs))
+        list->hide();
+    MessagesPanel->show();
+    MessagesPanel->raise();
 }
 
 void TPYXQEForm::closeEvent(QCloseEvent *event)
@@ -341,6 +338,7 @@ void TPYXQEForm::closeEvent(QCloseEvent *event)
     m_closing = true;
     const bool mayClose = closeProgram(*this);
     m_closing = false;
+    m_closeRefused = !mayClose;
     if (!mayClose) {
         event->ignore();
         return;

@@ -9,6 +9,7 @@
  */
 #pragma once
 
+#include "core/commandqueueport.h"
 #include "core/enginehost.h"
 #include "core/mainwindowport.h"
 #include "core/shutdown.h"
@@ -41,7 +42,8 @@ class TPYXQEForm : public QMainWindow,
                    public MainWindowPort,
                    public EngineHost,
                    public ExitSequenceHost,
-                   public DocumentsPort {
+                   public DocumentsPort,
+                   public CommandQueuePort {
 public:
     static constexpr int kTimer1IntervalMs = 2000;
     static constexpr const char16_t *kInitialCaption = u"PYX Quillox";
@@ -136,10 +138,12 @@ public:
     // Copies the program information to the clipboard and says so.
     void copyProgramInfoToClipboard();
 
+    // ---- CommandQueuePort ----
+    bool provides(Target target) const override { return target == Target::MainWindow; }
+    void bringToFront() override;
+    QWidget *messageBoxOwner() const override { return const_cast<TPYXQEForm *>(this); }
+
     // ---- idle time and quit ----
-    // Runs queued commands; the single-instance channel installs its queue
-    // processor here. Missing: only "-Quit" is understood.
-    static void setCommandQueueProcessor(std::function<void()> processor);
     // One idle pass: a quit request closes the window, the first pass marks
     // the window ready, then the queue runs.
     void idlePass();
@@ -204,6 +208,9 @@ public:
     bool messageLineHighlighting = false;
 
 protected:
+    // Shows the window maximised when it was, and the Main results sheet
+    // with its placard.
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // Activation queues the check for documents changed on disk; a status
     // tip becomes the hint text.
@@ -221,7 +228,6 @@ private:
     void applyStoredSettings();
     void bindCommands();
     bool loadEngine();
-    void runQueuedCommands();
 
     void makeTabInfos();
 
@@ -230,6 +236,7 @@ private:
     CommandRegistry m_commands;
     std::unique_ptr<StatusBarMessages> m_status;
     bool m_closing = false;
+    bool m_closeRefused = false;
 };
 
 // The main window while it exists, else null.

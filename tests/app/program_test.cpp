@@ -2,6 +2,7 @@
 // own config, data and temporary folders.
 #include "qx_test.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
@@ -15,11 +16,19 @@ protected:
     int run(const QStringList &arguments, const QString &program = QStringLiteral(QX_QUILLOX))
     {
         QProcess p;
+        start(p, arguments, program);
+        return finish(p);
+    }
+    void start(QProcess &p, const QStringList &arguments, const QString &program = QStringLiteral(QX_QUILLOX))
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(program, arguments);
+    }
+    static int finish(QProcess &p)
+    {
         if (!p.waitForFinished(60000)) {
             p.kill();
             p.waitForFinished();
@@ -66,6 +75,22 @@ TEST_F(ProgramRunTest, ExitCodesOfTheStart)
     };
     for (const Row &r : rows)
         EXPECT_EQ(run(r.arguments), r.exitCode) << r.name;
+}
+
+TEST_F(ProgramRunTest, SecondInstanceHandsItsQuitToTheFirst)
+{
+    QProcess first;
+    start(first, {});
+    ASSERT_TRUE(first.waitForStarted());
+    // The first instance is reachable once its channel's socket exists.
+    const QDir channels(runtimeDir() + u"/quillox"_qs);
+    QDeadlineTimer deadline(60000);
+    while (channels.entryList(QDir::System | QDir::Hidden).isEmpty() && !deadline.hasExpired() &&
+           first.state() == QProcess::Running)
+        first.waitForFinished(100);
+    ASSERT_FALSE(channels.entryList(QDir::System | QDir::Hidden).isEmpty());
+    EXPECT_EQ(run({u"-Quit"_qs}), 7);
+    EXPECT_EQ(finish(first), 0);
 }
 
 } // namespace

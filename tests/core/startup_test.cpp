@@ -1,5 +1,6 @@
 #include "core/prgclass.h"
 #include "core/startup.h"
+#include "core/tpyxeditormessagewindow.h"
 #include "qx_test.h"
 #include "recording_responder.h"
 
@@ -100,17 +101,19 @@ TEST(JoinCommandLine, QuotesArgumentsWithBlanks)
 // Services recording the channel's calls.
 struct FakeChannel {
     bool running = false;
-    QStringList seenCaptions;
+    int answer = kHandOverDone;
     QStringList handedOver;
     StartupServices services()
     {
         StartupServices s;
-        s.firstInstanceExists = [this](const QString &caption) {
-            seenCaptions.append(caption);
-            return running;
+        s.findFirstInstance = [this] { return running ? u"channel"_qs : QString(); };
+        s.handToFirstInstance = [this](const QString &channel, const QString &line) {
+            EXPECT_EQ(channel, u"channel"_qs);
+            handedOver.append(line);
+            return answer;
         };
-        s.handToFirstInstance = [this](const QString &, const QString &line) { handedOver.append(line); };
         s.findOpenEngineDialog = [] { return nullptr; };
+        s.loadSettings = [] { return true; };
         return s;
     }
 };
@@ -125,9 +128,10 @@ TEST_F(StartupTest, FirstInstanceGetsTheCommandLineWithoutAQuestion)
     bool stop = false;
     EXPECT_EQ(runStartupChecks(stop, channel.services()), kStartupHandedToFirstInstance);
     EXPECT_TRUE(stop);
-    EXPECT_EQ(channel.seenCaptions, QStringList{u"Other"_qs});
     EXPECT_EQ(channel.handedOver, QStringList{u"page.html"_qs});
     EXPECT_EQ(boxes.count(), 0);
+    channel.answer = kHandOverNotAcknowledged;
+    EXPECT_EQ(runStartupChecks(stop, channel.services()), kStartupHandOverNotAcknowledged);
 }
 
 TEST_F(StartupTest, EmptyCommandLineAsksOrBringsTheFirstInstanceForward)
@@ -153,7 +157,6 @@ TEST_F(StartupTest, EmptyCommandLineAsksOrBringsTheFirstInstanceForward)
         else
             prg->ifc->flags2 &= ~interfaceclass::kFlags2AskSecondInstance;
         StartupServices services = channel.services();
-        services.loadSettings = [] { return true; };
         bool stop = false;
         EXPECT_EQ(runStartupChecks(stop, services), r.result) << r.name;
         EXPECT_EQ(channel.handedOver.size(), r.handed) << r.name;
