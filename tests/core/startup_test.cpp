@@ -1,4 +1,5 @@
 #include "core/prgclass.h"
+#include "core/splashwindow.h"
 #include "core/startup.h"
 #include "core/tpyxeditormessagewindow.h"
 #include "qx_test.h"
@@ -19,6 +20,7 @@ protected:
     }
     void TearDown() override
     {
+        closeSplash(); // a further instance shows it
         m_program.reset();
         prg = nullptr;
         QxTest::TearDown();
