@@ -12,7 +12,6 @@
 #include "core/wordparser.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
-#include "documents/tabinfoclass.h"
 #include "engine/engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/mainwindowhelpers.h"
@@ -506,9 +505,9 @@ QTabBar *TPYXQEForm::getCurrentTabControl() const
 fileinfoclass *TPYXQEForm::getCurrentFileInfo()
 {
     QTabBar *bar = getCurrentTabControl();
-    if (!bar || bar->count() == 0)
+    if (!bar || bar->count() == 0 || !tabDocumentOf)
         return nullptr;
     if (bar->currentIndex() < 0)
         bar->setCurrentIndex(0);
-    return bar->tabData(bar->currentIndex()).value<TabItemData>().doc;
+    return tabDocumentOf(bar, bar->currentIndex());
 }

@@ -108,9 +108,11 @@ public:
     fileinfoclass *getCurrentFileInfo();
     // Until the document layer's names and tab records are complete, the
     // form reaches them through these (set by that layer; all optional):
-    // the caption of a document, making the tab record of a tab control and
-    // forgetting the records when the window goes.
+    // the caption of a document, the document of a tab, making the tab
+    // record of a tab control and forgetting the records when the window
+    // goes.
     std::function<CaptionDocument(fileinfoclass *)> documentCaption;
+    std::function<fileinfoclass *(QTabBar *, int)> tabDocumentOf;
     std::function<void(QTabBar *, QWidget *, QsciScintilla *)> makeTabInfo;
     std::function<void()> forgetTabInfos;
 

@@ -1,6 +1,5 @@
 #include "core/enginehost.h"
 #include "core/prgclass.h"
-#include "documents/tabinfoclass.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/programentry.h"
 #include "mainwindow/statusbarmessages.h"
@@ -81,10 +80,10 @@ TEST_F(MainFormTest, FirstIdlePassMakesTheWindowReadyAndNamesTheProduct)
     EXPECT_EQ(form->windowTitle(), u"PYX Quillox Pro v17.04"_qs);
     // A tab whose document the caption names.
     auto *doc = reinterpret_cast<fileinfoclass *>(&form);
-    TabItemData data;
-    data.doc = doc;
     form->LMDTabControl1->addTab(u"a.html"_qs);
-    form->LMDTabControl1->setTabData(0, QVariant::fromValue(data));
+    form->tabDocumentOf = [doc](QTabBar *bar, int index) {
+        return bar->tabText(index) == u"a.html"_qs ? doc : nullptr;
+    };
     form->documentCaption = [doc](fileinfoclass *d) {
         EXPECT_EQ(d, doc);
         return CaptionDocument{u"/w/a.html"_qs, true, false};
