@@ -11,7 +11,9 @@
 #include "core/windowplacement.h"
 #include "core/wordparser.h"
 #include "documents/editor/editdocument.h"
+#include "documents/documentssetup.h"
 #include "documents/fileinfoclass.h"
+#include "documents/tabinfoclass.h"
 #include "engine/engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/mainwindowhelpers.h"
@@ -62,8 +64,8 @@ TPYXQEForm::TPYXQEForm(QWidget *owner) : QMainWindow(owner)
 TPYXQEForm::~TPYXQEForm()
 {
     clipboard.leaveChain();
-    if (forgetTabInfos)
-        forgetTabInfos();
+    // The tab records point into this window's widgets.
+    tabInfoList().clear();
     if (engineHost() == this)
         setEngineHost(nullptr);
     if (&documentsPort() == this)
@@ -89,7 +91,9 @@ bool TPYXQEForm::construct()
     showSplash();
     setSplashStatus(u"Entering main form constructor...");
     buildLayout();
+    installDocumentsHooks();
     makeTabInfos();
+    fillAutoEndTagNames(vol.autoEndTagNames);
     vol.setMainWindowPort(this);
     setDocumentsPort(this);
     setCommandQueuePort(this);
@@ -191,9 +195,14 @@ QString TPYXQEForm::buildCaption()
 {
     const bool outOfDate = prg && prg->ifc && (prg->ifc->flags5 & interfaceclass::kFlags5ClearedOnFirstRun);
     std::optional<CaptionDocument> document;
-    if (running() && documentCaption) {
-        if (fileinfoclass *doc = getCurrentFileInfo())
-            document = documentCaption(doc);
+    if (running()) {
+        if (fileinfoclass *doc = getCurrentFileInfo()) {
+            document.emplace();
+            // The path, "[Untitled]" or the URL of a document from the web.
+            document->name = doc->getString(0x200).toQString();
+            document->modified = doc->isModified();
+            document->readOnly = doc->document && doc->document->isReadOnly();
+        }
     }
     const QString text = buildCaptionText(document, !running(), outOfDate);
     captionText.setQString(text);
@@ -491,8 +500,8 @@ void TPYXQEForm::makeTabInfos()
     };
     for (const Control &c : {Control{LMDTabControl1, TabControl1Panel, LMDEdit1},
                              Control{LMDTabControl2, TabControl2Panel, LMDEdit2}}) {
-        if (makeTabInfo)
-            makeTabInfo(c.bar, c.panel, c.view);
+        auto *info = new tabinfoclass(c.bar, c.panel);
+        info->attachView(c.view, &prg->vol->openDocuments, tabInfoList());
         c.view->installEventFilter(this);
     }
 }
@@ -505,9 +514,15 @@ QTabBar *TPYXQEForm::getCurrentTabControl() const
 fileinfoclass *TPYXQEForm::getCurrentFileInfo()
 {
     QTabBar *bar = getCurrentTabControl();
-    if (!bar || bar->count() == 0 || !tabDocumentOf)
+    if (!bar || bar->count() == 0)
         return nullptr;
     if (bar->currentIndex() < 0)
         bar->setCurrentIndex(0);
-    return tabDocumentOf(bar, bar->currentIndex());
+    return tabDocument(bar, bar->currentIndex());
+}
+
+bool TPYXQEForm::isCurrentDocumentXHTML(int query)
+{
+    fileinfoclass *doc = query == 1 ? getCurrentFileInfo() : nullptr;
+    return doc && (doc->getMiscInteger(1) & 1);
 }

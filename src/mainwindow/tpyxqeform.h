@@ -106,15 +106,8 @@ public:
     // The document of the current tab control's active tab (its first tab is
     // made active when none is), or null.
     fileinfoclass *getCurrentFileInfo();
-    // Until the document layer's names and tab records are complete, the
-    // form reaches them through these (set by that layer; all optional):
-    // the caption of a document, the document of a tab, making the tab
-    // record of a tab control and forgetting the records when the window
-    // goes.
-    std::function<CaptionDocument(fileinfoclass *)> documentCaption;
-    std::function<fileinfoclass *(QTabBar *, int)> tabDocumentOf;
-    std::function<void(QTabBar *, QWidget *, QsciScintilla *)> makeTabInfo;
-    std::function<void()> forgetTabInfos;
+    // With query 1: whether the current document is XHTML.
+    bool isCurrentDocumentXHTML(int query);
 
     // ---- caption ----
     // The caption of the document in view (or the product name alone).

@@ -1,5 +1,7 @@
 #include "core/enginehost.h"
 #include "core/prgclass.h"
+#include "documents/fileinfoclass.h"
+#include "documents/tabinfoclass.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/programentry.h"
 #include "mainwindow/statusbarmessages.h"
@@ -68,6 +70,7 @@ TEST_F(MainFormTest, BuildsTheFrameWithItsNamedParts)
     EXPECT_FALSE(form->commands().action(cmd::FileSave)->isEnabled());
     EXPECT_EQ(form->currentEditView(), form->LMDEdit1);
     EXPECT_EQ(&documentsPort(), form.get());
+    EXPECT_EQ(tabInfoList().inarray, 2u);
 
     EXPECT_FALSE(prg->vol->runFlags & volatileclass::kConstructingMainWindow);
 }
@@ -79,18 +82,14 @@ TEST_F(MainFormTest, FirstIdlePassMakesTheWindowReadyAndNamesTheProduct)
     EXPECT_TRUE(prg->vol->mainWindowReady);
     EXPECT_EQ(form->windowTitle(), u"PYX Quillox Pro v17.04"_qs);
     // A tab whose document the caption names.
-    auto *doc = reinterpret_cast<fileinfoclass *>(&form);
-    form->LMDTabControl1->addTab(u"a.html"_qs);
-    form->tabDocumentOf = [doc](QTabBar *bar, int index) {
-        return bar->tabText(index) == u"a.html"_qs ? doc : nullptr;
-    };
-    form->documentCaption = [doc](fileinfoclass *d) {
-        EXPECT_EQ(d, doc);
-        return CaptionDocument{u"/w/a.html"_qs, true, false};
-    };
+    auto *doc = new fileinfoclass(&prg->vol->openDocuments);
+    prg->vol->openDocuments.appendPointer(doc);
+    ASSERT_EQ(tabinfoclass::AddNewTabNew(&tabInfoList(), &prg->vol->openDocuments, doc), 0);
+    EXPECT_EQ(form->LMDTabControl1->count(), 1);
+    EXPECT_EQ(form->LMDTabControl2->count(), 1);
     EXPECT_EQ(form->getCurrentFileInfo(), doc);
     form->refreshCaption(0);
-    EXPECT_EQ(form->windowTitle(), u"/w/a.html** - PYX Quillox Pro v17.04"_qs);
+    EXPECT_EQ(form->windowTitle(), u"[Untitled] - PYX Quillox Pro v17.04"_qs);
 }
 
 TEST_F(MainFormTest, PortTextsReachTheStatusBarInTheirColours)
