@@ -1,5 +1,6 @@
 #include "core/commandqueue.h"
 
+#include "core/commandlinewords.h"
 #include "core/commandqueueport.h"
 #include "core/enginedialogs.h"
 #include "core/engineentrypoints.h"
@@ -34,24 +35,23 @@ int (*g_tipChoice)() = nullptr;
 // The percentage at which the Links tab icon was last refreshed.
 int g_lastLinkPercent = 0;
 
-constexpr uint32_t kWordOptions = StrStoreW::kWordQuoted | StrStoreW::kWordUnquote | StrStoreW::kWordLeaveRest;
-
-// One entry being run: its command word, the rest of the entry and the
-// window that was in front when the pass began.
+// One entry being run: its command word, a reader over the rest of the
+// entry and the window that was in front when the pass began.
 struct Entry {
+    Entry(volatileclass &v, CommandQueuePort *p, StrStoreW &text, QWidget *front)
+        : vol(v), port(p), words(text.view()), foreground(front)
+    {
+        command = words.next();
+    }
+
     volatileclass &vol;
     CommandQueuePort *port;
+    CommandLineWords words;
     QString command;
-    StrStoreW arguments;
     QPointer<QWidget> foreground;
 
-    // Takes the next word of the arguments (quotes dropped).
-    QString nextArgument()
-    {
-        StrStoreW word;
-        word.takeFirstWord(arguments, kWordOptions);
-        return word.toQString();
-    }
+    // The next word of the arguments (quotes dropped).
+    QString nextArgument() { return words.next(); }
 };
 
 void logLine(const QString &line)
@@ -334,7 +334,7 @@ bool openDocuments(Entry &e)
             expandToFullPath(name);
             e.port->openDocument(name.toQString(), CommandQueuePort::kOpenFromQueue);
         }
-        if (e.arguments.isEmpty())
+        if (e.words.atEnd())
             break;
     }
     return false;
@@ -442,11 +442,7 @@ void processCommandQueue()
                     | StringArrayStoreW::kCaseSensitive);
             continue;
         }
-        Entry e{vol, port, {}, {}, foreground};
-        e.arguments.swap(text);
-        StrStoreW command;
-        command.takeFirstWord(e.arguments, kWordOptions);
-        e.command = command.toQString();
+        Entry e(vol, port, text, foreground);
         if (runEntry(e))
             break;
     }

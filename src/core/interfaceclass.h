@@ -24,6 +24,7 @@ public:
     static constexpr uint32_t kFlags1Maximised = 0x00004000;
     static constexpr uint32_t kFlags1UseCredentials = 0x00080000;
     static constexpr uint32_t kFlags2AskSecondInstance = 0x10000000;
+    static constexpr uint32_t kDefaultFlags2 = 0x3AB70000;
     static constexpr uint32_t kFlags3DeletePasswordsAtExit = 0x00000040;
     static constexpr uint32_t kFlags3ClearedOnFirstRun = 0x00002000;
     static constexpr uint32_t kFlags5ClearedOnFirstRun = 0x00000008;
@@ -82,7 +83,7 @@ public:
     int32_t resultsPanelHeight = 150;
     int32_t editorSplitPercent = 50;
     uint32_t flags1 = 0x0DC2058F;
-    uint32_t flags2 = 0x3AB70000;
+    uint32_t flags2 = kDefaultFlags2;
     uint32_t flags3 = 0x35FFCBF1;
     uint32_t flags4 = 0x3EFFFF00;
     uint32_t flags5 = 0x7FFFFF00;

@@ -1,5 +1,6 @@
 #include "core/tpyxeditormessagewindow.h"
 
+#include "core/commandlinewords.h"
 #include "core/commandqueue.h"
 #include "core/prgclass.h"
 #include "support/linkpaths.h"
@@ -80,16 +81,13 @@ int handToFirstInstance(const QString &channel, const QString &commandLine, int 
 
 QString absoluteFileWords(const QString &commandLine, const QString &folder)
 {
-    StrStoreW rest(commandLine);
+    const StrStoreW line(commandLine);
+    CommandLineWords reader(line.view());
     QStringList words;
     bool changed = false;
     const QDir base(folder);
-    for (;;) {
-        StrStoreW raw;
-        raw.takeFirstWord(rest, StrStoreW::kWordQuoted | StrStoreW::kWordLeaveRest);
-        if (raw.isEmpty())
-            break;
-        StrStoreW name(raw.toQString());
+    for (std::u16string_view raw = reader.nextRaw(); !raw.empty(); raw = reader.nextRaw()) {
+        StrStoreW name(QStringView(raw.data(), qsizetype(raw.size())).toString());
         name.removeSurroundingQuotes();
         const QString path = name.toQString();
         const bool candidate = !path.isEmpty() && !path.startsWith(QLatin1Char('-')) && !QDir::isAbsolutePath(path)
@@ -99,7 +97,7 @@ QString absoluteFileWords(const QString &commandLine, const QString &folder)
             words << (absolute.contains(QLatin1Char(' ')) ? QLatin1Char('"') + absolute + QLatin1Char('"') : absolute);
             changed = true;
         } else {
-            words << raw.toQString();
+            words << QStringView(raw.data(), qsizetype(raw.size())).toString();
         }
     }
     return changed ? words.join(QLatin1Char(' ')) : commandLine;

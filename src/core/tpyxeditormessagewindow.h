@@ -57,10 +57,6 @@ inline constexpr int kHandOverDone = 1;
 inline constexpr int kHandOverNoWindow = 0;
 inline constexpr int kHandOverNotAcknowledged = -1;
 
-// Start-up result (and exit code) of a second instance whose command line the
-// running editor did not acknowledge.
-inline constexpr int kStartupHandOverFailed = 3;
-
 // Hands a command line to the running editor at channel; an empty one
 // becomes "-BringToFront". Names of existing files given relative to the
 // current folder are made absolute first, since the running editor resolves

@@ -1,6 +1,7 @@
 #include "mainwindow/tpyxqeform.h"
 
 #include "core/commandqueue.h"
+#include "core/enginedialogs.h"
 #include "core/engineentrypoints.h"
 #include "core/engineloader.h"
 #include "core/jyxtaskdialog.h"
@@ -298,6 +299,12 @@ void TPYXQEForm::showMainFormError(const QString &title, const QString &text)
 // ---- idle time and quit ----
 
 void TPYXQEForm::bringToFront() { showAndActivateForm(this, ShowFlags::kShorthand); }
+
+void TPYXQEForm::openConfigurationEditor()
+{
+    if (running())
+        ::openConfigurationEditor(0, EngineHost::kMainForm);
+}
 
 void TPYXQEForm::idlePass()
 {

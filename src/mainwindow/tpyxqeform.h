@@ -134,8 +134,12 @@ public:
     void copyProgramInfoToClipboard();
 
     // ---- CommandQueuePort ----
-    bool provides(Target target) const override { return target == Target::MainWindow; }
+    bool provides(Target target) const override
+    {
+        return target == Target::MainWindow || target == Target::ConfigurationEditor;
+    }
     void bringToFront() override;
+    void openConfigurationEditor() override;
     QWidget *messageBoxOwner() const override { return const_cast<TPYXQEForm *>(this); }
 
     // ---- idle time and quit ----

@@ -2,6 +2,7 @@
 // commands without a target in this build, ending a pass, the lock and a
 // nested pass, the batch wizard's hold, link-check progress, tips, the update
 // question and the engine-facing commands.
+#include "core/commandlinewords.h"
 #include "core/commandqueue.h"
 #include "core/commandqueueport.h"
 #include "core/globalconfigclass.h"
@@ -158,6 +159,25 @@ protected:
     FakeQueuePort m_port;
     std::unique_ptr<prgclass> m_program;
 };
+
+TEST(CommandLineWords, ReadsWordsAsTakingThemOffTheFrontDoes)
+{
+    const char16_t *lines[] = {
+        u"", u"   ", u"a b\tc", u"  \"a b\"  \"c d\" e", u"x\"a b\"y z", u"\"unclosed tail", u"\"tab\tinside\" q",
+        u"it's a.html", u"\"\" next",
+    };
+    for (const char16_t *line : lines) {
+        StrStoreW rest(line);
+        const StrStoreW text(line);
+        CommandLineWords reader(text.view());
+        for (int i = 0; i < 10; ++i) {
+            StrStoreW expected;
+            expected.takeFirstWord(rest, StrStoreW::kWordQuoted | StrStoreW::kWordUnquote | StrStoreW::kWordLeaveRest);
+            EXPECT_EQ(reader.next(), expected.toQString()) << QString::fromUtf16(line).toStdString() << " word " << i;
+        }
+        EXPECT_TRUE(reader.atEnd());
+    }
+}
 
 TEST_F(CommandQueueTest, EachCommandReachesItsTarget)
 {
