@@ -478,8 +478,9 @@ TEST_F(LinkCheckerTest, ProgressArrivesOnTheSocketAndEndsWith101)
     t.start();
     while (!lines.contains(QStringLiteral("-LinkCheckMessage 101")) && t.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The reporter sends only the newest value once its interval allows, so
+    // under load the first frame may already be past 0.
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.first(), QStringLiteral("-LinkCheckMessage 0"));
     EXPECT_EQ(lines.last(), QStringLiteral("-LinkCheckMessage 101"));
     int last = -1;
     for (const QString &line : lines) {
