@@ -1,7 +1,11 @@
 // Reading and writing one 20 MB JSON document with the script's JSON reader
 // and writer, beside Qt's QJsonDocument doing the same. Each reads its own
 // native input form of the same document: the script UTF-16 text (what
-// json_decode receives), Qt UTF-8 bytes.
+// json_decode receives), Qt UTF-8 bytes. Each case runs once untimed first:
+// memory the process has never touched costs a page fault per page (very
+// dear on some virtual machines), and without the warm-up whichever case
+// runs first would pay for the heap the later ones reuse. Run a case alone
+// (--benchmark_filter) for its cold cost.
 #include "script/variablestore.h"
 
 #include <QJsonDocument>
@@ -48,6 +52,10 @@ const QString &document()
 void Script_JsonRead(benchmark::State &state)
 {
     const QString &text = document();
+    {
+        VariableStore warmUp;
+        warmUp.readJsonText(reinterpret_cast<const char16_t *>(text.utf16()), uint32_t(text.size()));
+    }
     for (auto _ : state) {
         VariableStore value;
         const bool ok = value.readJsonText(reinterpret_cast<const char16_t *>(text.utf16()), uint32_t(text.size()));
@@ -59,6 +67,7 @@ void Script_JsonRead(benchmark::State &state)
 void Qt_JsonRead(benchmark::State &state)
 {
     const QByteArray bytes = document().toUtf8();
+    QJsonDocument::fromJson(bytes);
     for (auto _ : state) {
         const QJsonDocument doc = QJsonDocument::fromJson(bytes);
         benchmark::DoNotOptimize(doc.isArray());
@@ -71,6 +80,10 @@ void Script_JsonWrite(benchmark::State &state)
     const QString &text = document();
     VariableStore value;
     value.readJsonText(reinterpret_cast<const char16_t *>(text.utf16()), uint32_t(text.size()));
+    {
+        StrStoreW warmUp;
+        value.writeJson(warmUp, false);
+    }
     for (auto _ : state) {
         StrStoreW out;
         value.writeJson(out, false);
@@ -83,6 +96,7 @@ void Qt_JsonWrite(benchmark::State &state)
 {
     const QByteArray bytes = document().toUtf8();
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    doc.toJson(QJsonDocument::Compact);
     for (auto _ : state) {
         const QByteArray out = doc.toJson(QJsonDocument::Compact);
         benchmark::DoNotOptimize(out.data());

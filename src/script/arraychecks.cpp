@@ -289,9 +289,8 @@ int32_t checkArrayKeysRP(InterpreterW *, ErrorStoreW *, int32_t mode, VariableSt
         return 0;
     if (!data->keys)
         return 1;
-    for (uint32_t i = 0; i < data->keys->inarray; ++i) {
-        const StrStoreExW *key = data->keys->items[i];
-        if (!allowedNames || allowedNames->countTextNoCase(key->getString()) == 0)
+    for (uint32_t i = 0; i < data->keys->size(); ++i) {
+        if (!allowedNames || allowedNames->countTextNoCase(data->keys->c_str(i)) == 0)
             return 0;
     }
     return 1;

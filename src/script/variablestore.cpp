@@ -11,26 +11,20 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <unordered_map>
 
 namespace {
 
-constexpr char16_t kTagIndexOfText[] = u"2011041203: ";
-constexpr char16_t kTagIndexOfTextStore[] = u"2013010900: ";
-constexpr char16_t kTagCountTextMatches[] = u"2017063001: ";
+constexpr std::u16string_view kTagIndexOfText = u"2011041203: ";
+constexpr std::u16string_view kTagIndexOfTextStore = u"2013010900: ";
+constexpr std::u16string_view kTagCountTextMatches = u"2017063001: ";
 constexpr char16_t kErrorNullKey[] = u"2012052500";
 constexpr char16_t kErrorDestructType[] = u"VariableStore::destruct_DATATYPE_100(): not updated for new type?";
 constexpr char16_t kErrorMoveType[] = u"VariableStore::moveFrom(): not updated for new type?";
 
 // Keys of an array get a hash index once there are this many.
 constexpr uint32_t kKeyIndexThreshold = 16;
-
-const StrStoreW &emptyText()
-{
-    static const StrStoreW empty;
-    return empty;
-}
 
 // The text an array element is searched by, or null when it has none.
 const StrStoreW *elementText(VariableStore *element)
@@ -53,11 +47,73 @@ bool textMatches(const StrStoreW &candidate, const char16_t *text, uint32_t leng
 
 } // namespace
 
-// ---- ArrayData ----
+// ---- KeyTable ----
 
-struct VariableStore::ArrayData::KeyIndex {
-    std::unordered_map<std::u16string_view, int> byText;
-};
+size_t VariableStore::KeyTable::hashOf(std::u16string_view key) noexcept
+{
+    return std::hash<std::u16string_view>{}(key);
+}
+
+int VariableStore::KeyTable::find(std::u16string_view key) const
+{
+    if (m_index.empty()) {
+        for (const Entry &entry : m_entries) {
+            if (entry.length == key.size() && text(uint32_t(&entry - m_entries.data())) == key)
+                return int(entry.element);
+        }
+        return -1;
+    }
+    const size_t mask = m_index.size() - 1;
+    for (size_t slot = hashOf(key) & mask;; slot = (slot + 1) & mask) {
+        const uint32_t number = m_index[slot];
+        if (number == 0)
+            return -1;
+        if (text(number - 1) == key)
+            return int(m_entries[number - 1].element);
+    }
+}
+
+void VariableStore::KeyTable::add(std::u16string_view key, uint32_t element)
+{
+    m_entries.push_back(Entry{uint32_t(m_texts.size()), uint32_t(key.size()), element});
+    m_texts.append(key);
+    m_texts.push_back(u'\0');
+    if (m_entries.size() < kKeyIndexThreshold)
+        return;
+    // At most half the slots in use keeps the probe runs short.
+    if (m_index.size() < 2 * m_entries.size())
+        rebuildIndex();
+    else
+        indexEntry(uint32_t(m_entries.size() - 1));
+}
+
+void VariableStore::KeyTable::clear() noexcept
+{
+    m_entries.clear();
+    m_texts.clear();
+    m_index.clear();
+}
+
+void VariableStore::KeyTable::indexEntry(uint32_t entry) noexcept
+{
+    const size_t mask = m_index.size() - 1;
+    size_t slot = hashOf(text(entry)) & mask;
+    while (m_index[slot] != 0)
+        slot = (slot + 1) & mask;
+    m_index[slot] = entry + 1;
+}
+
+void VariableStore::KeyTable::rebuildIndex()
+{
+    size_t wanted = 4 * kKeyIndexThreshold;
+    while (wanted < 4 * m_entries.size())
+        wanted *= 2;
+    m_index.assign(wanted, 0);
+    for (uint32_t i = 0; i < m_entries.size(); ++i)
+        indexEntry(i);
+}
+
+// ---- ArrayData ----
 
 VariableStore::ArrayData::ArrayData() = default;
 VariableStore::ArrayData::~ArrayData() = default;
@@ -68,24 +124,7 @@ int VariableStore::ArrayData::findKey(const char16_t *text, uint32_t length) con
         return -1;
     if (length == 0)
         length = uint32_t(std::char_traits<char16_t>::length(text));
-    return findKey(text, length, true);
-}
-
-int VariableStore::ArrayData::findKey(const char16_t *text, uint32_t length, bool) const
-{
-    if (!keys)
-        return -1;
-    if (m_index) {
-        const auto found = m_index->byText.find(std::u16string_view(text, length));
-        return found == m_index->byText.end() ? -1 : found->second;
-    }
-    const std::u16string_view wanted(text, length);
-    for (uint32_t i = 0; i < keys->inarray; ++i) {
-        const StrStoreExW *entry = keys->items[i];
-        if (entry && entry->view() == wanted)
-            return int(entry->ownerValue);
-    }
-    return -1;
+    return findKey(std::u16string_view(text, length));
 }
 
 int VariableStore::ArrayData::findOrAddKey(const char16_t *text, uint32_t length)
@@ -94,54 +133,21 @@ int VariableStore::ArrayData::findOrAddKey(const char16_t *text, uint32_t length
         throw JyxException(std::u16string_view(kErrorNullKey));
     if (length == 0)
         length = uint32_t(std::char_traits<char16_t>::length(text));
-    const int found = findKey(text, length, true);
+    const std::u16string_view key(text, length);
+    const int found = findKey(key);
     if (found >= 0)
         return found;
-    return addKey(std::make_unique<StrStoreExW>(std::u16string_view(text, length)));
+    if (!keys)
+        keys = std::make_unique<KeyTable>();
+    const uint32_t index = count;
+    keys->add(key, index);
+    elementAt(index);
+    return int(index);
 }
 
 int VariableStore::ArrayData::findOrAddKey(const StrStoreW &key)
 {
     return findOrAddKey(key.getString(), key.getStringLength());
-}
-
-int VariableStore::ArrayData::addKey(std::unique_ptr<StrStoreExW> entry)
-{
-    if (!keys)
-        keys = std::make_unique<PointerArrayManagerT<StrStoreExW>>();
-    const uint32_t index = count;
-    entry->ownerValue = index;
-    StrStoreExW *raw = entry.get();
-    keys->appendPointer(entry.release());
-    elementAt(index);
-    indexKey(raw);
-    return int(index);
-}
-
-void VariableStore::ArrayData::indexKey(const StrStoreExW *entry)
-{
-    if (!m_index) {
-        if (keys->inarray < kKeyIndexThreshold)
-            return;
-        m_index = std::make_unique<KeyIndex>();
-        for (uint32_t i = 0; i < keys->inarray; ++i) {
-            const StrStoreExW *k = keys->items[i];
-            m_index->byText.emplace(k->view(), int(k->ownerValue));
-        }
-        return;
-    }
-    m_index->byText.emplace(entry->view(), int(entry->ownerValue));
-}
-
-const StrStoreExW *VariableStore::ArrayData::findKeyOfElement(uint32_t index) const
-{
-    if (!keys)
-        return nullptr;
-    for (uint32_t i = 0; i < keys->inarray; ++i) {
-        if (keys->items[i] && keys->items[i]->ownerValue == index)
-            return keys->items[i];
-    }
-    return nullptr;
 }
 
 VariableStore *VariableStore::ArrayData::elementAt(uint32_t index)
@@ -176,7 +182,6 @@ VariableStore::VariableStore(const VariableStore &source) : VariableStore()
 
 VariableStore::~VariableStore()
 {
-    delete text;
     if (type >= kFirstPayloadType)
         destruct_DATATYPE_100();
 }
@@ -248,7 +253,7 @@ VariableStore &VariableStore::assignFrom(const VariableStore &source)
     case kUndefined:
         break;
     case kString:
-        ensureText().setStringAndStringLength_NoTerminatingNull(source.stringText().getString(),
+        text.setStringAndStringLength_NoTerminatingNull(source.stringText().getString(),
                                                                 source.stringText().getStringLength());
         break;
     case kInteger:
@@ -299,18 +304,8 @@ void VariableStore::copyArrayFrom(const ArrayData &source)
         }
         copy->count = source.count;
         copy->values.inarray = source.count;
-        if (source.keys) {
-            copy->keys = std::make_unique<PointerArrayManagerT<StrStoreExW>>();
-            copy->keys->updateArrayLength(source.keys->inarray);
-            for (uint32_t i = 0; i < source.keys->inarray; ++i) {
-                const StrStoreExW *key = source.keys->items[i];
-                auto entry = std::make_unique<StrStoreExW>(key->view());
-                entry->ownerValue = key->ownerValue;
-                copy->keys->appendPointer(entry.release());
-            }
-            if (copy->keys->inarray >= kKeyIndexThreshold)
-                copy->indexKey(nullptr);
-        }
+        if (source.keys)
+            copy->keys = std::make_unique<KeyTable>(*source.keys);
     });
     delete static_cast<ArrayData *>(value.p);
     value.p = copy.release();
@@ -341,9 +336,8 @@ void VariableStore::moveFrom(VariableStore &source)
     case kUndefined:
         break;
     case kString:
-        delete text;
-        text = source.text;
-        source.text = nullptr;
+        text.swap(source.text);
+        source.text.clear();
         type = kString;
         source.type = kUndefined;
         break;
@@ -367,29 +361,19 @@ void VariableStore::moveFrom(VariableStore &source)
     }
 }
 
-StrStoreW &VariableStore::ensureText()
-{
-    if (!text)
-        text = new StrStoreW();
-    return *text;
-}
-
 StrStoreW *VariableStore::setEmptyString()
 {
     if (type != kString)
         setType(kString);
-    ensureText().clear();
-    return text;
+    text.clear();
+    return &text;
 }
 
 void VariableStore::setString(const char16_t *chars, uint32_t length)
 {
     if (type != kString)
         setType(kString);
-    if (!text) {
-        text = new StrStoreW(0, size_t(length) + 1);
-    }
-    text->setStringAndStringLength_NoTerminatingNull(chars, length);
+    text.setStringAndStringLength_NoTerminatingNull(chars, length);
 }
 
 JyxProgramStore *VariableStore::setNewProgram()
@@ -410,7 +394,7 @@ SpecificLocationW *VariableStore::getLocation()
 
 const StrStoreW &VariableStore::stringText() const
 {
-    return text ? *text : emptyText();
+    return text;
 }
 
 // ---- conversions ----
@@ -514,54 +498,54 @@ StrStoreW *VariableStore::convertToString()
 {
     switch (type) {
     case kString:
-        return &ensureText();
+        return &text;
     case kInteger: {
         const int32_t v = value.i;
-        formatInteger(ensureText(), v, false);
+        formatInteger(text, v, false);
         break;
     }
     case kFloat: {
         const double v = value.f;
-        formatFloat6(ensureText(), v, false);
+        formatFloat6(text, v, false);
         break;
     }
     default:
         if (type >= kFirstPayloadType)
             destruct_DATATYPE_100();
-        ensureText().clear();
+        text.clear();
         break;
     }
     type = kString;
-    return text;
+    return &text;
 }
 
 StrStoreW *VariableStore::getAsText()
 {
     switch (type) {
     case kString:
-        return &ensureText();
+        return &text;
     case kInteger:
-        formatInteger(ensureText(), value.i, false);
+        formatInteger(text, value.i, false);
         break;
     case kFloat:
-        formatFloat6(ensureText(), value.f, false);
+        formatFloat6(text, value.f, false);
         break;
     default:
-        ensureText().clear();
+        text.clear();
         break;
     }
-    return text;
+    return &text;
 }
 
 StrStoreW *VariableStore::getNumberText()
 {
     if (type == kInteger)
-        formatInteger(ensureText(), value.i, false);
+        formatInteger(text, value.i, false);
     else if (type == kFloat)
-        formatFloat6(ensureText(), value.f, false);
+        formatFloat6(text, value.f, false);
     else
         return nullptr;
-    return text;
+    return &text;
 }
 
 // ---- tests ----
@@ -572,7 +556,7 @@ bool VariableStore::isEmpty() const
     case kUndefined:
         return true;
     case kString:
-        return !text || text->isEmpty();
+        return text.isEmpty();
     case kInteger:
         return value.i == 0;
     case kFloat:
@@ -732,11 +716,11 @@ void VariableStore::trimStrings(int mode)
         VariableStore *element = array->at(i);
         if (!element)
             continue;
-        if (element->isString() && element->text) {
+        if (element->isString()) {
             if (mode == 1)
-                element->text->trim();
+                element->text.trim();
             else
-                element->text->trimAsciiWhiteSpace();
+                element->text.trimAsciiWhiteSpace();
         } else if (element->isArray()) {
             element->trimStrings(mode);
         }

@@ -23,6 +23,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class ErrorStoreW;
 class JyxProgramStore;
@@ -48,29 +50,62 @@ public:
     static constexpr int32_t kErrorFloatDivisionByZero = 2013020400;
     static constexpr char16_t kTextDivisionByZero[] = u"division by 0 (zero)";
 
+    // The keys of an array in insertion order, each naming one element. The
+    // texts share one buffer (each NUL-terminated) and many keys get a hash
+    // index, so a keyed array costs a few blocks instead of several per key
+    // (JSON documents are mostly small objects).
+    class KeyTable {
+    public:
+        uint32_t size() const noexcept { return uint32_t(m_entries.size()); }
+        std::u16string_view text(uint32_t i) const noexcept
+        {
+            return {m_texts.data() + m_entries[i].start, m_entries[i].length};
+        }
+        const char16_t *c_str(uint32_t i) const noexcept { return m_texts.data() + m_entries[i].start; }
+        uint32_t element(uint32_t i) const noexcept { return m_entries[i].element; }
+        // Element index of the key (case-sensitive), or -1.
+        int find(std::u16string_view key) const;
+        // Appends a key that is not in the table yet.
+        void add(std::u16string_view key, uint32_t element);
+        // Forgets every key but keeps the blocks, for reuse.
+        void clear() noexcept;
+
+    private:
+        struct Entry {
+            uint32_t start;
+            uint32_t length;
+            uint32_t element;
+        };
+        static size_t hashOf(std::u16string_view key) noexcept;
+        void indexEntry(uint32_t entry) noexcept;
+        void rebuildIndex();
+
+        std::vector<Entry> m_entries;
+        std::u16string m_texts;
+        // Open addressing over entry numbers + 1 (0 = free); kept only
+        // once there are enough keys for a linear search to cost more.
+        std::vector<uint32_t> m_index;
+    };
+
     // Payload of an array: elements by position (a slot may be a hole) and,
     // optionally, one key per element in insertion order.
     struct ArrayData {
         ArrayData();
         ~ArrayData();
-        PointerArrayManagerT<VariableStore> values;                 // owning; slots may be null
-        std::unique_ptr<PointerArrayManagerT<StrStoreExW>> keys;    // owning; ownerValue = element index
+        PointerArrayManagerT<VariableStore> values;  // owning; slots may be null
+        std::unique_ptr<KeyTable> keys;              // null until the first key
         uint32_t count = 0;  // one more than the highest element index in use
 
-        // Element index of the key (length 0: measured), or -1; linear search
-        // in insertion order, case-sensitive.
+        // Element index of the key (length 0: measured), or -1; in insertion
+        // order, case-sensitive.
         int findKey(const char16_t *text, uint32_t length) const;
-        int findKey(const StrStoreW &key) const { return findKey(key.getString(), key.getStringLength(), true); }
+        int findKey(const StrStoreW &key) const { return findKey(key.view()); }
+        int findKey(std::u16string_view key) const { return keys ? keys->find(key) : -1; }
         // Element index of the key (length 0: measured), adding it (with a
         // new undefined element) when missing. A null text raises
         // "2012052500".
         int findOrAddKey(const char16_t *text, uint32_t length);
         int findOrAddKey(const StrStoreW &key);
-        // Appends the key entry, gives it the index count and a new undefined
-        // element there; returns the index.
-        int addKey(std::unique_ptr<StrStoreExW> entry);
-        // The key entry naming element index, or null.
-        const StrStoreExW *findKeyOfElement(uint32_t index) const;
         // The element at index (null for a hole or past the count).
         VariableStore *at(uint32_t index) const
         {
@@ -81,15 +116,7 @@ public:
         VariableStore *elementAt(uint32_t index);
         // Appends a value at index count and returns it.
         VariableStore *append();
-        uint32_t keyCount() const { return keys ? keys->inarray : 0; }
-        // Many keys get a hash index beside the list (same answers, found
-        // without a linear search); called after a key entry was appended.
-        void indexKey(const StrStoreExW *entry);
-
-    private:
-        int findKey(const char16_t *text, uint32_t length, bool exactLength) const;
-        struct KeyIndex;
-        std::unique_ptr<KeyIndex> m_index;
+        uint32_t keyCount() const { return keys ? keys->size() : 0; }
     };
 
     // Ordinal / case-insensitive order of the two string-set types.
@@ -171,8 +198,8 @@ public:
     bool isStringSet() const noexcept { return type == kStringSetCase || type == kStringSetNoCase; }
     int32_t getInteger() const noexcept { return value.i; }
     double getFloat() const noexcept { return value.f; }
-    // The text store (null when there is none).
-    StrStoreW *getTextStore() const noexcept { return text; }
+    // The text store: a string's text, or a number's cached text form.
+    StrStoreW *getTextStore() const noexcept { return const_cast<StrStoreW_NoPreAlloc *>(&text); }
     // A string's own text (the empty text when it has no store).
     const StrStoreW &stringText() const;
     ArrayData *getArray() const noexcept { return type == kArray ? static_cast<ArrayData *>(value.p) : nullptr; }
@@ -294,7 +321,9 @@ public:
     void setFromSplitText(const char16_t *textPtr, const StrStoreW &separator);
 
 protected:
-    StrStoreW *text = nullptr;  // owned; the string, or a number's cached text
+    // The string, or a number's cached text; held in place (no block of
+    // its own) since every string value has one.
+    StrStoreW_NoPreAlloc text;
     uint8_t type = kUndefined;
     union {
         int32_t i;
@@ -305,7 +334,6 @@ protected:
 private:
     VariableStore &assignFrom(const VariableStore &source);
     void copyArrayFrom(const ArrayData &source);
-    StrStoreW &ensureText();
     bool readJsonValue(JsonReader &reader, bool key);
     bool readJsonArray(JsonReader &reader);
     bool readJsonObject(JsonReader &reader);

@@ -24,11 +24,11 @@ void appendAscii(StrStoreW &out, const char *chars, size_t n)
 
 // The JSON string form: backslash, quote, '/', backspace, form feed, LF, CR
 // and tab escaped; every other unit written as it is.
-void appendJsonString(StrStoreW &out, const StrStoreW &text)
+void appendJsonString(StrStoreW &out, std::u16string_view text)
 {
     out.append(u'"');
-    const char16_t *p = text.getString();
-    const char16_t *end = p + text.getStringLength();
+    const char16_t *p = text.data();
+    const char16_t *end = p + text.size();
     const char16_t *runStart = p;
     for (; p < end; ++p) {
         char16_t escaped;
@@ -123,7 +123,7 @@ void VariableStore::writeJsonTo(StrStoreW &out, int depth) const
 {
     switch (type) {
     case kString:
-        appendJsonString(out, stringText());
+        appendJsonString(out, stringText().view());
         return;
     case kInteger:
         formatInteger(out, value.i, true);
@@ -145,15 +145,14 @@ void VariableStore::writeJsonTo(StrStoreW &out, int depth) const
         out.append(u"null", 4);
         return;
     }
-    if (array->keys) {
+    if (const KeyTable *keys = array->keys.get()) {
         out.append(u'{');
-        for (uint32_t i = 0; i < array->keys->inarray; ++i) {
-            const StrStoreExW *key = array->keys->items[i];
+        for (uint32_t i = 0; i < keys->size(); ++i) {
             if (i > 0)
                 out.append(u',');
-            appendJsonString(out, *key);
+            appendJsonString(out, keys->text(i));
             out.append(u':');
-            const VariableStore *element = array->at(key->ownerValue);
+            const VariableStore *element = array->at(keys->element(i));
             if (element)
                 element->writeJsonTo(out, depth + 1);
             else
@@ -211,17 +210,19 @@ bool VariableStore::readJson(JsonReader &reader, bool key)
 
 namespace {
 
-// Reads the JSON string at p (the opening quote) into target. Runs without
-// escapes are copied whole; a bad escape keeps its backslash, as the
-// support library's reader does. False for a control character or the end
-// of the text before the closing quote.
-bool readJsonString(VariableStore &target, const char16_t *&p)
+// Reads the JSON string at p (the opening quote). A run without escapes is
+// given as it stands in the source; otherwise the text is decoded into a
+// scratch buffer (valid until the next call). A bad escape keeps its
+// backslash, as the support library's reader does. False for a control
+// character or the end of the text before the closing quote; the text read
+// so far is given all the same.
+bool readJsonString(const char16_t *&p, std::u16string_view &out)
 {
     const char16_t *start = ++p;
     while (*p != u'"' && *p != u'\\' && *p >= 0x20 && !(*p >= 0x7F && *p <= 0x9F))
         ++p;
     if (*p == u'"') {
-        target.setString(start, uint32_t(p - start));
+        out = std::u16string_view(start, size_t(p - start));
         ++p;
         return true;
     }
@@ -230,12 +231,12 @@ bool readJsonString(VariableStore &target, const char16_t *&p)
     for (;;) {
         const char16_t c = *p;
         if (c == u'"') {
-            target.setString(text.data(), uint32_t(text.size()));
+            out = text;
             ++p;
             return true;
         }
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-            target.setString(text.data(), uint32_t(text.size()));
+            out = text;
             return false;
         }
         if (c != u'\\') {
@@ -291,14 +292,40 @@ bool readJsonString(VariableStore &target, const char16_t *&p)
     }
 }
 
-// Elements read but not yet placed, one list per nesting level, reused.
-// Sized once: a nested read must not move the lists of the levels above.
-std::vector<std::unique_ptr<VariableStore>> &scratchList(int depth)
+bool readJsonString(VariableStore &target, const char16_t *&p)
 {
-    static thread_local std::vector<std::vector<std::unique_ptr<VariableStore>>> lists(
-        size_t(VariableStore::kMaxNesting) + 1);
-    lists[size_t(depth)].clear();
-    return lists[size_t(depth)];
+    std::u16string_view text;
+    const bool ok = readJsonString(p, text);
+    target.setString(text.data(), uint32_t(text.size()));
+    return ok;
+}
+
+// What a container gathers before it is placed: its elements (and an
+// object's keys), so the payload is allocated once at its exact size
+// instead of growing. One per nesting level, reused; sized once, so a
+// nested read never moves the levels above.
+struct JsonScratch {
+    std::vector<std::unique_ptr<VariableStore>> values;
+    VariableStore::KeyTable keys;
+};
+
+JsonScratch &scratchAt(int depth)
+{
+    static thread_local std::vector<JsonScratch> levels(size_t(VariableStore::kMaxNesting) + 1);
+    JsonScratch &scratch = levels[size_t(depth)];
+    scratch.values.clear();
+    scratch.keys.clear();
+    return scratch;
+}
+
+// Moves the gathered elements into the array's slots.
+void placeElements(VariableStore::ArrayData &array, std::vector<std::unique_ptr<VariableStore>> &read)
+{
+    array.values.reserveSlots(uint32_t(read.size()));
+    for (std::unique_ptr<VariableStore> &element : read)
+        array.values.items[array.values.inarray++] = element.release();
+    array.count = uint32_t(read.size());
+    read.clear();
 }
 
 } // namespace
@@ -353,9 +380,7 @@ bool VariableStore::readJsonArray(JsonReader &reader)
     const char16_t *&p = reader.pos;
     ++p;
     setType(kArray);
-    // Elements are gathered first and placed once, so the slot array is
-    // allocated exactly instead of growing.
-    std::vector<std::unique_ptr<VariableStore>> &read = scratchList(reader.depth);
+    std::vector<std::unique_ptr<VariableStore>> &read = scratchAt(reader.depth).values;
     ++reader.depth;
     bool ok = false;
     for (;;) {
@@ -380,12 +405,7 @@ bool VariableStore::readJsonArray(JsonReader &reader)
         break;
     }
     --reader.depth;
-    ArrayData *array = getArray();
-    array->values.reserveSlots(uint32_t(read.size()));
-    for (std::unique_ptr<VariableStore> &element : read)
-        array->values.items[array->values.inarray++] = element.release();
-    array->count = uint32_t(read.size());
-    read.clear();
+    placeElements(*getArray(), read);
     return ok;
 }
 
@@ -396,10 +416,9 @@ bool VariableStore::readJsonObject(JsonReader &reader)
     const char16_t *&p = reader.pos;
     ++p;
     setType(kArray);
-    ArrayData *array = getArray();
+    JsonScratch &scratch = scratchAt(reader.depth);
     ++reader.depth;
     bool ok = false;
-    VariableStore key;
     for (;;) {
         skipWhiteSpace(p);
         if (*p == u'}') {
@@ -407,14 +426,23 @@ bool VariableStore::readJsonObject(JsonReader &reader)
             ok = true;
             break;
         }
-        if (!key.readJson(reader, true))
+        if (*p != u'"')
+            break;
+        std::u16string_view key;
+        if (!readJsonString(p, key))
             break;
         skipWhiteSpace(p);
         if (*p != u':')
             break;
         ++p;
-        const int index = array->findOrAddKey(key.stringText());
-        if (!array->elementAt(uint32_t(index))->readJson(reader, false))
+        // A repeated key keeps its first place and takes the later value.
+        int index = scratch.keys.find(key);
+        if (index < 0) {
+            index = int(scratch.values.size());
+            scratch.keys.add(key, uint32_t(index));
+            scratch.values.push_back(std::make_unique<VariableStore>());
+        }
+        if (!scratch.values[size_t(index)]->readJson(reader, false))
             break;
         skipWhiteSpace(p);
         if (*p == u',') {
@@ -428,5 +456,9 @@ bool VariableStore::readJsonObject(JsonReader &reader)
         break;
     }
     --reader.depth;
+    ArrayData *array = getArray();
+    if (scratch.keys.size() > 0)
+        array->keys = std::make_unique<KeyTable>(scratch.keys);
+    placeElements(*array, scratch.values);
     return ok;
 }
