@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char16_t kTagRegEx[] = u"2011071700: ";
+constexpr std::u16string_view kTagRegEx = u"2011071700: ";
 constexpr int32_t kErrorInvalidPattern = 2011071700;
 constexpr char16_t kDefaultDateFormat[] = u"ddd',' MMM dd yyyy";
 constexpr char16_t kDefaultTimeFormat[] = u"hh':'mm':'ss tt";

@@ -9,9 +9,9 @@ using JyxToken::JyxTokenClass;
 
 namespace {
 
-constexpr char16_t kTagCallUserFunction[] = u"2011041240: ";
-constexpr char16_t kTagProcessFunctionCall[] = u"2011041239: ";
-constexpr char16_t kTagProcessFunctionValue[] = u"2014052800: ";
+constexpr std::u16string_view kTagCallUserFunction = u"2011041240: ";
+constexpr std::u16string_view kTagProcessFunctionCall = u"2011041239: ";
+constexpr std::u16string_view kTagProcessFunctionValue = u"2014052800: ";
 constexpr char16_t kSuffixDefinition[] = u" for function definition";
 constexpr char16_t kSuffixCall[] = u" for function call";
 constexpr char16_t kSuffixFunctionValue[] = u" for function()";

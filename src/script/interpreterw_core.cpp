@@ -12,8 +12,8 @@ using JyxToken::JyxTokenClass;
 
 namespace {
 
-constexpr char16_t kTagAddTarget[] = u"2011051100: ";
-constexpr char16_t kTagProgressMessage[] = u"2013010700: ";
+constexpr std::u16string_view kTagAddTarget = u"2011051100: ";
+constexpr std::u16string_view kTagProgressMessage = u"2013010700: ";
 constexpr char16_t kSuffixAddTarget[] = u" for addTarget()";
 constexpr char16_t kSuffixProgressMessage[] = u" for ProgressMessage()";
 constexpr int32_t kErrorAddTargetReference = 2012053100;

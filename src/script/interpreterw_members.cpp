@@ -9,7 +9,7 @@ using JyxToken::JyxTokenClass;
 
 namespace {
 
-constexpr char16_t kTagMemberCall[] = u"2013090906: ";
+constexpr std::u16string_view kTagMemberCall = u"2013090906: ";
 constexpr int32_t kErrorUnknownMember = 2012101000;
 
 // Blank: empty, or only white space and no-break spaces.

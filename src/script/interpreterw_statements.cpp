@@ -7,13 +7,13 @@ using JyxToken::JyxTokenClass;
 
 namespace {
 
-constexpr char16_t kTagExecuteStatement[] = u"2012051810: ";
-constexpr char16_t kTagExecuteStatementDiscard[] = u"2011041180: ";
-constexpr char16_t kTagRunStatements[] = u"2011041179: ";
-constexpr char16_t kTagIf[] = u"2011041248: ";
-constexpr char16_t kTagWhile[] = u"2011041271: ";
-constexpr char16_t kTagDoWhile[] = u"2011041235: ";
-constexpr char16_t kTagFor[] = u"2011041237: ";
+constexpr std::u16string_view kTagExecuteStatement = u"2012051810: ";
+constexpr std::u16string_view kTagExecuteStatementDiscard = u"2011041180: ";
+constexpr std::u16string_view kTagRunStatements = u"2011041179: ";
+constexpr std::u16string_view kTagIf = u"2011041248: ";
+constexpr std::u16string_view kTagWhile = u"2011041271: ";
+constexpr std::u16string_view kTagDoWhile = u"2011041235: ";
+constexpr std::u16string_view kTagFor = u"2011041237: ";
 constexpr char16_t kSuffixFor[] = u" for for loop";
 
 } // namespace

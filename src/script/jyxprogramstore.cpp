@@ -9,9 +9,9 @@ namespace {
 
 constexpr char16_t kTextNoMoreTokens[] = u"no more program tokens";
 constexpr char16_t kNoErrorStore[] = u"2013101802";
-constexpr char16_t kTagSkipStatement[] = u"2011041184: ";
-constexpr char16_t kTagSkipBlock[] = u"2011041186: ";
-constexpr char16_t kTagIsVariableReferenceNext[] = u"2011052301: ";
+constexpr std::u16string_view kTagSkipStatement = u"2011041184: ";
+constexpr std::u16string_view kTagSkipBlock = u"2011041186: ";
+constexpr std::u16string_view kTagIsVariableReferenceNext = u"2011052301: ";
 constexpr char16_t kTextStatementBlock[] = u"found token '%s' where { expected to start a statement block";
 constexpr char16_t kTextSkipStatement[] = u"can't find end of skipped single statement; looking for ';'; inpar is ";
 constexpr char16_t kTextSkipBlock[] = u"ran out of tokens trying to skip a block looking for '";
@@ -48,6 +48,8 @@ void JyxProgramStore::freeOwnedParts()
     tokens = nullptr;
     functionList = nullptr;
     source = nullptr;
+    m_firstFunction.clear();
+    m_nextFunction.clear();
     flags &= ~(kOwnsTokens | kOwnsFunctionList | kOwnsSource);
 }
 
@@ -99,11 +101,33 @@ int JyxProgramStore::findFunction(const StrStoreW &name, int start) const
 {
     if (!functionList || start < 0)
         return -1;
+    if (m_nextFunction.size() == functionList->inarray && (flags & kOwnsFunctionList)) {
+        const auto first = m_firstFunction.find(name.view());
+        int entry = first == m_firstFunction.end() ? -1 : first->second;
+        while (entry >= 0 && entry < start)
+            entry = m_nextFunction[size_t(entry)];
+        return entry;
+    }
     for (uint32_t i = uint32_t(start); i < functionList->inarray; ++i) {
         if (functionList->items[i]->view() == name.view())
             return int(i);
     }
     return -1;
+}
+
+void JyxProgramStore::indexFunctionList()
+{
+    m_firstFunction.clear();
+    m_nextFunction.assign(functionList->inarray, -1);
+    // Walked backwards, so each name's entry ends as its first and every
+    // entry links to the one after it.
+    for (int i = int(functionList->inarray) - 1; i >= 0; --i) {
+        auto [it, inserted] = m_firstFunction.try_emplace(functionList->items[i]->view(), i);
+        if (!inserted) {
+            m_nextFunction[size_t(i)] = it->second;
+            it->second = i;
+        }
+    }
 }
 
 // ---- skipping ----

@@ -22,6 +22,9 @@
 #include "support/strstoreexw.h"
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 using JyxTokenArray = PointerArrayManagerT<JyxToken::JyxTokenClass>;
 
@@ -218,6 +221,12 @@ private:
     void tokenize_RefineTokens();
     void tokenize_LinkElseChain(int index);
     void buildFunctionList();
+    // Functions are called by name on every call: the list's first entry of
+    // each name and, per entry, the next one of the same name. Built with
+    // an owned list; a store that borrows a list searches it.
+    void indexFunctionList();
+    std::unordered_map<std::u16string_view, int> m_firstFunction;
+    std::vector<int> m_nextFunction;
     // Nearest live token before / after index (skipping removed slots): its
     // index, or -1.
     int previousIndex(int index) const;

@@ -498,6 +498,7 @@ void JyxProgramStore::buildFunctionList()
         entry->ownerValue = i + 2;
         functionList->appendPointer(entry.release());
     }
+    indexFunctionList();
 }
 
 int JyxProgramStore::previousIndex(int index) const

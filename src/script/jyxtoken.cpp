@@ -10,7 +10,7 @@ namespace {
 constexpr char16_t kTextUnclosedComment[] = u"cannot find the end of a comment; looking for '*/'";
 constexpr char16_t kTextUnclosedString[] = u"missing closing quotation mark for a string";
 constexpr char16_t kTextUnknownCharacter[] = u"cannot determine token type in source \"";
-constexpr char16_t kTagGetNextToken[] = u"2011041183: ";
+constexpr std::u16string_view kTagGetNextToken = u"2011041183: ";
 
 bool isTokenWhiteSpace(char16_t c)
 {

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr char16_t kTagFindValue[] = u"2012051604: ";
-constexpr char16_t kTagFindOrAdd[] = u"2011041209: ";
-constexpr char16_t kTagRemove[] = u"2011041218: ";
-constexpr char16_t kTagFindIndex[] = u"2011041205: ";
+constexpr std::u16string_view kTagFindValue = u"2012051604: ";
+constexpr std::u16string_view kTagFindOrAdd = u"2011041209: ";
+constexpr std::u16string_view kTagRemove = u"2011041218: ";
+constexpr std::u16string_view kTagFindIndex = u"2011041205: ";
 constexpr char16_t kErrorNullName[] = u"2012051808";
 
 std::u16string_view nameView(const char16_t *name, uint32_t length)
