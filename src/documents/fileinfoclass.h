@@ -167,11 +167,13 @@ public:
     int setMessageLineText(msginfoclass *message, uint32_t options);
     int copyEngineExportLines(FileStoreW *store, int32_t result, int kind) const;
     int removeMessageMark(EditDocument *editorDocument, int32_t markNumber, uint32_t options);
-    // Places a message's mark at its line and character (the results window
-    // does this when it lists the message); false when it has no place.
-    bool placeMessageMark(msginfoclass *message);
-    // Rebuilds the message marks of all loaded messages.
-    void rebuildMessageMarks();
+    // Marks every message with a line at its place in the editor text (at
+    // most 10001 marks; the notice once per run when there are more): -8
+    // without an editor document, else 0. The line marks follow.
+    int setMessageMarks();
+    // Moves each marked message to the line its mark now stands on and
+    // tells the engine; nothing without a result.
+    void updateMessageLinesFromMarks();
     int32_t counter(int slot) const;
 
     // ---- type and scheme ----

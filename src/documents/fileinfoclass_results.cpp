@@ -237,7 +237,7 @@ int fileinfoclass::readMessages()
     for (int slot = 0; slot < kCounterCount; ++slot)
         out[slot] = counts[slot];
     messages->isUnchanged = true;
-    rebuildMessageMarks();
+    setMessageMarks();
     return result;
 }
 
@@ -303,28 +303,4 @@ int fileinfoclass::removeMessageMark(EditDocument *editorDocument, int32_t markN
     if (options & 1)
         marks.remove(name);
     return line + 1;
-}
-
-bool fileinfoclass::placeMessageMark(msginfoclass *message)
-{
-    if (!message || !document || message->line <= 0)
-        return false;
-    const int line = message->line - 1;
-    if (line >= document->lineCount())
-        return false;
-    const int character = std::max(message->character - 1, 0);
-    const int offset = document->lineStartOffset(line) + std::min(character, document->lineLength(line));
-    message->markNumber = message->number;
-    return document->markers(0).add(QStringLiteral("mark") + QString::number(message->markNumber), offset, 0);
-}
-
-void fileinfoclass::rebuildMessageMarks()
-{
-    if (!document)
-        return;
-    document->markers(0).clear();
-    for (uint32_t i = 0; i < messages->logicalLength(); ++i) {
-        if (msginfoclass *m = messages->items[i])
-            placeMessageMark(m);
-    }
 }

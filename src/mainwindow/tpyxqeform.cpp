@@ -20,6 +20,7 @@
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/programinfo.h"
 #include "mainwindow/statusbarmessages.h"
+#include "mainwindow/validation/validationcommands.h"
 #include "support/jyxexception.h"
 
 #include <QAbstractEventDispatcher>
@@ -92,6 +93,7 @@ bool TPYXQEForm::construct()
     showSplash();
     setSplashStatus(u"Entering main form constructor...");
     buildLayout();
+    setupResultsWindow();
     installDocumentsHooks();
     makeTabInfos();
     fillAutoEndTagNames(vol.autoEndTagNames);
@@ -162,6 +164,7 @@ void TPYXQEForm::bindCommands()
         {cmd::ViewRefreshMainWindow, [this] { repaint(); }},
     };
     m_commands.bind(bindings);
+    bindResultsCommands();
 }
 
 bool TPYXQEForm::running() const

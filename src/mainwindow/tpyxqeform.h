@@ -37,6 +37,8 @@ class QTreeWidget;
 class QsciDocument;
 class QsciScintilla;
 class StatusBarMessages;
+class ResultsWindow;
+class ValidationCommands;
 
 class TPYXQEForm : public QMainWindow,
                    public MainWindowPort,
@@ -132,6 +134,35 @@ public:
     CommandRegistry &commands() { return m_commands; }
     // Copies the program information to the clipboard and says so.
     void copyProgramInfoToClipboard();
+
+    // ---- results window and validation (results/, validation/) ----
+    ResultsWindow &resultsWindow() { return *m_resultsWindow; }
+    ValidationCommands &validation() { return *m_validation; }
+    // Validates the current or a given document (flags of
+    // ValidationCommands): -2 while shutting down, 1 when the current
+    // document is empty, else 0.
+    int ValidateIt(QObject *sender, fileinfoclass *doc, int32_t mode, uint32_t flags);
+    // Fills the results window for the document (null: the current one)
+    // when it is shown; with new results and the jump option, goes to the
+    // first error or warning (value: 0x40 leaves the focus where it is).
+    void refreshResultsForDocument(fileinfoclass *doc, uint32_t flags, int value);
+    // View > Windows > Results.
+    void ViewWindowsResultsClick();
+    // Set while Reload All reloads documents.
+    bool reloadingAll = false;
+    int updateResultsWindow(fileinfoclass *doc, uint32_t options) override;
+    bool clearResultViewsOf(fileinfoclass *doc) override;
+    bool resultsListShowsOther(fileinfoclass *doc) override;
+    ResultsPage activeResultsPage() override;
+    bool resultsPageVisible(ResultsPage page) override;
+    void goToNextMessage(uint32_t options) override;
+    void showStandardNotice(uint32_t flags) override;
+    void showMessageCountsInStatusBar() override;
+    // The Open Documents list: rows follow the documents (options 1 add, 2
+    // remove, 4 refresh, 8 sort); the whole list rebuilt (flag 1: also while
+    // its panel is hidden).
+    void updateOpenedDocumentsList(fileinfoclass *doc, uint32_t options) override;
+    void refreshOpenedDocumentsList(uint32_t flags);
 
     // ---- CommandQueuePort ----
     bool provides(Target target) const override
@@ -229,6 +260,11 @@ private:
     bool loadEngine();
 
     void makeTabInfos();
+    void setupResultsWindow();
+    void bindResultsCommands();
+
+    ResultsWindow *m_resultsWindow = nullptr;
+    std::unique_ptr<ValidationCommands> m_validation;
 
     // The document editor view that last received the focus.
     QsciScintilla *m_currentEditView = nullptr;

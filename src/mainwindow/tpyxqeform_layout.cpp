@@ -22,7 +22,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <Qsci/qscidocument.h>
 #include <Qsci/qsciscintilla.h>
@@ -47,12 +47,23 @@ QWidget *panel(const char16_t *name, QWidget *content = nullptr)
     return p;
 }
 
-QTreeWidget *listView(const char16_t *name, const QStringList &columns)
+// Lists and trees are item views; the results window puts its models under
+// them.
+QTreeView *listView(const char16_t *name)
 {
-    auto *view = named(new QTreeWidget, name);
+    auto *view = named(new QTreeView, name);
     view->setRootIsDecorated(false);
-    view->setHeaderLabels(columns);
+    view->setUniformRowHeights(true);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
+}
+
+QTreeView *treeView(const char16_t *name)
+{
+    auto *view = named(new QTreeView, name);
+    view->setHeaderHidden(true);
+    view->setUniformRowHeights(true);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return view;
 }
@@ -186,26 +197,24 @@ QWidget *TPYXQEForm::buildEditors()
 QWidget *TPYXQEForm::buildResultsWindow()
 {
     ResultsPageControl = named(new QTabWidget, u"ResultsPageControl");
-    const QStringList messageColumns{u"Type"_qs, u"Line"_qs, u"Message"_qs};
-
     MessagesPanel = named(new QLabel(QString::fromUtf16(kMessagesPlacard)), u"MessagesPanel");
     MessagesPanel->setTextFormat(Qt::PlainText);
     MessagesPanel->setAlignment(Qt::AlignCenter);
     MessagesPanel->setWordWrap(true);
     auto *mainSheet = panel(u"MessagesSheet", MessagesPanel);
-    auto *resultsList = listView(u"ResultsListView", messageColumns);
+    auto *resultsList = listView(u"ResultsListView");
     resultsList->hide();
     mainSheet->layout()->addWidget(resultsList);
     ResultsPageControl->addTab(mainSheet, u"Main"_qs);
-    ResultsPageControl->addTab(panel(u"ErrorsSheet", listView(u"ErrorsListView", messageColumns)), u"Errors"_qs);
-    ResultsPageControl->addTab(panel(u"WarningsSheet", listView(u"WarningsListView", messageColumns)),
+    ResultsPageControl->addTab(panel(u"ErrorsSheet", listView(u"ResultsErrorsListView")), u"Errors"_qs);
+    ResultsPageControl->addTab(panel(u"WarningsSheet", listView(u"ResultsWarningsListView")),
                                u"Warnings"_qs);
-    ResultsPageControl->addTab(panel(u"LineSheet", listView(u"ResultsLineListView", messageColumns)), u"Line"_qs);
-    ResultsPageControl->addTab(panel(u"GroupedSheet", named(new QTreeWidget, u"ResultsTreeViewNew")),
+    ResultsPageControl->addTab(panel(u"LineSheet", listView(u"ResultsLineListView")), u"Line"_qs);
+    ResultsPageControl->addTab(panel(u"GroupedSheet", treeView(u"ResultsTreeViewNew")),
                                u"Grouped"_qs);
-    ResultsPageControl->addTab(panel(u"AccessibilitySheet", named(new QTreeWidget, u"AccessibilityTreeView")),
+    ResultsPageControl->addTab(panel(u"AccessibilitySheet", treeView(u"AccessibilityTreeView")),
                                u"Accessibility"_qs);
-    ResultsPageControl->addTab(panel(u"StylesSheet", named(new QTreeWidget, u"StylesTreeView")), u"Styles"_qs);
+    ResultsPageControl->addTab(panel(u"StylesSheet", treeView(u"StyleMessagesTreeView")), u"Styles"_qs);
 
     auto *linksSheet = panel(u"LinksSheet");
     auto *linksRow = new QHBoxLayout;
@@ -214,7 +223,7 @@ QWidget *TPYXQEForm::buildResultsWindow()
     for (const char *name : {cmd::LinksPlayBtn, cmd::LinksStopBtn, cmd::LinksNetworkOptionsBtn, cmd::LinksHelpBtn})
         linksToolbar->addAction(m_commands.action(name));
     linksRow->addWidget(linksToolbar);
-    linksRow->addWidget(listView(u"LinksListView", {u"Order"_qs, u"Link"_qs, u"Absolute URL"_qs, u"Type"_qs}), 1);
+    linksRow->addWidget(listView(u"LinksListView"), 1);
     static_cast<QVBoxLayout *>(linksSheet->layout())->addLayout(linksRow, 1);
     auto *linksPanel = named(new QLabel, u"LinksPanel");
     linksPanel->setTextFormat(Qt::PlainText);
@@ -222,7 +231,7 @@ QWidget *TPYXQEForm::buildResultsWindow()
     ResultsPageControl->addTab(linksSheet, u"Links"_qs);
 
     auto *structure = named(new QSplitter, u"StructureSplitter");
-    structure->addWidget(listView(u"TagCountListView", {u"Tag"_qs, u"Count"_qs}));
+    structure->addWidget(listView(u"TagCountListView"));
     structure->addWidget(readOnlyView(u"LMDStructureEdit"));
     ResultsPageControl->addTab(panel(u"StructureSheet", structure), u"Structure"_qs);
     auto *scratch = named(new QSplitter, u"ScratchSplitter");
@@ -260,7 +269,7 @@ void TPYXQEForm::buildDocks()
         {u"Shell1DockablePanelSPX", u"Shell 1", Qt::LeftDockWidgetArea, panel(u"Shell1Panel")},
         {u"Shell2DockablePanelSPX", u"Shell 2", Qt::LeftDockWidgetArea, panel(u"Shell2Panel")},
         {u"OpenDockablePanelSPX", u"Open Documents", Qt::RightDockWidgetArea,
-         listView(u"OpenedListView", {u"Name"_qs, u"Parser"_qs, u"Results"_qs, u"Full Name"_qs})},
+         listView(u"OpenedListView")},
         {u"StructureDockablePanelSPX", u"Document Structure", Qt::RightDockWidgetArea,
          readOnlyView(u"LMDStructureEdit2")},
         {u"WebBrowserPanelSPX", u"Web Browser Window", Qt::BottomDockWidgetArea, panel(u"WBPanel")},

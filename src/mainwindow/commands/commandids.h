@@ -60,6 +60,7 @@
     M(MenuBar, ValidateMenu, "&Validate") \
     M(MenuBar, Options, "&Options") \
     M(Options, OptionsValidatorEngineSubmenu, "Validator &Engine") \
+    M(Options, OptionsDefaultValidationMode, "Default &Validation Mode") \
     M(Options, OptionsHTMLConfiguration, "&Configuration") \
     M(Options, OptionsValidatorEngineOptionsEdit, "Edit Engine &Files") \
     M(Options, OptionsInserters, "&Inserters") \

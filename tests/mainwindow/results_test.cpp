@@ -1,0 +1,345 @@
+// The results window and the validation commands on real widgets with the
+// real engine: tabs and counts after validating, sorting by each column,
+// selecting a message, next and previous message, the structure tab, the
+// Open Documents list, Validate All with a failing run and the mode
+// drop-down.
+#include "core/engineentrypoints.h"
+#include "core/prgclass.h"
+#include "documents/editor/editdocument.h"
+#include "documents/fileinfoclass.h"
+#include "documents/results/resultsort.h"
+#include "documents/schemes/parserclass.h"
+#include "documents/tabinfoclass.h"
+#include "mainwindow/commands/commandids.h"
+#include "mainwindow/results/resultswindow.h"
+#include "mainwindow/tpyxqeform.h"
+#include "mainwindow/validation/validationcommands.h"
+#include "mainwindow/views/viewflags.h"
+#include "qx_test.h"
+#include "recording_responder.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+// A page with errors and warnings on known lines.
+constexpr const char *kPage = "<!DOCTYPE html>\n"
+                              "<html lang=\"en\">\n"
+                              "<head><title>t</title></head>\n"
+                              "<body>\n"
+                              "<p>one\n"
+                              "<blink>two</blink>\n"
+                              "<img src=\"a.png\">\n"
+                              "<table><tr><td>x</td></tr></table>\n"
+                              "<p align=\"center\">three</p>\n"
+                              "</body>\n"
+                              "</html>\n";
+
+// Fails the engine run of every job whose number is in failingRuns.
+PYXRunJobFn g_realRunJob = nullptr;
+int g_runs = 0;
+std::vector<int> g_failingRuns;
+int32_t countingRunJob(intptr_t window, int32_t configuration, int32_t job, int32_t options)
+{
+    ++g_runs;
+    for (int n : g_failingRuns) {
+        if (n == g_runs)
+            return -1;
+    }
+    return g_realRunJob(window, configuration, job, options);
+}
+
+class ResultsWindowTest : public qxtest::QxTest {
+protected:
+    void SetUp() override
+    {
+        QxTest::SetUp();
+        m_program = std::make_unique<prgclass>(&prg);
+        prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+        prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+        parserSchemes().clear();
+        addDefaultParserSchemes(&parserSchemes());
+        form = std::make_unique<TPYXQEForm>();
+        ASSERT_TRUE(form->construct());
+        form->idlePass();
+        results = &form->resultsWindow();
+        // Grouped, style and accessibility messages are listed on Main too.
+        prg->ifc->flags2 |= 0x10 | 0x40 | 0x1000;
+    }
+    void TearDown() override
+    {
+        if (g_realRunJob)
+            pyx.PYXRunJob = g_realRunJob;
+        g_realRunJob = nullptr;
+        form.reset();
+        parserSchemes().clear();
+        m_program.reset();
+        prg = nullptr;
+        QxTest::TearDown();
+    }
+    fileinfoclass *open(const QString &name, const QByteArray &text)
+    {
+        auto *doc = new fileinfoclass(&prg->vol->openDocuments);
+        const StrStoreW path(writeFile(name, text));
+        doc->loadFile(path);
+        doc->path = path;
+        doc->hasDiskFile = true;
+        doc->assignScheme();
+        prg->vol->openDocuments.appendPointer(doc);
+        tabinfoclass::AddNewTabNew(&tabInfoList(), &prg->vol->openDocuments, doc);
+        form->LMDTabControl1->setCurrentIndex(form->LMDTabControl1->count() - 1);
+        doc->document->showInView(form->LMDEdit1);
+        return doc;
+    }
+    void trigger(const char *command) { form->commands().action(command)->trigger(); }
+    QTreeView *mainList() const { return results->messageList(ResultsWindow::kMain); }
+    QString tabText(ResultsWindow::Page page) const
+    {
+        return form->ResultsPageControl->tabText(form->ResultsPageControl->indexOf(results->sheet(page)));
+    }
+    void failRuns(std::vector<int> runs)
+    {
+        g_realRunJob = pyx.PYXRunJob;
+        g_runs = 0;
+        g_failingRuns = std::move(runs);
+        pyx.PYXRunJob = &countingRunJob;
+    }
+
+    qxtest::RecordingResponder boxes;
+    std::unique_ptr<prgclass> m_program;
+    std::unique_ptr<TPYXQEForm> form;
+    ResultsWindow *results = nullptr;
+};
+
+} // namespace
+
+TEST_F(ResultsWindowTest, PlaceholderValidatesAndTheTabsShowTheCounts)
+{
+    fileinfoclass *doc = open(u"page.html"_qs, kPage);
+    form->updateResultsWindow(doc, 0x2);
+    EXPECT_FALSE(form->MessagesPanel->isHidden());
+    EXPECT_EQ(form->MessagesPanel->text(),
+              u"You must first validate the document (F6 or click here) to see the messages."_qs);
+    EXPECT_EQ(tabText(ResultsWindow::kErrors), u"Errors"_qs);
+
+    QTest::mouseClick(form->MessagesPanel, Qt::LeftButton);
+    ASSERT_GE(doc->resultHandle, 0) << "a click on the placeholder validates";
+    EXPECT_TRUE(form->MessagesPanel->isHidden());
+    ResultListModel *model = results->listModel(mainList());
+    const int32_t errors = doc->counter(21);
+    const int32_t warnings = doc->counter(22);
+    EXPECT_GT(errors + warnings, 0);
+    EXPECT_EQ(model->rowCount(), doc->counter(1) + doc->counter(2) + doc->counter(3) + doc->counter(4));
+    EXPECT_EQ(model->tag(), doc);
+    EXPECT_EQ(tabText(ResultsWindow::kErrors), u"Errors ("_qs + QString::number(errors) + u")"_qs);
+    EXPECT_EQ(tabText(ResultsWindow::kWarnings), u"Warnings ("_qs + QString::number(warnings) + u")"_qs);
+    EXPECT_TRUE(form->StatusTextStatusBarLabel->text().contains(u" warning"_qs));
+
+    results->setActivePage(ResultsWindow::kErrors);
+    EXPECT_EQ(results->listModel(results->messageList(ResultsWindow::kErrors))->rowCount(), errors);
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QString text = model->data(model->index(r, 2), Qt::DisplayRole).toString();
+        EXPECT_FALSE(text.isEmpty());
+    }
+
+    // Cleared results bring the placeholder and the plain captions back.
+    trigger(cmd::ResultsListClear);
+    form->updateResultsWindow(doc, 0x2);
+    results->setActivePage(ResultsWindow::kMain);
+    EXPECT_EQ(tabText(ResultsWindow::kErrors), u"Errors"_qs);
+    EXPECT_FALSE(form->MessagesPanel->isHidden());
+}
+
+TEST_F(ResultsWindowTest, HeaderClicksSortEachColumnBothWays)
+{
+    fileinfoclass *doc = open(u"page.html"_qs, kPage);
+    trigger(cmd::ToolsValidate);
+    ResultListModel *model = results->listModel(mainList());
+    ASSERT_GT(model->rowCount(), 2);
+    QHeaderView *header = mainList()->header();
+    for (int column = 0; column < 3; ++column) {
+        for (int click = 0; click < 2; ++click) {
+            emit header->sectionClicked(column);
+            const int32_t state = doc->resultsSortState;
+            EXPECT_TRUE(state & resultsort::kSortingOn);
+            EXPECT_EQ(bool(state & resultsort::kAscending), click == 0) << "column " << column;
+            for (int r = 1; r < model->rowCount(); ++r)
+                EXPECT_LE(resultsort::compareMessageRows(model->row(r - 1), model->row(r), state), 0)
+                    << "column " << column << " click " << click << " row " << r;
+        }
+    }
+    // A new fill of the same document keeps the chosen order.
+    const int32_t state = doc->resultsSortState;
+    form->updateResultsWindow(doc, 0x2);
+    EXPECT_EQ(doc->resultsSortState, state);
+    for (int r = 1; r < model->rowCount(); ++r)
+        EXPECT_LE(resultsort::compareMessageRows(model->row(r - 1), model->row(r), state), 0);
+}
+
+TEST_F(ResultsWindowTest, SelectingAMessageMovesTheCaretAndKeysWalkTheList)
+{
+    open(u"page.html"_qs, kPage);
+    prg->ifc->flags2 &= ~viewflags::kJumpToFirst;
+    trigger(cmd::ToolsValidate);
+    ResultListModel *model = results->listModel(mainList());
+    ASSERT_GT(model->rowCount(), 1);
+
+    trigger(cmd::ViewNextMessage);
+    ASSERT_EQ(mainList()->selectionModel()->selectedRows().value(0).row(), 0);
+    const msginfoclass *first = model->messageAt(0);
+    ASSERT_TRUE(first);
+    if (first->line > 0) {
+        int line = -1, index = -1;
+        form->LMDEdit1->getCursorPosition(&line, &index);
+        EXPECT_EQ(line, first->line - 1);
+        if (first->character > 0)
+            EXPECT_EQ(index, first->character - 1);
+    }
+    trigger(cmd::ViewNextMessage);
+    EXPECT_EQ(mainList()->selectionModel()->selectedRows().value(0).row(), 1);
+    trigger(cmd::ViewPreviousMessage);
+    trigger(cmd::ViewPreviousMessage);
+    EXPECT_EQ(mainList()->selectionModel()->selectedRows().value(0).row(), model->rowCount() - 1)
+        << "previous from the first row wraps to the last";
+    trigger(cmd::ViewNextMessage);
+    EXPECT_EQ(mainList()->selectionModel()->selectedRows().value(0).row(), 0) << "next from the last row wraps";
+
+    // Errors and warnings only: past the last one nothing changes.
+    msginfoclass comment;
+    comment.kind = msginfoclass::kComment;
+    ResultListModel::Row extra;
+    extra.texts = {u"Comment"_qs, u"1"_qs, u"c"_qs};
+    extra.data = &comment;
+    model->appendRow(extra);
+    const int last = model->rowCount() - 2;
+    mainList()->selectionModel()->setCurrentIndex(model->index(last, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    results->goToNextMessage(0x2);
+    EXPECT_EQ(mainList()->selectionModel()->selectedRows().value(0).row(), last);
+
+    // The Line tab switches to Main for Next Message.
+    prg->ifc->flags4 |= viewflags::kTabLine;
+    results->applyResultsTabVisibility();
+    results->setActivePage(ResultsWindow::kLine);
+    trigger(cmd::ViewNextMessage);
+    EXPECT_EQ(results->activePage(), ResultsWindow::kMain);
+}
+
+TEST_F(ResultsWindowTest, StructureTabCountsElements)
+{
+    fileinfoclass *doc = open(u"page.html"_qs, kPage);
+    prg->ifc->flags3 |= viewflags::kTabStructure;
+    results->applyResultsTabVisibility();
+    results->setActivePage(ResultsWindow::kStructure);
+    EXPECT_EQ(results->fillTagCountList(doc, 0x2), 1) << "no result yet";
+    trigger(cmd::ToolsValidate);
+    ResultListModel *tags = results->tagCountModel();
+    ASSERT_GT(tags->rowCount(), 0);
+    EXPECT_EQ(tags->tag(), doc);
+    bool sawParagraph = false;
+    for (int r = 0; r < tags->rowCount(); ++r) {
+        const ResultListModel::Row &row = tags->row(r);
+        if (row.texts[0] != u"p"_qs)
+            continue;
+        sawParagraph = true;
+        EXPECT_EQ(row.texts[2], u"2"_qs) << "two p start tags";
+        EXPECT_EQ(row.texts[3], u"1"_qs) << "one p end tag";
+        EXPECT_EQ(row.texts[4], u"50.00"_qs);
+    }
+    EXPECT_TRUE(sawParagraph);
+    EXPECT_EQ(results->fillTagCountList(doc, 0), 2) << "the same document is not filled twice";
+    emit results->tagCountList()->header()->sectionClicked(1);
+    EXPECT_EQ(doc->tagCountSortState, 32);
+}
+
+TEST_F(ResultsWindowTest, OpenDocumentsListFollowsTheDocuments)
+{
+    fileinfoclass *a = open(u"b.html"_qs, kPage);
+    fileinfoclass *b = open(u"a.html"_qs, "<p>x\n");
+    results->refreshOpenedDocumentsList(1);
+    ResultListModel *list = results->openedModel();
+    ASSERT_EQ(list->rowCount(), 2);
+    EXPECT_EQ(list->documentAt(0), b) << "sorted by name";
+    EXPECT_EQ(list->row(0).texts[3], b->getString(0xA).toQString());
+
+    form->ValidateIt(nullptr, a, -1, ValidationCommands::kGiven | ValidationCommands::kBackground);
+    form->updateOpenedDocumentsList(a, 4);
+    EXPECT_TRUE(list->row(list->rowsOfDocument(a).value(0)).texts[2].contains(u"e,"_qs));
+    emit results->openedList()->header()->sectionClicked(2);
+    EXPECT_EQ(prg->ifc->openedFilesSortBy, 16);
+    EXPECT_EQ(list->documentAt(1), b) << "documents without a result come last";
+
+    form->updateOpenedDocumentsList(a, 2);
+    EXPECT_EQ(list->rowCount(), 1);
+    form->updateOpenedDocumentsList(a, 4 | 8);
+    EXPECT_EQ(list->rowCount(), 2) << "a refresh adds a missing row";
+}
+
+TEST_F(ResultsWindowTest, ValidateAllNeverCountsAFailedRun)
+{
+    fileinfoclass *one = open(u"one.html"_qs, kPage);
+    open(u"two.html"_qs, kPage);
+    ASSERT_TRUE(one->isValidatable()) << one->type << " " << one->getString(0xA).toQString().toStdString();
+    fileinfoclass *text = open(u"three.txt"_qs, "plain\n");
+    ASSERT_FALSE(text->isValidatable());
+    fileinfoclass *current = form->getCurrentFileInfo();
+    prg->ifc->flags4 |= viewflags::kValidateAllSummary;
+    failRuns({2});
+    boxes.script(JyxID::kOk); // the failed engine call's box
+    boxes.script(JyxID::kOk, false);
+    trigger(cmd::ToolsValidateAll);
+    const BoxDescription box = boxes.last();
+    EXPECT_EQ(box.title, u"PYX Quillox: Validate All Results"_qs);
+    EXPECT_TRUE(box.content.startsWith(u"1 document validated\n2 documents can't be validated\n"_qs))
+        << box.content.toStdString();
+    EXPECT_TRUE(box.verificationChecked || !box.verificationText.isEmpty());
+    EXPECT_FALSE(prg->ifc->flags4 & viewflags::kValidateAllSummary) << "unchecking the box turns the summary off";
+    EXPECT_EQ(form->getCurrentFileInfo(), current);
+}
+
+TEST_F(ResultsWindowTest, ModeDropDownValidatesWithTheChosenMode)
+{
+    fileinfoclass *doc = open(u"page.html"_qs, kPage);
+    QMenu *menu = form->commands().menu(cmd::ValidateMenu);
+    emit menu->aboutToShow();
+    QStringList captions;
+    for (QAction *a : menu->actions())
+        captions.append(a->isSeparator() ? u"-"_qs : a->text());
+    ASSERT_GE(captions.size(), 4);
+    EXPECT_EQ(captions[0], u"Use &Default Validation Mode"_qs);
+    EXPECT_EQ(captions[1], u"Full"_qs);
+    EXPECT_TRUE(captions.contains(u"Validate &Current Document"_qs));
+    EXPECT_TRUE(menu->actions()[0]->isChecked());
+
+    QAction *mode = nullptr;
+    for (QAction *a : menu->actions()) {
+        if (a->property("validationMode").toInt() == 1)
+            mode = a;
+    }
+    ASSERT_TRUE(mode) << "the engine names further modes";
+    mode->trigger();
+    EXPECT_EQ(doc->getValidationMode(), 1);
+    EXPECT_GE(doc->resultHandle, 0);
+    emit menu->aboutToShow();
+    for (QAction *a : menu->actions()) {
+        if (a->property("validationMode").isValid())
+            EXPECT_EQ(a->isChecked(), a->property("validationMode").toInt() == 1) << a->text().toStdString();
+    }
+    EXPECT_EQ(captions.count(u"Validate &Current Document"_qs), 1) << "fixed commands are added once";
+}
+
+TEST_F(ResultsWindowTest, EmptyDocumentIsRefused)
+{
+    open(u"empty.html"_qs, "  \n\n");
+    boxes.script(JyxID::kNo);
+    EXPECT_EQ(form->ValidateIt(nullptr, nullptr, -1, ValidationCommands::kCurrent), 1);
+    EXPECT_EQ(boxes.last().title, u"PYX Quillox: Open Document Now?"_qs);
+}
