@@ -10,6 +10,8 @@
 #include "core/jyxtdinfo.h"
 #include "core/mainwindowport.h"
 #include "core/prgclass.h"
+#include "core/shellintegration.h"
+#include "core/updatecheck.h"
 #include "engine/engine_ids.h"
 #include "support/linkpaths.h"
 #include "support/numbertext.h"
@@ -161,8 +163,7 @@ bool editorOptions(Entry &e)
 
 bool registerAssociations(Entry &e)
 {
-    if (provided(e, {Target::FileAssociations}))
-        e.port->registerFileAssociations(1);
+    registerFileAssociations(e.port ? e.port->messageBoxOwner() : nullptr, true, false);
     return false;
 }
 
@@ -173,12 +174,10 @@ bool bringToFront(Entry &e)
     return false;
 }
 
-bool removeAssociations(Entry &e)
+bool removeAssociations(Entry &)
 {
-    if (provided(e, {Target::FileAssociations}))
-        e.port->removeFileAssociations(0);
-    if (provided(e, {Target::ViewSourceEditor}))
-        e.port->restoreViewSourceEditor(1);
+    removeFileAssociations(nullptr, false);
+    restoreIEViewSourceEditor(nullptr, true);
     return false;
 }
 
@@ -262,25 +261,22 @@ bool startupTips(Entry &e)
 
 bool askForUpdateCheck(Entry &e)
 {
-    if (!provided(e, {Target::UpdateCheck}))
-        return false;
     JyxTDInfo info;
     info.setFooterInformation(kUpdateQuestionFooter, 0);
     const int32_t answer =
-        JyxTaskDialogMBW(e.port->messageBoxOwner(), kUpdateQuestionContent, kUpdateQuestionTitle,
+        JyxTaskDialogMBW(e.port ? e.port->messageBoxOwner() : nullptr, kUpdateQuestionContent, kUpdateQuestionTitle,
                          JyxMB::kYesNo | JyxMB::kIconQuestion | JyxMB::kSetForeground, kUpdateQuestionInstruction, &info);
     if (answer == JyxID::kYes)
-        e.port->checkForUpdates(kUpdateCheckAsked);
+        checkForUpdates(nullptr, kUpdateCheckAsked);
     else if (pyx.PYXSetInteger3)
         pyx.PYXSetInteger3(id::kUpdateCheckNote, id::kUpdateCheckAnswered);
     e.vol.runFlags &= ~volatileclass::kSuggestUpdateCheck;
     return false;
 }
 
-bool updateCheck(Entry &e, uint32_t callerFlags)
+bool updateCheck(Entry &, uint32_t callerFlags)
 {
-    if (provided(e, {Target::UpdateCheck}))
-        e.port->checkForUpdates(callerFlags);
+    checkForUpdates(nullptr, callerFlags);
     return false;
 }
 bool updateCheck2(Entry &e) { return updateCheck(e, kUpdateCheck2); }

@@ -1,7 +1,7 @@
 /*
  * What the command queue needs of the windows above the core: bringing the
  * main window forward, opening documents in tabs, the option dialogs, the
- * batch wizard, tips, update and file-time checks, the browser panel and the
+ * batch wizard, tips, the file-time check, the browser panel and the
  * Links view. The main form implements it and installs itself; a command
  * whose target this build does not provide (provides() false) writes one
  * debug-log line and does nothing else. Operations have empty defaults so an
@@ -22,11 +22,8 @@ public:
         ConfigurationEditor, // openConfigurationEditor
         EditorOptions,       // showEditorOptions
         BatchWizard,         // the batch wizard members
-        FileAssociations,    // registerFileAssociations, removeFileAssociations
-        ViewSourceEditor,    // restoreViewSourceEditor
         Tips,                // showTip
         StartupTips,         // showStartupTips
-        UpdateCheck,         // checkForUpdates
         FileTimeCheck,       // checkFileChangedOnDisk
         WebBrowserPanel,     // maximizeWebBrowserPanel
         LinksView,           // refreshLinksTabIcon, refreshLinksList, updateLinkCheckButtons
@@ -71,18 +68,12 @@ public:
     virtual void setBatchStatusText(const QString & /*text*/) {}
     virtual void showBatchOptions() {}
 
-    virtual void registerFileAssociations(uint32_t /*option*/) {}
-    virtual void removeFileAssociations(uint32_t /*option*/) {}
-    virtual void restoreViewSourceEditor(uint32_t /*option*/) {}
-
     // Shows one tip (no owner) when `bit` is set in *tipFlags and the main
     // window is ready; the tip window clears the bit when the user turns the
     // tip off.
     virtual void showTip(const QString & /*text*/, uint32_t * /*tipFlags*/, uint32_t /*bit*/) {}
     virtual void showStartupTips() {}
 
-    // The full update check with the caller's flags.
-    virtual void checkForUpdates(uint32_t /*callerFlags*/) {}
     virtual void checkFileChangedOnDisk(uint32_t /*flags*/) {}
     virtual void maximizeWebBrowserPanel() {}
 

@@ -62,8 +62,9 @@ public:
     virtual void setDynamicHelpTimerEnabled(bool) {}
     virtual void closeTipsWindow() {}
     virtual void setStatusText(const QString &, uint32_t) {}
-    // Releases the update checks' clients and streams.
-    virtual void releaseUpdateChecks() {}
+    // Releases the update checks' clients and streams (by default the
+    // core's own, see updatecheck.h).
+    virtual void releaseUpdateChecks();
 
     // The batch wizard.
     virtual bool batchWizardBusy() const { return false; }
@@ -76,8 +77,8 @@ public:
     virtual void saveAndDeleteBatchWizard() {}
 
     // A pending update download.
-    virtual bool updateDownloadInProgress() const { return false; }
-    virtual void cancelUpdateDownload() {}
+    virtual bool updateDownloadInProgress() const;
+    virtual void cancelUpdateDownload();
 
     // The editor configuration's font := the main editor view's font.
     virtual void storeEditorFont() {}

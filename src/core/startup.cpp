@@ -1,5 +1,8 @@
 #include "core/startup.h"
 
+#include "core/autoupdateclass.h"
+#include "core/shellintegration.h"
+
 #include "core/editorsettings.h"
 #include "core/jyxtaskdialog.h"
 #include "core/jyxtdinfo.h"
@@ -190,14 +193,21 @@ int32_t checkPendingUpdate(const StartupServices &services)
         reg.readString(QStringView(kUpdateFileValue), file, 0);
         reg.readInteger(QStringView(kUpdateVersionValue), version, 0);
         const QString path = file.toQString();
-        if (version > productinfo::kVersionNumber && !path.isEmpty() && QFile::exists(path)) {
-            if (services.installDownloadedUpdate && services.installDownloadedUpdate(path, version))
+        // Only a file in the private update folder is ever run or deleted:
+        // the value is a path the program wrote there itself.
+        const bool ours = isInUpdateFolder(path);
+        if (version > productinfo::kVersionNumber && ours && QFile::exists(path)) {
+            const bool started = services.installDownloadedUpdate ? services.installDownloadedUpdate(path, version)
+                                                                  : installPendingUpdateAtStartup(path, version);
+            if (started)
                 result = kStartupUpdateInstallerStarted;
         } else {
             if (version == productinfo::kVersionNumber)
                 prg->ifc->flags5 &= ~interfaceclass::kFlags5ClearedOnFirstRun;
-            if (!path.isEmpty())
+            if (ours) {
                 QFile::remove(path);
+                QFile::remove(path + u".sig"_qs);
+            }
             reg.deleteValue(QStringView(kUpdateFileValue));
             reg.deleteValue(QStringView(kUpdateVersionValue));
         }
@@ -265,6 +275,8 @@ int runCommandLineOperations(QWidget *, const StrStoreW &commandLine, const Star
     if (text.size() >= 2 && text.at(0) == u'-' && text.at(1).toUpper() == u'X') {
         if (services.removeFileAssociations)
             services.removeFileAssociations();
+        else
+            removeFileAssociations(nullptr, false);
         return 0;
     }
     prg->vol->queueCommand(commandLine.toQString(), volatileclass::kQueueAtFront);

@@ -78,12 +78,13 @@ struct StartupServices {
     // An open engine options dialog or configuration editor, or null.
     // Missing: the application's own top-level windows are searched.
     std::function<QWidget *()> findOpenEngineDialog;
-    // Removes the file-type verbs without a message. Missing: nothing.
+    // Removes the file-type verbs without a message. Missing:
+    // removeFileAssociations.
     std::function<void()> removeFileAssociations;
     // Loads the settings; false on failure. Missing: loadEditorSettings.
     std::function<bool()> loadSettings;
     // Records a downloaded update and starts its installer; true when the
-    // installer was started. Missing: the update is not installed.
+    // installer was started. Missing: installPendingUpdateAtStartup.
     std::function<bool(const QString &file, int32_t version)> installDownloadedUpdate;
 };
 

@@ -8,6 +8,9 @@
 #include "core/globalconfigclass.h"
 #include "core/mainwindowport.h"
 #include "core/prgclass.h"
+#include "core/updatecheck.h"
+#include "core/updatenetwork.h"
+#include "support/jyxregistryexw.h"
 #include "enginefixture.h"
 #include "qx_test.h"
 #include "recording_responder.h"
@@ -67,9 +70,6 @@ public:
     void startBatchProcessing() override { calls << QStringLiteral("wizard.start"); }
     void setBatchStatusText(const QString &text) override { calls << QStringLiteral("wizard.status ") + text; }
     void showBatchOptions() override { calls << QStringLiteral("wizard.options"); }
-    void registerFileAssociations(uint32_t o) override { calls << QStringLiteral("assoc.register %1").arg(o); }
-    void removeFileAssociations(uint32_t o) override { calls << QStringLiteral("assoc.remove %1").arg(o); }
-    void restoreViewSourceEditor(uint32_t o) override { calls << QStringLiteral("viewSource %1").arg(o); }
     void showTip(const QString &text, uint32_t *flags, uint32_t bit) override
     {
         calls << QStringLiteral("tip 0x%1").arg(bit, 0, 16);
@@ -77,7 +77,6 @@ public:
         tipFlagsSeen = flags;
     }
     void showStartupTips() override { calls << QStringLiteral("startupTips"); }
-    void checkForUpdates(uint32_t f) override { calls << QStringLiteral("update %1").arg(f); }
     void checkFileChangedOnDisk(uint32_t f) override { calls << QStringLiteral("fileTime %1").arg(f); }
     void maximizeWebBrowserPanel() override { calls << QStringLiteral("browser.max"); }
     void refreshLinksTabIcon() override { calls << QStringLiteral("links.icon"); }
@@ -194,11 +193,7 @@ TEST_F(CommandQueueTest, EachCommandReachesItsTarget)
         {"batch options", QStringLiteral("-3"),
          {QStringLiteral("wizard.show 0"), QStringLiteral("wizard.raise"), QStringLiteral("wizard.options")}},
         {"editor options", QStringLiteral("-4"), {QStringLiteral("front"), QStringLiteral("editorOptions 0")}},
-        {"register associations", QStringLiteral("-6"), {QStringLiteral("assoc.register 1")}},
-        {"remove associations", QStringLiteral("-X"), {QStringLiteral("assoc.remove 0"), QStringLiteral("viewSource 1")}},
         {"startup tips", QStringLiteral("-ShowStartupTips"), {QStringLiteral("startupTips")}},
-        {"update check 2", QStringLiteral("-CheckForUpdates2"), {QStringLiteral("update 64")}},
-        {"update check 3", QStringLiteral("-checkforupdates3"), {QStringLiteral("update 67")}},
         {"file times", QStringLiteral("-CheckForFileTimeChange"), {QStringLiteral("fileTime 100")}},
         {"file-types page", QStringLiteral("-EditorOptionsOpenFileTypesPage"), {QStringLiteral("editorOptions 1")}},
         {"browser panel", QStringLiteral("-MaximizeWebBrowserPanelSPX"), {QStringLiteral("browser.max")}},
@@ -357,11 +352,19 @@ TEST_F(CommandQueueTest, BrowserAndPhpTipsFollowTheirFlagsAndTheChoice)
 TEST_F(CommandQueueTest, UpdateQuestionRunsTheCheckOnYesAndClearsTheSuggestion)
 {
     qxtest::RecordingResponder boxes;
+    // A server address that refuses at once; the check is freed below.
+    JyxRegistryExW reg;
+    ASSERT_TRUE(reg.openKey(QStringView(qx::core::update::kSettingsKey), true));
+    reg.writeString(QStringView(qx::core::update::kServerValue), u"https://127.0.0.1:1"_qs);
+    reg.closeKey();
     for (const int32_t answer : {JyxID::kYes, JyxID::kNo}) {
         vol().runFlags |= volatileclass::kSuggestUpdateCheck;
         boxes.script(answer);
-        const QStringList calls = run({QStringLiteral("-CheckForUpdates")});
-        EXPECT_EQ(calls, answer == JyxID::kYes ? QStringList{QStringLiteral("update 96")} : QStringList{});
+        run({QStringLiteral("-CheckForUpdates")});
+        EXPECT_EQ(updateCheckRunning(), answer == JyxID::kYes);
+        if (updateCheckRunning())
+            EXPECT_EQ(m_program->updateCheck->requestFlags & 0xFFFFu, 96u | 0x80u | 0x200u | 0x800u);
+        freeUpdateCheckClient();
         EXPECT_FALSE(vol().runFlags & volatileclass::kSuggestUpdateCheck);
     }
     ASSERT_EQ(boxes.count(), 2);

@@ -1,6 +1,7 @@
 #include "core/prgclass.h"
 #include "core/splashwindow.h"
 #include "core/startup.h"
+#include "core/autoupdateclass.h"
 #include "core/tpyxeditormessagewindow.h"
 #include "qx_test.h"
 #include "recording_responder.h"
@@ -251,18 +252,26 @@ TEST_F(StartupTest, PendingUpdateIsInstalledWhenNewerElseDeleted)
         int32_t result;
         bool installAsked;
         bool deleted;
+        bool inUpdateFolder = true;
     } rows[] = {
         {"NewerStarted", 170500, true, true, kStartupUpdateInstallerStarted, true, false},
         {"NewerNotStarted", 170500, true, false, kStartupGoOn, true, false},
         {"NewerButMissing", 170500, false, false, kStartupGoOn, false, true},
         {"SameVersion", 170400, true, false, kStartupGoOn, false, true},
         {"Older", 170300, true, false, kStartupGoOn, false, true},
+        // A stored name outside the update folder is never run or deleted;
+        // only the values go.
+        {"OutsideTheUpdateFolder", 170500, true, false, kStartupGoOn, false, true, false},
     };
     for (const Row &r : rows) {
-        const QString file = tempPath(u"setup.exe"_qs);
+        const QString file =
+            r.inUpdateFolder ? updateDownloadFolder() + u"/setup.exe"_qs : writeFile(u"setup.exe"_qs, "installer");
         QFile::remove(file);
-        if (r.fileExists)
-            writeFile(u"setup.exe"_qs, "installer");
+        if (r.fileExists) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << r.name;
+            f.write("installer");
+        }
         JyxRegistryExW &reg = *prg->global.registry;
         reg.setMirror(false);
         ASSERT_TRUE(reg.openKey(u"\\Software\\Brembly\\PYX Quillox v4", true));
@@ -281,7 +290,7 @@ TEST_F(StartupTest, PendingUpdateIsInstalledWhenNewerElseDeleted)
         bool stop = false;
         EXPECT_EQ(runStartupChecks(stop, services), r.result) << r.name;
         EXPECT_EQ(asked, r.installAsked) << r.name;
-        EXPECT_EQ(QFile::exists(file), r.fileExists && !r.deleted) << r.name;
+        EXPECT_EQ(QFile::exists(file), r.fileExists && !(r.deleted && r.inUpdateFolder)) << r.name;
         ASSERT_TRUE(reg.openKey(u"\\Software\\Brembly\\PYX Quillox v4", true));
         EXPECT_EQ(reg.valueExists(QStringView(kUpdateFileValue)), !r.deleted) << r.name;
         reg.closeKey();
