@@ -163,7 +163,8 @@ void onInstallerDone(QNetworkReply *reply)
         return;
     r->downloadClient = nullptr;
     if (r->receivedFile) {
-        r->receivedFile->write(reply->readAll());
+        if (reply->error() == QNetworkReply::NoError)
+            r->receivedBytes += r->receivedFile->write(reply->readAll());
         r->receivedFile->close();
         r->receivedFile.reset();
     }
@@ -181,7 +182,8 @@ void onSignatureDone(QNetworkReply *reply)
     if (!r || r->downloadClient != reply)
         return;
     r->downloadClient = nullptr;
-    const QByteArray signature = reply->read(kMaxSignatureBytes + 1);
+    const QByteArray signature =
+        reply->error() == QNetworkReply::NoError ? reply->read(kMaxSignatureBytes + 1) : QByteArray();
     const QString file = r->installerFileName.toQString();
     std::unique_ptr<QFile> out;
     if (!replyComplete(reply, signature.size()) || signature.size() > kMaxSignatureBytes) {

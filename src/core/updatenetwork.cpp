@@ -120,21 +120,24 @@ QNetworkRequest makeRequest(const QUrl &url, const char16_t *agent)
 
 void guardReply(QNetworkReply *reply, qint64 maxBytes)
 {
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
+    const auto stop = [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, stop](const QUrl &target) {
         if (isAllowedUrl(target))
             emit reply->redirectAllowed();
         else
-            reply->abort();
+            stop();
     });
-    const auto tooBig = [reply, maxBytes] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, stop] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if ((length.isValid() && length.toLongLong() > maxBytes) || reply->bytesAvailable() > maxBytes)
-            reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, tooBig);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64) {
+        if (length.isValid() && length.toLongLong() > maxBytes)
+            stop();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [maxBytes, stop](qint64 received, qint64) {
         if (received > maxBytes)
-            reply->abort();
+            stop();
     });
 }
 
