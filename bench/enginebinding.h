@@ -4,7 +4,7 @@
  */
 #pragma once
 
-#include "engine/pyxvalidator.h"
+#include "pyxentrypoints.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,22 +13,14 @@
 
 #include <dlfcn.h>
 
-struct BenchEngine {
-#define QX_BENCH_POINTER(name) name##Fn name = nullptr;
-    QX_ENGINE_ENTRY_POINTS(QX_BENCH_POINTER)
-#undef QX_BENCH_POINTER
-
+struct BenchEngine : PyxEntryPoints {
     // Null pointers throughout when the library cannot be loaded.
     static const BenchEngine &instance()
     {
         static const BenchEngine e = [] {
             BenchEngine x;
-            void *lib = ::dlopen(QX_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-            if (!lib)
-                return x;
-#define QX_BENCH_BIND(name) x.name = reinterpret_cast<name##Fn>(::dlsym(lib, #name));
-            QX_ENGINE_ENTRY_POINTS(QX_BENCH_BIND)
-#undef QX_BENCH_BIND
+            if (void *lib = ::dlopen(QX_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL))
+                x.bind([lib](const char *name) { return ::dlsym(lib, name); });
             return x;
         }();
         return e;

@@ -13,7 +13,7 @@
 #include "documents/fileinfoclass.h"
 #include "documents/jobs/documentjobs.h"
 #include "documents/schemes/parserclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 //   engine_bench --benchmark_filter=Engine
 //   engine_bench --benchmark_filter=TidyProgram
 //   engine_bench --benchmark_filter=LibTidy
-#include "engine/engine_ids.h"
-#include "engine/pyxvalidator.h"
+#include "engine_ids.h"
+#include "pyxvalidator.h"
 
 #include "enginebinding.h"
 

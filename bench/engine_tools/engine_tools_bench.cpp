@@ -7,8 +7,8 @@
 //
 //   engine_tools_bench --benchmark_filter=EngineUpperCase
 //   engine_tools_bench --benchmark_filter=LibTidyUpperCase
-#include "engine/engine_ids.h"
-#include "engine/pyxvalidator.h"
+#include "engine_ids.h"
+#include "pyxvalidator.h"
 
 #include "enginebinding.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/engineentrypoints.h"
 #include "core/engineloader.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "support/jyxexception.h"
 
 #include <QFileInfo>

@@ -12,7 +12,7 @@
 #include "core/prgclass.h"
 #include "core/shellintegration.h"
 #include "core/updatecheck.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "support/linkpaths.h"
 #include "support/numbertext.h"
 

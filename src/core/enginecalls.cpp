@@ -3,7 +3,7 @@
 #include "core/engineentrypoints.h"
 #include "core/engineloader.h"
 #include "core/enginereport.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "support/proxysettings.h"
 
 #include <utility>

@@ -1,12 +1,13 @@
 /*
  * The editor's table of the engine's entry points: one pointer per exported
- * function, filled by name from the loaded library in a fixed order. Every
- * engine call of the editor goes through `pyx`; a null pointer means the
- * library is not bound (code that may run before loading tests it first).
+ * function, bound by name from the loaded library through the engine's one
+ * binder (pyxentrypoints.h). Every engine call of the editor goes through
+ * `pyx`; a null pointer means the library is not bound (code that may run
+ * before loading tests it first).
  */
 #pragma once
 
-#include "engine/pyxvalidator.h"
+#include "pyxentrypoints.h"
 
 #include <QStringList>
 
@@ -14,17 +15,13 @@ namespace qx::platform {
 class ModuleLibrary;
 }
 
-struct EngineEntryPoints {
-#define QX_ENGINE_POINTER(name) name##Fn name = nullptr;
-    QX_ENGINE_ENTRY_POINTS(QX_ENGINE_POINTER)
-#undef QX_ENGINE_POINTER
-};
+using EngineEntryPoints = PyxEntryPoints;
 
 // The program's binding table; all null while no library is bound.
 extern EngineEntryPoints pyx;
 
 // Number of entry points in the table.
-inline constexpr int kEngineEntryPointCount = 59;
+inline constexpr int kEngineEntryPointCount = kPyxEntryPointCount;
 
 // Looks every entry point up in `module`, in table order, storing each result
 // (null included) into `pyx`; does not stop at a missing name. Returns 0 when

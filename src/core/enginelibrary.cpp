@@ -2,7 +2,7 @@
 
 #include "core/engineentrypoints.h"
 #include "core/windowhelpers.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 void EngineLibrary::release()
 {

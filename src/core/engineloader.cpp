@@ -9,7 +9,7 @@
 #include "core/windowcontrol.h"
 #include "core/windowhelpers.h"
 #include "core/wordparser.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "platform/modulelibrary.h"
 
 #include <optional>

@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "engine/pyxvalidator.h"
+#include "pyxvalidator.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 
 #include "core/engineentrypoints.h"
 #include "core/engineloader.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 namespace id = qx::engine::id;
 

@@ -6,7 +6,7 @@
 #include "core/jyxtdinfo.h"
 #include "core/mainwindowport.h"
 #include "core/prgclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "platform/desktopassociations.h"
 #include "platform/shellopen.h"
 #include "support/jyxregistryexw.h"

@@ -8,7 +8,7 @@
 #include "core/prgclass.h"
 #include "core/windowcontrol.h"
 #include "core/wordparser.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "platform/registry.h"
 
 using namespace qx::core::shutdown;

@@ -10,7 +10,7 @@
 #include "core/productinfo.h"
 #include "core/updatecheckstate.h"
 #include "core/updatenetwork.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "platform/shellopen.h"
 #include "support/proxysettings.h"
 #include "support/urllinker.h"

@@ -7,7 +7,7 @@
 #include "core/engineentrypoints.h"
 #include "core/engineloader.h"
 #include "core/prgclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "support/jyxexception.h"
 
 namespace id = qx::engine::id;

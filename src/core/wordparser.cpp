@@ -1,6 +1,6 @@
 #include "core/wordparser.h"
 
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 #include <QChar>
 #include <atomic>

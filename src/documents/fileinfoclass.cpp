@@ -8,7 +8,7 @@
 #include "documents/editor/editdocument.h"
 #include "documents/tabinfoclass.h"
 #include "documents/web/fileinfoextraclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 #include <QCoreApplication>
 #include <QFile>

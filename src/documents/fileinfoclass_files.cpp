@@ -14,7 +14,7 @@
 #include "documents/editor/editdocument.h"
 #include "documents/jobs/documentjobs.h"
 #include "documents/web/fileinfoextraclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "support/filestorew.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "core/engineentrypoints.h"
 #include "documents/documentsport.h"
 #include "documents/editor/editdocument.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 namespace {
 

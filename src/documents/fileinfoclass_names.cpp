@@ -10,7 +10,7 @@
 #include "documents/editor/editdocument.h"
 #include "documents/schemes/parserclass.h"
 #include "documents/web/fileinfoextraclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "support/codepages.h"
 #include "support/documentkind.h"
 #include "support/textwords.h"

@@ -9,7 +9,7 @@
 #include "documents/documentsport.h"
 #include "documents/editor/editdocument.h"
 #include "documents/tabinfoclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 namespace id = qx::engine::id;
 

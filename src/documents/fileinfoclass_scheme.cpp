@@ -11,7 +11,7 @@
 #include "documents/schemes/schemelibrary.h"
 #include "documents/scheme_assignment.h"
 #include "documents/web/fileinfoextraclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "support/textwords.h"
 
 namespace id = qx::engine::id;

@@ -8,7 +8,7 @@
  */
 #include "engine/configurationfile.h"
 
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/textutil.h"
 
 #include <QDir>

@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/configurationdata.h"
 
 #include <QString>

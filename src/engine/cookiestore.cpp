@@ -4,7 +4,7 @@
  */
 #include "engine/cookiestore.h"
 
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/textutil.h"
 
 #include <QNetworkCookie>

@@ -6,8 +6,10 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/engineobject.h"
-#include "engine/pyxvalidator.h"
+#include "pyxvalidator.h"
 
 #include <QNetworkCookieJar>
 

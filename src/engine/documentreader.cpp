@@ -4,7 +4,7 @@
  */
 #include "engine/documentreader.h"
 
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/textutil.h"
 
 #include "platform/uniquefd.h"

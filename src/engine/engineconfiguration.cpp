@@ -9,7 +9,7 @@
 #include "engine/configurationfile.h"
 #include "engine/enginelog.h"
 #include "engine/enginesettings.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/enginelinkchecker.h"
 #include "engine/messageflags.h"
 #include "engine/textutil.h"

@@ -8,6 +8,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/configurationdata.h"
 #include "engine/engineobject.h"
 #include "engine/runsettings.h"

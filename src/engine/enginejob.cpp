@@ -4,7 +4,7 @@
  */
 #include "engine/enginejob.h"
 
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 #include <algorithm>
 #include <array>

@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/engineobject.h"
 #include "engine/tooloutput.h"
 

@@ -5,7 +5,7 @@
 #include "engine/enginelinkchecker.h"
 
 #include "engine/cookiestore.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/enginejob.h"
 #include "engine/engineresult.h"
 #include "engine/handletable.h"

@@ -4,7 +4,7 @@
  */
 #include "engine/engineobject.h"
 
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 namespace qx::engine {
 

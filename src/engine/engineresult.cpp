@@ -5,7 +5,7 @@
  */
 #include "engine/engineresult.h"
 
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/linkresolver.h"
 #include "engine/messageexport.h"
 #include "engine/messageflags.h"

@@ -7,6 +7,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/check/checker.h"
 #include "engine/engineobject.h"
 #include "engine/tooloutput.h"

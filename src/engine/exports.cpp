@@ -5,7 +5,7 @@
  * cookie store or the help opener. Returned texts live in a buffer of the
  * calling thread until that thread's next text-returning call.
  */
-#include "engine/pyxvalidator.h"
+#include "pyxvalidator.h"
 
 #include "engine/cookiestore.h"
 #include "engine/dialogs/dialoghost.h"
@@ -15,7 +15,7 @@
 #include "engine/engineconfiguration.h"
 #include "engine/enginejob.h"
 #include "engine/enginelinkchecker.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/handletable.h"
 #include "engine/helpopener.h"
 #include "engine/joblog.h"

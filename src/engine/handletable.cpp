@@ -4,7 +4,7 @@
  */
 #include "engine/handletable.h"
 
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 #include <limits>
 

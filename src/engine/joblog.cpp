@@ -6,7 +6,7 @@
 
 #include "engine/enginelog.h"
 #include "engine/enginejob.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/handletable.h"
 #include "engine/programstate.h"
 #include "engine/textutil.h"

@@ -12,7 +12,7 @@
 #include "engine/enginejob.h"
 #include "engine/enginelinkchecker.h"
 #include "engine/engineresult.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/handletable.h"
 #include "engine/messageflags.h"
 #include "engine/programstate.h"

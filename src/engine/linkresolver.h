@@ -5,6 +5,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -3,7 +3,7 @@
  */
 #include "engine/mediatypes.h"
 
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/linkcheck/mediatypes.h"
 
 #include <QString>

@@ -4,6 +4,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>

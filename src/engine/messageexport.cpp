@@ -9,7 +9,7 @@
  */
 #include "engine/messageexport.h"
 
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/programstate.h"
 #include "engine/textutil.h"
 

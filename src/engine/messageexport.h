@@ -4,6 +4,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/check/checker.h"
 
 #include <string>

@@ -5,6 +5,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <cstdint>
 #include <string>
 

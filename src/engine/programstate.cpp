@@ -6,7 +6,7 @@
 
 #include "engine/check/checker.h"
 #include "engine/enginesettings.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/enginelinkchecker.h"
 #include "engine/mediatypes.h"
 #include "engine/pathmappingstore.h"

@@ -7,8 +7,10 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/engineobject.h"
-#include "engine/pyxvalidator.h"
+#include "pyxvalidator.h"
 
 #include <map>
 #include <mutex>

@@ -4,6 +4,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/configurationdata.h"
 #include "engine/tools/toolsettings.h"
 

@@ -4,7 +4,7 @@
  */
 #include "engine/tooloutput.h"
 
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 namespace qx::engine {
 

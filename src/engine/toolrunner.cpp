@@ -8,7 +8,7 @@
 #include "engine/dialogs/dialoghost.h"
 #include "engine/documentwriter.h"
 #include "engine/enginejob.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/jobrunner.h"
 #include "engine/pathmappingstore.h"
 #include "engine/textutil.h"

@@ -7,6 +7,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/runsettings.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "engine/validationreport.h"
 
 #include "engine/enginejob.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/helpopener.h"
 #include "engine/programstate.h"
 #include "engine/textutil.h"

@@ -3,7 +3,7 @@
 #include "core/engineentrypoints.h"
 #include "core/jyxtaskdialog.h"
 #include "core/prgclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 #include <QApplication>
 #include <QCollator>

@@ -5,7 +5,7 @@
 #include "core/prgclass.h"
 #include "core/startup.h"
 #include "core/windowplacement.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "support/datetimetexts.h"
 
 #include <QNetworkInformation>

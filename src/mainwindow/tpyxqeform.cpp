@@ -15,7 +15,7 @@
 #include "documents/documentssetup.h"
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/programinfo.h"

@@ -5,7 +5,7 @@
 #include "core/enginedialogs.h"
 #include "core/engineentrypoints.h"
 #include "core/jyxtdinfo.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include "core/engineentrypoints.h"
 #include "core/engineloader.h"
 #include "core/windowhelpers.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "platform/shellopen.h"
 #include "support/jyxexception.h"
 

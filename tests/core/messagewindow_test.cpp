@@ -9,7 +9,7 @@
 #include "core/mainwindowport.h"
 #include "core/prgclass.h"
 #include "core/tpyxeditormessagewindow.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "enginefixture.h"
 #include "http_test_server.h"
 #include "qx_test.h"

@@ -1,5 +1,5 @@
 #include "core/wordparser.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "qx_test.h"
 
 #include <QStringList>

@@ -9,7 +9,7 @@
 #include "documents/editor/editoradapter.h"
 #include "documents/jobs/documentjobs.h"
 #include "documents/printing/printsetup.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "support/jyxregistryexw.h"
 
 #include <QProcess>

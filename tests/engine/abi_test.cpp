@@ -2,12 +2,78 @@
 // and answers to bad input.
 #include "engineapi.h"
 
+#include <QFile>
+
+#include <elf.h>
+
+#include <cstring>
+#include <set>
+#include <string>
 #include <thread>
 
 using namespace qx::engine;
 
 namespace qxtest {
 namespace {
+
+// The names of the defined global symbols in an ELF64 library's dynamic
+// symbol table (what `nm -D --defined-only` lists); empty when unreadable.
+std::set<std::string> exportedNames(const char *path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray image = file.readAll();
+    const auto at = [&image](size_t offset, size_t size) -> const char * {
+        return offset <= size_t(image.size()) && size <= size_t(image.size()) - offset ? image.constData() + offset
+                                                                                       : nullptr;
+    };
+    Elf64_Ehdr header;
+    if (!at(0, sizeof header))
+        return {};
+    std::memcpy(&header, image.constData(), sizeof header);
+    std::set<std::string> names;
+    for (int i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr section;
+        const char *raw = at(header.e_shoff + size_t(i) * header.e_shentsize, sizeof section);
+        if (!raw)
+            return {};
+        std::memcpy(&section, raw, sizeof section);
+        if (section.sh_type != SHT_DYNSYM)
+            continue;
+        Elf64_Shdr strings;
+        const char *rawStrings = at(header.e_shoff + size_t(section.sh_link) * header.e_shentsize, sizeof strings);
+        if (!rawStrings)
+            return {};
+        std::memcpy(&strings, rawStrings, sizeof strings);
+        for (size_t k = 1; k < section.sh_size / sizeof(Elf64_Sym); ++k) {
+            Elf64_Sym symbol;
+            const char *rawSymbol = at(section.sh_offset + k * sizeof symbol, sizeof symbol);
+            if (!rawSymbol)
+                return {};
+            std::memcpy(&symbol, rawSymbol, sizeof symbol);
+            const int binding = ELF64_ST_BIND(symbol.st_info);
+            if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK))
+                continue;
+            if (const char *name = at(strings.sh_offset + symbol.st_name, 1))
+                names.insert(std::string(name, ::strnlen(name, image.size() - (name - image.constData()))));
+        }
+    }
+    return names;
+}
+
+TEST(EngineLibrary, ExportsExactlyTheListedEntryPoints)
+{
+    std::set<std::string> listed;
+    PyxEntryPoints{}.forEach([&listed](const char *name, bool) { listed.insert(name); });
+    ASSERT_EQ(listed.size(), size_t(kPyxEntryPointCount)) << "a name is listed twice";
+    const std::set<std::string> exported = exportedNames(QX_ENGINE_LIBRARY);
+    ASSERT_FALSE(exported.empty()) << QX_ENGINE_LIBRARY;
+    for (const std::string &name : listed)
+        EXPECT_TRUE(exported.count(name)) << name << " is listed but not exported";
+    for (const std::string &name : exported)
+        EXPECT_TRUE(listed.count(name)) << name << " is exported but not listed";
+}
 
 TEST(EngineLibrary, BindsAllEntryPointsUnderBothNames)
 {

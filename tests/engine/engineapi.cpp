@@ -10,12 +10,7 @@ EngineApi loadEngine(const char *path)
     api.module = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!api.module)
         return api;
-#define QX_ENGINE_BIND(name)                                                                                           \
-    api.name = reinterpret_cast<name##Fn>(::dlsym(api.module, #name));                                                 \
-    if (api.name)                                                                                                      \
-        ++api.bound;
-    QX_ENGINE_ENTRY_POINTS(QX_ENGINE_BIND)
-#undef QX_ENGINE_BIND
+    api.bound = api.bind([&api](const char *name) { return ::dlsym(api.module, name); });
     return api;
 }
 

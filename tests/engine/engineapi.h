@@ -2,8 +2,8 @@
 // editor binds them, plus small helpers the engine tests share.
 #pragma once
 
-#include "engine/engine_ids.h"
-#include "engine/pyxvalidator.h"
+#include "engine_ids.h"
+#include "pyxentrypoints.h"
 
 #include "qx_test.h"
 
@@ -11,10 +11,7 @@
 
 namespace qxtest {
 
-struct EngineApi {
-#define QX_ENGINE_POINTER(name) name##Fn name = nullptr;
-    QX_ENGINE_ENTRY_POINTS(QX_ENGINE_POINTER)
-#undef QX_ENGINE_POINTER
+struct EngineApi : PyxEntryPoints {
     int bound = 0;   ///< entry points found
     void *module = nullptr;
 };

@@ -2,7 +2,7 @@
 // points, records every call with its arguments and answers what the test
 // scripted (0 or null by default). Built a second time without
 // PYXSetCookie to stand for an engine with a missing entry point.
-#include "engine/pyxvalidator.h"
+#include "pyxvalidator.h"
 
 #include <cstdint>
 #include <map>

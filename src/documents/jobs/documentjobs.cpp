@@ -10,7 +10,7 @@
 #include "documents/fileinfoclass.h"
 #include "documents/jobs/enginehandle.h"
 #include "documents/tabinfoclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "support/codepages.h"
 #include "support/filestorew.h"
 #include "support/jyxunicode.h"

@@ -2,7 +2,7 @@
 
 #include "core/engineentrypoints.h"
 #include "documents/fileinfoclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 
 namespace id = qx::engine::id;
 

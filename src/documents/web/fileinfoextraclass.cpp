@@ -1,7 +1,7 @@
 #include "documents/web/fileinfoextraclass.h"
 
 #include "core/engineentrypoints.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "support/codepages.h"
 
 namespace id = qx::engine::id;

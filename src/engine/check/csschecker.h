@@ -7,6 +7,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/check/checker.h"
 #include "engine/check/messagesink.h"
 

@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/check/messagesink.h"
 #include "engine/check/scriptcompiler.h"
 

@@ -7,6 +7,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/check/checker.h"
 #include "engine/check/textmap.h"
 

@@ -5,6 +5,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/check/checker.h"
 
 namespace qx::engine {

@@ -9,6 +9,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <cstdint>
 
 namespace qx::engine {

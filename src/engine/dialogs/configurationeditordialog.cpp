@@ -6,7 +6,7 @@
 
 #include "engine/dialogs/dialoghost.h"
 #include "engine/dialogs/messageideditor.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/engineconfiguration.h"
 #include "engine/messageflags.h"
 #include "engine/textutil.h"

@@ -3,7 +3,7 @@
  */
 #include "engine/dialogs/dialoghost.h"
 
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/programstate.h"
 
 #include <QApplication>

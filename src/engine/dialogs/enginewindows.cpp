@@ -6,7 +6,7 @@
 #include "engine/dialogs/configurationeditordialog.h"
 #include "engine/dialogs/dialoghost.h"
 #include "engine/dialogs/validatoroptionsdialog.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/engineconfiguration.h"
 #include "engine/handletable.h"
 #include "engine/textutil.h"

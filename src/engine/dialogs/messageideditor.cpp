@@ -5,7 +5,7 @@
 #include "engine/dialogs/messageideditor.h"
 
 #include "engine/dialogs/dialoghost.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/textutil.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "engine/dialogs/spellingoptionsdialog.h"
 
 #include "engine/dialogs/dialoghost.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/programstate.h"
 #include "engine/textutil.h"
 

@@ -8,6 +8,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <QDialog>
 
 #include <cstdint>

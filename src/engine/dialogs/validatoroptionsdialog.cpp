@@ -10,7 +10,7 @@
 #include "engine/dialogs/messageideditor.h"
 #include "engine/dialogs/pathmappingeditor.h"
 #include "engine/dialogs/spellingoptionsdialog.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/engineconfiguration.h"
 #include "engine/messageflags.h"
 #include "engine/pathmappingstore.h"

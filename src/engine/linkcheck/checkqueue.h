@@ -3,6 +3,8 @@
  * Not locked itself: LinkChecker guards it with its mutex. */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "linkresult.h"
 #include "linktarget.h"
 

@@ -3,6 +3,8 @@
  * must be safe to call from any thread. */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <QString>
 
 namespace qx::linkcheck {

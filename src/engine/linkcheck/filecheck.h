@@ -1,6 +1,8 @@
 /* Checking a local link: the file or folder exists. */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "linkresult.h"
 
 namespace qx::linkcheck {

@@ -5,6 +5,8 @@
  * credentials never leave the link's own host. */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "checkqueue.h"
 #include "linkcheckoptions.h"
 

@@ -6,6 +6,8 @@
  * thread; results and counters are copies taken under one lock. */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "checkqueue.h"
 #include "cookiesource.h"
 #include "linkcheckoptions.h"

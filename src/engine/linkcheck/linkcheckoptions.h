@@ -2,6 +2,8 @@
  * TLS. Read when a run starts; changes apply to the next run. */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <QString>
 #include <cstdint>
 

@@ -2,6 +2,8 @@
  * when queueing one. Plain values, copied out of the checker under its lock. */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <QString>
 #include <cstdint>
 

@@ -2,6 +2,8 @@
  * local file, or nothing (schemes the checker does not check). */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <QByteArray>
 #include <QString>
 

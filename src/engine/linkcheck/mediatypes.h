@@ -2,6 +2,8 @@
  * image, and so on. Parameters (";charset=...") and case are ignored. */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <QString>
 
 namespace qx::linkcheck {

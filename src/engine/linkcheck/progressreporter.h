@@ -4,6 +4,8 @@
  * that a slow or missing receiver never holds up the checks. */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <QByteArray>
 #include <QString>
 #include <condition_variable>

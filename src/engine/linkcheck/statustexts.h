@@ -2,6 +2,8 @@
  * none, and the status texts of checks that ended without an HTTP answer. */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <QString>
 
 namespace qx::linkcheck {

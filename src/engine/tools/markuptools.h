@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -9,6 +9,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include <cstddef>
 #include <string_view>
 #include <vector>

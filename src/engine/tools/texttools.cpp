@@ -5,7 +5,7 @@
  */
 #include "engine/tools/texttools.h"
 
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "engine/tools/tagtokenizer.h"
 #include "support/datetimetexts.h"
 

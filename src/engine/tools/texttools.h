@@ -4,6 +4,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/tools/markuptools.h"
 
 #include <optional>

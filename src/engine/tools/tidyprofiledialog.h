@@ -6,6 +6,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/tools/tidyprofiles.h"
 
 #include <QDialog>

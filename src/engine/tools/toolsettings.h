@@ -5,6 +5,8 @@
  */
 #pragma once
 
+#include "engine/engineprivate.h"
+
 #include "engine/tools/tidyprofiles.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "documents/fileinfoclass.h"
 #include "documents/jobs/documentjobs.h"
 #include "documents/results/resultrows.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "mainwindow/results/resultimages.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewflags.h"

@@ -10,7 +10,7 @@
 #include "documents/fileinfoclass.h"
 #include "documents/jobs/documentjobs.h"
 #include "documents/results/resultrows.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"

@@ -5,8 +5,8 @@
 // Input: byte 0 picks the document kind, byte 1 the mode; the rest is the
 // document, taken as UTF-16 code units (so lone surrogates and NULs occur),
 // split into lines at U+000A.
-#include "engine/engine_ids.h"
-#include "engine/pyxvalidator.h"
+#include "engine_ids.h"
+#include "pyxvalidator.h"
 
 #include <cstddef>
 #include <cstdint>
