@@ -143,8 +143,8 @@ void fileinfoclass::assignScheme()
     parserclass *entry = nullptr;
     if (flags & kBrowserSource) {
         type = doctype::kHtml;
-    } else if (!hasDiskFile && webRequest && !webRequest->mediaType.isEmpty()) {
-        type = typeForMediaType(webRequest->mediaType, presetType);
+    } else if (!hasDiskFile && webRequest && webRequest->mediaType && !webRequest->mediaType->isEmpty()) {
+        type = typeForMediaType(*webRequest->mediaType, presetType);
     } else if (hasDiskFile) {
         type = getDocumentTypeForFileName(getString(0xA), &entry, 0);
         if (type == doctype::kNoExtension || type == doctype::kUnknown) {

@@ -21,6 +21,7 @@
 #include "mainwindow/programinfo.h"
 #include "mainwindow/statusbarmessages.h"
 #include "mainwindow/validation/validationcommands.h"
+#include "mainwindow/web/openfromwebcommand.h"
 #include "support/jyxexception.h"
 
 #include <QAbstractEventDispatcher>
@@ -165,6 +166,7 @@ void TPYXQEForm::bindCommands()
     };
     m_commands.bind(bindings);
     bindResultsCommands();
+    bindOpenFromWebCommand(*this);
 }
 
 bool TPYXQEForm::running() const

@@ -368,6 +368,18 @@ JyxNodeAttributeStoreW *JyxNodeClassW::findAttributeWithLength(const char16_t *n
     return findAttribute(std::u16string_view(name, size_t(length)), flags);
 }
 
+bool JyxNodeClassW::removeAttribute(std::u16string_view name)
+{
+    if (name.substr(0, 5) == u"xmlns") // declarations are referenced by the namespace list
+        return false;
+    for (int i = 1; i < getAttributeCount(); ++i) {
+        JyxNodeAttributeStoreW *attribute = getAttribute(i);
+        if (attribute && attribute->view() == name)
+            return tag()->attributes->removePointerAt(i);
+    }
+    return false;
+}
+
 const char16_t *JyxNodeClassW::getAttributeValue(std::u16string_view name, uint32_t flags) const
 {
     JyxNodeAttributeStoreW *attribute =

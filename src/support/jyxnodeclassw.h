@@ -206,6 +206,9 @@ public:
     // Sets a real attribute's value literally: 1 set, 2 added (kAddMissing),
     // 0 missing and not added.
     int setAttributeValue(std::u16string_view name, const char16_t *value, uint32_t flags = 0);
+    // Removes and deletes the real attribute of that name (exact match);
+    // namespace declarations ("xmlns...") stay. True when one was removed.
+    bool removeAttribute(std::u16string_view name);
     // Whether attribute index was written as a bare name.
     bool attributeHasNoValue(int index) const noexcept;
 

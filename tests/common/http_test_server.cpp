@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kPollMs = 50;
 constexpr size_t kMaxHead = 64 * 1024;
+constexpr size_t kMaxBody = 16 * 1024 * 1024;
 
 std::string lower(std::string s)
 {
@@ -41,6 +43,7 @@ bool parseHead(const std::string &head, HttpRequest &req)
         return false;
     req.method = line.substr(0, a);
     req.target = line.substr(a + 1, b - a - 1);
+    req.version = line.substr(b + 1);
     while (pos != std::string::npos && pos + 2 < head.size()) {
         const size_t next = head.find("\r\n", pos + 2);
         const std::string h = head.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
@@ -196,6 +199,22 @@ void HttpTestServer::serve(int fd)
         buffer.erase(0, end + 4);
         if (!ok)
             break;
+        const size_t length = size_t(std::strtoull(req.header("content-length").c_str(), nullptr, 10));
+        if (length > kMaxBody)
+            break;
+        while (buffer.size() < length && !m_stop) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, kPollMs) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                break;
+            buffer.append(chunk, size_t(n));
+        }
+        if (buffer.size() < length)
+            break;
+        req.body = buffer.substr(0, length);
+        buffer.erase(0, length);
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(req);

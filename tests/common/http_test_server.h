@@ -19,6 +19,8 @@ struct HttpRequest {
     std::string method;  // "GET", "HEAD", ...
     std::string target;  // as sent: "/path?q" (or an absolute URL through a proxy)
     std::map<std::string, std::string> headers; // names lower-cased
+    std::string version; // "HTTP/1.1"
+    std::string body;    // as announced by Content-Length
     std::string header(const std::string &name) const;
 };
 

@@ -255,7 +255,7 @@ TEST_F(DocumentsTest, TypeAndSchemeByNameMediaTypeAndContent)
         if (row.mediaType) {
             auto *request = new fileinfoextraclass();
             request->url = u"http://example.com/x";
-            request->mediaType = row.mediaType;
+            request->setMediaType(row.mediaType);
             doc->setWebRequest(request, 1);
         }
         doc->assignScheme();

@@ -1,8 +1,17 @@
 #include "documents/web/fileinfoextraclass.h"
 
 #include "core/engineentrypoints.h"
+#include "documents/scheme_assignment.h"
+#include "documents/web/fetchownership.h"
+#include "documents/web/tupdatecheckform.h"
+#include "documents/web/webpools.h"
+#include "platform/httpclient.h"
 #include "engine_ids.h"
 #include "support/codepages.h"
+#include "support/documentkind.h"
+#include "support/jyxexception.h"
+
+#include <QBuffer>
 
 namespace id = qx::engine::id;
 
@@ -14,36 +23,135 @@ const StrStoreW &emptyText()
 }
 } // namespace
 
+fileinfoextraclass::fileinfoextraclass() : agent(defaultUserAgent()) {}
+
+fileinfoextraclass::~fileinfoextraclass()
+{
+    m_credentials.reset();
+    releaseClient();
+    forgetFetchRecord(this);
+    // The window may outlive the record: it must not reach back into it.
+    if (progressWindow)
+        progressWindow->forgetRecord(this);
+}
+
+void fileinfoextraclass::releaseClient()
+{
+    if (!httpClient)
+        return;
+    httpClient->abandon();
+    httpClient->freeReceiveStream();
+    // Possibly inside one of the client's own events: let it go later.
+    httpClient.release()->deleteLater();
+}
+
+bool fileinfoextraclass::requestRunning() const
+{
+    return httpClient && httpClient->busy();
+}
+
 void fileinfoextraclass::assign(const fileinfoextraclass &other)
 {
     if (&other == this)
         return;
-    url = other.url;
     acceptLanguage = other.acceptLanguage;
-    bodyFilePath = other.bodyFilePath;
-    finalUrl = other.finalUrl;
-    charset = other.charset;
-    mediaType = other.mediaType;
-    contentType = other.contentType;
     agent = other.agent;
-    responseHeaders = other.responseHeaders;
+    contentType = other.contentType;
+    bodyFilePath = other.bodyFilePath;
     flags = other.flags;
     state = other.state;
     result = other.result;
+    mediaType = other.mediaType;
     m_credentials = other.m_credentials ? std::make_unique<Credentials>(*other.m_credentials) : nullptr;
+    finalUrl = other.finalUrl;
+    referrer = other.referrer;
+    requestUrl = other.requestUrl;
+    postData = other.postData ? std::make_unique<StrStoreW>(*other.postData) : nullptr;
+    if (other.bodyStream) {
+        bodyStream = std::make_unique<QBuffer>();
+        bodyStream->setData(other.bodyStream->data());
+    } else {
+        bodyStream.reset();
+    }
+    url = other.url;
+    releaseClient();
+    if (progressWindow)
+        progressWindow->forgetRecord(this);
+    progressWindow = nullptr;
+}
+
+void fileinfoextraclass::initFrom(const fileinfoextraclass *source, uint32_t selection)
+{
+    if (selection & kInheritAgent) {
+        if (source) {
+            agent = source->agent;
+            acceptLanguage = source->acceptLanguage;
+            flags = (flags & ~(kHttp10 | kNoCookies)) | (source->flags & (kHttp10 | kNoCookies));
+        } else {
+            agent = defaultUserAgent();
+            acceptLanguage.clear();
+        }
+        mediaType = nullptr;
+    }
+    if (selection & kInheritCredentials) {
+        if (source) {
+            m_credentials =
+                source->m_credentials ? std::make_unique<Credentials>(*source->m_credentials) : nullptr;
+            flags |= kSendCredentials;
+        } else {
+            m_credentials.reset();
+            flags &= ~kSendCredentials;
+        }
+    }
+    if (selection & kInheritReferrer) {
+        if (!source)
+            referrer.clear();
+        else if ((source->flags & kRelocated) && !source->finalUrl.isEmpty())
+            referrer = source->finalUrl;
+        else
+            referrer = source->url;
+    }
 }
 
 void fileinfoextraclass::clearResponse()
 {
-    finalUrl.clear();
-    charset.clear();
-    mediaType.clear();
-    contentType.clear();
-    responseHeaders.clear();
     flags &= ~kRelocated;
+    finalUrl.clear();
+    requestUrl.clear();
+    contentType.clear();
+    charset.clear();
+    mediaType = nullptr;
 }
 
-void fileinfoextraclass::passToJob(int32_t job) const
+void fileinfoextraclass::takeRelocation(qx::platform::HttpClient *client)
+{
+    if (!client)
+        throw JyxException(std::u16string_view(u"2012120759"));
+    flags |= kRelocated;
+    finalUrl.setQString(client->location());
+    client->truncateReceiveStream();
+    responseHeaders.clear();
+}
+
+int32_t fileinfoextraclass::getResponseCodePage(int32_t defaultCodePage) const
+{
+    if (charset.isEmpty())
+        return defaultCodePage;
+    const int32_t codePage = getCodePageFromCharsetName(charset.getString());
+    return codePage >= 0 ? codePage : defaultCodePage;
+}
+
+int32_t fileinfoextraclass::getDocumentType() const
+{
+    if (mediaType) {
+        const int32_t type = getDocumentTypeFromContentType(mediaType->getString());
+        if (type != 7)
+            return type;
+    }
+    return getDocumentTypeForFileName(url, nullptr, 2);
+}
+
+void fileinfoextraclass::passToJob(int32_t job)
 {
     if (job < 0 || !pyx.PYXSetStringW)
         return;
@@ -51,15 +159,10 @@ void fileinfoextraclass::passToJob(int32_t job) const
         pyx.PYXSetStringW(job, id::kJobCharset, charset.getString());
     if (!contentType.isEmpty())
         pyx.PYXSetStringW(job, id::kJobContentType, contentType.getString());
-    for (const QString &line : responseHeaders) {
-        const std::u16string text = line.toStdU16String();
-        pyx.PYXSetStringW(job, id::kJobHeaderLine, text.c_str());
+    for (int i = 0; i < responseHeaders.lineCount(); ++i) {
+        if (const char16_t *line = responseHeaders.getLine(i))
+            pyx.PYXSetStringW(job, id::kJobHeaderLine, line);
     }
-}
-
-int32_t fileinfoextraclass::charsetCodePage() const
-{
-    return charset.isEmpty() ? -1 : getCodePageFromCharsetName(charset.getString());
 }
 
 const StrStoreW &fileinfoextraclass::userName() const
@@ -87,4 +190,30 @@ fileinfoextraclass::Credentials &fileinfoextraclass::credentials()
     if (!m_credentials)
         m_credentials = std::make_unique<Credentials>();
     return *m_credentials;
+}
+
+const StrStoreW &fileinfoextraclass::agentText() const
+{
+    return agent ? *agent : emptyText();
+}
+
+void fileinfoextraclass::setAgent(const char16_t *text)
+{
+    agent = internUserAgent(text ? text : u"");
+}
+
+const StrStoreW &fileinfoextraclass::mediaTypeText() const
+{
+    return mediaType ? *mediaType : emptyText();
+}
+
+void fileinfoextraclass::setMediaType(const char16_t *text)
+{
+    mediaType = internMediaType(text);
+}
+
+void fileinfoextraclass::setPostData(const char16_t *text)
+{
+    postData = std::make_unique<StrStoreW>();
+    postData->setString(text);
 }

@@ -1,0 +1,227 @@
+#include "documents/web/tupdatecheckform.h"
+
+#include "core/interfaceclass.h"
+#include "core/prgclass.h"
+#include "core/windowplacement.h"
+#include "documents/web/fileinfoextraclass.h"
+#include "documents/web/webfetch.h"
+#include "documents/web/webport.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+interfaceclass *interfaceSettings()
+{
+    return prg ? prg->ifc.get() : nullptr;
+}
+
+bool flags4Bit(uint32_t bit)
+{
+    const interfaceclass *ifc = interfaceSettings();
+    return ifc && (ifc->flags4 & bit);
+}
+
+void setFlags4Bit(uint32_t bit, bool on)
+{
+    if (interfaceclass *ifc = interfaceSettings())
+        ifc->flags4 = on ? (ifc->flags4 | bit) : (ifc->flags4 & ~bit);
+}
+
+} // namespace
+
+TUpdateCheckForm::TUpdateCheckForm(QWidget *owner) : QDialog(owner)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setMinimumSize(500, 250);
+    resize(542, 371);
+
+    MainLabel = new QLabel(this);
+    MainLabel->setTextFormat(Qt::PlainText); // the text holds a URL from outside
+    MainLabel->setFixedWidth(519);
+    AdvProgressBar1 = new QProgressBar(this);
+    AdvProgressBar1->setRange(0, 0); // endless while the request runs
+    AdvProgressBar1->setTextVisible(false);
+    ProgressEdit = new QsciScintilla(this);
+    ProgressEdit->setFont(QFont(QStringLiteral("Courier New"), 13));
+    ProgressEdit->setMarginType(0, QsciScintilla::NumberMargin);
+    ProgressEdit->setMarginWidth(0, QStringLiteral("0000"));
+    ProgressEdit->setMarginWidth(1, 0);
+    ProgressEdit->setReadOnly(true);
+
+    AutoCloseCheckBox = new QCheckBox(QStringLiteral("&Automatically close this dialog when done"), this);
+    KeepOnTopCheckBox = new QCheckBox(QStringLiteral("&Keep window on top"), this);
+    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
+    CloseBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+
+    auto *bottom = new QHBoxLayout();
+    auto *checks = new QVBoxLayout();
+    checks->addWidget(AutoCloseCheckBox);
+    checks->addWidget(KeepOnTopCheckBox);
+    bottom->addLayout(checks);
+    bottom->addStretch();
+    bottom->addWidget(CloseBtn);
+    bottom->addWidget(CancelBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(MainLabel);
+    layout->addWidget(AdvProgressBar1);
+    layout->addWidget(ProgressEdit, 1);
+    layout->addLayout(bottom);
+
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+    connect(AutoCloseCheckBox, &QCheckBox::clicked, this, [](bool on) { setFlags4Bit(kFlags4AutoClose, on); });
+    connect(KeepOnTopCheckBox, &QCheckBox::clicked, this, [this](bool on) {
+        m_keepOnTop = on;
+        applyTopmost(false);
+    });
+
+    if (const interfaceclass *ifc = interfaceSettings())
+        restoreFormPlacement(ifc->openFromWebProgressFormPosition, this);
+    m_keepOnTop = flags4Bit(kFlags4KeepOnTop);
+}
+
+TUpdateCheckForm::~TUpdateCheckForm()
+{
+    if (m_record && m_record->progressWindow == this)
+        m_record->progressWindow = nullptr;
+}
+
+void TUpdateCheckForm::forgetRecord(const fileinfoextraclass *record)
+{
+    if (m_record == record)
+        m_record = nullptr;
+}
+
+void TUpdateCheckForm::appendLogLine(const QString &text)
+{
+    const bool readOnly = ProgressEdit->isReadOnly();
+    ProgressEdit->setReadOnly(false);
+    const int lines = ProgressEdit->lines();
+    const bool empty = lines == 1 && ProgressEdit->text(0).isEmpty();
+    ProgressEdit->append(empty ? text : QStringLiteral("\n") + text);
+    ProgressEdit->setReadOnly(readOnly);
+    const int last = ProgressEdit->lines() - 1;
+    ProgressEdit->setCursorPosition(last, 0);
+    ProgressEdit->ensureLineVisible(last);
+}
+
+void TUpdateCheckForm::markDone()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    ProgressEdit->setReadOnly(true);
+    CancelBtn->setEnabled(false);
+    CloseBtn->setEnabled(true);
+    CloseBtn->show();
+    CloseBtn->setFocus();
+    MainLabel->setText(MainLabel->text() + QStringLiteral(" DONE"));
+    AdvProgressBar1->setRange(0, 100);
+    AdvProgressBar1->setValue(100);
+}
+
+void TUpdateCheckForm::requestFinished()
+{
+    markDone();
+    if (m_closed)
+        return; // closed by the user while the request ended
+    const bool waiting = m_record && (m_record->state & fileinfoextraclass::kStateWait);
+    const bool ok = m_record && m_record->result >= 0;
+    if ((flags4Bit(kFlags4AutoClose) || waiting) && ok) {
+        close();
+        return;
+    }
+    applyTopmost(true);
+}
+
+void TUpdateCheckForm::applyTopmost(bool show)
+{
+    const bool visible = isVisible();
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != m_keepOnTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, m_keepOnTop); // hides the window
+    if (show || visible)
+        this->show();
+}
+
+void TUpdateCheckForm::savePlacement()
+{
+    if (interfaceclass *ifc = interfaceSettings())
+        saveFormPlacement(ifc->openFromWebProgressFormPosition, this, 0);
+}
+
+void TUpdateCheckForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_done) {
+        CancelBtn->setEnabled(true);
+        CloseBtn->setEnabled(false);
+        ProgressEdit->setReadOnly(true);
+    }
+    const bool waiting = m_record && (m_record->state & fileinfoextraclass::kStateWait);
+    if (waiting) {
+        for (QCheckBox *box : {AutoCloseCheckBox, KeepOnTopCheckBox}) {
+            box->setEnabled(false);
+            box->hide();
+        }
+    } else {
+        KeepOnTopCheckBox->setChecked(m_keepOnTop);
+    }
+    AutoCloseCheckBox->setChecked(flags4Bit(kFlags4AutoClose));
+}
+
+void TUpdateCheckForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        AutoCloseCheckBox->setChecked(flags4Bit(kFlags4AutoClose));
+}
+
+void TUpdateCheckForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (isVisible())
+        savePlacement();
+}
+
+void TUpdateCheckForm::CloseBtnClick()
+{
+    if (m_record && (m_record->state & fileinfoextraclass::kStateWait))
+        webPort().enableMainWindows(true);
+    savePlacement();
+    close();
+}
+
+void TUpdateCheckForm::CancelBtnClick()
+{
+    CancelBtn->setEnabled(false);
+    CloseBtn->setEnabled(false);
+    if (m_record)
+        cancelRequest(m_record);
+}
+
+void TUpdateCheckForm::reject()
+{
+    if (m_done)
+        CloseBtnClick();
+    else if (CancelBtn->isEnabled())
+        CancelBtnClick();
+}
+
+void TUpdateCheckForm::closeEvent(QCloseEvent *event)
+{
+    if (CancelBtn->isEnabled())
+        CancelBtnClick();
+    savePlacement();
+    m_closed = true;
+    QDialog::closeEvent(event);
+}
