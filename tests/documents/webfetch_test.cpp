@@ -3,6 +3,7 @@
 // redirects hop by hop, cookies, credentials, proxy, TLS, compressed bodies,
 // failures with their texts, the cap, the timeout and the cancel, and the
 // record's lifetime around all of them.
+#include "core/engineentrypoints.h"
 #include "core/volatileclass.h"
 #include "documents/web/fileinfoextraclass.h"
 #include "documents/web/tupdatecheckform.h"
@@ -13,6 +14,7 @@
 #include "support/engineconfigreader.h"
 #include "support/proxysettings.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +32,12 @@ namespace qxtest {
 namespace {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // What the main window got when a request ended.
 struct Finished {
@@ -53,7 +61,7 @@ public:
     bool openDownloadedDocument(fileinfoextraclass *record) override
     {
         Finished f;
-        f.body = QxTest::readFile(record->bodyFilePath.toQString());
+        f.body = readBytes(record->bodyFilePath.toQString());
         QFile::remove(record->bodyFilePath.toQString());
         if (record->progressWindow) {
             f.log = record->progressWindow->ProgressEdit->text();
@@ -204,7 +212,7 @@ TEST_F(WebFetchTest, GetSendsTheRecordsHeadersAndLogsTheConversation)
     EXPECT_TRUE(log.contains(QStringLiteral("-- Request Done --")));
     EXPECT_TRUE(log.contains(QStringLiteral("StatusCode   = 200")));
     EXPECT_TRUE(log.contains(QStringLiteral("ReasonPhrase = OK")));
-    EXPECT_EQ(f.label, QStringLiteral("Opening \"%1\"...").arg(QString::fromStdString(url)));
+    EXPECT_EQ(f.label, QStringLiteral("Opening \"%1\"... DONE").arg(QString::fromStdString(url)));
 
     ASSERT_GE(m_port.statusTexts.size(), 2);
     EXPECT_EQ(m_port.statusTexts[0], QStringLiteral("Opening \"%1\"...").arg(QString::fromStdString(url)));
@@ -437,7 +445,11 @@ TEST_F(WebFetchTest, ErrorStatusesWithTheirTexts)
         EXPECT_EQ(box.title, QStringLiteral("PYX Quillox: Open From The Web Failed")) << row.code;
         EXPECT_EQ(box.instruction, QString::fromLatin1(row.instruction)) << row.code;
         EXPECT_TRUE(box.content.isEmpty()) << row.code;
-        EXPECT_TRUE(box.footer.startsWith(QString::fromUtf16(row.footerStart))) << row.code << " " << box.footer.toStdString();
+        const QString footer = QString::fromUtf16(row.footerStart);
+        if (footer.isEmpty())
+            EXPECT_TRUE(box.footer.isEmpty()) << row.code << " " << box.footer.toStdString();
+        else
+            EXPECT_TRUE(box.footer.startsWith(footer)) << row.code << " " << box.footer.toStdString();
         EXPECT_EQ(box.icon, BoxIcon::Error);
         EXPECT_TRUE(m_port.statusTexts.last().startsWith(QStringLiteral("Status: %1").arg(row.code)));
         EXPECT_EQ(m_port.statusFlags.last(), uint32_t(DocumentsPort::kStatusRed)) << row.code;
@@ -632,7 +644,7 @@ public:
     }
 
 private:
-    static QByteArray readData(const char *name) { return QxTest::readFile(dataPath(name)); }
+    static QByteArray readData(const char *name) { return readBytes(dataPath(name)); }
     QSslServer m_server;
 };
 

@@ -1,5 +1,6 @@
 // The web request record: its copies, inheritance, response fields and the
 // two stored forms (text lines and "fiec" element attributes).
+#include "documents/scheme_assignment.h"
 #include "documents/web/fileinfoextraclass.h"
 #include "documents/web/webpools.h"
 #include "documentsfixture.h"
@@ -225,7 +226,8 @@ TEST_F(WebRequestTest, TextFormReadsEveryKey)
 TEST_F(WebRequestTest, TextFormWriterAndDefaultAgentInAnyCase)
 {
     fileinfoextraclass r;
-    r.setAgent(defaultUserAgent()->toQString().toUpper().utf16());
+    const QString upper = defaultUserAgent()->toQString().toUpper();
+    r.setAgent(reinterpret_cast<const char16_t *>(upper.utf16()));
     r.url = u"http://example.com/";
     r.setUserName(StrStoreW(u"ann"));
     r.setPassword(StrStoreW(u"pw"));
@@ -252,7 +254,7 @@ TEST_F(WebRequestTest, TextFormWriterAndDefaultAgentInAnyCase)
 TEST_F(WebRequestTest, NodeFormRoundTripAndStaleAttributes)
 {
     JyxNodeClassW target;
-    target.addAttribute(u"target", nullptr);
+    target.addAttribute(std::u16string_view(u"target"), nullptr);
     JyxNodeClassW *fiec = target.addChildTag(u"fiec");
 
     fileinfoextraclass r;
@@ -292,8 +294,8 @@ TEST_F(WebRequestTest, NodeFormRoundTripAndStaleAttributes)
     EXPECT_FALSE(again->isPost());
 
     JyxNodeClassW none;
-    none.addAttribute(u"fiec", nullptr);
-    none.addAttribute(u"sendstream", u"(none)");
+    none.addAttribute(std::u16string_view(u"fiec"), nullptr);
+    none.addAttribute(std::u16string_view(u"sendstream"), u"(none)");
     std::unique_ptr<fileinfoextraclass> get(fileinfoextraclass::LoadFromNode(&none));
     EXPECT_FALSE(get->isPost());
     EXPECT_EQ(fileinfoextraclass::LoadFromNode(nullptr), nullptr);

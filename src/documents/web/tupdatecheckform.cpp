@@ -219,9 +219,10 @@ void TUpdateCheckForm::reject()
 
 void TUpdateCheckForm::closeEvent(QCloseEvent *event)
 {
+    // Not QDialog's: that would route the close through reject().
     if (CancelBtn->isEnabled())
         CancelBtnClick();
     savePlacement();
     m_closed = true;
-    QDialog::closeEvent(event);
+    event->accept();
 }
