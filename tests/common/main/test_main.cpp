@@ -105,6 +105,11 @@ bool selectTests(int &argc, char **argv)
     const std::string source = takeFlag(argc, argv, kSourceFlag, &bySource);
     const std::vector<std::string> listed = splitList(takeFlag(argc, argv, kOtherFlag, &byOther));
     const std::string single = takeFlag(argc, argv, kAloneFlag, &alone);
+    // A death test's child is started with the parent's arguments plus a
+    // filter naming that one test: widening it again would run the death
+    // test inside its own child, and so on without end.
+    if (!GTEST_FLAG_GET(internal_run_death_test).empty())
+        return true;
     if (alone) {
         const auto [filter, count] = filterFor([](std::string_view) { return true; }, single);
         if (count == 0) {
