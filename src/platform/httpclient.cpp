@@ -52,11 +52,33 @@ public:
     {
         for (auto &[fd, n] : m_sockets)
             n.drop();
+        for (CURL *easy : m_idle)
+            curl_easy_cleanup(easy);
         curl_multi_cleanup(m_multi);
     }
 
     bool add(CURL *easy) { return curl_multi_add_handle(m_multi, easy) == CURLM_OK; }
     void remove(CURL *easy) { curl_multi_remove_handle(m_multi, easy); }
+
+    // Easy handles are reused: a new one allocates and clears its buffers
+    // each time, which costs more than a small request itself.
+    CURL *takeEasy()
+    {
+        if (m_idle.empty())
+            return curl_easy_init();
+        CURL *easy = m_idle.back();
+        m_idle.pop_back();
+        curl_easy_reset(easy);
+        return easy;
+    }
+    void releaseEasy(CURL *easy)
+    {
+        remove(easy);
+        if (m_idle.size() < kMaxIdle)
+            m_idle.push_back(easy);
+        else
+            curl_easy_cleanup(easy);
+    }
 
 private:
     struct Notifiers {
@@ -142,7 +164,9 @@ private:
         }
     }
 
+    static constexpr size_t kMaxIdle = 4;
     CURLM *m_multi = nullptr;
+    std::vector<CURL *> m_idle;
     QTimer m_timer;
     std::map<int, Notifiers> m_sockets;
 };
@@ -172,10 +196,8 @@ struct HttpClient::Transfer {
 
     ~Transfer()
     {
-        if (easy) {
-            CurlDriver::forThisThread().remove(easy);
-            curl_easy_cleanup(easy);
-        }
+        if (easy)
+            CurlDriver::forThisThread().releaseEasy(easy);
         curl_slist_free_all(headers);
     }
 };
@@ -277,7 +299,7 @@ bool HttpClient::startHop()
         return false;
     }
     auto t = std::make_unique<Transfer>();
-    t->easy = curl_easy_init();
+    t->easy = CurlDriver::forThisThread().takeEasy();
     if (!t->easy) {
         m_reason = QStringLiteral("Cannot create an HTTP request");
         return false;

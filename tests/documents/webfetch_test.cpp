@@ -24,6 +24,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
 #include <functional>
@@ -64,7 +65,7 @@ public:
         f.body = readBytes(record->bodyFilePath.toQString());
         QFile::remove(record->bodyFilePath.toQString());
         if (record->progressWindow) {
-            f.log = record->progressWindow->ProgressEdit->text();
+            f.log = record->progressWindow->logText();
             f.label = record->progressWindow->MainLabel->text();
         }
         f.state = record->state;
@@ -505,7 +506,7 @@ TEST_F(WebFetchTest, CancelStopsATricklingServerAndKeepsTheRecordAlive)
     EXPECT_EQ(r->result, -4);
     QPointer<TUpdateCheckForm> window = r->progressWindow.data();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(waitUntil([&] { return window->ProgressEdit->text().contains(QStringLiteral("Response> HTTP/1.1 200 OK")); }));
+    ASSERT_TRUE(waitUntil([&] { return window->logText().contains(QStringLiteral("Response> HTTP/1.1 200 OK")); }));
     window->CancelBtn->click();
     EXPECT_FALSE(window->CancelBtn->isEnabled());
     EXPECT_FALSE(window->CloseBtn->isEnabled());
@@ -553,12 +554,17 @@ TEST_F(WebFetchTest, WaitingCallerKeepsItsRecordAndClosingTheWindowCancels)
     // Closing the window while the request runs cancels it; the record stays.
     record.url.setQString(QString::fromStdString(server.url("/slow")));
     record.state = fileinfoextraclass::kStateWait;
-    QTimer::singleShot(300, [&record] {
-        if (record.progressWindow) {
+    QTimer poll; // the window shows once the request has run a moment
+    QObject::connect(&poll, &QTimer::timeout, [&record, &poll] {
+        if (record.progressWindow && record.progressWindow->isVisible()) {
+            poll.stop();
             EXPECT_TRUE(record.progressWindow->AutoCloseCheckBox->isHidden());
+            EXPECT_TRUE(record.progressWindow->CancelBtn->isEnabled());
+            EXPECT_FALSE(record.progressWindow->CloseBtn->isEnabled());
             record.progressWindow->close();
         }
     });
+    poll.start(50);
     EXPECT_EQ(fetchFromWeb(&record), -1);
     EXPECT_TRUE(record.state & fileinfoextraclass::kStateCancelled);
     EXPECT_TRUE(record.state & fileinfoextraclass::kStateDone);

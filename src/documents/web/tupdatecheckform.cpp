@@ -50,12 +50,6 @@ TUpdateCheckForm::TUpdateCheckForm(QWidget *owner) : QDialog(owner)
     AdvProgressBar1 = new QProgressBar(this);
     AdvProgressBar1->setRange(0, 0); // endless while the request runs
     AdvProgressBar1->setTextVisible(false);
-    ProgressEdit = new QsciScintilla(this);
-    ProgressEdit->setFont(QFont(QStringLiteral("Courier New"), 13));
-    ProgressEdit->setMarginType(0, QsciScintilla::NumberMargin);
-    ProgressEdit->setMarginWidth(0, QStringLiteral("0000"));
-    ProgressEdit->setMarginWidth(1, 0);
-    ProgressEdit->setReadOnly(true);
 
     AutoCloseCheckBox = new QCheckBox(QStringLiteral("&Automatically close this dialog when done"), this);
     KeepOnTopCheckBox = new QCheckBox(QStringLiteral("&Keep window on top"), this);
@@ -74,7 +68,7 @@ TUpdateCheckForm::TUpdateCheckForm(QWidget *owner) : QDialog(owner)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(MainLabel);
     layout->addWidget(AdvProgressBar1);
-    layout->addWidget(ProgressEdit, 1);
+    layout->addStretch(1); // the log view's place until it is made
     layout->addLayout(bottom);
 
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
@@ -104,15 +98,48 @@ void TUpdateCheckForm::forgetRecord(const fileinfoextraclass *record)
 
 void TUpdateCheckForm::appendLogLine(const QString &text)
 {
+    m_pendingLog.append(text);
+    if (isVisible())
+        flushLog();
+}
+
+void TUpdateCheckForm::buildLogView()
+{
+    if (ProgressEdit)
+        return;
+    ProgressEdit = new QsciScintilla(this);
+    ProgressEdit->setFont(QFont(QStringLiteral("Courier New"), 13));
+    ProgressEdit->setMarginType(0, QsciScintilla::NumberMargin);
+    ProgressEdit->setMarginWidth(0, QStringLiteral("0000"));
+    ProgressEdit->setMarginWidth(1, 0);
+    ProgressEdit->setReadOnly(true);
+    auto *box = static_cast<QVBoxLayout *>(layout());
+    const int stretch = 2; // label, bar, then the log's place
+    delete box->takeAt(stretch);
+    box->insertWidget(stretch, ProgressEdit, 1);
+}
+
+void TUpdateCheckForm::flushLog()
+{
+    if (m_pendingLog.isEmpty() || !ProgressEdit)
+        return;
     const bool readOnly = ProgressEdit->isReadOnly();
     ProgressEdit->setReadOnly(false);
-    const int lines = ProgressEdit->lines();
-    const bool empty = lines == 1 && ProgressEdit->text(0).isEmpty();
-    ProgressEdit->append(empty ? text : QStringLiteral("\n") + text);
+    const bool empty = ProgressEdit->lines() == 1 && ProgressEdit->text(0).isEmpty();
+    ProgressEdit->append((empty ? QString() : QStringLiteral("\n")) + m_pendingLog.join(u'\n'));
+    m_pendingLog.clear();
     ProgressEdit->setReadOnly(readOnly);
     const int last = ProgressEdit->lines() - 1;
     ProgressEdit->setCursorPosition(last, 0);
     ProgressEdit->ensureLineVisible(last);
+}
+
+QString TUpdateCheckForm::logText()
+{
+    if (!ProgressEdit)
+        return m_pendingLog.join(u'\n');
+    flushLog();
+    return ProgressEdit->text();
 }
 
 void TUpdateCheckForm::markDone()
@@ -120,7 +147,8 @@ void TUpdateCheckForm::markDone()
     if (m_done)
         return;
     m_done = true;
-    ProgressEdit->setReadOnly(true);
+    if (ProgressEdit)
+        ProgressEdit->setReadOnly(true);
     CancelBtn->setEnabled(false);
     CloseBtn->setEnabled(true);
     CloseBtn->show();
@@ -155,13 +183,18 @@ void TUpdateCheckForm::applyTopmost(bool show)
 
 void TUpdateCheckForm::savePlacement()
 {
+    if (!m_shown)
+        return; // a window never shown keeps the stored place
     if (interfaceclass *ifc = interfaceSettings())
         saveFormPlacement(ifc->openFromWebProgressFormPosition, this, 0);
 }
 
 void TUpdateCheckForm::showEvent(QShowEvent *event)
 {
+    buildLogView();
     QDialog::showEvent(event);
+    m_shown = true;
+    flushLog();
     if (!m_done) {
         CancelBtn->setEnabled(true);
         CloseBtn->setEnabled(false);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -36,8 +37,11 @@ public:
     // The record is going away.
     void forgetRecord(const fileinfoextraclass *record);
 
-    // Adds a line at the end of the log and shows the end.
+    // Adds a line at the end of the log and shows the end. While the window
+    // is hidden the lines wait and go into the view in one step.
     void appendLogLine(const QString &text);
+    // The whole log, one line per entry.
+    QString logText();
     // The first call ends the running state: log read-only, Cancel disabled,
     // Close enabled (Esc), " DONE" after the label, bar full.
     void markDone();
@@ -51,7 +55,7 @@ public:
 
     QLabel *MainLabel = nullptr;
     QProgressBar *AdvProgressBar1 = nullptr;
-    QsciScintilla *ProgressEdit = nullptr;
+    QsciScintilla *ProgressEdit = nullptr; // null until first shown
     QCheckBox *AutoCloseCheckBox = nullptr;
     QCheckBox *KeepOnTopCheckBox = nullptr;
     QPushButton *CloseBtn = nullptr;
@@ -71,9 +75,15 @@ protected:
 private:
     void applyTopmost(bool show);
     void savePlacement();
+    void flushLog();
+    // The log view is made when the window is first shown: most requests
+    // end before that and never need one.
+    void buildLogView();
 
     fileinfoextraclass *m_record = nullptr;
     bool m_done = false;
     bool m_keepOnTop = false;
     bool m_closed = false;
+    bool m_shown = false;
+    QStringList m_pendingLog;
 };

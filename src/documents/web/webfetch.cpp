@@ -53,6 +53,7 @@ constexpr const char16_t *kCookieNotStored = u"Note> Cookie not stored because c
 constexpr const char16_t *kHidden = u"[hidden]";
 } // namespace text
 
+constexpr int kProgressWindowDelayMs = 400;
 constexpr uint32_t kErrorBox = JyxMB::kOk | JyxMB::kIconError | JyxMB::kSetForeground; // 0x10010
 
 // Records the fetch owns (state 1 or 2 after a successful start), and the
@@ -276,7 +277,13 @@ int fetchFromWeb(fileinfoextraclass *record)
     record->progressWindow = window;
     window->MainLabel->setText(opening);
     window->setWindowTitle(QStringLiteral("Quillox: Open Progress - ") + shownUrl);
-    window->show();
+    // Shown once the request takes a moment: a page that arrives at once (a
+    // reload, a closing window) would only flash it. An end that leaves it
+    // open shows it at once.
+    QTimer::singleShot(kProgressWindowDelayMs, window, [window] {
+        if (!window->isDone())
+            window->show();
+    });
 
     record->releaseClient();
     record->httpClient = std::make_unique<HttpClient>();
@@ -302,7 +309,7 @@ int fetchFromWeb(fileinfoextraclass *record)
     record->responseHeaders.clear();
 
     auto body = std::make_unique<QFile>(record->bodyFilePath.toQString());
-    if (record->bodyFilePath.isEmpty() || !body->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (record->bodyFilePath.isEmpty() || !body->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return failToStart(record, QStringLiteral("Cannot create \"%1\": %2")
                                        .arg(record->bodyFilePath.toQString(), body->errorString()));
     client.setReceiveStream(std::move(body));
