@@ -16,6 +16,18 @@ function(quillox_library name)
   endif()
 endfunction()
 
+# quillox_test_code(<target>)
+# Test code itself needs neither the optimiser nor the fuzzers' coverage:
+# the code under test keeps both, and the suites compile a good deal faster.
+function(quillox_test_code target)
+  if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND (QX_SANITIZE OR QX_BUILD_FUZZ))
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(QX_BUILD_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+endfunction()
+
 # quillox_test(<subsystem> [DEPS <targets...>] [GUI] [ALONE <Suite.Test...>])
 # One test executable per subsystem from tests/<subsystem>/*.cpp, linked with
 # the shared fixture library. CTest runs it once per file that defines tests
@@ -29,6 +41,7 @@ function(quillox_test subsystem)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h")
   set(exe ${subsystem}_tests)
   add_executable(${exe} ${srcs} ${PROJECT_SOURCE_DIR}/tests/common/main/test_main.cpp)
+  quillox_test_code(${exe})
   if(QT_GUI)
     target_compile_definitions(${exe} PRIVATE QX_TEST_GUI)
   endif()
