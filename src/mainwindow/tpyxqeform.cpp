@@ -20,6 +20,7 @@
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/programinfo.h"
 #include "mainwindow/statusbarmessages.h"
+#include "mainwindow/updatecommands.h"
 #include "mainwindow/validation/validationcommands.h"
 #include "mainwindow/web/openfromwebcommand.h"
 #include "support/jyxexception.h"
@@ -167,6 +168,7 @@ void TPYXQEForm::bindCommands()
     m_commands.bind(bindings);
     bindResultsCommands();
     bindOpenFromWebCommand(*this);
+    bindUpdateCommands(*this);
 }
 
 bool TPYXQEForm::running() const

@@ -664,6 +664,9 @@ TEST_F(DownloadTest, ShutdownCancelsARunningDownload)
     });
     fullCheck();
     ASSERT_TRUE(QTest::qWaitFor([] { return updateDownloadInProgress(); }, kWaitMs));
+    // The one-second progress line names the received and announced sizes.
+    EXPECT_TRUE(waitForStatus(u"Downloading software update (0.00/1.00 kB)."_qs))
+        << statusTexts().join(u" | ").toStdString();
     checkForUpdates(nullptr, 64);
     EXPECT_EQ(status.last(), qMakePair(u"A software update is currently downloading."_qs, 0x38u));
     cancelUpdateDownload();

@@ -1,0 +1,22 @@
+#include "mainwindow/updatecommands.h"
+
+#include "core/engineloader.h"
+#include "core/shellintegration.h"
+#include "core/updatecheck.h"
+#include "mainwindow/commands/commandids.h"
+#include "mainwindow/tpyxqeform.h"
+
+#include <QAction>
+
+void bindUpdateCommands(TPYXQEForm &form)
+{
+    // The check-version item is the sender: the server learns where the
+    // check was started.
+    QAction *checkVersion = form.findChild<QAction *>(QString::fromLatin1(cmd::HelpCheckVersion));
+    const CommandBinding bindings[] = {
+        {cmd::HelpCheckVersion, [checkVersion] { checkForUpdates(checkVersion, 0); }},
+        {cmd::OptionsLoggingView, [] { viewEngineLog(currentEngineConfiguration()); }},
+        {cmd::OptionsLoggingDelete, [] { deleteEngineLog(currentEngineConfiguration()); }},
+    };
+    form.commands().bind(bindings);
+}
