@@ -64,6 +64,7 @@ void BM_FetchFromWeb(benchmark::State &state)
     }
     state.counters["pages"] = kPages;
     state.counters["bytes"] = double(bytes);
+    state.counters["connections"] = server().connections();
 }
 
 size_t writeToFile(char *data, size_t size, size_t count, void *file)
@@ -93,12 +94,13 @@ void BM_BareLibcurl(benchmark::State &state)
         }
         curl_easy_cleanup(easy);
     }
+    state.counters["connections"] = server().connections();
     state.counters["pages"] = kPages;
     state.counters["bytes"] = double(bytes);
 }
 
-BENCHMARK(BM_BareLibcurl)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_FetchFromWeb)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BareLibcurl)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_FetchFromWeb)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 
 } // namespace
 

@@ -128,8 +128,11 @@ private:
     {
         Notifiers &n = m_sockets[fd];
         if (what == CURL_POLL_REMOVE) {
-            n.drop();
-            m_sockets.erase(fd);
+            // Kept, disabled: the next request on a kept-alive connection
+            // (or a new socket with the same number) enables them again.
+            for (QSocketNotifier *notifier : {n.read, n.write})
+                if (notifier)
+                    notifier->setEnabled(false);
             return;
         }
         const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;

@@ -66,7 +66,7 @@ public:
         QFile::remove(record->bodyFilePath.toQString());
         if (record->progressWindow) {
             f.log = record->progressWindow->logText();
-            f.label = record->progressWindow->MainLabel->text();
+            f.label = record->progressWindow->labelText();
         }
         f.state = record->state;
         f.result = record->result;
@@ -507,8 +507,8 @@ TEST_F(WebFetchTest, CancelStopsATricklingServerAndKeepsTheRecordAlive)
     QPointer<TUpdateCheckForm> window = r->progressWindow.data();
     ASSERT_TRUE(window);
     ASSERT_TRUE(waitUntil([&] { return window->logText().contains(QStringLiteral("Response> HTTP/1.1 200 OK")); }));
-    window->CancelBtn->click();
-    EXPECT_FALSE(window->CancelBtn->isEnabled());
+    window->CancelBtnClick();
+    EXPECT_FALSE(window->built().CancelBtn->isEnabled());
     EXPECT_FALSE(window->CloseBtn->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return !m_web.finished.isEmpty(); }));
     const Finished f = m_web.finished.last();
@@ -520,9 +520,11 @@ TEST_F(WebFetchTest, CancelStopsATricklingServerAndKeepsTheRecordAlive)
     ASSERT_TRUE(window);
     EXPECT_EQ(window->record(), nullptr);
     EXPECT_TRUE(window->isDone());
-    EXPECT_EQ(window->MainLabel->text().count(QStringLiteral(" DONE")), 1);
+    EXPECT_EQ(window->labelText().count(QStringLiteral(" DONE")), 1);
     window->markDone();
-    EXPECT_EQ(window->MainLabel->text().count(QStringLiteral(" DONE")), 1);
+    EXPECT_EQ(window->labelText().count(QStringLiteral(" DONE")), 1);
+    EXPECT_EQ(window->MainLabel->text(), window->labelText());
+    EXPECT_TRUE(window->CloseBtn->isEnabled());
     window->CloseBtn->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);

@@ -43,13 +43,32 @@ TUpdateCheckForm::TUpdateCheckForm(QWidget *owner) : QDialog(owner)
     setModal(false);
     setMinimumSize(500, 250);
     resize(542, 371);
+    if (const interfaceclass *ifc = interfaceSettings())
+        restoreFormPlacement(ifc->openFromWebProgressFormPosition, this);
+    m_keepOnTop = flags4Bit(kFlags4KeepOnTop);
+}
 
-    MainLabel = new QLabel(this);
+TUpdateCheckForm &TUpdateCheckForm::built()
+{
+    buildControls();
+    return *this;
+}
+
+void TUpdateCheckForm::buildControls()
+{
+    if (MainLabel)
+        return;
+    MainLabel = new QLabel(m_label, this);
     MainLabel->setTextFormat(Qt::PlainText); // the text holds a URL from outside
     MainLabel->setFixedWidth(519);
     AdvProgressBar1 = new QProgressBar(this);
-    AdvProgressBar1->setRange(0, 0); // endless while the request runs
     AdvProgressBar1->setTextVisible(false);
+    ProgressEdit = new QsciScintilla(this);
+    ProgressEdit->setFont(QFont(QStringLiteral("Courier New"), 13));
+    ProgressEdit->setMarginType(0, QsciScintilla::NumberMargin);
+    ProgressEdit->setMarginWidth(0, QStringLiteral("0000"));
+    ProgressEdit->setMarginWidth(1, 0);
+    ProgressEdit->setReadOnly(true);
 
     AutoCloseCheckBox = new QCheckBox(QStringLiteral("&Automatically close this dialog when done"), this);
     KeepOnTopCheckBox = new QCheckBox(QStringLiteral("&Keep window on top"), this);
@@ -68,7 +87,7 @@ TUpdateCheckForm::TUpdateCheckForm(QWidget *owner) : QDialog(owner)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(MainLabel);
     layout->addWidget(AdvProgressBar1);
-    layout->addStretch(1); // the log view's place until it is made
+    layout->addWidget(ProgressEdit, 1);
     layout->addLayout(bottom);
 
     connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
@@ -78,10 +97,31 @@ TUpdateCheckForm::TUpdateCheckForm(QWidget *owner) : QDialog(owner)
         m_keepOnTop = on;
         applyTopmost(false);
     });
+    applyButtonState();
+    flushLog();
+}
 
-    if (const interfaceclass *ifc = interfaceSettings())
-        restoreFormPlacement(ifc->openFromWebProgressFormPosition, this);
-    m_keepOnTop = flags4Bit(kFlags4KeepOnTop);
+void TUpdateCheckForm::applyButtonState()
+{
+    if (!MainLabel)
+        return;
+    MainLabel->setText(m_label);
+    ProgressEdit->setReadOnly(true);
+    CancelBtn->setEnabled(requestRunning());
+    CloseBtn->setEnabled(m_done);
+    if (m_done) {
+        AdvProgressBar1->setRange(0, 100);
+        AdvProgressBar1->setValue(100);
+    } else {
+        AdvProgressBar1->setRange(0, 0); // endless while the request runs
+    }
+}
+
+void TUpdateCheckForm::setLabelText(const QString &text)
+{
+    m_label = text;
+    if (MainLabel)
+        MainLabel->setText(text);
 }
 
 TUpdateCheckForm::~TUpdateCheckForm()
@@ -101,22 +141,6 @@ void TUpdateCheckForm::appendLogLine(const QString &text)
     m_pendingLog.append(text);
     if (isVisible())
         flushLog();
-}
-
-void TUpdateCheckForm::buildLogView()
-{
-    if (ProgressEdit)
-        return;
-    ProgressEdit = new QsciScintilla(this);
-    ProgressEdit->setFont(QFont(QStringLiteral("Courier New"), 13));
-    ProgressEdit->setMarginType(0, QsciScintilla::NumberMargin);
-    ProgressEdit->setMarginWidth(0, QStringLiteral("0000"));
-    ProgressEdit->setMarginWidth(1, 0);
-    ProgressEdit->setReadOnly(true);
-    auto *box = static_cast<QVBoxLayout *>(layout());
-    const int stretch = 2; // label, bar, then the log's place
-    delete box->takeAt(stretch);
-    box->insertWidget(stretch, ProgressEdit, 1);
 }
 
 void TUpdateCheckForm::flushLog()
@@ -147,15 +171,12 @@ void TUpdateCheckForm::markDone()
     if (m_done)
         return;
     m_done = true;
-    if (ProgressEdit)
-        ProgressEdit->setReadOnly(true);
-    CancelBtn->setEnabled(false);
-    CloseBtn->setEnabled(true);
-    CloseBtn->show();
-    CloseBtn->setFocus();
-    MainLabel->setText(MainLabel->text() + QStringLiteral(" DONE"));
-    AdvProgressBar1->setRange(0, 100);
-    AdvProgressBar1->setValue(100);
+    m_label += QStringLiteral(" DONE");
+    applyButtonState();
+    if (CloseBtn) {
+        CloseBtn->show();
+        CloseBtn->setFocus();
+    }
 }
 
 void TUpdateCheckForm::requestFinished()
@@ -191,15 +212,11 @@ void TUpdateCheckForm::savePlacement()
 
 void TUpdateCheckForm::showEvent(QShowEvent *event)
 {
-    buildLogView();
+    buildControls();
     QDialog::showEvent(event);
     m_shown = true;
     flushLog();
-    if (!m_done) {
-        CancelBtn->setEnabled(true);
-        CloseBtn->setEnabled(false);
-        ProgressEdit->setReadOnly(true);
-    }
+    applyButtonState();
     const bool waiting = m_record && (m_record->state & fileinfoextraclass::kStateWait);
     if (waiting) {
         for (QCheckBox *box : {AutoCloseCheckBox, KeepOnTopCheckBox}) {
@@ -215,7 +232,7 @@ void TUpdateCheckForm::showEvent(QShowEvent *event)
 void TUpdateCheckForm::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && AutoCloseCheckBox)
         AutoCloseCheckBox->setChecked(flags4Bit(kFlags4AutoClose));
 }
 
@@ -236,8 +253,11 @@ void TUpdateCheckForm::CloseBtnClick()
 
 void TUpdateCheckForm::CancelBtnClick()
 {
-    CancelBtn->setEnabled(false);
-    CloseBtn->setEnabled(false);
+    m_cancelPressed = true;
+    if (CancelBtn) {
+        CancelBtn->setEnabled(false);
+        CloseBtn->setEnabled(false);
+    }
     if (m_record)
         cancelRequest(m_record);
 }
@@ -246,14 +266,14 @@ void TUpdateCheckForm::reject()
 {
     if (m_done)
         CloseBtnClick();
-    else if (CancelBtn->isEnabled())
+    else if (requestRunning())
         CancelBtnClick();
 }
 
 void TUpdateCheckForm::closeEvent(QCloseEvent *event)
 {
     // Not QDialog's: that would route the close through reject().
-    if (CancelBtn->isEnabled())
+    if (requestRunning())
         CancelBtnClick();
     savePlacement();
     m_closed = true;

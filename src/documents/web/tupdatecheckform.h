@@ -37,6 +37,13 @@ public:
     // The record is going away.
     void forgetRecord(const fileinfoextraclass *record);
 
+    // The text of MainLabel (what is being opened).
+    void setLabelText(const QString &text);
+    const QString &labelText() const { return m_label; }
+    // The controls are made when the window is first shown (most requests
+    // end before that); this makes them now. Returns the window.
+    TUpdateCheckForm &built();
+
     // Adds a line at the end of the log and shows the end. While the window
     // is hidden the lines wait and go into the view in one step.
     void appendLogLine(const QString &text);
@@ -53,9 +60,10 @@ public:
     bool isDone() const { return m_done; }
     bool keepOnTop() const { return m_keepOnTop; }
 
+    // Null until built.
     QLabel *MainLabel = nullptr;
     QProgressBar *AdvProgressBar1 = nullptr;
-    QsciScintilla *ProgressEdit = nullptr; // null until first shown
+    QsciScintilla *ProgressEdit = nullptr;
     QCheckBox *AutoCloseCheckBox = nullptr;
     QCheckBox *KeepOnTopCheckBox = nullptr;
     QPushButton *CloseBtn = nullptr;
@@ -76,14 +84,16 @@ private:
     void applyTopmost(bool show);
     void savePlacement();
     void flushLog();
-    // The log view is made when the window is first shown: most requests
-    // end before that and never need one.
-    void buildLogView();
+    void buildControls();
+    void applyButtonState();
+    bool requestRunning() const { return !m_done && !m_cancelPressed; }
 
     fileinfoextraclass *m_record = nullptr;
     bool m_done = false;
     bool m_keepOnTop = false;
     bool m_closed = false;
     bool m_shown = false;
+    bool m_cancelPressed = false;
+    QString m_label;
     QStringList m_pendingLog;
 };

@@ -275,7 +275,7 @@ int fetchFromWeb(fileinfoextraclass *record)
     auto *window = new TUpdateCheckForm(webPort().mainForm()); // frees itself when closed
     window->setRecord(record);
     record->progressWindow = window;
-    window->MainLabel->setText(opening);
+    window->setLabelText(opening);
     window->setWindowTitle(QStringLiteral("Quillox: Open Progress - ") + shownUrl);
     // Shown once the request takes a moment: a page that arrives at once (a
     // reload, a closing window) would only flash it. An end that leaves it
