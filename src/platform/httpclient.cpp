@@ -568,10 +568,13 @@ void HttpClient::finish(int errorCode)
         return;
     const uint64_t generation = m_generation;
     QPointer<HttpClient> self(this);
-    QTimer::singleShot(0, this, [self, generation, errorCode] {
-        if (self && self->m_generation == generation)
-            self->deliverDone(errorCode);
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [self, generation, errorCode] {
+            if (self && self->m_generation == generation)
+                self->deliverDone(errorCode);
+        },
+        Qt::QueuedConnection);
 }
 
 void HttpClient::deliverDone(int errorCode)

@@ -12,6 +12,7 @@
 #include "documentsfixture.h"
 #include "http_test_server.h"
 #include "support/engineconfigreader.h"
+#include "support/jyxregistryexw.h"
 #include "support/proxysettings.h"
 
 #include <QCheckBox>
@@ -690,6 +691,23 @@ TEST_F(WebFetchTest, BinaryMediaTypeIsRefusedOnce)
     EXPECT_EQ(m_boxes.last().instruction, QStringLiteral("Sorry, can't open \"image/png\" documents in the editor."));
     EXPECT_EQ(m_boxes.last().title, QStringLiteral("PYX Quillox: Open From The Web"));
     EXPECT_EQ(m_port.statusTexts.last(), QStringLiteral("Status: 200, Reason: OK")) << "the status bar still shows it";
+}
+
+TEST_F(WebFetchTest, LimitsComeFromTheSettings)
+{
+    JyxRegistryExW &reg = *prg->global.registry;
+    ASSERT_TRUE(reg.openKey(u"Software\\Brembly\\PYX Quillox v4\\Editor\\Web", true));
+    reg.writeInteger(u"MaxBodyMB", 7);
+    reg.writeInteger(u"TimeoutSeconds", -5); // unusable: the default stays
+    reg.writeString(u"TrustedCertificatesFile", StrStoreW(u"/etc/test-ca.pem"));
+    reg.closeKey();
+    webFetchSettings() = WebFetchSettings();
+    ASSERT_TRUE(loadWebFetchSettings());
+    EXPECT_EQ(webFetchSettings().maxBodyBytes, 7LL * 1024 * 1024);
+    EXPECT_EQ(webFetchSettings().timeoutSeconds, WebFetchSettings().timeoutSeconds);
+    EXPECT_EQ(webFetchSettings().connectTimeoutSeconds, 30);
+    EXPECT_EQ(webFetchSettings().extraTrustedCertificates, QStringLiteral("/etc/test-ca.pem"));
+    EXPECT_EQ(WebFetchSettings().maxBodyBytes, 100LL * 1024 * 1024) << "100 MB unless set";
 }
 
 TEST_F(WebFetchTest, EmptyBodyIsReportedByTheDefaultPort)

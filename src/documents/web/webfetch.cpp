@@ -15,6 +15,7 @@
 #include "engine_ids.h"
 #include "platform/httpclient.h"
 #include "support/jyxexception.h"
+#include "support/jyxregistryexw.h"
 #include "support/linkpaths.h"
 #include "support/proxysettings.h"
 
@@ -188,6 +189,30 @@ WebFetchSettings &webFetchSettings()
     return settings;
 }
 
+bool loadWebFetchSettings()
+{
+    if (!prg || !prg->global.registry)
+        return false;
+    JyxRegistryExW &reg = *prg->global.registry;
+    if (!reg.openKeyReadOnly(u"Software\\Brembly\\PYX Quillox v4\\Editor\\Web"))
+        return false;
+    WebFetchSettings &settings = webFetchSettings();
+    const auto positive = [&reg](const char16_t *name, int32_t fallback) {
+        int32_t value = fallback;
+        reg.readInteger(QStringView(name), value, 0);
+        return value > 0 ? value : fallback;
+    };
+    settings.maxBodyBytes = int64_t(positive(u"MaxBodyMB", int32_t(settings.maxBodyBytes >> 20))) << 20;
+    settings.timeoutSeconds = positive(u"TimeoutSeconds", settings.timeoutSeconds);
+    settings.connectTimeoutSeconds = positive(u"ConnectTimeoutSeconds", settings.connectTimeoutSeconds);
+    StrStoreW file;
+    file.setQString(settings.extraTrustedCertificates);
+    reg.readString(u"TrustedCertificatesFile", file, 0);
+    settings.extraTrustedCertificates = file.toQString();
+    reg.closeKey();
+    return true;
+}
+
 void forgetFetchRecord(const fileinfoextraclass *record)
 {
     g_owned.erase(record);
@@ -254,6 +279,8 @@ int fetchFromWeb(fileinfoextraclass *record)
 {
     if (!record)
         return fileinfoextraclass::kResultFailed;
+    static const bool settingsRead = loadWebFetchSettings();
+    (void)settingsRead;
     if (record->requestRunning()) {
         record->result = fileinfoextraclass::kResultBusy;
         return record->result;

@@ -26,15 +26,21 @@ namespace qx::platform {
 class HttpClient;
 }
 
-// Limits of every fetch; a program-wide setting.
+// Limits of every fetch; a program-wide setting, read from the registry key
+// "Software\Brembly\PYX Quillox v4\Editor\Web" ("MaxBodyMB",
+// "TimeoutSeconds", "ConnectTimeoutSeconds", "TrustedCertificatesFile").
 struct WebFetchSettings {
     int64_t maxBodyBytes = 100LL * 1024 * 1024;
     int timeoutSeconds = 300;
     int connectTimeoutSeconds = 30;
-    // PEM file of certificates trusted besides the system's; empty: none.
+    // PEM file of certificates trusted instead of the system's; empty: the
+    // system's. Meant for tests and private certificate authorities.
     QString extraTrustedCertificates;
 };
 WebFetchSettings &webFetchSettings();
+// Reads the settings (missing or unusable values keep the defaults); true
+// when the key could be read.
+bool loadWebFetchSettings();
 
 // Starts the request: 0 started (for state 4: done), -1 failed to start,
 // -3 HTTPS unavailable, -4 this record's request still runs, -5 no progress
