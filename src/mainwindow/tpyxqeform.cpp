@@ -109,6 +109,7 @@ bool TPYXQEForm::construct()
     setSplashStatus(u"Initializing editors and other controls...");
     applyStoredSettings();
     bindCommands();
+    setupViews();
     clipboard.update();
     for (QLabel *label : {DocLocationStatusBarLabel, EditorStatusBarInsOvrLabel})
         label->installEventFilter(this);
@@ -461,7 +462,10 @@ bool TPYXQEForm::event(QEvent *event)
 bool TPYXQEForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && (watched == LMDEdit1 || watched == LMDEdit2)) {
+        const bool changed = m_currentEditView != watched;
         m_currentEditView = static_cast<QsciScintilla *>(watched);
+        if (changed && running())
+            showMessageCountsInStatusBar();
         return QMainWindow::eventFilter(watched, event);
     }
     if (event->type() != QEvent::MouseButtonRelease || !running())

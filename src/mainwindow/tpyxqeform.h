@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+class EditDocument;
 class QDockWidget;
 class QLabel;
 class QSplitter;
@@ -38,6 +39,7 @@ class QsciDocument;
 class QsciScintilla;
 class StatusBarMessages;
 class ResultsWindow;
+class ViewSettings;
 class ValidationCommands;
 
 class TPYXQEForm : public QMainWindow,
@@ -85,6 +87,10 @@ public:
     void waitForEvents(uint32_t ms) override;
     void storeEditorFont() override;
     void storeWindowPlaces() override;
+    // The toolbar and dock layout.
+    void saveSearchAndToolbarState() override;
+    // The scratch pads.
+    void saveViewStateBeforeExit() override;
 
     // ---- DocumentsPort ----
     // The status bar's message item (flags of StatusBarMessages); 1 shown, 2
@@ -137,6 +143,13 @@ public:
 
     // ---- results window and validation (results/, validation/) ----
     ResultsWindow &resultsWindow() { return *m_resultsWindow; }
+    // The view state (views/): panels, bars, split views, full screen.
+    ViewSettings &views() { return *m_views; }
+    // The editor view that counts as the active one.
+    void setCurrentEditView(QsciScintilla *view) { m_currentEditView = view; }
+    // Repaints the editor views that show the document (all when null) while
+    // message line highlighting is on.
+    void invalidateViewsOfDocument(EditDocument *doc) override;
     ValidationCommands &validation() { return *m_validation; }
     // Validates the current or a given document (flags of
     // ValidationCommands): -2 while shutting down, 1 when the current
@@ -262,8 +275,10 @@ private:
     void makeTabInfos();
     void setupResultsWindow();
     void bindResultsCommands();
+    void setupViews();
 
     ResultsWindow *m_resultsWindow = nullptr;
+    ViewSettings *m_views = nullptr;
     std::unique_ptr<ValidationCommands> m_validation;
 
     // The document editor view that last received the focus.

@@ -15,9 +15,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -243,16 +245,22 @@ QWidget *TPYXQEForm::buildResultsWindow()
         m_commands.menu(cmd::ResultsTabsPopup)->popup(ResultsPageControl->tabBar()->mapToGlobal(at));
     });
 
+    // The Message Window docks at either side of the results (a window of
+    // its own inside the results panel).
     ResultsMessageEdit = readOnlyView(u"ResultsMessageEdit");
-    auto *messageWindow = panel(u"MessagePanelSPX", ResultsMessageEdit);
-    messageWindow->setWindowTitle(u"Message Window"_qs);
-    auto *rightDock = panel(u"ResultWindowRightDock", messageWindow);
-    auto *row = named(new QSplitter, u"ResultsPanelSplitter");
-    row->addWidget(panel(u"ResultWindowLeftDock"));
-    row->addWidget(ResultsPageControl);
-    row->addWidget(rightDock);
-    row->setStretchFactor(1, 3);
-    ResultsPanel = panel(u"ResultsPanel", row);
+    auto *docks = named(new QMainWindow, u"ResultsDockWindow");
+    docks->setWindowFlags(Qt::Widget);
+    docks->setDockNestingEnabled(false);
+    docks->setCentralWidget(ResultsPageControl);
+    auto *messageWindow = named(new QDockWidget(u"Message Window"_qs, docks), u"MessagePanelSPX");
+    messageWindow->setWidget(ResultsMessageEdit);
+    docks->addDockWidget(Qt::RightDockWidgetArea, messageWindow);
+    auto *close = named(new QToolButton, u"ResultsPageControlCloseButton");
+    close->setAutoRaise(true);
+    close->setIcon(close->style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setToolTip(u"Hide Results Window"_qs);
+    ResultsPageControl->setCornerWidget(close, Qt::TopRightCorner);
+    ResultsPanel = panel(u"ResultsPanel", docks);
     ResultsPanel->setMinimumHeight(scaleByScreenDPI(150));
     return ResultsPanel;
 }

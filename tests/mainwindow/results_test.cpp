@@ -19,6 +19,7 @@
 #include "recording_responder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -342,4 +343,125 @@ TEST_F(ResultsWindowTest, EmptyDocumentIsRefused)
     boxes.script(JyxID::kNo);
     EXPECT_EQ(form->ValidateIt(nullptr, nullptr, -1, ValidationCommands::kCurrent), 1);
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Open Document Now?"_qs);
+}
+
+TEST_F(ResultsWindowTest, ClickingAMessageRowPutsTheCaretOnItsPlace)
+{
+    open(u"page.html"_qs, kPage);
+    prg->ifc->flags2 &= ~viewflags::kJumpToFirst;
+    trigger(cmd::ToolsValidate);
+    ResultListModel *model = results->listModel(mainList());
+    // Every row with a place: selecting it moves the caret there.
+    int checked = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const msginfoclass *m = model->messageAt(r);
+        if (!m || m->line <= 1 || m->character < 1)
+            continue;
+        form->LMDEdit1->setCursorPosition(0, 3);
+        mainList()->scrollTo(model->index(r, 2));
+        QTest::mouseClick(mainList()->viewport(), Qt::LeftButton, {}, mainList()->visualRect(model->index(r, 2)).center());
+        ASSERT_EQ(mainList()->selectionModel()->selectedRows().value(0).row(), r);
+        int line = -1, index = -1;
+        form->LMDEdit1->getCursorPosition(&line, &index);
+        EXPECT_EQ(line, m->line - 1) << "row " << r;
+        EXPECT_EQ(index, m->character - 1) << "row " << r;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "the page has messages with a line and a character";
+}
+
+TEST_F(ResultsWindowTest, AltArrowsWalkTheMessagesFromTheKeyboard)
+{
+    open(u"page.html"_qs, kPage);
+    prg->ifc->flags2 &= ~viewflags::kJumpToFirst;
+    trigger(cmd::ToolsValidate);
+    ResultListModel *model = results->listModel(mainList());
+    ASSERT_GT(model->rowCount(), 2);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+    form->LMDEdit1->setFocus();
+    auto selected = [this] { return mainList()->selectionModel()->selectedRows().value(0).row(); };
+    QTest::keyClick(form->LMDEdit1, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(selected(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(selected(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(selected(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(selected(), model->rowCount() - 1) << "previous from the first wraps to the last";
+    EXPECT_EQ(QApplication::focusWidget(), form->LMDEdit1) << "the editor keeps the focus";
+
+    // Next error or warning only: comments are passed over.
+    const int firstErrorOrWarning = [&] {
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const msginfoclass *m = model->messageAt(r);
+            if (m && (m->kind == msginfoclass::kError || m->kind == msginfoclass::kWarning))
+                return r;
+        }
+        return -1;
+    }();
+    ASSERT_GE(firstErrorOrWarning, 0);
+    mainList()->selectionModel()->clearSelection();
+    results->goToNextMessage(0x2);
+    EXPECT_EQ(selected(), firstErrorOrWarning);
+}
+
+TEST_F(ResultsWindowTest, ClickInTheStructureTextMovesTheEditorCaret)
+{
+    fileinfoclass *doc = open(u"page.html"_qs, kPage);
+    prg->ifc->flags3 |= viewflags::kTabStructure;
+    results->applyResultsTabVisibility();
+    results->setActivePage(ResultsWindow::kStructure);
+    trigger(cmd::ToolsValidate);
+    auto *structure = form->findChild<QsciScintilla *>(u"LMDStructureEdit"_qs);
+    ASSERT_TRUE(structure);
+    ASSERT_GT(structure->lines(), 1) << "the structure text is shown";
+    int structureLine = -1;
+    for (int l = 0; l < structure->lines() && structureLine < 0; ++l) {
+        if (doc->getMessageInteger(l, 1) > 1)
+            structureLine = l;
+    }
+    ASSERT_GE(structureLine, 0) << "a structure line with a document place";
+    form->LMDEdit1->setCursorPosition(0, 0);
+    structure->setCursorPosition(structureLine, 0);
+    results->structureClicked(Qt::NoModifier);
+    int line = -1, index = -1;
+    form->LMDEdit1->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, doc->getMessageInteger(structureLine, 1) - 1);
+}
+
+TEST_F(ResultsWindowTest, HidingTheResultsWindowAndThePrintTitles)
+{
+    open(u"page.html"_qs, kPage);
+    auto *close = form->ResultsPageControl->cornerWidget(Qt::TopRightCorner);
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(form->ResultsPanel->isHidden());
+    EXPECT_FALSE(prg->ifc->flags1 & viewflags::kResultsShown);
+    trigger(cmd::ViewWindowsResults);
+    EXPECT_FALSE(form->ResultsPanel->isHidden());
+
+    const QString name = form->getCurrentFileInfo()->getString(10).toQString();
+    EXPECT_EQ(results->getPrintTitle(form->LMDEdit1, 1), name);
+    EXPECT_EQ(results->getPrintTitle(form->ResultsMessageEdit, 0), u"Message(s) from "_qs + name + u" - PYX Quillox Pro"_qs);
+    EXPECT_EQ(results->getPrintTitle(form->findChild<QWidget *>(u"LMDScratchPad2Edit"_qs), 1), u"Scratch Pad 2"_qs);
+    EXPECT_EQ(results->getPrintTitle(nullptr, 0), u"PYX Quillox Pro"_qs);
+}
+
+TEST_F(ResultsWindowTest, ScratchPadsLoadAtTheFirstVisitOfTheirTab)
+{
+    prg->cfg->editorFlags |= 0x800000;
+    prg->cfg->scratchPad1File.setQString(writeFile(u"pad1.txt"_qs, "first pad\n"));
+    prg->cfg->scratchPad2File.setQString(tempPath(u"pad2.txt"_qs));
+    prg->ifc->flags3 |= viewflags::kTabScratch;
+    results->applyResultsTabVisibility();
+    results->setActivePage(ResultsWindow::kScratch);
+    auto *pad1 = form->findChild<QsciScintilla *>(u"LMDScratchPad1Edit"_qs);
+    auto *pad2 = form->findChild<QsciScintilla *>(u"LMDScratchPad2Edit"_qs);
+    EXPECT_TRUE(pad1->text().startsWith(u"first pad"_qs));
+    EXPECT_FALSE(pad1->isReadOnly());
+    pad2->insert(u"second pad"_qs);
+    form->saveViewStateBeforeExit();
+    EXPECT_EQ(readFile(tempPath(u"pad2.txt"_qs)), QByteArray("second pad"));
 }

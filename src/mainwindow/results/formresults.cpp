@@ -8,6 +8,7 @@
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/validation/validationcommands.h"
 #include "mainwindow/views/viewflags.h"
+#include "mainwindow/views/viewsettings.h"
 
 #include <QAction>
 #include <QMenu>
@@ -90,8 +91,9 @@ void TPYXQEForm::ViewWindowsResultsClick()
     if (!running() || !prg->vol->mainWindowReady)
         return;
     prg->ifc->flags1 ^= kResultsShown;
-    ResultsPanel->setVisible(prg->ifc->flags1 & kResultsShown);
+    m_views->applyViewSettings(0);
     refreshResultsForDocument(nullptr, 0, 0);
+    m_views->evaluateMessageLineHighlighting();
 }
 
 int TPYXQEForm::updateResultsWindow(fileinfoclass *doc, uint32_t options)
@@ -241,6 +243,14 @@ void TPYXQEForm::bindResultsCommands()
              focusControl(currentEditView());
          }},
         {cmd::OpenedRefresh, [&results] { results.refreshOpenedDocumentsList(1); }},
+        {cmd::ViewMessage, [&results] { results.viewMessageClick(); }},
+        {cmd::ResultsPopupOptionsAlwaysShowMsgWindow, [&results] { results.toggleMessageWindowLock(); }},
+        {cmd::ResultsPopupHideResultsWindow,
+         [this] {
+             prg->ifc->flags1 &= ~kResultsShown;
+             m_views->applyViewSettings(0);
+             refreshResultsForDocument(nullptr, 0, 0);
+         }},
     };
     for (const OptionRow &row : kResultOptions) {
         bindings.push_back({row.command, [row] { (*prg->ifc).*row.word ^= row.bit; }});
@@ -260,6 +270,9 @@ void TPYXQEForm::bindResultsCommands()
             m_commands.action(row.command)->setChecked((*prg->ifc).*row.word & row.bit);
         for (const OptionRow &row : kTabOptions)
             m_commands.action(row.command)->setChecked((*prg->ifc).*row.word & row.bit);
+        QAction *lock = m_commands.action(cmd::ResultsPopupOptionsAlwaysShowMsgWindow);
+        lock->setCheckable(true);
+        lock->setChecked(prg->ifc->flags3 & kMessageWindowLock);
     };
     for (const char *menu : {cmd::ViewResultsPages, cmd::ResultsPopupMenu, cmd::Options})
         connect(m_commands.menu(menu), &QMenu::aboutToShow, this, checkOptions);

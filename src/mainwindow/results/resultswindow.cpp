@@ -3,18 +3,26 @@
 #include "core/engineentrypoints.h"
 #include "core/prgclass.h"
 #include "core/windowplacement.h"
+#include "core/jyxtaskdialog.h"
+#include "core/jyxtdinfo.h"
 #include "core/windowcontrol.h"
+#include "documents/documentfiles.h"
+#include "mainwindow/views/viewlook.h"
+#include "mainwindow/views/viewsettings.h"
 #include "documents/editor/editdocument.h"
 #include "documents/editor/editoradapter.h"
 #include "documents/fileinfoclass.h"
 #include "documents/jobs/documentjobs.h"
 #include "documents/results/resultrows.h"
 #include "engine_ids.h"
+#include "mainwindow/commands/commandids.h"
 #include "mainwindow/results/resultimages.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewflags.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QMainWindow>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -22,6 +30,8 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
+#include <QDockWidget>
 #include <QTreeView>
 #include <Qsci/qsciscintilla.h>
 
@@ -144,6 +154,8 @@ ResultsWindow::ResultsWindow(TPYXQEForm &form) : QObject(&form), m_form(form), m
         pages->setTabIcon(pages->indexOf(m_sheets[kLinks]), nothing);
         connect(pages, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
         pages->setTabsClosable(false);
+        if (auto *close = qobject_cast<QToolButton *>(pages->cornerWidget(Qt::TopRightCorner)))
+            connect(close, &QToolButton::clicked, this, [this] { pageControlClose(); });
     }
 }
 
@@ -922,6 +934,8 @@ void ResultsWindow::pageChanged()
     if (!m_form.running())
         return;
     const Page page = activePage();
+    if (page == kScratch && prg && prg->vol && !(prg->vol->runFlags & volatileclass::kScratchPadsLoaded))
+        loadScratchPads();
     if (fileinfoclass *doc = m_form.getCurrentFileInfo())
         updateResultsWindow(doc, 0x11);
     if (flags2() & kSingleClickFocus)
@@ -1040,4 +1054,139 @@ bool ResultsWindow::eventFilter(QObject *watched, QEvent *event)
         m_lists[kMain]->selectionModel()->clearSelection();
     }
     return false;
+}
+
+// ---- the Message Window ----
+
+namespace {
+
+constexpr const char16_t *kLockedText =
+    u"The Message Window is important and is locked (cannot be closed) when the option to always show it is enabled.";
+constexpr const char16_t *kLockedTitle = u"Quillox: Can't Close";
+constexpr const char16_t *kLockedInstruction = u"Can't close the Message Window.";
+constexpr const char16_t *kLockedExpanded =
+    u"The Message Window displays the full text of the currently selected validator message. Note that it can also be "
+    u"docked, undocked, and moved.";
+constexpr const char16_t *kLockedCheck = u"Disable the lock and close the Message Window";
+constexpr const char16_t *kLockShowsStatus =
+    u"Showing the Message Window because the option to always show it is being turned on.";
+// The editor option that loads and saves the scratch pads.
+constexpr uint32_t kScratchPadsOption = 0x800000;
+
+} // namespace
+
+bool ResultsWindow::canCloseMessageWindow()
+{
+    auto *message = m_form.findChild<QDockWidget *>(u"MessagePanelSPX"_qs);
+    if (!message || message->isHidden() || !ifc() || !(ifc()->flags3 & kMessageWindowLock))
+        return true;
+    JyxTDInfo info;
+    info.setExpandedText(kLockedExpanded, 0);
+    info.verificationText = std::make_unique<StrStoreW>(kLockedCheck);
+    JyxTaskDialogMBW(&m_form, kLockedText, kLockedTitle, JyxMB::kOk | JyxMB::kIconInformation, kLockedInstruction,
+                     &info);
+    if (!(info.resultBits & JyxTDInfo::kResultVerificationChecked))
+        return false;
+    ifc()->flags3 &= ~kMessageWindowLock;
+    return true;
+}
+
+void ResultsWindow::viewMessageClick()
+{
+    if (!m_form.running() || !prg->vol->mainWindowReady || !canCloseMessageWindow())
+        return;
+    ifc()->flags3 ^= kMessageWindow;
+    m_form.views().applyViewSettings(0);
+}
+
+void ResultsWindow::toggleMessageWindowLock()
+{
+    if (!ifc())
+        return;
+    ifc()->flags3 ^= kMessageWindowLock;
+    if ((ifc()->flags3 & kMessageWindowLock) && !(ifc()->flags3 & kMessageWindow)) {
+        m_form.setStatusBarText(QString::fromUtf16(kLockShowsStatus), DocumentsPort::kStatusGreen);
+        viewMessageClick();
+    }
+    m_form.views().updateViewButtons();
+}
+
+void ResultsWindow::updateMessageWindowButtons()
+{
+    auto *message = m_form.findChild<QDockWidget *>(u"MessagePanelSPX"_qs);
+    auto *docks = message ? qobject_cast<QMainWindow *>(message->parentWidget()) : nullptr;
+    if (!message || !docks)
+        return;
+    // Docked at the right it is part of the results; elsewhere it may float.
+    QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable;
+    if (message->isFloating() || docks->dockWidgetArea(message) != Qt::RightDockWidgetArea)
+        features |= QDockWidget::DockWidgetFloatable;
+    message->setFeatures(features);
+}
+
+void ResultsWindow::pageControlClose()
+{
+    if (m_form.ResultsPanel && !m_form.ResultsPanel->isHidden())
+        m_form.commands().action(cmd::ResultsPopupHideResultsWindow)->trigger();
+}
+
+void ResultsWindow::loadScratchPads()
+{
+    prg->vol->runFlags |= volatileclass::kScratchPadsLoaded;
+    const bool autosave = prg->cfg && (prg->cfg->editorFlags & kScratchPadsOption);
+    const struct {
+        const char16_t *view;
+        uint32_t role;
+        const StrStoreW *file;
+    } pads[] = {{u"LMDScratchPad1Edit", viewlook::kRoleScratchPad1, &prg->cfg->scratchPad1File},
+                {u"LMDScratchPad2Edit", viewlook::kRoleScratchPad2, &prg->cfg->scratchPad2File}};
+    for (const auto &pad : pads) {
+        auto *view = m_form.findChild<QsciScintilla *>(QString::fromUtf16(pad.view));
+        if (!view)
+            continue;
+        EditDocument *doc = EditDocument::ofView(view);
+        if (!doc) {
+            doc = new EditDocument(this);
+            doc->showInView(view);
+        }
+        if (autosave) {
+            viewlook::setupEditView(view, pad.role);
+            if (!pad.file->isEmpty() && QFileInfo::exists(pad.file->toQString())) {
+                LoadRequest request;
+                request.editorDocument = doc;
+                request.fileName = *pad.file;
+                loadDocumentFile(request);
+                doc->setModified(false);
+            }
+        }
+        doc->setMaxLineLengthToParse(int(ifc()->maxLineLengthToParse));
+    }
+}
+
+// ---- printing ----
+
+QString ResultsWindow::getPrintTitle(QWidget *control, uint32_t flags)
+{
+    QString title;
+    fileinfoclass *current = m_form.getCurrentFileInfo();
+    auto currentName = [current] { return current ? current->getString(10).toQString() : QString(); };
+    const QString name = control ? control->objectName() : QString();
+    if (name == u"LMDScratchPad1Edit"_qs) {
+        title = u"Scratch Pad 1"_qs;
+    } else if (name == u"LMDScratchPad2Edit"_qs) {
+        title = u"Scratch Pad 2"_qs;
+    } else if (name == u"ResultsMessageEdit"_qs) {
+        title = u"Message(s) from "_qs + currentName();
+    } else if (name == u"LMDStructureEdit"_qs || name == u"LMDStructureEdit2"_qs) {
+        title = u"Structure of "_qs + currentName();
+    } else if (auto *view = qobject_cast<QsciScintilla *>(control)) {
+        if (EditDocument *doc = EditDocument::ofView(view); doc && doc->tag())
+            title = doc->tag()->getString(10).toQString();
+    }
+    if (!(flags & 1)) {
+        if (!title.isEmpty())
+            title += u" - "_qs;
+        title += u"PYX Quillox Pro"_qs;
+    }
+    return title;
 }

@@ -113,6 +113,25 @@ public:
     void applyResultsTabVisibility();
     void pageChanged();
 
+    // ---- the Message Window ----
+    // Whether the Message Window may close: always unless it is shown and
+    // locked; with the lock the user is told why and may lift it here.
+    bool canCloseMessageWindow();
+    // View > Windows > Message: flips the Message Window's bit.
+    void viewMessageClick();
+    // "Always Show Message Window (Lock)".
+    void toggleMessageWindowLock();
+    // The Message Window's buttons follow its dock.
+    void updateMessageWindowButtons();
+    // The page control's close button: hides the results window.
+    void pageControlClose();
+
+    // ---- printing ----
+    // The print title of a control: the document it shows, a scratch pad, or
+    // the Message Window or structure text of the current document; unless
+    // flag 1, " - PYX Quillox Pro" follows.
+    QString getPrintTitle(QWidget *control, uint32_t flags);
+
     // ---- the structure text ----
     void structureClicked(Qt::KeyboardModifiers modifiers);
 
@@ -145,6 +164,8 @@ private:
     void goToPreviousInTree(QTreeView *view);
     void focusEditor();
     bool noMessagesNotice(bool empty);
+    // The first visit of the Scratch tab loads the scratch pads.
+    void loadScratchPads();
 
     TPYXQEForm &m_form;
     QVector<QIcon> m_images;

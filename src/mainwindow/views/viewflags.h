@@ -73,6 +73,7 @@ inline constexpr uint32_t kValidateAllSummary = 0x800000;
 
 // Flags5.
 inline constexpr uint32_t kStructureClickFocus = 0x200;
+inline constexpr uint32_t kDynamicHelp = 0x1000;
 inline constexpr uint32_t kMessageWindowShowsAll = 0x2000;
 inline constexpr uint32_t kMultiLineTabs = 0x4000;
 inline constexpr uint32_t kLineHighlightOnlyWithResults = 0x10000;

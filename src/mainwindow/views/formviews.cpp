@@ -1,0 +1,59 @@
+// The main form's side of the view state: setting up the views, docks and
+// stored layout when the window is built, and saving them at exit.
+#include "core/prgclass.h"
+#include "documents/editor/editdocument.h"
+#include "mainwindow/tpyxqeform.h"
+#include "mainwindow/views/layoutstore.h"
+#include "mainwindow/views/viewlook.h"
+#include "mainwindow/views/viewsettings.h"
+
+#include <QTabWidget>
+#include <QTreeView>
+#include <Qsci/qsciscintilla.h>
+
+void TPYXQEForm::setupViews()
+{
+    m_views = new ViewSettings(*this);
+    for (const char16_t *name : {u"LMDStructureEdit", u"LMDStructureEdit2"})
+        viewlook::setupEditView(findChild<QsciScintilla *>(QString::fromUtf16(name)), viewlook::kRoleReadOnly);
+    viewlook::setupEditView(ResultsMessageEdit, viewlook::kRoleWrapped);
+    viewlook::setupDocumentTabControl(LMDTabControl1, 2, 0);
+    viewlook::setupDocumentTabControl(LMDTabControl2, 2, 0);
+    viewlook::setupPageControlLook(ResultsPageControl, 8);
+    viewlook::setupPageControlLook(MainPageControl, 0x10);
+    for (const char16_t *name : {u"ResultsTreeViewNew", u"StyleMessagesTreeView", u"AccessibilityTreeView"})
+        viewlook::setupResultsTreeView(findChild<QTreeView *>(QString::fromUtf16(name)), 1, 0);
+    for (const char16_t *name :
+         {u"ResultsListView", u"ResultsErrorsListView", u"ResultsWarningsListView", u"ResultsLineListView",
+          u"LinksListView", u"TagCountListView", u"OpenedListView"})
+        viewlook::disableHotTrack(findChild<QTreeView *>(QString::fromUtf16(name)));
+    LayoutStore layout(*this);
+    layout.setupDocks();
+    layout.setDockDragLock(true);
+    layout.loadToolbarPositions(1);
+    m_views->bindCommands();
+    m_views->viewApplyEnabled = true;
+    m_views->applyViewSettings(ViewSettings::kFullUpdateAfter | 0x8);
+}
+
+void TPYXQEForm::saveSearchAndToolbarState()
+{
+    if (m_views)
+        LayoutStore(*this).saveToolbarPositions(0);
+}
+
+void TPYXQEForm::saveViewStateBeforeExit()
+{
+    viewlook::saveScratchPads(findChild<QsciScintilla *>(u"LMDScratchPad1Edit"_qs),
+                              findChild<QsciScintilla *>(u"LMDScratchPad2Edit"_qs));
+}
+
+void TPYXQEForm::invalidateViewsOfDocument(EditDocument *doc)
+{
+    if (!messageLineHighlighting)
+        return;
+    for (QsciScintilla *view : {LMDEdit1, LMDEdit2}) {
+        if (view && (!doc || EditDocument::ofView(view) == doc))
+            view->viewport()->update();
+    }
+}

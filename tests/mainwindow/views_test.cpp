@@ -1,0 +1,482 @@
+// The view state, the look of the views and the stored layout on real
+// widgets: each View command flips its bit and its widget, flag words given
+// at start build the same window, fonts and colours from the settings reach
+// the views and lists, and the toolbar and dock layout survives a restart of
+// the window (a damaged one is ignored).
+#include "core/globalconfigclass.h"
+#include "core/prgclass.h"
+#include "core/windowplacement.h"
+#include "documents/editor/editdocument.h"
+#include "documents/schemes/parserclass.h"
+#include "mainwindow/commands/commandids.h"
+#include "mainwindow/results/resultswindow.h"
+#include "mainwindow/tpyxqeform.h"
+#include "mainwindow/views/layoutstore.h"
+#include "mainwindow/views/viewflags.h"
+#include "mainwindow/views/viewlook.h"
+#include "mainwindow/views/viewsettings.h"
+#include "platform/registry.h"
+#include "qx_test.h"
+#include "recording_responder.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeView>
+#include <Qsci/qsciscintilla.h>
+
+using namespace viewflags;
+
+namespace {
+
+using Word = uint32_t interfaceclass::*;
+
+class ViewsTest : public qxtest::QxTest {
+protected:
+    void SetUp() override
+    {
+        QxTest::SetUp();
+        newProgram();
+        parserSchemes().clear();
+        addDefaultParserSchemes(&parserSchemes());
+        // No lock, so the Message Window can be switched like any panel.
+        prg->ifc->flags3 &= ~kMessageWindowLock;
+    }
+    void newProgram()
+    {
+        m_program = std::make_unique<prgclass>(&prg);
+        prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+        prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+    }
+    void TearDown() override
+    {
+        form.reset();
+        parserSchemes().clear();
+        m_program.reset();
+        prg = nullptr;
+        QxTest::TearDown();
+    }
+    void build()
+    {
+        form = std::make_unique<TPYXQEForm>();
+        ASSERT_TRUE(form->construct());
+        form->idlePass();
+    }
+    // A new program and window over the same interface words, as at the
+    // next start (the window takes the program's parts with it).
+    void rebuild()
+    {
+        const uint32_t words[] = {prg->ifc->flags1, prg->ifc->flags2, prg->ifc->flags3, prg->ifc->flags4,
+                                  prg->ifc->flags5};
+        form.reset();
+        m_program.reset();
+        prg = nullptr;
+        newProgram();
+        prg->ifc->flags1 = words[0];
+        prg->ifc->flags2 = words[1];
+        prg->ifc->flags3 = words[2];
+        prg->ifc->flags4 = words[3];
+        prg->ifc->flags5 = words[4];
+        build();
+    }
+    void trigger(const char *command) { form->commands().action(command)->trigger(); }
+    template <class W = QWidget>
+    W *child(const char16_t *name) const
+    {
+        return form->findChild<W *>(QString::fromUtf16(name));
+    }
+    bool hidden(const char16_t *name) const
+    {
+        QWidget *w = child(name);
+        return !w || w->isHidden();
+    }
+
+    qxtest::RecordingResponder boxes;
+    std::unique_ptr<prgclass> m_program;
+    std::unique_ptr<TPYXQEForm> form;
+};
+
+// What the window shows, as one comparable list.
+std::vector<std::pair<std::string, int>> snapshot(TPYXQEForm &f)
+{
+    auto hiddenOf = [&f](const char16_t *name) {
+        QWidget *w = f.findChild<QWidget *>(QString::fromUtf16(name));
+        return !w || w->isHidden() ? 1 : 0;
+    };
+    auto *splitter = f.findChild<QSplitter *>(u"LMDEditsSplitter"_qs);
+    return {
+        {"status bar", f.TBXStatusBar->isHidden()},
+        {"main toolbar", hiddenOf(u"MainToolbarSPX")},
+        {"file toolbar", hiddenOf(u"FileToolbarSPX")},
+        {"editor toolbar", hiddenOf(u"EditorToolbarSPX")},
+        {"second view", hiddenOf(u"LMDTabControl2Frame")},
+        {"split orientation", int(splitter->orientation())},
+        {"results", f.ResultsPanel->isHidden()},
+        {"message window", hiddenOf(u"MessagePanelSPX")},
+        {"structure panel", hiddenOf(u"StructureDockablePanelSPX")},
+        {"open documents", hiddenOf(u"OpenDockablePanelSPX")},
+        {"link panel", hiddenOf(u"LinksPanel")},
+        {"line numbers", f.LMDEdit1->marginLineNumbers(viewlook::kLineNumberMargin)},
+        {"folding", f.LMDEdit1->folding() != QsciScintilla::NoFoldStyle},
+        {"wrap", int(f.LMDEdit2->wrapMode())},
+        {"edge", int(f.LMDEdit2->edgeMode())},
+        {"whitespace", int(f.LMDEdit1->whitespaceVisibility())},
+        {"caret line", int(f.LMDEdit1->SendScintilla(QsciScintillaBase::SCI_GETCARETLINEVISIBLE))},
+        {"top tabs", f.MainPageControl->tabBar()->isHidden()},
+        {"full screen", bool(f.windowState() & Qt::WindowFullScreen)},
+    };
+}
+
+} // namespace
+
+TEST_F(ViewsTest, EachViewCommandFlipsItsBitAndItsWidget)
+{
+    build();
+    prg->ifc->flags1 |= kSplitView; // the orientation button acts only in split view
+    form->views().applyViewSettings(0);
+    struct Row {
+        const char *command;
+        Word word;
+        uint32_t bit;
+        std::function<bool(TPYXQEForm &)> shown;
+    };
+    auto visible = [](const char16_t *name) {
+        return [name](TPYXQEForm &f) {
+            QWidget *w = f.findChild<QWidget *>(QString::fromUtf16(name));
+            return w && !w->isHidden();
+        };
+    };
+    const Row rows[] = {
+        {cmd::ViewStatusBar, &interfaceclass::flags1, kStatusBar, [](TPYXQEForm &f) { return !f.TBXStatusBar->isHidden(); }},
+        {cmd::ViewToolbarsMain, &interfaceclass::flags1, kMainToolbar, visible(u"MainToolbarSPX")},
+        {cmd::ViewToolbarsFile, &interfaceclass::flags3, kFileToolbar, visible(u"FileToolbarSPX")},
+        {cmd::ViewToolbarsEditor, &interfaceclass::flags2, kEditorToolbar, visible(u"EditorToolbarSPX")},
+        {cmd::ViewSplitView, &interfaceclass::flags1, kSplitView, visible(u"LMDTabControl2Frame")},
+        {cmd::ViewHorzSplitBtn, &interfaceclass::flags1, kHorizontalSplit,
+         [](TPYXQEForm &f) { return f.findChild<QSplitter *>(u"LMDEditsSplitter"_qs)->orientation() == Qt::Vertical; }},
+        {cmd::ViewLinkInfoPanel, &interfaceclass::flags2, kLinkInfoPanel, visible(u"LinksPanel")},
+        {cmd::ViewWindowsResults, &interfaceclass::flags1, kResultsShown,
+         [](TPYXQEForm &f) { return !f.ResultsPanel->isHidden(); }},
+        {cmd::ViewMessage, &interfaceclass::flags3, kMessageWindow, visible(u"MessagePanelSPX")},
+        {cmd::ViewStructure, &interfaceclass::flags3, kStructurePanel, visible(u"StructureDockablePanelSPX")},
+        {cmd::ViewOpenDocuments, &interfaceclass::flags3, kOpenDocumentsPanel, visible(u"OpenDockablePanelSPX")},
+        {cmd::ViewFullScreen, &interfaceclass::flags1, kFullScreen,
+         [](TPYXQEForm &f) { return bool(f.windowState() & Qt::WindowFullScreen) && f.TBXStatusBar->isHidden(); }},
+        {cmd::ViewLineNumbers, &interfaceclass::flags1, kLineNumbers,
+         [](TPYXQEForm &f) { return f.LMDEdit1->marginLineNumbers(viewlook::kLineNumberMargin); }},
+        {cmd::ViewFoldBar, &interfaceclass::flags4, kFoldingBar,
+         [](TPYXQEForm &f) { return f.LMDEdit2->folding() != QsciScintilla::NoFoldStyle; }},
+        {cmd::ViewBookmarkGutter, &interfaceclass::flags4, kBookmarkBar,
+         [](TPYXQEForm &f) { return f.LMDEdit1->marginWidth(viewlook::kBookmarkMargin) > 0; }},
+        {cmd::ViewSymbolsButton, &interfaceclass::flags2, kSpecialSymbols,
+         [](TPYXQEForm &f) { return f.LMDEdit1->whitespaceVisibility() == QsciScintilla::WsVisible; }},
+        {cmd::ViewRightMargin, &interfaceclass::flags1, kRightMargin,
+         [](TPYXQEForm &f) { return f.LMDEdit2->edgeMode() == QsciScintilla::EdgeLine; }},
+        {cmd::ViewWrapBookmark, &interfaceclass::flags3, kWrapSymbol,
+         [](TPYXQEForm &f) { return f.LMDEdit1->SendScintilla(QsciScintillaBase::SCI_GETWRAPVISUALFLAGS) != 0; }},
+        {cmd::OptionsWordWrap, &interfaceclass::flags1, kWordWrap,
+         [](TPYXQEForm &f) { return f.LMDEdit1->wrapMode() != QsciScintilla::WrapNone; }},
+    };
+    for (const Row &row : rows) {
+        for (int press = 0; press < 2; ++press) {
+            const bool before = (*prg->ifc).*row.word & row.bit;
+            trigger(row.command);
+            const bool after = (*prg->ifc).*row.word & row.bit;
+            EXPECT_NE(after, before) << row.command << " press " << press;
+            EXPECT_EQ(row.shown(*form), after) << row.command << " press " << press;
+        }
+    }
+}
+
+// A clock that moves 10 s per reading, so no coloured status text holds.
+uint64_t fastTicks()
+{
+    static uint64_t now = 0;
+    return now += 10000;
+}
+
+TEST_F(ViewsTest, WrapAtMarginAndAllGutterBarsOnlyTurnThingsOn)
+{
+    build();
+    setTickSourceForTests(&fastTicks);
+    prg->ifc->flags1 &= ~(kWordWrap | kWrapAtMargin);
+    form->views().applyViewSettings(0);
+    trigger(cmd::OptionsWrapAtMargin);
+    EXPECT_TRUE(prg->ifc->flags1 & kWordWrap) << "wrap at the margin turns word wrap on";
+    EXPECT_TRUE(form->StatusTextStatusBarLabel->text().contains(u"Turning on word wrap too."_qs));
+    trigger(cmd::OptionsWrapAtMargin);
+    EXPECT_TRUE(prg->ifc->flags1 & kWordWrap) << "turning it off leaves word wrap on";
+    setTickSourceForTests(nullptr);
+
+    prg->ifc->flags4 &= ~kBookmarkBar;
+    trigger(cmd::ViewAllGutterBars);
+    EXPECT_EQ(prg->ifc->flags4 & (kBookmarkBar | kFoldingBar), kBookmarkBar | kFoldingBar);
+    EXPECT_TRUE(prg->ifc->flags1 & kLineNumbers);
+    trigger(cmd::ViewAllGutterBars);
+    EXPECT_EQ(prg->ifc->flags4 & (kBookmarkBar | kFoldingBar), kBookmarkBar | kFoldingBar) << "never turns them off";
+    // The line numbers' right padding depends on the folding bar.
+    EXPECT_EQ(form->LMDEdit1->SendScintilla(QsciScintillaBase::SCI_GETMARGINRIGHT), 0);
+    trigger(cmd::ViewFoldBar);
+    EXPECT_EQ(form->LMDEdit1->SendScintilla(QsciScintillaBase::SCI_GETMARGINRIGHT), 7);
+}
+
+TEST_F(ViewsTest, FlagWordsAtStartGiveTheSameWindowAsTheCommands)
+{
+    build();
+    for (const char *command : {cmd::ViewStatusBar, cmd::ViewToolbarsFile, cmd::ViewSplitView, cmd::ViewHorzSplitBtn,
+                                cmd::ViewStructure, cmd::ViewMessage, cmd::ViewLineNumbers, cmd::OptionsWordWrap,
+                                cmd::ViewRightMargin, cmd::ViewSymbolsButton, cmd::ViewWindowsResults})
+        trigger(command);
+    const auto byCommands = snapshot(*form);
+    const uint32_t words[] = {prg->ifc->flags1, prg->ifc->flags2, prg->ifc->flags3, prg->ifc->flags4};
+    rebuild();
+    EXPECT_EQ(prg->ifc->flags1, words[0]);
+    EXPECT_EQ(snapshot(*form), byCommands);
+
+    // And the other way round: words set before the start.
+    prg->ifc->flags1 = (prg->ifc->flags1 | kFullScreen) & ~kResultsInFullScreen;
+    prg->ifc->flags4 &= ~kTopTabs;
+    rebuild();
+    EXPECT_TRUE(form->windowState() & Qt::WindowFullScreen);
+    EXPECT_TRUE(form->ResultsPanel->isHidden()) << "results in full screen only with both bits";
+    EXPECT_TRUE(form->TBXStatusBar->isHidden());
+    EXPECT_TRUE(form->MainPageControl->tabBar()->isHidden());
+    trigger(cmd::ViewFullScreen);
+    EXPECT_FALSE(form->windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(form->ResultsPanel->isHidden(), !(prg->ifc->flags1 & kResultsShown));
+}
+
+TEST_F(ViewsTest, ResultsWindowHeightStaysWithinItsBounds)
+{
+    build();
+    form->resize(800, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
+    ViewSettings &views = form->views();
+    auto *area = form->findChild<QSplitter *>(u"EditorResultsSplitter"_qs);
+    ASSERT_GT(area->height(), 300);
+
+    views.showResultsWindow(0, false);
+    ASSERT_TRUE(form->ResultsPanel->isHidden());
+    prg->ifc->resultsPanelHeight = 100;
+    views.showResultsWindow(1, false);
+    EXPECT_EQ(prg->ifc->resultsPanelHeight, ViewSettings::kMinResultsHeight);
+
+    views.showResultsWindow(0, false);
+    prg->ifc->resultsPanelHeight = area->height();
+    views.showResultsWindow(1, false);
+    EXPECT_EQ(prg->ifc->resultsPanelHeight, int(area->height() * 0.85));
+}
+
+TEST_F(ViewsTest, TheLockKeepsTheMessageWindowShown)
+{
+    prg->ifc->flags3 = (prg->ifc->flags3 | kMessageWindowLock) & ~kMessageWindow;
+    build();
+    EXPECT_FALSE(hidden(u"MessagePanelSPX")) << "applying the view state shows a locked Message Window";
+    EXPECT_TRUE(prg->ifc->flags3 & kMessageWindow);
+
+    boxes.script(JyxID::kOk, false);
+    trigger(cmd::ViewMessage);
+    EXPECT_EQ(boxes.last().title, u"Quillox: Can't Close"_qs);
+    EXPECT_FALSE(hidden(u"MessagePanelSPX"));
+    EXPECT_TRUE(prg->ifc->flags3 & kMessageWindowLock);
+
+    boxes.script(JyxID::kOk, true);
+    trigger(cmd::ViewMessage);
+    EXPECT_FALSE(prg->ifc->flags3 & kMessageWindowLock) << "the box's check lifts the lock";
+    EXPECT_TRUE(hidden(u"MessagePanelSPX"));
+
+    // Turning the lock on while the window is hidden shows it again.
+    trigger(cmd::ResultsPopupOptionsAlwaysShowMsgWindow);
+    EXPECT_FALSE(hidden(u"MessagePanelSPX"));
+    EXPECT_TRUE(form->StatusTextStatusBarLabel->text().contains(
+        u"Showing the Message Window because the option to always show it is being turned on."_qs));
+}
+
+TEST_F(ViewsTest, FontsAndColoursFromTheSettingsReachTheViewsAndLists)
+{
+    prg->cfg->editorFont.name.setQString(u"DejaVu Sans Mono"_qs);
+    prg->cfg->editorFont.size = 13;
+    prg->cfg->editorFont.style = EditorFontSpec::kBold;
+    prg->cfg->backgroundColor = 0x203040; // BGR
+    prg->cfg->fontColor = 0x0000FF;
+    prg->cfg->lineNumberColor = 0x00FF00;
+    prg->ifc->resultsWindowFontName.setQString(u"DejaVu Serif"_qs);
+    build();
+    for (const char16_t *name : {u"LMDEdit1", u"LMDEdit2", u"LMDStructureEdit", u"LMDScratchPad1Edit"}) {
+        auto *view = child<QsciScintilla>(name);
+        ASSERT_TRUE(view);
+        const QString n = QString::fromUtf16(name);
+        EXPECT_EQ(view->font().family(), u"DejaVu Sans Mono"_qs) << n.toStdString();
+        EXPECT_EQ(view->font().pointSize(), 13) << n.toStdString();
+        EXPECT_TRUE(view->font().bold()) << n.toStdString();
+        EXPECT_EQ(view->paper(), QColor(0x40, 0x30, 0x20)) << n.toStdString();
+        EXPECT_EQ(view->color(), QColor(0xFF, 0, 0)) << n.toStdString();
+    }
+    auto *list = child<QTreeView>(u"ResultsListView");
+    EXPECT_EQ(list->font().family(), u"DejaVu Serif"_qs) << "the results font reaches the lists";
+    EXPECT_EQ(list->font().pointSize(), 8);
+    EXPECT_EQ(form->ResultsMessageEdit->font().family(), u"DejaVu Serif"_qs);
+    EXPECT_EQ(form->ResultsMessageEdit->font().pointSize(), 9) << "the Message Window is one point larger";
+
+    // A change of the options reaches the views through the looks group.
+    prg->cfg->backgroundColor = 0xFFFFFF;
+    form->views().updateInterface(ViewSettings::kLooks);
+    EXPECT_EQ(form->LMDEdit2->paper(), QColor(Qt::white));
+}
+
+TEST(ViewLookTest, GlyphsFollowTheFontName)
+{
+    const struct {
+        const char *font;
+        char16_t tail, head, space;
+    } rows[] = {
+        {"courier new", u'\u2500', u'\u25BA', u'\u2219'}, {"Lucida Console", u'\u2500', u'\u25BA', u'\u2219'},
+        {"CONSOLAS", u'\u2015', u'\u00BB', u'\u2219'},    {"Verdana", u'\u2015', u'\u00BB', u'\u2219'},
+        {"Courier", u'\u00BB', u'\u00BB', u'\u00B7'},     {"DejaVu Sans Mono", u'\u00BB', u'\u00BB', u'\u2219'},
+    };
+    for (const auto &row : rows) {
+        const viewlook::SpecialCharGlyphs g = viewlook::specialCharGlyphs(QString::fromLatin1(row.font));
+        EXPECT_EQ(g.tabTail, row.tail) << row.font;
+        EXPECT_EQ(g.tabHead, row.head) << row.font;
+        EXPECT_EQ(g.space, row.space) << row.font;
+    }
+}
+
+TEST_F(ViewsTest, SmallLookRules)
+{
+    build();
+    // Multi-line tabs only up to the document limit.
+    prg->ifc->flags5 |= kMultiLineTabs;
+    prg->ifc->maxDocsWithMultilineTabs = 5;
+    viewlook::setupDocumentTabControl(form->LMDTabControl1, 2, 5);
+    EXPECT_TRUE(form->LMDTabControl1->property("multiLineTabs").toBool());
+    viewlook::setupDocumentTabControl(form->LMDTabControl1, 2, 6);
+    EXPECT_FALSE(form->LMDTabControl1->property("multiLineTabs").toBool());
+
+    // Precise scroll bars up to the size limit, not one character beyond.
+    EditDocument doc;
+    doc.setText(QString(100, u'x'));
+    prg->ifc->preciseScrollbarsMaxSize = 100;
+    viewlook::setViewDocument(form->LMDEdit2, &doc);
+    EXPECT_TRUE(form->LMDEdit2->property("preciseScrollBars").toBool());
+    prg->ifc->preciseScrollbarsMaxSize = 99;
+    viewlook::setViewDocument(form->LMDEdit2, &doc);
+    EXPECT_FALSE(form->LMDEdit2->property("preciseScrollBars").toBool());
+
+    // A backwards selection becomes a forwards one, the caret staying put.
+    form->LMDEdit2->SendScintilla(QsciScintillaBase::SCI_SETSEL, 20L, 10L);
+    viewlook::normalizeSelectionDirection(form->LMDEdit2);
+    EXPECT_EQ(form->LMDEdit2->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 10);
+    EXPECT_EQ(form->LMDEdit2->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND), 20);
+    EXPECT_EQ(form->LMDEdit2->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 20);
+    form->LMDEdit1->setFocus();
+    EXPECT_EQ(viewlook::setupResultsTreeView(nullptr, 0, 0), -1);
+}
+
+TEST(LayoutStoreTest, ArrivingPanelsGetTheirDefaultSize)
+{
+    setScreenPixelsPerInchForTests(96);
+    const struct {
+        const char *panel;
+        bool sideways;
+        bool resultsDock;
+        QSize editors;
+        int size;
+    } rows[] = {
+        {"OpenDockablePanelSPX", false, false, {800, 300}, 100}, // 25% would be 75
+        {"OpenDockablePanelSPX", false, false, {800, 150}, 37},
+        {"WebBrowserPanelSPX", false, false, {800, 600}, 300},
+        {"MessagePanelSPX", false, false, {800, 1000}, 150},
+        {"WebBrowserPanelSPX", true, false, {800, 600}, 400},
+        {"StructureDockablePanelSPX", true, false, {800, 600}, 200},
+        {"MessagePanelSPX", true, true, {800, 600}, 100},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(LayoutStore::defaultDockedSize(QString::fromLatin1(row.panel), row.sideways, row.resultsDock,
+                                                 row.editors, {400, 150}),
+                  row.size)
+            << row.panel << " " << row.editors.height();
+    setScreenPixelsPerInchForTests(0);
+}
+
+TEST_F(ViewsTest, LayoutSavedChangedAndRestoredAcrossARestart)
+{
+    build();
+    auto *editorBar = child<QToolBar>(u"EditorToolbarSPX");
+    ASSERT_EQ(form->toolBarArea(editorBar), Qt::LeftToolBarArea);
+    // Moved by the user: the editor toolbar to the top, Open Documents to the left.
+    form->addToolBar(Qt::TopToolBarArea, editorBar);
+    auto *open = child<QDockWidget>(u"OpenDockablePanelSPX");
+    form->addDockWidget(Qt::LeftDockWidgetArea, open);
+    auto *docks = child<QMainWindow>(u"ResultsDockWindow");
+    auto *message = child<QDockWidget>(u"MessagePanelSPX");
+    docks->addDockWidget(Qt::LeftDockWidgetArea, message);
+    EXPECT_TRUE(LayoutStore(*form).saveToolbarPositions(0));
+
+    rebuild();
+    EXPECT_EQ(form->toolBarArea(child<QToolBar>(u"EditorToolbarSPX")), Qt::TopToolBarArea);
+    EXPECT_EQ(form->dockWidgetArea(child<QDockWidget>(u"OpenDockablePanelSPX")), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(child<QMainWindow>(u"ResultsDockWindow")->dockWidgetArea(child<QDockWidget>(u"MessagePanelSPX")),
+              Qt::LeftDockWidgetArea);
+
+    // A damaged layout, or one of another version, is ignored.
+    for (const QByteArray &stored : {QByteArray("\x00\x01garbage", 9), form->saveState(LayoutStore::kLayoutVersion + 1)}) {
+        {
+            qx::platform::Registry reg;
+            ASSERT_TRUE(reg.openKey(QString::fromUtf16(LayoutStore::kInterfaceKey), true));
+            reg.writeBinary(QString::fromUtf16(LayoutStore::kMainLayoutValue), stored);
+            reg.writeBinary(QString::fromUtf16(LayoutStore::kResultsLayoutValue), stored);
+            reg.closeKey();
+        }
+        rebuild();
+        EXPECT_EQ(form->toolBarArea(child<QToolBar>(u"EditorToolbarSPX")), Qt::LeftToolBarArea);
+        EXPECT_EQ(form->dockWidgetArea(child<QDockWidget>(u"OpenDockablePanelSPX")), Qt::RightDockWidgetArea);
+    }
+}
+
+TEST_F(ViewsTest, LockedToolbarsStayLockedAroundSaving)
+{
+    build();
+    auto *mainBar = child<QToolBar>(u"MainToolbarSPX");
+    EXPECT_TRUE(mainBar->isMovable());
+    trigger(cmd::ViewToolbarsLockToolbars);
+    EXPECT_FALSE(mainBar->isMovable());
+    EXPECT_FALSE(child<QToolBar>(u"EditorToolbarSPX")->isMovable());
+    EXPECT_TRUE(LayoutStore(*form).saveToolbarPositions(0));
+    EXPECT_FALSE(mainBar->isMovable()) << "locked again after saving";
+    rebuild();
+    EXPECT_FALSE(child<QToolBar>(u"MainToolbarSPX")->isMovable()) << "the lock holds at the next start";
+
+    trigger(cmd::ViewToolbarsNone);
+    EXPECT_TRUE(hidden(u"MainToolbarSPX") && hidden(u"FileToolbarSPX") && hidden(u"EditorToolbarSPX"));
+    emit form->commands().menu(cmd::ViewToolbarsPopup)->aboutToShow();
+    EXPECT_TRUE(form->commands().action(cmd::ViewToolbarsNone)->isChecked());
+    EXPECT_FALSE(form->commands().action(cmd::ViewToolbarsAll)->isChecked());
+    trigger(cmd::ViewToolbarsAll);
+    EXPECT_FALSE(hidden(u"MainToolbarSPX") || hidden(u"FileToolbarSPX") || hidden(u"EditorToolbarSPX"));
+}
+
+TEST_F(ViewsTest, SplitterPositionsAreKeptOnlyOnceTheWindowIsReady)
+{
+    form = std::make_unique<TPYXQEForm>();
+    ASSERT_TRUE(form->construct());
+    auto *split = child<QSplitter>(u"LMDEditsSplitter");
+    prg->ifc->flags1 |= kSplitView;
+    form->views().applyViewSettings(0);
+    split->resize(400, 400);
+    split->setSizes({300, 100});
+    emit split->splitterMoved(300, 1);
+    EXPECT_EQ(prg->ifc->editorSplitPercent, 50) << "positions set while building are not kept";
+    form->idlePass();
+    ASSERT_TRUE(prg->vol->mainWindowReady);
+    emit split->splitterMoved(300, 1);
+    EXPECT_EQ(prg->ifc->editorSplitPercent, 75);
+}
