@@ -5,13 +5,18 @@
 //    own HTML lexer on the same text;
 //  - validating 5 MB in the program (document -> job -> result -> messages
 //    -> line marks) vs the engine's own check of the same lines through the
-//    ABI; and reading 100,000 messages vs the check that made them.
+//    ABI; and reading 100,000 messages vs the check that made them;
+//  - the results window with those messages: filling the Main list's
+//    model, sorting it by each column both ways and showing its first
+//    screen, each vs the same check.
 #include "core/engineentrypoints.h"
 #include "core/engineloader.h"
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
 #include "documents/jobs/documentjobs.h"
+#include "documents/results/resultlistmodel.h"
+#include "documents/results/resultrows.h"
 #include "documents/schemes/parserclass.h"
 #include "engine_ids.h"
 
@@ -22,6 +27,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
@@ -267,8 +273,80 @@ void BM_ManyMessages_Read(benchmark::State &state)
     state.counters["messages"] = doc.counter(0);
 }
 
+// The results window's part of those 100,000 messages: the Main list's rows
+// put into its model, each column's sort both ways, and a list view showing
+// the first screen of the filled model. Each beside BM_ManyMessages_Check.
+struct ManyMessagesResult {
+    fileinfoclass doc{nullptr};
+    ManyMessagesResult()
+    {
+        static const ManyMessages source;
+        doc.document->setLines(source.lines);
+        runValidationOfDocument(&doc, 0, validateopt::kSilent);
+        doc.loadResultsFromEngine(8);
+    }
+};
+
+ManyMessagesResult &manyMessagesResult()
+{
+    static ManyMessagesResult result;
+    return result;
+}
+
+void BM_ManyMessages_FillList(benchmark::State &state)
+{
+    fileinfoclass &doc = manyMessagesResult().doc;
+    ResultListModel model(ResultListModel::Kind::Messages, {u"Type"_qs, u"Line"_qs, u"Message"_qs});
+    for (auto _ : state) {
+        model.setRows(resultrows::messageListRows(doc, 0));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.counters["rows"] = model.rowCount();
+}
+
+// Arguments: the column's key (Type 0x2, Line 0x8, Message 0x10) and the
+// direction.
+void BM_ManyMessages_SortColumn(benchmark::State &state)
+{
+    fileinfoclass &doc = manyMessagesResult().doc;
+    ResultListModel model(ResultListModel::Kind::Messages, {u"Type"_qs, u"Line"_qs, u"Message"_qs});
+    const std::vector<ResultListModel::Row> rows = resultrows::messageListRows(doc, 0);
+    const int32_t sortState = int32_t(state.range(0)) | resultsort::kSortingOn | int32_t(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.setRows(rows); // the engine's order again
+        state.ResumeTiming();
+        model.sortByState(sortState);
+    }
+    state.counters["rows"] = model.rowCount();
+}
+
+void BM_ManyMessages_ShowFirstScreen(benchmark::State &state)
+{
+    fileinfoclass &doc = manyMessagesResult().doc;
+    ResultListModel model(ResultListModel::Kind::Messages, {u"Type"_qs, u"Line"_qs, u"Message"_qs});
+    model.setRows(resultrows::messageListRows(doc, 0));
+    for (auto _ : state) {
+        QTreeView view;
+        view.setUniformRowHeights(true);
+        view.setRootIsDecorated(false);
+        view.resize(800, 300);
+        view.setModel(&model);
+        view.show();
+        QCoreApplication::processEvents();
+        view.repaint();
+        benchmark::DoNotOptimize(view.indexAt(QPoint(1, 1)).row());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ManyMessages_FillList)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ManyMessages_SortColumn)
+    ->ArgsProduct({{0x2, 0x8, 0x10}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_ManyMessages_ShowFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenDocument_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenDocument_QFileSetText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveDocument_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
