@@ -1,0 +1,101 @@
+// "Open from the Web..." on the real main form: the dialog, then the fetch of
+// what it describes against a server on 127.0.0.1, with the form as the
+// owner of the progress window.
+#include "core/prgclass.h"
+#include "documents/web/topenfromwebform.h"
+#include "documents/web/tupdatecheckform.h"
+#include "documents/web/webport.h"
+#include "http_test_server.h"
+#include "mainwindow/commands/commandids.h"
+#include "mainwindow/tpyxqeform.h"
+#include "qx_test.h"
+#include "recording_responder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class OpenFromWebCommandTest : public qxtest::QxTest {
+protected:
+    void SetUp() override
+    {
+        QxTest::SetUp();
+        m_program = std::make_unique<prgclass>(&prg);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_program.reset();
+        prg = nullptr;
+        QxTest::TearDown();
+    }
+    bool build()
+    {
+        prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+        prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+        form = std::make_unique<TPYXQEForm>();
+        return form->construct();
+    }
+
+    qxtest::RecordingResponder boxes;
+    std::unique_ptr<prgclass> m_program;
+    std::unique_ptr<TPYXQEForm> form;
+};
+
+TEST_F(OpenFromWebCommandTest, DialogThenFetchOwnedByTheForm)
+{
+    ASSERT_TRUE(build());
+    QAction *command = form->commands().action(cmd::FileOpenFromTheWeb);
+    ASSERT_TRUE(command);
+    EXPECT_TRUE(command->isEnabled());
+    EXPECT_EQ(webPort().mainForm(), form.get());
+
+    qxtest::HttpTestServer server([](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
+        c.respond(200, "OK", {{"Content-Type", "text/html"}}, "<p>from the web</p>");
+    });
+    const QString url = QString::fromStdString(server.url("/page.html"));
+    bool answered = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = dynamic_cast<TOpenFromWebForm *>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open From the Web"));
+        EXPECT_EQ(dialog->parentWidget(), form.get());
+        dialog->URLCombo->setEditText(url);
+        dialog->OKBtn->click();
+    });
+    poll.start(20);
+    command->trigger();
+    poll.stop();
+    ASSERT_TRUE(answered);
+
+    QElapsedTimer t;
+    t.start();
+    while (server.requests().empty() && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(server.requests().size(), 1u);
+    const auto allDone = [&] {
+        for (TUpdateCheckForm *window : form->findChildren<TUpdateCheckForm *>())
+            if (!window->isDone())
+                return false;
+        return true;
+    };
+    while (!allDone() && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(allDone()) << "the request ends";
+    EXPECT_EQ(server.requests()[0].target, "/page.html");
+    EXPECT_EQ(prg->ifc->openFromWebAddresses.item(0)->toQString(), url) << "remembered";
+    const QList<TUpdateCheckForm *> windows = form->findChildren<TUpdateCheckForm *>();
+    for (TUpdateCheckForm *window : windows)
+        EXPECT_TRUE(window->labelText().startsWith(QStringLiteral("Opening \"") + url));
+}
+
+} // namespace
