@@ -18,6 +18,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 
 #include <atomic>
@@ -32,6 +33,7 @@ bool g_loopbackHttp = false;
 int g_checkTimeoutMs = 0;
 qint64 g_installerLimit = 0;
 std::function<void(const QString &, uint32_t)> g_statusRecorder;
+QList<QSslCertificate> g_testAuthorities;
 QDate g_today;
 
 QString readSetting(const char16_t *name)
@@ -114,6 +116,8 @@ QNetworkRequest makeRequest(const QUrl &url, const char16_t *agent)
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!g_testAuthorities.isEmpty())
+        tls.addCaCertificates(g_testAuthorities);
     request.setSslConfiguration(tls);
     return request;
 }
@@ -174,6 +178,7 @@ int32_t configurationForUpdates()
 }
 
 void setLoopbackHttpAllowedForTests(bool allowed) { g_loopbackHttp = allowed; }
+void setTrustedCertificatesForTests(const QList<QSslCertificate> &authorities) { g_testAuthorities = authorities; }
 void setCheckTimeoutForTests(int milliseconds) { g_checkTimeoutMs = milliseconds; }
 int checkTimeoutMs() { return g_checkTimeoutMs > 0 ? g_checkTimeoutMs : kDefaultCheckTimeoutMs; }
 void setInstallerLimitForTests(qint64 bytes) { g_installerLimit = bytes; }

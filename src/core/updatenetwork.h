@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -19,6 +20,7 @@
 #include <functional>
 
 class QNetworkAccessManager;
+class QSslCertificate;
 class QNetworkReply;
 class QNetworkRequest;
 class QObject;
@@ -88,6 +90,9 @@ int32_t configurationForUpdates();
 // ---- test seams; the program never installs them ----
 // Lets plain http to 127.0.0.1 pass as an allowed address.
 void setLoopbackHttpAllowedForTests(bool allowed);
+// Trusts these certificate authorities besides the system's (empty: only
+// the system's).
+void setTrustedCertificatesForTests(const QList<QSslCertificate> &authorities);
 // Replaces the full check's 20 s time-out (0 restores it).
 void setCheckTimeoutForTests(int milliseconds);
 int checkTimeoutMs();
