@@ -150,6 +150,8 @@ public:
     // Repaints the editor views that show the document (all when null) while
     // message line highlighting is on.
     void invalidateViewsOfDocument(EditDocument *doc) override;
+    // Re-applies settings groups of the view state (ViewSettings groups).
+    void updateInterface(uint32_t options) override;
     ValidationCommands &validation() { return *m_validation; }
     // Validates the current or a given document (flags of
     // ValidationCommands): -2 while shutting down, 1 when the current

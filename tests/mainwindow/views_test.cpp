@@ -480,3 +480,31 @@ TEST_F(ViewsTest, SplitterPositionsAreKeptOnlyOnceTheWindowIsReady)
     emit split->splitterMoved(300, 1);
     EXPECT_EQ(prg->ifc->editorSplitPercent, 75);
 }
+
+TEST_F(ViewsTest, MenusCaptionsAndTheDocksPopup)
+{
+    build();
+    QMenu *tags = form->commands().menu(cmd::TagsMenu);
+    ASSERT_TRUE(tags);
+    const bool shown = tags->menuAction()->isVisible();
+    trigger(cmd::ViewMenusTag);
+    EXPECT_NE(tags->menuAction()->isVisible(), shown);
+    EXPECT_EQ(tags->menuAction()->isVisible(), bool(prg->ifc->flags4 & kTagsMenu));
+
+    form->updateInterface(ViewSettings::kOpenDocumentsCaption);
+    EXPECT_EQ(child<QDockWidget>(u"OpenDockablePanelSPX")->windowTitle(),
+              u"("_qs + QString::number(prg->vol->openDocuments.logicalLength()) + u") Open Documents"_qs);
+
+    auto *popup = form->findChild<QMenu *>(u"DockPopup"_qs);
+    ASSERT_TRUE(popup);
+    QStringList titles;
+    for (QAction *a : popup->actions())
+        titles.append(a->text());
+    EXPECT_EQ(titles, (QStringList{u"&Editor"_qs, u"&Inserters"_qs, u"&Menus"_qs, u"&Windows"_qs, u"&Toolbars"_qs}));
+
+    // The Windows menu's marks follow the bits when it opens.
+    prg->ifc->flags3 |= kStructurePanel;
+    emit form->commands().menu(cmd::ViewWindowsPopup)->aboutToShow();
+    EXPECT_TRUE(form->commands().action(cmd::ViewStructure)->isChecked());
+    EXPECT_EQ(form->commands().action(cmd::ViewWindowsResults)->isChecked(), bool(prg->ifc->flags1 & kResultsShown));
+}

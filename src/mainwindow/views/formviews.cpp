@@ -57,3 +57,9 @@ void TPYXQEForm::invalidateViewsOfDocument(EditDocument *doc)
             view->viewport()->update();
     }
 }
+
+void TPYXQEForm::updateInterface(uint32_t options)
+{
+    if (m_views)
+        m_views->updateInterface(options);
+}

@@ -471,6 +471,8 @@ int ViewSettings::updateInterface(uint32_t flags)
     }
     if (flags & kValidateMenu)
         m_form.validation().buildValidateMenu();
+    if ((flags & kTemplateMenu) && buildTemplateMenu)
+        buildTemplateMenu();
     if (flags & kOpenDocumentsCaption) {
         if (QDockWidget *open = dock(u"OpenDockablePanelSPX"))
             open->setWindowTitle(u"("_qs + QString::number(prg->vol->openDocuments.logicalLength()) +
@@ -494,6 +496,8 @@ int ViewSettings::updateInterface(uint32_t flags)
         evaluateMessageLineHighlighting();
         updateViewButtons();
     }
+    if ((flags & kBrowserOptions) && applyBrowserOptions)
+        applyBrowserOptions();
     if (flags & kRememberRect)
         rememberWindowRect();
     if (flags & kResultsTabs)
@@ -513,6 +517,8 @@ int ViewSettings::updateInterface(uint32_t flags)
         LayoutStore(m_form).setDockDragLock(flags & kUnlockDocks);
     if (flags & kLinksColumns)
         applyLinksColumns();
+    if ((flags & kLiveSpelling) && applyLiveSpelling)
+        applyLiveSpelling();
     if (flags & kRepaintEditors) {
         for (QsciScintilla *view : {m_form.LMDEdit1, m_form.LMDEdit2})
             if (view)
@@ -777,6 +783,18 @@ void ViewSettings::bindCommands()
     }
     if (auto *area = m_form.findChild<QSplitter *>(u"EditorResultsSplitter"_qs))
         connect(area, &QSplitter::splitterMoved, this, [this] { resultsSplitterMoved(); });
+    // The docks' pop-up menu: the View menu's Editor, Inserters, Menus,
+    // Windows and Toolbars.
+    auto *dockPopup = new QMenu(&m_form);
+    dockPopup->setObjectName(u"DockPopup"_qs);
+    for (const char *menu : {cmd::ViewEditorSubmenuPopup, cmd::ViewInserters, cmd::ViewMenusPopup,
+                             cmd::ViewWindowsPopup, cmd::ViewToolbarsPopup}) {
+        if (QMenu *m = c.menu(menu))
+            dockPopup->addMenu(m);
+    }
+    m_form.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&m_form, &QWidget::customContextMenuRequested, this,
+            [this, dockPopup](const QPoint &at) { dockPopup->popup(m_form.mapToGlobal(at)); });
 }
 
 bool ViewSettings::eventFilter(QObject *watched, QEvent *event)

@@ -12,6 +12,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 
 class QDockWidget;
 class QToolBar;
@@ -34,6 +35,8 @@ public:
     static constexpr uint32_t kOpenDocumentsCaption = 0x10;
     static constexpr uint32_t kValidateMenu = 0x20;
     static constexpr uint32_t kLineHighlighting = 0x80;
+    static constexpr uint32_t kBrowserOptions = 0x100;
+    static constexpr uint32_t kTemplateMenu = 0x2000;
     static constexpr uint32_t kRememberRect = 0x800;
     static constexpr uint32_t kResultsTabs = 0x10000;
     static constexpr uint32_t kBoldItalicKeys = 0x40000;
@@ -42,6 +45,7 @@ public:
     static constexpr uint32_t kResultsFont = 0x200000;
     static constexpr uint32_t kToolbarLock = 0x400000;
     static constexpr uint32_t kLinksColumns = 0x800000;
+    static constexpr uint32_t kLiveSpelling = 0x1000000;
     static constexpr uint32_t kRepaintEditors = 0x4000000;
     static constexpr uint32_t kUnlockDocks = 0x8000000;
     static constexpr uint32_t kClipboardWatch = 0x10000000;
@@ -84,8 +88,15 @@ public:
     bool rectTaken = false;
 
     // Connects the View commands, the menus' check marks, the panels' close
-    // buttons and the splitters.
+    // buttons, the docks' pop-up menu and the splitters.
     void bindCommands();
+
+    // Groups that other parts of the window fill in (empty: nothing to do):
+    // the web browser panel's options and Browser tab, the template menu,
+    // live spelling.
+    std::function<void()> applyBrowserOptions;
+    std::function<void()> buildTemplateMenu;
+    std::function<void()> applyLiveSpelling;
 
 protected:
     // A panel closed on its own button (the locked Message Window refuses).
