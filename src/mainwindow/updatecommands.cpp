@@ -7,6 +7,7 @@
 #include "mainwindow/tpyxqeform.h"
 
 #include <QAction>
+#include <QPointer>
 
 void bindUpdateCommands(TPYXQEForm &form)
 {
@@ -19,4 +20,9 @@ void bindUpdateCommands(TPYXQEForm &form)
         {cmd::OptionsLoggingDelete, [] { deleteEngineLog(currentEngineConfiguration()); }},
     };
     form.commands().bind(bindings);
+    // An answered check may change the out-of-date mark of the caption.
+    setUpdateCheckAnsweredHook([window = QPointer<TPYXQEForm>(&form)] {
+        if (window)
+            window->refreshCaption(0);
+    });
 }
