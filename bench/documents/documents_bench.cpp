@@ -11,6 +11,7 @@
 //    screen, each vs the same check.
 #include "core/engineentrypoints.h"
 #include "core/engineloader.h"
+#include "core/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
@@ -382,6 +383,9 @@ int main(int argc, char **argv)
     prg->vol->engineLibraryName.setQString(engineFolder + QStringLiteral("/pyxvalidatorV170.dll"));
     if (loadEngineLibrary(*prg->vol) != 0)
         return 1;
+    // The once-per-run notice of a result with more messages than marks is
+    // answered, not waited for.
+    setBoxResponderForTests([](const BoxDescription &) { return BoxAnswer{JyxID::kOk}; });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
