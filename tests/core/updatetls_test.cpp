@@ -140,6 +140,8 @@ public:
     void TearDown() override
     {
         freeUpdateCheckClient();
+        // Its TLS connections end with it here rather than at process exit.
+        delete &network();
         setTrustedCertificatesForTests({});
         setCheckTimeoutForTests(0);
         setStatusRecorderForTests({});
