@@ -418,7 +418,9 @@ TEST_F(ViewsTest, LayoutSavedChangedAndRestoredAcrossARestart)
     form->addDockWidget(Qt::LeftDockWidgetArea, open);
     auto *docks = child<QMainWindow>(u"ResultsDockWindow");
     auto *message = child<QDockWidget>(u"MessagePanelSPX");
+    EXPECT_FALSE(message->features() & QDockWidget::DockWidgetFloatable) << "beside the results at the right";
     docks->addDockWidget(Qt::LeftDockWidgetArea, message);
+    EXPECT_TRUE(message->features() & QDockWidget::DockWidgetFloatable) << "elsewhere it may float";
     EXPECT_TRUE(LayoutStore(*form).saveToolbarPositions(0));
 
     rebuild();

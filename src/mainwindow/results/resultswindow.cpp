@@ -157,6 +157,10 @@ ResultsWindow::ResultsWindow(TPYXQEForm &form) : QObject(&form), m_form(form), m
         if (auto *close = qobject_cast<QToolButton *>(pages->cornerWidget(Qt::TopRightCorner)))
             connect(close, &QToolButton::clicked, this, [this] { pageControlClose(); });
     }
+    if (auto *message = form.findChild<QDockWidget *>(u"MessagePanelSPX"_qs)) {
+        connect(message, &QDockWidget::dockLocationChanged, this, [this] { updateMessageWindowButtons(); });
+        connect(message, &QDockWidget::topLevelChanged, this, [this] { updateMessageWindowButtons(); });
+    }
 }
 
 ResultsWindow::~ResultsWindow() { delete m_placeholderStructure; }
