@@ -144,6 +144,41 @@ bool writeAtomically(const QString &path, const QByteArray &mark, const QByteArr
     return true;
 }
 
+// The first character the code page cannot hold (its line from 1), so a
+// save never writes a replacement character in its place. False when every
+// character converts back unchanged.
+bool findUnencodable(const QString &text, int32_t codePage, int &line, char32_t &character)
+{
+    QByteArray bytes(qsizetype(qx::support::maxEncodedBytes(codePage, size_t(text.size()))), Qt::Uninitialized);
+    const int64_t n = qx::support::encodeCodePage(codePage, reinterpret_cast<const char16_t *>(text.utf16()),
+                                                  size_t(text.size()), bytes.data());
+    if (n < 0)
+        return false;
+    QString back(qsizetype(qx::support::maxDecodedUnits(size_t(n))), Qt::Uninitialized);
+    const int64_t units = qx::support::decodeCodePage(codePage, bytes.constData(), size_t(n),
+                                                      reinterpret_cast<char16_t *>(back.data()));
+    if (units < 0)
+        return false;
+    back.truncate(qsizetype(units));
+    if (back == text)
+        return false;
+    qsizetype at = 0;
+    while (at < text.size() && at < back.size() && text[at] == back[at])
+        ++at;
+    at = std::min(at, text.size() - 1);
+    line = int(text.left(at).count(u'\n')) + 1;
+    character = text[at].isHighSurrogate() && at + 1 < text.size()
+                    ? QChar::surrogateToUcs4(text[at], text[at + 1])
+                    : char32_t(text[at].unicode());
+    return true;
+}
+
+bool isUnicodeCodePage(int32_t codePage)
+{
+    return codePage == 65001 || codePage == 1200 || codePage == 1201 || codePage == 12000 || codePage == 12001 ||
+           codePage == 65000;
+}
+
 } // namespace
 
 bool fileStamp(const QString &path, int64_t &time, uint64_t &size)
@@ -287,6 +322,21 @@ bool JyxSaveToFile(EditDocument *doc, const QString &fileName, int32_t codePage,
         if (error)
             *error = QStringLiteral("The code page %1 cannot be written.").arg(effective);
         return false;
+    }
+    if (!isUnicodeCodePage(effective)) {
+        int line = 0;
+        char32_t character = 0;
+        if (findUnencodable(QString::fromUtf8(doc->utf8View()), effective, line, character)) {
+            if (error) {
+                const char16_t *name = getCharsetNameFromCodePage(effective);
+                *error = QStringLiteral("The encoding %1 cannot hold the character U+%2 on line %3; nothing was "
+                                        "written. Save with an encoding such as UTF-8 instead.")
+                             .arg(name ? QString::fromUtf16(name) : QString::number(effective),
+                                  QString::number(uint(character), 16).toUpper().rightJustified(4, u'0'),
+                                  QString::number(line));
+            }
+            return false;
+        }
     }
     return writeAtomically(fileName, {}, encodeDocumentText(doc, codePage, usePreamble), error);
 }

@@ -98,6 +98,7 @@ bool TPYXQEForm::construct()
     setupResultsWindow();
     installDocumentsHooks();
     makeTabInfos();
+    setupDocumentTabs();
     fillAutoEndTagNames(vol.autoEndTagNames);
     vol.setMainWindowPort(this);
     setDocumentsPort(this);
@@ -110,6 +111,8 @@ bool TPYXQEForm::construct()
     applyStoredSettings();
     bindCommands();
     setupViews();
+    loadRecentLists();
+    setAcceptDrops(true);
     clipboard.update();
     for (QLabel *label : {DocLocationStatusBarLabel, EditorStatusBarInsOvrLabel})
         label->installEventFilter(this);
@@ -127,18 +130,7 @@ bool TPYXQEForm::construct()
     if (prg->ifc->flags1 & interfaceclass::kFlags1FullScreen)
         vol.queueCommand(u"-IFACETIPFLAGFULLSCREEN"_qs, volatileclass::kQueueOnce);
     vol.runFlags &= ~volatileclass::kConstructingMainWindow;
-    // Idle time: a pass is posted when the loop is about to wait and there is
-    // something to do, so an idle window never spins.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-        const volatileclass *v = prg ? prg->vol.get() : nullptr;
-        if (!v || m_closing)
-            return;
-        // A refused close is retried by Timer1, not by every idle pass.
-        const bool quit = (v->runFlags & volatileclass::kQuitRequested) && !m_closeRefused;
-        const bool work = !v->mainWindowReady || quit || v->commandQueue.count() > 0;
-        if (work)
-            QTimer::singleShot(0, this, &TPYXQEForm::idlePass);
-    });
+    armIdleTime();
     return loadEngine();
 }
 
@@ -170,6 +162,7 @@ void TPYXQEForm::bindCommands()
     bindResultsCommands();
     bindOpenFromWebCommand(*this);
     bindUpdateCommands(*this);
+    bindDocumentCommands();
 }
 
 bool TPYXQEForm::running() const
@@ -314,30 +307,6 @@ void TPYXQEForm::openConfigurationEditor()
         ::openConfigurationEditor(0, EngineHost::kMainForm);
 }
 
-void TPYXQEForm::idlePass()
-{
-    if (!running() || m_closing)
-        return;
-    volatileclass &vol = *prg->vol;
-    if (vol.runFlags & volatileclass::kQuitRequested) {
-        close();
-        return;
-    }
-    if (!vol.mainWindowReady) {
-        if (vol.runFlags & volatileclass::kEngineLoadFailed) {
-            processCommandQueue();
-            close();
-            return;
-        }
-        vol.mainWindowReady = true;
-        setSplashStatus(u"Finishing up...");
-        refreshCaption(0);
-        closeSplash();
-    }
-    if (vol.commandQueue.count() > 0)
-        processCommandQueue();
-}
-
 void TPYXQEForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -461,6 +430,8 @@ bool TPYXQEForm::event(QEvent *event)
 
 bool TPYXQEForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (documentTabEvent(watched, event))
+        return true;
     if (event->type() == QEvent::FocusIn && (watched == LMDEdit1 || watched == LMDEdit2)) {
         const bool changed = m_currentEditView != watched;
         m_currentEditView = static_cast<QsciScintilla *>(watched);

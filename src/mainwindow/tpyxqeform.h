@@ -17,6 +17,7 @@
 #include "mainwindow/caption.h"
 #include "mainwindow/commands/commandtable.h"
 #include "support/intstorew.h"
+#include "support/stringarraystorew.h"
 #include "support/strstorew.h"
 
 #include <QMainWindow>
@@ -26,7 +27,10 @@
 #include <optional>
 
 class EditDocument;
+class QAction;
 class QDockWidget;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QSplitter;
 class QStatusBar;
@@ -40,6 +44,9 @@ class QsciScintilla;
 class StatusBarMessages;
 class ResultsWindow;
 class ViewSettings;
+class AddNewFileTabParmClass;
+class QMenu;
+class fileinfoextraclass;
 class ValidationCommands;
 
 class TPYXQEForm : public QMainWindow,
@@ -163,8 +170,6 @@ public:
     void refreshResultsForDocument(fileinfoclass *doc, uint32_t flags, int value);
     // View > Windows > Results.
     void ViewWindowsResultsClick();
-    // Set while Reload All reloads documents.
-    bool reloadingAll = false;
     int updateResultsWindow(fileinfoclass *doc, uint32_t options) override;
     bool clearResultViewsOf(fileinfoclass *doc) override;
     bool resultsListShowsOther(fileinfoclass *doc) override;
@@ -179,19 +184,140 @@ public:
     void updateOpenedDocumentsList(fileinfoclass *doc, uint32_t options) override;
     void refreshOpenedDocumentsList(uint32_t flags);
 
+
+    // ---- documents (documents/*.cpp): tabs, opening, templates, closing,
+    // saving, reloading, recent lists. Result codes are those of
+    // documents/addnewfiletabparmclass.h. ----
+    // Selects a document's tab (null control: the current one); state, when
+    // given, carries the change check's decisions (changestate bits).
+    int selectTab(QTabBar *tabControl, fileinfoclass *doc, uint32_t *state, uint32_t flags);
+    // The tab at index (past the end: the last; negative: the active one).
+    int selectTabWithIndex(QTabBar *tabControl, int index, uint32_t *state, uint32_t flags);
+    int selectTab(QTabBar *tabControl, fileinfoclass *doc, uint32_t flags) override
+    {
+        return selectTab(tabControl, doc, static_cast<uint32_t *>(nullptr), flags);
+    }
+    void selectTabWithIndex(QTabBar *tabControl, int index, fileinfoclass *, uint32_t options) override
+    {
+        selectTabWithIndex(tabControl, index, static_cast<uint32_t *>(nullptr), options);
+    }
+    // Gives every tab control without tabs a blank document: 0, 1 while
+    // shutting down, or the failed opening's negative result.
+    int UpdateTabControls();
+    void updateFirstLastButtons(QTabBar *tabControl);
+    void showManyDocumentsHint();
+    void ViewNextDocumentClick(QObject *sender);
+    void ViewPreviousDocumentClick(QObject *sender);
+    void FirstTabBtnClick();
+    void LastTabBtnClick();
+    // A click on a row of the Open Documents list selects its document.
+    void OpenedListViewClick(int row);
+    fileinfoclass *openedListDocument() const;
+
+    int AddNewFileTab(AddNewFileTabParmClass &parm);
+    // Opens a name with default flags plus extra (the simple road).
+    int openFileWithFlags(const QString &name, int32_t codePage, uint32_t flags);
+    // The open document whose path equals the path (case-sensitive: local
+    // paths on this system); null when none.
+    fileinfoclass *findOpenDocumentByPath(const StrStoreW &path, QTabBar **tabControl);
+    // flags: 0x1 ask for an encoding too, 0x4 the names come from the recent
+    // files list.
+    void openFilesWithDialog(QObject *sender, const QString &folder, const QString &fileName, int32_t codePage,
+                             uint32_t flags);
+    void openDroppedFiles(const QStringList &paths);
+    void copyPathToClipboard(fileinfoclass *doc);
+    void openFileLocation(fileinfoclass *doc);
+    void EditorPopupOpenFileClick();
+    // Starts a fetch for a web opening: takes the request and the record that
+    // opens the download once it is there. 0 started, negative refused. The
+    // open-from-web layer installs it; without one a web opening fails (-9).
+    std::function<int(std::unique_ptr<fileinfoextraclass> request, std::unique_ptr<AddNewFileTabParmClass> then)>
+        startWebOpening;
+    // The end of such a fetch: opens the downloaded file through the record
+    // (then) and deletes the file; an empty or missing file is reported.
+    void openDownloadedDocument(const QString &downloadPath, std::unique_ptr<AddNewFileTabParmClass> then,
+                                QWidget *owner, bool reportEmpty);
+
+    void buildTemplateMenu();
+    void openTemplateItemClick(QAction *item);
+    void templateRefreshClick();
+    void templateQuickHelpClick();
+
+    int CloseFileTab(QTabBar *tabControl, fileinfoclass *doc, uint32_t flags);
+    int closeTabAtIndex(QTabBar *tabControl, int index, uint32_t flags);
+    int CloseAllTabFiles(QTabBar *tabControl, uint32_t flags);
+    int CloseALLFiles(uint32_t flags);
+    void FileCloseCompleteClick();
+
+    int saveFileTab(QTabBar *tabControl, fileinfoclass *doc, const QString &folder, uint32_t flags);
+    int saveFileTabAt(QTabBar *tabControl, int index, const QString &folder, uint32_t flags);
+    int saveAllTabFiles(QTabBar *tabControl, uint32_t flags);
+    void SaveALLFiles();
+    int UpdateTabName(QTabBar *tabControl, fileinfoclass *doc);
+    void setFileSaved(fileinfoclass *doc);
+    void setFileChanged(fileinfoclass *doc);
+    void updateStatusPanels(uint32_t flags, bool notModified, bool readOnly);
+    void updateCaretPanel();
+    void ViewExternalBtnClick();
+
+    int reloadDocument(fileinfoclass *doc, uint32_t flags);
+    void reloadAll(uint32_t flags);
+    int checkFileChangedOnDisk(uint32_t flags, uint32_t *state);
+    // Set while Reload All reloads documents.
+    bool reloadingAll = false;
+
+    void addToRecentLists(const StrStoreW &path, int32_t codePage);
+    void rebuildRecentFilesMenu();
+    void rebuildOpenFromRecentFolderMenu();
+    void rebuildSaveAsToRecentFolderMenu();
+    void clearRecentFilesListClick();
+    void clearRecentFoldersListClick();
+    void saveOpenDocumentsList(uint32_t flags);
+    void loadRecentLists();
+
+    // ---- CommandQueuePort (documents) ----
+    void openDocument(const QString &name, uint32_t options) override;
+    void checkFileChangedOnDisk(uint32_t flags) override { checkFileChangedOnDisk(flags, nullptr); }
+    // ---- ExitSequenceHost (documents) ----
+    int closeAllDocuments(uint32_t flags) override { return CloseALLFiles(flags); }
+    void saveOpenDocumentsList() override { saveOpenDocumentsList(0); }
+
+    // Document tab controls' shared state.
+    QWidget *lastEditorSheet = nullptr;
+    int tabSelectionDepth = 0;
+    uint32_t documentOnceFlags = 0;
+    // The filter last chosen in the open dialog (1-based).
+    int openDialogFilterIndex = 1;
+    // The open documents list as last written (none before the first write).
+    std::unique_ptr<StringArrayStoreW> lastOpenDocumentsList;
+
     // ---- CommandQueuePort ----
     bool provides(Target target) const override
     {
-        return target == Target::MainWindow || target == Target::ConfigurationEditor;
+        return target == Target::MainWindow || target == Target::ConfigurationEditor ||
+               target == Target::DocumentTabs || target == Target::FileTimeCheck;
     }
     void bringToFront() override;
     void openConfigurationEditor() override;
     QWidget *messageBoxOwner() const override { return const_cast<TPYXQEForm *>(this); }
 
     // ---- idle time and quit ----
-    // One idle pass: a quit request closes the window, the first pass marks
-    // the window ready, then the queue runs.
+    // One idle pass: a quit request closes the window; the start-up stages
+    // run on the 1st, 2nd, 3rd, 10th and 50th pass; then the queue, and the
+    // commands' enabled states when the queue did not shrink.
     void idlePass();
+    void goFirstTimeIdleStuff();
+    void goSecondTimeIdleStuff();
+    void goThirdTimeIdleStuff();
+    void go10TimeIdleStuff();
+    void FiveMinuteTimerTimer();
+    void startupTimerTick();
+    void showWelcomeDialog();
+    // Idle passes so far (stops at 50); five-minute ticks so far.
+    int idleCallCount = 0;
+    int fiveMinuteTicks = 0;
+    QTimer *startupTimer = nullptr;
+    QAction *dynamicHelpItem = nullptr;
 
     // Membership in the clipboard watch: update() joins it while the editor
     // option is on and leaves it otherwise; leaveChain() leaves it.
@@ -262,6 +388,9 @@ protected:
     bool event(QEvent *event) override;
     // Clicks on the caret and insert-mode labels of the status bar.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Files dropped on the window are opened.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildLayout();
@@ -275,6 +404,30 @@ private:
     bool loadEngine();
 
     void makeTabInfos();
+    // documents/*.cpp: tab signals, command bindings, the tab mouse filter.
+    void setupDocumentTabs();
+    void bindDocumentCommands();
+    bool documentTabEvent(QObject *watched, QEvent *event);
+    int selectTabWork(QTabBar *tabControl, fileinfoclass *doc, uint32_t *state, uint32_t flags);
+    void TabControlChange(QTabBar *tabControl);
+    void showDocumentInView(QsciScintilla *view, fileinfoclass *doc);
+    void bringEditorSheetToFront();
+    int saveWithNameDialog(QTabBar *tabControl, fileinfoclass *doc, const QString &folder, uint32_t flags);
+    int askToReloadChanged(fileinfoclass *candidate, uint32_t flags, uint32_t *state, bool everyDocument);
+    void addTemplateItems(QMenu *menu, const QStringList &names, int folderCode);
+    void clearSubmenuWithPaths(QMenu *menu);
+    struct CodePageLock {
+        int32_t codePage = -1;
+        bool signature = false;
+    };
+    std::unique_ptr<CodePageLock> m_codePageLock;
+    void armIdleTime();
+    void updateCommandStates();
+    void showLongLineTip(fileinfoclass *doc);
+    void reopenLastDocuments();
+    static constexpr uint32_t kOnceMenuBarItems = 0x100;
+    bool m_idlePosted = false;
+    bool m_idleJustRan = false;
     void setupResultsWindow();
     void bindResultsCommands();
     void setupViews();

@@ -67,7 +67,7 @@ TEST_F(MainFormTest, BuildsTheFrameWithItsNamedParts)
     EXPECT_EQ(menus, (QStringList{u"&File"_qs, u"&Edit"_qs, u"&Search"_qs, u"Vie&w"_qs, u"T&ags"_qs,
                                   u"&Drag and Drop"_qs, u"&Tools"_qs, u"&Validate"_qs, u"&Options"_qs, u"&Help"_qs}));
     EXPECT_TRUE(form->commands().action(cmd::FileExit)->isEnabled());
-    EXPECT_FALSE(form->commands().action(cmd::FileSave)->isEnabled());
+    EXPECT_FALSE(form->commands().action(cmd::FilePrinterSetup)->isEnabled());
     EXPECT_EQ(form->currentEditView(), form->LMDEdit1);
     EXPECT_EQ(&documentsPort(), form.get());
     EXPECT_EQ(tabInfoList().inarray, 2u);
@@ -78,17 +78,14 @@ TEST_F(MainFormTest, BuildsTheFrameWithItsNamedParts)
 TEST_F(MainFormTest, FirstIdlePassMakesTheWindowReadyAndNamesTheProduct)
 {
     ASSERT_TRUE(build());
+    form->refreshCaption(0);
+    EXPECT_EQ(form->windowTitle(), u"PYX Quillox Pro v17.04"_qs);
     form->idlePass();
     EXPECT_TRUE(prg->vol->mainWindowReady);
-    EXPECT_EQ(form->windowTitle(), u"PYX Quillox Pro v17.04"_qs);
-    // A tab whose document the caption names.
-    auto *doc = new fileinfoclass(&prg->vol->openDocuments);
-    prg->vol->openDocuments.appendPointer(doc);
-    ASSERT_EQ(tabinfoclass::AddNewTabNew(&tabInfoList(), &prg->vol->openDocuments, doc), 0);
+    // Each tab control got its blank document, which the caption names.
     EXPECT_EQ(form->LMDTabControl1->count(), 1);
     EXPECT_EQ(form->LMDTabControl2->count(), 1);
-    EXPECT_EQ(form->getCurrentFileInfo(), doc);
-    form->refreshCaption(0);
+    ASSERT_TRUE(form->getCurrentFileInfo());
     EXPECT_EQ(form->windowTitle(), u"[Untitled] - PYX Quillox Pro v17.04"_qs);
 }
 

@@ -11,6 +11,7 @@
 #include "documents/schemes/parserclass.h"
 #include "documents/tabinfoclass.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/validation/validationcommands.h"
@@ -86,19 +87,13 @@ protected:
         prg = nullptr;
         QxTest::TearDown();
     }
+    // Opens the file as the program does (the untouched blank document of
+    // the first idle pass makes way), then lets an idle pass follow.
     fileinfoclass *open(const QString &name, const QByteArray &text)
     {
-        auto *doc = new fileinfoclass(&prg->vol->openDocuments);
-        const StrStoreW path(writeFile(name, text));
-        doc->loadFile(path);
-        doc->path = path;
-        doc->hasDiskFile = true;
-        doc->assignScheme();
-        prg->vol->openDocuments.appendPointer(doc);
-        tabinfoclass::AddNewTabNew(&tabInfoList(), &prg->vol->openDocuments, doc);
-        form->LMDTabControl1->setCurrentIndex(form->LMDTabControl1->count() - 1);
-        doc->document->showInView(form->LMDEdit1);
-        return doc;
+        form->openFileWithFlags(writeFile(name, text), -1, openflags::kNoValidation);
+        form->idlePass();
+        return form->getCurrentFileInfo();
     }
     void trigger(const char *command) { form->commands().action(command)->trigger(); }
     QTreeView *mainList() const { return results->messageList(ResultsWindow::kMain); }

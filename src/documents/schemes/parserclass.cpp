@@ -5,7 +5,10 @@
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/schemes/schemelibrary.h"
+#include "platform/paths.h"
 #include "support/jyxregistryexw.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -96,8 +99,12 @@ void addParserScheme(ParserSchemeList *list, const char16_t *description, const 
     entry->options |= optionBits;
     if (schemeFileName && *schemeFileName) {
         entry->schemeFileName = schemeFileName;
-        const QString folder = (prg ? prg->global.programFolder.toQString() : QString()) + QStringLiteral("/ParserSchemes/") +
-                               QString::fromUtf16((optionBits & parserclass::kColorScheme) ? u"color/" : u"syntax/");
+        // Beside the program when installed there, else the shipped data.
+        QString root = (prg ? prg->global.programFolder.toQString() : QString()) + QStringLiteral("/ParserSchemes");
+        if (!QFileInfo(root).isDir())
+            root = qx::platform::shareFolder() + QStringLiteral("/ParserSchemes");
+        const QString folder =
+            root + QString::fromUtf16((optionBits & parserclass::kColorScheme) ? u"/color/" : u"/syntax/");
         entry->schemeFilePath.setQString(folder + QString::fromUtf16(schemeFileName));
     }
     if (delimiters)

@@ -1,0 +1,145 @@
+// Opening 200 pages of the Python documentation (Debian package python3-doc)
+// one after the other into the main window's tabs, beside the same files
+// read into bare QScintilla editors, one per QTabWidget tab, in the same run.
+// Counters: milliseconds per file and resident kB per open document.
+#include "core/prgclass.h"
+#include "mainwindow/documents/addnewfiletabparmclass.h"
+#include "mainwindow/tpyxqeform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <Qsci/qsciscintilla.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+constexpr int kFiles = 200;
+TPYXQEForm *g_form = nullptr;
+QStringList g_files;
+
+long residentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long value = 0;
+            status >> value;
+            return value;
+        }
+        std::getline(status, key);
+    }
+    return 0;
+}
+
+QStringList pythonPages()
+{
+    QStringList files;
+    for (const char *root : {"/usr/share/doc/python3/html", "/usr/share/doc/python3.11/html",
+                             "/usr/share/doc/python3-doc/html"}) {
+        QDirIterator it(QString::fromUtf8(root), {u"*.html"_qs}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        if (files.size() >= kFiles)
+            break;
+    }
+    files.sort();
+    return files.mid(0, kFiles);
+}
+
+void report(benchmark::State &state, double seconds, long kib)
+{
+    state.counters["ms_per_file"] = seconds * 1000.0 / double(g_files.size());
+    state.counters["kB_per_document"] = double(kib) / double(g_files.size());
+}
+
+void BM_Open200_MainWindow(benchmark::State &state)
+{
+    if (g_files.size() < kFiles) {
+        state.SkipWithError("python3-doc pages not found");
+        return;
+    }
+    for (auto _ : state) {
+        g_form->CloseALLFiles(0x2 | 0x8);
+        QApplication::processEvents();
+        const long before = residentKiB();
+        const auto start = std::chrono::steady_clock::now();
+        for (const QString &file : g_files)
+            g_form->openFileWithFlags(file, -1, openflags::kNoValidation | openflags::kNotRecent);
+        QApplication::processEvents();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        report(state, seconds, residentKiB() - before);
+    }
+    g_form->CloseALLFiles(0x2 | 0x8);
+}
+
+void BM_Open200_QTabWidget(benchmark::State &state)
+{
+    if (g_files.size() < kFiles) {
+        state.SkipWithError("python3-doc pages not found");
+        return;
+    }
+    for (auto _ : state) {
+        auto tabs = std::make_unique<QTabWidget>();
+        tabs->resize(900, 700);
+        tabs->show();
+        QApplication::processEvents();
+        const long before = residentKiB();
+        const auto start = std::chrono::steady_clock::now();
+        for (const QString &file : g_files) {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            auto *editor = new QsciScintilla;
+            editor->setText(QString::fromUtf8(f.readAll()));
+            tabs->setCurrentIndex(tabs->addTab(editor, file.section(u'/', -1)));
+        }
+        QApplication::processEvents();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        report(state, seconds, residentKiB() - before);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Open200_MainWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Open200_QTabWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("TMPDIR", home.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_files = pythonPages();
+    prgclass program(&prg);
+    prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+    prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+    // Opening only: no validation on opening, no reopening at start.
+    prg->ifc->flags2 &= ~0x2u;
+    prg->cfg->editorFlags &= ~0x400000u;
+    auto form = std::make_unique<TPYXQEForm>();
+    if (!form->construct())
+        return 1;
+    form->idlePass();
+    g_form = form.get();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_form = nullptr;
+    prg->vol->shuttingDown = false;
+    form.reset();
+    prg = nullptr;
+    return 0;
+}

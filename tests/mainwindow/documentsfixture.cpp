@@ -1,0 +1,111 @@
+#include "documentsfixture.h"
+
+#include "core/globalconfigclass.h"
+#include "mainwindow/statusbarmessages.h"
+
+#include <QLabel>
+
+namespace qxtest {
+
+namespace {
+// Every look at the clock is five seconds later: coloured status texts never
+// hold the item and every on-disk check may look again.
+uint64_t g_tick = 0;
+uint64_t steppingTick() { return g_tick += 5000; }
+} // namespace
+
+void DocumentsTest::SetUp()
+{
+    QxTest::SetUp();
+    setTickSourceForTests(&steppingTick);
+    program = std::make_unique<prgclass>(&prg);
+    setSaveChooserForTests([this](QWidget *, const FileChooserRequest &) {
+        ++saveDialogs;
+        FileChoice choice;
+        if (saveAnswers.isEmpty() || saveAnswers.first().isEmpty()) {
+            if (!saveAnswers.isEmpty())
+                saveAnswers.removeFirst();
+            return choice;
+        }
+        choice.accepted = true;
+        choice.files = {saveAnswers.takeFirst()};
+        choice.codePage = 65001;
+        return choice;
+    });
+    setOpenChooserForTests([this](QWidget *, const FileChooserRequest &) {
+        ++openDialogs;
+        FileChoice choice;
+        if (openAnswers.isEmpty())
+            return choice;
+        choice.files = openAnswers.takeFirst();
+        choice.accepted = !choice.files.isEmpty();
+        choice.filterIndex = 3;
+        return choice;
+    });
+}
+
+void DocumentsTest::TearDown()
+{
+    form.reset();
+    program.reset();
+    prg = nullptr;
+    setSaveChooserForTests({});
+    setOpenChooserForTests({});
+    setTickSourceForTests(nullptr);
+    QxTest::TearDown();
+}
+
+bool DocumentsTest::build()
+{
+    prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+    prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+    prg->vol->userTemplatesFolder.setQString(tempPath(u"usertemplates"_qs));
+    prg->vol->templatesFolder.setQString(tempPath(u"alltemplates"_qs));
+    form = std::make_unique<TPYXQEForm>();
+    if (!form->construct())
+        return false;
+    form->idlePass();
+    return true;
+}
+
+bool DocumentsTest::restart()
+{
+    form.reset();
+    program.reset();
+    prg = nullptr;
+    program = std::make_unique<prgclass>(&prg);
+    return build();
+}
+
+int DocumentsTest::open(const QString &path, uint32_t flags)
+{
+    return form->openFileWithFlags(path, -1, flags);
+}
+
+QList<fileinfoclass *> DocumentsTest::tabs() const
+{
+    QList<fileinfoclass *> out;
+    for (int i = 0; i < form->LMDTabControl1->count(); ++i)
+        out.append(tabDocument(form->LMDTabControl1, i));
+    return out;
+}
+
+QString DocumentsTest::status() const { return form->StatusTextStatusBarLabel->text(); }
+
+QStringList DocumentsTest::titles() const
+{
+    QStringList out;
+    for (const BoxDescription &b : boxes.boxes())
+        out.append(b.title);
+    return out;
+}
+
+QStringList DocumentsTest::captions(const BoxDescription &box)
+{
+    QStringList out;
+    for (const BoxButton &b : box.buttons)
+        out.append(b.caption);
+    return out;
+}
+
+} // namespace qxtest

@@ -1,0 +1,312 @@
+// Document tabs, opening documents (every refusal and question), dropped
+// files, documents from the command queue, and new documents from templates.
+#include "core/commandqueue.h"
+#include "documents/editor/editdocument.h"
+#include "documentsfixture.h"
+#include "mainwindow/commands/commandids.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+using qxtest::DocumentsTest;
+using namespace openflags;
+
+const QByteArray kPage = "<!DOCTYPE html>\n<html><head><title>t</title></head><body><p>x</p></body></html>\n";
+
+TEST_F(DocumentsTest, FirstPassGivesEachTabControlABlankDocumentThatAnOpeningReplaces)
+{
+    ASSERT_TRUE(build());
+    ASSERT_EQ(form->LMDTabControl1->count(), 1);
+    EXPECT_EQ(form->LMDTabControl2->count(), 1);
+    fileinfoclass *blank = current();
+    ASSERT_TRUE(blank);
+    EXPECT_TRUE(blank->flags & fileinfoclass::kPlaceholder);
+
+    const QString a = writeFile(u"a.html"_qs, kPage);
+    EXPECT_EQ(open(a), openresult::kOpened);
+    ASSERT_EQ(tabs().size(), 1);
+    EXPECT_EQ(current()->path.toQString(), a);
+    EXPECT_FALSE(current()->isModified());
+    EXPECT_EQ(tabDocument(form->LMDTabControl2, 0), current());
+    EXPECT_TRUE(status().startsWith(u"Opened \"a.html\""_qs)) << status().toStdString() ;
+    EXPECT_EQ(EditDocument::ofView(form->LMDEdit1), current()->document);
+    EXPECT_EQ(prg->ifc->recentFiles.item(0)->toQString(), a);
+
+    // A blank document that was typed in stays and is no longer blank.
+    form->closeTabAtIndex(nullptr, 0, closeflags::kDiscard);
+    ASSERT_EQ(tabs().size(), 1);
+    tabs()[0]->document->setText(u"typed"_qs);
+    EXPECT_EQ(open(a), openresult::kOpened);
+    EXPECT_EQ(tabs().size(), 2);
+    EXPECT_FALSE(tabs()[0]->flags & fileinfoclass::kPlaceholder);
+}
+
+TEST_F(DocumentsTest, AnOpenPathIsSelectedAndAnotherCaseIsAnotherFile)
+{
+    ASSERT_TRUE(build());
+    const QString a = writeFile(u"a.html"_qs, kPage);
+    const QString b = writeFile(u"b.html"_qs, kPage);
+    const QString upper = writeFile(u"A.HTML"_qs, kPage + "<!-- other -->\n");
+    ASSERT_EQ(open(a), 0);
+    ASSERT_EQ(open(b), 0);
+    AddNewFileTabParmClass again;
+    again.setName(a);
+    EXPECT_EQ(form->AddNewFileTab(again), openresult::kOpened);
+    EXPECT_EQ(again.document, nullptr);
+    EXPECT_EQ(current()->path.toQString(), a);
+    EXPECT_TRUE(status().startsWith(u"Already opened: \"a.html\""_qs)) << status().toStdString();
+    ASSERT_EQ(open(upper), 0);
+    EXPECT_EQ(tabs().size(), 3);
+    EXPECT_EQ(current()->path.toQString(), upper);
+}
+
+TEST_F(DocumentsTest, RefusalsAndQuestionsOfTheOpening)
+{
+    ASSERT_TRUE(build());
+    struct Row {
+        const char *name;
+        QString file;
+        int32_t answer; // scripted button, 0 for none
+        int expected;
+        const char *title; // box expected, "" none
+        bool opens;
+    };
+    QByteArray binary("<html>\0\0\0\x01\x02", 11);
+    const QString folder = tempPath(u"folder.html"_qs);
+    QDir().mkpath(folder);
+    QFile big(tempPath(u"big.html"_qs));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(qint64(600) * 1024 * 1024));
+    big.close();
+    const Row rows[] = {
+        {"program temporary file, No", writeFile(u"~PYX_copy.html"_qs, kPage), JyxID::kNo, 4,
+         "PYX Quillox: Open this Document?", false},
+        {"program temporary file, Yes", writeFile(u"~pyx_other.html"_qs, kPage), JyxID::kYes, 0,
+         "PYX Quillox: Open this Document?", true},
+        {"refused extension", writeFile(u"photo.JPG"_qs, "xx"), 0, 1, "PYX Quillox: Cannot Open in Editor", false},
+        {"binary content", writeFile(u"data.xyz"_qs, binary), 0, 1, "PYX Quillox: Cannot Open in Editor", false},
+        {"unknown type with markup", writeFile(u"page.xyz"_qs, "x\n<HTML>\n"), 0, 0, "", true},
+        {"unknown type, No", writeFile(u"notes.xyz"_qs, "plain\n"), JyxID::kNo, 1, "PYX Quillox: Open in Editor?",
+         false},
+        {"target list, Yes", writeFile(u"list.lst"_qs, "a\n"), JyxID::kYes, 3,
+         "PYX Quillox: Open in Batch Wizard?", false},
+        {"folder", folder, 0, 1, "", false},
+        {"too large", big.fileName(), 0, 1, "PYX Quillox: Cannot Open in Editor", false},
+        {"missing, Cancel", tempPath(u"gone.html"_qs), JyxID::kCancel, openresult::kLoadFailed,
+         "PYX Quillox: Error Opening File", false},
+    };
+    for (const Row &row : rows) {
+        boxes.clear();
+        if (row.answer)
+            boxes.script(row.answer);
+        const qsizetype before = tabs().size();
+        const int result = open(row.file);
+        EXPECT_EQ(result, row.expected) << row.name;
+        EXPECT_EQ(boxes.count() > 0 ? boxes.last().title : QString(), QString::fromUtf8(row.title)) << row.name;
+        EXPECT_EQ(tabs().size() > before || current()->path.toQString() == row.file, row.opens) << row.name;
+    }
+    QStringList queued;
+    prg->vol->commandQueue.copyToStringArray(queued);
+    EXPECT_TRUE(queued.contains(u"-b0x \""_qs + tempPath(u"list.lst"_qs) + u'"')) << queued.join(u'|').toStdString();
+}
+
+TEST_F(DocumentsTest, LoadErrorBoxOffersTryAgainAndRemoveFromTheRecentList)
+{
+    ASSERT_TRUE(build());
+    const QString a = writeFile(u"a.html"_qs, kPage);
+    ASSERT_EQ(open(a), 0);
+    form->closeTabAtIndex(nullptr, 0, 0);
+    QFile::remove(a);
+    // Try Again, then Remove from List.
+    boxes.script(JyxID::kFirstCustom);
+    boxes.script(JyxID::kFirstCustom + 1);
+    EXPECT_EQ(open(a, kFromRecentList), openresult::kLoadFailed);
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.last().instruction, u"Can't open document from the recent files list."_qs);
+    EXPECT_TRUE(captions(boxes.last()).contains(u"&Try Again"_qs));
+    EXPECT_TRUE(captions(boxes.last()).contains(u"&Remove from List"_qs));
+    EXPECT_EQ(prg->ifc->recentFiles.count(), 0);
+    EXPECT_TRUE(form->commands().menu(cmd::FileOpenRecentFile)->actions().isEmpty());
+}
+
+TEST_F(DocumentsTest, DroppedFilesSkipFoldersAndKeepOddNamesWhole)
+{
+    ASSERT_TRUE(build());
+    const QString folder = tempPath(u"sub"_qs);
+    QDir().mkpath(folder);
+    const QString one = writeFile(u"one.html"_qs, kPage);
+    const QString odd = writeFile(u"we \"quoted\" name.html"_qs, kPage);
+    form->openDroppedFiles({folder, one, odd});
+    ASSERT_EQ(tabs().size(), 2);
+    EXPECT_EQ(tabs()[0]->path.toQString(), one);
+    EXPECT_EQ(tabs()[1]->path.toQString(), odd);
+    // Only the last one is selected.
+    EXPECT_EQ(current()->path.toQString(), odd);
+    form->refreshCaption(0);
+    EXPECT_TRUE(form->windowTitle().contains(odd));
+}
+
+TEST_F(DocumentsTest, CommandQueueHandsDocumentsToTheOpening)
+{
+    ASSERT_TRUE(build());
+    const QString one = writeFile(u"-dash.html"_qs, kPage);
+    const QString two = writeFile(u"two.html"_qs, kPage);
+    queueDocumentsToOpen({one, two});
+    processCommandQueue();
+    ASSERT_EQ(tabs().size(), 2);
+    EXPECT_EQ(tabs()[0]->path.toQString(), one);
+    EXPECT_EQ(tabs()[1]->path.toQString(), two);
+}
+
+TEST_F(DocumentsTest, FileDialogOpensEachChosenFileAndOffersToCreateAMissingOne)
+{
+    ASSERT_TRUE(build());
+    const QString a = writeFile(u"a.html"_qs, kPage);
+    const QString b = writeFile(u"b.html"_qs, kPage);
+    const QString fresh = tempPath(u"fresh"_qs);
+    openAnswers.append({a, b, fresh});
+    boxes.script(JyxID::kYes);
+    form->commands().action(cmd::FileOpen)->trigger();
+    ASSERT_EQ(tabs().size(), 3);
+    EXPECT_EQ(boxes.last().title, u"PYX Quillox: Can't Open File"_qs);
+    // The default extension was added and the empty file made.
+    EXPECT_EQ(tabs()[2]->path.toQString(), fresh + u".html"_qs);
+    EXPECT_TRUE(QFile::exists(fresh + u".html"_qs));
+    EXPECT_EQ(current(), tabs()[2]);
+    EXPECT_EQ(form->openDialogFilterIndex, 3);
+    EXPECT_EQ(prg->ifc->recentFiles.count(), 3);
+}
+
+TEST_F(DocumentsTest, KeyboardCyclesTheTabsAndAMiddleClickClosesOne)
+{
+    ASSERT_TRUE(build());
+    for (const char16_t *name : {u"1.html", u"2.html", u"3.html"})
+        ASSERT_EQ(open(writeFile(QString::fromUtf16(name), kPage)), 0);
+    QTabBar *bar = form->LMDTabControl1;
+    ASSERT_EQ(bar->currentIndex(), 2);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+    form->LMDEdit1->setFocus();
+    QTest::keyClick(form->LMDEdit1, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(bar->currentIndex(), 0);
+    EXPECT_EQ(EditDocument::ofView(form->LMDEdit1), tabs()[0]->document);
+    QTest::keyClick(form->LMDEdit1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(bar->currentIndex(), 2);
+    form->FirstTabBtnClick();
+    EXPECT_EQ(bar->currentIndex(), 0);
+    EXPECT_FALSE(form->commands().action(cmd::FirstTabBtn)->isEnabled());
+    EXPECT_TRUE(form->commands().action(cmd::LastTabBtn)->isEnabled());
+
+    // A middle click closes the tab under the pointer, not the active one.
+    fileinfoclass *second = tabs()[1];
+    QTest::mouseClick(bar, Qt::MiddleButton, {}, bar->tabRect(1).center());
+    ASSERT_EQ(tabs().size(), 2);
+    EXPECT_FALSE(tabs().contains(second));
+    EXPECT_EQ(bar->currentIndex(), 0);
+    // The empty part of the strip holds no tab.
+    const QPoint empty(bar->width() - 2, bar->height() / 2);
+    if (bar->tabAt(empty) < 0) {
+        QTest::mouseClick(bar, Qt::MiddleButton, {}, empty);
+        EXPECT_EQ(tabs().size(), 2);
+    }
+    // A left click selects the clicked tab's document in the view.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_EQ(EditDocument::ofView(form->LMDEdit1), tabs()[1]->document);
+}
+
+TEST_F(DocumentsTest, SelectionRules)
+{
+    ASSERT_TRUE(build());
+    for (const char16_t *name : {u"1.html", u"2.html", u"3.html"})
+        ASSERT_EQ(open(writeFile(QString::fromUtf16(name), kPage)), 0);
+    QTabBar *bar = form->LMDTabControl1;
+    EXPECT_EQ(form->selectTabWithIndex(bar, 7, kNoState, 0), 0);
+    EXPECT_EQ(bar->currentIndex(), 2);
+    EXPECT_EQ(form->selectTab(bar, tabs()[2], nullptr, selectflags::kActiveIsDone), selectresult::kAlreadyActive);
+    form->tabSelectionDepth = 1;
+    EXPECT_EQ(form->selectTab(bar, tabs()[0], nullptr, 0), selectresult::kBusy);
+    EXPECT_EQ(bar->currentIndex(), 2);
+    EXPECT_EQ(form->selectTab(bar, tabs()[0], nullptr, selectflags::kNested), 0);
+    EXPECT_EQ(bar->currentIndex(), 0);
+    form->tabSelectionDepth = 0;
+    form->tabSelectEnabled = false;
+    EXPECT_EQ(form->selectTabWithIndex(bar, 1, kNoState, 0), selectresult::kNotReady);
+    form->tabSelectEnabled = true;
+}
+
+TEST_F(DocumentsTest, TemplatesMenuAndNewDocumentsFromTemplates)
+{
+    ASSERT_TRUE(build());
+    const QString all = prg->vol->templatesFolder.toQString();
+    QDir().mkpath(all + u"/skip.txt"_qs);
+    for (const char16_t *name : {u"b.txt", u"A.txt", u"a2-.txt", u"HTML 4.01 Old.txt", u"Script JavaScript.txt"})
+        QFile(all + u'/' + QString::fromUtf16(name)).open(QIODevice::WriteOnly);
+    {
+        QFile f(all + u"/b.txt"_qs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>from b</p>\n");
+    }
+    form->buildTemplateMenu();
+    QMenu *menu = form->commands().menu(cmd::FileNewFromTemplate);
+    QStringList items;
+    for (QAction *a : menu->actions())
+        items.append(a->isSeparator() ? u"-"_qs : a->text());
+    // The shipped templates went to the missing user folder and come first.
+    EXPECT_TRUE(QFile::exists(prg->vol->userTemplatesFolder.toQString() + u"/HTML5.txt"_qs));
+    const qsizetype at = items.indexOf(u"A"_qs);
+    ASSERT_GE(at, 0) << items.join(u',').toStdString();
+    EXPECT_EQ(items.mid(at, 5), (QStringList{u"A"_qs, u"-"_qs, u"b"_qs, u"HTML 4.01 Old"_qs,
+                                             u"Script JavaScript"_qs}));
+    EXPECT_FALSE(items.contains(u"skip"_qs));
+    EXPECT_LT(items.indexOf(u"HTML5"_qs), at);
+    EXPECT_EQ(items.first(), u"Blank Document"_qs);
+    EXPECT_EQ(items.mid(items.size() - 2), (QStringList{u"Refresh"_qs, u"Quick Help"_qs}));
+
+    auto choose = [&](const QString &caption) {
+        for (QAction *a : menu->actions()) {
+            if (a->text() == caption) {
+                a->trigger();
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(choose(u"b"_qs));
+    fileinfoclass *doc = current();
+    EXPECT_TRUE(doc->path.isEmpty());
+    EXPECT_FALSE(doc->hasDiskFile);
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_EQ(doc->document->text(), u"<p>from b</p>\n"_qs);
+    EXPECT_EQ(prg->ifc->recentFiles.count(), 0);
+    form->refreshCaption(0);
+    EXPECT_TRUE(form->windowTitle().startsWith(u"[Untitled]"_qs)) << form->windowTitle().toStdString();
+
+    // The HTML5 recommendation, until its tip is turned off.
+    boxes.clear();
+    boxes.script(JyxID::kOk, true);
+    ASSERT_TRUE(choose(u"HTML 4.01 Old"_qs));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().content.startsWith(u"We recommend that new documents use HTML5"_qs));
+    EXPECT_FALSE(prg->ifc->tipFlags & 0x1000);
+    ASSERT_TRUE(choose(u"HTML 4.01 Old"_qs));
+    EXPECT_EQ(boxes.count(), 1);
+
+    ASSERT_TRUE(choose(u"Script JavaScript"_qs));
+    EXPECT_EQ(current()->getType(), doctype::kJavaScript);
+
+    // A template added later shows after Refresh.
+    QFile(all + u"/c.txt"_qs).open(QIODevice::WriteOnly);
+    form->templateRefreshClick();
+    EXPECT_EQ(status(), u"New document templates refreshed."_qs);
+    EXPECT_TRUE(choose(u"c"_qs));
+}
+
+} // namespace
