@@ -3,6 +3,9 @@
 #include "core/globalconfigclass.h"
 #include "mainwindow/statusbarmessages.h"
 
+#include "documents/web/fileinfoextraclass.h"
+
+#include <QFile>
 #include <QLabel>
 
 namespace qxtest {
@@ -13,6 +16,18 @@ namespace {
 uint64_t g_tick = 0;
 uint64_t steppingTick() { return g_tick += 5000; }
 } // namespace
+
+int FetchingForm::fetchFromWeb(fileinfoclass *doc, const QString &outputPath)
+{
+    QByteArray body;
+    if (!fetch || !doc || !doc->webRequest || fetch(doc->webRequest->url.toQString(), body) < 0)
+        return -1;
+    QFile out(outputPath);
+    if (!out.open(QIODevice::WriteOnly))
+        return -1;
+    out.write(body);
+    return 0;
+}
 
 void DocumentsTest::SetUp()
 {
@@ -61,7 +76,7 @@ bool DocumentsTest::build()
     prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
     prg->vol->userTemplatesFolder.setQString(tempPath(u"usertemplates"_qs));
     prg->vol->templatesFolder.setQString(tempPath(u"alltemplates"_qs));
-    form = std::make_unique<TPYXQEForm>();
+    form = std::make_unique<FetchingForm>();
     if (!form->construct())
         return false;
     form->idlePass();

@@ -19,6 +19,14 @@
 
 namespace qxtest {
 
+// The main form with the web fetch of a reload answered by the test.
+class FetchingForm : public TPYXQEForm {
+public:
+    // Writes the body to the output file; negative: the fetch failed.
+    std::function<int(const QString &url, QByteArray &body)> fetch;
+    int fetchFromWeb(fileinfoclass *doc, const QString &outputPath) override;
+};
+
 class DocumentsTest : public QxTest {
 protected:
     void SetUp() override;
@@ -50,7 +58,7 @@ protected:
 
     RecordingResponder boxes;
     std::unique_ptr<prgclass> program;
-    std::unique_ptr<TPYXQEForm> form;
+    std::unique_ptr<FetchingForm> form;
 };
 
 } // namespace qxtest

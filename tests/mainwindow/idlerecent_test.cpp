@@ -79,6 +79,32 @@ TEST_F(DocumentsTest, QueueRunsOnIdleAndCommandsFollowTheDocument)
     EXPECT_FALSE(form->commands().action(cmd::ToolsValidate)->isEnabled());
 }
 
+TEST_F(DocumentsTest, ANestedIdlePassTakesOnlyWhatIsStillQueued)
+{
+    ASSERT_TRUE(build());
+    const QString odd = writeFile(u"notes.xyz"_qs, "plain\n");
+    const QString page = writeFile(u"page.html"_qs, kPage);
+    queueDocumentsToOpen({odd});
+    queueDocumentsToOpen({page});
+    // The question about the first file runs a nested idle pass, as a modal
+    // dialog's own loop would.
+    int nested = 0;
+    setBoxResponderForTests([&](const BoxDescription &) {
+        ++nested;
+        form->idlePass();
+        BoxAnswer answer;
+        answer.button = JyxID::kYes;
+        return answer;
+    });
+    form->idlePass();
+    setBoxResponderForTests({});
+    EXPECT_EQ(nested, 1);
+    ASSERT_EQ(tabs().size(), 2);
+    EXPECT_EQ(tabs()[0]->path.toQString(), page);
+    EXPECT_EQ(tabs()[1]->path.toQString(), odd);
+    EXPECT_EQ(prg->vol->commandQueue.count(), 0);
+}
+
 TEST_F(DocumentsTest, FiveMinuteTicksSaveTheListsAndQueueOneUpdateCheck)
 {
     ASSERT_TRUE(build());

@@ -3,6 +3,7 @@
 // and several documents, and the shutdown's questions.
 #include "core/globalconfigclass.h"
 #include "documents/editor/editdocument.h"
+#include "documents/web/fileinfoextraclass.h"
 #include "documentsfixture.h"
 #include "mainwindow/commands/commandids.h"
 
@@ -267,6 +268,35 @@ TEST_F(SavingTest, ReloadAsksOnlyForAModifiedDocument)
     form->commands().action(cmd::FileNew)->trigger();
     EXPECT_EQ(form->reloadDocument(current(), 1), 2);
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Can't Reload"_qs);
+}
+
+TEST_F(SavingTest, ADocumentFromTheWebIsFetchedAgain)
+{
+    ASSERT_TRUE(build());
+    form->commands().action(cmd::FileNew)->trigger();
+    fileinfoclass *doc = current();
+    auto *request = new fileinfoextraclass;
+    request->url.setQString(u"http://127.0.0.1:9/page.html"_qs);
+    doc->setWebRequest(request, 0);
+    doc->document->setText(u"<p>old</p>\n"_qs);
+    doc->setSaved(true);
+    ASSERT_TRUE(doc->canReload());
+    // Without an answer the fetch fails: the box says so, the text stays.
+    EXPECT_EQ(form->reloadDocument(doc, 1), 0);
+    EXPECT_EQ(boxes.last().content, u"Error reloading \"page.html\" [http://127.0.0.1:9/page.html]. Could not reload "
+                                    u"from the web."_qs);
+    EXPECT_EQ(doc->document->text(), u"<p>old</p>\n"_qs);
+    QString asked;
+    form->fetch = [&asked](const QString &url, QByteArray &body) {
+        asked = url;
+        body = "<p>fresh from the web</p>\n";
+        return 0;
+    };
+    EXPECT_EQ(form->reloadDocument(doc, 1), 0);
+    EXPECT_EQ(asked, u"http://127.0.0.1:9/page.html"_qs);
+    EXPECT_EQ(doc->document->text(), u"<p>fresh from the web</p>\n"_qs);
+    EXPECT_TRUE(status().startsWith(u"Reloaded \"page.html\""_qs)) << status().toStdString();
+    EXPECT_FALSE(QFile::exists(prg->vol->tempFolder.toQString() + u"/PYXReloadFromWeb.txt"_qs));
 }
 
 TEST_F(SavingTest, ChangeOnDiskWalksEveryDocument)
