@@ -228,15 +228,14 @@ public:
     void copyPathToClipboard(fileinfoclass *doc);
     void openFileLocation(fileinfoclass *doc);
     void EditorPopupOpenFileClick();
-    // Starts a fetch for a web opening: takes the request and the record that
-    // opens the download once it is there. 0 started, negative refused. The
-    // open-from-web layer installs it; without one a web opening fails (-9).
-    std::function<int(std::unique_ptr<fileinfoextraclass> request, std::unique_ptr<AddNewFileTabParmClass> then)>
-        startWebOpening;
-    // The end of such a fetch: opens the downloaded file through the record
-    // (then) and deletes the file; an empty or missing file is reported.
-    void openDownloadedDocument(const QString &downloadPath, std::unique_ptr<AddNewFileTabParmClass> then,
-                                QWidget *owner, bool reportEmpty);
+    // The end of a web fetch (the web layer's port calls it): state 1 opens
+    // the body in a new untitled tab, state 2 completes the opening that
+    // started the fetch; the body file is deleted and an empty body reported.
+    // True when a document took the record over.
+    bool openDownloadedDocument(fileinfoextraclass *record);
+    // A web document's reload: fetches its request again into outputPath and
+    // waits for the end; 0 fetched, negative failed.
+    int fetchFromWeb(fileinfoclass *doc, const QString &outputPath) override;
 
     void buildTemplateMenu();
     void openTemplateItemClick(QAction *item);

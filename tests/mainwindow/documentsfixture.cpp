@@ -19,8 +19,10 @@ uint64_t steppingTick() { return g_tick += 5000; }
 
 int FetchingForm::fetchFromWeb(fileinfoclass *doc, const QString &outputPath)
 {
+    if (!fetch)
+        return TPYXQEForm::fetchFromWeb(doc, outputPath);
     QByteArray body;
-    if (!fetch || !doc || !doc->webRequest || fetch(doc->webRequest->url.toQString(), body) < 0)
+    if (!doc || !doc->webRequest || fetch(doc->webRequest->url.toQString(), body) < 0)
         return -1;
     QFile out(outputPath);
     if (!out.open(QIODevice::WriteOnly))

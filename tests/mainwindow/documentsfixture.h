@@ -22,7 +22,8 @@ namespace qxtest {
 // The main form with the web fetch of a reload answered by the test.
 class FetchingForm : public TPYXQEForm {
 public:
-    // Writes the body to the output file; negative: the fetch failed.
+    // Writes the body to the output file; negative: the fetch failed. Unset:
+    // the real fetch.
     std::function<int(const QString &url, QByteArray &body)> fetch;
     int fetchFromWeb(fileinfoclass *doc, const QString &outputPath) override;
 };

@@ -3,9 +3,12 @@
 #include "core/commandqueue.h"
 #include "documents/editor/editdocument.h"
 #include "documentsfixture.h"
+#include "http_test_server.h"
 #include "mainwindow/commands/commandids.h"
+#include "documents/web/fileinfoextraclass.h"
 
 #include <QAction>
+#include <atomic>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -163,6 +166,33 @@ TEST_F(DocumentsTest, CommandQueueHandsDocumentsToTheOpening)
     ASSERT_EQ(tabs().size(), 2);
     EXPECT_EQ(tabs()[0]->path.toQString(), one);
     EXPECT_EQ(tabs()[1]->path.toQString(), two);
+}
+
+TEST_F(DocumentsTest, AnAddressFromTheQueueIsFetchedAndOpenedUntitled)
+{
+    ASSERT_TRUE(build());
+    std::atomic<int> served{0};
+    qxtest::HttpTestServer server([&served](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
+        c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}},
+                  ++served == 1 ? "<p>from the web</p>\n" : "<p>fetched again</p>\n");
+    });
+    ASSERT_TRUE(server.listening());
+    const QString url = QString::fromStdString(server.url("/page.html"));
+    EXPECT_EQ(open(url, CommandQueuePort::kOpenFromQueue), openresult::kOpened);
+    // The document appears when the fetch ends.
+    QTRY_VERIFY_WITH_TIMEOUT(tabs().size() == 1 && tabs()[0]->webRequest, 30000);
+    fileinfoclass *doc = tabs()[0];
+    EXPECT_EQ(doc->document->text(), u"<p>from the web</p>\n"_qs);
+    EXPECT_FALSE(doc->hasDiskFile);
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_TRUE(doc->isFromWeb());
+    EXPECT_FALSE(QFile::exists(prg->vol->tempFolder.toQString() + u"/PYXAddNewHTTP.txt"_qs));
+    // A reload fetches it again.
+    ASSERT_TRUE(doc->canReload());
+    EXPECT_EQ(form->reloadDocument(doc, 1), 0);
+    EXPECT_EQ(doc->document->text(), u"<p>fetched again</p>\n"_qs);
+    EXPECT_EQ(served, 2);
+    EXPECT_TRUE(doc->isFromWeb());
 }
 
 TEST_F(DocumentsTest, FileDialogOpensEachChosenFileAndOffersToCreateAMissingOne)

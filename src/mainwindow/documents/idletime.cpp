@@ -14,7 +14,7 @@
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/formdocuments.h"

@@ -9,6 +9,8 @@
 #include "documents/scheme_assignment.h"
 #include "documents/tabinfoclass.h"
 #include "documents/web/fileinfoextraclass.h"
+#include "documents/web/webfetch.h"
+#include "documents/web/tupdatecheckform.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/filechoosers.h"
 #include "mainwindow/documents/formdocuments.h"
@@ -204,10 +206,15 @@ int TPYXQEForm::AddNewFileTab(AddNewFileTabParmClass &parm)
         then->tabControl = parm.tabControl;
         then->flags = kUntitledLoad | kHtml | kTakeRequest | kSkipTypeQuestions | kCountsAsSaved;
         then->setName(download);
-        if (!startWebOpening || startWebOpening(std::move(request), std::move(then)) < 0) {
-            setStatusBarText(u"Could not start fetching the document from the web."_qs, kRed);
+        request->state = fileinfoextraclass::kStatePendingOpen;
+        request->pendingOpen = then.get();
+        if (::fetchFromWeb(request.get()) < 0) {
+            request->pendingOpen = nullptr;
             return openresult::kFetchFailed;
         }
+        // The fetch owns the request now; its end hands back the record.
+        request.release();
+        then.release();
         return openresult::kOpened;
     }
 
@@ -402,28 +409,64 @@ int TPYXQEForm::AddNewFileTab(AddNewFileTabParmClass &parm)
     return openresult::kOpened;
 }
 
-void TPYXQEForm::openDownloadedDocument(const QString &downloadPath, std::unique_ptr<AddNewFileTabParmClass> then,
-                                        QWidget *owner, bool reportEmpty)
+bool TPYXQEForm::openDownloadedDocument(fileinfoextraclass *record)
 {
-    if (!running())
-        return;
-    const QFileInfo file(downloadPath);
-    if (file.isFile() && file.size() > 0) {
-        if (then) {
-            then->flags |= openflags::kLeaveFocus;
-            AddNewFileTab(*then);
-            if (then->document && then->document->document)
-                then->document->document->setReadOnly(false);
-        }
-        QFile::remove(downloadPath);
-        return;
+    if (!record)
+        return false;
+    std::unique_ptr<AddNewFileTabParmClass> then(record->pendingOpen);
+    record->pendingOpen = nullptr;
+    const QString path = record->bodyFilePath.toQString();
+    const QFileInfo body(path);
+    const bool refused = record->state & (fileinfoextraclass::kStateCancelled | fileinfoextraclass::kStateBinaryRefused);
+    if (!running() || refused) {
+        QFile::remove(path);
+        return false;
     }
-    QFile::remove(downloadPath);
-    if (!reportEmpty)
-        return;
-    setStatusBarText(u"Document is empty."_qs, 0);
-    askBox(owner ? owner : this, QString(), u"PYX Quillox: Document Empty"_qs, JyxMB::kOk | JyxMB::kIconInformation,
-           u"Document is empty."_qs, nullptr);
+    if (!body.isFile() || body.size() == 0) {
+        QFile::remove(path);
+        if (!(record->flags & fileinfoextraclass::kEmptyIsNotReported)) {
+            setStatusBarText(u"Document is empty."_qs, 0);
+            askBox(record->progressWindow ? static_cast<QWidget *>(record->progressWindow.data()) : this, QString(),
+                   u"PYX Quillox: Document Empty"_qs, JyxMB::kOk | JyxMB::kIconInformation, u"Document is empty."_qs,
+                   nullptr);
+        }
+        return false;
+    }
+    if (!then && (record->state & fileinfoextraclass::kStateOpenInNewTab)) {
+        then = std::make_unique<AddNewFileTabParmClass>();
+        then->flags = openflags::kUntitledLoad | openflags::kHtml | openflags::kTakeRequest |
+                      openflags::kSkipTypeQuestions | openflags::kCountsAsSaved | openflags::kQuiet |
+                      openflags::kLeaveFocus;
+        then->setName(path);
+    }
+    bool taken = false;
+    if (then) {
+        then->flags |= openflags::kLeaveFocus;
+        then->webRequest.reset(record);
+        AddNewFileTab(*then);
+        // A document that took the request keeps it; otherwise the fetch
+        // still owns it.
+        taken = then->document && then->document->webRequest.get() == record;
+        if (!taken)
+            (void)then->webRequest.release();
+        if (taken && then->document->document)
+            then->document->document->setReadOnly(false);
+    }
+    QFile::remove(path);
+    return taken;
+}
+
+int TPYXQEForm::fetchFromWeb(fileinfoclass *doc, const QString &outputPath)
+{
+    if (!doc || !doc->webRequest)
+        return -1;
+    fileinfoextraclass *request = doc->webRequest.get();
+    request->bodyFilePath.setQString(outputPath);
+    // The document keeps its request: the fetch only waits for it.
+    request->state = fileinfoextraclass::kStateWait;
+    request->pendingOpen = nullptr;
+    const int result = ::fetchFromWeb(request);
+    return result < 0 || request->result < 0 ? -1 : 0;
 }
 
 void TPYXQEForm::openFilesWithDialog(QObject *sender, const QString &folder, const QString &fileName,

@@ -11,7 +11,7 @@
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/filechoosers.h"
 #include "mainwindow/documents/formdocuments.h"

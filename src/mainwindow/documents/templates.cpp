@@ -5,7 +5,7 @@
 #include "core/engineentrypoints.h"
 #include "core/prgclass.h"
 #include "documents/fileinfoclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/formdocuments.h"

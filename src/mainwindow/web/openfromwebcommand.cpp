@@ -21,6 +21,7 @@ public:
     QWidget *mainForm() override { return &m_form; }
     bool httpsAvailable() override { return areSslLibrariesAvailable(); }
     void enableMainWindows(bool enable) override { m_form.setEnabled(enable); }
+    bool openDownloadedDocument(fileinfoextraclass *record) override { return m_form.openDownloadedDocument(record); }
 
 private:
     TPYXQEForm &m_form;
