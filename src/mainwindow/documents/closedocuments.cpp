@@ -11,6 +11,7 @@
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewflags.h"
+#include "mainwindow/views/viewsettings.h"
 
 #include <QTabBar>
 #include <QTabWidget>
@@ -96,6 +97,8 @@ int TPYXQEForm::CloseFileTab(QTabBar *tabControl, fileinfoclass *doc, uint32_t f
         setStatusBarText(status, 0);
     if (!(flags & kNoBlank))
         UpdateTabControls();
+    if (m_views)
+        m_views->updateInterface(ViewSettings::kOpenDocumentsCaption);
     refreshCaption(0);
     return result;
 }

@@ -81,16 +81,6 @@ void TPYXQEForm::bindDocumentCommands()
         {cmd::ViewPreviousDocument, [this] { ViewPreviousDocumentClick(nullptr); }},
         {cmd::FirstTabBtn, [this] { FirstTabBtnClick(); }},
         {cmd::LastTabBtn, [this] { LastTabBtnClick(); }},
-        {cmd::ViewMultiLineTabs,
-         [this] {
-             prg->ifc->flags5 ^= viewflags::kMultiLineTabs;
-             showManyDocumentsHint();
-         }},
-        {cmd::ViewEditorMainTabs,
-         [this] {
-             prg->ifc->flags4 ^= viewflags::kTopTabs;
-             MainPageControl->tabBar()->setVisible(prg->ifc->flags4 & viewflags::kTopTabs);
-         }},
         {cmd::OpenedSave,
          [this] {
              if (fileinfoclass *doc = openedListDocument())
@@ -111,12 +101,6 @@ void TPYXQEForm::bindDocumentCommands()
          }},
     };
     m_commands.bind(bindings);
-    m_commands.action(cmd::ViewMultiLineTabs)->setCheckable(true);
-    m_commands.action(cmd::ViewEditorMainTabs)->setCheckable(true);
-    connect(m_commands.menu(cmd::MainViewSubmenu), &QMenu::aboutToShow, this, [this] {
-        m_commands.action(cmd::ViewMultiLineTabs)->setChecked(prg->ifc->flags5 & viewflags::kMultiLineTabs);
-        m_commands.action(cmd::ViewEditorMainTabs)->setChecked(prg->ifc->flags4 & viewflags::kTopTabs);
-    });
     connect(m_commands.menu(cmd::FileNewFromTemplate), &QMenu::aboutToShow, this, [this] { buildTemplateMenu(); });
     connect(m_commands.menu(cmd::FileOpenFromRecentFolder), &QMenu::aboutToShow, this,
             [this] { rebuildOpenFromRecentFolderMenu(); });

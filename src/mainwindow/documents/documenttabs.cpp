@@ -15,6 +15,7 @@
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewflags.h"
+#include "mainwindow/views/viewsettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -353,11 +354,8 @@ void TPYXQEForm::showManyDocumentsHint()
     const interfaceclass &ifc = *prg->ifc;
     const int open = int(prg->vol->openDocuments.inarray);
     const int maxMultiLine = std::max(5, ifc.maxDocsWithMultilineTabs);
-    const bool multiLine = (ifc.flags5 & viewflags::kMultiLineTabs) && open <= maxMultiLine;
-    for (QTabBar *bar : {LMDTabControl1, LMDTabControl2}) {
-        bar->setExpanding(false);
-        bar->setUsesScrollButtons(!multiLine);
-    }
+    if (m_views)
+        m_views->updateInterface(ViewSettings::kTabControlLook);
     auto *panel = findChild<QDockWidget *>(u"OpenDockablePanelSPX"_qs);
     const bool panelShown = panel && panel->isVisible();
     if (open > kManyDocuments && !(documentOnceFlags & kOnceOpenDocumentsShown)) {

@@ -17,6 +17,7 @@
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewflags.h"
+#include "mainwindow/views/viewsettings.h"
 #include "platform/shellopen.h"
 #include "support/documentkind.h"
 #include "support/textwords.h"
@@ -393,6 +394,8 @@ int TPYXQEForm::AddNewFileTab(AddNewFileTabParmClass &parm)
                 first->flags &= ~fileinfoclass::kPlaceholder;
         }
     }
+    if (m_views)
+        m_views->updateInterface(ViewSettings::kOpenDocumentsCaption);
     const bool validate = !(flags & (kNoValidation | kBrowserSource)) &&
                           ((prg->ifc->flags2 & kFlags2ValidateWhenOpened) ||
                            (parm.options & kValidateAfterOpening)) &&
