@@ -236,18 +236,18 @@ class MarkupScan::OpenElements {
 public:
     void open(std::u16string_view name)
     {
-        std::u16string lower = lowerAscii(name);
-        ++counts_[lower];
-        stack_.push_back(std::move(lower));
+        const uint32_t id = idOf(name);
+        ++counts_[id];
+        stack_.push_back(id);
     }
 
     void close(std::u16string_view name)
     {
-        const auto it = counts_.find(lowerAscii(name));
-        if (it == counts_.end() || it->second == 0)
+        const auto it = ids_.find(lowerAscii(name));
+        if (it == ids_.end() || counts_[it->second] == 0)
             return;
         for (bool found = false; !found;) {
-            found = stack_.back() == it->first;
+            found = stack_.back() == it->second;
             --counts_[stack_.back()];
             stack_.pop_back();
         }
@@ -256,15 +256,32 @@ public:
     size_t depth() const { return stack_.size(); }
 
 private:
-    std::vector<std::u16string> stack_;
-    std::unordered_map<std::u16string, size_t> counts_;
+    uint32_t idOf(std::u16string_view name)
+    {
+        const auto [it, added] = ids_.try_emplace(lowerAscii(name), static_cast<uint32_t>(counts_.size()));
+        if (added)
+            counts_.push_back(0);
+        return it->second;
+    }
+
+    // Names as small ids: a page may leave a million elements open.
+    std::vector<uint32_t> stack_;
+    std::vector<size_t> counts_; ///< open elements per id
+    std::unordered_map<std::u16string, uint32_t> ids_;
 };
 
 MarkupScan::MarkupScan(std::u16string_view text)
     : text_(text)
 {
-    tags_.reserve(text.size() / 24);
-    attributes_.reserve(text.size() / 32);
+    // Sized up front: growing vectors of millions of tags copies them again
+    // and again and doubles the peak memory.
+    size_t lessThan = 0, equals = 0;
+    for (const char16_t c : text) {
+        lessThan += c == u'<';
+        equals += c == u'=';
+    }
+    tags_.reserve(lessThan);
+    attributes_.reserve(equals);
     OpenElements open;
     size_t i = 0;
     const size_t n = text.size();

@@ -25,11 +25,14 @@ struct ScannedAttribute {
 struct ScannedTag {
     uint32_t begin = 0, end = 0; ///< "<" up to after ">" (or the end of the text)
     uint32_t nameBegin = 0, nameEnd = 0;
-    uint32_t firstAttribute = 0, attributeCount = 0;
+    uint32_t firstAttribute = 0;
     uint32_t rawTextBegin = 0, rawTextEnd = 0; ///< contents of a raw-text element after this start tag
-    bool isEnd = false;
-    bool selfClosing = false;
+    // Packed: a dense page holds a tag every few bytes.
+    uint32_t attributeCount : 30 = 0;
+    uint32_t isEnd : 1 = 0;
+    uint32_t selfClosing : 1 = 0;
 };
+static_assert(sizeof(ScannedTag) == 32);
 
 class MarkupScan {
 public:
