@@ -1,6 +1,7 @@
 #include "documentsfixture.h"
 
 #include "core/globalconfigclass.h"
+#include "core/updatecheck.h"
 #include "mainwindow/statusbarmessages.h"
 
 #include "documents/web/fileinfoextraclass.h"
@@ -78,6 +79,9 @@ bool DocumentsTest::build()
     prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
     prg->vol->userTemplatesFolder.setQString(tempPath(u"usertemplates"_qs));
     prg->vol->templatesFolder.setQString(tempPath(u"alltemplates"_qs));
+    // The tenth idle pass runs the quick update check: no question goes out
+    // from a test.
+    prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
     form = std::make_unique<FetchingForm>();
     if (!form->construct())
         return false;

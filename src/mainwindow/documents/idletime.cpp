@@ -10,10 +10,12 @@
 #include "core/globalconfigclass.h"
 #include "core/prgclass.h"
 #include "core/splashwindow.h"
+#include "core/updatecheck.h"
 #include "core/windowhelpers.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"
+#include "documents/web/topenfromwebform.h"
 #include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
@@ -21,6 +23,8 @@
 #include "mainwindow/documents/taghints.h"
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/tpyxqeform.h"
+#include "mainwindow/views/viewlook.h"
+#include "mainwindow/views/viewsettings.h"
 #include "support/jyxregistryexw.h"
 
 #include <QAbstractEventDispatcher>
@@ -63,6 +67,16 @@ constexpr int kCaretLineNumber = 1;
 constexpr int kCaretIndexNumber = 2;
 
 QString plural(int n, const QString &noun) { return n == 1 ? noun : noun + u's'; }
+
+// The update check waits while the user is describing a web request.
+bool openFromWebWindowVisible()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<TOpenFromWebForm *>(w) && w->isVisible())
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -218,6 +232,7 @@ void TPYXQEForm::updateCommandStates()
         m_commands.setEnabled(cmd::EditorPopupReload, doc->canReload());
         m_commands.setEnabled(cmd::FileSave, doc->isEditable());
     }
+    updateInterface(ViewSettings::kRememberRect);
     if ((prg->ifc->flags2 & kFlags2CheckLinksAutomatically) && doc && doc->resultHandle >= 0 &&
         doc->linkCheckSuppressed == false)
         startLinkCheckJob(6);
@@ -363,6 +378,7 @@ void TPYXQEForm::goSecondTimeIdleStuff()
             setStatusBarText(u"The validator engine's configuration could not be loaded."_qs, kRed);
         }
     }
+    updateInterface(ViewSettings::kValidateMenu);
     if (vol.runFlags & volatileclass::kStartMinimised)
         showMinimized();
 }
@@ -394,6 +410,7 @@ void TPYXQEForm::go10TimeIdleStuff()
         setStatusBarText(u"Thanks for updating!"_qs, kNavy);
         refreshCaption(0);
     }
+    goQuickUpdateCheck();
 }
 
 // ---- timers ----
@@ -411,11 +428,14 @@ void TPYXQEForm::FiveMinuteTimerTimer()
                                                StringArrayStoreW::kRegistryKeepOpen);
     }
     saveOpenDocumentsList(2);
+    viewlook::saveScratchPads(findChild<QsciScintilla *>(u"LMDScratchPad1Edit"_qs),
+                              findChild<QsciScintilla *>(u"LMDScratchPad2Edit"_qs));
     if (reg)
         reg->closeKey();
     const volatileclass &vol = *prg->vol;
     if (fiveMinuteTicks == kCheckTick && (vol.runFlags & volatileclass::kSuggestUpdateCheck) &&
-        (prg->cfg->editorFlags & kOptionAutomaticUpdateChecks) && !(vol.runFlags & volatileclass::kQuietRun))
+        (prg->cfg->editorFlags & kOptionAutomaticUpdateChecks) && !(vol.runFlags & volatileclass::kQuietRun) &&
+        !openFromWebWindowVisible())
         prg->vol->queueCommand(u"-CheckForUpdates"_qs, 0);
     showManyDocumentsHint();
 }

@@ -1,0 +1,89 @@
+// The idle stages' calls into the update check and the five-minute timer's
+// conditions around it, on a built main form over the real engine.
+#include "core/commandqueue.h"
+#include "core/engineentrypoints.h"
+#include "core/updatecheck.h"
+#include "documents/web/topenfromwebform.h"
+#include "documentsfixture.h"
+#include "engine_ids.h"
+
+#include <QTimer>
+
+namespace {
+
+using qxtest::DocumentsTest;
+
+int queuedChecks()
+{
+    QStringList queued;
+    prg->vol->commandQueue.copyToStringArray(queued);
+    return int(queued.count(u"-CheckForUpdates"_qs));
+}
+
+TEST_F(DocumentsTest, TheTenthIdlePassRunsTheQuickUpdateCheck)
+{
+    ASSERT_TRUE(build());
+    // The engine's program state outlives one test.
+    pyx.PYXSetInteger3(qx::engine::id::kQuickCheckDone, 0);
+    prg->vol->runFlags &= ~volatileclass::kSuggestUpdateCheck;
+    while (form->idleCallCount < 9)
+        form->idlePass();
+    EXPECT_EQ(pyx.PYXGetInteger3EZ(qx::engine::id::kQuickCheckDone), 0);
+    EXPECT_FALSE(prg->vol->runFlags & volatileclass::kSuggestUpdateCheck);
+    form->idlePass();
+    EXPECT_EQ(form->idleCallCount, 10);
+    EXPECT_EQ(pyx.PYXGetInteger3EZ(qx::engine::id::kQuickCheckDone), 1);
+    // A fresh configuration never had a full check answered: one is due.
+    EXPECT_TRUE(prg->vol->runFlags & volatileclass::kSuggestUpdateCheck);
+
+    // Later passes do not ask again.
+    pyx.PYXSetInteger3(qx::engine::id::kQuickCheckDone, 0);
+    while (form->idleCallCount < 50)
+        form->idlePass();
+    form->idlePass();
+    EXPECT_EQ(pyx.PYXGetInteger3EZ(qx::engine::id::kQuickCheckDone), 0);
+}
+
+TEST_F(DocumentsTest, TheTwelfthTickQueuesTheCheckOnlyWhenAllowed)
+{
+    struct Case {
+        const char *name;
+        bool due;
+        bool automatic;
+        bool quiet;
+        bool webWindowOpen;
+        int expected;
+    };
+    const Case cases[] = {
+        {"due, automatic, interactive", true, true, false, false, 1},
+        {"no full check due", false, true, false, false, 0},
+        {"automatic checks off", true, false, false, false, 0},
+        {"quiet run", true, true, true, false, 0},
+        {"Open from the Web window showing", true, true, false, true, 0},
+    };
+    ASSERT_TRUE(build());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prg->vol->commandQueue.clear();
+        form->fiveMinuteTicks = 11;
+        auto set = [](uint32_t &word, uint32_t bit, bool on) { word = on ? (word | bit) : (word & ~bit); };
+        set(prg->vol->runFlags, volatileclass::kSuggestUpdateCheck, c.due);
+        set(prg->vol->runFlags, volatileclass::kQuietRun, c.quiet);
+        set(prg->cfg->editorFlags, 0x8000000, c.automatic);
+        std::unique_ptr<TOpenFromWebForm> web;
+        if (c.webWindowOpen) {
+            web = std::make_unique<TOpenFromWebForm>(form.get());
+            web->show();
+        }
+        form->FiveMinuteTimerTimer();
+        EXPECT_EQ(form->fiveMinuteTicks, 12);
+        EXPECT_EQ(queuedChecks(), c.expected);
+        // Never on a later tick.
+        form->FiveMinuteTimerTimer();
+        EXPECT_EQ(queuedChecks(), c.expected);
+    }
+    prg->vol->commandQueue.clear();
+    prg->vol->runFlags &= ~volatileclass::kQuietRun;
+}
+
+} // namespace
