@@ -181,7 +181,7 @@ int InterpreterW::callUserFunction(VariableStore *result, ErrorStoreW *errors, c
             m_host->addMessage(3, line, 1);
         }
         bool ran = false;
-        for (int e = entry; e >= 0; e = prg.findFunction(name, e + 1)) {
+        for (int e = entry; e >= 0; e = prg.nextFunction(e, name)) {
             prg.cursor = prg.functionList->items[e]->ownerValue;
             if (!prg.expectLeftParenthesis(kSuffixDefinition) || !prg.expectRightParenthesis(kSuffixDefinition))
                 return kCallDone;
@@ -227,9 +227,16 @@ void InterpreterW::processFunctionCall(VariableStore *destination, JyxProgramSto
             cursor->reportError(kErrorUndefinedFunction, message);
             return;
         }
+        // The entry is kept in the token: looking the name up on every call
+        // costs more than many a function's body.
+        const uint32_t serial = program->functionListSerial();
+        if (serial == 0 || token->calledSerial != serial) {
+            token->calledEntry = program->findFunction(name, 0);
+            token->calledSerial = serial;
+        }
         // A call in a program of its own (eval, a function value) reports
         // into that program's store.
-        callUserFunction(destination, cursor->errorStore, name, -1, kCallKeepErrors);
+        callUserFunction(destination, cursor->errorStore, name, token->calledEntry, kCallKeepErrors);
         if (cursor->hasError())
             return;
         if (cursor->expectLeftParenthesis(kSuffixCall))

@@ -1,6 +1,7 @@
 // The program store: ownership, cursor operations and error reports.
 #include "script/jyxprogramstore.h"
 
+#include <atomic>
 #include <string>
 
 using JyxToken::JyxTokenClass;
@@ -50,6 +51,7 @@ void JyxProgramStore::freeOwnedParts()
     source = nullptr;
     m_firstFunction.clear();
     m_nextFunction.clear();
+    m_functionListSerial = 0;
     flags &= ~(kOwnsTokens | kOwnsFunctionList | kOwnsSource);
 }
 
@@ -101,7 +103,7 @@ int JyxProgramStore::findFunction(const StrStoreW &name, int start) const
 {
     if (!functionList || start < 0)
         return -1;
-    if (m_nextFunction.size() == functionList->inarray && (flags & kOwnsFunctionList)) {
+    if (isFunctionListIndexed()) {
         const auto first = m_firstFunction.find(name.view());
         int entry = first == m_firstFunction.end() ? -1 : first->second;
         while (entry >= 0 && entry < start)
@@ -115,8 +117,19 @@ int JyxProgramStore::findFunction(const StrStoreW &name, int start) const
     return -1;
 }
 
+int JyxProgramStore::nextFunction(int entry, const StrStoreW &name) const
+{
+    if (!isFunctionListIndexed() || entry < 0 || size_t(entry) >= m_nextFunction.size())
+        return findFunction(name, entry + 1);
+    return m_nextFunction[size_t(entry)];
+}
+
 void JyxProgramStore::indexFunctionList()
 {
+    static std::atomic<uint32_t> lastSerial{0};
+    m_functionListSerial = ++lastSerial;
+    if (m_functionListSerial == 0)
+        m_functionListSerial = ++lastSerial;
     m_firstFunction.clear();
     m_nextFunction.assign(functionList->inarray, -1);
     // Walked backwards, so each name's entry ends as its first and every

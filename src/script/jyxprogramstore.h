@@ -136,6 +136,13 @@ public:
     // Index of the first function-list entry at or after start with that
     // name; -1 when none.
     int findFunction(const StrStoreW &name, int start) const;
+    // The next entry after entry with the same name (entry came from
+    // findFunction with that name), or -1.
+    int nextFunction(int entry, const StrStoreW &name) const;
+    // Names this store's indexed function list: unique among all stores,
+    // new whenever the list is rebuilt; 0 while there is no index. Lets a
+    // call token keep the entry it found.
+    uint32_t functionListSerial() const noexcept { return isFunctionListIndexed() ? m_functionListSerial : 0; }
 
     // ---- skipping ----
     void skipStatement(JyxToken::JyxTokenClass *current);
@@ -225,8 +232,14 @@ private:
     // each name and, per entry, the next one of the same name. Built with
     // an owned list; a store that borrows a list searches it.
     void indexFunctionList();
+    bool isFunctionListIndexed() const noexcept
+    {
+        return m_functionListSerial != 0 && functionList && m_nextFunction.size() == functionList->inarray
+               && (flags & kOwnsFunctionList);
+    }
     std::unordered_map<std::u16string_view, int> m_firstFunction;
     std::vector<int> m_nextFunction;
+    uint32_t m_functionListSerial = 0;
     // Nearest live token before / after index (skipping removed slots): its
     // index, or -1.
     int previousIndex(int index) const;

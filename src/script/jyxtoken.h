@@ -75,6 +75,10 @@ public:
     mutable void *cachedVariable = nullptr;
     mutable const void *cacheOwner = nullptr;
     mutable uint32_t cacheGeneration = 0;
+    // The function-list entry a call token found last time, valid while
+    // the program's list has that serial (JyxProgramStore::functionListSerial).
+    mutable uint32_t calledSerial = 0;
+    mutable int32_t calledEntry = -1;
 };
 
 // Reads the token at the source's cursor into token. False on an error, or
