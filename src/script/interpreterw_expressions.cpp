@@ -44,6 +44,17 @@ int32_t wrapMul(int32_t a, int32_t b)
     return int32_t(uint32_t(a) * uint32_t(b));
 }
 
+// Whether a primary followed by this token is a whole expression: no call
+// suffix and no further operator.
+bool endsExpression(const JyxTokenClass *after)
+{
+    if (!after)
+        return true;
+    if (after->kind == TokenKind::kOpenParen || after->kind == TokenKind::kMemberDot)
+        return false;
+    return !(after->flags & JyxToken::kFlagBinary) || after->isStringLiteral();
+}
+
 } // namespace
 
 void InterpreterW::evaluateAsText(StrStoreW *target, JyxProgramStore *cursor)
@@ -104,6 +115,26 @@ void InterpreterW::evaluateExpression(VariableStore *destination, JyxProgramStor
     ++cursor->cursor;
     if (next->flags & JyxToken::kFlagStringOperand) {
         applyFoldedComparison(destination, next);
+        return;
+    }
+    // A right operand that is one integer or one variable is read in place
+    // ("$i < 10", "$s + $n"): most operators in loops end that way, and a
+    // nested evaluation costs more than the operator itself.
+    const JyxTokenClass *operand = cursor->peekToken();
+    if (operand && operand->kind == TokenKind::kIntegerLiteral && endsExpression(cursor->tokenAt(cursor->cursor + 1))) {
+        ++cursor->cursor;
+        VariableStore literal;
+        literal.setInteger(operand->value);
+        applyOperator(destination, literal, next->kind, next, cursor);
+        return;
+    }
+    if (operand && operand->kind == TokenKind::kSigilWholeExpression) {
+        ++cursor->cursor;
+        VariableStore variable;
+        processFastRead(&variable, cursor);
+        if (cursor->hasError())
+            return;
+        applyOperator(destination, variable, next->kind, next, cursor);
         return;
     }
     PooledValue right(*this);
