@@ -370,10 +370,12 @@ int fileinfoclass::resetLinkCheckState()
 {
     if (!links)
         return 0;
+    // A link without an absolute URL stays marked: there is nothing to check.
     for (uint32_t i = 0; i < links->logicalLength(); ++i) {
-        EditorLinkStore_Loc *link = links->items[i];
-        if (link && !link->isLocal)
-            link->flags &= ~EditorLinkStore_Loc::kQueued;
+        EditorLinkStore_Loc *loc = links->items[i];
+        EditorLinkStore_Main *link = loc ? loc->link : nullptr;
+        if (link && !link->isLocal && !(link->flags & EditorLinkStore_Main::kNoAbsolutePath))
+            link->flags &= ~EditorLinkStore_Main::kQueued;
     }
     return int(links->inarray);
 }

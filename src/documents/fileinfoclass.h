@@ -40,6 +40,7 @@ class EditDocument;
 class QFileDialog;
 class QTabBar;
 class QWidget;
+class LinkCheckJob;
 class fileinfoextraclass;
 class parserclass;
 
@@ -175,6 +176,33 @@ public:
     // tells the engine; nothing without a result.
     void updateMessageLinesFromMarks();
     int32_t counter(int slot) const;
+
+    // ---- links: check state and counts (links/linkcheck.cpp) ----
+    // Refreshes the links from the checker (unless option 8) and recounts
+    // them when option 2 is given or the array's counts are stale.
+    static void updateLinkArray(LinkOccurrenceArray *array, uint32_t options);
+    static void updateLinkArray(LinkArray *array, LinkCheckJob *job, uint32_t options);
+    static void updateLinkArrayFromDLL(LinkOccurrenceArray *array);
+    static void updateLinkArrayFromDLL(LinkArray *array, LinkCheckJob *job);
+    // One link from the checker's results, keyed by its absolute URL.
+    static void updateLinkFromDLL(EditorLinkStore_Main *link, LinkCheckJob *job);
+    // A delivered media type the link's declared type or kind refuses makes
+    // the link bad.
+    static void checkLinkMediaType(EditorLinkStore_Main *link, const char16_t *contentType);
+    static void setMediaTypeProblem(EditorLinkStore_Main *link, const StrStoreW &message);
+    // Option bit 1 of mask: linkCheckSuppressed = on != 0. Returns 0.
+    static int setLinkCheckSuppressed(fileinfoclass *doc, int32_t on, uint8_t mask);
+
+    // ---- message and link exports (links/exports.cpp) ----
+    // Option 1 is required, and a target: the links as text (option 2 the
+    // bad ones only), or as CSV with option 0x20.
+    static void exportLinks(fileinfoclass *doc, fileinfoclass *target, uint32_t options);
+    static void exportLinksAsCSV(fileinfoclass *doc, fileinfoclass *target, uint32_t options);
+    // The messages as text, XML (2), CSV (0x20) or the current one (8), into
+    // the target's lines or, without a target, onto the clipboard.
+    static void exportMessages(fileinfoclass *doc, fileinfoclass *target, uint32_t options);
+    static bool buildMessageExport(fileinfoclass *doc, FileStoreW &entries, uint32_t options);
+    static void formatMessageForExport(fileinfoclass *doc, msginfoclass *message, int32_t number, StrStoreW &out);
 
     // ---- type and scheme ----
     int32_t getType() const;

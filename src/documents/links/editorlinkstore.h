@@ -1,35 +1,185 @@
 /*
- * The links of a document's result as the document object holds them: one
- * occurrence record per link in the document, and the text pools the
- * records share. Reading the links from the engine and checking them in
- * the background fill these records through the hooks below, installed by
- * the link layer; without it a document reads no links.
+ * The link store: the links the engine found in a document's result, one
+ * occurrence record per link in the document (EditorLinkStore_Loc), each
+ * with its link (EditorLinkStore_Main): the text as written, the absolute
+ * URL, kind and type, place, comment, the credentials, user agent and
+ * accept-language to check it with, and its check status. Texts that recur
+ * across links (agents, types, status texts, expected media types) live once
+ * in the locked pools of EditorLinkStoreSupport; records keep pointers into
+ * them.
+ *
+ * A document owns one occurrence array and one pool record; a batch target
+ * owns an array of its own and a batch run one array of distinct links.
+ * EditorLinkStore::setString fills an array from a result; the background
+ * check (linkcheck.h) refreshes the records. Records carry no lock: one
+ * thread writes a record at a time; the pools lock themselves.
  */
 #pragma once
 
 #include "support/pointerarraymanager.h"
+#include "support/stringarraystoreexw.h"
+#include "support/strstorew.h"
 
 #include <cstdint>
+#include <memory>
 
+class VariableStore;
 class fileinfoclass;
+class fileinfoextraclass;
+
+// The four pools of texts the links of one store share. A pooled text is
+// never changed or removed while the record lives, so pointers into it stay
+// valid; a document deletes its link array before its pools.
+class EditorLinkStoreSupport {
+public:
+    StringArrayStoreExW agents;
+    StringArrayStoreExW types;
+    StringArrayStoreExW statusTexts;
+    StringArrayStoreExW mediaTypes;
+
+    // The pooled string equal to text (added when missing, under the pool's
+    // lock); null for a null text or when the pool cannot grow.
+    static const StrStoreW *intern(StringArrayStoreExW &pool, const char16_t *text);
+};
+
+// Link status values, shared with the batch run.
+namespace linkstatus {
+inline constexpr int8_t kNotChecked = 1;
+inline constexpr int8_t kGood = 2;
+inline constexpr int8_t kBad = 3;
+inline constexpr int8_t kWarning = 4;
+} // namespace linkstatus
+
+// One link of a result.
+class EditorLinkStore_Main {
+public:
+    // Bits of flags.
+    static constexpr uint32_t kQueued = 0x1;         // queued for the check (or never to be)
+    static constexpr uint32_t kCredentials = 0x2;    // the request's credentials apply
+    static constexpr uint32_t kStyleSheet = 0x4;
+    static constexpr uint32_t kScript = 0x8;
+    static constexpr uint32_t kHookAccepted = 0x10;  // the batch run's link-check hook accepted it
+    static constexpr uint32_t kNoAbsolutePath = 0x20;
+    static constexpr uint32_t kPathErrorFinal = 0x40; // never refreshed from the checker
+    static constexpr uint32_t kImage = 0x80;
+    static constexpr uint32_t kAudio = 0x100;
+    static constexpr uint32_t kVideo = 0x200;
+    static constexpr uint32_t kXml = 0x2000;
+    static constexpr uint32_t kPng = 0x4000;
+    // The media-type expectations; a record carries at most one.
+    static constexpr uint32_t kKindBits = kStyleSheet | kScript | kImage | kAudio | kVideo | kXml | kPng;
+
+    EditorLinkStore_Main();
+    ~EditorLinkStore_Main();
+    EditorLinkStore_Main(const EditorLinkStore_Main &) = delete;
+    EditorLinkStore_Main &operator=(const EditorLinkStore_Main &) = delete;
+
+    // checkURL becomes text (or "the absolute URL" when equal to it) and
+    // localPath the local path of a "file:" check URL (none when it has none).
+    void setCheckURL(const StrStoreW &text);
+    // The URL to check: the absolute URL when the check URL is the same;
+    // null when none was set.
+    const StrStoreW *getCheckURL() const;
+    bool checkURLIsAbsolute() const { return m_checkIsAbsolute; }
+    // The user agent of the batch hook's record ("useragent" string member of
+    // an array value), else the pooled agent; null when neither.
+    const char16_t *getUserAgent() const;
+    // out becomes detail (or empty), then the comment after "; " (or " "
+    // after a final full stop) when there is one.
+    void getComment(StrStoreW &out) const;
+    // With a value: scriptValue takes it over (made when missing); without
+    // one scriptValue is deleted.
+    void setVariable(VariableStore *value);
+    // Every owned text reallocated to its length when it has more room.
+    void compact();
+
+    StrStoreW absoluteURL;
+    std::unique_ptr<StrStoreW> userName;
+    std::unique_ptr<StrStoreW> password;
+    std::unique_ptr<StrStoreW> linkText;
+    std::unique_ptr<StrStoreW> detail;
+    std::unique_ptr<StrStoreW> contentType;
+    std::unique_ptr<StrStoreW> acceptLanguage;
+    std::unique_ptr<StrStoreW> comment;
+    const StrStoreW *expectedMediaType = nullptr; // pooled
+    const StrStoreW *userAgent = nullptr;         // pooled
+    const StrStoreW *statusText = nullptr;        // pooled
+    const StrStoreW *linkType = nullptr;          // pooled
+    EditorLinkStoreSupport *support = nullptr;    // not owned
+    std::unique_ptr<StrStoreW> localPath;
+    std::unique_ptr<VariableStore> scriptValue;
+    int32_t bytes = 0;
+    int32_t responseTime = -1;
+    uint32_t flags = 0;
+    int8_t status = linkstatus::kNotChecked;
+    bool isLocal = false;
+
+private:
+    std::unique_ptr<StrStoreW> m_checkURL; // set only when it differs from absoluteURL
+    bool m_checkIsAbsolute = false;
+};
 
 // One occurrence of a link in the document.
 class EditorLinkStore_Loc {
 public:
-    // Bit of flags: queued with the engine's background link checker.
-    static constexpr uint32_t kQueued = 0x1;
+    EditorLinkStore_Loc() = default;
+    ~EditorLinkStore_Loc();
+    EditorLinkStore_Loc(const EditorLinkStore_Loc &) = delete;
+    EditorLinkStore_Loc &operator=(const EditorLinkStore_Loc &) = delete;
 
-    virtual ~EditorLinkStore_Loc() = default;
-    bool isLocal = false;
-    uint32_t flags = 0;
+    EditorLinkStore_Main *link = nullptr;
+    uint32_t line = 0;      // 1-based; 0 when the engine gave none
+    uint32_t character = 0; // 1-based; 0 when the engine gave none
+    bool ownsLink = true;
 };
 
-// The text pools the links of one result share.
-class EditorLinkStoreSupport {
-public:
-    virtual ~EditorLinkStoreSupport() = default;
-};
+using LinkOccurrenceArray = PointerArrayManagerExT<EditorLinkStore_Loc>;
+using LinkArray = PointerArrayManagerExT<EditorLinkStore_Main>;
 
+// Counters of a link array.
+namespace linkcounter {
+inline constexpr int kHoldsResult = 0;
+inline constexpr int kGood = 1;
+inline constexpr int kBad = 2;
+inline constexpr int kNotChecked = 3;
+inline constexpr int kCurrent = 4;
+inline constexpr int kWarning = 5;
+inline constexpr int kCount = 6;
+} // namespace linkcounter
+
+namespace EditorLinkStore {
+
+inline constexpr const char16_t *kOnlyOneArray = u"2012112900: only one array allowed";
+inline constexpr const char16_t *kCheckURLOnRecord = u"EditorLinkStore::setString(): 2011020703";
+inline constexpr const char16_t *kNotAvailable = u"(NA)";
+inline constexpr const char16_t *kErrorComputingPath = u"[error computing path]";
+inline constexpr const char16_t *kNoType = u"[not available]";
+inline constexpr const char16_t *kNotCheckedText = u"[not checked]";
+inline constexpr const char16_t *kCantComputePath = u"Can't compute abs path";
+inline constexpr const char16_t *kCheckRelativePath =
+    u"Check the relative path and make sure that an absolute path can be properly computed from it.";
+
+// Fills the occurrence array from the result's named arrays: 0 filled, 1
+// for a negative handle (the array emptied and marked filled), 2 when the
+// array already holds a result's links (nothing done). A missing array or
+// pool record is made. linkArray must be null: the occurrence array is the
+// one filled (otherwise raises kOnlyOneArray). outCount (when given) gets
+// the number of links the result has.
+int setString(int32_t h, std::unique_ptr<LinkOccurrenceArray> &array, std::unique_ptr<LinkArray> *linkArray,
+              std::unique_ptr<EditorLinkStoreSupport> &pools, const fileinfoextraclass *request,
+              uint32_t *outCount, const char16_t *base);
+
+// Makes the pool record when missing and replaces the array by a new empty
+// owning one with six zero counters.
+void createStores(std::unique_ptr<LinkOccurrenceArray> &array, std::unique_ptr<EditorLinkStoreSupport> &pools);
+void createStores(std::unique_ptr<LinkArray> &array, std::unique_ptr<EditorLinkStoreSupport> &pools);
+
+} // namespace EditorLinkStore
+
+// The order of the batch run's distinct links; 0 means the same link.
+int compareLinkCheckTargets(const EditorLinkStore_Main *a, const EditorLinkStore_Main *b);
+
+// What the documents layer asks of the link code.
 struct DocumentLinkHooks {
     // Reads the links of the document's result into its link array (made
     // when missing); the reading's result.
@@ -40,5 +190,5 @@ struct DocumentLinkHooks {
     void (*startBackgroundLinkChecks)(fileinfoclass &doc) = nullptr;
 };
 
-// The installed hooks (all null until the link layer installs them).
+// The hooks, filled with the link store's operations.
 DocumentLinkHooks &documentLinkHooks();
