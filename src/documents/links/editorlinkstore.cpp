@@ -125,9 +125,10 @@ bool beginsWithNoCase(const StrStoreW &text, const StrStoreW &prefix)
     return qx::support::startsWith(text.view(), prefix.view(), true);
 }
 
-void resetArray(LinkOccurrenceArray &array)
+// A new counters list marking the array as holding a result's links whose
+// counts are stale.
+void markFilled(LinkOccurrenceArray &array)
 {
-    array.clear();
     array.counters = std::make_unique<IntStoreW>(linkcounter::kCount, 0);
     (*array.counters)[linkcounter::kHoldsResult] = 1;
 }
@@ -363,8 +364,8 @@ int setString(int32_t h, std::unique_ptr<LinkOccurrenceArray> &array, std::uniqu
         throw JyxException(kOnlyOneArray);
     if (h < 0) {
         if (array) {
-            resetArray(*array);
-            (*array->counters)[linkcounter::kCurrent] = 0;
+            array->clear();
+            markFilled(*array);
         }
         return 1;
     }
@@ -392,7 +393,7 @@ int setString(int32_t h, std::unique_ptr<LinkOccurrenceArray> &array, std::uniqu
         array->isUnchanged = false;
         array->appendPointer(loc);
     }
-    resetArray(*array);
+    markFilled(*array);
     return 0;
 }
 

@@ -164,7 +164,8 @@ void Extractor::add(const ScannedTag &tag, const LinkAttribute &row, std::u16str
         link.localStatus = found ? 2 : 3;
         link.localStatusText = found ? kLocalFound : kLocalMissing;
     } else if (startsWithNoCase(trimmed, u"data:") ||
-        (startsWithNoCase(trimmed, u"javascript:") && !containsNoCase(trimmed, u"open("))) {
+        (startsWithNoCase(trimmed, u"javascript:") && !containsNoCase(trimmed, u"open(") &&
+            !containsNoCase(trimmed, u"openwindow("))) {
         link.flags |= kLinkNoAbsoluteUrl;
     }
     result_.links.push_back(std::move(link));
