@@ -163,6 +163,7 @@ void TPYXQEForm::bindCommands()
     bindOpenFromWebCommand(*this);
     bindUpdateCommands(*this);
     bindDocumentCommands();
+    bindLinkCommands();
 }
 
 bool TPYXQEForm::running() const

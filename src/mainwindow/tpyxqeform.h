@@ -42,6 +42,7 @@ class QTreeWidget;
 class QsciDocument;
 class QsciScintilla;
 class StatusBarMessages;
+class LinksTab;
 class ResultsWindow;
 class ViewSettings;
 class AddNewFileTabParmClass;
@@ -294,8 +295,18 @@ public:
     bool provides(Target target) const override
     {
         return target == Target::MainWindow || target == Target::ConfigurationEditor ||
-               target == Target::DocumentTabs || target == Target::FileTimeCheck;
+               target == Target::DocumentTabs || target == Target::FileTimeCheck || target == Target::LinksView;
     }
+    void refreshLinksTabIcon() override;
+    void refreshLinksList() override;
+    void updateLinkCheckButtons() override;
+
+    // ---- links and exports (links/) ----
+    LinksTab &linksTab() { return *m_linksTab; }
+    // Options: 0x1 links into a new tab (0x10 bad only), 0x20 CSV, 0x2
+    // messages to the clipboard, 0x4 XML, 0x8 the selected message only,
+    // 0x40 messages into a new tab. The new tab's document, or null.
+    fileinfoclass *exportResults(QObject *sender, uint32_t options);
     void bringToFront() override;
     void openConfigurationEditor() override;
     QWidget *messageBoxOwner() const override { return const_cast<TPYXQEForm *>(this); }
@@ -430,9 +441,12 @@ private:
     void setupResultsWindow();
     void bindResultsCommands();
     void setupViews();
+    void bindLinkCommands();
+    fileinfoclass *openExportTab(int32_t type, const QString &name);
 
     ResultsWindow *m_resultsWindow = nullptr;
     ViewSettings *m_views = nullptr;
+    LinksTab *m_linksTab = nullptr;
     std::unique_ptr<ValidationCommands> m_validation;
 
     // The document editor view that last received the focus.

@@ -226,10 +226,9 @@ QWidget *TPYXQEForm::buildResultsWindow()
         linksToolbar->addAction(m_commands.action(name));
     linksRow->addWidget(linksToolbar);
     linksRow->addWidget(listView(u"LinksListView"), 1);
+    // The link information panel above the list; the Links tab fills it.
+    static_cast<QVBoxLayout *>(linksSheet->layout())->addWidget(named(new QWidget, u"LinksPanel"));
     static_cast<QVBoxLayout *>(linksSheet->layout())->addLayout(linksRow, 1);
-    auto *linksPanel = named(new QLabel, u"LinksPanel");
-    linksPanel->setTextFormat(Qt::PlainText);
-    linksSheet->layout()->addWidget(linksPanel);
     ResultsPageControl->addTab(linksSheet, u"Links"_qs);
 
     auto *structure = named(new QSplitter, u"StructureSplitter");

@@ -542,8 +542,8 @@
     C(ResultsPopupLinksColumns, LinksColumnsAbsoluteURL, "&Absolute URL", "") \
     C(ResultsPopupLinksColumns, LinksColumnsType, "&Type", "") \
     C(ResultsPopupLinksColumns, LinksColumnsBytes, "&Bytes", "") \
-    C(ResultsPopupLinksColumns, LinksColumnsContentType, "Content T&ype", "") \
-    C(ResultsPopupLinksColumns, LinksColumnsComment, "&Comment", "") \
+    C(ResultsPopupLinksColumns, LinksColumnsContentType, "&Content-Type", "") \
+    C(ResultsPopupLinksColumns, LinksColumnsComment, "Co&mment", "") \
     C(ResultsPopupLinksColumns, LinksColumnsAll, "All", "") \
     C(ResultsPopupLinksColumns, LinksColumnsDefault, "&Default", "") \
     C(ResultsPopupMenu, ResultsPopupExportLinksAll, "E&xport Links to Text (all)", "") \

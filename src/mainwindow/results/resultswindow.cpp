@@ -585,6 +585,8 @@ bool ResultsWindow::clearResultViewsOf(fileinfoclass *doc)
         m_tagCountModel->clear();
         m_tagCountModel->setTag(nullptr);
     }
+    if (clearLinks)
+        clearLinks(doc);
     return messageView;
 }
 

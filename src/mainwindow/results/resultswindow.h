@@ -147,6 +147,8 @@ public:
     std::function<int(fileinfoclass *doc, uint32_t options)> fillLinks;
     std::function<void(fileinfoclass *doc)> showLinksSummary;
     std::function<void(fileinfoclass *doc)> updateLinksTabIcon;
+    // Empties the Links list when it shows the document.
+    std::function<void(fileinfoclass *doc)> clearLinks;
 
     // How often the Links tab was chosen in this run.
     int linksPageChoices = 0;

@@ -1,0 +1,358 @@
+// The Links tab on real widgets with the real engine: Check Links against a
+// server on 127.0.0.1 with progress arriving over the command window's
+// channel, stop in the middle, the list's filter, sort and columns, copying
+// links, finding a link in the document, and the exports compared byte for
+// byte with fixtures.
+#include "core/engineentrypoints.h"
+#include "core/prgclass.h"
+#include "core/tpyxeditormessagewindow.h"
+#include "documents/editor/editdocument.h"
+#include "documents/fileinfoclass.h"
+#include "documents/links/linklistmodel.h"
+#include "documents/schemes/parserclass.h"
+#include "documents/tabinfoclass.h"
+#include "engine/engine_ids.h"
+#include "http_test_server.h"
+#include "mainwindow/commands/commandids.h"
+#include "mainwindow/links/linkstab.h"
+#include "mainwindow/results/resultswindow.h"
+#include "mainwindow/tpyxqeform.h"
+#include "qx_test.h"
+#include "recording_responder.h"
+#include "support/filestorew.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeView>
+#include <Qsci/qsciscintilla.h>
+
+namespace id = qx::engine::id;
+
+namespace {
+
+void siteAnswer(const qxtest::HttpRequest &req, qxtest::HttpConnection &c)
+{
+    const std::string &t = req.target;
+    if (t == "/ok")
+        return c.respond(200, "OK", {{"Content-Type", "text/html"}}, "<p>ok</p>");
+    if (t == "/fail")
+        return c.respond(500, "Internal Server Error", {{"Content-Type", "text/plain"}}, "boom");
+    if (t.rfind("/silent", 0) == 0) {
+        c.sleepMs(120000);
+        return c.close();
+    }
+    c.respond(404, "Not Found", {{"Content-Type", "text/html"}}, "none");
+}
+
+class LinksTabTest : public qxtest::QxTest {
+protected:
+    void SetUp() override
+    {
+        QxTest::SetUp();
+        m_program = std::make_unique<prgclass>(&prg);
+        prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+        prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+        parserSchemes().clear();
+        addDefaultParserSchemes(&parserSchemes());
+        form = std::make_unique<TPYXQEForm>();
+        ASSERT_TRUE(form->construct());
+        channel = std::make_unique<TPYXEditorMessageWindow>(nullptr);
+        form->idlePass();
+        results = &form->resultsWindow();
+        links = &form->linksTab();
+        prg->ifc->tipFlags &= ~LinksTab::kTipManyLinks;
+        pyx.PYXSetInteger3(id::kLinksToCheck, 0);
+    }
+    void TearDown() override
+    {
+        pyx.PYXSetFlag2(id::kProgramFlags, id::kProgramAbortLinkCheck, 1);
+        QTest::qWaitFor([] { return pyx.PYXGetInteger3EZ(id::kLinkChecksRunning) <= 0; }, 30000);
+        pyx.PYXSetFlag2(id::kProgramFlags, id::kProgramLinkCheckAborted, 0);
+        pyx.PYXSetInteger3(id::kLinksToCheck, 0);
+        form.reset();
+        channel.reset();
+        parserSchemes().clear();
+        m_program.reset();
+        prg = nullptr;
+        QxTest::TearDown();
+    }
+    fileinfoclass *open(const QString &name, const QByteArray &text)
+    {
+        auto *doc = new fileinfoclass(&prg->vol->openDocuments);
+        const StrStoreW path(writeFile(name, text));
+        doc->loadFile(path);
+        doc->path = path;
+        doc->hasDiskFile = true;
+        doc->assignScheme();
+        prg->vol->openDocuments.appendPointer(doc);
+        tabinfoclass::AddNewTabNew(&tabInfoList(), &prg->vol->openDocuments, doc);
+        form->LMDTabControl1->setCurrentIndex(form->LMDTabControl1->count() - 1);
+        doc->document->showInView(form->LMDEdit1);
+        return doc;
+    }
+    void trigger(const char *command) { form->commands().action(command)->trigger(); }
+    void showLinks()
+    {
+        results->setActivePage(ResultsWindow::kLinks);
+        form->updateResultsWindow(form->getCurrentFileInfo(), 0x2);
+    }
+    QString status() const { return form->StatusTextStatusBarLabel->text(); }
+    // Runs idle passes until the status bar says the check completed.
+    bool waitForCompletion(int ms)
+    {
+        return QTest::qWaitFor(
+            [this] {
+                form->idlePass();
+                return status() == u"Checking links... completed."_qs;
+            },
+            ms);
+    }
+    int rowOf(const QString &absolute) const
+    {
+        for (int r = 0; r < links->model()->rowCount(); ++r)
+            if (links->model()->row(r).texts[linklist::kAbsolute] == absolute)
+                return r;
+        return -1;
+    }
+    QIcon linksTabIcon() const
+    {
+        return form->ResultsPageControl->tabIcon(form->ResultsPageControl->indexOf(results->sheet(ResultsWindow::kLinks)));
+    }
+
+    qxtest::RecordingResponder boxes;
+    std::unique_ptr<prgclass> m_program;
+    std::unique_ptr<TPYXQEForm> form;
+    std::unique_ptr<TPYXEditorMessageWindow> channel;
+    ResultsWindow *results = nullptr;
+    LinksTab *links = nullptr;
+};
+
+QByteArray pageOf(const std::vector<std::string> &hrefs)
+{
+    std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>\n<p id=\"here\">\n";
+    for (const std::string &h : hrefs)
+        page += "<a href=\"" + h + "\">x</a>\n";
+    page += "</body></html>\n";
+    return QByteArray::fromStdString(page);
+}
+
+} // namespace
+
+TEST_F(LinksTabTest, CheckLinksUpdatesTheTabFromTheEnginesProgress)
+{
+    qxtest::HttpTestServer server(siteAnswer);
+    ASSERT_TRUE(server.listening());
+    const std::string tls = "https://127.0.0.1:" + std::to_string(server.port()) + "/ok";
+    open(u"site.html"_qs, pageOf({server.url("/ok"), server.url("/missing"), server.url("/fail"), tls, "#here"}));
+    trigger(cmd::ToolsValidate);
+    showLinks();
+    ASSERT_EQ(links->model()->rowCount(), 5);
+    const QString ok = QString::fromStdString(server.url("/ok"));
+    EXPECT_EQ(links->model()->row(rowOf(ok)).texts[linklist::kStatus], u"[not checked]"_qs);
+    EXPECT_EQ(links->model()->row(rowOf(ok)).texts[linklist::kBytes], u"-"_qs);
+    EXPECT_TRUE(form->commands().action(cmd::LinksPlayBtn)->isEnabled());
+
+    trigger(cmd::LinksPlayBtn);
+    ASSERT_TRUE(waitForCompletion(90000)) << status().toStdString();
+    EXPECT_FALSE(form->commands().action(cmd::LinksStopBtn)->isEnabled());
+    EXPECT_TRUE(form->commands().action(cmd::LinksPlayBtn)->isEnabled());
+    struct Row {
+        std::string url;
+        const char *statusPrefix;
+        int image;
+    };
+    const Row rows[] = {{server.url("/ok"), "200", 3}, {server.url("/missing"), "404", 0}, {server.url("/fail"), "500", 0},
+                        {tls, "", 0}};
+    for (const Row &row : rows) {
+        const int r = rowOf(QString::fromStdString(row.url));
+        ASSERT_GE(r, 0) << row.url;
+        const linklist::Row &shown = links->model()->row(r);
+        EXPECT_TRUE(shown.texts[linklist::kStatus].startsWith(QString::fromUtf8(row.statusPrefix))) << row.url << " "
+                                                                                            << shown.texts[3].toStdString();
+        EXPECT_NE(shown.texts[linklist::kStatus], u"[not checked]"_qs) << row.url;
+        EXPECT_EQ(shown.image, row.image) << row.url;
+    }
+    EXPECT_EQ(links->model()->row(0).image, 0) << "bad links first (Status, ascending)";
+    EXPECT_EQ(linksTabIcon().cacheKey(), results->images().value(0).cacheKey()) << "the bad-link image";
+
+    // Selecting a link shows it in the panel and the summary.
+    links->list()->setCurrentIndex(links->model()->index(rowOf(ok), 0));
+    EXPECT_EQ(links->linkLabel()->text(), ok);
+    EXPECT_EQ(status(), u"3 bad links, 0 warning links, 2 good links, 0 links not checked, 5 total links."_qs);
+
+    // A second Check Links while nothing is left to check starts nothing.
+    trigger(cmd::LinksPlayBtn);
+    EXPECT_EQ(pyx.PYXGetInteger3EZ(id::kLinkChecksRunning), 0);
+}
+
+TEST_F(LinksTabTest, StopInTheMiddle)
+{
+    qxtest::HttpTestServer server(siteAnswer);
+    ASSERT_TRUE(server.listening());
+    std::vector<std::string> hrefs;
+    for (int i = 0; i < 8; ++i)
+        hrefs.push_back(server.url("/silent" + std::to_string(i)));
+    fileinfoclass *doc = open(u"slow.html"_qs, pageOf(hrefs));
+    trigger(cmd::ToolsValidate);
+    showLinks();
+    trigger(cmd::LinksPlayBtn);
+    ASSERT_TRUE(QTest::qWaitFor([] { return pyx.PYXGetInteger3EZ(id::kLinkChecksRunning) > 0; }, 30000));
+    links->updateLinkCheckButtons();
+    EXPECT_TRUE(form->commands().action(cmd::LinksStopBtn)->isEnabled());
+    EXPECT_FALSE(form->commands().action(cmd::LinksPlayBtn)->isEnabled()) << "no second job while one runs";
+
+    trigger(cmd::LinksStopBtn);
+    EXPECT_EQ(status(), u"Stopping link check... please wait..."_qs);
+    EXPECT_TRUE(doc->linkCheckSuppressed) << "an automatic check will not start by itself";
+    ASSERT_TRUE(waitForCompletion(60000)) << status().toStdString();
+    EXPECT_EQ(links->startLinkCheck(LinksTab::kAutomatic), 2) << "the document is marked";
+    for (int r = 0; r < links->model()->rowCount(); ++r)
+        EXPECT_NE(links->model()->row(r).texts[linklist::kStatus], u"Timed Out"_qs) << "stopped before any timed out";
+
+    // Check Links after a stop queues the links again.
+    ASSERT_GT(pyx.PYXGetFlag2(id::kProgramFlags, id::kProgramLinkCheckAborted), 0);
+    pyx.PYXSetFlag2(id::kProgramFlags, id::kProgramAbortLinkCheck, 0);
+    trigger(cmd::LinksPlayBtn);
+    EXPECT_EQ(pyx.PYXGetFlag2(id::kProgramFlags, id::kProgramLinkCheckAborted), 0);
+    EXPECT_TRUE(doc->links->items[0]->link->flags & EditorLinkStore_Main::kQueued);
+}
+
+TEST_F(LinksTabTest, OnlyBadLinksAbove500SortAndColumns)
+{
+    // Local links carry their status from the validation: "#here" good,
+    // "#nowhere" bad.
+    for (const int total : {500, 501}) {
+        std::vector<std::string> hrefs(size_t(total - 1), "#here");
+        hrefs.insert(hrefs.begin() + 3, "#nowhere");
+        open(QStringLiteral("many%1.html").arg(total), pageOf(hrefs));
+        trigger(cmd::ToolsValidate);
+        prg->ifc->flags4 |= LinksTab::kOnlyBadOver500;
+        showLinks();
+        EXPECT_EQ(links->model()->rowCount(), total == 501 ? 1 : 500) << total;
+        prg->ifc->flags4 &= ~LinksTab::kOnlyBadOver500;
+        showLinks();
+        EXPECT_EQ(links->model()->rowCount(), total) << total;
+    }
+    // Status ascending (the initial state) shows the bad link first; one
+    // click shows the good ones first; two bad links would keep their order.
+    EXPECT_EQ(links->model()->row(0).texts[linklist::kOrder], u"4"_qs);
+    QHeaderView *header = links->list()->header();
+    emit header->sectionClicked(linklist::kStatus);
+    EXPECT_EQ(links->model()->row(0).texts[linklist::kOrder], u"1"_qs);
+    EXPECT_EQ(links->model()->row(links->model()->rowCount() - 1).texts[linklist::kOrder], u"4"_qs);
+    emit header->sectionClicked(linklist::kStatus);
+    EXPECT_EQ(links->model()->row(0).texts[linklist::kOrder], u"4"_qs);
+
+    // Columns: the user's width 0 unchecks a column; Default hides
+    // Content-Type, All shows it.
+    EXPECT_EQ(links->list()->columnWidth(linklist::kComment), 0) << "no link has a comment";
+    links->list()->setColumnWidth(linklist::kType, 0);
+    emit form->commands().menu(cmd::ResultsPopupLinksColumns)->aboutToShow();
+    EXPECT_FALSE(form->commands().action(cmd::LinksColumnsType)->isChecked());
+    trigger(cmd::LinksColumnsDefault);
+    EXPECT_GT(links->list()->columnWidth(linklist::kType), 0);
+    EXPECT_EQ(links->list()->columnWidth(linklist::kContentType), 0);
+    trigger(cmd::LinksColumnsAll);
+    EXPECT_GT(links->list()->columnWidth(linklist::kContentType), 0);
+    trigger(cmd::LinksColumnsBytes);
+    EXPECT_EQ(links->list()->columnWidth(linklist::kBytes), 0);
+}
+
+TEST_F(LinksTabTest, CopyAndFindLinks)
+{
+    fileinfoclass *doc = open(u"copy.html"_qs, pageOf({"a%20b.html?x=1&amp;y=2", "c.html", "a%20b.html?x=1&amp;y=2"}));
+    doc->flags |= fileinfoclass::kBaseLocationPinned;
+    doc->baseLocation.setString(u"http://www.example.com/d/");
+    trigger(cmd::ToolsValidate);
+    showLinks();
+    ASSERT_EQ(links->model()->rowCount(), 3);
+    QGuiApplication::clipboard()->setText(u"before"_qs);
+    links->list()->clearSelection();
+    trigger(cmd::ResultsPopupCopyLinkToClipboard);
+    EXPECT_EQ(status(), u"Couldn't copy any links."_qs);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_qs);
+    links->list()->selectAll();
+    trigger(cmd::ResultsPopupCopyLinkToClipboard);
+    const QStringList copied = QGuiApplication::clipboard()->text().split(u"\r\n"_qs);
+    ASSERT_EQ(copied.size(), 3);
+    EXPECT_TRUE(copied.contains(u"http://www.example.com/d/a b.html?x=1&y=2"_qs)) << copied.join(u'|').toStdString();
+
+    // Double-click finds the link as written, then its next occurrence.
+    form->LMDEdit1->setFocus();
+    const int r = links->model()->row(0).texts[linklist::kLink] == u"c.html"_qs ? 1 : 0;
+    links->list()->setCurrentIndex(links->model()->index(r, 0));
+    int line = -1, index = -1;
+    links->findSelectedLinkInDocument();
+    form->LMDEdit1->getCursorPosition(&line, &index);
+    const int first = line;
+    links->findSelectedLinkInDocument();
+    form->LMDEdit1->getCursorPosition(&line, &index);
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(line, 5);
+}
+
+TEST_F(LinksTabTest, ExportsMatchTheFixturesByteForByte)
+{
+    fileinfoclass *doc = open(u"export.html"_qs,
+                              "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title>\n"
+                              "<base href=\"http://www.example.com/\"></head><body>\n"
+                              "<p id=\"here\"><a href=\"#here\">1</a> <a href=\"#nowhere\">2</a>\n"
+                              "<a href=\"http://www.example.com/q?a=%22x%22\">3</a>\n"
+                              "<a href=\"#gone\">4</a> <a href=\"javascript:void(0)\">5</a> <a href='x\"y.html'>6</a>\n"
+                              "<img src=\"http://www.example.com/i.png\">\n</body></html>\n");
+    trigger(cmd::ToolsValidate);
+    ASSERT_GE(doc->loadResultsFromEngine(1), 0);
+    // A comment with a double quote and a size, as a check would leave them.
+    EditorLinkStore_Main *quoted = doc->links->items[3]->link;
+    quoted->comment = std::make_unique<StrStoreW>(u"say \"hi\"");
+    quoted->bytes = 1234;
+    quoted->contentType = std::make_unique<StrStoreW>(u"text/html");
+    doc->path.setString(u"/fixtures/export.html");
+
+    struct Row {
+        const char *command;
+        const char *fixture;
+    };
+    const Row rows[] = {{cmd::ResultsPopupExportLinksAll, "links_all.txt"},
+                        {cmd::ResultsPopupExportLinksBad, "links_bad.txt"},
+                        {cmd::ResultsPopupExportLinksCSVAll, "links_all.csv"}};
+    for (const Row &row : rows) {
+        form->LMDTabControl1->setCurrentIndex(getTabIndexOfFileInfo(form->LMDTabControl1, doc));
+        const int before = int(prg->vol->openDocuments.inarray);
+        trigger(row.command);
+        ASSERT_EQ(int(prg->vol->openDocuments.inarray), before + 1) << row.fixture;
+        fileinfoclass *target = prg->vol->openDocuments.items[before];
+        const QByteArray expected = readFile(qxtest::fixturePath(QString::fromUtf8(row.fixture)));
+        EXPECT_EQ(target->document->text().toUtf8().toStdString(), expected.toStdString()) << row.fixture;
+        if (qEnvironmentVariableIsSet("QX_SHOW_EXPORTS"))
+            std::fprintf(stderr, "=== %s\n%s=== end\n", row.fixture, target->document->text().toUtf8().constData());
+        EXPECT_FALSE(target->document->canUndo()) << row.fixture;
+    }
+
+    // Messages as text on the clipboard: CR LF between entries.
+    form->LMDTabControl1->setCurrentIndex(getTabIndexOfFileInfo(form->LMDTabControl1, doc));
+    ASSERT_EQ(form->getCurrentFileInfo(), doc);
+    trigger(cmd::ResultsPopupCopyToClipboard);
+    const QString clip = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(clip.startsWith(u"Validator message export for \"/fixtures/export.html\":\r\nGenerated by PYX Quillox "
+                                u"Professional v17.04 (https://quillox.example/)\n\n\r\n1. "_qs))
+        << clip.toStdString();
+    // XML into a new tab named for saving, the engine's lines as they came.
+    form->LMDTabControl1->setCurrentIndex(getTabIndexOfFileInfo(form->LMDTabControl1, doc));
+    const int before = int(prg->vol->openDocuments.inarray);
+    trigger(cmd::ResultsPopupSaveToFileAsXML);
+    ASSERT_EQ(int(prg->vol->openDocuments.inarray), before + 1);
+    fileinfoclass *xml = prg->vol->openDocuments.items[before];
+    EXPECT_EQ(xml->path.toQString(), u"messageexport.xml"_qs);
+    EXPECT_FALSE(xml->hasDiskFile) << "untitled until saved";
+    FileStoreW engineLines;
+    ASSERT_GE(doc->copyEngineExportLines(&engineLines, doc->resultHandle, 1), 0);
+    ASSERT_GT(engineLines.lines().inarray, 0u);
+    EXPECT_EQ(xml->document->lineText(0), engineLines.lines().items[0]->toQString());
+}
