@@ -12,7 +12,7 @@
 #include "documents/links/linkcheck.h"
 #include "documents/links/linkexports.h"
 #include "documents/web/fileinfoextraclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "http_test_server.h"
 #include "script/variablestore.h"
 #include "support/filestorew.h"
@@ -233,7 +233,7 @@ TEST_F(LinksTest, CredentialsGoOnlyToLinksBelowThePrefixOnTheSameOrigin)
     request->flags = fileinfoextraclass::kSendCredentials;
     request->setUserName(StrStoreW(u"user"));
     request->setPassword(StrStoreW(u"secret"));
-    request->agent.setString(u"Agent/1");
+    request->setAgent(u"Agent/1");
     request->acceptLanguage.setString(u"fr");
     doc->setWebRequest(request.release(), 0);
     doc->baseLocation.setString(u"http://www.example.com/a/page.html");

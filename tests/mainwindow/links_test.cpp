@@ -11,7 +11,7 @@
 #include "documents/links/linklistmodel.h"
 #include "documents/schemes/parserclass.h"
 #include "documents/tabinfoclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "http_test_server.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/links/linkstab.h"

@@ -7,7 +7,7 @@
 #include "documents/fileinfoclass.h"
 #include "documents/links/linkcheck.h"
 #include "documents/web/fileinfoextraclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "script/variablestore.h"
 #include "support/encoders.h"
 #include "support/hostnames.h"
@@ -170,8 +170,8 @@ EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStore
     }
     link.linkText = std::make_unique<StrStoreW>(text);
     if (request) {
-        if (!request->agent.isEmpty())
-            link.userAgent = EditorLinkStoreSupport::intern(pools->agents, request->agent.getString());
+        if (!request->agentText().isEmpty())
+            link.userAgent = EditorLinkStoreSupport::intern(pools->agents, request->agentText().getString());
         link.acceptLanguage = std::make_unique<StrStoreW>(request->acceptLanguage);
     }
     StrStoreW element;

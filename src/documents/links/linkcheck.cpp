@@ -5,7 +5,7 @@
 #include "core/engineentrypoints.h"
 #include "core/engineloader.h"
 #include "documents/fileinfoclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "support/jyxexception.h"
 #include "support/textcompare.h"
 

@@ -12,7 +12,7 @@
 #include "documents/fileinfoclass.h"
 #include "documents/links/linkcheck.h"
 #include "documents/tabinfoclass.h"
-#include "engine/engine_ids.h"
+#include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
