@@ -14,6 +14,7 @@
 #include "engine_ids.h"
 #include "http_test_server.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/links/linkstab.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
@@ -84,17 +85,9 @@ protected:
     }
     fileinfoclass *open(const QString &name, const QByteArray &text)
     {
-        auto *doc = new fileinfoclass(&prg->vol->openDocuments);
-        const StrStoreW path(writeFile(name, text));
-        doc->loadFile(path);
-        doc->path = path;
-        doc->hasDiskFile = true;
-        doc->assignScheme();
-        prg->vol->openDocuments.appendPointer(doc);
-        tabinfoclass::AddNewTabNew(&tabInfoList(), &prg->vol->openDocuments, doc);
-        form->LMDTabControl1->setCurrentIndex(form->LMDTabControl1->count() - 1);
-        doc->document->showInView(form->LMDEdit1);
-        return doc;
+        form->openFileWithFlags(writeFile(name, text), -1, openflags::kNoValidation);
+        form->idlePass();
+        return form->getCurrentFileInfo();
     }
     void trigger(const char *command) { form->commands().action(command)->trigger(); }
     void showLinks()
