@@ -1,3 +1,4 @@
+#include "core/updatecheck.h"
 #include "core/enginehost.h"
 #include "core/prgclass.h"
 #include "documents/fileinfoclass.h"
@@ -39,6 +40,8 @@ protected:
     {
         prg->vol->engineLibraryName.setQString(engine);
         prg->vol->secondEngineLibraryName.setQString(engine);
+        // No quick update question from a test at the tenth idle pass.
+        prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
         form = std::make_unique<TPYXQEForm>();
         return form->construct();
     }

@@ -1,6 +1,7 @@
 // "Open from the Web..." on the real main form: the dialog, then the fetch of
 // what it describes against a server on 127.0.0.1, with the form as the
 // owner of the progress window.
+#include "core/updatecheck.h"
 #include "core/prgclass.h"
 #include "documents/web/topenfromwebform.h"
 #include "documents/web/tupdatecheckform.h"
@@ -39,6 +40,8 @@ protected:
     {
         prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
         prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+        // No quick update question from a test at the tenth idle pass.
+        prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
         form = std::make_unique<TPYXQEForm>();
         return form->construct();
     }

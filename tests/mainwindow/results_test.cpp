@@ -3,6 +3,7 @@
 // selecting a message, next and previous message, the structure tab, the
 // Open Documents list, Validate All with a failing run and the mode
 // drop-down.
+#include "core/updatecheck.h"
 #include "core/engineentrypoints.h"
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
@@ -69,6 +70,8 @@ protected:
         prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
         parserSchemes().clear();
         addDefaultParserSchemes(&parserSchemes());
+        // No quick update question from a test at the tenth idle pass.
+        prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
         form = std::make_unique<TPYXQEForm>();
         ASSERT_TRUE(form->construct());
         form->idlePass();

@@ -3,6 +3,7 @@
 // at start build the same window, fonts and colours from the settings reach
 // the views and lists, and the toolbar and dock layout survives a restart of
 // the window (a damaged one is ignored).
+#include "core/updatecheck.h"
 #include "core/globalconfigclass.h"
 #include "core/prgclass.h"
 #include "core/windowplacement.h"
@@ -65,6 +66,8 @@ protected:
     }
     void build()
     {
+        // No quick update question from a test at the tenth idle pass.
+        prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
         form = std::make_unique<TPYXQEForm>();
         ASSERT_TRUE(form->construct());
         form->idlePass();
@@ -468,6 +471,8 @@ TEST_F(ViewsTest, LockedToolbarsStayLockedAroundSaving)
 
 TEST_F(ViewsTest, SplitterPositionsAreKeptOnlyOnceTheWindowIsReady)
 {
+    // No quick update question from a test at the tenth idle pass.
+    prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
     form = std::make_unique<TPYXQEForm>();
     ASSERT_TRUE(form->construct());
     auto *split = child<QSplitter>(u"LMDEditsSplitter");
