@@ -1,6 +1,7 @@
 #include "engine/check/tidyarena.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace qx::engine {
 
@@ -19,6 +20,63 @@ TidyArena::~TidyArena()
         std::free(h);
         h = next;
     }
+    for (const auto &[chunk, bytes] : m_chunks)
+        std::free(reinterpret_cast<void *>(chunk));
+}
+
+void *TidyArena::allocPooled(size_t bytes)
+{
+    const size_t index = bytes == 0 ? 0 : (bytes - 1) / kGrain;
+    const size_t blockBytes = (index + 1) * kGrain;
+    SizeClass &c = m_classes[index];
+    if (FreeBlock *block = c.free) {
+        c.free = block->next;
+        return block;
+    }
+    if (c.next == c.end) {
+        if (!fits(kChunkBytes))
+            return nullptr;
+        void *chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
+        if (!chunk)
+            return nullptr;
+        try {
+            m_chunks.emplace(reinterpret_cast<uintptr_t>(chunk), blockBytes);
+        } catch (...) {
+            std::free(chunk);
+            return nullptr;
+        }
+        m_used += kChunkBytes;
+        c.next = static_cast<char *>(chunk);
+        c.end = c.next + kChunkBytes / blockBytes * blockBytes;
+    }
+    void *block = c.next;
+    c.next += blockBytes;
+    return block;
+}
+
+size_t TidyArena::pooledBytes(const void *block) const
+{
+    if (m_chunks.empty())
+        return 0;
+    const auto it = m_chunks.find(reinterpret_cast<uintptr_t>(block) & ~(kChunkBytes - 1));
+    return it == m_chunks.end() ? 0 : it->second;
+}
+
+void TidyArena::releasePooled(void *block, size_t bytes)
+{
+    auto *free = static_cast<FreeBlock *>(block);
+    SizeClass &c = m_classes[bytes / kGrain - 1];
+    free->next = c.free;
+    c.free = free;
+}
+
+void *TidyArena::allocLarge(size_t bytes)
+{
+    auto *h = fits(bytes) ? static_cast<Header *>(std::malloc(sizeof(Header) + bytes)) : nullptr;
+    if (!h)
+        return nullptr;
+    link(h, bytes);
+    return h + 1;
 }
 
 void TidyArena::link(Header *h, size_t bytes)
@@ -41,11 +99,13 @@ void TidyArena::unlink(Header *h)
 void *TIDY_CALL TidyArena::alloc(TidyAllocator *self, size_t bytes)
 {
     auto *arena = reinterpret_cast<TidyArena *>(self);
-    auto *h = arena->fits(bytes) ? static_cast<Header *>(std::malloc(sizeof(Header) + bytes)) : nullptr;
-    if (!h)
+    // Near the limit a whole chunk may not fit where the block alone still does.
+    void *block = bytes <= kMaxPooled ? arena->allocPooled(bytes) : nullptr;
+    if (!block)
+        block = arena->allocLarge(bytes);
+    if (!block)
         panic(self, "out of memory");
-    arena->link(h, bytes);
-    return h + 1;
+    return block;
 }
 
 void *TIDY_CALL TidyArena::resize(TidyAllocator *self, void *block, size_t bytes)
@@ -53,6 +113,14 @@ void *TIDY_CALL TidyArena::resize(TidyAllocator *self, void *block, size_t bytes
     if (!block)
         return alloc(self, bytes);
     auto *arena = reinterpret_cast<TidyArena *>(self);
+    if (const size_t pooled = arena->pooledBytes(block)) {
+        if (bytes <= pooled)
+            return block;
+        void *moved = alloc(self, bytes);
+        std::memcpy(moved, block, pooled);
+        arena->releasePooled(block, pooled);
+        return moved;
+    }
     Header *old = static_cast<Header *>(block) - 1;
     const size_t oldBytes = old->bytes;
     arena->unlink(old);
@@ -69,8 +137,13 @@ void TIDY_CALL TidyArena::release(TidyAllocator *self, void *block)
 {
     if (!block)
         return;
+    auto *arena = reinterpret_cast<TidyArena *>(self);
+    if (const size_t pooled = arena->pooledBytes(block)) {
+        arena->releasePooled(block, pooled);
+        return;
+    }
     Header *h = static_cast<Header *>(block) - 1;
-    reinterpret_cast<TidyArena *>(self)->unlink(h);
+    arena->unlink(h);
     std::free(h);
 }
 

@@ -4,6 +4,10 @@
  * problem again and again; a run cut short from a message callback leaves
  * the document half-built, so it cannot be released the normal way. The
  * arena frees whatever libtidy still holds when it goes.
+ *
+ * libtidy makes several small blocks per element (node, name, attribute), so
+ * small blocks come from pooled chunks without a header of their own: a
+ * header per block once took more memory than the blocks themselves.
  */
 #pragma once
 
@@ -15,6 +19,8 @@
 
 #include <csetjmp>
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 
 namespace qx::engine {
 
@@ -79,17 +85,39 @@ private:
         Header *next;
         size_t bytes;
     };
+    /// Blocks up to kMaxPooled bytes, rounded up to kGrain, come from chunks
+    /// of kChunkBytes (aligned to their size) that hold blocks of one class.
+    static constexpr size_t kGrain = 16;
+    static constexpr size_t kMaxPooled = 256;
+    static constexpr size_t kClasses = kMaxPooled / kGrain;
+    static constexpr size_t kChunkBytes = size_t(64) << 10;
+    struct FreeBlock {
+        FreeBlock *next;
+    };
+    struct SizeClass {
+        FreeBlock *free = nullptr;
+        char *next = nullptr; ///< unused room in the newest chunk
+        char *end = nullptr;
+    };
+
     static void *TIDY_CALL alloc(TidyAllocator *self, size_t bytes);
     static void *TIDY_CALL resize(TidyAllocator *self, void *block, size_t bytes);
     static void TIDY_CALL release(TidyAllocator *self, void *block);
     static void TIDY_CALL panic(TidyAllocator *self, ctmbstr message);
 
+    void *allocPooled(size_t bytes);
+    void *allocLarge(size_t bytes);
+    /// Bytes of the pool's class holding block, or 0 when block is not pooled.
+    size_t pooledBytes(const void *block) const;
+    void releasePooled(void *block, size_t bytes);
     void link(Header *h, size_t bytes);
     void unlink(Header *h);
     bool fits(size_t bytes) const { return m_limit == 0 || (bytes <= m_limit && m_used <= m_limit - bytes); }
 
     TidyAllocator m_base; // first member: libtidy hands it back as self
-    Header m_ring{};      // sentinel of the list of blocks out
+    Header m_ring{};      // sentinel of the list of large blocks out
+    SizeClass m_classes[kClasses];
+    std::unordered_map<uintptr_t, size_t> m_chunks; ///< chunk address -> its class's block bytes
     TidyReportGuard *m_guard = nullptr;
     size_t m_limit = 0;
     size_t m_used = 0;
