@@ -92,6 +92,37 @@ bool isNumberChar(char16_t c)
     return qx::support::isDecimalDigit(c) || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-';
 }
 
+// A plain decimal ("-12.75") of at most 15 digits: an integer below 2^53
+// divided by a power of ten, both exact, so the one division rounds as the
+// full reader does. False for any other form, which the full reader takes.
+bool readShortDecimal(const char16_t *p, const char16_t *end, double &out)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = *p == u'-';
+    if (negative)
+        ++p;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int whole = -1;  // digits before the point, once it is met
+    for (; p < end; ++p) {
+        if (*p == u'.') {
+            if (whole >= 0)
+                return false;
+            whole = digits;
+            continue;
+        }
+        if (!qx::support::isDecimalDigit(*p) || ++digits > 15)
+            return false;
+        mantissa = mantissa * 10 + uint64_t(*p - u'0');
+    }
+    if (whole <= 0 || whole == digits)
+        return false;
+    const double value = double(mantissa) / kPowersOfTen[digits - whole];
+    out = negative ? -value : value;
+    return true;
+}
+
 // Line and column of ptr counted in the text itself, for a source that
 // carries no location records.
 SpecificLocationW lineAndColumn(const char16_t *text, const char16_t *ptr)
@@ -347,6 +378,8 @@ bool VariableStore::readJsonValue(JsonReader &reader, bool key)
             allDigits = allDigits && qx::support::isDecimalDigit(*p);
         if (allDigits)
             setInteger(textToInteger(start));
+        else if (double shortValue; readShortDecimal(start, p, shortValue))
+            setFloat(shortValue);
         else
             setFloat(qx::support::parseDouble(start, size_t(p - start)));
         return true;

@@ -1,7 +1,9 @@
 // Text forms of script values and the JSON reader and writer.
 #include "script/variablestore.h"
+#include "support/numbertext.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -160,6 +162,24 @@ TEST(ValueTextTest, JsonReaderLeniencies)
     EXPECT_EQ(*rest, u'a');
     VariableStore small = fromJson("-0.5e-3", &ok);
     EXPECT_DOUBLE_EQ(small.getFloat(), -0.0005);
+}
+
+TEST(ValueTextTest, JsonFloatsReadExactlyAsTheFullReader)
+{
+    // Short decimals take a quicker way; every form must give the very
+    // double the full reader gives.
+    const char *rows[] = {"0.1",   "0.3",       "-0.0",   "2.675",           "123.456", "999999999999.999",
+                          "00.5",  "-1.5",      "1.2.3",  "1.00000000000001", "1.000000000000001",
+                          "0.30000000000000004", "9007199254740993.5", "1e5", "-2.5E-3", "12.",
+                          "5e-324"};
+    for (const char *row : rows) {
+        const std::u16string text = u16(row);
+        const VariableStore v = fromJson(row);
+        ASSERT_TRUE(v.isFloat()) << row;
+        const double expected = qx::support::parseDouble(text.data(), text.size());
+        const double read = v.getFloat();
+        EXPECT_EQ(std::memcmp(&expected, &read, sizeof expected), 0) << row << ": " << read << " instead of " << expected;
+    }
 }
 
 TEST(ValueTextTest, JsonNestingIsLimited)
