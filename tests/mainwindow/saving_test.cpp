@@ -6,6 +6,7 @@
 #include "documents/web/fileinfoextraclass.h"
 #include "documentsfixture.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/validation/validationcommands.h"
 
 #include <QAction>
 #include <QDir>
@@ -229,6 +230,26 @@ TEST_F(SavingTest, CloseAllWithAMixOfDocuments)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_FALSE(captions(boxes.last()).contains(u"Save &All"_qs));
     EXPECT_EQ(tabs().size(), 1);
+}
+
+TEST_F(SavingTest, CloseCompleteClosesOnlyValidatedDocumentsWithoutErrorsOrWarnings)
+{
+    ASSERT_TRUE(build());
+    const QByteArray clean = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body><p>x</p></body></html>\n";
+    const QByteArray broken = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body><p><b>x</p></body>\n";
+    fileinfoclass *one = openText(u"one.html"_qs, clean);
+    fileinfoclass *two = openText(u"two.html"_qs, clean);
+    fileinfoclass *bad = openText(u"bad.html"_qs, broken);
+    fileinfoclass *unchecked = openText(u"unchecked.html"_qs, clean);
+    for (fileinfoclass *doc : {one, two, bad})
+        form->ValidateIt(nullptr, doc, -1, ValidationCommands::kGiven);
+    ASSERT_GE(one->resultHandle, 0);
+    ASSERT_GE(bad->resultHandle, 0);
+    ASSERT_EQ(one->getInteger(0x1000), 0);
+    ASSERT_GT(bad->getInteger(0x1000), 0);
+    form->commands().action(cmd::FileCloseComplete)->trigger();
+    EXPECT_EQ(tabs(), (QList<fileinfoclass *>{bad, unchecked}));
+    EXPECT_EQ(status(), u"2 documents closed. 3 documents validated."_qs);
 }
 
 TEST_F(SavingTest, ShutdownAsksForUnsavedDocumentsAndQuitsAfterDontSave)
