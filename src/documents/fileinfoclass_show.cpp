@@ -10,6 +10,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <unordered_map>
+
 namespace {
 
 constexpr uint32_t kFlags2SelectSpan = 0x2000;
@@ -165,11 +167,15 @@ int fileinfoclass::updateLineMarks()
     } else if (editorFlags() & kFlags40LineMarks) {
         const uint32_t f = editorFlags();
         const int lines = document ? document->lineCount() : 0;
+        // The kinds placed so far, by line: asking the marks for each message
+        // would cost the number of marks each time.
+        std::unordered_map<int32_t, int32_t> placed;
         for (uint32_t i = 0; i < messages->logicalLength(); ++i) {
             const msginfoclass *m = messages->items[i];
             if (!m || m->line < 1 || m->line > lines)
                 continue;
-            const int32_t k = getLineMarkKind(m->line - 1);
+            const auto known = placed.find(m->line - 1);
+            const int32_t k = known == placed.end() ? 0 : known->second;
             int32_t wanted = k;
             if (m->kind == msginfoclass::kError && (f & kFlags40MarkErrors))
                 wanted = 1;
@@ -177,8 +183,10 @@ int fileinfoclass::updateLineMarks()
                 wanted = 2;
             else if (m->kind == msginfoclass::kComment && (f & kFlags40MarkComments) && k != 1 && k != 2)
                 wanted = 3;
-            if (wanted != k)
+            if (wanted != k) {
                 setLineMark(m->line - 1, wanted);
+                placed[m->line - 1] = wanted;
+            }
         }
     }
     documentsPort().invalidateViewsOfDocument(document);
