@@ -5,6 +5,7 @@
 #include "core/enginereport.h"
 #include "engine_ids.h"
 #include "support/proxysettings.h"
+#include "support/qtext.h"
 
 #include <utility>
 
@@ -47,21 +48,20 @@ QString footer()
            QStringLiteral("\">contact Brembly LLC</a> if you believe that you've found a bug or need assistance.");
 }
 
-QString engineText(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
 
 QString configurationFileName()
 {
     const int32_t configuration = currentEngineConfiguration();
     if (configuration < 0 || !pyx.PYXGetStringW)
         return {};
-    return engineText(pyx.PYXGetStringW(configuration, id::kCfgFilePath));
+    return qx::support::toQString(pyx.PYXGetStringW(configuration, id::kCfgFilePath));
 }
 
 QString runFailureDetail(int32_t job)
 {
     if (job < 0 || !pyx.PYXGetStringW)
         return {};
-    const QString detail = engineText(pyx.PYXGetStringW(job, id::kJobFailureText));
+    const QString detail = qx::support::toQString(pyx.PYXGetStringW(job, id::kJobFailureText));
     return detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail;
 }
 

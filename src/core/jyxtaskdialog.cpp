@@ -3,6 +3,7 @@
 #include "core/jyxtaskdialogform.h"
 #include "core/jyxtdinfo.h"
 #include "core/prgclass.h"
+#include "support/qtext.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -102,7 +103,7 @@ bool taskDialogUnavailable()
     return g_taskDialogUnavailable;
 }
 
-QString text(const char16_t *s) { return s ? QString::fromUtf16(s) : QString(); }
+QString text(const char16_t *s) { return qx::support::toQString(s); }
 QString text(const std::unique_ptr<StrStoreW> &s) { return s ? s->toQString() : QString(); }
 bool hasText(const std::unique_ptr<StrStoreW> &s) { return s && !s->isEmpty(); }
 

@@ -10,6 +10,7 @@
 #include "core/wordparser.h"
 #include "engine_ids.h"
 #include "platform/registry.h"
+#include "support/qtext.h"
 
 using namespace qx::core::shutdown;
 namespace id = qx::engine::id;
@@ -25,7 +26,6 @@ constexpr const char16_t *kRecentFilesKey = u"Software\\Brembly\\PYX Quillox v4\
 constexpr const char16_t *kRecentFoldersKey = u"Software\\Brembly\\PYX Quillox v4\\Editor\\ReopenFolders";
 constexpr int32_t kRecentListEntries = 15;
 
-QString text(const char16_t *t) { return QString::fromUtf16(t); }
 
 int32_t linkChecksRunning() { return pyx.PYXGetInteger3EZ ? pyx.PYXGetInteger3EZ(id::kLinkChecksRunning) : 0; }
 
@@ -44,7 +44,7 @@ void waitForLinkCheckers(ExitSequenceHost &host)
 {
     if (linkChecksRunning() <= 0)
         return;
-    host.setStatusText(text(kStoppingLinkCheckStatus), kNavy | kRemoveTags);
+    host.setStatusText(qx::support::toQString(kStoppingLinkCheckStatus), kNavy | kRemoveTags);
     const uint64_t start = tickCount64();
     int asked = 0;
     while (linkChecksRunning() > 0) {
@@ -67,11 +67,11 @@ bool passRefusals(ExitSequenceHost &host, bool &ask)
 {
     if (prg->vol->runFlags & volatileclass::kQuitRequested) {
         if (host.batchWizardBusy()) {
-            host.setStatusText(text(kWaitingForBatchStatus), kNavy);
+            host.setStatusText(qx::support::toQString(kWaitingForBatchStatus), kNavy);
             return false;
         }
         ask = false;
-        host.setStatusText(text(kQuitExitingStatus), kRed);
+        host.setStatusText(qx::support::toQString(kQuitExitingStatus), kRed);
     }
     if (host.batchWizardBusy()) {
         host.showBatchWizard();
@@ -137,7 +137,7 @@ void completeExit(ExitSequenceHost &host)
     vol.shuttingDown = true;
     host.freeDeferredDocuments();
     host.savePrinterOptions();
-    host.setStatusText(text(kExitingStatus), kGreen);
+    host.setStatusText(qx::support::toQString(kExitingStatus), kGreen);
     host.enterExitingState();
     waitForLinkCheckers(host);
     host.saveViewStateBeforeExit();

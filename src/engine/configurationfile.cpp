@@ -128,13 +128,13 @@ std::optional<ConfigurationData> readConfigurationFile(const QString &path, File
     if (!root)
         return std::nullopt;
     ConfigurationData data;
-    data.versionText = fromQ(root->value(QLatin1String("version")).toString());
+    data.versionText = toU16String(root->value(QLatin1String("version")).toString());
     for (const QJsonValue &v : root->value(QLatin1String("modes")).toArray()) {
         const QJsonObject m = v.toObject();
         const QString name = m.value(QLatin1String("name")).toString().trimmed();
         if (name.isEmpty())
             continue;
-        data.modes.push_back({fromQ(name), reportFromJson(m.value(QLatin1String("report")).toArray())});
+        data.modes.push_back({toU16String(name), reportFromJson(m.value(QLatin1String("report")).toArray())});
     }
     if (data.modes.empty()) {
         error.text = QStringLiteral("\"%1\" has no validation modes.").arg(path);
@@ -147,10 +147,10 @@ bool writeConfigurationFile(const QString &path, const ConfigurationData &data, 
 {
     QJsonArray modes;
     for (const ValidationMode &m : data.modes)
-        modes.append(QJsonObject{{QLatin1String("name"), toQ(m.name)},
+        modes.append(QJsonObject{{QLatin1String("name"), toQString(m.name)},
                                  {QLatin1String("report"), reportToJson(m.reportKinds)}});
     const QJsonObject root{{QLatin1String("format"), QLatin1String(kConfigFormat)},
-                           {QLatin1String("version"), toQ(data.versionText)},
+                           {QLatin1String("version"), toQString(data.versionText)},
                            {QLatin1String("modes"), modes}};
     return writeJsonObject(path, root, error);
 }
@@ -178,7 +178,7 @@ std::optional<MessageIdData> readMessageIdFile(const QString &path, FileError &e
             data.disabled.insert(v.toInt());
     for (const QJsonValue &v : root->value(QLatin1String("disabledTexts")).toArray())
         if (!v.toString().isEmpty())
-            data.disabledTexts.insert(lowerAscii(fromQ(v.toString())));
+            data.disabledTexts.insert(lowerAscii(toU16String(v.toString())));
     return data;
 }
 
@@ -194,7 +194,7 @@ bool writeMessageIdFile(const QString &path, const MessageIdData &data, FileErro
         disabled.append(messageId);
     QJsonArray texts;
     for (const std::u16string &t : data.disabledTexts)
-        texts.append(toQ(t));
+        texts.append(toQString(t));
     const QJsonObject root{{QLatin1String("format"), QLatin1String(kMessageIdFormat)},
                            {QLatin1String("types"), types},
                            {QLatin1String("disabled"), disabled},

@@ -41,7 +41,7 @@ namespace {
 
 QUrl webUrl(std::u16string_view text)
 {
-    const QUrl url(toQ(trimAscii(text)), QUrl::StrictMode);
+    const QUrl url(toQString(trimAscii(text)), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return {};
@@ -64,7 +64,7 @@ int32_t CookieStore::set(TextArg cookie, TextArg url)
     const QUrl where = webUrl(*url);
     if (where.isEmpty())
         return 0;
-    const QList<QNetworkCookie> parsed = QNetworkCookie::parseCookies(toQ(*cookie).toUtf8());
+    const QList<QNetworkCookie> parsed = QNetworkCookie::parseCookies(toQString(*cookie).toUtf8());
     if (parsed.isEmpty())
         return 0;
     std::lock_guard lock(m_mutex);
@@ -98,7 +98,7 @@ PYXCookieObject *CookieStore::cookiesFor(TextArg url)
             header += QLatin1String("; ");
         header += QString::fromUtf8(c.toRawForm(QNetworkCookie::NameAndValueOnly));
     }
-    holder->text = fromQ(header);
+    holder->text = toU16String(header);
     holder->object.count = int32_t(cookies.size());
     holder->object.cookieText = holder->text.c_str();
     PYXCookieObject *object = &holder->object;

@@ -191,7 +191,7 @@ int32_t codePageOfCharset(std::u16string_view charset)
         if (a.name == name)
             return a.codePage;
     for (const CodePageName &c : kCodePages)
-        if (c.codePage != 0 && equalsNoCase(fromQ(QString::fromLatin1(c.converter)), name))
+        if (c.codePage != 0 && equalsNoCase(toU16String(QString::fromLatin1(c.converter)), name))
             return c.codePage;
     // ISO names with a different spelling ("iso8859-1", "cp1252") through ICU.
     UErrorCode status = U_ZERO_ERROR;
@@ -199,8 +199,8 @@ int32_t codePageOfCharset(std::u16string_view charset)
     const char *canonical = ucnv_getCanonicalName(ascii.c_str(), "IANA", &status);
     if (U_SUCCESS(status) && canonical)
         for (const CodePageName &c : kCodePages)
-            if (c.codePage != 0 && equalsNoCase(fromQ(QString::fromLatin1(c.converter)),
-                                                fromQ(QString::fromLatin1(canonical))))
+            if (c.codePage != 0 && equalsNoCase(toU16String(QString::fromLatin1(c.converter)),
+                                                toU16String(QString::fromLatin1(canonical))))
                 return c.codePage;
     return -1;
 }
@@ -241,7 +241,7 @@ std::optional<DecodedDocument> readDocument(const QString &path, int32_t codePag
                                             std::u16string &error, QByteArray *rawBytes)
 {
     const auto fail = [&](const QString &format, int code) {
-        error = fromQ(format.arg(path, QString::fromLocal8Bit(std::strerror(code))));
+        error = toU16String(format.arg(path, QString::fromLocal8Bit(std::strerror(code))));
         return std::nullopt;
     };
     // Non-blocking, so that opening a FIFO never waits for a writer.
@@ -252,11 +252,11 @@ std::optional<DecodedDocument> readDocument(const QString &path, int32_t codePag
     if (::fstat(fd.get(), &info) != 0)
         return fail(QStringLiteral("Cannot open \"%1\": %2"), errno);
     if (!S_ISREG(info.st_mode)) {
-        error = fromQ(QStringLiteral("\"%1\" is not a regular file: it cannot be checked.").arg(path));
+        error = toU16String(QStringLiteral("\"%1\" is not a regular file: it cannot be checked.").arg(path));
         return std::nullopt;
     }
     if (info.st_size > kMaxDocumentBytes) {
-        error = fromQ(QStringLiteral("\"%1\" is too large to check.").arg(path));
+        error = toU16String(QStringLiteral("\"%1\" is too large to check.").arg(path));
         return std::nullopt;
     }
     // The size said may be wrong (a growing file): reading stops at the limit whatever it said.
@@ -272,7 +272,7 @@ std::optional<DecodedDocument> readDocument(const QString &path, int32_t codePag
         if (got == 0)
             break;
         if (bytes.size() + got > kMaxDocumentBytes) {
-            error = fromQ(QStringLiteral("\"%1\" is too large to check.").arg(path));
+            error = toU16String(QStringLiteral("\"%1\" is too large to check.").arg(path));
             return std::nullopt;
         }
         bytes.append(chunk, qsizetype(got));

@@ -59,20 +59,20 @@ bool writeDocumentBack(const QString &path, const QByteArray &original, const De
     const QByteArray mark = original.left(qsizetype(doc.markLength));
     const auto oldBytes = encodeText(doc.text, doc.codePage);
     if (!oldBytes || *oldBytes != original.mid(qsizetype(doc.markLength))) {
-        error = fromQ(QStringLiteral("\"%1\" holds bytes that are not valid in its encoding; it was not changed.")
+        error = toU16String(QStringLiteral("\"%1\" holds bytes that are not valid in its encoding; it was not changed.")
                           .arg(path));
         return false;
     }
     const auto newBytes = encodeText(newText, doc.codePage);
     if (!newBytes) {
-        error = fromQ(QStringLiteral("The new text of \"%1\" cannot be written in the file's encoding; it was not "
+        error = toU16String(QStringLiteral("The new text of \"%1\" cannot be written in the file's encoding; it was not "
                                      "changed.")
                           .arg(path));
         return false;
     }
     QString why;
     if (!qx::platform::writeFileAtomically(path, mark + *newBytes, modeOf(path), &why)) {
-        error = fromQ(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
+        error = toU16String(QStringLiteral("Cannot write \"%1\": %2").arg(path, why));
         return false;
     }
     return true;

@@ -121,7 +121,7 @@ void EngineConfiguration::setDefaults()
         m_integers[i.id] = i.defaultValue;
     for (const FlagDefault &f : kFlagDefaults)
         m_flags[f.id] = f.bits;
-    m_strings[id::kCfgLogPath] = fromQ(defaultLogPath());
+    m_strings[id::kCfgLogPath] = toU16String(defaultLogPath());
 }
 
 void EngineConfiguration::logProblem(const QString &text) const
@@ -136,19 +136,19 @@ void EngineConfiguration::logProblem(const QString &text) const
 QString EngineConfiguration::filePath() const
 {
     const auto it = m_strings.find(id::kCfgFilePath);
-    return it == m_strings.end() || it->second.empty() ? defaultConfigPath() : toQ(it->second);
+    return it == m_strings.end() || it->second.empty() ? defaultConfigPath() : toQString(it->second);
 }
 
 QString EngineConfiguration::messageIdPath() const
 {
     const auto it = m_strings.find(id::kCfgMessageIdFile);
-    return it == m_strings.end() || it->second.empty() ? defaultMessageIdPath() : toQ(it->second);
+    return it == m_strings.end() || it->second.empty() ? defaultMessageIdPath() : toQString(it->second);
 }
 
 QString EngineConfiguration::tidyProfilesPath() const
 {
     const auto it = m_strings.find(id::kCfgTidyProfilesFile);
-    return it == m_strings.end() || it->second.empty() ? defaultTidyProfilesPath() : toQ(it->second);
+    return it == m_strings.end() || it->second.empty() ? defaultTidyProfilesPath() : toQString(it->second);
 }
 
 int32_t EngineConfiguration::loadTidyProfiles(bool force) const
@@ -160,7 +160,7 @@ int32_t EngineConfiguration::loadTidyProfiles(bool force) const
     m_tidyProfiles = tools::loadTidyProfiles(path, path == defaultTidyProfilesPath(), m_tidyProfilesError);
     if (m_tidyProfiles)
         return 0;
-    logProblem(toQ(m_tidyProfilesError));
+    logProblem(toQString(m_tidyProfilesError));
     m_tidyProfiles.emplace(); // no profiles until the file is fixed and reloaded
     return id::kFail;
 }
@@ -294,11 +294,11 @@ TextAnswer EngineConfiguration::getString(int32_t stringId)
     if (stringId == id::kCfgVersionText)
         return m_data.versionText;
     if (stringId == id::kCfgFilePath)
-        return fromQ(filePath());
+        return toU16String(filePath());
     if (stringId == id::kCfgMessageIdFile)
-        return fromQ(messageIdPath());
+        return toU16String(messageIdPath());
     if (stringId == id::kCfgTidyProfilesFile)
-        return fromQ(tidyProfilesPath());
+        return toU16String(tidyProfilesPath());
     if (!findString(stringId))
         return std::nullopt;
     const auto it = m_strings.find(stringId);
@@ -326,7 +326,7 @@ int32_t EngineConfiguration::setString(int32_t stringId, TextArg text)
 int32_t EngineConfiguration::importNamedOptions(int32_t stringId, std::u16string_view path)
 {
     QString error;
-    if (importOptions(toQ(path), error) < 0) {
+    if (importOptions(toQString(path), error) < 0) {
         logProblem(error);
         return id::kFail;
     }
@@ -444,7 +444,7 @@ int32_t EngineConfiguration::loadFrom(const QString &path)
     const auto before = m_strings.find(id::kCfgFilePath);
     const std::optional<std::u16string> oldPath =
         before == m_strings.end() ? std::nullopt : std::optional<std::u16string>(before->second);
-    m_strings[id::kCfgFilePath] = fromQ(path);
+    m_strings[id::kCfgFilePath] = toU16String(path);
     if (load() == 0)
         return writeSettings();
     if (oldPath)

@@ -9,6 +9,7 @@
 #include "engine/enginejob.h"
 #include "engine/engineresult.h"
 #include "engine/handletable.h"
+#include "support/qtext.h"
 
 #include <array>
 #include <utility>
@@ -19,10 +20,7 @@ namespace {
 
 using linkcheck::LinkField;
 
-QString toQString(TextArg text)
-{
-    return text ? QString::fromUtf16(text->data(), qsizetype(text->size())) : QString();
-}
+QString toQString(TextArg text) { return text ? qx::support::toQString(*text) : QString(); }
 
 std::u16string toU16(const QString &text)
 {
@@ -47,7 +45,7 @@ linkcheck::LinkCheckOptions proxyOptions(EngineObject &cfg)
     const uint32_t mode = uint32_t(cfg.getInteger(id::kCfgProxyMode).value);
     const auto text = [&](int32_t textId) {
         const TextAnswer t = cfg.getString(textId);
-        return t ? QString::fromUtf16(t->data(), qsizetype(t->size())).trimmed() : QString();
+        return t ? qx::support::toQString(*t).trimmed() : QString();
     };
     if (mode & id::kProxySystem) {
         o.systemProxy = true;

@@ -18,7 +18,7 @@ void appendToEngineLog(const std::u16string &path, const QString &line)
         return;
     static std::mutex mutex; // lines of two threads never interleave
     std::lock_guard lock(mutex);
-    QFile log(toQ(path));
+    QFile log(toQString(path));
     const bool existed = log.exists();
     if (!log.open(QIODevice::Append | QIODevice::Text))
         return;

@@ -24,8 +24,8 @@ public:
         qx::platform::Registry reg;
         if (!reg.openKeyReadOnly(QLatin1String(kKey)))
             return std::nullopt;
-        const auto v = reg.readString(toQ(name));
-        return v ? std::optional<std::u16string>(fromQ(*v)) : std::nullopt;
+        const auto v = reg.readString(toQString(name));
+        return v ? std::optional<std::u16string>(toU16String(*v)) : std::nullopt;
     }
 
     std::optional<int64_t> readNumber(const std::u16string &name) override
@@ -34,14 +34,14 @@ public:
         qx::platform::Registry reg;
         if (!reg.openKeyReadOnly(QLatin1String(kKey)))
             return std::nullopt;
-        const auto v = reg.readDword(toQ(name));
+        const auto v = reg.readDword(toQString(name));
         return v ? std::optional<int64_t>(int64_t(*v)) : std::nullopt;
     }
 
     bool writeText(const std::u16string &name, const std::u16string &value) override
     {
         std::lock_guard lock(m_mutex);
-        return writer() && m_writer->writeString(toQ(name), toQ(value));
+        return writer() && m_writer->writeString(toQString(name), toQString(value));
     }
 
     bool writeNumber(const std::u16string &name, int64_t value) override
@@ -49,7 +49,7 @@ public:
         std::lock_guard lock(m_mutex);
         if (value < 0 || value > int64_t(UINT32_MAX))
             return false;
-        return writer() && m_writer->writeDword(toQ(name), uint32_t(value));
+        return writer() && m_writer->writeDword(toQString(name), uint32_t(value));
     }
 
     bool flush() override

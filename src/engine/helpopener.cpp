@@ -18,7 +18,7 @@ constexpr const char *kFlagTopic = "message_flags.htm";
 
 int32_t openUrlOrFile(std::u16string_view text)
 {
-    const QString s = toQ(trimAscii(text));
+    const QString s = toQString(trimAscii(text));
     if (s.isEmpty())
         return id::kBadArgument;
     // A local absolute path (POSIX or with a drive letter) becomes a file URL.
@@ -34,7 +34,7 @@ int32_t openUrlOrFile(std::u16string_view text)
 
 int32_t openHelpTopic(std::u16string_view topic)
 {
-    const QString t = toQ(trimAscii(topic));
+    const QString t = toQString(trimAscii(topic));
     const qsizetype hash = t.indexOf(QLatin1Char('#'));
     const QString file = hash < 0 ? t : t.left(hash);
     if (!qx::platform::isSafeHelpTopicName(file))
@@ -46,12 +46,12 @@ int32_t openHelpTopic(std::u16string_view topic)
 
 int32_t openFlagHelp(std::u16string_view flagNumber)
 {
-    const QString n = toQ(trimAscii(flagNumber));
+    const QString n = toQString(trimAscii(flagNumber));
     bool ok = false;
     const uint value = n.toUInt(&ok);
     if (!ok)
         return id::kBadArgument;
-    return openHelpTopic(fromQ(QLatin1String(kFlagTopic) + QLatin1String("#flag") + QString::number(value)));
+    return openHelpTopic(toU16String(QLatin1String(kFlagTopic) + QLatin1String("#flag") + QString::number(value)));
 }
 
 } // namespace qx::engine

@@ -69,7 +69,7 @@ QString whatRan(int32_t kind, bool &isTool)
             return QString::fromLatin1(k.text);
     if (const auto tool = ProgramState::instance().getStringByNumber(id::kToolName, kind)) {
         isTool = true;
-        return toQ(*tool);
+        return toQString(*tool);
     }
     return QStringLiteral("Job kind %1").arg(kind);
 }
@@ -110,10 +110,10 @@ void logJobRun(int32_t configuration, int32_t job, int32_t answer)
         std::lock_guard lock(object->mutex());
         auto &j = static_cast<EngineJob &>(*object);
         input = j.input();
-        failure = toQ(j.getString(id::kJobFailureText).value_or(std::u16string()));
+        failure = toQString(j.getString(id::kJobFailureText).value_or(std::u16string()));
     }
-    const QString name = !input.name.empty() ? toQ(input.name)
-                         : !input.url.empty() ? toQ(input.url)
+    const QString name = !input.name.empty() ? toQString(input.name)
+                         : !input.url.empty() ? toQString(input.url)
                                               : QString::fromLatin1(kNoName);
     bool isTool = false;
     const QString what = whatRan(input.kind, isTool);

@@ -127,7 +127,7 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
             return failJob(job, input.name.empty() ? id::kBadArgument : id::kFail, std::move(error));
         if (!doc->refusedCharset.empty())
             encodingNote = unplacedMessage(OwnMessage::EncodingNotAllowed,
-                {doc->refusedCharset, fromQ(QString::fromLatin1(converterOfCodePage(doc->codePage)))});
+                {doc->refusedCharset, toU16String(QString::fromLatin1(converterOfCodePage(doc->codePage)))});
         input.text = std::move(doc->text);
         std::lock_guard lock(job.mutex());
         job.setSourceText(input.text);
@@ -138,7 +138,7 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
         checked = checkDocument(input.text, checkOptions(row, input, settings, job.stopFlag()));
     } catch (const std::exception &e) {
         checked.failed = true;
-        checked.failureText = u"The check stopped: " + fromQ(QString::fromLocal8Bit(e.what()));
+        checked.failureText = u"The check stopped: " + toU16String(QString::fromLocal8Bit(e.what()));
     }
     job.stopFlag() = false; // a stop asked for this run does not reach the next one
     if (checked.failed)
@@ -179,7 +179,7 @@ int32_t addResult(ResultInput input)
 
 QString jobFilePath(const JobInput &input)
 {
-    const QString path = toQ(input.name);
+    const QString path = toQString(input.name);
     if (path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         return QUrl(path).toLocalFile();
     return path;

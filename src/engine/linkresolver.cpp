@@ -5,17 +5,15 @@
 
 #include "engine/textutil.h"
 
+#include "support/asciitext.h"
+
 #include <QUrl>
 
 namespace qx::engine {
 
 namespace {
 
-bool isDrivePath(const QString &s)
-{
-    return s.size() >= 3 && s[0].isLetter() && s[0].unicode() < 128 && s[1] == QLatin1Char(':')
-        && (s[2] == QLatin1Char('\\') || s[2] == QLatin1Char('/'));
-}
+bool isDrivePath(const QString &s) { return qx::support::isDrivePath(u16View(s)); }
 
 bool hasScheme(const QString &s)
 {
@@ -54,10 +52,10 @@ QUrl toBaseUrl(const QString &base)
 
 std::optional<std::u16string> baseUrl(std::u16string_view base)
 {
-    const QUrl url = toBaseUrl(toQ(trimAscii(base)));
+    const QUrl url = toBaseUrl(toQString(trimAscii(base)));
     if (url.isEmpty())
         return std::nullopt;
-    return fromQ(url.toString(QUrl::FullyEncoded));
+    return toU16String(url.toString(QUrl::FullyEncoded));
 }
 
 std::u16string baseProblem(std::u16string_view base)
@@ -65,29 +63,29 @@ std::u16string baseProblem(std::u16string_view base)
     const std::u16string_view b = trimAscii(base);
     if (b.empty())
         return u"No base URL or path is known, so relative links cannot be resolved.";
-    if (toBaseUrl(toQ(b)).isEmpty())
+    if (toBaseUrl(toQString(b)).isEmpty())
         return u"The base \"" + std::u16string(b) + u"\" is neither an absolute URL nor an absolute path.";
     return {};
 }
 
 std::optional<std::u16string> resolveLink(std::u16string_view base, std::u16string_view link)
 {
-    const QString l = toQ(trimAscii(link));
+    const QString l = toQString(trimAscii(link));
     if (hasScheme(l)) {
         const QUrl url(l, QUrl::TolerantMode);
         if (!url.isValid())
             return std::nullopt;
-        return fromQ(url.toString(QUrl::FullyEncoded));
+        return toU16String(url.toString(QUrl::FullyEncoded));
     }
     if (isDrivePath(l))
-        return baseUrl(fromQ(l));
-    const QUrl b = toBaseUrl(toQ(trimAscii(base)));
+        return baseUrl(toU16String(l));
+    const QUrl b = toBaseUrl(toQString(trimAscii(base)));
     if (b.isEmpty())
         return std::nullopt;
     if (l.isEmpty()) {
         QUrl self = b; // an empty reference is the document itself
         self.setFragment(QString());
-        return fromQ(self.toString(QUrl::FullyEncoded));
+        return toU16String(self.toString(QUrl::FullyEncoded));
     }
     QString ref = l;
     if (b.isLocalFile() || b.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0)
@@ -98,7 +96,7 @@ std::optional<std::u16string> resolveLink(std::u16string_view base, std::u16stri
     const QUrl resolved = b.resolved(r);
     if (!resolved.isValid())
         return std::nullopt;
-    return fromQ(resolved.toString(QUrl::FullyEncoded));
+    return toU16String(resolved.toString(QUrl::FullyEncoded));
 }
 
 } // namespace qx::engine

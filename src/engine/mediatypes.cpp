@@ -5,6 +5,7 @@
 
 #include "engine_ids.h"
 #include "engine/linkcheck/mediatypes.h"
+#include "support/qtext.h"
 
 #include <QString>
 #include <array>
@@ -34,7 +35,7 @@ std::optional<int32_t> testMediaType(int32_t id, std::u16string_view mediaType)
 {
     for (const auto &[kindId, kind] : kKinds)
         if (kindId == id)
-            return linkcheck::isMediaKind(kind, QString::fromUtf16(mediaType.data(), qsizetype(mediaType.size()))) ? 1 : 0;
+            return linkcheck::isMediaKind(kind, qx::support::toQString(mediaType)) ? 1 : 0;
     return std::nullopt;
 }
 

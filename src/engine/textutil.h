@@ -1,7 +1,8 @@
 /*
- * Small text helpers of the engine: UTF-16 <-> QString, numbers in the "C"
- * locale. ASCII case folding and trimming are the checking core's
- * (equalsNoCase, lowerAscii, trimAscii).
+ * Small text helpers of the engine: numbers in the "C" locale, and the
+ * shared ones it uses everywhere: UTF-16 <-> QString (support/qtext.h),
+ * ASCII case folding and trimming (support/asciitext.h, through the
+ * checking core's markupscanner.h).
  */
 #pragma once
 
@@ -9,7 +10,7 @@
 
 #include "engine/check/markupscanner.h"
 
-#include <QString>
+#include "support/qtext.h"
 
 #include <cstdint>
 #include <string>
@@ -17,11 +18,9 @@
 
 namespace qx::engine {
 
-inline QString toQ(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
-inline std::u16string fromQ(const QString &s)
-{
-    return std::u16string(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size()));
-}
+using qx::support::toQString;
+using qx::support::toU16String;
+using qx::support::u16View;
 
 /// Decimal text of a number.
 std::u16string numberText(int64_t n);

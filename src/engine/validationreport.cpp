@@ -29,7 +29,7 @@ constexpr mode_t kReportMode = 0600;
 
 QString kindName(MessageKind kind)
 {
-    return toQ(ProgramState::instance().getStringByNumber(id::kMessageTypeName, int32_t(kind)).value_or(u"Message"));
+    return toQString(ProgramState::instance().getStringByNumber(id::kMessageTypeName, int32_t(kind)).value_or(u"Message"));
 }
 
 } // namespace
@@ -45,7 +45,7 @@ QString validationReportText(const JobInput &input, const CheckResult &result)
     for (const CheckMessage &m : result.messages)
         ++counts[size_t(m.kind) % counts.size()];
     QString text = QStringLiteral("Validation report for %1\n%2\n\n%3 errors, %4 warnings, %5 messages, %6 comments\n\n")
-                       .arg(toQ(input.name), QDateTime::currentDateTime().toString(Qt::ISODate))
+                       .arg(toQString(input.name), QDateTime::currentDateTime().toString(Qt::ISODate))
                        .arg(counts[size_t(MessageKind::Error)])
                        .arg(counts[size_t(MessageKind::Warning)])
                        .arg(counts[size_t(MessageKind::Message)])
@@ -53,7 +53,7 @@ QString validationReportText(const JobInput &input, const CheckResult &result)
     for (const CheckMessage &m : result.messages) {
         if (m.line > 0)
             text += QStringLiteral("Line %1, character %2: ").arg(m.line).arg(m.character);
-        text += kindName(m.kind) + QLatin1String(": ") + toQ(m.text) + QLatin1Char('\n');
+        text += kindName(m.kind) + QLatin1String(": ") + toQString(m.text) + QLatin1Char('\n');
     }
     return text;
 }
@@ -63,11 +63,11 @@ QString writeAndOpenValidationReport(const JobInput &input, const CheckResult &r
     const QString folder = qx::platform::appDataFolder() + QLatin1String(kReportFolder);
     if (!QDir().mkpath(folder))
         return {};
-    const QString name = QFileInfo(toQ(input.name)).fileName();
+    const QString name = QFileInfo(toQString(input.name)).fileName();
     const QString path = folder + (name.isEmpty() ? QStringLiteral("document") : name) + QLatin1String(kReportSuffix);
     if (!qx::platform::writeFileAtomically(path, validationReportText(input, result).toUtf8(), kReportMode))
         return {};
-    openUrlOrFile(fromQ(path));
+    openUrlOrFile(toU16String(path));
     return path;
 }
 

@@ -85,13 +85,13 @@ bool VeoFile::parse(const QByteArray &bytes, QString &error)
             error = lineError(m_path, lineNumber, QStringLiteral("expected name=value, found \"%1\".").arg(line));
             return false;
         }
-        const std::u16string key = fromQ(name);
+        const std::u16string key = toU16String(name);
         if (find(key)) {
             error = lineError(m_path, lineNumber, QStringLiteral("\"%1\" is given more than once.").arg(name));
             return false;
         }
         m_index[lowerAscii(key)] = m_entries.size();
-        m_entries.push_back({key, fromQ(line.mid(eq + 1).trimmed()), lineNumber});
+        m_entries.push_back({key, toU16String(line.mid(eq + 1).trimmed()), lineNumber});
     }
     return true;
 }
@@ -101,10 +101,10 @@ bool VeoFile::save(const QString &path, QString &error) const
     QByteArray bytes = QString::fromLatin1(kHeader).arg(QStringLiteral("17.0400")).toUtf8();
     for (const Entry &e : m_entries) {
         if (e.value.find_first_of(u"\r\n") != std::u16string::npos) {
-            error = QStringLiteral("The value of \"%1\" holds a line break and cannot be written.").arg(toQ(e.name));
+            error = QStringLiteral("The value of \"%1\" holds a line break and cannot be written.").arg(toQString(e.name));
             return false;
         }
-        bytes += (toQ(e.name) + QLatin1Char('=') + toQ(e.value)).toUtf8() + '\n';
+        bytes += (toQString(e.name) + QLatin1Char('=') + toQString(e.value)).toUtf8() + '\n';
     }
     QString why;
     if (!qx::platform::writeFileAtomically(path, bytes, 0600, &why)) {
@@ -129,7 +129,7 @@ std::optional<int64_t> VeoFile::readNumber(const std::u16string &name)
     if (!e)
         return std::nullopt;
     e->used = true;
-    const auto v = parseNumber(toQ(e->value));
+    const auto v = parseNumber(toQString(e->value));
     e->badNumber = !v;
     return v;
 }
@@ -156,10 +156,10 @@ QString VeoFile::problems() const
 {
     for (const Entry &e : m_entries) {
         if (!e.used)
-            return lineError(m_path, e.line, QStringLiteral("\"%1\" is not an option of this engine.").arg(toQ(e.name)));
+            return lineError(m_path, e.line, QStringLiteral("\"%1\" is not an option of this engine.").arg(toQString(e.name)));
         if (e.badNumber)
             return lineError(m_path, e.line,
-                             QStringLiteral("the value of \"%1\" is not a number: \"%2\".").arg(toQ(e.name), toQ(e.value)));
+                             QStringLiteral("the value of \"%1\" is not a number: \"%2\".").arg(toQString(e.name), toQString(e.value)));
     }
     return {};
 }

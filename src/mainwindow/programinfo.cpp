@@ -7,6 +7,7 @@
 #include "core/windowplacement.h"
 #include "engine_ids.h"
 #include "support/datetimetexts.h"
+#include "support/qtext.h"
 
 #include <QNetworkInformation>
 #include <QSslSocket>
@@ -67,7 +68,6 @@ QString osVersionText()
     return numbers.join(u'.');
 }
 
-QString engineText(const char16_t *text) { return text ? QString::fromUtf16(text) : QString(); }
 
 } // namespace
 
@@ -118,11 +118,11 @@ ProgramInfoValues collectProgramInformation()
     ProgramInfoValues v;
     v.platform = QString::fromUtf16(platformName());
     if (pyx.PYXGetString3W)
-        v.engineVersion = engineText(pyx.PYXGetString3W(id::kVersionText));
+        v.engineVersion = qx::support::toQString(pyx.PYXGetString3W(id::kVersionText));
     if (prg && prg->vol && pyx.PYXGetStringW) {
         const int32_t configuration = currentEngineConfiguration();
         if (configuration >= 0)
-            v.configurationVersion = engineText(pyx.PYXGetStringW(configuration, id::kCfgVersionText));
+            v.configurationVersion = qx::support::toQString(pyx.PYXGetStringW(configuration, id::kCfgVersionText));
     }
     StrStoreW text;
     v.date = getDateText(&text, nullptr)->toQString();

@@ -5,6 +5,7 @@
  */
 #include "support/filestorew.h"
 
+#include "support/asciitext.h"
 #include "support/codepages.h"
 #include "support/jyxunicode.h"
 
@@ -18,20 +19,9 @@ namespace {
 constexpr size_t kUtf16SampleUnits = 256;
 constexpr size_t kMetaCharsetMaxChars = 32;
 
-bool isAsciiBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+using qx::support::ascii::startsWithNoCase;
 
-char lowerAscii(char c) noexcept { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) noexcept
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (lowerAscii(text[i]) != lowerAscii(prefix[i]))
-            return false;
-    }
-    return true;
-}
+bool isAsciiBlank(char c) noexcept { return qx::support::isAsciiWhiteSpace(char16_t(uint8_t(c))); }
 
 // Index of pattern (lower case) in text at or after from, ASCII letters
 // compared without regard to case; npos when none.

@@ -4,6 +4,7 @@
 #include "support/proxysettings.h"
 
 #include "platform/systemproxy.h"
+#include "support/asciitext.h"
 #include "support/engineconfigreader.h"
 #include "support/jyxurl.h"
 #include "support/textcompare.h"
@@ -17,11 +18,7 @@ constexpr const char16_t *kUserAgentLongText = u"PYX Quillox Professional";
 constexpr const char16_t *kFormContentType = u"application/x-www-form-urlencoded";
 
 using qx::support::equalsNoCase;
-
-bool startsWithNoCase(std::u16string_view text, std::u16string_view prefix) noexcept
-{
-    return qx::support::startsWith(text, prefix, true);
-}
+using qx::support::ascii::startsWithNoCase;
 
 std::u16string_view trimmed(std::u16string_view text) noexcept
 {

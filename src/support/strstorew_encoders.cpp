@@ -10,6 +10,7 @@
  */
 #include "support/encoders.h"
 
+#include "support/asciitext.h"
 #include "support/charclass.h"
 #include "support/charrefs.h"
 #include "support/codepages.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 using qx::support::isAsciiLetter;
+using qx::support::isDrivePath;
 using qx::support::isCWhiteSpace;
 using qx::support::isDecimalDigit;
 
@@ -236,11 +238,6 @@ void appendUtf8(std::string &out, std::u16string_view v, size_t &i)
 
 constexpr char16_t kFileUrlPrefix[] = u"file:///";
 constexpr char16_t kPosixFileUrlPrefix[] = u"file://";
-
-bool isDrivePath(std::u16string_view t)
-{
-    return t.size() >= 3 && isAsciiLetter(t[0]) && t[1] == u':' && t[2] == u'\\';
-}
 
 bool isPosixAbsolutePath(std::u16string_view t) { return !t.empty() && t[0] == u'/'; }
 

@@ -246,7 +246,7 @@ void CssChecker::run()
     size_t i = begin_;
     while (i < end_) {
         const char16_t c = text_[i];
-        if (isAsciiSpace(c)) {
+        if (isAsciiWhiteSpace(c)) {
             ++i;
         } else if (c == u'/' && i + 1 < end_ && text_[i + 1] == u'*') {
             const size_t close = text_.find(u"*/", i + 2);
@@ -290,7 +290,7 @@ void CssChecker::run()
             if (nameEnd - i == 3 && nameEnd < end_ && text_[nameEnd] == u'(' &&
                 equalsNoCase(text_.substr(i, 3), u"url")) {
                 size_t j = nameEnd + 1;
-                while (j < end_ && isAsciiSpace(text_[j]))
+                while (j < end_ && isAsciiWhiteSpace(text_[j]))
                     ++j;
                 if (j < end_ && text_[j] != u'"' && text_[j] != u'\'') {
                     i = skipUrl(nameEnd + 1);

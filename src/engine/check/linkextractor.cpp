@@ -69,11 +69,6 @@ constexpr std::u16string_view kTypedElements[] = {u"a", u"link", u"script", u"so
 constexpr std::u16string_view kLocalFound = u"Anchor found";
 constexpr std::u16string_view kLocalMissing = u"Anchor not found";
 
-bool startsWithNoCase(std::u16string_view text, std::u16string_view prefix)
-{
-    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool containsNoCase(std::u16string_view text, std::u16string_view part)
 {
     if (part.size() > text.size())
@@ -210,10 +205,10 @@ void Extractor::take(const ScannedTag &tag, const LinkAttribute &row)
     }
     case LinkRule::Srcset:
         for (size_t i = 0; i < url.size();) {
-            while (i < url.size() && (isAsciiSpace(url[i]) || url[i] == u','))
+            while (i < url.size() && (isAsciiWhiteSpace(url[i]) || url[i] == u','))
                 ++i;
             size_t end = i;
-            while (end < url.size() && !isAsciiSpace(url[end]))
+            while (end < url.size() && !isAsciiWhiteSpace(url[end]))
                 ++end;
             if (end > i) {
                 std::u16string_view candidate = url.substr(i, end - i);
@@ -231,14 +226,14 @@ void Extractor::take(const ScannedTag &tag, const LinkAttribute &row)
         for (size_t i = 0; i + 4 <= url.size(); ++i) {
             if (equalsNoCase(url.substr(i, 3), u"url")) {
                 size_t j = i + 3;
-                while (j < url.size() && isAsciiSpace(url[j]))
+                while (j < url.size() && isAsciiWhiteSpace(url[j]))
                     ++j;
                 if (j < url.size() && url[j] == u'=') {
                     ++j;
-                    while (j < url.size() && (isAsciiSpace(url[j]) || url[j] == u'\'' || url[j] == u'"'))
+                    while (j < url.size() && (isAsciiWhiteSpace(url[j]) || url[j] == u'\'' || url[j] == u'"'))
                         ++j;
                     size_t end = url.size();
-                    while (end > j && (isAsciiSpace(url[end - 1]) || url[end - 1] == u'\'' || url[end - 1] == u'"'))
+                    while (end > j && (isAsciiWhiteSpace(url[end - 1]) || url[end - 1] == u'\'' || url[end - 1] == u'"'))
                         --end;
                     if (end > j)
                         add(tag, row, url.substr(j, end - j), at + j, 0);

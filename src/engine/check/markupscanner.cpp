@@ -20,21 +20,11 @@ constexpr std::array<std::u16string_view, 33> kFlatElements{u"area", u"base", u"
     u"wbr", u"p", u"li", u"dt", u"dd", u"tr", u"td", u"th", u"option", u"optgroup", u"thead", u"tbody", u"tfoot",
     u"colgroup", u"rt"};
 
-bool isAsciiAlpha(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-char16_t lowerChar(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-}
-
 template <size_t N> bool inList(const std::array<std::u16string_view, N> &list, std::u16string_view name)
 {
     if (name.empty())
         return false;
-    const char16_t first = lowerChar(name[0]);
+    const char16_t first = lowerAscii(name[0]);
     return std::any_of(list.begin(), list.end(), [&](std::u16string_view item) {
         return item.size() == name.size() && item[0] == first && equalsNoCase(item, name);
     });
@@ -133,8 +123,8 @@ size_t decodeReferenceAt(std::u16string_view text, size_t at, std::u16string &ou
             uint32_t d;
             if (c >= u'0' && c <= u'9')
                 d = c - u'0';
-            else if (hex && lowerChar(c) >= u'a' && lowerChar(c) <= u'f')
-                d = lowerChar(c) - u'a' + 10;
+            else if (hex && lowerAscii(c) >= u'a' && lowerAscii(c) <= u'f')
+                d = lowerAscii(c) - u'a' + 10;
             else
                 break;
             value = std::min<uint32_t>(value * (hex ? 16 : 10) + d, 0x110000);
@@ -147,7 +137,7 @@ size_t decodeReferenceAt(std::u16string_view text, size_t at, std::u16string &ou
         return i - at;
     }
     size_t end = i;
-    while (end < text.size() && end - i < 10 && (isAsciiAlpha(text[end]) || (text[end] >= u'0' && text[end] <= u'9')))
+    while (end < text.size() && end - i < 10 && (qx::support::isAsciiLetter(text[end]) || (text[end] >= u'0' && text[end] <= u'9')))
         ++end;
     if (end >= text.size() || text[end] != u';')
         return 0;
@@ -162,34 +152,6 @@ size_t decodeReferenceAt(std::u16string_view text, size_t at, std::u16string &ou
 }
 
 } // namespace
-
-bool equalsNoCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerChar(a[i]) != lowerChar(b[i]))
-            return false;
-    return true;
-}
-
-std::u16string lowerAscii(std::u16string_view text)
-{
-    std::u16string out(text);
-    for (auto &c : out)
-        c = lowerChar(c);
-    return out;
-}
-
-std::u16string_view trimAscii(std::u16string_view text)
-{
-    size_t b = 0, e = text.size();
-    while (b < e && isAsciiSpace(text[b]))
-        ++b;
-    while (e > b && isAsciiSpace(text[e - 1]))
-        --e;
-    return text.substr(b, e - b);
-}
 
 std::u16string decodeReferences(std::u16string_view text, std::vector<uint32_t> *sources)
 {
@@ -217,7 +179,7 @@ std::u16string collapseSpace(std::u16string_view text)
     out.reserve(text.size());
     bool space = false;
     for (char16_t c : text) {
-        if (isAsciiSpace(c) || c == 0xA0) {
+        if (isAsciiWhiteSpace(c) || c == 0xA0) {
             space = !out.empty();
             continue;
         }
@@ -305,7 +267,7 @@ MarkupScan::MarkupScan(std::u16string_view text)
             const size_t close = text.find(u'>', lt + 2);
             i = close == std::u16string_view::npos ? n : close + 1;
         } else if (c == u'/') {
-            if (lt + 2 < n && isAsciiAlpha(text[lt + 2])) {
+            if (lt + 2 < n && qx::support::isAsciiLetter(text[lt + 2])) {
                 i = scanEndTag(lt);
                 if (!inList(kFlatElements, name(tags_.back())))
                     open.close(name(tags_.back()));
@@ -313,7 +275,7 @@ MarkupScan::MarkupScan(std::u16string_view text)
                 const size_t close = text.find(u'>', lt + 2);
                 i = close == std::u16string_view::npos ? n : close + 1;
             }
-        } else if (isAsciiAlpha(c)) {
+        } else if (qx::support::isAsciiLetter(c)) {
             i = scanTag(lt);
             const size_t index = tags_.size() - 1;
             const ScannedTag &tag = tags_.back();
@@ -342,7 +304,7 @@ size_t MarkupScan::scanEndTag(size_t at)
     tag.isEnd = true;
     size_t i = at + 2;
     tag.nameBegin = static_cast<uint32_t>(i);
-    while (i < text_.size() && !isAsciiSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>')
+    while (i < text_.size() && !isAsciiWhiteSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>')
         ++i;
     tag.nameEnd = static_cast<uint32_t>(i);
     const size_t close = text_.find(u'>', i);
@@ -360,12 +322,12 @@ size_t MarkupScan::scanTag(size_t at)
     const size_t n = text_.size();
     size_t i = at + 1;
     tag.nameBegin = static_cast<uint32_t>(i);
-    while (i < n && !isAsciiSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>')
+    while (i < n && !isAsciiWhiteSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>')
         ++i;
     tag.nameEnd = static_cast<uint32_t>(i);
     tag.firstAttribute = static_cast<uint32_t>(attributes_.size());
     while (i < n) {
-        while (i < n && (isAsciiSpace(text_[i]) || text_[i] == u'/')) {
+        while (i < n && (isAsciiWhiteSpace(text_[i]) || text_[i] == u'/')) {
             tag.selfClosing = text_[i] == u'/';
             ++i;
         }
@@ -379,15 +341,15 @@ size_t MarkupScan::scanTag(size_t at)
         ScannedAttribute attribute;
         attribute.nameBegin = static_cast<uint32_t>(i);
         ++i; // a name may start with '='
-        while (i < n && !isAsciiSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>' && text_[i] != u'=')
+        while (i < n && !isAsciiWhiteSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>' && text_[i] != u'=')
             ++i;
         attribute.nameEnd = static_cast<uint32_t>(i);
         size_t j = i;
-        while (j < n && isAsciiSpace(text_[j]))
+        while (j < n && isAsciiWhiteSpace(text_[j]))
             ++j;
         if (j < n && text_[j] == u'=') {
             ++j;
-            while (j < n && isAsciiSpace(text_[j]))
+            while (j < n && isAsciiWhiteSpace(text_[j]))
                 ++j;
             attribute.hasValue = true;
             if (j < n && (text_[j] == u'"' || text_[j] == u'\'')) {
@@ -397,7 +359,7 @@ size_t MarkupScan::scanTag(size_t at)
                 i = close == std::u16string_view::npos ? n : close + 1;
             } else {
                 attribute.valueBegin = static_cast<uint32_t>(j);
-                while (j < n && !isAsciiSpace(text_[j]) && text_[j] != u'>')
+                while (j < n && !isAsciiWhiteSpace(text_[j]) && text_[j] != u'>')
                     ++j;
                 attribute.valueEnd = static_cast<uint32_t>(j);
                 i = j;
@@ -427,7 +389,7 @@ size_t MarkupScan::skipRawText(size_t index)
             break;
         const size_t after = lt + 2 + tagName.size();
         if (after <= n && equalsNoCase(text_.substr(lt + 2, tagName.size()), tagName) &&
-            (after == n || isAsciiSpace(text_[after]) || text_[after] == u'/' || text_[after] == u'>')) {
+            (after == n || isAsciiWhiteSpace(text_[after]) || text_[after] == u'/' || text_[after] == u'>')) {
             tag.rawTextEnd = static_cast<uint32_t>(lt);
             return scanEndTag(lt); // invalidates tag
         }

@@ -9,6 +9,8 @@
 
 #include "engine/engineprivate.h"
 
+#include "support/asciitext.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,17 +76,12 @@ private:
     size_t startTags_ = 0;
 };
 
-/// ASCII case-insensitive equality.
-bool equalsNoCase(std::u16string_view a, std::u16string_view b);
-/// ASCII lower case copy.
-std::u16string lowerAscii(std::u16string_view text);
-/// ASCII white space (tab, LF, FF, CR, space).
-inline bool isAsciiSpace(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
-/// Trims ASCII white space.
-std::u16string_view trimAscii(std::u16string_view text);
+// The names of markup fold ASCII letters only (support/asciitext.h).
+using qx::support::ascii::equalsNoCase;
+using qx::support::ascii::lowerAscii;
+using qx::support::ascii::startsWithNoCase;
+using qx::support::ascii::trimAscii;
+using qx::support::isAsciiWhiteSpace;
 /// Decodes character references (numeric, and the common named ones);
 /// sources, when given, receives each decoded unit's offset in text.
 std::u16string decodeReferences(std::u16string_view text, std::vector<uint32_t> *sources = nullptr);

@@ -109,7 +109,7 @@ void SpellCheck::checkRange(size_t begin, size_t end)
 {
     size_t i = begin;
     while (i < end) {
-        while (i < end && (isAsciiSpace(text_[i]) || text_[i] == 0xA0))
+        while (i < end && (isAsciiWhiteSpace(text_[i]) || text_[i] == 0xA0))
             ++i;
         if (i >= end)
             break;
@@ -122,7 +122,7 @@ void SpellCheck::checkRange(size_t begin, size_t end)
             }
         }
         size_t chunkEnd = i;
-        while (chunkEnd < end && !isAsciiSpace(text_[chunkEnd]) && text_[chunkEnd] != 0xA0 && text_[chunkEnd] != u'<')
+        while (chunkEnd < end && !isAsciiWhiteSpace(text_[chunkEnd]) && text_[chunkEnd] != 0xA0 && text_[chunkEnd] != u'<')
             ++chunkEnd;
         if (chunkEnd == i)
             ++chunkEnd;

@@ -101,7 +101,7 @@ QWidget *ConfigurationEditorDialog::buildFlagsPage()
     for (uint32_t bit = 1; bit != 0; bit <<= 1) {
         if (!(kKnownMessageFlags & bit))
             continue;
-        auto *box = new QCheckBox(toQ(describeMessageFlag(bit)), page);
+        auto *box = new QCheckBox(toQString(describeMessageFlag(bit)), page);
         box->setObjectName(QStringLiteral("flag%1_%2").arg(id::kFlagsMessages).arg(bit, 0, 16));
         box->setChecked(word & bit);
         layout->addWidget(box);
@@ -115,7 +115,7 @@ void ConfigurationEditorDialog::appendModeRow(const ValidationMode &mode)
 {
     const int row = m_modes->rowCount();
     m_modes->insertRow(row);
-    m_modes->setItem(row, 0, new QTableWidgetItem(toQ(mode.name)));
+    m_modes->setItem(row, 0, new QTableWidgetItem(toQString(mode.name)));
     for (size_t c = 0; c < kKindColumns.size(); ++c) {
         auto *item = new QTableWidgetItem;
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -126,7 +126,7 @@ void ConfigurationEditorDialog::appendModeRow(const ValidationMode &mode)
 
 void ConfigurationEditorDialog::addModeRow()
 {
-    ValidationMode mode{fromQ(QString::fromLatin1(kNewModeName)), 0};
+    ValidationMode mode{toU16String(QString::fromLatin1(kNewModeName)), 0};
     for (const KindColumn &k : kKindColumns)
         mode.reportKinds |= reportBit(k.kind);
     appendModeRow(mode);
@@ -144,14 +144,14 @@ std::optional<std::vector<ValidationMode>> ConfigurationEditorDialog::modes(QStr
     std::vector<ValidationMode> out;
     for (int row = 0; row < m_modes->rowCount(); ++row) {
         ValidationMode mode;
-        mode.name = fromQ(m_modes->item(row, 0)->text().trimmed());
+        mode.name = toU16String(m_modes->item(row, 0)->text().trimmed());
         if (mode.name.empty()) {
             error = QStringLiteral("Every validation mode needs a name.");
             return std::nullopt;
         }
         for (const ValidationMode &seen : out)
             if (equalsNoCase(seen.name, mode.name)) {
-                error = QStringLiteral("The validation mode name \"%1\" is used more than once.").arg(toQ(mode.name));
+                error = QStringLiteral("The validation mode name \"%1\" is used more than once.").arg(toQString(mode.name));
                 return std::nullopt;
             }
         for (size_t c = 0; c < kKindColumns.size(); ++c)

@@ -42,7 +42,7 @@ constexpr int32_t kOfferUpdateCheck = 0x1;
 
 QString programText(int32_t stringId)
 {
-    return toQ(ProgramState::instance().getString(stringId).value_or(std::u16string()));
+    return toQString(ProgramState::instance().getString(stringId).value_or(std::u16string()));
 }
 
 QString aboutText()

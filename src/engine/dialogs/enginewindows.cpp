@@ -97,7 +97,7 @@ int32_t loadConfigurationAsk(intptr_t owner, int32_t configuration)
     QString current;
     {
         std::lock_guard lock(cfg->mutex());
-        current = toQ(cfg->getString(id::kCfgFilePath).value_or(std::u16string()));
+        current = toQString(cfg->getString(id::kCfgFilePath).value_or(std::u16string()));
     }
     QWidget *parent = ownerWidget(owner);
     const QString path = QFileDialog::getOpenFileName(parent, QString::fromLatin1(kLoadTitle), current,

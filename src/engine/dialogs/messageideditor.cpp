@@ -110,7 +110,7 @@ void MessageIdEditor::setData(const MessageIdData &data)
     }
     m_texts->clear();
     for (const std::u16string &text : data.disabledTexts) {
-        auto *item = new QListWidgetItem(toQ(text), m_texts);
+        auto *item = new QListWidgetItem(toQString(text), m_texts);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
 }
@@ -132,7 +132,7 @@ MessageIdData MessageIdEditor::data() const
     for (int row = 0; row < m_texts->count(); ++row) {
         const QString text = m_texts->item(row)->text().trimmed();
         if (!text.isEmpty())
-            out.disabledTexts.insert(lowerAscii(fromQ(text)));
+            out.disabledTexts.insert(lowerAscii(toU16String(text)));
     }
     return out;
 }

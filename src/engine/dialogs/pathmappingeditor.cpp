@@ -60,7 +60,7 @@ void PathMappingEditor::setMappings(const std::vector<tools::PathMapping> &mappi
 {
     m_table->setRowCount(0);
     for (const tools::PathMapping &m : mappings)
-        appendRow(toQ(m.folder), toQ(m.url));
+        appendRow(toQString(m.folder), toQString(m.url));
 }
 
 int PathMappingEditor::appendRow(const QString &folder, const QString &url)
@@ -82,7 +82,7 @@ QString PathMappingEditor::mappings(std::vector<tools::PathMapping> &out) const
             continue;
         if (folder.isEmpty() || url.isEmpty())
             return QStringLiteral("Path mapping %1 needs both a local folder and a URL.").arg(row + 1);
-        tools::PathMapping mapping{fromQ(folder), fromQ(url)};
+        tools::PathMapping mapping{toU16String(folder), toU16String(url)};
         if (!tools::fitsPathMappingsText(mapping.folder) || !tools::fitsPathMappingsText(mapping.url))
             return QStringLiteral("Path mapping %1 cannot hold a tab or a line break.").arg(row + 1);
         out.push_back(std::move(mapping));

@@ -43,10 +43,10 @@ void applyDictionaries(PyxSpellingCallback spelling, const QStringList &before, 
     } else {
         for (const QString &name : before)
             if (!after.contains(name))
-                spelling(fromQ(name).c_str(), id::kSpellRemoveDictionary);
+                spelling(toU16String(name).c_str(), id::kSpellRemoveDictionary);
         for (const QString &name : after)
-            if (!before.contains(name) && spelling(fromQ(name).c_str(), id::kSpellIsDictionary) == 0)
-                spelling(fromQ(name).c_str(), id::kSpellAddDictionary);
+            if (!before.contains(name) && spelling(toU16String(name).c_str(), id::kSpellIsDictionary) == 0)
+                spelling(toU16String(name).c_str(), id::kSpellAddDictionary);
     }
     spelling(u"", id::kSpellConfigChanged);
 }

@@ -173,13 +173,13 @@ QString label(const char *text) { return QString::fromLatin1(text); }
 
 uint32_t flagWord(EngineConfiguration &c, int32_t word) { return uint32_t(c.getFlagWord(word).value); }
 
-QString textOf(EngineConfiguration &c, int32_t textId) { return toQ(c.getString(textId).value_or(std::u16string())); }
+QString textOf(EngineConfiguration &c, int32_t textId) { return toQString(c.getString(textId).value_or(std::u16string())); }
 
 void storeText(EngineConfiguration &c, int32_t textId, const QString &text)
 {
     // Only a change is stored: setting the message-ID file reloads it.
     if (text != textOf(c, textId))
-        c.setString(textId, fromQ(text));
+        c.setString(textId, toU16String(text));
 }
 
 QString flagName(int32_t word, uint32_t mask) { return QStringLiteral("flag%1_%2").arg(word).arg(mask, 0, 16); }
@@ -269,7 +269,7 @@ void ValidatorOptionsDialog::addRows(QWidget *page, int32_t pageBit)
             for (uint32_t bit = 1; bit != 0; bit <<= 1) {
                 if (!(row.mask & bit))
                     continue;
-                auto *box = new QCheckBox(toQ(describeMessageFlag(bit)), page);
+                auto *box = new QCheckBox(toQString(describeMessageFlag(bit)), page);
                 box->setObjectName(flagName(row.id, bit));
                 mirrorTwins(box);
                 layout->addWidget(box);
@@ -321,7 +321,7 @@ void ValidatorOptionsDialog::addRows(QWidget *page, int32_t pageBit)
                 const TextAnswer choice = m_copy.getStringAt(row.choices, i);
                 if (!choice)
                     break;
-                combo->addItem(toQ(*choice));
+                combo->addItem(toQString(*choice));
             }
             form->addRow(label(row.label), combo);
             m_bindings.push_back({[this, combo, row] { combo->setCurrentText(textOf(m_copy, row.id)); },

@@ -1,5 +1,8 @@
 /* Classifying queued links. */
-#include "linktarget.h"
+#include "engine/linkcheck/linktarget.h"
+
+#include "support/asciitext.h"
+#include "support/qtext.h"
 
 #include <QUrl>
 
@@ -12,11 +15,7 @@ bool startsWithScheme(const QString &url, QLatin1String scheme)
     return url.startsWith(scheme, Qt::CaseInsensitive);
 }
 
-bool isDrivePath(const QString &text)
-{
-    return text.size() >= 3 && text[0].isLetter() && text[1] == QLatin1Char(':')
-        && (text[2] == QLatin1Char('\\') || text[2] == QLatin1Char('/'));
-}
+bool isDrivePath(const QString &text) { return qx::support::isDrivePath(qx::support::u16View(text)); }
 
 bool isLocalPath(const QString &text)
 {

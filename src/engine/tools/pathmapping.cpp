@@ -6,6 +6,7 @@
 #include "engine/tools/pathmapping.h"
 
 #include "engine/tools/tagtokenizer.h"
+#include "support/qtext.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -21,7 +22,6 @@ namespace {
 constexpr std::array<std::u16string_view, 9> kLinkAttributes{
     u"href", u"src", u"action", u"background", u"cite", u"longdesc", u"poster", u"data", u"formaction"};
 
-QString q(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
 std::u16string u(const QString &s) { return std::u16string(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size())); }
 
 bool isWindowsPath(const QString &p)
@@ -31,7 +31,7 @@ bool isWindowsPath(const QString &p)
 
 QString localPathOf(std::u16string_view pathOrUrl)
 {
-    const QString text = q(pathOrUrl);
+    const QString text = qx::support::toQString(pathOrUrl);
     if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
         return QUrl(text).toLocalFile();
     return text;
@@ -61,7 +61,7 @@ Match findMapping(const std::vector<PathMapping> &mappings, std::u16string_view 
     Match best;
     qsizetype bestLength = -1;
     for (const PathMapping &m : mappings) {
-        const QString folder = comparable(q(m.folder), true);
+        const QString folder = comparable(qx::support::toQString(m.folder), true);
         const bool inside = key.startsWith(folder) || key + QLatin1Char('/') == folder;
         if (inside && folder.size() > bestLength) {
             bestLength = folder.size();
@@ -109,7 +109,7 @@ std::optional<QString> mapLink(const QString &value, const QString &documentPath
         const auto root = rootFolder(mappings, u(documentPath));
         if (!root)
             return std::nullopt;
-        target = q(*root) + path;
+        target = qx::support::toQString(*root) + path;
     } else {
         if (documentPath.isEmpty())
             return std::nullopt;
@@ -119,7 +119,7 @@ std::optional<QString> mapLink(const QString &value, const QString &documentPath
     const auto url = mappedUrl(mappings, u(target));
     if (!url)
         return std::nullopt;
-    return q(*url) + suffix;
+    return qx::support::toQString(*url) + suffix;
 }
 
 } // namespace
@@ -127,7 +127,7 @@ std::optional<QString> mapLink(const QString &value, const QString &documentPath
 std::vector<PathMapping> parsePathMappings(std::u16string_view text)
 {
     std::vector<PathMapping> out;
-    for (const QString &line : q(text).split(QLatin1Char('\n'))) {
+    for (const QString &line : qx::support::toQString(text).split(QLatin1Char('\n'))) {
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
         if (tab <= 0)
             continue;
@@ -157,7 +157,7 @@ std::optional<std::u16string> mappedUrl(const std::vector<PathMapping> &mappings
     const Match match = findMapping(mappings, path);
     if (!match.mapping)
         return std::nullopt;
-    QString url = q(match.mapping->url);
+    QString url = qx::support::toQString(match.mapping->url);
     if (!url.endsWith(QLatin1Char('/')))
         url += QLatin1Char('/');
     QStringList segments;
@@ -180,7 +180,7 @@ std::optional<std::u16string> rootFolder(const std::vector<PathMapping> &mapping
 ToolText mapInternalLinks(std::u16string_view text, std::u16string_view documentPath,
                           const std::vector<PathMapping> &mappings)
 {
-    const QString document = q(documentPath);
+    const QString document = qx::support::toQString(documentPath);
     return rewriteAttributeValues(text, [&](std::u16string_view name, std::u16string_view value,
                                             char16_t) -> std::optional<std::u16string> {
         bool isLink = false;
@@ -188,7 +188,7 @@ ToolText mapInternalLinks(std::u16string_view text, std::u16string_view document
             isLink = isLink || sameNameNoCase(name, l);
         if (!isLink)
             return std::nullopt;
-        const auto mapped = mapLink(q(value), document, mappings);
+        const auto mapped = mapLink(qx::support::toQString(value), document, mappings);
         if (!mapped)
             return std::nullopt;
         return u(*mapped);

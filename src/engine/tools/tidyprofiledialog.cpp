@@ -5,6 +5,7 @@
  * call into the engine meanwhile.
  */
 #include "engine/tools/tidyprofiledialog.h"
+#include "support/qtext.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,7 +23,6 @@ constexpr const char *kTitle = "Pretty Print/Fix";
 constexpr const char *kProfileLabel = "&Profile:";
 constexpr const char *kNoHint = "(not available)";
 
-QString q(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
 
 ProfileChoice showOnThisThread(const ParentLookup &lookup, const std::vector<TidyProfile> &profiles, size_t current)
 {
@@ -44,7 +44,7 @@ TidyProfileDialog::TidyProfileDialog(const std::vector<TidyProfile> &profiles, s
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("profileCombo"));
     for (const TidyProfile &p : profiles)
-        m_combo->addItem(q(p.name));
+        m_combo->addItem(qx::support::toQString(p.name));
     m_hint = new QLabel(this);
     m_hint->setObjectName(QStringLiteral("profileHint"));
     m_hint->setTextFormat(Qt::PlainText);
@@ -68,7 +68,7 @@ size_t TidyProfileDialog::chosenProfile() const { return size_t(std::max(0, m_co
 void TidyProfileDialog::showHint(int index)
 {
     const bool has = index >= 0 && size_t(index) < m_profiles.size() && !m_profiles[size_t(index)].hint.empty();
-    m_hint->setText(has ? q(m_profiles[size_t(index)].hint) : QString::fromLatin1(kNoHint));
+    m_hint->setText(has ? qx::support::toQString(m_profiles[size_t(index)].hint) : QString::fromLatin1(kNoHint));
 }
 
 ProfileChoice chooseTidyProfile(const ParentLookup &lookup, const std::vector<TidyProfile> &profiles, size_t current)

@@ -9,6 +9,7 @@
 #include "engine/check/tidyarena.h"
 
 #include "platform/atomicfile.h"
+#include "support/qtext.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +50,6 @@ constexpr const char *kDefaultProfiles =
 constexpr std::u16string_view kHintKey = u"hint";
 constexpr int kMaxErrorLines = 3;
 
-QString q(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
 std::u16string u(const QString &s) { return std::u16string(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size())); }
 
 struct TidyDocDeleter {
@@ -92,7 +92,7 @@ std::u16string errorLines(const QByteArray &report)
 std::optional<std::vector<TidyProfile>> parseTidyProfiles(std::u16string_view text, std::u16string &error)
 {
     std::vector<TidyProfile> profiles;
-    const QStringList lines = q(text).split(QLatin1Char('\n'));
+    const QStringList lines = qx::support::toQString(text).split(QLatin1Char('\n'));
     for (int n = 0; n < lines.size(); ++n) {
         const QString line = lines[n].trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("//")))
@@ -141,7 +141,7 @@ std::optional<std::vector<TidyProfile>> loadTidyProfiles(const QString &path, bo
     std::u16string why;
     auto profiles = parseTidyProfiles(u(QString::fromUtf8(file.readAll())), why);
     if (!profiles)
-        error = u(QStringLiteral("The HTML Tidy profiles file \"%1\" is not valid. %2").arg(path, q(why)));
+        error = u(QStringLiteral("The HTML Tidy profiles file \"%1\" is not valid. %2").arg(path, qx::support::toQString(why)));
     return profiles;
 }
 
@@ -201,12 +201,12 @@ TidyOutput tidyWithProfile(std::u16string_view text, const TidyProfile &profile)
     for (const auto &[name, value] : profile.options) {
         if (!tidyGetOptionByName(doc.get(), name.c_str())) {
             out.error = u(QStringLiteral("HTML Tidy has no option \"%1\" (profile \"%2\").")
-                              .arg(QString::fromStdString(name), q(profile.name)));
+                              .arg(QString::fromStdString(name), qx::support::toQString(profile.name)));
             return out;
         }
         if (!tidyOptParseValue(doc.get(), name.c_str(), value.c_str())) {
             out.error = u(QStringLiteral("HTML Tidy does not accept \"%1\" for the option \"%2\" (profile \"%3\").")
-                              .arg(QString::fromStdString(value), QString::fromStdString(name), q(profile.name)));
+                              .arg(QString::fromStdString(value), QString::fromStdString(name), qx::support::toQString(profile.name)));
             return out;
         }
     }
@@ -215,7 +215,7 @@ TidyOutput tidyWithProfile(std::u16string_view text, const TidyProfile &profile)
     tidySetInCharEncoding(doc.get(), "utf8");
     tidySetOutCharEncoding(doc.get(), "utf8");
     tidyOptSetInt(doc.get(), TidyOutputBOM, TidyNoState);
-    const QByteArray input = q(text).toUtf8();
+    const QByteArray input = qx::support::toQString(text).toUtf8();
     TidyReportGuard guard;
     guard.limit = tidyReportLimit(size_t(input.size()));
     arena.setGuard(&guard);
