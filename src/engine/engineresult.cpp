@@ -42,6 +42,55 @@ constexpr std::array<std::u16string_view, kArrayCount> kArrayNames{
 constexpr std::array<bool, kArrayCount> kNumeric{false, false, true, true, false, true,
                                                  true,  false, false, false, false, false};
 
+// One row per message field id: how a message answers it. The ids are
+// engine_ids.h's kMsgIntegerIds and kMsgTextIds, in their order.
+struct MessageInteger {
+    int32_t id;
+    int32_t (*get)(const CheckMessage &m);
+};
+constexpr MessageInteger kMessageIntegers[] = {
+    {id::kMsgKind, [](const CheckMessage &m) { return int32_t(m.kind); }},
+    {id::kMsgLine, [](const CheckMessage &m) { return int32_t(m.line); }},
+    {id::kMsgCharacter, [](const CheckMessage &m) { return int32_t(m.character); }},
+    {id::kMsgSpan, [](const CheckMessage &m) { return int32_t(m.span); }},
+    {id::kMsgFirstFlag, [](const CheckMessage &m) { return int32_t(firstMessageFlag(m.flags)); }},
+    {id::kMsgGroup, [](const CheckMessage &m) { return int32_t(m.groupBits); }},
+    {id::kMsgSecondFlag, [](const CheckMessage &m) { return int32_t(secondMessageFlag(m.flags)); }},
+    {id::kMsgId, [](const CheckMessage &m) { return m.id > 0 ? int32_t(m.id) : -1; }},
+    {id::kMsgCanDisable, [](const CheckMessage &m) { return m.canBeDisabled ? 1 : 0; }},
+    {id::kMsgCombined, [](const CheckMessage &) { return 0; }}, // messages are never combined
+};
+
+struct MessageText {
+    int32_t id;
+    TextAnswer (*get)(const CheckMessage &m);
+};
+constexpr MessageText kMessageTexts[] = {
+    {id::kMsgText, [](const CheckMessage &m) -> TextAnswer { return m.text; }},
+    {id::kMsgCategory, [](const CheckMessage &m) -> TextAnswer { return m.category; }},
+    {id::kMsgExactText, [](const CheckMessage &m) { return m.exactText.empty() ? TextAnswer() : TextAnswer(m.exactText); }},
+};
+
+template <class Row, size_t N, size_t M>
+constexpr bool sameIds(const Row (&rows)[N], const int32_t (&ids)[M])
+{
+    if (N != M)
+        return false;
+    for (size_t i = 0; i < N; ++i)
+        if (rows[i].id != ids[i])
+            return false;
+    return true;
+}
+static_assert(sameIds(kMessageIntegers, id::kMsgIntegerIds), "one row per id of kMsgIntegerIds");
+static_assert(sameIds(kMessageTexts, id::kMsgTextIds), "one row per id of kMsgTextIds");
+
+template <class Row, size_t N>
+const Row *findRow(const Row (&rows)[N], int32_t fieldId)
+{
+    const auto it = std::find_if(std::begin(rows), std::end(rows), [fieldId](const Row &r) { return r.id == fieldId; });
+    return it == std::end(rows) ? nullptr : it;
+}
+
 constexpr const char16_t *kNoteText =
     u"Notes give information about the document; they do not mean that something is wrong.";
 
@@ -176,36 +225,11 @@ IntAnswer EngineResult::getIntegerAt(int32_t integerId, int32_t index)
     }
     if (integerId == id::kMsgQuotedCount)
         return index == 0 ? IntAnswer::of(m_in.quotedCount) : IntAnswer::fail(id::kBadArgument);
-    const CheckMessage *m = message(index);
-    switch (integerId) {
-    case id::kMsgKind:
-    case id::kMsgLine:
-    case id::kMsgCharacter:
-    case id::kMsgSpan:
-    case id::kMsgFirstFlag:
-    case id::kMsgSecondFlag:
-    case id::kMsgGroup:
-    case id::kMsgId:
-    case id::kMsgCanDisable:
-    case id::kMsgCombined:
-        if (!m)
-            return IntAnswer::fail(id::kBadArgument);
-        break;
-    default:
+    const MessageInteger *row = findRow(kMessageIntegers, integerId);
+    if (!row)
         return IntAnswer::fail(id::kUnknownId);
-    }
-    switch (integerId) {
-    case id::kMsgKind: return IntAnswer::of(int32_t(m->kind));
-    case id::kMsgLine: return IntAnswer::of(m->line);
-    case id::kMsgCharacter: return IntAnswer::of(m->character);
-    case id::kMsgSpan: return IntAnswer::of(m->span);
-    case id::kMsgFirstFlag: return IntAnswer::of(int32_t(firstMessageFlag(m->flags)));
-    case id::kMsgSecondFlag: return IntAnswer::of(int32_t(secondMessageFlag(m->flags)));
-    case id::kMsgGroup: return IntAnswer::of(int32_t(m->groupBits));
-    case id::kMsgId: return IntAnswer::of(m->id > 0 ? m->id : -1);
-    case id::kMsgCanDisable: return IntAnswer::of(m->canBeDisabled ? 1 : 0);
-    default: return IntAnswer::of(0); // kMsgCombined: messages are never combined
-    }
+    const CheckMessage *m = message(index);
+    return m ? IntAnswer::of(row->get(*m)) : IntAnswer::fail(id::kBadArgument);
 }
 
 int32_t EngineResult::setIntegerAt(int32_t integerId, int32_t index, int32_t value)
@@ -315,15 +339,9 @@ TextAnswer EngineResult::getStringAt(int32_t stringId, int32_t index)
     default:
         break;
     }
+    const MessageText *row = findRow(kMessageTexts, stringId);
     const CheckMessage *m = message(index);
-    if (!m)
-        return std::nullopt;
-    switch (stringId) {
-    case id::kMsgText: return m->text;
-    case id::kMsgCategory: return m->category;
-    case id::kMsgExactText: return m->exactText.empty() ? TextAnswer() : TextAnswer(m->exactText);
-    default: return std::nullopt;
-    }
+    return row && m ? row->get(*m) : std::nullopt;
 }
 
 const std::vector<std::u16string> &EngineResult::exportLines(int32_t which)

@@ -65,6 +65,32 @@ TEST_F(EngineResults, RealMessagesWithLineAndCharacter)
     EXPECT_TRUE(isNull(api().PYXGetString2W(result, id::kMsgText, int32_t(all.size()) + 1)));
 }
 
+TEST_F(EngineResults, EveryMessageFieldIdAnswersForEveryMessage)
+{
+    HandleGuard result(validate(fixture("faults.html")));
+    ASSERT_GE(result.get(), 0);
+    const int32_t n = api().PYXGetIntegerEZ(result, id::kResMessageCount);
+    ASSERT_GT(n, 0);
+    for (int32_t field : id::kMsgIntegerIds) {
+        for (int32_t i = 1; i <= n; ++i) {
+            int32_t value = 0;
+            EXPECT_EQ(api().PYXGetInteger2(result, field, i, &value), 0) << "id " << field << ", message " << i;
+        }
+        EXPECT_EQ(api().PYXGetInteger2EZ(result, field, n + 1), id::kBadArgument) << "id " << field;
+    }
+    for (int32_t field : id::kMsgTextIds) {
+        // Only the exact text may be missing.
+        if (field != id::kMsgExactText)
+            for (int32_t i = 1; i <= n; ++i)
+                EXPECT_FALSE(isNull(api().PYXGetString2W(result, field, i))) << "id " << field << ", message " << i;
+        EXPECT_TRUE(isNull(api().PYXGetString2W(result, field, n + 1))) << "id " << field;
+    }
+    // Ids between the listed ones are not message fields.
+    for (int32_t field : {15004, 15012, 15019})
+        EXPECT_EQ(api().PYXGetInteger2EZ(result, field, 1), id::kUnknownId) << "id " << field;
+    EXPECT_TRUE(isNull(api().PYXGetString2W(result, 12008, 1)));
+}
+
 TEST_F(EngineResults, MessageLineCanBeMovedByTheEditor)
 {
     HandleGuard result(validate(fixture("faults.html")));

@@ -376,6 +376,11 @@ inline constexpr int32_t kMsgKindComment = 4;
 inline constexpr uint32_t kGroupStyles = 0x1;
 inline constexpr uint32_t kGroupAccessibility = 0x2;
 inline constexpr uint32_t kGroupNote = 0x40;        ///< kResNote is added to such messages
+/// Every per-message integer (PYXGetInteger2EZ) and text (PYXGetString2W);
+/// the engine answers each of them for every message, and no other 12xxx/15xxx id.
+inline constexpr int32_t kMsgIntegerIds[] = {kMsgKind,  kMsgLine,       kMsgCharacter, kMsgSpan,     kMsgFirstFlag,
+                                             kMsgGroup, kMsgSecondFlag, kMsgId,        kMsgCanDisable, kMsgCombined};
+inline constexpr int32_t kMsgTextIds[] = {kMsgText, kMsgCategory, kMsgExactText};
 
 /// Structure outline (index 0..n-1).
 inline constexpr int32_t kStructText = 12002;

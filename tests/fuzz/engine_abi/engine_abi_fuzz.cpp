@@ -23,10 +23,9 @@ void readAll(int32_t result)
 {
     const int32_t n = PYXGetIntegerEZ(result, id::kResMessageCount);
     for (int32_t i = 1; i <= n; ++i) {
-        for (int32_t integer : {id::kMsgKind, id::kMsgLine, id::kMsgCharacter, id::kMsgSpan, id::kMsgGroup, id::kMsgId,
-                                id::kMsgFirstFlag, id::kMsgSecondFlag, id::kMsgCanDisable})
+        for (int32_t integer : id::kMsgIntegerIds)
             PYXGetInteger2EZ(result, integer, i);
-        for (int32_t text : {id::kMsgText, id::kMsgCategory, id::kMsgExactText})
+        for (int32_t text : id::kMsgTextIds)
             PYXGetString2W(result, text, i);
     }
     for (int32_t line : {id::kExportXmlLine, id::kExportCsvLine})
