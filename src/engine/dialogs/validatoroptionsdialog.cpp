@@ -38,6 +38,29 @@
 
 namespace qx::engine {
 
+enum class RowKind {
+    Flag,
+    MessageFlags,
+    Number,
+    NumberChoice,
+    Text,
+    TextChoice,
+    Password,
+    ProxyMode,
+    MessageIds,
+    Dictionaries,
+    PathMappings
+};
+
+struct OptionRow {
+    int32_t page;
+    RowKind kind;
+    int32_t id;      ///< flag word, integer id or text id
+    uint32_t mask;   ///< Flag: its bit; MessageFlags: the bits shown
+    const char *label;
+    int32_t choices = 0; ///< TextChoice: the indexed texts offered (PYXGetString2W id)
+};
+
 namespace {
 
 constexpr int32_t kPageClassic = 0x1;
@@ -70,29 +93,6 @@ constexpr std::array<PageInfo, 11> kPages{{
     {kPagePathMapping, "Path Mapping"},
     {kPageLogging, "Logging"},
 }};
-
-enum class RowKind {
-    Flag,
-    MessageFlags,
-    Number,
-    NumberChoice,
-    Text,
-    TextChoice,
-    Password,
-    ProxyMode,
-    MessageIds,
-    Dictionaries,
-    PathMappings
-};
-
-struct OptionRow {
-    int32_t page;
-    RowKind kind;
-    int32_t id;      ///< flag word, integer id or text id
-    uint32_t mask;   ///< Flag: its bit; MessageFlags: the bits shown
-    const char *label;
-    int32_t choices = 0; ///< TextChoice: the indexed texts offered (PYXGetString2W id)
-};
 
 struct NumberChoice {
     int32_t id; ///< the integer option
@@ -250,126 +250,144 @@ QWidget *ValidatorOptionsDialog::buildPage(int32_t pageBit)
 
 void ValidatorOptionsDialog::addRows(QWidget *page, int32_t pageBit)
 {
-    auto *layout = new QVBoxLayout(page);
-    auto *form = new QFormLayout;
+    // One builder per row kind, in RowKind order.
+    static constexpr RowBuilder kBuilders[] = {
+        &ValidatorOptionsDialog::addFlag,       &ValidatorOptionsDialog::addMessageFlags,
+        &ValidatorOptionsDialog::addNumber,     &ValidatorOptionsDialog::addNumberChoice,
+        &ValidatorOptionsDialog::addText,       &ValidatorOptionsDialog::addTextChoice,
+        &ValidatorOptionsDialog::addText,       &ValidatorOptionsDialog::addProxyMode,
+        &ValidatorOptionsDialog::addMessageIds, &ValidatorOptionsDialog::addDictionaries,
+        &ValidatorOptionsDialog::addPathMappings};
+    static_assert(std::size(kBuilders) == size_t(RowKind::PathMappings) + 1);
+
+    auto *column = new QVBoxLayout(page);
+    const RowPlace place{page, column, new QFormLayout};
     for (const OptionRow &row : kRows) {
-        if (row.page != pageBit)
-            continue;
-        switch (row.kind) {
-        case RowKind::Flag: {
-            auto *box = new QCheckBox(label(row.label), page);
-            box->setObjectName(flagName(row.id, row.mask));
-            mirrorTwins(box);
-            layout->addWidget(box);
-            m_bindings.push_back({[this, box, row] { box->setChecked(flagWord(m_copy, row.id) & row.mask); },
-                                  [this, box, row] { m_copy.setFlag(row.id, row.mask, box->isChecked()); }});
-            break;
-        }
-        case RowKind::MessageFlags:
-            for (uint32_t bit = 1; bit != 0; bit <<= 1) {
-                if (!(row.mask & bit))
-                    continue;
-                auto *box = new QCheckBox(toQString(describeMessageFlag(bit)), page);
-                box->setObjectName(flagName(row.id, bit));
-                mirrorTwins(box);
-                layout->addWidget(box);
-                m_bindings.push_back({[this, box, row, bit] { box->setChecked(flagWord(m_copy, row.id) & bit); },
-                                      [this, box, row, bit] { m_copy.setFlag(row.id, bit, box->isChecked()); }});
-            }
-            break;
-        case RowKind::Number: {
-            auto *spin = new QSpinBox(page);
-            spin->setObjectName(QStringLiteral("int%1").arg(row.id));
-            spin->setRange(0, std::numeric_limits<int32_t>::max());
-            form->addRow(label(row.label), spin);
-            m_bindings.push_back({[this, spin, row] { spin->setValue(m_copy.getInteger(row.id).value); },
-                                  [this, spin, row] { m_copy.setInteger(row.id, spin->value()); }});
-            break;
-        }
-        case RowKind::NumberChoice: {
-            auto *combo = new QComboBox(page);
-            combo->setObjectName(QStringLiteral("int%1").arg(row.id));
-            for (const NumberChoice &c : kNumberChoices)
-                if (c.id == row.id)
-                    combo->addItem(label(c.label), c.value);
-            form->addRow(label(row.label), combo);
-            m_bindings.push_back({[this, combo, row] {
-                                      combo->setCurrentIndex(combo->findData(m_copy.getInteger(row.id).value));
-                                  },
-                                  [this, combo, row] {
-                                      if (combo->currentIndex() >= 0)
-                                          m_copy.setInteger(row.id, combo->currentData().toInt());
-                                  }});
-            break;
-        }
-        case RowKind::Text:
-        case RowKind::Password: {
-            auto *edit = new QLineEdit(page);
-            edit->setObjectName(QStringLiteral("text%1").arg(row.id));
-            if (row.kind == RowKind::Password)
-                edit->setEchoMode(QLineEdit::Password);
-            form->addRow(label(row.label), edit);
-            m_bindings.push_back({[this, edit, row] { edit->setText(textOf(m_copy, row.id)); },
-                                  [this, edit, row] { storeText(m_copy, row.id, edit->text()); }});
-            break;
-        }
-        case RowKind::TextChoice: {
-            auto *combo = new QComboBox(page);
-            combo->setObjectName(QStringLiteral("text%1").arg(row.id));
-            combo->setEditable(true);
-            for (int32_t i = 0; i < kMaxChoices; ++i) {
-                const TextAnswer choice = m_copy.getStringAt(row.choices, i);
-                if (!choice)
-                    break;
-                combo->addItem(toQString(*choice));
-            }
-            form->addRow(label(row.label), combo);
-            m_bindings.push_back({[this, combo, row] { combo->setCurrentText(textOf(m_copy, row.id)); },
-                                  [this, combo, row] { storeText(m_copy, row.id, combo->currentText()); }});
-            break;
-        }
-        case RowKind::ProxyMode: {
-            auto *group = new QButtonGroup(page);
-            for (const ProxyChoice &c : kProxyChoices) {
-                auto *radio = new QRadioButton(label(c.label), page);
-                radio->setObjectName(QStringLiteral("proxy%1").arg(c.bits));
-                group->addButton(radio, int(c.bits));
-                layout->addWidget(radio);
-            }
-            const auto chosen = [](uint32_t mode) {
-                return (mode & id::kProxySystem) ? id::kProxySystem : (mode & id::kProxyConfigured);
-            };
-            m_bindings.push_back(
-                {[this, group, row, chosen] {
-                     group->button(int(chosen(uint32_t(m_copy.getInteger(row.id).value))))->setChecked(true);
-                 },
-                 [this, group, row] {
-                     const uint32_t mode = uint32_t(m_copy.getInteger(row.id).value);
-                     m_copy.setInteger(row.id, int32_t((mode & ~kProxyBits) | uint32_t(group->checkedId())));
-                 }});
-            break;
-        }
-        case RowKind::MessageIds:
-            m_messageIds = new MessageIdEditor(page);
-            layout->addWidget(m_messageIds);
-            m_bindings.push_back({[this] { m_messageIds->setData(m_copy.messageIdData()); },
-                                  [this] { m_copy.setMessageIdData(m_messageIds->data()); }});
-            break;
-        case RowKind::PathMappings:
-            m_pathMappings = new PathMappingEditor(page);
-            layout->addWidget(m_pathMappings);
-            break;
-        case RowKind::Dictionaries: {
-            auto *button = new QPushButton(label(row.label), page);
-            button->setObjectName(QStringLiteral("dictionaries"));
-            connect(button, &QPushButton::clicked, this, [this] { openDictionaries(); });
-            layout->addWidget(button);
-            break;
-        }
-        }
+        if (row.page == pageBit)
+            (this->*kBuilders[size_t(row.kind)])(place, row);
     }
-    layout->addLayout(form);
-    layout->addStretch();
+    column->addLayout(place.form);
+    column->addStretch();
+}
+
+void ValidatorOptionsDialog::addFlagBox(const RowPlace &place, int32_t word, uint32_t bit, const QString &text)
+{
+    auto *box = new QCheckBox(text, place.page);
+    box->setObjectName(flagName(word, bit));
+    mirrorTwins(box);
+    place.column->addWidget(box);
+    m_bindings.push_back({[this, box, word, bit] { box->setChecked(flagWord(m_copy, word) & bit); },
+                          [this, box, word, bit] { m_copy.setFlag(word, bit, box->isChecked()); }});
+}
+
+void ValidatorOptionsDialog::addFlag(const RowPlace &place, const OptionRow &row)
+{
+    addFlagBox(place, row.id, row.mask, label(row.label));
+}
+
+void ValidatorOptionsDialog::addMessageFlags(const RowPlace &place, const OptionRow &row)
+{
+    for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+        if (row.mask & bit)
+            addFlagBox(place, row.id, bit, toQString(describeMessageFlag(bit)));
+    }
+}
+
+void ValidatorOptionsDialog::addNumber(const RowPlace &place, const OptionRow &row)
+{
+    auto *spin = new QSpinBox(place.page);
+    spin->setObjectName(QStringLiteral("int%1").arg(row.id));
+    spin->setRange(0, std::numeric_limits<int32_t>::max());
+    place.form->addRow(label(row.label), spin);
+    m_bindings.push_back({[this, spin, row] { spin->setValue(m_copy.getInteger(row.id).value); },
+                          [this, spin, row] { m_copy.setInteger(row.id, spin->value()); }});
+}
+
+void ValidatorOptionsDialog::addNumberChoice(const RowPlace &place, const OptionRow &row)
+{
+    auto *combo = new QComboBox(place.page);
+    combo->setObjectName(QStringLiteral("int%1").arg(row.id));
+    for (const NumberChoice &c : kNumberChoices) {
+        if (c.id == row.id)
+            combo->addItem(label(c.label), c.value);
+    }
+    place.form->addRow(label(row.label), combo);
+    m_bindings.push_back({[this, combo, row] { combo->setCurrentIndex(combo->findData(m_copy.getInteger(row.id).value)); },
+                          [this, combo, row] {
+                              if (combo->currentIndex() >= 0)
+                                  m_copy.setInteger(row.id, combo->currentData().toInt());
+                          }});
+}
+
+void ValidatorOptionsDialog::addText(const RowPlace &place, const OptionRow &row)
+{
+    auto *edit = new QLineEdit(place.page);
+    edit->setObjectName(QStringLiteral("text%1").arg(row.id));
+    if (row.kind == RowKind::Password)
+        edit->setEchoMode(QLineEdit::Password);
+    place.form->addRow(label(row.label), edit);
+    m_bindings.push_back({[this, edit, row] { edit->setText(textOf(m_copy, row.id)); },
+                          [this, edit, row] { storeText(m_copy, row.id, edit->text()); }});
+}
+
+void ValidatorOptionsDialog::addTextChoice(const RowPlace &place, const OptionRow &row)
+{
+    auto *combo = new QComboBox(place.page);
+    combo->setObjectName(QStringLiteral("text%1").arg(row.id));
+    combo->setEditable(true);
+    for (int32_t i = 0; i < kMaxChoices; ++i) {
+        const TextAnswer choice = m_copy.getStringAt(row.choices, i);
+        if (!choice)
+            break;
+        combo->addItem(toQString(*choice));
+    }
+    place.form->addRow(label(row.label), combo);
+    m_bindings.push_back({[this, combo, row] { combo->setCurrentText(textOf(m_copy, row.id)); },
+                          [this, combo, row] { storeText(m_copy, row.id, combo->currentText()); }});
+}
+
+void ValidatorOptionsDialog::addProxyMode(const RowPlace &place, const OptionRow &row)
+{
+    auto *group = new QButtonGroup(place.page);
+    for (const ProxyChoice &c : kProxyChoices) {
+        auto *radio = new QRadioButton(label(c.label), place.page);
+        radio->setObjectName(QStringLiteral("proxy%1").arg(c.bits));
+        group->addButton(radio, int(c.bits));
+        place.column->addWidget(radio);
+    }
+    const auto chosen = [](uint32_t mode) {
+        return (mode & id::kProxySystem) ? id::kProxySystem : (mode & id::kProxyConfigured);
+    };
+    m_bindings.push_back(
+        {[this, group, row, chosen] {
+             group->button(int(chosen(uint32_t(m_copy.getInteger(row.id).value))))->setChecked(true);
+         },
+         [this, group, row] {
+             const uint32_t mode = uint32_t(m_copy.getInteger(row.id).value);
+             m_copy.setInteger(row.id, int32_t((mode & ~kProxyBits) | uint32_t(group->checkedId())));
+         }});
+}
+
+void ValidatorOptionsDialog::addMessageIds(const RowPlace &place, const OptionRow &)
+{
+    m_messageIds = new MessageIdEditor(place.page);
+    place.column->addWidget(m_messageIds);
+    m_bindings.push_back({[this] { m_messageIds->setData(m_copy.messageIdData()); },
+                          [this] { m_copy.setMessageIdData(m_messageIds->data()); }});
+}
+
+void ValidatorOptionsDialog::addPathMappings(const RowPlace &place, const OptionRow &)
+{
+    m_pathMappings = new PathMappingEditor(place.page);
+    place.column->addWidget(m_pathMappings);
+}
+
+void ValidatorOptionsDialog::addDictionaries(const RowPlace &place, const OptionRow &row)
+{
+    auto *button = new QPushButton(label(row.label), place.page);
+    button->setObjectName(QStringLiteral("dictionaries"));
+    connect(button, &QPushButton::clicked, this, [this] { openDictionaries(); });
+    place.column->addWidget(button);
 }
 
 void ValidatorOptionsDialog::mirrorTwins(QCheckBox *box)

@@ -16,14 +16,17 @@
 #include <vector>
 
 class QCheckBox;
+class QFormLayout;
 class QListWidget;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace qx::engine {
 
 class EngineConfiguration;
 class MessageIdEditor;
 class PathMappingEditor;
+struct OptionRow;
 
 class ValidatorOptionsDialog final : public QDialog {
 public:
@@ -45,8 +48,29 @@ private:
         std::function<void()> load;  ///< copy -> widget
         std::function<void()> store; ///< widget -> copy
     };
+    /// Where a page's rows go: check boxes and buttons in a column, labelled
+    /// fields in a form below them.
+    struct RowPlace {
+        QWidget *page;
+        QVBoxLayout *column;
+        QFormLayout *form;
+    };
+    using RowBuilder = void (ValidatorOptionsDialog::*)(const RowPlace &, const OptionRow &);
+
     QWidget *buildPage(int32_t pageBit);
     void addRows(QWidget *page, int32_t pageBit);
+    // One builder per row kind: a widget plus its binding.
+    void addFlag(const RowPlace &place, const OptionRow &row);
+    void addMessageFlags(const RowPlace &place, const OptionRow &row);
+    void addNumber(const RowPlace &place, const OptionRow &row);
+    void addNumberChoice(const RowPlace &place, const OptionRow &row);
+    void addText(const RowPlace &place, const OptionRow &row); // Text and Password
+    void addTextChoice(const RowPlace &place, const OptionRow &row);
+    void addProxyMode(const RowPlace &place, const OptionRow &row);
+    void addMessageIds(const RowPlace &place, const OptionRow &row);
+    void addPathMappings(const RowPlace &place, const OptionRow &row);
+    void addDictionaries(const RowPlace &place, const OptionRow &row);
+    void addFlagBox(const RowPlace &place, int32_t word, uint32_t bit, const QString &text);
     void mirrorTwins(QCheckBox *box);
     void loadAll();
     void storeAll();
