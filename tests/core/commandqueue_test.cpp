@@ -312,11 +312,14 @@ TEST_F(CommandQueueTest, LinkCheckProgressShowsStatusAndRefreshesOnLargeSteps)
         {"20", {}, QStringLiteral("Checking links... 20%")},
     };
     for (const Row &row : rows) {
-        m_status.status.clear();
-        EXPECT_EQ(run({QStringLiteral("-LinkCheckMessage ") + QLatin1String(row.value)}), row.calls) << row.value;
-        ASSERT_EQ(m_status.status.size(), 1) << row.value;
-        EXPECT_EQ(m_status.status[0].first, row.status) << row.value;
-        EXPECT_EQ(m_status.status[0].second, QColor(Qt::darkGreen)) << row.value;
+        SCOPED_TRACE(row.value);
+        [&] { // a failed ASSERT ends this row only
+            m_status.status.clear();
+            EXPECT_EQ(run({QStringLiteral("-LinkCheckMessage ") + QLatin1String(row.value)}), row.calls) << row.value;
+            ASSERT_EQ(m_status.status.size(), 1) << row.value;
+            EXPECT_EQ(m_status.status[0].first, row.status) << row.value;
+            EXPECT_EQ(m_status.status[0].second, QColor(Qt::darkGreen)) << row.value;
+        }();
     }
 }
 

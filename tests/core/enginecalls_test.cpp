@@ -66,23 +66,25 @@ TEST_F(EngineBindingTest, WrappersReportNegativeAnswersOnce)
     };
     for (const WrapperCase &c : cases) {
         SCOPED_TRACE(c.name);
-        engine.reset();
-        engine.setText("PYXGetStringW", qx::engine::id::kJobFailureText, u"The document could not be read.");
-        m_boxes.clear();
-        if (c.entryPoint)
-            engine.setAnswer(c.entryPoint, c.answer);
-        EXPECT_EQ(c.call(), c.expected);
-        if (!c.entryPoint) {
-            EXPECT_TRUE(engine.calls().isEmpty());
-        }
-        if (!c.title) {
-            EXPECT_EQ(m_boxes.count(), 0);
-            continue;
-        }
-        ASSERT_EQ(m_boxes.count(), 1);
-        EXPECT_EQ(m_boxes.boxes()[0].title, QString::fromUtf8(c.title));
-        EXPECT_EQ(m_boxes.boxes()[0].instruction, u"Function failure."_qs);
-        EXPECT_EQ(m_boxes.boxes()[0].content, QString::fromUtf8(c.text));
+        [&] { // a failed ASSERT ends this row only
+            engine.reset();
+            engine.setText("PYXGetStringW", qx::engine::id::kJobFailureText, u"The document could not be read.");
+            m_boxes.clear();
+            if (c.entryPoint)
+                engine.setAnswer(c.entryPoint, c.answer);
+            EXPECT_EQ(c.call(), c.expected);
+            if (!c.entryPoint) {
+                EXPECT_TRUE(engine.calls().isEmpty());
+            }
+            if (!c.title) {
+                EXPECT_EQ(m_boxes.count(), 0);
+                return;
+            }
+            ASSERT_EQ(m_boxes.count(), 1);
+            EXPECT_EQ(m_boxes.boxes()[0].title, QString::fromUtf8(c.title));
+            EXPECT_EQ(m_boxes.boxes()[0].instruction, u"Function failure."_qs);
+            EXPECT_EQ(m_boxes.boxes()[0].content, QString::fromUtf8(c.text));
+        }();
     }
     EXPECT_EQ(variable, -1);
 }

@@ -104,20 +104,22 @@ TEST_F(EngineBindingTest, LoadOutcomes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        for (const char *path : {QX_TEST_ENGINE_FULL, QX_TEST_ENGINE_MISSING})
-            testEngine(path).setAnswer("PYXGetInteger3EZ", c.version);
-        placeEngine(c.primary, c.fallback);
-        EXPECT_EQ(loadEngineLibrary(vol()), c.result);
-        if (!c.title) {
-            EXPECT_EQ(m_boxes.count(), 0);
-            expectLoadedCleanly(vol());
-            continue;
-        }
-        ASSERT_EQ(m_boxes.count(), 1);
-        EXPECT_EQ(m_boxes.boxes()[0].title, QString::fromUtf8(c.title));
-        expectQuitQueued(vol());
+        [&] { // a failed ASSERT ends this row only
+            TearDown();
+            SetUp();
+            for (const char *path : {QX_TEST_ENGINE_FULL, QX_TEST_ENGINE_MISSING})
+                testEngine(path).setAnswer("PYXGetInteger3EZ", c.version);
+            placeEngine(c.primary, c.fallback);
+            EXPECT_EQ(loadEngineLibrary(vol()), c.result);
+            if (!c.title) {
+                EXPECT_EQ(m_boxes.count(), 0);
+                expectLoadedCleanly(vol());
+                return;
+            }
+            ASSERT_EQ(m_boxes.count(), 1);
+            EXPECT_EQ(m_boxes.boxes()[0].title, QString::fromUtf8(c.title));
+            expectQuitQueued(vol());
+        }();
     }
 }
 

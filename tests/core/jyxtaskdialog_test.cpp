@@ -455,23 +455,25 @@ TEST_F(BoxTest, FooterMarkedAsLinkedShowsOnlyItsWebLinksLive)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        BoxDescription d = describeTaskDialog(u"c", u"T", 0, nullptr, nullptr);
-        d.footer = row.footer;
-        d.hyperlinks = row.hyperlinks;
-        JyxTaskDialogForm form(d);
-        auto *label = form.findChild<QLabel *>(u"footer"_qs);
-        ASSERT_NE(label, nullptr);
-        if (row.shown.isEmpty()) {
-            EXPECT_EQ(label->textFormat(), Qt::PlainText);
-            EXPECT_EQ(label->text(), row.footer);
-            continue;
-        }
-        EXPECT_EQ(label->textFormat(), Qt::RichText);
-        EXPECT_EQ(label->text(), row.shown);
-        opened.clear();
-        emit label->linkActivated(contact);
-        emit label->linkActivated(u"file:///etc/passwd"_qs);
-        EXPECT_EQ(opened, QList<QUrl>{QUrl(contact)});
+        [&] { // a failed ASSERT ends this row only
+            BoxDescription d = describeTaskDialog(u"c", u"T", 0, nullptr, nullptr);
+            d.footer = row.footer;
+            d.hyperlinks = row.hyperlinks;
+            JyxTaskDialogForm form(d);
+            auto *label = form.findChild<QLabel *>(u"footer"_qs);
+            ASSERT_NE(label, nullptr);
+            if (row.shown.isEmpty()) {
+                EXPECT_EQ(label->textFormat(), Qt::PlainText);
+                EXPECT_EQ(label->text(), row.footer);
+                return;
+            }
+            EXPECT_EQ(label->textFormat(), Qt::RichText);
+            EXPECT_EQ(label->text(), row.shown);
+            opened.clear();
+            emit label->linkActivated(contact);
+            emit label->linkActivated(u"file:///etc/passwd"_qs);
+            EXPECT_EQ(opened, QList<QUrl>{QUrl(contact)});
+        }();
     }
 }
 
@@ -494,15 +496,17 @@ TEST_F(BoxTest, InputFieldsByInputType)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
-        JyxTDInfo info;
-        info.inputType = c.type;
-        info.inputText = std::make_unique<StrStoreW>(c.in);
-        JyxTaskDialogForm form(describeTaskDialog(nullptr, u"T", 1, u"Value?", &info));
-        QWidget *input = form.findChild<QWidget *>(u"input"_qs);
-        ASSERT_NE(input, nullptr);
-        EXPECT_TRUE(input->inherits(c.widgetClass)) << input->metaObject()->className();
-        form.button(JyxID::kOk)->click();
-        EXPECT_EQ(form.answer().inputText, c.out.isEmpty() ? c.in : c.out);
+        [&] { // a failed ASSERT ends this row only
+            JyxTDInfo info;
+            info.inputType = c.type;
+            info.inputText = std::make_unique<StrStoreW>(c.in);
+            JyxTaskDialogForm form(describeTaskDialog(nullptr, u"T", 1, u"Value?", &info));
+            QWidget *input = form.findChild<QWidget *>(u"input"_qs);
+            ASSERT_NE(input, nullptr);
+            EXPECT_TRUE(input->inherits(c.widgetClass)) << input->metaObject()->className();
+            form.button(JyxID::kOk)->click();
+            EXPECT_EQ(form.answer().inputText, c.out.isEmpty() ? c.in : c.out);
+        }();
     }
 }
 

@@ -75,16 +75,19 @@ TEST_F(ProgramTest, AppDataFolderNoneInAnyCaseDisablesIt)
         int available;
     } cases[] = {{u"none", 0}, {u"NONE", 0}, {u"none ", 1}, {u"elsewhere", 1}};
     for (const Case &c : cases) {
-        {
-            JyxRegistryExW reg;
-            ASSERT_TRUE(reg.openKey(QStringView(GlobalConfigClass::kSettingsKey), true));
-            ASSERT_TRUE(reg.writeString(u"AppDataFolder", c.value));
-            reg.closeKey();
-        }
-        GlobalConfigClass global;
-        global.initFolders();
-        EXPECT_EQ(global.appDataAvailable, c.available) << QString::fromUtf16(c.value).toStdString();
-        EXPECT_EQ(global.appDataFolder.isEmpty(), c.available == 0);
+        SCOPED_TRACE(QString::fromUtf16(c.value).toStdString());
+        [&] { // a failed ASSERT ends this row only
+            {
+                JyxRegistryExW reg;
+                ASSERT_TRUE(reg.openKey(QStringView(GlobalConfigClass::kSettingsKey), true));
+                ASSERT_TRUE(reg.writeString(u"AppDataFolder", c.value));
+                reg.closeKey();
+            }
+            GlobalConfigClass global;
+            global.initFolders();
+            EXPECT_EQ(global.appDataAvailable, c.available) << QString::fromUtf16(c.value).toStdString();
+            EXPECT_EQ(global.appDataFolder.isEmpty(), c.available == 0);
+        }();
     }
 }
 

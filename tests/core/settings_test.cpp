@@ -299,10 +299,13 @@ TEST_F(SettingsTest, StoredValuesAreClampedAndConverted)
         {u"Editor\\Interface", u"Flags5", 0x80000001, [](prgclass &p) { return p.ifc->flags5; }, 0x80000001},
     };
     for (const Case &c : cases) {
-        storeDword(c.key, c.name, c.stored);
-        prgclass &p = start();
-        ASSERT_TRUE(loadEditorSettings());
-        EXPECT_EQ(c.field(p), c.expected) << qxtest::u8(c.name) << " " << c.stored;
+        SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
+        [&] { // a failed ASSERT ends this row only
+            storeDword(c.key, c.name, c.stored);
+            prgclass &p = start();
+            ASSERT_TRUE(loadEditorSettings());
+            EXPECT_EQ(c.field(p), c.expected) << qxtest::u8(c.name) << " " << c.stored;
+        }();
     }
 
     // A number stored as text is converted.
@@ -399,13 +402,16 @@ TEST_F(SettingsTest, SaveRulesForWorkingFolderCredentialsBoxAndOldMessages)
         bool kept;
     } cases[] = {{20, true}, {21, false}};
     for (const Case &c : cases) {
-        p.ifc->lastUpdateMessage.setString(u"update");
-        p.ifc->lastUpdateMessage.ownerValue2 = day - c.age;
-        ASSERT_TRUE(saveEditorSettings());
-        EXPECT_EQ(storedString(u"Editor\\Interface", u"QuickUpdateCheckLastMessage_proV170"),
-                  std::optional<QString>(c.kept ? u"update"_qs : QString()));
-        EXPECT_EQ(storedDword(u"Editor\\Interface", u"QuickUpdateCheckLastMessageDays_proV170"),
-                  std::optional<uint32_t>(uint32_t(c.kept ? day - c.age : day)));
+        SCOPED_TRACE(c.age);
+        [&] { // a failed ASSERT ends this row only
+            p.ifc->lastUpdateMessage.setString(u"update");
+            p.ifc->lastUpdateMessage.ownerValue2 = day - c.age;
+            ASSERT_TRUE(saveEditorSettings());
+            EXPECT_EQ(storedString(u"Editor\\Interface", u"QuickUpdateCheckLastMessage_proV170"),
+                      std::optional<QString>(c.kept ? u"update"_qs : QString()));
+            EXPECT_EQ(storedDword(u"Editor\\Interface", u"QuickUpdateCheckLastMessageDays_proV170"),
+                      std::optional<uint32_t>(uint32_t(c.kept ? day - c.age : day)));
+        }();
     }
     EXPECT_EQ(storedString(u"Editor\\BatchWizard", u"WorkingDirectory"), std::optional<QString>(QString()));
     EXPECT_EQ(*storedDword(u"Editor\\Interface", u"Flags40") & interfaceclass::kFlags1UseCredentials,
@@ -437,32 +443,35 @@ TEST_F(SettingsTest, CredentialDeletionModes)
         {3, 1, true, true, nullptr},
     };
     for (const Case &c : cases) {
-        start();
-        responder->clear();
-        prgclass &p = *program;
-        p.ifc->openFromWebUserNames.addStringEx2(u"alice", nullptr, 0);
-        p.ifc->openFromWebPasswords.addStringEx2(u"secret", nullptr, 0);
-        JyxRegistryExW &reg = *p.global.registry;
-        ASSERT_TRUE(p.ifc->openFromWebUserNames.saveToRegistry(&reg, HKEY_CURRENT_USER,
-                                                               u"Software\\Brembly\\PYX Quillox v4\\Editor\\OpenFromWebUsernames",
-                                                               -2, StringArrayStoreW::kRegistryScrambled));
-        ASSERT_TRUE(p.ifc->openFromWebPasswords.saveToRegistry(&reg, HKEY_CURRENT_USER,
-                                                               u"Software\\Brembly\\PYX Quillox v4\\Editor\\OpenFromWebPasswords",
-                                                               -2, StringArrayStoreW::kRegistryScrambled));
-        EXPECT_TRUE(deleteOpenFromWebCredentialKeys(nullptr, c.what, c.options));
-        qx::platform::Registry r;
-        EXPECT_EQ(r.keyExists(kTop + u"\\Editor\\OpenFromWebUsernames"_qs), c.userNamesLeft) << c.what;
-        EXPECT_EQ(r.keyExists(kTop + u"\\Editor\\OpenFromWebPasswords"_qs), c.passwordsLeft) << c.what;
-        if (!c.boxTitle) {
-            EXPECT_TRUE(boxes().isEmpty()) << c.what;
-            continue;
-        }
-        ASSERT_EQ(responder->count(), 1);
-        const BoxDescription box = responder->last();
-        EXPECT_EQ(box.title, QString::fromUtf16(c.boxTitle));
-        EXPECT_EQ(box.instruction, u"Success!"_qs);
-        EXPECT_EQ(box.content, u"The username and password registry keys have been deleted successfully."_qs);
-        EXPECT_EQ(box.icon, BoxIcon::Information);
+        SCOPED_TRACE(c.what);
+        [&] { // a failed ASSERT ends this row only
+            start();
+            responder->clear();
+            prgclass &p = *program;
+            p.ifc->openFromWebUserNames.addStringEx2(u"alice", nullptr, 0);
+            p.ifc->openFromWebPasswords.addStringEx2(u"secret", nullptr, 0);
+            JyxRegistryExW &reg = *p.global.registry;
+            ASSERT_TRUE(p.ifc->openFromWebUserNames.saveToRegistry(&reg, HKEY_CURRENT_USER,
+                                                                   u"Software\\Brembly\\PYX Quillox v4\\Editor\\OpenFromWebUsernames",
+                                                                   -2, StringArrayStoreW::kRegistryScrambled));
+            ASSERT_TRUE(p.ifc->openFromWebPasswords.saveToRegistry(&reg, HKEY_CURRENT_USER,
+                                                                   u"Software\\Brembly\\PYX Quillox v4\\Editor\\OpenFromWebPasswords",
+                                                                   -2, StringArrayStoreW::kRegistryScrambled));
+            EXPECT_TRUE(deleteOpenFromWebCredentialKeys(nullptr, c.what, c.options));
+            qx::platform::Registry r;
+            EXPECT_EQ(r.keyExists(kTop + u"\\Editor\\OpenFromWebUsernames"_qs), c.userNamesLeft) << c.what;
+            EXPECT_EQ(r.keyExists(kTop + u"\\Editor\\OpenFromWebPasswords"_qs), c.passwordsLeft) << c.what;
+            if (!c.boxTitle) {
+                EXPECT_TRUE(boxes().isEmpty()) << c.what;
+                return;
+            }
+            ASSERT_EQ(responder->count(), 1);
+            const BoxDescription box = responder->last();
+            EXPECT_EQ(box.title, QString::fromUtf16(c.boxTitle));
+            EXPECT_EQ(box.instruction, u"Success!"_qs);
+            EXPECT_EQ(box.content, u"The username and password registry keys have been deleted successfully."_qs);
+            EXPECT_EQ(box.icon, BoxIcon::Information);
+        }();
     }
 }
 

@@ -151,29 +151,32 @@ TEST_F(StartupTest, EmptyCommandLineAsksOrBringsTheFirstInstanceForward)
         {"AnswerYes", true, JyxID::kYes, kStartupGoOn, 0},
     };
     for (const Row &r : rows) {
-        qxtest::RecordingResponder boxes;
-        boxes.script(r.answer);
-        FakeChannel channel;
-        channel.running = true;
-        if (r.ask)
-            prg->ifc->flags2 |= interfaceclass::kFlags2AskSecondInstance;
-        else
-            prg->ifc->flags2 &= ~interfaceclass::kFlags2AskSecondInstance;
-        StartupServices services = channel.services();
-        bool stop = false;
-        EXPECT_EQ(runStartupChecks(stop, services), r.result) << r.name;
-        EXPECT_EQ(channel.handedOver.size(), r.handed) << r.name;
-        if (r.handed)
-            EXPECT_EQ(channel.handedOver.first(), QString()) << r.name;
-        ASSERT_EQ(boxes.count(), r.ask ? 1 : 0) << r.name;
-        if (r.ask) {
-            const BoxDescription box = boxes.last();
-            EXPECT_EQ(box.title, QString::fromUtf16(kAnotherInstanceTitle)) << r.name;
-            EXPECT_EQ(box.instruction, QString::fromUtf16(kAnotherInstanceInstruction)) << r.name;
-            EXPECT_EQ(box.content, QString::fromUtf16(kAnotherInstanceContent)) << r.name;
-            EXPECT_EQ(box.footer, QString::fromUtf16(kAnotherInstanceFooter)) << r.name;
-            EXPECT_EQ(box.icon, BoxIcon::Question) << r.name;
-        }
+        SCOPED_TRACE(r.name);
+        [&] { // a failed ASSERT ends this row only
+            qxtest::RecordingResponder boxes;
+            boxes.script(r.answer);
+            FakeChannel channel;
+            channel.running = true;
+            if (r.ask)
+                prg->ifc->flags2 |= interfaceclass::kFlags2AskSecondInstance;
+            else
+                prg->ifc->flags2 &= ~interfaceclass::kFlags2AskSecondInstance;
+            StartupServices services = channel.services();
+            bool stop = false;
+            EXPECT_EQ(runStartupChecks(stop, services), r.result) << r.name;
+            EXPECT_EQ(channel.handedOver.size(), r.handed) << r.name;
+            if (r.handed)
+                EXPECT_EQ(channel.handedOver.first(), QString()) << r.name;
+            ASSERT_EQ(boxes.count(), r.ask ? 1 : 0) << r.name;
+            if (r.ask) {
+                const BoxDescription box = boxes.last();
+                EXPECT_EQ(box.title, QString::fromUtf16(kAnotherInstanceTitle)) << r.name;
+                EXPECT_EQ(box.instruction, QString::fromUtf16(kAnotherInstanceInstruction)) << r.name;
+                EXPECT_EQ(box.content, QString::fromUtf16(kAnotherInstanceContent)) << r.name;
+                EXPECT_EQ(box.footer, QString::fromUtf16(kAnotherInstanceFooter)) << r.name;
+                EXPECT_EQ(box.icon, BoxIcon::Question) << r.name;
+            }
+        }();
     }
 }
 
@@ -264,37 +267,40 @@ TEST_F(StartupTest, PendingUpdateIsInstalledWhenNewerElseDeleted)
         {"OutsideTheUpdateFolder", 170500, true, false, kStartupGoOn, false, true, false},
     };
     for (const Row &r : rows) {
-        const QString file =
-            r.inUpdateFolder ? updateDownloadFolder() + u"/setup.exe"_qs : writeFile(u"setup.exe"_qs, "installer");
-        QFile::remove(file);
-        if (r.fileExists) {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << r.name;
-            f.write("installer");
-        }
-        JyxRegistryExW &reg = *prg->global.registry;
-        reg.setMirror(false);
-        ASSERT_TRUE(reg.openKey(u"\\Software\\Brembly\\PYX Quillox v4", true));
-        reg.writeString(QStringView(kUpdateFileValue), file);
-        reg.writeInteger(QStringView(kUpdateVersionValue), r.version);
-        reg.closeKey();
-        prg->ifc->flags5 |= interfaceclass::kFlags5ClearedOnFirstRun;
-        bool asked = false;
-        StartupServices services;
-        services.findOpenEngineDialog = [] { return nullptr; };
-        services.loadSettings = [] { return true; };
-        services.installDownloadedUpdate = [&asked, starts = r.installerStarts](const QString &, int32_t) {
-            asked = true;
-            return starts;
-        };
-        bool stop = false;
-        EXPECT_EQ(runStartupChecks(stop, services), r.result) << r.name;
-        EXPECT_EQ(asked, r.installAsked) << r.name;
-        EXPECT_EQ(QFile::exists(file), r.fileExists && !(r.deleted && r.inUpdateFolder)) << r.name;
-        ASSERT_TRUE(reg.openKey(u"\\Software\\Brembly\\PYX Quillox v4", true));
-        EXPECT_EQ(reg.valueExists(QStringView(kUpdateFileValue)), !r.deleted) << r.name;
-        reg.closeKey();
-        EXPECT_EQ((prg->ifc->flags5 & interfaceclass::kFlags5ClearedOnFirstRun) == 0, r.version == 170400) << r.name;
+        SCOPED_TRACE(r.name);
+        [&] { // a failed ASSERT ends this row only
+            const QString file =
+                r.inUpdateFolder ? updateDownloadFolder() + u"/setup.exe"_qs : writeFile(u"setup.exe"_qs, "installer");
+            QFile::remove(file);
+            if (r.fileExists) {
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << r.name;
+                f.write("installer");
+            }
+            JyxRegistryExW &reg = *prg->global.registry;
+            reg.setMirror(false);
+            ASSERT_TRUE(reg.openKey(u"\\Software\\Brembly\\PYX Quillox v4", true));
+            reg.writeString(QStringView(kUpdateFileValue), file);
+            reg.writeInteger(QStringView(kUpdateVersionValue), r.version);
+            reg.closeKey();
+            prg->ifc->flags5 |= interfaceclass::kFlags5ClearedOnFirstRun;
+            bool asked = false;
+            StartupServices services;
+            services.findOpenEngineDialog = [] { return nullptr; };
+            services.loadSettings = [] { return true; };
+            services.installDownloadedUpdate = [&asked, starts = r.installerStarts](const QString &, int32_t) {
+                asked = true;
+                return starts;
+            };
+            bool stop = false;
+            EXPECT_EQ(runStartupChecks(stop, services), r.result) << r.name;
+            EXPECT_EQ(asked, r.installAsked) << r.name;
+            EXPECT_EQ(QFile::exists(file), r.fileExists && !(r.deleted && r.inUpdateFolder)) << r.name;
+            ASSERT_TRUE(reg.openKey(u"\\Software\\Brembly\\PYX Quillox v4", true));
+            EXPECT_EQ(reg.valueExists(QStringView(kUpdateFileValue)), !r.deleted) << r.name;
+            reg.closeKey();
+            EXPECT_EQ((prg->ifc->flags5 & interfaceclass::kFlags5ClearedOnFirstRun) == 0, r.version == 170400) << r.name;
+        }();
     }
 }
 

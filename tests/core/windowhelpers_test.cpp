@@ -47,15 +47,17 @@ TEST_F(WindowHelpersTest, FileDialogFileAndFolder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        QFileDialog dialog;
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(c.mode);
-        setFileDialogFileAndFolder(&dialog, StrStoreW(c.path), c.options);
-        EXPECT_EQ(dialog.directory().absolutePath(), c.directory);
-        if (!c.file.isEmpty()) {
-            ASSERT_FALSE(dialog.selectedFiles().isEmpty());
-            EXPECT_EQ(QFileInfo(dialog.selectedFiles().first()).fileName(), c.file);
-        }
+        [&] { // a failed ASSERT ends this row only
+            QFileDialog dialog;
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setAcceptMode(c.mode);
+            setFileDialogFileAndFolder(&dialog, StrStoreW(c.path), c.options);
+            EXPECT_EQ(dialog.directory().absolutePath(), c.directory);
+            if (!c.file.isEmpty()) {
+                ASSERT_FALSE(dialog.selectedFiles().isEmpty());
+                EXPECT_EQ(QFileInfo(dialog.selectedFiles().first()).fileName(), c.file);
+            }
+        }();
     }
     setFileDialogFileAndFolder(nullptr, StrStoreW(u"x"), 0);
 }
@@ -91,10 +93,13 @@ TEST_F(WindowHelpersTest, OpenDocumentWithShell)
         {u"/tmp/plain.txt", 0, QUrl::fromLocalFile(u"/tmp/plain.txt"_qs)},
     };
     for (const Case &c : cases) {
-        opened.clear();
-        EXPECT_EQ(openDocumentWithShell(nullptr, StrStoreW(c.document), c.options), 1);
-        ASSERT_EQ(opened.size(), 1);
-        EXPECT_EQ(opened[0], c.expected);
+        SCOPED_TRACE(QString::fromUtf16(c.document).toStdString());
+        [&] { // a failed ASSERT ends this row only
+            opened.clear();
+            EXPECT_EQ(openDocumentWithShell(nullptr, StrStoreW(c.document), c.options), 1);
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened[0], c.expected);
+        }();
     }
     opened.clear();
     EXPECT_EQ(openDocumentWithShell(nullptr, StrStoreW(u"   "), 0), 0);

@@ -202,24 +202,26 @@ TEST_F(PlacementTest, ToolbarItemsGetMarginsAwayFrom96)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.dpi);
-        setScreenPixelsPerInchForTests(c.dpi);
-        QToolBar bar;
-        bar.setOrientation(c.orientation);
-        bar.addAction(u"Icon"_qs);
-        bar.addAction(u"Caption"_qs);
-        auto *iconOnly = qobject_cast<QToolButton *>(bar.widgetForAction(bar.actions()[0]));
-        auto *caption = qobject_cast<QToolButton *>(bar.widgetForAction(bar.actions()[1]));
-        ASSERT_TRUE(iconOnly && caption);
-        iconOnly->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        caption->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        spaceToolbarItems(&bar);
-        const auto extra = [&](QToolButton *b) {
-            const QSize hint = b->sizeHint();
-            return c.orientation == Qt::Vertical ? b->minimumHeight() - (b->minimumHeight() ? hint.height() : 0)
-                                                 : b->minimumWidth() - (b->minimumWidth() ? hint.width() : 0);
-        };
-        EXPECT_EQ(extra(iconOnly), c.iconOnlyExtra);
-        EXPECT_EQ(extra(caption), c.captionExtra);
+        [&] { // a failed ASSERT ends this row only
+            setScreenPixelsPerInchForTests(c.dpi);
+            QToolBar bar;
+            bar.setOrientation(c.orientation);
+            bar.addAction(u"Icon"_qs);
+            bar.addAction(u"Caption"_qs);
+            auto *iconOnly = qobject_cast<QToolButton *>(bar.widgetForAction(bar.actions()[0]));
+            auto *caption = qobject_cast<QToolButton *>(bar.widgetForAction(bar.actions()[1]));
+            ASSERT_TRUE(iconOnly && caption);
+            iconOnly->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            caption->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            spaceToolbarItems(&bar);
+            const auto extra = [&](QToolButton *b) {
+                const QSize hint = b->sizeHint();
+                return c.orientation == Qt::Vertical ? b->minimumHeight() - (b->minimumHeight() ? hint.height() : 0)
+                                                     : b->minimumWidth() - (b->minimumWidth() ? hint.width() : 0);
+            };
+            EXPECT_EQ(extra(iconOnly), c.iconOnlyExtra);
+            EXPECT_EQ(extra(caption), c.captionExtra);
+        }();
     }
 }
 

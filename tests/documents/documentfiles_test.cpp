@@ -63,12 +63,15 @@ TEST_F(DocumentsTest, LoadsEveryEncodingAndSavesItBackUnchanged)
         {"windows-1252", "caf\xE9 \x80\r\nend", 0, u"caf\u00e9 \u20ac"},
     };
     for (const EncodingRow &row : rows) {
-        fileinfoclass *doc = loadedDocument(QString::fromLatin1(row.name).replace(u' ', u'_') + ".txt", row.bytes);
-        EXPECT_EQ(doc->editorCodePage, row.codePage) << row.name;
-        EXPECT_EQ(doc->document->lineText(0), QString::fromUtf16(row.firstLine)) << row.name;
-        EXPECT_FALSE(doc->isModified()) << row.name;
-        ASSERT_EQ(doc->save(), 0) << row.name << " " << doc->loadErrors.toQString().toStdString();
-        EXPECT_EQ(readFile(doc->path.toQString()), row.bytes) << row.name;
+        SCOPED_TRACE(row.name);
+        [&] { // a failed ASSERT ends this row only
+            fileinfoclass *doc = loadedDocument(QString::fromLatin1(row.name).replace(u' ', u'_') + ".txt", row.bytes);
+            EXPECT_EQ(doc->editorCodePage, row.codePage) << row.name;
+            EXPECT_EQ(doc->document->lineText(0), QString::fromUtf16(row.firstLine)) << row.name;
+            EXPECT_FALSE(doc->isModified()) << row.name;
+            ASSERT_EQ(doc->save(), 0) << row.name << " " << doc->loadErrors.toQString().toStdString();
+            EXPECT_EQ(readFile(doc->path.toQString()), row.bytes) << row.name;
+        }();
     }
 }
 
@@ -104,29 +107,32 @@ TEST_F(DocumentsTest, AFailedSaveKeepsTheOriginalAndTheDocumentModified)
         {"missing folder", [](const QString &path) { return path + QStringLiteral("/none/x.html"); }},
     };
     for (const Row &row : rows) {
-        const QString folder = tempPath(QString::fromLatin1(row.name).replace(u' ', u'_'));
-        QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/page.html");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("original");
-        f.close();
-        fileinfoclass *doc = newDocument();
-        doc->path.setQString(path);
-        doc->hasDiskFile = true;
-        ASSERT_EQ(doc->loadFile(doc->path), 0);
-        doc->document->setText(QStringLiteral("changed"));
-        doc->path.setQString(row.breakTarget(path));
-        if (::geteuid() == 0 && QString::fromLatin1(row.name).startsWith(u"read-only")) {
+        SCOPED_TRACE(row.name);
+        [&] { // a failed ASSERT ends this row only
+            const QString folder = tempPath(QString::fromLatin1(row.name).replace(u' ', u'_'));
+            QDir().mkpath(folder);
+            const QString path = folder + QStringLiteral("/page.html");
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("original");
+            f.close();
+            fileinfoclass *doc = newDocument();
+            doc->path.setQString(path);
+            doc->hasDiskFile = true;
+            ASSERT_EQ(doc->loadFile(doc->path), 0);
+            doc->document->setText(QStringLiteral("changed"));
+            doc->path.setQString(row.breakTarget(path));
+            if (::geteuid() == 0 && QString::fromLatin1(row.name).startsWith(u"read-only")) {
+                ::chmod(QFile::encodeName(folder).constData(), 0700);
+                return; // root writes anywhere
+            }
+            EXPECT_EQ(doc->save(), -1) << row.name;
+            EXPECT_FALSE(doc->loadErrors.isEmpty()) << row.name;
+            EXPECT_TRUE(doc->isModified()) << row.name;
             ::chmod(QFile::encodeName(folder).constData(), 0700);
-            continue; // root writes anywhere
-        }
-        EXPECT_EQ(doc->save(), -1) << row.name;
-        EXPECT_FALSE(doc->loadErrors.isEmpty()) << row.name;
-        EXPECT_TRUE(doc->isModified()) << row.name;
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
-        if (QFileInfo(path).isFile())
-            EXPECT_EQ(readFile(path), QByteArray("original")) << row.name;
+            if (QFileInfo(path).isFile())
+                EXPECT_EQ(readFile(path), QByteArray("original")) << row.name;
+        }();
     }
 }
 

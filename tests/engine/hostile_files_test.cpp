@@ -82,13 +82,16 @@ TEST_F(EngineHostileFiles, EncodingsWebPagesMayNotUseAreNotDecoded)
             "caf\xC3\xA9.html", ""},
     };
     for (const Row &row : rows) {
-        HandleGuard result(runFile(writeFile(row.name, row.bytes)));
-        ASSERT_GE(result.get(), 0) << row.name << ": " << u8(m_failure);
-        EXPECT_EQ(links(result), std::vector<std::u16string>{u16(row.link)}) << row.name;
-        const auto texts = messages(result);
-        const bool noted = std::any_of(texts.begin(), texts.end(),
-            [&](const std::string &t) { return *row.noteHas && t.find(row.noteHas) != std::string::npos; });
-        EXPECT_EQ(noted, *row.noteHas != 0) << row.name;
+        SCOPED_TRACE(row.name);
+        [&] { // a failed ASSERT ends this row only
+            HandleGuard result(runFile(writeFile(row.name, row.bytes)));
+            ASSERT_GE(result.get(), 0) << row.name << ": " << u8(m_failure);
+            EXPECT_EQ(links(result), std::vector<std::u16string>{u16(row.link)}) << row.name;
+            const auto texts = messages(result);
+            const bool noted = std::any_of(texts.begin(), texts.end(),
+                [&](const std::string &t) { return *row.noteHas && t.find(row.noteHas) != std::string::npos; });
+            EXPECT_EQ(noted, *row.noteHas != 0) << row.name;
+        }();
     }
 }
 

@@ -30,11 +30,14 @@ TEST_F(EngineJobLog, EveryRunWritesOneLine)
     };
     int lines = 0;
     for (const auto &c : cases) {
-        HandleGuard job(newTextJob(u"<p>x</p>", c.kind, c.mode));
-        HandleGuard result(api().PYXRunJob(0, m_config, job, 0));
-        const QList<QByteArray> written = readFile(log).split('\n');
-        ASSERT_EQ(written.size(), ++lines + 1) << c.line;
-        EXPECT_TRUE(written[lines - 1].contains(c.line)) << written[lines - 1].toStdString();
+        SCOPED_TRACE(c.line);
+        [&] { // a failed ASSERT ends this row only
+            HandleGuard job(newTextJob(u"<p>x</p>", c.kind, c.mode));
+            HandleGuard result(api().PYXRunJob(0, m_config, job, 0));
+            const QList<QByteArray> written = readFile(log).split('\n');
+            ASSERT_EQ(written.size(), ++lines + 1) << c.line;
+            EXPECT_TRUE(written[lines - 1].contains(c.line)) << written[lines - 1].toStdString();
+        }();
     }
     ASSERT_EQ(api().PYXSetFlag(m_config, id::kFlagsLogging, id::kLoggingOn, 0), 0);
     HandleGuard quiet(validate(u"<p>x</p>"));

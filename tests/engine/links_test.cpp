@@ -111,8 +111,11 @@ TEST_F(EngineLinks, BasesThatAreLocalPathsOrUnusable)
         {u"relative/base.html", u"https://abs.example/", u"https://abs.example/"},
     };
     for (const Row &r : rows) {
-        ASSERT_EQ(api().PYXSetStringW(result, id::kResBase, r.base), 0);
-        EXPECT_EQ(copyText(api().PYXGetString8W(result, id::kAbsoluteUrl, r.link)), r.absolute) << u8(r.base) << " " << u8(r.link);
+        SCOPED_TRACE(u8(r.base) + " " + u8(r.link));
+        [&] { // a failed ASSERT ends this row only
+            ASSERT_EQ(api().PYXSetStringW(result, id::kResBase, r.base), 0);
+            EXPECT_EQ(copyText(api().PYXGetString8W(result, id::kAbsoluteUrl, r.link)), r.absolute) << u8(r.base) << " " << u8(r.link);
+        }();
     }
     ASSERT_EQ(api().PYXSetStringW(result, id::kResBase, u"relative/base.html"), 0);
     EXPECT_TRUE(isNull(api().PYXGetString8W(result, id::kAbsoluteUrl, u"sub/b.html"))) << "no usable base";
@@ -138,10 +141,13 @@ TEST_F(EngineLinks, FilesAreDecodedByMarkCharsetOrDetection)
         {"cp1252.html", QByteArray("<p>caf\xE9</p>\n<p>2</p>"), 1252},
     };
     for (const Row &r : rows) {
-        HandleGuard result(runFile(writeFile(r.name, r.bytes), r.codePage));
-        ASSERT_GE(result.get(), 0) << r.name << " " << u8(m_failure);
-        ASSERT_EQ(m_source.size(), 2u) << r.name;
-        EXPECT_NE(m_source[0].find(u"caf\u00e9"), std::u16string::npos) << r.name << ": " << u8(m_source[0]);
+        SCOPED_TRACE(r.name);
+        [&] { // a failed ASSERT ends this row only
+            HandleGuard result(runFile(writeFile(r.name, r.bytes), r.codePage));
+            ASSERT_GE(result.get(), 0) << r.name << " " << u8(m_failure);
+            ASSERT_EQ(m_source.size(), 2u) << r.name;
+            EXPECT_NE(m_source[0].find(u"caf\u00e9"), std::u16string::npos) << r.name << ": " << u8(m_source[0]);
+        }();
     }
     const QString named = writeFile("by url.html", "<p>caf\xC3\xA9</p>");
     HandleGuard byUrl(runFile(QUrl::fromLocalFile(named).toString(QUrl::FullyEncoded)));

@@ -208,14 +208,17 @@ TEST_F(EngineTools, FailingToolsNeverYieldOutput)
     };
     useProfiles(kProfiles, nullptr);
     for (const auto &c : cases) {
-        ASSERT_EQ(api().PYXSetStringW(m_config, id::kCfgTidyProfile, c.profile), 0);
-        int32_t result = -1;
-        const ToolAnswer a = runTool(id::kToolTidy, c.text, &result);
-        HandleGuard guard(result);
-        EXPECT_TRUE(a.failed);
-        EXPECT_EQ(a.output, u"<none>");
-        EXPECT_EQ(a.resultFlags & id::kResNoOutput, id::kResNoOutput);
-        EXPECT_NE(a.failure.find(c.why), std::u16string::npos);
+        SCOPED_TRACE(u8(c.profile));
+        [&] { // a failed ASSERT ends this row only
+            ASSERT_EQ(api().PYXSetStringW(m_config, id::kCfgTidyProfile, c.profile), 0);
+            int32_t result = -1;
+            const ToolAnswer a = runTool(id::kToolTidy, c.text, &result);
+            HandleGuard guard(result);
+            EXPECT_TRUE(a.failed);
+            EXPECT_EQ(a.output, u"<none>");
+            EXPECT_EQ(a.resultFlags & id::kResNoOutput, id::kResNoOutput);
+            EXPECT_NE(a.failure.find(c.why), std::u16string::npos);
+        }();
     }
 }
 
@@ -325,9 +328,12 @@ TEST_F(EngineTools, ConvertWritesTheConfiguredLineBreaks)
         {id::kLineBreakCr, "a\rb\rc\rd"},
     };
     for (const auto &c : cases) {
-        ASSERT_EQ(api().PYXSetInteger(m_config, id::kCfgConvertLineBreak, c.lineBreak), 0);
-        EXPECT_FALSE(runOnFile(id::kToolConvert, path).failed);
-        EXPECT_EQ(readFile(path), c.expected);
+        SCOPED_TRACE(c.lineBreak);
+        [&] { // a failed ASSERT ends this row only
+            ASSERT_EQ(api().PYXSetInteger(m_config, id::kCfgConvertLineBreak, c.lineBreak), 0);
+            EXPECT_FALSE(runOnFile(id::kToolConvert, path).failed);
+            EXPECT_EQ(readFile(path), c.expected);
+        }();
     }
     EXPECT_LT(api().PYXSetInteger(m_config, id::kCfgConvertLineBreak, 7), 0);
 }

@@ -124,17 +124,20 @@ TEST(ScriptSyntax, ScriptsInPagesAtTheirDocumentPlaces)
         {"DeepNesting", "<!DOCTYPE html><title>T</title><script>" + std::string(100000, '(') + "</script>", -1, 0},
     };
     for (const Row &row : rows) {
-        const CheckResult result = check(row.page);
-        const CheckMessage *m = findId(result, static_cast<int>(OwnMessage::JsSyntaxError));
-        if (row.line == 0) {
-            EXPECT_EQ(m, nullptr) << row.name << "\n" << dump(result);
-            continue;
-        }
-        ASSERT_NE(m, nullptr) << row.name << "\n" << dump(result);
-        if (row.line < 0)
-            continue; // found, wherever the compiler gave up
-        EXPECT_EQ(m->line, row.line) << row.name << "\n" << dump(result);
-        EXPECT_EQ(m->character, row.character) << row.name << "\n" << dump(result);
+        SCOPED_TRACE(row.name);
+        [&] { // a failed ASSERT ends this row only
+            const CheckResult result = check(row.page);
+            const CheckMessage *m = findId(result, static_cast<int>(OwnMessage::JsSyntaxError));
+            if (row.line == 0) {
+                EXPECT_EQ(m, nullptr) << row.name << "\n" << dump(result);
+                return;
+            }
+            ASSERT_NE(m, nullptr) << row.name << "\n" << dump(result);
+            if (row.line < 0)
+                return; // found, wherever the compiler gave up
+            EXPECT_EQ(m->line, row.line) << row.name << "\n" << dump(result);
+            EXPECT_EQ(m->character, row.character) << row.name << "\n" << dump(result);
+        }();
     }
 }
 

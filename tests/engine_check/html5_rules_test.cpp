@@ -28,11 +28,14 @@ const std::string kHead = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charse
 TEST(SeverityTable, EveryReportKeyHasOneRule)
 {
     for (const TidyKeyRow &row : kTidyKeys) {
-        if (row.accessibility)
-            continue;
-        const TidyReportRule *rule = tidyReportRule(row.key);
-        ASSERT_NE(rule, nullptr) << row.key;
-        EXPECT_STREQ(rule->key, row.key);
+        SCOPED_TRACE(row.key);
+        [&] { // a failed ASSERT ends this row only
+            if (row.accessibility)
+                return;
+            const TidyReportRule *rule = tidyReportRule(row.key);
+            ASSERT_NE(rule, nullptr) << row.key;
+            EXPECT_STREQ(rule->key, row.key);
+        }();
     }
     for (const TidyReportRule *rule = tidyReportRulesBegin(); rule + 1 < tidyReportRulesEnd(); ++rule)
         EXPECT_LT(std::strcmp(rule->key, (rule + 1)->key), 0) << rule->key << " is out of order";

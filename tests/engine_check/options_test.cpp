@@ -29,12 +29,15 @@ TEST(Options, TypeOverrideChangesTheKind)
     } cases[] = {
         {1, MessageKind::Error}, {3, MessageKind::Comment}, {4, MessageKind::Message}, {5, MessageKind::Warning}};
     for (const auto &c : cases) {
-        CheckOptions options;
-        options.typeOverride = [&](int id) { return id == 1066 ? c.code : 5; };
-        const CheckResult result = check(kPage, kKindHtml, options);
-        const CheckMessage *m = findId(result, 1066);
-        ASSERT_NE(m, nullptr);
-        EXPECT_EQ(m->kind, c.kind) << c.code;
+        SCOPED_TRACE(c.code);
+        [&] { // a failed ASSERT ends this row only
+            CheckOptions options;
+            options.typeOverride = [&](int id) { return id == 1066 ? c.code : 5; };
+            const CheckResult result = check(kPage, kKindHtml, options);
+            const CheckMessage *m = findId(result, 1066);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->kind, c.kind) << c.code;
+        }();
     }
 }
 

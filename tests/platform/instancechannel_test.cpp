@@ -217,16 +217,19 @@ TEST_F(InstanceChannelTest, HostileClientsQueueNothingAndAProperHandOverStillArr
         {"frame with trailing bytes", frame + "junk", false},
     };
     for (const Row &row : rows) {
-        QLocalSocket client;
-        client.connectToServer(m_server->fullServerName());
-        ASSERT_TRUE(client.waitForConnected(1000)) << row.name;
-        client.write(row.bytes);
-        client.flush();
-        if (row.closeAfter)
-            client.disconnectFromServer();
-        EXPECT_TRUE(waitFor([&] { return client.state() == QLocalSocket::UnconnectedState; })) << row.name;
-        EXPECT_FALSE(client.bytesAvailable() > 0 && client.peek(1) == QByteArray(1, kFrameAck)) << row.name;
-        EXPECT_TRUE(m_received.isEmpty()) << row.name;
+        SCOPED_TRACE(row.name);
+        [&] { // a failed ASSERT ends this row only
+            QLocalSocket client;
+            client.connectToServer(m_server->fullServerName());
+            ASSERT_TRUE(client.waitForConnected(1000)) << row.name;
+            client.write(row.bytes);
+            client.flush();
+            if (row.closeAfter)
+                client.disconnectFromServer();
+            EXPECT_TRUE(waitFor([&] { return client.state() == QLocalSocket::UnconnectedState; })) << row.name;
+            EXPECT_FALSE(client.bytesAvailable() > 0 && client.peek(1) == QByteArray(1, kFrameAck)) << row.name;
+            EXPECT_TRUE(m_received.isEmpty()) << row.name;
+        }();
     }
     EXPECT_EQ(handOver(m_server->fullServerName(), QStringLiteral("page.html")), HandOverResult::Delivered);
     EXPECT_EQ(m_received, QStringList{QStringLiteral("page.html")});

@@ -293,30 +293,32 @@ TEST_F(RegistryTest, ADamagedFileIsMovedAsideAndReported)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(c.bytes);
-        }
-        QThread::msleep(2); // a new modification time even on coarse clocks
-        Registry::takeStoreReport();
-        ASSERT_TRUE(reg.openKey(kKey, true));
-        EXPECT_FALSE(reg.valueExists("Old"));
-        const QString report = Registry::takeStoreReport();
-        EXPECT_TRUE(report.contains("damaged")) << report.toStdString();
+        [&] { // a failed ASSERT ends this row only
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(c.bytes);
+            }
+            QThread::msleep(2); // a new modification time even on coarse clocks
+            Registry::takeStoreReport();
+            ASSERT_TRUE(reg.openKey(kKey, true));
+            EXPECT_FALSE(reg.valueExists("Old"));
+            const QString report = Registry::takeStoreReport();
+            EXPECT_TRUE(report.contains("damaged")) << report.toStdString();
 
-        const QStringList aside = QDir(configDir() + "/quillox").entryList({"registry.json.damaged-*"});
-        ASSERT_FALSE(aside.isEmpty());
-        bool kept = false;
-        for (const QString &name : aside)
-            kept = kept || readFile(configDir() + "/quillox/" + name) == c.bytes;
-        EXPECT_TRUE(kept);
+            const QStringList aside = QDir(configDir() + "/quillox").entryList({"registry.json.damaged-*"});
+            ASSERT_FALSE(aside.isEmpty());
+            bool kept = false;
+            for (const QString &name : aside)
+                kept = kept || readFile(configDir() + "/quillox/" + name) == c.bytes;
+            EXPECT_TRUE(kept);
 
-        // Work goes on in a new file.
-        reg.writeDword("Old", 1);
-        ASSERT_TRUE(reg.closeKey());
-        RegistryNode tree;
-        EXPECT_TRUE(loadFileTree(tree));
+            // Work goes on in a new file.
+            reg.writeDword("Old", 1);
+            ASSERT_TRUE(reg.closeKey());
+            RegistryNode tree;
+            EXPECT_TRUE(loadFileTree(tree));
+        }();
     }
 }
 
@@ -425,29 +427,31 @@ TEST_F(RegistryTest, KillingAProcessMidSaveLeavesAWholeFile)
     const QString folder = configDir() + "/quillox";
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(QX_REGISTRY_CHILD),
-                    {"churn", kKey, QString::number(kChars), QString::number(row.saves), QString::number(row.cut)});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
-        EXPECT_EQ(child.exitCode(), SIGXFSZ);
-        const QStringList printed = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        ASSERT_FALSE(printed.isEmpty());
-        EXPECT_EQ(printed.last().toInt(), row.saves);
+        [&] { // a failed ASSERT ends this row only
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QStringLiteral(QX_REGISTRY_CHILD),
+                        {"churn", kKey, QString::number(kChars), QString::number(row.saves), QString::number(row.cut)});
+            ASSERT_TRUE(child.waitForFinished(60000));
+            EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+            EXPECT_EQ(child.exitCode(), SIGXFSZ);
+            const QStringList printed = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            ASSERT_FALSE(printed.isEmpty());
+            EXPECT_EQ(printed.last().toInt(), row.saves);
 
-        // Its half-written file is left aside; the store holds the last whole save.
-        EXPECT_FALSE(QDir(folder).entryList({"registry.json.tmp-*"}, QDir::Files).isEmpty());
-        RegistryNode tree;
-        QString why;
-        ASSERT_TRUE(loadFileTree(tree, &why)) << why.toStdString();
-        const RegistryNode *key = tree.find(splitRegistryPath(kKey));
-        ASSERT_NE(key, nullptr);
-        const RegistryValue *gen = key->value("Gen");
-        const RegistryValue *blob = key->value("Blob");
-        ASSERT_TRUE(gen && blob);
-        EXPECT_EQ(gen->dword, uint32_t(row.saves));
-        EXPECT_EQ(blob->string, QString(kChars, QChar(u'a' + gen->dword % 26)));
+            // Its half-written file is left aside; the store holds the last whole save.
+            EXPECT_FALSE(QDir(folder).entryList({"registry.json.tmp-*"}, QDir::Files).isEmpty());
+            RegistryNode tree;
+            QString why;
+            ASSERT_TRUE(loadFileTree(tree, &why)) << why.toStdString();
+            const RegistryNode *key = tree.find(splitRegistryPath(kKey));
+            ASSERT_NE(key, nullptr);
+            const RegistryValue *gen = key->value("Gen");
+            const RegistryValue *blob = key->value("Blob");
+            ASSERT_TRUE(gen && blob);
+            EXPECT_EQ(gen->dword, uint32_t(row.saves));
+            EXPECT_EQ(blob->string, QString(kChars, QChar(u'a' + gen->dword % 26)));
+        }();
     }
 
     // The next save clears what the killed instances left behind.

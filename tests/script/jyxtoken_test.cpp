@@ -70,12 +70,15 @@ TEST(JyxTokenTest, TokenTexts)
         {"/**/ /**/ /**/", 1, "[]"},
     };
     for (const Row &row : rows) {
-        Read r;
-        readAll(row.source, row.options, r);
-        EXPECT_FALSE(r.errors.hasError()) << row.source;
-        EXPECT_EQ(joined(r), row.tokens) << row.source;
-        ASSERT_FALSE(r.flags.empty()) << row.source;
-        EXPECT_TRUE(r.flags.back() & JyxToken::kReadEndOfSource) << row.source;
+        SCOPED_TRACE(row.source);
+        [&] { // a failed ASSERT ends this row only
+            Read r;
+            readAll(row.source, row.options, r);
+            EXPECT_FALSE(r.errors.hasError()) << row.source;
+            EXPECT_EQ(joined(r), row.tokens) << row.source;
+            ASSERT_FALSE(r.flags.empty()) << row.source;
+            EXPECT_TRUE(r.flags.back() & JyxToken::kReadEndOfSource) << row.source;
+        }();
     }
 }
 
@@ -95,11 +98,14 @@ TEST(JyxTokenTest, StringLiterals)
         {"\"it's\"", "it's", 0x5},
     };
     for (const Row &row : rows) {
-        Read r;
-        readAll(row.source, 1, r);
-        ASSERT_EQ(r.texts.size(), 1u) << row.source;
-        EXPECT_EQ(r.texts[0], row.text) << row.source;
-        EXPECT_EQ(r.flags[0], row.flags | JyxToken::kReadEndOfSource) << row.source;
+        SCOPED_TRACE(row.source);
+        [&] { // a failed ASSERT ends this row only
+            Read r;
+            readAll(row.source, 1, r);
+            ASSERT_EQ(r.texts.size(), 1u) << row.source;
+            EXPECT_EQ(r.texts[0], row.text) << row.source;
+            EXPECT_EQ(r.flags[0], row.flags | JyxToken::kReadEndOfSource) << row.source;
+        }();
     }
 }
 
@@ -117,11 +123,14 @@ TEST(JyxTokenTest, Errors)
         {"'%s%n' ~", 98012905, "cannot determine token type in source \"'%s%n'  [[[ ~ ]]] \""},
     };
     for (const Row &row : rows) {
-        Read r;
-        readAll(row.source, 1, r);
-        ASSERT_TRUE(r.errors.hasError()) << row.source;
-        EXPECT_EQ(r.errors.getCode(), row.code) << row.source;
-        EXPECT_EQ(u8(r.errors.getMessage()->view()), row.message) << row.source;
+        SCOPED_TRACE(row.source);
+        [&] { // a failed ASSERT ends this row only
+            Read r;
+            readAll(row.source, 1, r);
+            ASSERT_TRUE(r.errors.hasError()) << row.source;
+            EXPECT_EQ(r.errors.getCode(), row.code) << row.source;
+            EXPECT_EQ(u8(r.errors.getMessage()->view()), row.message) << row.source;
+        }();
     }
     // Once an error is held, nothing more is read.
     ErrorStoreW errors;

@@ -103,24 +103,26 @@ TEST(DocumentKindTest, StoreSniffing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lines.empty() ? std::string() : c.lines.back());
-        // Lines added one by one, and lines split from a decoded text (read
-        // as spans of it).
-        FileStoreW added;
-        filestest::fill(added, c.lines);
-        std::string joined;
-        for (size_t i = 0; i < c.lines.size(); ++i)
-            joined += (i > 0 ? "\n" : "") + c.lines[i];
-        joined.append(2, '\0'); // the length given counts a terminator of two bytes
-        FileStoreW split;
-        ASSERT_EQ(split.setStringFromCodePage(joined.data(), int64_t(joined.size()), 65001, 0), 1);
-        split.splitTextIntoLines();
-        for (const FileStoreW *store : {&added, &split}) {
-            SCOPED_TRACE(store == &added ? "added" : "split");
-            EXPECT_EQ(store->looksLikeCSS(), c.css);
-            EXPECT_EQ(store->containsHTMLMarkup(), c.html);
-            EXPECT_EQ(store->looksLikeJavaScript(), c.script);
-            EXPECT_EQ(store->beginsWithXmlDeclaration(), c.xml);
-        }
+        [&] { // a failed ASSERT ends this row only
+            // Lines added one by one, and lines split from a decoded text (read
+            // as spans of it).
+            FileStoreW added;
+            filestest::fill(added, c.lines);
+            std::string joined;
+            for (size_t i = 0; i < c.lines.size(); ++i)
+                joined += (i > 0 ? "\n" : "") + c.lines[i];
+            joined.append(2, '\0'); // the length given counts a terminator of two bytes
+            FileStoreW split;
+            ASSERT_EQ(split.setStringFromCodePage(joined.data(), int64_t(joined.size()), 65001, 0), 1);
+            split.splitTextIntoLines();
+            for (const FileStoreW *store : {&added, &split}) {
+                SCOPED_TRACE(store == &added ? "added" : "split");
+                EXPECT_EQ(store->looksLikeCSS(), c.css);
+                EXPECT_EQ(store->containsHTMLMarkup(), c.html);
+                EXPECT_EQ(store->looksLikeJavaScript(), c.script);
+                EXPECT_EQ(store->beginsWithXmlDeclaration(), c.xml);
+            }
+        }();
     }
 }
 

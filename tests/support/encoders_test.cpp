@@ -363,14 +363,17 @@ TEST(Base64Test, PaddingAndRoundTrip)
         {std::string("\x00\xFF\xFE", 3), "AP/+"},
     };
     for (const Case &c : cases) {
-        size_t n = 99;
-        const auto enc = base64Encode(c.bytes.data(), c.bytes.size(), &n);
-        ASSERT_NE(enc, nullptr);
-        EXPECT_EQ(std::string(enc.get(), n), c.encoded);
-        size_t m = 99;
-        const auto dec = base64Decode(enc.get(), n, &m);
-        ASSERT_NE(dec, nullptr);
-        EXPECT_EQ(std::string(reinterpret_cast<const char *>(dec.get()), m), c.bytes);
+        SCOPED_TRACE(c.encoded);
+        [&] { // a failed ASSERT ends this row only
+            size_t n = 99;
+            const auto enc = base64Encode(c.bytes.data(), c.bytes.size(), &n);
+            ASSERT_NE(enc, nullptr);
+            EXPECT_EQ(std::string(enc.get(), n), c.encoded);
+            size_t m = 99;
+            const auto dec = base64Decode(enc.get(), n, &m);
+            ASSERT_NE(dec, nullptr);
+            EXPECT_EQ(std::string(reinterpret_cast<const char *>(dec.get()), m), c.bytes);
+        }();
     }
     size_t m = 0;
     EXPECT_EQ(base64Decode("YWJ", 3, &m), nullptr);

@@ -102,24 +102,26 @@ TEST_F(FileStoreWTest, LoadsFixturesByMarkDeclarationAndTest)
     for (const LoadCase &c : cases) {
         SCOPED_TRACE(std::string(c.file) + " cp " + std::to_string(c.codePage) + " options "
                      + std::to_string(c.options));
-        FileStoreW store;
-        const int result = store.loadFile(fileFixture(c.file).c_str(), "rb", c.codePage, c.options);
-        if (c.expectCodePage < 0) {
-            EXPECT_EQ(result, kJyxFailure);
-            EXPECT_EQ(errorText(store), c.expectError);
-            EXPECT_EQ(store.lines().inarray, 0u);
-            continue;
-        }
-        ASSERT_EQ(result, 1) << errorText(store);
-        EXPECT_EQ(store.getErrors(), nullptr);
-        EXPECT_EQ(store.getCodePage(), c.expectCodePage);
-        EXPECT_EQ(store.hasByteOrderMark(), c.expectMark);
-        EXPECT_EQ(linesOf(store), c.expectLines);
-        EXPECT_EQ(store.lineCount(), int(c.expectLines.size()));
-        EXPECT_EQ(store.getCursorLine(), 1);
-        EXPECT_EQ(store.getCursorColumn(), -1);
-        EXPECT_EQ(QString::fromUtf16(store.getFileName().getString()).toStdString(),
-                  filePath(c.file).toStdString());
+        [&] { // a failed ASSERT ends this row only
+            FileStoreW store;
+            const int result = store.loadFile(fileFixture(c.file).c_str(), "rb", c.codePage, c.options);
+            if (c.expectCodePage < 0) {
+                EXPECT_EQ(result, kJyxFailure);
+                EXPECT_EQ(errorText(store), c.expectError);
+                EXPECT_EQ(store.lines().inarray, 0u);
+                return;
+            }
+            ASSERT_EQ(result, 1) << errorText(store);
+            EXPECT_EQ(store.getErrors(), nullptr);
+            EXPECT_EQ(store.getCodePage(), c.expectCodePage);
+            EXPECT_EQ(store.hasByteOrderMark(), c.expectMark);
+            EXPECT_EQ(linesOf(store), c.expectLines);
+            EXPECT_EQ(store.lineCount(), int(c.expectLines.size()));
+            EXPECT_EQ(store.getCursorLine(), 1);
+            EXPECT_EQ(store.getCursorColumn(), -1);
+            EXPECT_EQ(QString::fromUtf16(store.getFileName().getString()).toStdString(),
+                      filePath(c.file).toStdString());
+        }();
     }
 }
 
@@ -138,11 +140,13 @@ TEST_F(FileStoreWTest, RecordsTheFirstLineEndAndTheLoadedLength)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        FileStoreW store;
-        ASSERT_EQ(store.loadFile(fileFixture(c.file).c_str(), "rb", -1, 0), 1);
-        EXPECT_EQ(store.getFirstLineEnd(), c.firstLineEnd);
-        EXPECT_EQ(store.getLoadedLength(), c.length);
-        EXPECT_EQ(int32_t(store.getText().getStringLength()), c.length);
+        [&] { // a failed ASSERT ends this row only
+            FileStoreW store;
+            ASSERT_EQ(store.loadFile(fileFixture(c.file).c_str(), "rb", -1, 0), 1);
+            EXPECT_EQ(store.getFirstLineEnd(), c.firstLineEnd);
+            EXPECT_EQ(store.getLoadedLength(), c.length);
+            EXPECT_EQ(int32_t(store.getText().getStringLength()), c.length);
+        }();
     }
 }
 
@@ -284,11 +288,13 @@ TEST_F(FileStoreWTest, LoadedLinesReadTheSameThroughEveryMember)
     };
     for (const auto &u : uses) {
         SCOPED_TRACE(u.name);
-        FileStoreW store;
-        ASSERT_EQ(store.loadFile(wide(path).c_str(), "rb", 65001, 0), 1) << errorText(store);
-        EXPECT_EQ(store.getFirstLineEnd(), FileStoreW::kLineEndCrLf);
-        u.use(store);
-        EXPECT_EQ(linesOf(store), expected);
+        [&] { // a failed ASSERT ends this row only
+            FileStoreW store;
+            ASSERT_EQ(store.loadFile(wide(path).c_str(), "rb", 65001, 0), 1) << errorText(store);
+            EXPECT_EQ(store.getFirstLineEnd(), FileStoreW::kLineEndCrLf);
+            u.use(store);
+            EXPECT_EQ(linesOf(store), expected);
+        }();
     }
     // Appending continues after the loaded lines; a new decoding replaces them.
     FileStoreW store;

@@ -67,16 +67,18 @@ TEST_F(FileStoreWWriteTest, EncodingsAndMarksChosenByOptions)
     };
     for (const WriteCase &c : cases) {
         SCOPED_TRACE(c.name);
-        FileStoreW store = storeOf(c.lines, c.storeCodePage, c.storeMark);
-        const QString path = tempPath(QStringLiteral("out.txt"));
-        EXPECT_EQ(store.writeFile(wide(path).c_str(), nullptr, c.options), 0) << errorText(store);
-        EXPECT_EQ(readFile(path), c.bytes);
-        std::FILE *stream = std::fopen(path.toUtf8().constData(), "wb");
-        ASSERT_NE(stream, nullptr);
-        FileStoreW again = storeOf(c.lines, c.storeCodePage, c.storeMark);
-        EXPECT_EQ(again.writeToStream(stream, nullptr, c.options), 0);
-        std::fclose(stream);
-        EXPECT_EQ(readFile(path), c.bytes);
+        [&] { // a failed ASSERT ends this row only
+            FileStoreW store = storeOf(c.lines, c.storeCodePage, c.storeMark);
+            const QString path = tempPath(QStringLiteral("out.txt"));
+            EXPECT_EQ(store.writeFile(wide(path).c_str(), nullptr, c.options), 0) << errorText(store);
+            EXPECT_EQ(readFile(path), c.bytes);
+            std::FILE *stream = std::fopen(path.toUtf8().constData(), "wb");
+            ASSERT_NE(stream, nullptr);
+            FileStoreW again = storeOf(c.lines, c.storeCodePage, c.storeMark);
+            EXPECT_EQ(again.writeToStream(stream, nullptr, c.options), 0);
+            std::fclose(stream);
+            EXPECT_EQ(readFile(path), c.bytes);
+        }();
     }
 }
 
@@ -100,14 +102,16 @@ TEST_F(FileStoreWWriteTest, WriteFileExTakesCodePageMarkAndSeparator)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FileStoreW store = storeOf({"x", "y"}, 65001, true);
-        const QString path = tempPath(QStringLiteral("ex.txt"));
-        std::FILE *stream = std::fopen(path.toUtf8().constData(), "wb");
-        ASSERT_NE(stream, nullptr);
-        EXPECT_EQ(store.writeFileEx(stream, c.codePage, c.mark, c.separator, c.options), 0);
-        std::fclose(stream);
-        EXPECT_EQ(readFile(path), c.bytes);
-        EXPECT_EQ(store.hasByteOrderMark(), c.flagAfter);
+        [&] { // a failed ASSERT ends this row only
+            FileStoreW store = storeOf({"x", "y"}, 65001, true);
+            const QString path = tempPath(QStringLiteral("ex.txt"));
+            std::FILE *stream = std::fopen(path.toUtf8().constData(), "wb");
+            ASSERT_NE(stream, nullptr);
+            EXPECT_EQ(store.writeFileEx(stream, c.codePage, c.mark, c.separator, c.options), 0);
+            std::fclose(stream);
+            EXPECT_EQ(readFile(path), c.bytes);
+            EXPECT_EQ(store.hasByteOrderMark(), c.flagAfter);
+        }();
     }
 
     FileStoreW deleting = storeOf({"x"}, 65001, false);
@@ -232,19 +236,21 @@ TEST_F(FileStoreWWriteTest, PrivateFilesGetMode0600)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString fresh = tempPath(QStringLiteral("fresh-") + QString::fromUtf8(c.name).replace(' ', '-'));
-        const QString existing = writeFile(QStringLiteral("old-") + QString::fromUtf8(c.name).replace(' ', '-'), "x\n");
-        ASSERT_EQ(::chmod(existing.toUtf8().constData(), 0644), 0);
-        for (const QString &path : {fresh, existing}) {
-            FileStoreW store = storeOf({"secret"}, 65001, false);
-            const int result = c.retried ? store.writeToFile(wide(path).c_str(), -1, -1, nullptr, c.options)
-                                         : store.writeFile(wide(path).c_str(), nullptr, c.options);
-            EXPECT_EQ(result, 0);
-            struct stat st {};
-            ASSERT_EQ(::stat(path.toUtf8().constData(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0600u) << path.toStdString();
-        }
-        EXPECT_TRUE(readFile(existing).endsWith("secret\r\n"));
+        [&] { // a failed ASSERT ends this row only
+            const QString fresh = tempPath(QStringLiteral("fresh-") + QString::fromUtf8(c.name).replace(' ', '-'));
+            const QString existing = writeFile(QStringLiteral("old-") + QString::fromUtf8(c.name).replace(' ', '-'), "x\n");
+            ASSERT_EQ(::chmod(existing.toUtf8().constData(), 0644), 0);
+            for (const QString &path : {fresh, existing}) {
+                FileStoreW store = storeOf({"secret"}, 65001, false);
+                const int result = c.retried ? store.writeToFile(wide(path).c_str(), -1, -1, nullptr, c.options)
+                                             : store.writeFile(wide(path).c_str(), nullptr, c.options);
+                EXPECT_EQ(result, 0);
+                struct stat st {};
+                ASSERT_EQ(::stat(path.toUtf8().constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0600u) << path.toStdString();
+            }
+            EXPECT_TRUE(readFile(existing).endsWith("secret\r\n"));
+        }();
     }
 }
 

@@ -117,26 +117,28 @@ TEST_F(JyxRegistryExWTest, TypedReadsConvertWhatIsStored)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.text)
-            rawWrite("V", *c.text);
-        else
-            rawWrite("V", *c.dword);
-        JyxRegistryExW reg;
-        ASSERT_TRUE(reg.openKey(kKey, false));
-        int32_t i = 99;
-        int64_t l = 99;
-        uint32_t u = 99;
-        bool b = false;
-        EXPECT_TRUE(reg.readInteger(u"v", i, 1));
-        EXPECT_TRUE(reg.readInteger64(u"v", l, 1));
-        EXPECT_TRUE(reg.readUnsignedInteger(u"v", u, 1));
-        EXPECT_TRUE(reg.readBool(u"v", b));
-        EXPECT_EQ(i, c.asInt);
-        EXPECT_EQ(l, c.asInt64);
-        EXPECT_EQ(u, c.asUnsigned);
-        EXPECT_EQ(b, c.asBool);
-        // A present value is never rewritten, whatever its type.
-        EXPECT_EQ(reg.registry().valueType("V"), c.text ? RegistryType::String : RegistryType::Dword);
+        [&] { // a failed ASSERT ends this row only
+            if (c.text)
+                rawWrite("V", *c.text);
+            else
+                rawWrite("V", *c.dword);
+            JyxRegistryExW reg;
+            ASSERT_TRUE(reg.openKey(kKey, false));
+            int32_t i = 99;
+            int64_t l = 99;
+            uint32_t u = 99;
+            bool b = false;
+            EXPECT_TRUE(reg.readInteger(u"v", i, 1));
+            EXPECT_TRUE(reg.readInteger64(u"v", l, 1));
+            EXPECT_TRUE(reg.readUnsignedInteger(u"v", u, 1));
+            EXPECT_TRUE(reg.readBool(u"v", b));
+            EXPECT_EQ(i, c.asInt);
+            EXPECT_EQ(l, c.asInt64);
+            EXPECT_EQ(u, c.asUnsigned);
+            EXPECT_EQ(b, c.asBool);
+            // A present value is never rewritten, whatever its type.
+            EXPECT_EQ(reg.registry().valueType("V"), c.text ? RegistryType::String : RegistryType::Dword);
+        }();
     }
 }
 

@@ -221,9 +221,11 @@ TEST(JyxURLParse, RelativeResolution)
     ASSERT_EQ(base.parse(u"http://a/b/c/d;p?q", nullptr), 1);
     for (const auto &c : cases) {
         SCOPED_TRACE(u8(c.link));
-        JyxURL url;
-        ASSERT_EQ(url.parse(c.link, &base), 1);
-        EXPECT_EQ(serialized(url), c.resolved);
+        [&] { // a failed ASSERT ends this row only
+            JyxURL url;
+            ASSERT_EQ(url.parse(c.link, &base), 1);
+            EXPECT_EQ(serialized(url), c.resolved);
+        }();
     }
 }
 

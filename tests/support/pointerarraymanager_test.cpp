@@ -397,26 +397,28 @@ TEST_F(PointerArrayTest, FailedGrowthOrShrinkKeepsTheArrayAsItWas)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        Array a;
-        for (int i = 0; i < 30; ++i)
-            a.appendPointer(new Item(i));
-        Item **const slotArray = a.items;
-        const uint32_t allocated = a.allocated;
-        ASSERT_EQ(allocated, 30u);
-        a.removeFrom(int(row.kept));
-        Item extra(99);
-        EXPECT_THROW(
-            {
-                qx::support::ScopedAllocationFailure fail;
-                row.act(a, &extra);
-            },
-            JyxException);
-        EXPECT_EQ(a.items, slotArray);
-        EXPECT_EQ(a.allocated, allocated);
-        ASSERT_EQ(a.inarray, row.kept);
-        for (uint32_t i = 0; i < a.inarray; ++i)
-            EXPECT_EQ(a.items[i]->value, int(i));
-        a.appendPointer(new Item(1)); // usable again
+        [&] { // a failed ASSERT ends this row only
+            Array a;
+            for (int i = 0; i < 30; ++i)
+                a.appendPointer(new Item(i));
+            Item **const slotArray = a.items;
+            const uint32_t allocated = a.allocated;
+            ASSERT_EQ(allocated, 30u);
+            a.removeFrom(int(row.kept));
+            Item extra(99);
+            EXPECT_THROW(
+                {
+                    qx::support::ScopedAllocationFailure fail;
+                    row.act(a, &extra);
+                },
+                JyxException);
+            EXPECT_EQ(a.items, slotArray);
+            EXPECT_EQ(a.allocated, allocated);
+            ASSERT_EQ(a.inarray, row.kept);
+            for (uint32_t i = 0; i < a.inarray; ++i)
+                EXPECT_EQ(a.items[i]->value, int(i));
+            a.appendPointer(new Item(1)); // usable again
+        }();
     }
 }
 

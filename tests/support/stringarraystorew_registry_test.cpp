@@ -242,22 +242,24 @@ TEST_F(StringArrayRegistryTest, CountModesOfTheReader)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        {
-            Registry raw;
-            ASSERT_TRUE(raw.openKey(QString::fromUtf16(kList), true));
-            raw.deleteValue("NumberOfStrings");
-            if (c.numberOfStrings)
-                raw.writeDword("NumberOfStrings", *c.numberOfStrings);
-        }
-        StringArrayStoreW list;
-        list.maxCount = c.maxCount;
-        add(list, u"dropped");
-        JyxRegistryExW reg;
-        EXPECT_TRUE(list.loadFromRegistry(&reg, HKEY_CURRENT_USER, kList, c.count, 0));
-        EXPECT_EQ(size_t(list.count()), c.items);
-        if (c.count == StringArrayStoreW::kCountStored && !c.numberOfStrings) {
-            EXPECT_EQ(rawDword("NumberOfStrings"), uint32_t(-2)); // the default written back
-        }
+        [&] { // a failed ASSERT ends this row only
+            {
+                Registry raw;
+                ASSERT_TRUE(raw.openKey(QString::fromUtf16(kList), true));
+                raw.deleteValue("NumberOfStrings");
+                if (c.numberOfStrings)
+                    raw.writeDword("NumberOfStrings", *c.numberOfStrings);
+            }
+            StringArrayStoreW list;
+            list.maxCount = c.maxCount;
+            add(list, u"dropped");
+            JyxRegistryExW reg;
+            EXPECT_TRUE(list.loadFromRegistry(&reg, HKEY_CURRENT_USER, kList, c.count, 0));
+            EXPECT_EQ(size_t(list.count()), c.items);
+            if (c.count == StringArrayStoreW::kCountStored && !c.numberOfStrings) {
+                EXPECT_EQ(rawDword("NumberOfStrings"), uint32_t(-2)); // the default written back
+            }
+        }();
     }
 }
 

@@ -77,17 +77,19 @@ TEST(StrStoreWTest, CopiesKeepCapacityUnlessMoreThanTwiceTheLength)
     const Case cases[] = {{10, 64, 11}, {40, 64, 64}, {0, 32, 1}, {32, 64, 64}, {31, 64, 32}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.length);
-        StrStoreW source(0, size_t(c.capacity));
-        source.appendRepeatedChar(u'a', int(c.length));
-        ASSERT_EQ(source.getCapacity(), c.capacity);
-        const StrStoreW copy(source);
-        EXPECT_EQ(copy.getCapacity(), c.copyCapacity);
-        EXPECT_EQ(copy.view(), source.view());
-        EXPECT_NE(copy.getString(), source.getString());
-        EXPECT_EQ(StrStoreW(source, 0u).getCapacity(), c.copyCapacity);
-        EXPECT_EQ(StrStoreW(source, StrStoreW::kExact).getCapacity(), c.length + 1);
-        EXPECT_EQ(StrStoreW(&source, 0u).getCapacity(), c.capacity);
-        EXPECT_EQ(StrStoreW(&source, StrStoreW::kExact).getCapacity(), c.length + 1);
+        [&] { // a failed ASSERT ends this row only
+            StrStoreW source(0, size_t(c.capacity));
+            source.appendRepeatedChar(u'a', int(c.length));
+            ASSERT_EQ(source.getCapacity(), c.capacity);
+            const StrStoreW copy(source);
+            EXPECT_EQ(copy.getCapacity(), c.copyCapacity);
+            EXPECT_EQ(copy.view(), source.view());
+            EXPECT_NE(copy.getString(), source.getString());
+            EXPECT_EQ(StrStoreW(source, 0u).getCapacity(), c.copyCapacity);
+            EXPECT_EQ(StrStoreW(source, StrStoreW::kExact).getCapacity(), c.length + 1);
+            EXPECT_EQ(StrStoreW(&source, 0u).getCapacity(), c.capacity);
+            EXPECT_EQ(StrStoreW(&source, StrStoreW::kExact).getCapacity(), c.length + 1);
+        }();
     }
 }
 
@@ -137,17 +139,19 @@ TEST(StrStoreWTest, AppendGrowthSlackFollowsTheLength)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.length);
-        StrStoreW s = exactString(c.length);
-        ASSERT_EQ(s.getCapacity(), c.length + 1);
-        s.appendRepeatedChar(u'y', int(c.appended));
-        EXPECT_EQ(s.getCapacity(), c.capacity);
-        EXPECT_EQ(s.getStringLength(), c.length + c.appended);
+        [&] { // a failed ASSERT ends this row only
+            StrStoreW s = exactString(c.length);
+            ASSERT_EQ(s.getCapacity(), c.length + 1);
+            s.appendRepeatedChar(u'y', int(c.appended));
+            EXPECT_EQ(s.getCapacity(), c.capacity);
+            EXPECT_EQ(s.getStringLength(), c.length + c.appended);
 
-        StrStoreW t = exactString(c.length);
-        const std::u16string more(c.appended, u'z');
-        t.append(more.c_str(), int(more.size()));
-        EXPECT_EQ(t.getCapacity(), c.capacity);
-        EXPECT_EQ(t.view().substr(c.length), more);
+            StrStoreW t = exactString(c.length);
+            const std::u16string more(c.appended, u'z');
+            t.append(more.c_str(), int(more.size()));
+            EXPECT_EQ(t.getCapacity(), c.capacity);
+            EXPECT_EQ(t.view().substr(c.length), more);
+        }();
     }
 }
 

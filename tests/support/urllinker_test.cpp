@@ -40,11 +40,13 @@ TEST(FindNextWebURL, WhereTheAddressStops)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(u8(c.text));
-        const std::u16string text = c.text;
-        int end = 0;
-        const int start = findNextWebURL(text, 0, end);
-        ASSERT_EQ(start, 0);
-        EXPECT_EQ(u8(text.substr(0, size_t(end + 1))), u8(c.address));
+        [&] { // a failed ASSERT ends this row only
+            const std::u16string text = c.text;
+            int end = 0;
+            const int start = findNextWebURL(text, 0, end);
+            ASSERT_EQ(start, 0);
+            EXPECT_EQ(u8(text.substr(0, size_t(end + 1))), u8(c.address));
+        }();
     }
 }
 
