@@ -9,6 +9,8 @@
 
 #include "engine/engineprivate.h"
 
+#include "engine_ids.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -41,17 +43,17 @@ struct CheckMessage {
     bool canBeDisabled = true;
 };
 
-/// Link flag bits of CheckLink::flags.
-inline constexpr uint32_t kLinkLocal = 0x1;
-inline constexpr uint32_t kLinkNoReferenceDecoding = 0x20;
-inline constexpr uint32_t kLinkScript = 0x40;
-inline constexpr uint32_t kLinkStyleSheet = 0x80;
-inline constexpr uint32_t kLinkNoAbsoluteUrl = 0x100;
-inline constexpr uint32_t kLinkImage = 0x200;
-inline constexpr uint32_t kLinkAudio = 0x800;
-inline constexpr uint32_t kLinkVideo = 0x1000;
-inline constexpr uint32_t kLinkXml = 0x2000;
-inline constexpr uint32_t kLinkPng = 0x4000;
+/// Link flag bits of CheckLink::flags: the "links_flags" bits of engine_ids.h.
+using id::kLinkAudio;
+using id::kLinkImage;
+using id::kLinkLocal;
+using id::kLinkNoAbsoluteUrl;
+using id::kLinkNoReferenceDecoding;
+using id::kLinkPng;
+using id::kLinkScript;
+using id::kLinkStyleSheet;
+using id::kLinkVideo;
+using id::kLinkXml;
 
 /// One link (URL) found in a document.
 struct CheckLink {
