@@ -9,9 +9,9 @@
 //  - the results window with those messages: filling the Main list's
 //    model, sorting it by each column both ways and showing its first
 //    screen, each vs the same check.
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
-#include "core/jyxtaskdialog.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"

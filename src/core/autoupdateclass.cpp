@@ -1,8 +1,8 @@
 #include "core/autoupdateclass.h"
 
 #include "core/interfaceclass.h"
-#include "core/jyxtaskdialog.h"
-#include "core/jyxtdinfo.h"
+#include "core/windows/jyxtaskdialog.h"
+#include "core/windows/jyxtdinfo.h"
 #include "core/prgclass.h"
 #include "core/productinfo.h"
 #include "core/shellintegration.h"

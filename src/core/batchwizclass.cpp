@@ -4,8 +4,8 @@
  */
 #include "core/batchwizclass.h"
 
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "engine_ids.h"
 #include "support/jyxexception.h"
 

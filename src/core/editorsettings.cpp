@@ -4,7 +4,7 @@
  */
 #include "core/editorsettings.h"
 
-#include "core/jyxtaskdialog.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "platform/registry.h"
 #include "support/jyxregistryexw.h"

@@ -1,9 +1,9 @@
 #include "core/shellintegration.h"
 
 #include "core/commandqueueport.h"
-#include "core/engineentrypoints.h"
-#include "core/jyxtaskdialog.h"
-#include "core/jyxtdinfo.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/windows/jyxtaskdialog.h"
+#include "core/windows/jyxtdinfo.h"
 #include "core/mainwindowport.h"
 #include "core/prgclass.h"
 #include "engine_ids.h"

@@ -4,13 +4,13 @@
 #include "core/shellintegration.h"
 
 #include "core/editorsettings.h"
-#include "core/jyxtaskdialog.h"
-#include "core/jyxtdinfo.h"
+#include "core/windows/jyxtaskdialog.h"
+#include "core/windows/jyxtdinfo.h"
 #include "core/prgclass.h"
 #include "core/productinfo.h"
-#include "core/splashwindow.h"
-#include "core/tpyxeditormessagewindow.h"
-#include "core/windowplacement.h"
+#include "core/windows/splashwindow.h"
+#include "core/windows/tpyxeditormessagewindow.h"
+#include "core/windows/windowplacement.h"
 #include "support/charclass.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "core/updatecheck.h"
 
 #include "core/autoupdateclass.h"
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "core/interfaceclass.h"
-#include "core/jyxtaskdialog.h"
-#include "core/jyxtdinfo.h"
+#include "core/windows/jyxtaskdialog.h"
+#include "core/windows/jyxtdinfo.h"
 #include "core/prgclass.h"
 #include "core/shutdown.h"
 #include "core/productinfo.h"

@@ -1,8 +1,8 @@
 #include "core/updatenetwork.h"
 
 #include "core/commandqueueport.h"
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "core/mainwindowport.h"
 #include "core/prgclass.h"
 #include "core/shutdown.h"

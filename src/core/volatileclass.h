@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/documentlist.h"
-#include "core/enginelibrary.h"
+#include "core/engine/enginelibrary.h"
 #include "core/etcclass.h"
 #include "core/inserterclass.h"
 #include "support/pointerarraymanager.h"

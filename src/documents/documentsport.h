@@ -7,7 +7,7 @@
  */
 #pragma once
 
-#include "core/jyxtaskdialog.h"
+#include "core/windows/jyxtaskdialog.h"
 
 #include <QColor>
 #include <QString>

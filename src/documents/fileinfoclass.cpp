@@ -1,8 +1,8 @@
 #include "documents/fileinfoclass.h"
 
-#include "core/enginecalls.h"
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
+#include "core/engine/enginecalls.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "core/prgclass.h"
 #include "documents/documentsport.h"
 #include "documents/editor/editdocument.h"

@@ -3,12 +3,12 @@
 // snapshots of the last major change.
 #include "documents/fileinfoclass.h"
 
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "core/globalconfigclass.h"
-#include "core/jyxtaskdialog.h"
-#include "core/jyxtdinfo.h"
+#include "core/windows/jyxtaskdialog.h"
+#include "core/windows/jyxtdinfo.h"
 #include "core/prgclass.h"
-#include "core/windowhelpers.h"
+#include "core/windows/saveerror.h"
 #include "documents/documentfiles.h"
 #include "documents/documentsport.h"
 #include "documents/editor/editdocument.h"

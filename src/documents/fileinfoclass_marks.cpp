@@ -3,7 +3,7 @@
 // lists find a message's place again and can move it to its present line.
 #include "documents/fileinfoclass.h"
 
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "documents/documentsport.h"
 #include "documents/editor/editdocument.h"
 #include "engine_ids.h"

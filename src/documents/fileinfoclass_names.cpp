@@ -3,8 +3,8 @@
 // from option bits, and the other read-only texts.
 #include "documents/fileinfoclass.h"
 
-#include "core/engineentrypoints.h"
-#include "core/jyxtaskdialog.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "documents/documentsport.h"
 #include "documents/editor/editdocument.h"

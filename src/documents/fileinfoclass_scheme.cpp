@@ -2,8 +2,8 @@
 // the text itself) and the colour and syntax scheme that follows from it.
 #include "documents/fileinfoclass.h"
 
-#include "core/engineentrypoints.h"
-#include "core/jyxtaskdialog.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "documents/documentsport.h"
 #include "documents/editor/editdocument.h"

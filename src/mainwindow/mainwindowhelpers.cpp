@@ -1,7 +1,7 @@
 #include "mainwindow/mainwindowhelpers.h"
 
-#include "core/engineentrypoints.h"
-#include "core/jyxtaskdialog.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "engine_ids.h"
 

@@ -1,8 +1,8 @@
 #include "mainwindow/programentry.h"
 
 #include "core/prgclass.h"
-#include "core/splashwindow.h"
-#include "core/tpyxeditormessagewindow.h"
+#include "core/windows/splashwindow.h"
+#include "core/windows/tpyxeditormessagewindow.h"
 #include "mainwindow/quilloxapplication.h"
 #include "mainwindow/tpyxqeform.h"
 #include "platform/paths.h"

@@ -1,10 +1,10 @@
 #include "mainwindow/programinfo.h"
 
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "core/prgclass.h"
 #include "core/startup.h"
-#include "core/windowplacement.h"
+#include "core/windows/windowplacement.h"
 #include "engine_ids.h"
 #include "support/datetimetexts.h"
 #include "support/qtext.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/quilloxapplication.h"
 
-#include "core/jyxtaskdialog.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "core/startup.h"
 #include "support/jyxexception.h"

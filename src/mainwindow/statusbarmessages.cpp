@@ -1,7 +1,7 @@
 #include "mainwindow/statusbarmessages.h"
 
 #include "core/editorsettings.h"
-#include "core/jyxtaskdialog.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "support/strstorew.h"
 

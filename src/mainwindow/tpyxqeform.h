@@ -10,7 +10,7 @@
 #pragma once
 
 #include "core/commandqueueport.h"
-#include "core/enginehost.h"
+#include "core/engine/enginehost.h"
 #include "core/mainwindowport.h"
 #include "core/shutdown.h"
 #include "documents/documentsport.h"

@@ -4,8 +4,8 @@
 #include "mainwindow/tpyxqeform.h"
 
 #include "core/prgclass.h"
-#include "core/splashwindow.h"
-#include "core/windowplacement.h"
+#include "core/windows/splashwindow.h"
+#include "core/windows/windowplacement.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/statusbarmessages.h"
 

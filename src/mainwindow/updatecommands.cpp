@@ -1,6 +1,6 @@
 #include "mainwindow/updatecommands.h"
 
-#include "core/engineloader.h"
+#include "core/engine/engineloader.h"
 #include "core/shellintegration.h"
 #include "core/updatecheck.h"
 #include "mainwindow/commands/commandids.h"

@@ -4,7 +4,7 @@
 // link qx_core.
 #pragma once
 
-#include "core/jyxtaskdialog.h"
+#include "core/windows/jyxtaskdialog.h"
 
 #include <QList>
 #include <QString>

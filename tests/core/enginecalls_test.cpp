@@ -1,10 +1,10 @@
 #include "enginefixture.h"
 
 #include "core/documentlist.h"
-#include "core/enginecalls.h"
-#include "core/enginedialogs.h"
-#include "core/engineentrypoints.h"
-#include "core/jyxtdinfo.h"
+#include "core/engine/enginecalls.h"
+#include "core/engine/enginedialogs.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/windows/jyxtdinfo.h"
 #include "engine_ids.h"
 
 #include <QCoreApplication>

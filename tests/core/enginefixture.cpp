@@ -1,7 +1,7 @@
 #include "enginefixture.h"
 
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 
 #include <QDir>
 #include <QFile>

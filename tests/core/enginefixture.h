@@ -3,7 +3,7 @@
 // (tests/helpers/test_engine.cpp) placed under the engine's file names.
 #pragma once
 
-#include "core/enginehost.h"
+#include "core/engine/enginehost.h"
 #include "core/mainwindowport.h"
 #include "core/prgclass.h"
 #include "qx_test.h"

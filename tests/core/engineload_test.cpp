@@ -1,8 +1,8 @@
 #include "enginefixture.h"
 
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
-#include "core/windowhelpers.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
+#include "core/windows/desktopdocuments.h"
 #include "engine_ids.h"
 #include "platform/shellopen.h"
 #include "support/jyxexception.h"

@@ -3,12 +3,12 @@
 // absolute for the running editor, and the engine's link-check progress
 // arriving through the channel and shown by the queue.
 #include "core/commandqueue.h"
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "core/globalconfigclass.h"
 #include "core/mainwindowport.h"
 #include "core/prgclass.h"
-#include "core/tpyxeditormessagewindow.h"
+#include "core/windows/tpyxeditormessagewindow.h"
 #include "engine_ids.h"
 #include "enginefixture.h"
 #include "http_test_server.h"

@@ -2,8 +2,8 @@
 // private XDG folders, their removal (also by "-x" at start-up and from the
 // queue), the view-source editor values, and the engine log check.
 #include "core/commandqueue.h"
-#include "core/engineentrypoints.h"
-#include "core/jyxtaskdialog.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "core/shellintegration.h"
 #include "core/startup.h"

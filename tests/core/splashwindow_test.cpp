@@ -1,6 +1,6 @@
 #include "core/mainwindowport.h"
 #include "core/prgclass.h"
-#include "core/splashwindow.h"
+#include "core/windows/splashwindow.h"
 #include "qx_test.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "core/prgclass.h"
-#include "core/splashwindow.h"
+#include "core/windows/splashwindow.h"
 #include "core/startup.h"
 #include "core/autoupdateclass.h"
-#include "core/tpyxeditormessagewindow.h"
+#include "core/windows/tpyxeditormessagewindow.h"
 #include "qx_test.h"
 #include "recording_responder.h"
 

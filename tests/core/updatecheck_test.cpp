@@ -5,7 +5,7 @@
 #include "core/autoupdateclass.h"
 #include "core/globalconfigclass.h"
 #include "core/interfaceclass.h"
-#include "core/jyxtaskdialog.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "core/updatecheck.h"
 #include "core/updatecheckstate.h"

@@ -3,7 +3,7 @@
 // answered only when the authority is trusted (through the test seam) and the
 // certificate names the address.
 #include "core/interfaceclass.h"
-#include "core/jyxtaskdialog.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "core/updatecheck.h"
 #include "core/updatenetwork.h"

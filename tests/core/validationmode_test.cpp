@@ -3,8 +3,8 @@
 // the configuration version kept for the update check.
 #include "enginefixture.h"
 
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "engine_ids.h"
 
 namespace {

@@ -1,4 +1,7 @@
-#include "core/waithelpers.h"
+#include "core/timedlock.h"
+#include "core/messagepump.h"
+#include "core/windows/webbrowserwait.h"
+#include "core/nulbytes.h"
 #include "qx_test.h"
 #include "support/jyxexception.h"
 

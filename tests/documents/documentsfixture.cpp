@@ -1,6 +1,6 @@
 #include "documentsfixture.h"
 
-#include "core/engineloader.h"
+#include "core/engine/engineloader.h"
 #include "documents/printing/printsetup.h"
 #include "documents/scheme_assignment.h"
 #include "documents/schemes/parserclass.h"

@@ -5,7 +5,7 @@
 // counts, queueing once, reset and stop; the exports byte for byte.
 #include "documentsfixture.h"
 
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "documents/editor/editdocument.h"
 #include "documents/jobs/documentjobs.h"
 #include "documents/links/editorlinkstore.h"

@@ -4,7 +4,7 @@
 // the engine library.
 #include "documentsfixture.h"
 
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "documents/editor/editdocument.h"
 #include "documents/editor/editoradapter.h"
 #include "documents/jobs/documentjobs.h"

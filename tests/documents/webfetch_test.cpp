@@ -3,7 +3,7 @@
 // redirects hop by hop, cookies, credentials, proxy, TLS, compressed bodies,
 // failures with their texts, the cap, the timeout and the cancel, and the
 // record's lifetime around all of them.
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "core/volatileclass.h"
 #include "documents/web/fileinfoextraclass.h"
 #include "documents/web/tupdatecheckform.h"

@@ -1,7 +1,7 @@
 // The idle stages' calls into the update check and the five-minute timer's
 // conditions around it, on a built main form over the real engine.
 #include "core/commandqueue.h"
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "core/updatecheck.h"
 #include "documents/web/topenfromwebform.h"
 #include "documentsfixture.h"

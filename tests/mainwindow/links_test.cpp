@@ -3,9 +3,9 @@
 // channel, stop in the middle, the list's filter, sort and columns, copying
 // links, finding a link in the document, and the exports compared byte for
 // byte with fixtures.
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "core/prgclass.h"
-#include "core/tpyxeditormessagewindow.h"
+#include "core/windows/tpyxeditormessagewindow.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
 #include "documents/links/linklistmodel.h"

@@ -1,5 +1,5 @@
 #include "core/updatecheck.h"
-#include "core/enginehost.h"
+#include "core/engine/enginehost.h"
 #include "core/prgclass.h"
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"

@@ -4,7 +4,7 @@
 // Open Documents list, Validate All with a failing run and the mode
 // drop-down.
 #include "core/updatecheck.h"
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"

@@ -6,7 +6,7 @@
 #include "core/updatecheck.h"
 #include "core/globalconfigclass.h"
 #include "core/prgclass.h"
-#include "core/windowplacement.h"
+#include "core/windows/windowplacement.h"
 #include "documents/editor/editdocument.h"
 #include "documents/schemes/parserclass.h"
 #include "mainwindow/commands/commandids.h"

@@ -5,7 +5,7 @@
  */
 #pragma once
 
-#include "core/enginecalls.h"
+#include "core/engine/enginecalls.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,7 +1,7 @@
 // The link store's records and their filling from an engine result.
 #include "documents/links/editorlinkstore.h"
 
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "documents/fileinfoclass.h"

@@ -1,9 +1,9 @@
 // Refreshing, media-type checks, counting and queueing of link stores.
 #include "documents/links/linkcheck.h"
 
-#include "core/enginecalls.h"
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
+#include "core/engine/enginecalls.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "documents/fileinfoclass.h"
 #include "engine_ids.h"
 #include "support/jyxexception.h"

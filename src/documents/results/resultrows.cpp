@@ -1,6 +1,6 @@
 #include "documents/results/resultrows.h"
 
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "documents/fileinfoclass.h"
 #include "engine_ids.h"
 

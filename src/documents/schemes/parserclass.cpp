@@ -1,7 +1,7 @@
 #include "documents/schemes/parserclass.h"
 
-#include "core/jyxtaskdialog.h"
-#include "core/jyxtdinfo.h"
+#include "core/windows/jyxtaskdialog.h"
+#include "core/windows/jyxtdinfo.h"
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/schemes/schemelibrary.h"

@@ -1,6 +1,6 @@
 #include "documents/web/fileinfoextraclass.h"
 
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "documents/scheme_assignment.h"
 #include "documents/web/fetchownership.h"
 #include "documents/web/tupdatecheckform.h"

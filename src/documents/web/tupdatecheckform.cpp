@@ -2,7 +2,7 @@
 
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
-#include "core/windowplacement.h"
+#include "core/windows/windowplacement.h"
 #include "documents/web/fileinfoextraclass.h"
 #include "documents/web/webfetch.h"
 #include "documents/web/webport.h"

@@ -1,7 +1,7 @@
 #include "documents/web/webport.h"
 
-#include "core/engineentrypoints.h"
-#include "core/jyxtaskdialog.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
 #include "documents/documentsport.h"

@@ -1,5 +1,5 @@
 /* Queue, cache and host lists of the link checker. */
-#include "checkqueue.h"
+#include "engine/linkcheck/checkqueue.h"
 
 namespace qx::linkcheck {
 

@@ -5,8 +5,8 @@
 
 #include "engine/engineprivate.h"
 
-#include "linkresult.h"
-#include "linktarget.h"
+#include "engine/linkcheck/linkresult.h"
+#include "engine/linkcheck/linktarget.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
 /* Local link checks by existence. */
-#include "filecheck.h"
+#include "engine/linkcheck/filecheck.h"
 
-#include "statustexts.h"
+#include "engine/linkcheck/statustexts.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

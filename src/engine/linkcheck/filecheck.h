@@ -3,7 +3,7 @@
 
 #include "engine/engineprivate.h"
 
-#include "linkresult.h"
+#include "engine/linkcheck/linkresult.h"
 
 namespace qx::linkcheck {
 

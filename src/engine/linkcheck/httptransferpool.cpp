@@ -1,8 +1,8 @@
 /* HTTP(S) checks on the curl multi interface. */
-#include "httptransferpool.h"
+#include "engine/linkcheck/httptransferpool.h"
 
-#include "cookiesource.h"
-#include "statustexts.h"
+#include "engine/linkcheck/cookiesource.h"
+#include "engine/linkcheck/statustexts.h"
 
 #include <QSet>
 #include <QStringList>

@@ -7,8 +7,8 @@
 
 #include "engine/engineprivate.h"
 
-#include "checkqueue.h"
-#include "linkcheckoptions.h"
+#include "engine/linkcheck/checkqueue.h"
+#include "engine/linkcheck/linkcheckoptions.h"
 
 #include <map>
 #include <memory>

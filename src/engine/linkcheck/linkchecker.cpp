@@ -1,11 +1,11 @@
 /* The link checker: queue and cache under one lock, one run thread that
  * drives the HTTP pool and checks local links, a progress reporter. */
-#include "linkchecker.h"
+#include "engine/linkcheck/linkchecker.h"
 
-#include "filecheck.h"
-#include "httptransferpool.h"
-#include "progressreporter.h"
-#include "statustexts.h"
+#include "engine/linkcheck/filecheck.h"
+#include "engine/linkcheck/httptransferpool.h"
+#include "engine/linkcheck/progressreporter.h"
+#include "engine/linkcheck/statustexts.h"
 
 #include <chrono>
 

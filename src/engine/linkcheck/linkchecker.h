@@ -8,10 +8,10 @@
 
 #include "engine/engineprivate.h"
 
-#include "checkqueue.h"
-#include "cookiesource.h"
-#include "linkcheckoptions.h"
-#include "linkresult.h"
+#include "engine/linkcheck/checkqueue.h"
+#include "engine/linkcheck/cookiesource.h"
+#include "engine/linkcheck/linkcheckoptions.h"
+#include "engine/linkcheck/linkresult.h"
 
 #include <QString>
 #include <atomic>

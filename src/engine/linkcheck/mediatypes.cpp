@@ -1,6 +1,6 @@
 /* Media-type tests: one table of rules per kind. A rule matches a whole
  * type, a top-level type ("image/") or a structured-syntax suffix ("+xml"). */
-#include "mediatypes.h"
+#include "engine/linkcheck/mediatypes.h"
 
 #include <array>
 #include <vector>

@@ -1,5 +1,5 @@
 /* Link check progress over the editor's local socket. */
-#include "progressreporter.h"
+#include "engine/linkcheck/progressreporter.h"
 
 #include <QLocalSocket>
 #include <QtEndian>

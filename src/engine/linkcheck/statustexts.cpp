@@ -1,5 +1,5 @@
 /* Status text tables of the link checker. */
-#include "statustexts.h"
+#include "engine/linkcheck/statustexts.h"
 
 #include <array>
 #include <utility>

@@ -3,7 +3,7 @@
 // passes) and Close Complete. An empty tab control gets a blank document
 // again afterwards.
 #include "core/prgclass.h"
-#include "core/windowcontrol.h"
+#include "core/windows/windowcontrol.h"
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"

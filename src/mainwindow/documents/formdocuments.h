@@ -6,8 +6,8 @@
  */
 #pragma once
 
-#include "core/jyxtaskdialog.h"
-#include "core/jyxtdinfo.h"
+#include "core/windows/jyxtaskdialog.h"
+#include "core/windows/jyxtdinfo.h"
 #include "mainwindow/statusbarmessages.h"
 
 #include <QString>

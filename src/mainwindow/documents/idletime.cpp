@@ -6,12 +6,12 @@
 // wait after real events, never after a pass alone, so an idle editor does
 // not spin.
 #include "core/commandqueue.h"
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "core/globalconfigclass.h"
 #include "core/prgclass.h"
-#include "core/splashwindow.h"
+#include "core/windows/splashwindow.h"
 #include "core/updatecheck.h"
-#include "core/windowhelpers.h"
+#include "core/windows/desktopdocuments.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"

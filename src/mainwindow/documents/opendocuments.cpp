@@ -3,7 +3,7 @@
 // the command queue, web openings, Open File on the selection, and the
 // current document's path (copy, open its folder).
 #include "core/prgclass.h"
-#include "core/windowcontrol.h"
+#include "core/windows/windowcontrol.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
 #include "documents/scheme_assignment.h"

@@ -3,10 +3,10 @@
 // of the status bar and the save question before an external viewer. The
 // bytes are written by the document object through a temporary file and a
 // rename, so a failed save leaves the file on disk as it was.
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "core/prgclass.h"
-#include "core/windowcontrol.h"
-#include "core/windowhelpers.h"
+#include "core/windows/windowcontrol.h"
+#include "core/windows/saveerror.h"
 #include "documents/documentfiles.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"

@@ -2,7 +2,7 @@
 // current user's and all users' template folders, opening a template as an
 // untitled document, Refresh and Quick Help. The shipped templates are
 // copied to the current user's folder when that folder is missing.
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 #include "core/prgclass.h"
 #include "documents/fileinfoclass.h"
 #include "engine_ids.h"

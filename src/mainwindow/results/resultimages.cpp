@@ -1,6 +1,6 @@
 #include "mainwindow/results/resultimages.h"
 
-#include "core/windowplacement.h"
+#include "core/windows/windowplacement.h"
 
 #include <QPainter>
 #include <QPixmap>

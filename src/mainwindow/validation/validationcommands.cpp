@@ -1,9 +1,9 @@
 #include "mainwindow/validation/validationcommands.h"
 
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
-#include "core/jyxtaskdialog.h"
-#include "core/jyxtdinfo.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
+#include "core/windows/jyxtaskdialog.h"
+#include "core/windows/jyxtdinfo.h"
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/editor/editoradapter.h"

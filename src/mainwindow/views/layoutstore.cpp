@@ -1,7 +1,7 @@
 #include "mainwindow/views/layoutstore.h"
 
 #include "core/prgclass.h"
-#include "core/windowplacement.h"
+#include "core/windows/windowplacement.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewflags.h"
 #include "mainwindow/views/viewsettings.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/views/viewlook.h"
 
 #include "core/prgclass.h"
-#include "core/windowplacement.h"
+#include "core/windows/windowplacement.h"
 #include "documents/documentfiles.h"
 #include "documents/editor/editdocument.h"
 #include "mainwindow/views/viewflags.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/views/viewsettings.h"
 
 #include "core/prgclass.h"
-#include "core/windowplacement.h"
+#include "core/windows/windowplacement.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
 #include "mainwindow/commands/commandids.h"

@@ -1,7 +1,7 @@
-#include "core/enginelibrary.h"
+#include "core/engine/enginelibrary.h"
 
-#include "core/engineentrypoints.h"
-#include "core/windowhelpers.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/windows/desktopdocuments.h"
 #include "engine_ids.h"
 
 void EngineLibrary::release()

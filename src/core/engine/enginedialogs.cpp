@@ -1,9 +1,9 @@
-#include "core/enginedialogs.h"
+#include "core/engine/enginedialogs.h"
 
-#include "core/enginecalls.h"
-#include "core/engineentrypoints.h"
-#include "core/enginehost.h"
-#include "core/engineloader.h"
+#include "core/engine/enginecalls.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/enginehost.h"
+#include "core/engine/engineloader.h"
 #include "engine_ids.h"
 
 namespace {

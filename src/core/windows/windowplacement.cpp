@@ -1,4 +1,4 @@
-#include "core/windowplacement.h"
+#include "core/windows/windowplacement.h"
 
 #include "support/intstorew.h"
 #include "support/strstoreexw.h"

@@ -3,9 +3,9 @@
 // releasing the open documents.
 #include "core/volatileclass.h"
 
-#include "core/enginecalls.h"
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
+#include "core/engine/enginecalls.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "core/prgclass.h"
 #include "engine_ids.h"
 #include "support/jyxexception.h"

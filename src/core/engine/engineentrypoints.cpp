@@ -1,4 +1,4 @@
-#include "core/engineentrypoints.h"
+#include "core/engine/engineentrypoints.h"
 
 #include "platform/modulelibrary.h"
 

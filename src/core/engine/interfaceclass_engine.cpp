@@ -2,8 +2,8 @@
 // into the engine's mode number (and back) through the current configuration.
 #include "core/interfaceclass.h"
 
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "engine_ids.h"
 
 namespace id = qx::engine::id;

@@ -1,6 +1,6 @@
-#include "core/jyxtaskdialogform.h"
+#include "core/windows/jyxtaskdialogform.h"
 
-#include "core/jyxtdinfo.h"
+#include "core/windows/jyxtdinfo.h"
 #include "platform/shellopen.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "core/tpyxeditormessagewindow.h"
+#include "core/windows/tpyxeditormessagewindow.h"
 
 #include "core/commandlinewords.h"
 #include "core/commandqueue.h"

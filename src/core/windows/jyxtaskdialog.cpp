@@ -1,7 +1,7 @@
-#include "core/jyxtaskdialog.h"
+#include "core/windows/jyxtaskdialog.h"
 
-#include "core/jyxtaskdialogform.h"
-#include "core/jyxtdinfo.h"
+#include "core/windows/jyxtaskdialogform.h"
+#include "core/windows/jyxtdinfo.h"
 #include "core/prgclass.h"
 #include "support/qtext.h"
 

@@ -1,10 +1,10 @@
-#include "core/splashwindow.h"
+#include "core/windows/splashwindow.h"
 
 #include "core/mainwindowport.h"
 #include "core/prgclass.h"
 #include "core/productinfo.h"
-#include "core/windowhelpers.h"
-#include "core/windowplacement.h"
+#include "core/windows/desktopdocuments.h"
+#include "core/windows/windowplacement.h"
 #include "support/proxysettings.h"
 
 #include <QFrame>

@@ -6,7 +6,7 @@
  */
 #pragma once
 
-#include "core/jyxtaskdialog.h"
+#include "core/windows/jyxtaskdialog.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
-#include "core/enginereport.h"
+#include "core/engine/enginereport.h"
 
-#include "core/enginehost.h"
-#include "core/jyxtaskdialog.h"
-#include "core/jyxtdinfo.h"
+#include "core/engine/enginehost.h"
+#include "core/windows/jyxtaskdialog.h"
+#include "core/windows/jyxtdinfo.h"
 
 #include <QApplication>
 #include <QThread>

@@ -1,8 +1,8 @@
-#include "core/enginecalls.h"
+#include "core/engine/enginecalls.h"
 
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
-#include "core/enginereport.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
+#include "core/engine/enginereport.h"
 #include "engine_ids.h"
 #include "support/proxysettings.h"
 #include "support/qtext.h"

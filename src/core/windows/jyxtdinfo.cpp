@@ -1,4 +1,4 @@
-#include "core/jyxtdinfo.h"
+#include "core/windows/jyxtdinfo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/windowcontrol.h"
+#include "core/windows/windowcontrol.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,19 +1,15 @@
-#include "core/waithelpers.h"
+#include "core/windows/webbrowserwait.h"
 
-#include "support/jyxexception.h"
+#include "core/globalconfigclass.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
-constexpr const char16_t *kPumpErrorTag = u"2012113001: ";
 constexpr uint64_t kBrowserWaitMs = 5000;
 constexpr int kBrowserSliceMs = 500;
 
@@ -28,23 +24,6 @@ void waitForEvents(int sliceMs)
 }
 
 } // namespace
-
-bool pumpMessages()
-{
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
-    try {
-        // A thread that never ran an event loop has only posted events.
-        if (!dispatcher)
-            QCoreApplication::sendPostedEvents();
-        while (dispatcher && dispatcher->processEvents(QEventLoop::AllEvents)) {
-        }
-    } catch (const JyxException &e) {
-        std::u16string message(kPumpErrorTag);
-        message += e.message();
-        throw JyxException(message);
-    }
-    return false;
-}
 
 void pumpWebBrowser(WebBrowserControl *browser, uint32_t options)
 {
@@ -76,9 +55,4 @@ void waitForWebBrowserReady(WebBrowserControl *browser, int32_t &ready)
             return;
     }
     ready = 1;
-}
-
-bool containsNulByte(const void *bytes, int64_t count)
-{
-    return bytes && count > 0 && std::memchr(bytes, 0, size_t(count)) != nullptr;
 }
