@@ -282,6 +282,9 @@ struct ManyMessagesResult {
     ManyMessagesResult()
     {
         static const ManyMessages source;
+        // Grouped, style and accessibility messages are listed on Main too,
+        // so every message is a row.
+        prg->ifc->flags2 |= 0x10 | 0x40 | 0x1000;
         doc.document->setLines(source.lines);
         runValidationOfDocument(&doc, 0, validateopt::kSilent);
         doc.loadResultsFromEngine(8);
