@@ -2,9 +2,9 @@
 // server (every tenth one missing), through the document's link store and
 // the engine's background checker; then Debian's linkchecker on the same
 // page to depth 1. Both report the broken links they found.
-#include "core/engineentrypoints.h"
-#include "core/engineloader.h"
-#include "core/jyxtaskdialog.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "core/prgclass.h"
 #include "documents/fileinfoclass.h"
 #include "documents/jobs/documentjobs.h"
