@@ -20,6 +20,7 @@
 #include "documents/results/resultrows.h"
 #include "documents/schemes/parserclass.h"
 #include "engine_ids.h"
+#include "privatehome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -365,11 +366,7 @@ BENCHMARK(BM_ManyMessages_Read)->Unit(benchmark::kMillisecond)->Iterations(2);
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("TMPDIR", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    usePrivateHome(home);
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;

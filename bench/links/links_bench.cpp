@@ -12,6 +12,7 @@
 #include "documents/schemes/parserclass.h"
 #include "engine_ids.h"
 #include "http_test_server.h"
+#include "privatehome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,11 +127,7 @@ BENCHMARK(BM_DebianLinkchecker_Depth1)->Unit(benchmark::kMillisecond)->Iteration
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("TMPDIR", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    usePrivateHome(home);
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;

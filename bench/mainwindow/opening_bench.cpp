@@ -5,6 +5,7 @@
 #include "core/prgclass.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/tpyxqeform.h"
+#include "privatehome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,11 +117,7 @@ BENCHMARK(BM_Open200_QTabWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("TMPDIR", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    usePrivateHome(home);
     QApplication app(argc, argv);
     g_files = pythonPages();
     prgclass program(&prg);

@@ -8,6 +8,7 @@
 #include "documents/web/fileinfoextraclass.h"
 #include "documents/web/webfetch.h"
 #include "http_test_server.h"
+#include "privatehome.h"
 
 #include <QApplication>
 #include <QFile>
@@ -107,11 +108,7 @@ BENCHMARK(BM_FetchFromWeb)->Unit(benchmark::kMillisecond)->Iterations(1)->Repeti
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("TMPDIR", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    usePrivateHome(home);
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
