@@ -20,6 +20,7 @@
 #include "documents/results/resultrows.h"
 #include "documents/schemes/parserclass.h"
 #include "engine_ids.h"
+#include "benchengine.h"
 #include "privatehome.h"
 
 #include <benchmark/benchmark.h>
@@ -377,15 +378,8 @@ int main(int argc, char **argv)
     EditDocument master;
     loadParserSchemesInto(&parserSchemes(), &master);
     prg->cfg->editorFlags |= 0x200000 | 0x20000000 | 0x1000000 | 0x2000000;
-    const QString engineFolder = dir.path() + QStringLiteral("/engine");
-    QDir().mkpath(engineFolder);
-    QFile::link(QStringLiteral(QX_ENGINE_LIBRARY), engineFolder + QStringLiteral("/libpyxvalidatorV170.so"));
-    prg->vol->engineLibraryName.setQString(engineFolder + QStringLiteral("/pyxvalidatorV170.dll"));
-    if (loadEngineLibrary(*prg->vol) != 0)
+    if (!loadBenchEngine(dir.path() + QStringLiteral("/engine")))
         return 1;
-    // The once-per-run notice of a result with more messages than marks is
-    // answered, not waited for.
-    setBoxResponderForTests([](const BoxDescription &) { return BoxAnswer{JyxID::kOk}; });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

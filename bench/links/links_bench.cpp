@@ -12,6 +12,7 @@
 #include "documents/schemes/parserclass.h"
 #include "engine_ids.h"
 #include "http_test_server.h"
+#include "benchengine.h"
 #include "privatehome.h"
 
 #include <QApplication>
@@ -135,14 +136,8 @@ int main(int argc, char **argv)
     prg->global.programFolder.setQString(QStringLiteral(QX_SOURCE_DIR "/share"));
     parserSchemes().clear();
     addDefaultParserSchemes(&parserSchemes());
-    const QString engineFolder = dir.path() + QStringLiteral("/engine");
-    QDir().mkpath(engineFolder);
-    QFile::link(QStringLiteral(QX_ENGINE_LIBRARY), engineFolder + QStringLiteral("/libpyxvalidatorV170.so"));
-    prg->vol->engineLibraryName.setQString(engineFolder + QStringLiteral("/pyxvalidatorV170.dll"));
-    if (loadEngineLibrary(*prg->vol) != 0)
+    if (!loadBenchEngine(dir.path() + QStringLiteral("/engine")))
         return 1;
-    // A box (a failed engine call) is answered, not waited for.
-    setBoxResponderForTests([](const BoxDescription &) { return BoxAnswer{JyxID::kOk}; });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
