@@ -14,6 +14,7 @@
 #include "support/engineconfigreader.h"
 #include "support/jyxregistryexw.h"
 #include "support/proxysettings.h"
+#include "tls_test_server.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -22,9 +23,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSslKey>
-#include <QSslServer>
-#include <QSslSocket>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
@@ -626,43 +624,12 @@ TEST_F(WebFetchTest, UnsupportedUrlAndHttpsWithoutTlsAreRefused)
     delete https;
 }
 
-class TlsServer {
-public:
-    TlsServer()
-    {
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        conf.setLocalCertificate(QSslCertificate(readData("localhost.crt")));
-        conf.setPrivateKey(QSslKey(readData("localhost.key"), QSsl::Rsa));
-        conf.setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_server.setSslConfiguration(conf);
-        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection())
-                QObject::connect(s, &QIODevice::readyRead, s, [s] {
-                    if (!s->property("answered").toBool() && s->readAll().contains("\r\n\r\n")) {
-                        s->setProperty("answered", true);
-                        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 6\r\n\r\nsecure");
-                    }
-                });
-        });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    std::string url() const { return "https://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/"; }
-    static QString dataPath(const char *name)
-    {
-        return QStringLiteral(QX_SOURCE_DIR "/tests/engine_linkcheck/data/") + QString::fromLatin1(name);
-    }
-
-private:
-    static QByteArray readData(const char *name) { return readBytes(dataPath(name)); }
-    QSslServer m_server;
-};
-
 TEST_F(WebFetchTest, TlsPeersAreVerified)
 {
     if (!QSslSocket::supportsSsl())
         GTEST_SKIP() << "no TLS backend";
-    TlsServer server;
-    const Finished untrusted = fetch(server.url());
+    qxtest::TlsTestServer server("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 6\r\n\r\nsecure");
+    const Finished untrusted = fetch(server.url().toStdString());
     EXPECT_EQ(untrusted.result, -1);
     EXPECT_TRUE(untrusted.body.isEmpty());
     EXPECT_EQ(lastInstruction(), QStringLiteral("Failed: 404 SSL handshake failed"));
@@ -670,9 +637,9 @@ TEST_F(WebFetchTest, TlsPeersAreVerified)
     EXPECT_GT(m_boxes.last().footer.size(), 11) << "the reason is shown";
     EXPECT_TRUE(untrusted.log.contains(QStringLiteral("SslHandshakeErrCode> ")));
 
-    webFetchSettings().extraTrustedCertificates = TlsServer::dataPath("localhost.crt");
+    webFetchSettings().extraTrustedCertificates = qxtest::TlsTestServer::certificatePath();
     const qsizetype boxes = m_boxes.count();
-    const Finished trusted = fetch(server.url());
+    const Finished trusted = fetch(server.url().toStdString());
     EXPECT_EQ(trusted.result, 0);
     EXPECT_EQ(trusted.body, QByteArray("secure"));
     EXPECT_TRUE(trusted.flags & fileinfoextraclass::kHttps);

@@ -6,46 +6,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QSslKey>
-#include <QSslServer>
-#include <QSslSocket>
+#include "tls_test_server.h"
 
 using namespace qx::linkcheck;
 
 namespace {
-
-class TlsServer {
-public:
-    TlsServer()
-    {
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        conf.setLocalCertificate(QSslCertificate(readFixture("localhost.crt")));
-        conf.setPrivateKey(QSslKey(readFixture("localhost.key"), QSsl::Rsa));
-        conf.setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_server.setSslConfiguration(conf);
-        QObject::connect(&m_server, &QTcpServer::pendingConnectionAvailable, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection())
-                QObject::connect(s, &QIODevice::readyRead, s, [s] {
-                    if (!s->property("answered").toBool() && s->readAll().contains("\r\n\r\n")) {
-                        s->setProperty("answered", true);
-                        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\n");
-                    }
-                });
-        });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    QString url() const { return QStringLiteral("https://127.0.0.1:%1/secure").arg(m_server.serverPort()); }
-    bool listening() const { return m_server.isListening(); }
-
-private:
-    static QByteArray readFixture(const char *name)
-    {
-        QFile f(qxtest::fixturePath(QString::fromLatin1(name)));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QSslServer m_server;
-};
 
 LinkResult checkOne(const LinkCheckOptions &options, const QString &url)
 {
@@ -65,17 +30,17 @@ TEST_F(LinkCheckTlsTest, UntrustedPeerIsBadTrustedPeerIsGood)
 {
     if (!QSslSocket::supportsSsl())
         GTEST_SKIP() << "no TLS backend";
-    TlsServer server;
+    qxtest::TlsTestServer server("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\n");
     ASSERT_TRUE(server.listening());
     LinkCheckOptions o;
     o.responseTimeoutMs = 20000;
 
-    const LinkResult untrusted = checkOne(o, server.url());
+    const LinkResult untrusted = checkOne(o, server.url(QStringLiteral("/secure")));
     EXPECT_EQ(untrusted.status, StatusBad);
     EXPECT_EQ(untrusted.statusText, QStringLiteral("Certificate Not Trusted")) << untrusted.detail.toStdString();
 
-    o.caFile = qxtest::fixturePath(QStringLiteral("localhost.crt"));
-    const LinkResult trusted = checkOne(o, server.url());
+    o.caFile = qxtest::TlsTestServer::certificatePath();
+    const LinkResult trusted = checkOne(o, server.url(QStringLiteral("/secure")));
     EXPECT_EQ(trusted.status, StatusGood) << trusted.statusText.toStdString() << " " << trusted.detail.toStdString();
     EXPECT_EQ(trusted.statusText, QStringLiteral("200 OK"));
     EXPECT_EQ(trusted.bytes, 2);
