@@ -19,9 +19,6 @@ constexpr char16_t kTextNonFunction[] = u"function call for non-function";
 constexpr char16_t kTextTooDeep[] = u"script nesting too deep: more than 1000 levels of calls, eval or nested expressions";
 constexpr char16_t kTextStopped[] = u"script stopped on request";
 constexpr int32_t kEngineDestructiveFlags = 1039;
-// Stack a run may use before it counts as nested too deep; well inside the
-// 8 MB of the threads that run scripts, sanitizers included.
-constexpr uintptr_t kStackBudget = 2u * 1024 * 1024;
 
 void copyErrorOf(const FileStoreW &file, ErrorStoreW *errors)
 {

@@ -78,6 +78,9 @@ public:
     // stop (a power of two; kStopCheckInterval by default).
     void setStopCheckInterval(uint32_t statements) { m_stopCheckMask = statements ? statements - 1 : 0; }
     ScriptHost &host() const { return *m_host; }
+    // Whether prepared plans run (on by default); off, every statement is
+    // read from its tokens, which tests compare against.
+    void setPlansEnabled(bool enabled) { m_plansEnabled = enabled; }
     // The destructive-functions flag from an engine configuration (flag word
     // 1039); 0 for a negative handle.
     void loadDestructiveFunctionsFlag(int32_t configurationHandle);
@@ -148,6 +151,10 @@ public:
     const ScriptRegex &regexSyntaxMatcher();
 
 private:
+    // Stack a run may use before it counts as nested too deep; well inside
+    // the 8 MB of the threads that run scripts, sanitizers included.
+    static constexpr uintptr_t kStackBudget = 2u * 1024 * 1024;
+
     JyxStackClassT<StrStoreW> &poolOf(StrStoreW *) { return textPool; }
     JyxStackClassT<VariableStore> &poolOf(VariableStore *) { return valuePool; }
 
@@ -175,6 +182,30 @@ private:
     void leaveLevel() { --m_depth; }
     // Every few hundred statements: ask the host whether to stop.
     bool checkStop(JyxProgramStore *cursor);
+
+    // ---- prepared plans (interpreterw_plans.cpp) ----
+    struct Plan;
+    struct PlanNode;
+    class PlanBuilder;
+    // The plan of the code at the cursor, prepared on first use; null at
+    // the end of the tokens.
+    Plan *planAt(JyxProgramStore *cursor);
+    // Runs the prepared expression at the cursor (a wanted value) or the
+    // statement at the cursor (after its stop check); false when there is
+    // none or it gave up, with nothing changed.
+    bool runExpressionPlan(VariableStore *destination, JyxProgramStore *cursor);
+    bool runStatementPlan(VariableStore *destination, JyxProgramStore *cursor);
+    bool evaluatePlanNode(const Plan &plan, int32_t node, int32_t &out);
+    // Whether the token walk could nest that many levels deeper without
+    // meeting a limit.
+    bool levelsAvailable(uint32_t levels) const;
+    VariableStoreWithName *lookupCached(const JyxToken::JyxTokenClass *name, bool create)
+    {
+        if (name->cachedVariable && name->cacheOwner == &symbols && name->cacheGeneration == symbols.generation())
+            return static_cast<VariableStoreWithName *>(name->cachedVariable);
+        return lookupAndCache(name, create);
+    }
+    VariableStoreWithName *lookupAndCache(const JyxToken::JyxTokenClass *name, bool create);
 
     // ---- statements ----
     void processBlock(VariableStore *destination, JyxProgramStore *cursor, JyxToken::JyxTokenClass *open,
@@ -316,4 +347,5 @@ private:
     uintptr_t m_stackBase = 0;
     uint32_t m_statementCount = 0;
     uint32_t m_stopCheckMask = kStopCheckInterval - 1;
+    bool m_plansEnabled = true;
 };

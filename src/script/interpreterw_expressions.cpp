@@ -83,6 +83,8 @@ void InterpreterW::evaluateExpression(VariableStore *destination, JyxProgramStor
 {
     if (cursor->stopFlag)
         return;
+    if (valueWanted && runExpressionPlan(destination, cursor))
+        return;
     const LevelGuard level(*this, cursor);
     if (!level.ok)
         return;

@@ -25,6 +25,8 @@ void InterpreterW::executeStatement(VariableStore *destination, JyxProgramStore 
     jyxWrapExceptions(kTagExecuteStatement, [&] {
         if (!checkStop(cursor))
             return;
+        if (!valueWanted && runStatementPlan(destination, cursor))
+            return;
         evaluateExpression(destination, cursor, valueWanted);
         cursor->skipOptionalSemicolon();
     });
@@ -36,6 +38,8 @@ void InterpreterW::executeStatementDiscard(JyxProgramStore *cursor)
         return;
     jyxWrapExceptions(kTagExecuteStatementDiscard, [&] {
         if (!checkStop(cursor))
+            return;
+        if (runStatementPlan(nullptr, cursor))
             return;
         PooledValue scratch(*this);
         evaluateExpression(scratch.get(), cursor, false);

@@ -112,12 +112,8 @@ struct InterpreterW::ReferencePath {
     const Step &step(uint32_t i) const { return i < kInlineSteps ? inlineSteps[i] : more[i - kInlineSteps]; }
 };
 
-namespace {
-
-VariableStoreWithName *cachedLookup(SymbolValueStoreW &symbols, const JyxTokenClass *name, bool create)
+VariableStoreWithName *InterpreterW::lookupAndCache(const JyxTokenClass *name, bool create)
 {
-    if (name->cachedVariable && name->cacheOwner == &symbols && name->cacheGeneration == symbols.generation())
-        return static_cast<VariableStoreWithName *>(name->cachedVariable);
     VariableStoreWithName *v = create ? symbols.findOrAddValue(*name) : symbols.findValue(*name);
     if (v) {
         name->cachedVariable = v;
@@ -127,8 +123,6 @@ VariableStoreWithName *cachedLookup(SymbolValueStoreW &symbols, const JyxTokenCl
     return v;
 }
 
-} // namespace
-
 VariableStore *InterpreterW::lookupVariableName(StrStoreW *nameText, JyxProgramStore *cursor, bool create)
 {
     ReferencePath path;
@@ -136,7 +130,7 @@ VariableStore *InterpreterW::lookupVariableName(StrStoreW *nameText, JyxProgramS
         JyxTokenClass *token = cursor->nextTokenOrThrow();
         if (token->kind != TokenKind::kOpenParen) {
             nameText->setStringAndStringLength_NoTerminatingNull(token->getString(), token->getStringLength());
-            return cachedLookup(symbols, token, create);
+            return lookupCached(token, create);
         }
         evaluateAsText(nameText, cursor);
         if (cursor->hasError())
@@ -169,7 +163,7 @@ VariableStore *InterpreterW::resolveReference(StrStoreW *nameText, JyxProgramSto
             // The common case: a plain name, found through the token's cache.
             ++cursor->cursor;
             path->nameToken = first;
-            v = cachedLookup(symbols, first, create);
+            v = lookupCached(first, create);
         } else {
             v = lookupVariableName(nameText, cursor, create);
             if (cursor->hasError())
@@ -273,7 +267,7 @@ VariableStore *InterpreterW::walkPath(const ReferencePath &path, JyxProgramStore
 {
     VariableStore *v = path.computed
                            ? symbols.findOrAddValue(path.computedName.data(), uint32_t(path.computedName.size()))
-                           : cachedLookup(symbols, path.nameToken, true);
+                           : lookupCached(path.nameToken, true);
     if (path.computed && path.computedName.empty())
         v = symbols.findOrAddValue(StrStoreW(u""));
     for (uint32_t i = 0; i < path.stepCount; ++i) {
@@ -317,7 +311,7 @@ void InterpreterW::reportUndefinedVariable(JyxProgramStore *cursor, int32_t code
 void InterpreterW::processFastRead(VariableStore *destination, JyxProgramStore *cursor)
 {
     const JyxTokenClass *name = cursor->nextTokenOrThrow();
-    const VariableStore *variable = cachedLookup(symbols, name, false);
+    const VariableStore *variable = lookupCached(name, false);
     if (!variable || variable->isUndefined()) {
         destination->reset();
         std::u16string message(u"undefined variable '$");
@@ -332,13 +326,13 @@ void InterpreterW::processFastRead(VariableStore *destination, JyxProgramStore *
 void InterpreterW::processFastAssign(VariableStore *destination, JyxProgramStore *cursor)
 {
     const JyxTokenClass *name = cursor->nextTokenOrThrow();
-    cachedLookup(symbols, name, true);
+    lookupCached(name, true);
     ++cursor->cursor;  // the "="
     evaluateExpression(destination, cursor, true);
     if (cursor->hasError() || cursor->stopFlag)
         return;
     // Found again: the right side may have removed the variable.
-    *cachedLookup(symbols, name, true) = *destination;
+    *lookupCached(name, true) = *destination;
 }
 
 bool InterpreterW::processPlainVariable(VariableStore *destination, JyxProgramStore *cursor, bool valueWanted)
@@ -352,7 +346,7 @@ bool InterpreterW::processPlainVariable(VariableStore *destination, JyxProgramSt
     const int32_t kind = next->kind;
     if (kind == TokenKind::kIncrement || kind == TokenKind::kDecrement) {
         cursor->cursor += 2;
-        VariableStore *target = cachedLookup(symbols, name, true);
+        VariableStore *target = lookupCached(name, true);
         const int32_t now = target->incrementBy(kind == TokenKind::kIncrement ? 1 : -1);
         if (valueWanted) {
             if (target->isFloat())
@@ -367,7 +361,7 @@ bool InterpreterW::processPlainVariable(VariableStore *destination, JyxProgramSt
     if (!(next->flags & JyxToken::kFlagBinary) && kind != TokenKind::kCloseParen && kind != TokenKind::kCloseBracket
         && kind != TokenKind::kSemicolon && kind != TokenKind::kComma)
         return false;
-    const VariableStore *variable = cachedLookup(symbols, name, false);
+    const VariableStore *variable = lookupCached(name, false);
     if (!variable || variable->isUndefined())
         return false;
     ++cursor->cursor;

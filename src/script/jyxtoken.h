@@ -39,6 +39,13 @@ inline constexpr int32_t kErrorUnclosedComment = 98081601;
 inline constexpr int32_t kErrorUnclosedString = 98012904;
 inline constexpr int32_t kErrorUnknownCharacter = 98012905;
 
+// What the interpreter prepared for the code starting at a token; owned by
+// the token, so it lives exactly as long as the token list it refers to.
+class JyxTokenPlan {
+public:
+    virtual ~JyxTokenPlan() = default;
+};
+
 class JyxTokenClass : public StrStoreW_NoPreAlloc {
 public:
     struct AuxDataClass {
@@ -79,6 +86,9 @@ public:
     // the program's list has that serial (JyxProgramStore::functionListSerial).
     mutable uint32_t calledSerial = 0;
     mutable int32_t calledEntry = -1;
+    // The interpreter's prepared form of the statement and expression that
+    // start here (never copied: a copy sits in another token list).
+    mutable std::unique_ptr<JyxTokenPlan> plan;
 };
 
 // Reads the token at the source's cursor into token. False on an error, or

@@ -341,6 +341,102 @@ TEST(InterpreterWTest, RunsAreBounded)
     EXPECT_EQ(withoutExcerpt(o.error), "2026121402 script stopped on request");
 }
 
+// Everything a run leaves behind: both calls' values and errors, then every
+// variable.
+std::string runLeavingTrace(const std::string &functions, bool plans, int stopAfterQuestions)
+{
+    RecordingHost host;
+    host.stopAfterQuestions = stopAfterQuestions;
+    InterpreterW interpreter(&host);
+    interpreter.setPlansEnabled(plans);
+    if (stopAfterQuestions >= 0)
+        interpreter.setStopCheckInterval(1);
+    ErrorStoreW errors;
+    if (interpreter.loadFunctionsText(&errors, StrStoreW(u16(functions).c_str())))
+        return "load error";
+    std::string trace;
+    // The second call runs what the first one prepared.
+    for (int call = 0; call < 2; ++call) {
+        VariableStore result;
+        interpreter.callUserFunction(&result, &errors, StrStoreW(u"main"), -1, 0);
+        trace += describe(result) + " | ";
+        if (errors.hasError())
+            trace += std::to_string(errors.getCode()) + " " + u8(errors.getMessage()->view());
+        trace += "\n";
+    }
+    for (int b = 0; b < SymbolValueStoreW::kBucketCount; ++b) {
+        const auto &bucket = interpreter.variables().bucket(b);
+        for (uint32_t i = 0; i < bucket.inarray; ++i) {
+            if (const VariableStoreWithName *v = bucket.items[i])
+                trace += u8(v->name.view()) + "=" + describe(*v) + "\n";
+        }
+    }
+    return trace;
+}
+
+TEST(InterpreterWTest, PreparedPlansDoWhatTheTokenWalkDoes)
+{
+    const char *programs[] = {
+        "function main() { $i = 0; $s = 0; while ($i < 300) { $s = ($s + $i * 2) % 1003; $i++; } return $s; }",
+        "function main() { $a.resetArray(); for ($i = 0; $i < 40; $i++) { $a[] = $i; }"
+        " $s = 0; for ($i = 0; $i < 40; $i++) { $s = ($s + $a[$i]) % 1003; } return $s; }",
+        "function fib() { if ($n < 2) { $r = $r + $n; return; } $n--; fib(); $n--; fib(); $n = $n + 2; }"
+        " function main() { $r = 0; $n = 10; fib(); return $r; }",
+        "function main() { $a = 7; $b = -3; $c1 = $a / $b; $c2 = $a % $b; $c3 = $a << $b; $c4 = $a >> 1;"
+        " $c5 = $a & $b; $c6 = $a | $b; $c7 = $a ^ $b; $c8 = $a && $b; $c9 = $a || 0; $d1 = $a == 7;"
+        " $d2 = $a != 7; $d3 = $a === 7; $d4 = $a !== 7; $d5 = $a < $b; $d6 = $a <= 7; $d7 = $a > $b;"
+        " $d8 = $a >= 8; $d9 = !$a; $e1 = -$a + 1; $e2 = 10 - 4 - 3; $e3 = 2147483647 + 1;"
+        " $e4 = 65536 * 65536; $e5 = (-2147483647 - 1) / -1; $e6 = (-2147483647 - 1) % -1; $e7 = !$a + 1;"
+        " $e8 = $a * 2 + $b; $e9 = ($a); return $e9 - $c1; }",
+        "function main() { $x = 'ab'; $y = $x + 1; $z = 5; $z = $z + 1.5; $w = 2; $w = $w * '3'; return $y + $z; }",
+        "function main() { $y = $nope + 1; }",
+        "function main() { $y = $nope; }",
+        "function main() { $y = 1 + $nope; }",
+        "function main() { $a = 5; $b = 0; $c = $a % $b; }",
+        "function main() { $a = 5; $b = 0; $c = 1; $c = $a / $b; }",
+        "function main() { $a[0] = 1; $x = $a[5]; }",
+        "function main() { $a[0] = 1; $x = $a[-1]; }",
+        "function main() { $s = 'abc'; $x = $s[0]; }",
+        "function main() { $a[3] = 7; $a[1] = $a[3] * 2; $a[0] = $a[1] + $a[3]; return $a; }",
+        "function main() { $i = -1; $a[$i] = 1; }",
+        "function main() { $a[5000000] = 1; }",
+        "function main() { $s = 'x'; $s[1] = 2; return $s; }",
+        "function main() { $a[] = 1; $a[] = 'x'; $a[] = $a[0] + 1; $a['k'] = 2; $a[] = $a[9]; return $a; }",
+        "function main() { $a['k'] = 2; $a[0] = 4; $k = 'k'; $x = $a[$k]; $y = $a[0.5]; }",
+        "function main() { $i++; $j--; $i++ + 1; $g = 1.5; $g++; $s = '5'; $s--; $t = 'x'; $t++; return $s; }",
+        "function main() { $x = 5; $y = $x; $y = ($x) + 1; $z = $x ; }",
+        "function main() { $x = 1; $x = $x.isSet(); $y = (2).isSet(); }",
+        "function main() { $x = 1 <<= 2; }",
+        "function main() { $x = 2; $x += 3; $x = $x + 'a'; $x = 'ABC' == 'abc'; }",
+        "function main() { $n = 0; while ($n < 5) $n++; do { $n--; } while ($n > 2); return $n; }",
+        "function main() { $a = 2; if ($a == 1) { $r = 1; } elseif ($a == 2) { $r = 2; } else { $r = 3; } $r++; }",
+        "function main() { main(); }",
+        "function f() { $d++; f(); } function main() { $d = 0; f(); }",
+        "function f() { $d = $d + 1; $x = $d * 2; f(); } function main() { $d = 0; f(); }",
+        "function f() { $x = 5; } function g() { f(); } function main() { g(); }",
+        "function f() { $x = 5; } function main() { $r = f(); return $r; }",
+        "function main() { $x = 3; $y = 4; return ($x * $y) - (($x + 1) * ($y - 1)); }",
+        "function main() { $u = 1; $u; $u + 1; 5; $x = 7 }",
+        "function main() { $x = 3; missing(); $x = 4; }",
+        "function main() { $i = 0; for (;;) { $i++; if ($i >= 20) return $i; } }",
+        "function main() { $a[0] = 1; $a[0][1] = 2; $b = $a[0][1]; $c = $a[0] + 1; }",
+        "function main() { $x = 1; return -$x * 3; }",
+        "function main() { $x = 0; $y = !$x; $z = !$x + 1; return $y; }",
+    };
+    for (const char *program : programs)
+        EXPECT_EQ(runLeavingTrace(program, true, -1), runLeavingTrace(program, false, -1)) << program;
+
+    std::string nested = "function main() { $x = 1; $y = ";
+    for (int i = 0; i < 300; ++i)
+        nested += "($x + ";
+    nested += "1" + std::string(300, ')') + "; }";
+    EXPECT_EQ(runLeavingTrace(nested, true, -1), runLeavingTrace(nested, false, -1));
+
+    // Stop requests come after the same statements.
+    const char *endless = "function main() { $i = 0; while (1) { $i++; $j = $i * 2; } }";
+    EXPECT_EQ(runLeavingTrace(endless, true, 40), runLeavingTrace(endless, false, 40));
+}
+
 TEST(InterpreterWTest, FunctionsFilesAndTheRunner)
 {
     QTemporaryDir dir;

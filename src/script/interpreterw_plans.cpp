@@ -1,0 +1,594 @@
+// Prepared plans. The code a script spends its time in (integer arithmetic on
+// variables and array elements, assignments, ++ and --, calls of user
+// functions) is read once into a small tree kept in its first token and then
+// run without walking the tokens again. A plan only takes code whose token
+// walk it repeats exactly: where a value is not an integer, a variable is
+// missing, a divisor is 0 or the nesting nears its limit, it gives up before
+// changing anything and the token walk runs the code, errors and all.
+#include "script/interpreterw.h"
+
+#include <algorithm>
+#include <vector>
+
+using JyxToken::JyxTokenClass;
+
+namespace {
+
+// The deepest expression a plan takes, and the stack it leaves for the
+// token walk's deeper frames when it declines to run near the limit.
+constexpr int kMaxPlanNesting = 48;
+constexpr uintptr_t kPlanStackReserve = 512u * 1024;
+constexpr uintptr_t kPlanStackPerLevel = 8u * 1024;
+
+int32_t wrapAdd(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) + uint32_t(b));
+}
+int32_t wrapSub(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) - uint32_t(b));
+}
+int32_t wrapMul(int32_t a, int32_t b)
+{
+    return int32_t(uint32_t(a) * uint32_t(b));
+}
+
+// Whether the operator has an integer rule here (the rest stay with the
+// token walk, which also reports operators without a rule).
+bool hasIntegerRule(int32_t kind)
+{
+    switch (kind) {
+    case TokenKind::kTimes:
+    case TokenKind::kDivide:
+    case TokenKind::kModulo:
+    case TokenKind::kPlus:
+    case TokenKind::kMinus:
+    case TokenKind::kBitAnd:
+    case TokenKind::kBitOr:
+    case TokenKind::kBitXor:
+    case TokenKind::kShiftLeft:
+    case TokenKind::kShiftRight:
+    case TokenKind::kLogicalAnd:
+    case TokenKind::kLogicalOr:
+    case TokenKind::kEquals:
+    case TokenKind::kNotEquals:
+    case TokenKind::kStrictEquals:
+    case TokenKind::kStrictNotEquals:
+    case TokenKind::kLess:
+    case TokenKind::kLessEqual:
+    case TokenKind::kGreater:
+    case TokenKind::kGreaterEqual:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The operators' rules for two integers, as applyOperator has them; false
+// for a zero divisor (the token walk reports it).
+bool applyIntegerRule(int32_t kind, int32_t a, int32_t b, int32_t &out)
+{
+    switch (kind) {
+    case TokenKind::kTimes:
+        out = wrapMul(a, b);
+        return true;
+    case TokenKind::kDivide:
+        if (b == 0)
+            return false;
+        out = VariableStore::divideInt(a, b);
+        return true;
+    case TokenKind::kModulo:
+        if (b == 0)
+            return false;
+        out = VariableStore::remainderInt(a, b);
+        return true;
+    case TokenKind::kPlus:
+        out = wrapAdd(a, b);
+        return true;
+    case TokenKind::kMinus:
+        out = wrapSub(a, b);
+        return true;
+    case TokenKind::kBitAnd:
+        out = a & b;
+        return true;
+    case TokenKind::kBitOr:
+        out = a | b;
+        return true;
+    case TokenKind::kBitXor:
+        out = a ^ b;
+        return true;
+    case TokenKind::kShiftLeft:
+        out = int32_t(uint32_t(a) << (b & 31));
+        return true;
+    case TokenKind::kShiftRight:
+        out = a >> (b & 31);
+        return true;
+    case TokenKind::kLogicalAnd:
+        out = a != 0 && b != 0 ? 1 : 0;
+        return true;
+    case TokenKind::kLogicalOr:
+        out = a != 0 || b != 0 ? 1 : 0;
+        return true;
+    case TokenKind::kEquals:
+    case TokenKind::kStrictEquals:
+        out = a == b ? 1 : 0;
+        return true;
+    case TokenKind::kNotEquals:
+    case TokenKind::kStrictNotEquals:
+        out = a != b ? 1 : 0;
+        return true;
+    case TokenKind::kLess:
+        out = a < b ? 1 : 0;
+        return true;
+    case TokenKind::kLessEqual:
+        out = a <= b ? 1 : 0;
+        return true;
+    case TokenKind::kGreater:
+        out = a > b ? 1 : 0;
+        return true;
+    case TokenKind::kGreaterEqual:
+        out = a >= b ? 1 : 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isIncrement(const JyxTokenClass *t)
+{
+    return t->kind == TokenKind::kIncrement || t->kind == TokenKind::kDecrement;
+}
+
+bool isCompoundAssign(int32_t kind)
+{
+    return kind >= TokenKind::kAndAssign && kind <= TokenKind::kPlusAssign;
+}
+
+} // namespace
+
+struct InterpreterW::PlanNode {
+    enum Op : uint8_t { Literal, Variable, Element, Binary, Not, Negate };
+    Op op = Literal;
+    int32_t kind = 0;                      // the operator of Binary
+    int32_t value = 0;                     // Literal
+    const JyxTokenClass *name = nullptr;  // Variable, Element
+    int32_t a = -1;                        // Binary's left, Not's and Negate's operand, Element's index
+    int32_t b = -1;                        // Binary's right
+};
+
+struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
+    enum Statement : uint8_t { None, Assign, Step, ElementAssign, Append, Call };
+    std::vector<PlanNode> nodes;
+    // The expression starting here (a wanted value).
+    bool expressionTried = false;
+    int32_t expression = -1;
+    uint32_t expressionEnd = 0;
+    uint32_t expressionLevels = 0;
+    // The statement starting here (no value wanted).
+    bool statementTried = false;
+    Statement statement = None;
+    const JyxTokenClass *target = nullptr;  // the variable, or the called name
+    int32_t step = 0;                        // Step: +1 or -1
+    int32_t index = -1;                      // ElementAssign's position
+    int32_t value = -1;                      // the assigned value
+    uint32_t statementEnd = 0;               // after the optional ";"
+    uint32_t statementLevels = 0;
+};
+
+// Reads the tokens of one program into plan nodes, following the token
+// walk's decisions; -1 wherever it would do something a plan does not.
+class InterpreterW::PlanBuilder {
+public:
+    PlanBuilder(const JyxProgramStore &program, std::vector<PlanNode> &nodes)
+        : m_program(program), m_nodes(nodes)
+    {
+    }
+
+    // The expression evaluateExpression reads at `at`: its node, the index
+    // after it and the levels of nesting it takes (an upper bound).
+    int expression(uint32_t at, uint32_t &end, uint32_t &levels, int nesting);
+    // Sets the statement facet of plan for the statement at `at`.
+    void statement(Plan &plan, uint32_t at);
+
+private:
+    using Node = PlanNode;
+    const JyxTokenClass *tok(uint32_t i) const { return m_program.tokenAt(i); }
+    int add(const Node &node)
+    {
+        m_nodes.push_back(node);
+        return int(m_nodes.size() - 1);
+    }
+    // The variable read processVariable does at `at` (after the "$").
+    int variableRead(uint32_t at, uint32_t &end, uint32_t &levels, int nesting);
+    // An expression may only end where no enclosing level reads on.
+    bool endsCleanly(uint32_t at) const
+    {
+        const JyxTokenClass *t = tok(at);
+        return !t || (t->kind != TokenKind::kOpenParen && t->kind != TokenKind::kMemberDot);
+    }
+    uint32_t afterSemicolon(uint32_t at) const
+    {
+        const JyxTokenClass *t = tok(at);
+        return t && t->kind == TokenKind::kSemicolon ? at + 1 : at;
+    }
+
+    const JyxProgramStore &m_program;
+    std::vector<Node> &m_nodes;
+};
+
+int InterpreterW::PlanBuilder::expression(uint32_t at, uint32_t &end, uint32_t &levels, int nesting)
+{
+    if (nesting > kMaxPlanNesting)
+        return -1;
+    const JyxTokenClass *token = tok(at);
+    if (!token)
+        return -1;
+    uint32_t pos = at + 1;
+    uint32_t inner = 0;
+    int left = -1;
+    switch (token->kind) {
+    case TokenKind::kIntegerLiteral: {
+        Node n;
+        n.op = Node::Literal;
+        n.value = token->value;
+        left = add(n);
+        break;
+    }
+    case TokenKind::kSigil:
+        left = variableRead(pos, pos, inner, nesting);
+        break;
+    case TokenKind::kSigilWholeExpression: {
+        const JyxTokenClass *name = tok(pos);
+        if (!name)
+            return -1;
+        Node n;
+        n.op = Node::Variable;
+        n.name = name;
+        left = add(n);
+        ++pos;
+        break;
+    }
+    case TokenKind::kOpenParen: {
+        uint32_t e = 0;
+        left = expression(pos, e, inner, nesting + 1);
+        const JyxTokenClass *close = tok(e);
+        if (left < 0 || !close || close->kind != TokenKind::kCloseParen)
+            return -1;
+        pos = e + 1;
+        break;
+    }
+    case TokenKind::kNot:
+    case TokenKind::kMinus: {
+        // The operand is the whole rest of the expression.
+        uint32_t e = 0;
+        const int operand = expression(pos, e, inner, nesting + 1);
+        if (operand < 0)
+            return -1;
+        Node n;
+        n.op = token->kind == TokenKind::kNot ? Node::Not : Node::Negate;
+        n.a = operand;
+        end = e;
+        levels = inner + 1;
+        return add(n);
+    }
+    default:
+        return -1;
+    }
+    if (left < 0)
+        return -1;
+    const JyxTokenClass *next = tok(pos);
+    if (!next) {
+        end = pos;
+        levels = inner + 1;
+        return left;
+    }
+    if (!endsCleanly(pos))
+        return -1;
+    if (!(next->flags & JyxToken::kFlagBinary) || next->isStringLiteral()) {
+        end = pos;
+        levels = inner + 1;
+        return left;
+    }
+    if ((next->flags & JyxToken::kFlagStringOperand) || !hasIntegerRule(next->kind))
+        return -1;
+    uint32_t e = 0;
+    uint32_t rightLevels = 0;
+    const int right = expression(pos + 1, e, rightLevels, nesting + 1);
+    if (right < 0)
+        return -1;
+    Node n;
+    n.op = Node::Binary;
+    n.kind = next->kind;
+    n.a = left;
+    n.b = right;
+    end = e;
+    levels = std::max(inner, rightLevels) + 1;
+    return add(n);
+}
+
+int InterpreterW::PlanBuilder::variableRead(uint32_t at, uint32_t &end, uint32_t &levels, int nesting)
+{
+    const JyxTokenClass *name = tok(at);
+    const JyxTokenClass *next = tok(at + 1);
+    if (!name || name->kind == TokenKind::kOpenParen)
+        return -1;
+    Node n;
+    n.op = Node::Variable;
+    n.name = name;
+    uint32_t pos = at + 1;
+    if (next && !next->isStringLiteral()) {
+        // processPlainVariable's cases.
+        if (isIncrement(next) || isCompoundAssign(next->kind))
+            return -1;
+        if ((next->flags & JyxToken::kFlagBinary) || next->kind == TokenKind::kCloseParen
+            || next->kind == TokenKind::kCloseBracket || next->kind == TokenKind::kSemicolon
+            || next->kind == TokenKind::kComma) {
+            end = pos;
+            levels = 0;
+            return add(n);
+        }
+    }
+    // The general reference: at most one "[integer]" step, read only.
+    if (next && next->kind == TokenKind::kOpenBracket && !next->isStringLiteral()) {
+        uint32_t e = 0;
+        const int index = expression(pos + 1, e, levels, nesting + 1);
+        const JyxTokenClass *close = tok(e);
+        if (index < 0 || !close || close->kind != TokenKind::kCloseBracket)
+            return -1;
+        n.op = Node::Element;
+        n.a = index;
+        pos = e + 1;
+        next = tok(pos);
+    }
+    if (next && (next->kind == TokenKind::kOpenBracket || next->kind == TokenKind::kDot) && !next->isStringLiteral())
+        return -1;
+    if (next && (next->kind == TokenKind::kOpenParen || next->kind == TokenKind::kMemberDot))
+        return -1;
+    const int32_t kind = next && !next->isStringLiteral() ? next->kind : 0;
+    if (kind == TokenKind::kAssign || isCompoundAssign(kind) || kind == TokenKind::kIncrement
+        || kind == TokenKind::kDecrement)
+        return -1;
+    end = pos;
+    return add(n);
+}
+
+void InterpreterW::PlanBuilder::statement(Plan &plan, uint32_t at)
+{
+    const JyxTokenClass *token = tok(at);
+    if (!token)
+        return;
+    if (token->kind == TokenKind::kSigilAssignTarget) {
+        const JyxTokenClass *name = tok(at + 1);
+        uint32_t e = 0;
+        uint32_t levels = 0;
+        const int value = name ? expression(at + 3, e, levels, 2) : -1;
+        if (value < 0)
+            return;
+        plan.statement = Plan::Assign;
+        plan.target = name;
+        plan.value = value;
+        plan.statementEnd = afterSemicolon(e);
+        plan.statementLevels = levels + 1;
+        return;
+    }
+    if (token->kind == TokenKind::kSigil) {
+        const JyxTokenClass *name = tok(at + 1);
+        const JyxTokenClass *next = tok(at + 2);
+        if (!name || !next || name->kind == TokenKind::kOpenParen || next->isStringLiteral())
+            return;
+        if (isIncrement(next)) {
+            const JyxTokenClass *after = tok(at + 3);
+            if (after && (after->flags & JyxToken::kFlagBinary) && !after->isStringLiteral())
+                return;
+            plan.statement = Plan::Step;
+            plan.target = name;
+            plan.step = next->kind == TokenKind::kIncrement ? 1 : -1;
+            plan.statementEnd = afterSemicolon(at + 3);
+            plan.statementLevels = 1;
+            return;
+        }
+        if (next->kind != TokenKind::kOpenBracket)
+            return;
+        uint32_t pos = at + 3;
+        uint32_t levels = 0;
+        int index = -1;
+        const JyxTokenClass *close = tok(pos);
+        if (close && close->kind == TokenKind::kCloseBracket) {
+            levels = 1;
+        } else {
+            uint32_t e = 0;
+            index = expression(pos, e, levels, 3);
+            close = tok(e);
+            if (index < 0 || !close || close->kind != TokenKind::kCloseBracket)
+                return;
+            pos = e;
+        }
+        const JyxTokenClass *assign = tok(pos + 1);
+        if (!assign || assign->kind != TokenKind::kAssign || assign->isStringLiteral())
+            return;
+        uint32_t e = 0;
+        uint32_t valueLevels = 0;
+        const int value = expression(pos + 2, e, valueLevels, 2);
+        if (value < 0)
+            return;
+        plan.statement = index < 0 ? Plan::Append : Plan::ElementAssign;
+        plan.target = name;
+        plan.index = index;
+        plan.value = value;
+        plan.statementEnd = afterSemicolon(e);
+        plan.statementLevels = std::max(levels, valueLevels) + 2;
+        return;
+    }
+    if (token->kind == TokenKind::kName && token->called && !token->isStringLiteral()) {
+        const JyxTokenClass *open = tok(at + 1);
+        const JyxTokenClass *close = tok(at + 2);
+        const JyxTokenClass *after = tok(at + 3);
+        if (!open || open->kind != TokenKind::kOpenParen || !close || close->kind != TokenKind::kCloseParen)
+            return;
+        if (after
+            && (after->kind == TokenKind::kOpenParen || after->kind == TokenKind::kMemberDot
+                || ((after->flags & JyxToken::kFlagBinary) && !after->isStringLiteral())))
+            return;
+        plan.statement = Plan::Call;
+        plan.target = token;
+        plan.statementEnd = at + 3;
+        plan.statementLevels = 1;
+    }
+}
+
+InterpreterW::Plan *InterpreterW::planAt(JyxProgramStore *cursor)
+{
+    JyxTokenClass *token = cursor->peekToken();
+    if (!token)
+        return nullptr;
+    if (!token->plan)
+        token->plan = std::make_unique<Plan>();
+    return static_cast<Plan *>(token->plan.get());
+}
+
+bool InterpreterW::levelsAvailable(uint32_t levels) const
+{
+    if (m_depth <= 0 || m_depth + int(levels) > kMaxDepth)
+        return false;
+    const uintptr_t here = uintptr_t(__builtin_frame_address(0));
+    const uintptr_t used = m_stackBase > here ? m_stackBase - here : 0;
+    return used + kPlanStackReserve + uintptr_t(levels) * kPlanStackPerLevel <= kStackBudget;
+}
+
+bool InterpreterW::evaluatePlanNode(const Plan &plan, int32_t index, int32_t &out)
+{
+    const PlanNode &node = plan.nodes[size_t(index)];
+    switch (node.op) {
+    case PlanNode::Literal:
+        out = node.value;
+        return true;
+    case PlanNode::Variable: {
+        const VariableStore *v = lookupCached(node.name, false);
+        if (!v || !v->isInteger())
+            return false;
+        out = v->getInteger();
+        return true;
+    }
+    case PlanNode::Element: {
+        int32_t position = 0;
+        if (!evaluatePlanNode(plan, node.a, position) || position < 0)
+            return false;
+        const VariableStore *v = lookupCached(node.name, false);
+        const VariableStore::ArrayData *array = v ? v->getArray() : nullptr;
+        const VariableStore *element = array ? array->at(uint32_t(position)) : nullptr;
+        if (!element || !element->isInteger())
+            return false;
+        out = element->getInteger();
+        return true;
+    }
+    case PlanNode::Binary: {
+        int32_t a = 0;
+        int32_t b = 0;
+        return evaluatePlanNode(plan, node.a, a) && evaluatePlanNode(plan, node.b, b)
+               && applyIntegerRule(node.kind, a, b, out);
+    }
+    case PlanNode::Not:
+        if (!evaluatePlanNode(plan, node.a, out))
+            return false;
+        out = out == 0 ? 1 : 0;
+        return true;
+    case PlanNode::Negate:
+        if (!evaluatePlanNode(plan, node.a, out))
+            return false;
+        out = int32_t(0u - uint32_t(out));
+        return true;
+    }
+    return false;
+}
+
+bool InterpreterW::runExpressionPlan(VariableStore *destination, JyxProgramStore *cursor)
+{
+    if (!m_plansEnabled || cursor->hasError())
+        return false;
+    Plan *plan = planAt(cursor);
+    if (!plan)
+        return false;
+    if (!plan->expressionTried) {
+        plan->expressionTried = true;
+        plan->expression = PlanBuilder(*cursor, plan->nodes)
+                               .expression(cursor->cursor, plan->expressionEnd, plan->expressionLevels, 1);
+    }
+    if (plan->expression < 0 || !levelsAvailable(plan->expressionLevels))
+        return false;
+    int32_t value = 0;
+    if (!evaluatePlanNode(*plan, plan->expression, value))
+        return false;
+    destination->setInteger(value);
+    cursor->cursor = plan->expressionEnd;
+    return true;
+}
+
+bool InterpreterW::runStatementPlan(VariableStore *destination, JyxProgramStore *cursor)
+{
+    if (!m_plansEnabled || cursor->stopFlag || cursor->hasError())
+        return false;
+    Plan *plan = planAt(cursor);
+    if (!plan)
+        return false;
+    if (!plan->statementTried) {
+        plan->statementTried = true;
+        PlanBuilder(*cursor, plan->nodes).statement(*plan, cursor->cursor);
+    }
+    switch (plan->statement) {
+    case Plan::None:
+        return false;
+    case Plan::Assign: {
+        int32_t value = 0;
+        if (!levelsAvailable(plan->statementLevels) || !evaluatePlanNode(*plan, plan->value, value))
+            return false;
+        lookupCached(plan->target, true)->setInteger(value);
+        if (destination)
+            destination->setInteger(value);
+        cursor->cursor = plan->statementEnd;
+        return true;
+    }
+    case Plan::Step:
+        if (!levelsAvailable(plan->statementLevels))
+            return false;
+        lookupCached(plan->target, true)->incrementBy(plan->step);
+        cursor->cursor = plan->statementEnd;
+        return true;
+    case Plan::ElementAssign:
+    case Plan::Append: {
+        int32_t position = 0;
+        int32_t value = 0;
+        if (!levelsAvailable(plan->statementLevels))
+            return false;
+        if (plan->statement == Plan::ElementAssign
+            && (!evaluatePlanNode(*plan, plan->index, position) || position < 0 || position > kMaxArrayPosition))
+            return false;
+        if (!evaluatePlanNode(*plan, plan->value, value))
+            return false;
+        VariableStore *v = lookupCached(plan->target, true);
+        if (!v->isArray())
+            v->setType(VariableStore::kArray);
+        VariableStore::ArrayData *array = v->getArray();
+        VariableStore *element =
+            array->elementAt(plan->statement == Plan::Append ? array->count : uint32_t(position));
+        element->setInteger(value);
+        cursor->cursor = plan->statementEnd;
+        return true;
+    }
+    case Plan::Call: {
+        const LevelGuard level(*this, cursor);
+        if (!level.ok)
+            return true;
+        ++cursor->cursor;
+        JyxTokenClass *name = const_cast<JyxTokenClass *>(plan->target);
+        if (destination) {
+            processFunctionCall(destination, cursor, name);
+        } else {
+            PooledValue scratch(*this);
+            processFunctionCall(scratch.get(), cursor, name);
+        }
+        cursor->skipOptionalSemicolon();
+        return true;
+    }
+    }
+    return false;
+}
