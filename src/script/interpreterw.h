@@ -195,6 +195,9 @@ private:
     // none or it gave up, with nothing changed.
     bool runExpressionPlan(VariableStore *destination, JyxProgramStore *cursor);
     bool runStatementPlan(VariableStore *destination, JyxProgramStore *cursor);
+    // The prepared expression at the cursor as an integer.
+    bool runIntegerPlan(JyxProgramStore *cursor, int32_t &value);
+    bool readPlanVariable(const PlanNode &node, int32_t &out);
     bool evaluatePlanNode(const Plan &plan, int32_t node, int32_t &out);
     // Whether the token walk could nest that many levels deeper without
     // meeting a limit.

@@ -175,6 +175,15 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     uint32_t statementLevels = 0;
 };
 
+inline bool InterpreterW::readPlanVariable(const PlanNode &node, int32_t &out)
+{
+    const VariableStore *v = lookupCached(node.name, false);
+    if (!v || !v->isInteger())
+        return false;
+    out = v->getInteger();
+    return true;
+}
+
 // Reads the tokens of one program into plan nodes, following the token
 // walk's decisions; -1 wherever it would do something a plan does not.
 class InterpreterW::PlanBuilder {
@@ -462,13 +471,8 @@ bool InterpreterW::evaluatePlanNode(const Plan &plan, int32_t index, int32_t &ou
     case PlanNode::Literal:
         out = node.value;
         return true;
-    case PlanNode::Variable: {
-        const VariableStore *v = lookupCached(node.name, false);
-        if (!v || !v->isInteger())
-            return false;
-        out = v->getInteger();
-        return true;
-    }
+    case PlanNode::Variable:
+        return readPlanVariable(node, out);
     case PlanNode::Element: {
         int32_t position = 0;
         if (!evaluatePlanNode(plan, node.a, position) || position < 0)
@@ -482,10 +486,20 @@ bool InterpreterW::evaluatePlanNode(const Plan &plan, int32_t index, int32_t &ou
         return true;
     }
     case PlanNode::Binary: {
+        // Leaves are read in place: most operands are one.
         int32_t a = 0;
         int32_t b = 0;
-        return evaluatePlanNode(plan, node.a, a) && evaluatePlanNode(plan, node.b, b)
-               && applyIntegerRule(node.kind, a, b, out);
+        const PlanNode &left = plan.nodes[size_t(node.a)];
+        const PlanNode &right = plan.nodes[size_t(node.b)];
+        if (left.op == PlanNode::Variable ? !readPlanVariable(left, a)
+                                          : left.op == PlanNode::Literal ? (a = left.value, false)
+                                                                         : !evaluatePlanNode(plan, node.a, a))
+            return false;
+        if (right.op == PlanNode::Literal)
+            b = right.value;
+        else if (right.op == PlanNode::Variable ? !readPlanVariable(right, b) : !evaluatePlanNode(plan, node.b, b))
+            return false;
+        return applyIntegerRule(node.kind, a, b, out);
     }
     case PlanNode::Not:
         if (!evaluatePlanNode(plan, node.a, out))
@@ -501,7 +515,7 @@ bool InterpreterW::evaluatePlanNode(const Plan &plan, int32_t index, int32_t &ou
     return false;
 }
 
-bool InterpreterW::runExpressionPlan(VariableStore *destination, JyxProgramStore *cursor)
+bool InterpreterW::runIntegerPlan(JyxProgramStore *cursor, int32_t &value)
 {
     if (!m_plansEnabled || cursor->hasError())
         return false;
@@ -513,13 +527,19 @@ bool InterpreterW::runExpressionPlan(VariableStore *destination, JyxProgramStore
         plan->expression = PlanBuilder(*cursor, plan->nodes)
                                .expression(cursor->cursor, plan->expressionEnd, plan->expressionLevels, 1);
     }
-    if (plan->expression < 0 || !levelsAvailable(plan->expressionLevels))
+    if (plan->expression < 0 || !levelsAvailable(plan->expressionLevels)
+        || !evaluatePlanNode(*plan, plan->expression, value))
         return false;
+    cursor->cursor = plan->expressionEnd;
+    return true;
+}
+
+bool InterpreterW::runExpressionPlan(VariableStore *destination, JyxProgramStore *cursor)
+{
     int32_t value = 0;
-    if (!evaluatePlanNode(*plan, plan->expression, value))
+    if (!runIntegerPlan(cursor, value))
         return false;
     destination->setInteger(value);
-    cursor->cursor = plan->expressionEnd;
     return true;
 }
 

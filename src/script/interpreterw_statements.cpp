@@ -61,6 +61,9 @@ void InterpreterW::runStatements(VariableStore *result, JyxProgramStore *prg)
 
 bool InterpreterW::conditionIsTrue(JyxProgramStore *cursor)
 {
+    int32_t value = 0;
+    if (!cursor->stopFlag && runIntegerPlan(cursor, value))
+        return value != 0;
     PooledValue condition(*this);
     evaluateExpression(condition.get(), cursor, true);
     return condition->integerValue() != 0;
