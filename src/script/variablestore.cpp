@@ -9,6 +9,7 @@
 #include "support/numbertext.h"
 #include "support/textcompare.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -94,6 +95,17 @@ void VariableStore::KeyTable::clear() noexcept
     m_index.clear();
 }
 
+bool VariableStore::KeyTable::sameAs(const KeyTable &other) const noexcept
+{
+    if (m_entries.size() != other.m_entries.size() || m_texts != other.m_texts)
+        return false;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].element != other.m_entries[i].element)
+            return false;
+    }
+    return true;
+}
+
 void VariableStore::KeyTable::indexEntry(uint32_t entry) noexcept
 {
     const size_t mask = m_index.size() - 1;
@@ -111,6 +123,38 @@ void VariableStore::KeyTable::rebuildIndex()
     m_index.assign(wanted, 0);
     for (uint32_t i = 0; i < m_entries.size(); ++i)
         indexEntry(i);
+}
+
+// ---- SharedKeys ----
+
+VariableStore::SharedKeys::SharedKeys(const SharedKeys &other) noexcept : m_shared(other.m_shared)
+{
+    if (m_shared)
+        m_shared->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+VariableStore::SharedKeys::~SharedKeys()
+{
+    if (m_shared && m_shared->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete m_shared;
+}
+
+VariableStore::SharedKeys VariableStore::SharedKeys::copyOf(const KeyTable &keys)
+{
+    SharedKeys made;
+    made.m_shared = new Shared{{1}, keys};
+    return made;
+}
+
+VariableStore::KeyTable &VariableStore::SharedKeys::modify()
+{
+    if (!m_shared) {
+        m_shared = new Shared();
+        return m_shared->table;
+    }
+    if (m_shared->references.load(std::memory_order_acquire) != 1)
+        *this = copyOf(m_shared->table);
+    return m_shared->table;
 }
 
 // ---- ArrayData ----
@@ -137,10 +181,8 @@ int VariableStore::ArrayData::findOrAddKey(const char16_t *text, uint32_t length
     const int found = findKey(key);
     if (found >= 0)
         return found;
-    if (!keys)
-        keys = std::make_unique<KeyTable>();
     const uint32_t index = count;
-    keys->add(key, index);
+    keys.modify().add(key, index);
     elementAt(index);
     return int(index);
 }
@@ -304,8 +346,7 @@ void VariableStore::copyArrayFrom(const ArrayData &source)
         }
         copy->count = source.count;
         copy->values.inarray = source.count;
-        if (source.keys)
-            copy->keys = std::make_unique<KeyTable>(*source.keys);
+        copy->keys = source.keys;
     });
     delete static_cast<ArrayData *>(value.p);
     value.p = copy.release();

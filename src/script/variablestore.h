@@ -19,11 +19,13 @@
 #include "support/strstoreexw.h"
 #include "support/strstorew.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class ErrorStoreW;
@@ -69,6 +71,8 @@ public:
         void add(std::u16string_view key, uint32_t element);
         // Forgets every key but keeps the blocks, for reuse.
         void clear() noexcept;
+        // The same keys naming the same elements in the same order.
+        bool sameAs(const KeyTable &other) const noexcept;
 
     private:
         struct Entry {
@@ -87,13 +91,45 @@ public:
         std::vector<uint32_t> m_index;
     };
 
+    // A key table shared by the arrays that hold the same keys (copies of
+    // one array, the records of one JSON document) until one of them adds a
+    // key: reading never changes a table, so sharing is safe across threads.
+    class SharedKeys {
+    public:
+        SharedKeys() noexcept = default;
+        SharedKeys(const SharedKeys &other) noexcept;
+        SharedKeys(SharedKeys &&other) noexcept : m_shared(other.m_shared) { other.m_shared = nullptr; }
+        SharedKeys &operator=(SharedKeys other) noexcept
+        {
+            std::swap(m_shared, other.m_shared);
+            return *this;
+        }
+        ~SharedKeys();
+        // A new table holding a copy of the keys.
+        static SharedKeys copyOf(const KeyTable &keys);
+
+        const KeyTable *get() const noexcept { return m_shared ? &m_shared->table : nullptr; }
+        const KeyTable *operator->() const noexcept { return get(); }
+        explicit operator bool() const noexcept { return m_shared != nullptr; }
+        // The table to add keys to: a new one when there is none, a copy of
+        // its own while another array shares it.
+        KeyTable &modify();
+
+    private:
+        struct Shared {
+            std::atomic<uint32_t> references{1};
+            KeyTable table;
+        };
+        Shared *m_shared = nullptr;
+    };
+
     // Payload of an array: elements by position (a slot may be a hole) and,
     // optionally, one key per element in insertion order.
     struct ArrayData {
         ArrayData();
         ~ArrayData();
         PointerArrayManagerT<VariableStore> values;  // owning; slots may be null
-        std::unique_ptr<KeyTable> keys;              // null until the first key
+        SharedKeys keys;                             // null until the first key
         uint32_t count = 0;  // one more than the highest element index in use
 
         // Element index of the key (length 0: measured), or -1; in insertion

@@ -140,6 +140,50 @@ SpecificLocationW lineAndColumn(const char16_t *text, const char16_t *ptr)
     return where;
 }
 
+// The key tables made by one read: a document's many objects with the same
+// keys (its records) share one table instead of each holding a copy.
+class SharedKeyTables {
+public:
+    VariableStore::SharedKeys share(const VariableStore::KeyTable &keys)
+    {
+        VariableStore::SharedKeys &slot = m_slots[hashOf(keys) % kSlots];
+        if (!slot || !slot->sameAs(keys))
+            slot = VariableStore::SharedKeys::copyOf(keys);
+        return slot;
+    }
+    void clear() noexcept
+    {
+        for (VariableStore::SharedKeys &slot : m_slots)
+            slot = VariableStore::SharedKeys();
+    }
+
+private:
+    static constexpr size_t kSlots = 64;
+    static size_t hashOf(const VariableStore::KeyTable &keys) noexcept
+    {
+        uint32_t hash = 2166136261u;
+        for (uint32_t i = 0; i < keys.size(); ++i) {
+            for (const char16_t c : keys.text(i))
+                hash = (hash ^ c) * 16777619u;
+            hash = (hash ^ 0xFFFFu) * 16777619u;
+        }
+        return hash;
+    }
+    VariableStore::SharedKeys m_slots[kSlots];
+};
+
+thread_local SharedKeyTables g_keyTables;
+
+// Lets go of the shared tables when the outermost read ends.
+struct KeyTablesScope {
+    bool outermost;
+    ~KeyTablesScope()
+    {
+        if (outermost)
+            g_keyTables.clear();
+    }
+};
+
 } // namespace
 
 StrStoreW &VariableStore::writeJson(StrStoreW &out, bool append) const
@@ -214,6 +258,7 @@ bool VariableStore::readJsonText(const char16_t *chars, uint32_t)
 
 bool VariableStore::readJson(JsonReader &reader, bool key)
 {
+    const KeyTablesScope keyTables{reader.depth == 0};
     reset();
     if (!reader.pos)
         return false;
@@ -491,7 +536,7 @@ bool VariableStore::readJsonObject(JsonReader &reader)
     --reader.depth;
     ArrayData *array = getArray();
     if (scratch.keys.size() > 0)
-        array->keys = std::make_unique<KeyTable>(scratch.keys);
+        array->keys = g_keyTables.share(scratch.keys);
     placeElements(*array, scratch.values);
     return ok;
 }

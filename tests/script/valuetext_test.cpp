@@ -135,6 +135,19 @@ TEST(ValueTextTest, JsonReaderLeniencies)
     EXPECT_TRUE(ok);
     EXPECT_EQ(toJson(repeated), "{\"a\":3,\"b\":2}");
 
+    // Records with the same keys stay independent: a key added to one (or
+    // to a copy) is not seen by the others.
+    VariableStore records = fromJson("[{\"a\":1,\"b\":2},{\"a\":3,\"b\":4},{\"b\":5,\"a\":6}]", &ok);
+    EXPECT_TRUE(ok);
+    VariableStore copy = records;
+    VariableStore::ArrayData *first = records.getArray()->at(0)->getArray();
+    first->elementAt(uint32_t(first->findOrAddKey(u"c", 0)))->setInteger(7);
+    copy.getArray()->at(1)->getArray()->findOrAddKey(u"d", 0);
+    EXPECT_EQ(toJson(*records.getArray()->at(1)), "{\"a\":3,\"b\":4}");
+    EXPECT_EQ(toJson(*records.getArray()->at(2)), "{\"b\":5,\"a\":6}");
+    EXPECT_EQ(toJson(copy), "[{\"a\":1,\"b\":2},{\"a\":3,\"b\":4,\"d\":null},{\"b\":5,\"a\":6}]");
+    EXPECT_EQ(toJson(*records.getArray()->at(0)), "{\"a\":1,\"b\":2,\"c\":7}");
+
     struct Row {
         const char *json;
         bool ok;

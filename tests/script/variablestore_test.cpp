@@ -233,6 +233,13 @@ TEST(VariableStoreTest, ArraySearchesAndKeys)
     EXPECT_EQ(array->findKey(u"keyB", 0), 6);
     VariableStore copy = a;
     EXPECT_EQ(copy.getArray()->findKey(u"keyC", 0), 7);
+    // A copy shares the keys until one side adds one: the other keeps its own.
+    EXPECT_EQ(copy.getArray()->findOrAddKey(u"onlyCopy", 0), 45);
+    EXPECT_EQ(array->findKey(u"onlyCopy", 0), -1);
+    EXPECT_EQ(array->keyCount(), 41u);
+    EXPECT_EQ(array->findOrAddKey(u"onlyOriginal", 0), 45);
+    EXPECT_EQ(copy.getArray()->findKey(u"onlyOriginal", 0), -1);
+    EXPECT_EQ(copy.getArray()->findKey(u"onlyCopy", 0), 45);
 }
 
 TEST(VariableStoreTest, TrimStringsRecurses)
