@@ -195,8 +195,15 @@ private:
     // none or it gave up, with nothing changed.
     bool runExpressionPlan(VariableStore *destination, JyxProgramStore *cursor);
     bool runStatementPlan(VariableStore *destination, JyxProgramStore *cursor);
-    // The prepared expression at the cursor as an integer.
-    bool runIntegerPlan(JyxProgramStore *cursor, int32_t &value);
+    // Runs a statement plan whose statement facet is prepared, as
+    // runStatementPlan does.
+    bool runPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    // The prepared expression at the cursor as an integer (plan: the one
+    // expected there, or null).
+    bool runIntegerPlan(JyxProgramStore *cursor, int32_t &value, Plan *plan = nullptr);
+    // executeStatement(destination, cursor, false) with the plan expected
+    // at the cursor (or null).
+    void executePlannedStatement(Plan *plan, VariableStore *destination, JyxProgramStore *cursor);
     bool readPlanVariable(const PlanNode &node, int32_t &out);
     bool evaluatePlanNode(const Plan &plan, int32_t node, int32_t &out);
     // Whether the token walk could nest that many levels deeper without
@@ -211,18 +218,22 @@ private:
     VariableStoreWithName *lookupAndCache(const JyxToken::JyxTokenClass *name, bool create);
 
     // ---- statements ----
+    // plan: the block's or if's plan, whose parts are tried first.
     void processBlock(VariableStore *destination, JyxProgramStore *cursor, JyxToken::JyxTokenClass *open,
-                      bool valueWanted);
-    void processIf(JyxProgramStore *cursor);
+                      bool valueWanted, Plan *plan = nullptr);
+    void processIf(JyxProgramStore *cursor, Plan *plan = nullptr);
     void processWhile(JyxProgramStore *cursor);
     void processDoWhile(JyxProgramStore *cursor);
     void processFor(JyxProgramStore *cursor);
     void processReturn(VariableStore *destination, JyxProgramStore *cursor);
-    bool conditionIsTrue(JyxProgramStore *cursor);
+    bool conditionIsTrue(JyxProgramStore *cursor, Plan *plan = nullptr);
 
     // ---- expressions ----
     void evaluatePrimary(VariableStore *destination, JyxProgramStore *cursor, JyxToken::JyxTokenClass *token,
                          bool valueWanted, bool &isVariable);
+    // What follows a primary: a call suffix and one operator with the rest
+    // of the expression as its right operand.
+    void continueExpression(VariableStore *destination, JyxProgramStore *cursor, bool isVariable);
     // Applies a binary operator kind; op is the token reported when the
     // kind has no rule.
     void applyOperator(VariableStore *left, const VariableStore &right, int32_t kind,

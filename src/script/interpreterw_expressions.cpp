@@ -96,6 +96,11 @@ void InterpreterW::evaluateExpression(VariableStore *destination, JyxProgramStor
     }
     bool isVariable = false;
     evaluatePrimary(destination, cursor, token, valueWanted, isVariable);
+    continueExpression(destination, cursor, isVariable);
+}
+
+void InterpreterW::continueExpression(VariableStore *destination, JyxProgramStore *cursor, bool isVariable)
+{
     if (cursor->hasError() || cursor->stopFlag)
         return;
 

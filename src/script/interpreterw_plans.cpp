@@ -5,7 +5,7 @@
 // walk it repeats exactly: where a value is not an integer, a variable is
 // missing, a divisor is 0 or the nesting nears its limit, it gives up before
 // changing anything and the token walk runs the code, errors and all.
-#include "script/interpreterw.h"
+#include "script/interpreterplan.h"
 
 #include <algorithm>
 #include <vector>
@@ -146,35 +146,6 @@ bool isCompoundAssign(int32_t kind)
 
 } // namespace
 
-struct InterpreterW::PlanNode {
-    enum Op : uint8_t { Literal, Variable, Element, Binary, Not, Negate };
-    Op op = Literal;
-    int32_t kind = 0;                      // the operator of Binary
-    int32_t value = 0;                     // Literal
-    const JyxTokenClass *name = nullptr;  // Variable, Element
-    int32_t a = -1;                        // Binary's left, Not's and Negate's operand, Element's index
-    int32_t b = -1;                        // Binary's right
-};
-
-struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
-    enum Statement : uint8_t { None, Assign, Step, ElementAssign, Append, Call };
-    std::vector<PlanNode> nodes;
-    // The expression starting here (a wanted value).
-    bool expressionTried = false;
-    int32_t expression = -1;
-    uint32_t expressionEnd = 0;
-    uint32_t expressionLevels = 0;
-    // The statement starting here (no value wanted).
-    bool statementTried = false;
-    Statement statement = None;
-    const JyxTokenClass *target = nullptr;  // the variable, or the called name
-    int32_t step = 0;                        // Step: +1 or -1
-    int32_t index = -1;                      // ElementAssign's position
-    int32_t value = -1;                      // the assigned value
-    uint32_t statementEnd = 0;               // after the optional ";"
-    uint32_t statementLevels = 0;
-};
-
 inline bool InterpreterW::readPlanVariable(const PlanNode &node, int32_t &out)
 {
     const VariableStore *v = lookupCached(node.name, false);
@@ -196,10 +167,35 @@ public:
     // The expression evaluateExpression reads at `at`: its node, the index
     // after it and the levels of nesting it takes (an upper bound).
     int expression(uint32_t at, uint32_t &end, uint32_t &levels, int nesting);
-    // Sets the statement facet of plan for the statement at `at`.
-    void statement(Plan &plan, uint32_t at);
+    // Sets the statement facet of plan for the statement at `at`
+    // (nesting: how many blocks and ifs enclose it).
+    void statement(Plan &plan, uint32_t at, int nesting);
+
+    // The plan of the token at index, made when missing; null past the end.
+    static Plan *planOf(const JyxProgramStore &program, uint32_t index);
+    // The plan's statement and expression facets, prepared once.
+    static void prepareStatement(const JyxProgramStore &program, Plan &plan, int nesting);
+    static void prepareExpression(const JyxProgramStore &program, Plan &plan);
 
 private:
+    void block(Plan &plan, uint32_t at, int nesting);
+    void ifStatement(Plan &plan, uint32_t at, int nesting);
+    // The statement at index with its facet prepared, or null when it
+    // nests too deep to prepare now.
+    Plan *child(uint32_t index, int nesting) const
+    {
+        Plan *plan = planOf(m_program, index);
+        if (plan && nesting <= kMaxPlanNesting)
+            prepareStatement(m_program, *plan, nesting);
+        return plan;
+    }
+    // An if, block or return may only end where the statement ends.
+    bool endsStatement(uint32_t at) const
+    {
+        const JyxTokenClass *t = tok(at);
+        return endsCleanly(at) && !(t && (t->flags & JyxToken::kFlagBinary) && !t->isStringLiteral());
+    }
+
     using Node = PlanNode;
     const JyxTokenClass *tok(uint32_t i) const { return m_program.tokenAt(i); }
     int add(const Node &node)
@@ -361,11 +357,40 @@ int InterpreterW::PlanBuilder::variableRead(uint32_t at, uint32_t &end, uint32_t
     return add(n);
 }
 
-void InterpreterW::PlanBuilder::statement(Plan &plan, uint32_t at)
+void InterpreterW::PlanBuilder::statement(Plan &plan, uint32_t at, int nesting)
 {
     const JyxTokenClass *token = tok(at);
     if (!token)
         return;
+    if (token->kind == TokenKind::kOpenBrace) {
+        block(plan, at, nesting);
+        return;
+    }
+    if (token->kind == TokenKind::kIf) {
+        ifStatement(plan, at, nesting);
+        return;
+    }
+    if (token->kind == TokenKind::kReturn) {
+        const JyxTokenClass *next = tok(at + 1);
+        if (next && next->kind == TokenKind::kSemicolon) {
+            if (!endsStatement(at + 2))
+                return;
+            plan.statement = Plan::ReturnNothing;
+            plan.statementEnd = afterSemicolon(at + 2);
+            plan.statementLevels = 2;
+            return;
+        }
+        uint32_t e = 0;
+        uint32_t levels = 0;
+        const int value = expression(at + 1, e, levels, 2);
+        if (value < 0)
+            return;
+        plan.statement = Plan::ReturnValue;
+        plan.value = value;
+        plan.statementEnd = afterSemicolon(e);
+        plan.statementLevels = levels + 1;
+        return;
+    }
     if (token->kind == TokenKind::kSigilAssignTarget) {
         const JyxTokenClass *name = tok(at + 1);
         uint32_t e = 0;
@@ -440,19 +465,89 @@ void InterpreterW::PlanBuilder::statement(Plan &plan, uint32_t at)
             return;
         plan.statement = Plan::Call;
         plan.target = token;
-        plan.statementEnd = at + 3;
+        plan.statementEnd = afterSemicolon(at + 3);
         plan.statementLevels = 1;
     }
 }
 
-InterpreterW::Plan *InterpreterW::planAt(JyxProgramStore *cursor)
+void InterpreterW::PlanBuilder::block(Plan &plan, uint32_t at, int nesting)
 {
-    JyxTokenClass *token = cursor->peekToken();
+    const JyxTokenClass *open = tok(at);
+    if (!(open->flags & JyxToken::kFlagRelatedIndex))
+        return;
+    const uint32_t close = uint32_t(open->value);
+    if (close <= at || !endsStatement(close + 1))
+        return;
+    plan.statement = Plan::Block;
+    plan.nextStatement = afterSemicolon(close + 1);
+    for (uint32_t pos = at + 1; pos < close;) {
+        Plan *statement = child(pos, nesting + 1);
+        if (!statement)
+            break;
+        plan.children.push_back(statement);
+        if (statement->nextStatement <= pos)
+            break;
+        pos = statement->nextStatement;
+    }
+}
+
+void InterpreterW::PlanBuilder::ifStatement(Plan &plan, uint32_t at, int nesting)
+{
+    Plan *condition = planOf(m_program, at + 1);
+    if (!condition)
+        return;
+    prepareExpression(m_program, *condition);
+    if (condition->expression < 0)
+        return;
+    plan.statement = Plan::If;
+    plan.condition = condition;
+    plan.thenBranch = child(condition->expressionEnd, nesting + 1);
+    if (!plan.thenBranch || plan.thenBranch->nextStatement <= condition->expressionEnd)
+        return;
+    const uint32_t after = plan.thenBranch->nextStatement;
+    const JyxTokenClass *next = tok(after);
+    if (next && next->kind == TokenKind::kElseIf)
+        return;
+    if (!next || next->kind != TokenKind::kElse) {
+        plan.nextStatement = afterSemicolon(after);
+        return;
+    }
+    plan.elseBranch = child(after + 1, nesting + 1);
+    if (plan.elseBranch && plan.elseBranch->nextStatement > after + 1)
+        plan.nextStatement = afterSemicolon(plan.elseBranch->nextStatement);
+}
+
+InterpreterW::Plan *InterpreterW::PlanBuilder::planOf(const JyxProgramStore &program, uint32_t index)
+{
+    JyxTokenClass *token = program.tokenAt(index);
     if (!token)
         return nullptr;
     if (!token->plan)
-        token->plan = std::make_unique<Plan>();
+        token->plan = std::make_unique<Plan>(index);
     return static_cast<Plan *>(token->plan.get());
+}
+
+void InterpreterW::PlanBuilder::prepareStatement(const JyxProgramStore &program, Plan &plan, int nesting)
+{
+    if (plan.statementTried)
+        return;
+    plan.statementTried = true;
+    PlanBuilder(program, plan.nodes).statement(plan, plan.start, nesting);
+    if (plan.statement != Plan::None && plan.statement != Plan::Block && plan.statement != Plan::If)
+        plan.nextStatement = plan.statementEnd;
+}
+
+void InterpreterW::PlanBuilder::prepareExpression(const JyxProgramStore &program, Plan &plan)
+{
+    if (plan.expressionTried)
+        return;
+    plan.expressionTried = true;
+    plan.expression = PlanBuilder(program, plan.nodes).expression(plan.start, plan.expressionEnd, plan.expressionLevels, 1);
+}
+
+InterpreterW::Plan *InterpreterW::planAt(JyxProgramStore *cursor)
+{
+    return PlanBuilder::planOf(*cursor, cursor->cursor);
 }
 
 bool InterpreterW::levelsAvailable(uint32_t levels) const
@@ -515,18 +610,15 @@ bool InterpreterW::evaluatePlanNode(const Plan &plan, int32_t index, int32_t &ou
     return false;
 }
 
-bool InterpreterW::runIntegerPlan(JyxProgramStore *cursor, int32_t &value)
+bool InterpreterW::runIntegerPlan(JyxProgramStore *cursor, int32_t &value, Plan *plan)
 {
     if (!m_plansEnabled || cursor->hasError())
         return false;
-    Plan *plan = planAt(cursor);
+    if (!plan || plan->start != cursor->cursor)
+        plan = planAt(cursor);
     if (!plan)
         return false;
-    if (!plan->expressionTried) {
-        plan->expressionTried = true;
-        plan->expression = PlanBuilder(*cursor, plan->nodes)
-                               .expression(cursor->cursor, plan->expressionEnd, plan->expressionLevels, 1);
-    }
+    PlanBuilder::prepareExpression(*cursor, *plan);
     if (plan->expression < 0 || !levelsAvailable(plan->expressionLevels)
         || !evaluatePlanNode(*plan, plan->expression, value))
         return false;
@@ -550,13 +642,54 @@ bool InterpreterW::runStatementPlan(VariableStore *destination, JyxProgramStore 
     Plan *plan = planAt(cursor);
     if (!plan)
         return false;
-    if (!plan->statementTried) {
-        plan->statementTried = true;
-        PlanBuilder(*cursor, plan->nodes).statement(*plan, cursor->cursor);
-    }
+    PlanBuilder::prepareStatement(*cursor, *plan, 0);
+    return runPlan(*plan, destination, cursor);
+}
+
+bool InterpreterW::runPlan(Plan &planRef, VariableStore *destination, JyxProgramStore *cursor)
+{
+    Plan *plan = &planRef;
     switch (plan->statement) {
     case Plan::None:
         return false;
+    case Plan::Block:
+    case Plan::If: {
+        if (!destination) {
+            PooledValue scratch(*this);
+            return runPlan(*plan, scratch.get(), cursor);
+        }
+        const LevelGuard level(*this, cursor);
+        if (!level.ok)
+            return true;
+        JyxTokenClass *token = cursor->nextTokenOrThrow();
+        if (plan->statement == Plan::Block)
+            processBlock(destination, cursor, token, false, plan);
+        else
+            processIf(cursor, plan);
+        continueExpression(destination, cursor, false);
+        cursor->skipOptionalSemicolon();
+        return true;
+    }
+    case Plan::ReturnNothing:
+        if (!levelsAvailable(plan->statementLevels))
+            return false;
+        if (destination)
+            destination->reset();
+        cursor->returnValue.reset();
+        cursor->stopFlag = 1;
+        cursor->cursor = plan->statementEnd;
+        return true;
+    case Plan::ReturnValue: {
+        int32_t value = 0;
+        if (!levelsAvailable(plan->statementLevels) || !evaluatePlanNode(*plan, plan->value, value))
+            return false;
+        if (destination)
+            destination->setInteger(value);
+        cursor->returnValue.setInteger(value);
+        cursor->stopFlag = 1;
+        cursor->cursor = plan->statementEnd;
+        return true;
+    }
     case Plan::Assign: {
         int32_t value = 0;
         if (!levelsAvailable(plan->statementLevels) || !evaluatePlanNode(*plan, plan->value, value))

@@ -1,7 +1,7 @@
 // Statements and control flow: statement runners, blocks, if/elseif/else,
 // while, do/while, for and return. A statement is an expression; keywords
 // are primaries whose routines consume the rest of their statement.
-#include "script/interpreterw.h"
+#include "script/interpreterplan.h"
 
 using JyxToken::JyxTokenClass;
 
@@ -28,6 +28,24 @@ void InterpreterW::executeStatement(VariableStore *destination, JyxProgramStore 
         if (!valueWanted && runStatementPlan(destination, cursor))
             return;
         evaluateExpression(destination, cursor, valueWanted);
+        cursor->skipOptionalSemicolon();
+    });
+}
+
+void InterpreterW::executePlannedStatement(Plan *plan, VariableStore *destination, JyxProgramStore *cursor)
+{
+    if (!plan || plan->start != cursor->cursor || !plan->statementTried || !m_plansEnabled) {
+        executeStatement(destination, cursor, false);
+        return;
+    }
+    if (cursor->hasError())
+        return;
+    jyxWrapExceptions(kTagExecuteStatement, [&] {
+        if (!checkStop(cursor))
+            return;
+        if (!cursor->stopFlag && !cursor->hasError() && runPlan(*plan, destination, cursor))
+            return;
+        evaluateExpression(destination, cursor, false);
         cursor->skipOptionalSemicolon();
     });
 }
@@ -59,10 +77,10 @@ void InterpreterW::runStatements(VariableStore *result, JyxProgramStore *prg)
     });
 }
 
-bool InterpreterW::conditionIsTrue(JyxProgramStore *cursor)
+bool InterpreterW::conditionIsTrue(JyxProgramStore *cursor, Plan *plan)
 {
     int32_t value = 0;
-    if (!cursor->stopFlag && runIntegerPlan(cursor, value))
+    if (!cursor->stopFlag && runIntegerPlan(cursor, value, plan))
         return value != 0;
     PooledValue condition(*this);
     evaluateExpression(condition.get(), cursor, true);
@@ -70,13 +88,14 @@ bool InterpreterW::conditionIsTrue(JyxProgramStore *cursor)
 }
 
 void InterpreterW::processBlock(VariableStore *destination, JyxProgramStore *cursor, JyxTokenClass *open,
-                                bool valueWanted)
+                                bool valueWanted, Plan *plan)
 {
     if (!(open->flags & JyxToken::kFlagRelatedIndex))
         return;
     const uint32_t close = uint32_t(open->value);
+    size_t from = 0;
     while (cursor->cursor < close && !cursor->hasError() && !cursor->stopFlag)
-        executeStatement(destination, cursor, false);
+        executePlannedStatement(plan ? plan->childAt(cursor->cursor, from) : nullptr, destination, cursor);
     if (valueWanted && !destination->isUndefined())
         destination->reset();
     // A return leaves the cursor where it stopped; the caller unwinds.
@@ -84,16 +103,16 @@ void InterpreterW::processBlock(VariableStore *destination, JyxProgramStore *cur
         cursor->cursor = close + 1;
 }
 
-void InterpreterW::processIf(JyxProgramStore *cursor)
+void InterpreterW::processIf(JyxProgramStore *cursor, Plan *plan)
 {
     jyxWrapExceptions(kTagIf, [&] {
         for (;;) {
-            const bool condition = conditionIsTrue(cursor);
+            const bool condition = conditionIsTrue(cursor, plan ? plan->condition : nullptr);
             if (cursor->hasError())
                 return;
             if (condition) {
                 PooledValue scratch(*this);
-                executeStatement(scratch.get(), cursor, false);
+                executePlannedStatement(plan ? plan->thenBranch : nullptr, scratch.get(), cursor);
             } else {
                 cursor->skipNextStatement();
             }
@@ -110,7 +129,7 @@ void InterpreterW::processIf(JyxProgramStore *cursor)
                     cursor->skipNextStatement();
                 } else {
                     PooledValue scratch(*this);
-                    executeStatement(scratch.get(), cursor, false);
+                    executePlannedStatement(plan ? plan->elseBranch : nullptr, scratch.get(), cursor);
                 }
                 return;
             }
@@ -123,6 +142,7 @@ void InterpreterW::processIf(JyxProgramStore *cursor)
                 return;
             }
             // A false condition: the rest is a new if.
+            plan = nullptr;
         }
     });
 }

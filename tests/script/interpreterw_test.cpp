@@ -422,6 +422,21 @@ TEST(InterpreterWTest, PreparedPlansDoWhatTheTokenWalkDoes)
         "function main() { $a[0] = 1; $a[0][1] = 2; $b = $a[0][1]; $c = $a[0] + 1; }",
         "function main() { $x = 1; return -$x * 3; }",
         "function main() { $x = 0; $y = !$x; $z = !$x + 1; return $y; }",
+        "function main() { $x = 1; if ($x) $y = 1; else $y = 2; if (!$x) { $z = 1; } else { $z = 2; } return $y + $z; }",
+        "function main() { { { $a = 1; } $b = 2; }; { $c = 3; } return $a + $b + $c; }",
+        "function main() { $a = 1; if ($a == 2) { $r = 1; } elseif ($a == 1) $r = 2; else $r = 3; return $r; }",
+        "function main() { $a = 1; if ($a) { $r = 1; }; else { $r = 2; } }",
+        "function main() { if (0) {} $z = 1; if (1) { while ($z < 5) $z++; } $w = $z; return; }",
+        "function main() { $v = 'x'; if ($v) { $r = 1; } $s = '1'; if ($s) { $t = 1; } return $s; }",
+        "function main() { if (1) { $x = 1; $y = $nope; $z = 1; } $after = 1; }",
+        "function f() { if (1) { f(); } } function main() { f(); }",
+        "function f() { if ($n > 0) { $n--; return f() + 1; } return 0; } function main() { $n = 12; return f(); }",
+        "function f() { { $x = 5; } } function main() { $r = f(); return $r; }",
+        "function f() { if ($n < 2) return $n; $n--; return; } function main() { $n = 5; $a = f(); $n = 1; $b = f(); }",
+        "function main() { $x = 2; return;; $x = 3; }",
+        "function main() { $x = 2; return $x * 2; $x = 3; }",
+        "function main() { if ($q < 1) { $r = 1; } }",
+        "function main() { $i = 0; while ($i < 3) { if ($i == 1) { $i = 5; return 'one'; } $i++; } }",
     };
     for (const char *program : programs)
         EXPECT_EQ(runLeavingTrace(program, true, -1), runLeavingTrace(program, false, -1)) << program;
