@@ -100,7 +100,7 @@ bool VariableStore::KeyTable::sameAs(const KeyTable &other) const noexcept
     if (m_entries.size() != other.m_entries.size() || m_texts != other.m_texts)
         return false;
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].element != other.m_entries[i].element)
+        if (m_entries[i].length != other.m_entries[i].length || m_entries[i].element != other.m_entries[i].element)
             return false;
     }
     return true;

@@ -240,6 +240,21 @@ TEST(VariableStoreTest, ArraySearchesAndKeys)
     EXPECT_EQ(array->findOrAddKey(u"onlyOriginal", 0), 45);
     EXPECT_EQ(copy.getArray()->findKey(u"onlyOriginal", 0), -1);
     EXPECT_EQ(copy.getArray()->findKey(u"onlyCopy", 0), 45);
+
+    // Tables are alike only with the same keys for the same elements.
+    VariableStore::KeyTable joined, apart, again;
+    joined.add(std::u16string_view(u"a\0b", 3), 0);
+    joined.add(u"c", 1);
+    apart.add(u"a", 0);
+    apart.add(std::u16string_view(u"b\0c", 3), 1);
+    again.add(u"a", 0);
+    again.add(std::u16string_view(u"b\0c", 3), 1);
+    EXPECT_FALSE(joined.sameAs(apart));
+    EXPECT_TRUE(apart.sameAs(again));
+    again.clear();
+    again.add(u"a", 1);
+    again.add(std::u16string_view(u"b\0c", 3), 0);
+    EXPECT_FALSE(apart.sameAs(again));
 }
 
 TEST(VariableStoreTest, TrimStringsRecurses)
