@@ -128,10 +128,8 @@ bool InterpreterW::enterLevelChecked(JyxProgramStore *cursor)
     return false;
 }
 
-bool InterpreterW::checkStop(JyxProgramStore *cursor)
+bool InterpreterW::askStop(JyxProgramStore *cursor)
 {
-    if ((++m_statementCount & m_stopCheckMask) != 0)
-        return true;
     if (!m_host->isStopRequested())
         return true;
     if (!cursor->hasError())

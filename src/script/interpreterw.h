@@ -154,6 +154,10 @@ private:
     // Stack a run may use before it counts as nested too deep; well inside
     // the 8 MB of the threads that run scripts, sanitizers included.
     static constexpr uintptr_t kStackBudget = 2u * 1024 * 1024;
+    // The stack a plan leaves for the token walk's deeper frames when it
+    // declines to run near the limit.
+    static constexpr uintptr_t kPlanStackReserve = 512u * 1024;
+    static constexpr uintptr_t kPlanStackPerLevel = 8u * 1024;
 
     JyxStackClassT<StrStoreW> &poolOf(StrStoreW *) { return textPool; }
     JyxStackClassT<VariableStore> &poolOf(VariableStore *) { return valuePool; }
@@ -181,7 +185,11 @@ private:
     bool enterLevelChecked(JyxProgramStore *cursor);
     void leaveLevel() { --m_depth; }
     // Every few hundred statements: ask the host whether to stop.
-    bool checkStop(JyxProgramStore *cursor);
+    bool checkStop(JyxProgramStore *cursor)
+    {
+        return (++m_statementCount & m_stopCheckMask) != 0 || askStop(cursor);
+    }
+    bool askStop(JyxProgramStore *cursor);
 
     // ---- prepared plans (interpreterw_plans.cpp) ----
     struct Plan;
@@ -208,7 +216,14 @@ private:
     bool evaluatePlanNode(const Plan &plan, int32_t node, int32_t &out);
     // Whether the token walk could nest that many levels deeper without
     // meeting a limit.
-    bool levelsAvailable(uint32_t levels) const;
+    bool levelsAvailable(uint32_t levels) const
+    {
+        if (m_depth <= 0 || m_depth + int(levels) > kMaxDepth)
+            return false;
+        const uintptr_t here = uintptr_t(__builtin_frame_address(0));
+        const uintptr_t used = m_stackBase > here ? m_stackBase - here : 0;
+        return used + kPlanStackReserve + uintptr_t(levels) * kPlanStackPerLevel <= kStackBudget;
+    }
     VariableStoreWithName *lookupCached(const JyxToken::JyxTokenClass *name, bool create)
     {
         if (name->cachedVariable && name->cacheOwner == &symbols && name->cacheGeneration == symbols.generation())

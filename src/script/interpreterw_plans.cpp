@@ -14,11 +14,8 @@ using JyxToken::JyxTokenClass;
 
 namespace {
 
-// The deepest expression a plan takes, and the stack it leaves for the
-// token walk's deeper frames when it declines to run near the limit.
+// The deepest expression a plan takes.
 constexpr int kMaxPlanNesting = 48;
-constexpr uintptr_t kPlanStackReserve = 512u * 1024;
-constexpr uintptr_t kPlanStackPerLevel = 8u * 1024;
 
 int32_t wrapAdd(int32_t a, int32_t b)
 {
@@ -548,15 +545,6 @@ void InterpreterW::PlanBuilder::prepareExpression(const JyxProgramStore &program
 InterpreterW::Plan *InterpreterW::planAt(JyxProgramStore *cursor)
 {
     return PlanBuilder::planOf(*cursor, cursor->cursor);
-}
-
-bool InterpreterW::levelsAvailable(uint32_t levels) const
-{
-    if (m_depth <= 0 || m_depth + int(levels) > kMaxDepth)
-        return false;
-    const uintptr_t here = uintptr_t(__builtin_frame_address(0));
-    const uintptr_t used = m_stackBase > here ? m_stackBase - here : 0;
-    return used + kPlanStackReserve + uintptr_t(levels) * kPlanStackPerLevel <= kStackBudget;
 }
 
 bool InterpreterW::evaluatePlanNode(const Plan &plan, int32_t index, int32_t &out)
