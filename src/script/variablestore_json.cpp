@@ -151,10 +151,22 @@ public:
             slot = VariableStore::SharedKeys::copyOf(keys);
         return slot;
     }
+    // The table of the last object read at depth: the next one there (the
+    // next record) mostly has the same keys.
+    const VariableStore::SharedKeys &lastAt(int depth) const noexcept { return m_last[depth]; }
+    void setLastAt(int depth, const VariableStore::SharedKeys &keys)
+    {
+        m_last[depth] = keys;
+        if (depth > m_deepest)
+            m_deepest = depth;
+    }
     void clear() noexcept
     {
         for (VariableStore::SharedKeys &slot : m_slots)
             slot = VariableStore::SharedKeys();
+        for (int depth = 0; depth <= m_deepest; ++depth)
+            m_last[depth] = VariableStore::SharedKeys();
+        m_deepest = -1;
     }
 
 private:
@@ -170,6 +182,8 @@ private:
         return hash;
     }
     VariableStore::SharedKeys m_slots[kSlots];
+    VariableStore::SharedKeys m_last[VariableStore::kMaxNesting + 1];
+    int m_deepest = -1;
 };
 
 thread_local SharedKeyTables g_keyTables;
@@ -494,7 +508,18 @@ bool VariableStore::readJsonObject(JsonReader &reader)
     const char16_t *&p = reader.pos;
     ++p;
     setType(kArray);
-    JsonScratch &scratch = scratchAt(reader.depth);
+    const int depth = reader.depth;
+    JsonScratch &scratch = scratchAt(depth);
+    // While the keys repeat those of the object before at this depth, they
+    // are only compared; the first one that differs starts a table of its own.
+    const SharedKeys expected = g_keyTables.lastAt(depth);
+    const KeyTable *predicted = expected.get();
+    uint32_t matched = 0;
+    auto stopPredicting = [&] {
+        for (uint32_t i = 0; i < matched; ++i)
+            scratch.keys.add(predicted->text(i), i);
+        predicted = nullptr;
+    };
     ++reader.depth;
     bool ok = false;
     for (;;) {
@@ -513,12 +538,20 @@ bool VariableStore::readJsonObject(JsonReader &reader)
         if (*p != u':')
             break;
         ++p;
-        // A repeated key keeps its first place and takes the later value.
-        int index = scratch.keys.find(key);
-        if (index < 0) {
-            index = int(scratch.values.size());
-            scratch.keys.add(key, uint32_t(index));
+        int index;
+        if (predicted && matched < predicted->size() && predicted->text(matched) == key) {
+            index = int(matched++);
             scratch.values.push_back(std::make_unique<VariableStore>());
+        } else {
+            if (predicted)
+                stopPredicting();
+            // A repeated key keeps its first place and takes the later value.
+            index = scratch.keys.find(key);
+            if (index < 0) {
+                index = int(scratch.values.size());
+                scratch.keys.add(key, uint32_t(index));
+                scratch.values.push_back(std::make_unique<VariableStore>());
+            }
         }
         if (!scratch.values[size_t(index)]->readJson(reader, false))
             break;
@@ -535,8 +568,16 @@ bool VariableStore::readJsonObject(JsonReader &reader)
     }
     --reader.depth;
     ArrayData *array = getArray();
-    if (scratch.keys.size() > 0)
-        array->keys = g_keyTables.share(scratch.keys);
+    if (predicted && matched == predicted->size()) {
+        array->keys = expected;
+    } else {
+        if (predicted)
+            stopPredicting();
+        if (scratch.keys.size() > 0) {
+            array->keys = g_keyTables.share(scratch.keys);
+            g_keyTables.setLastAt(depth, array->keys);
+        }
+    }
     placeElements(*array, scratch.values);
     return ok;
 }

@@ -148,6 +148,31 @@ TEST(ValueTextTest, JsonReaderLeniencies)
     EXPECT_EQ(toJson(copy), "[{\"a\":1,\"b\":2},{\"a\":3,\"b\":4,\"d\":null},{\"b\":5,\"a\":6}]");
     EXPECT_EQ(toJson(*records.getArray()->at(0)), "{\"a\":1,\"b\":2,\"c\":7}");
 
+    // Objects after one with other keys: fewer, more, diverging, repeated,
+    // escaped, empty, or cut short by an error.
+    struct Sequence {
+        const char *json;
+        bool ok;
+        const char *read;
+    } sequences[] = {
+        {"[{\"a\":1,\"b\":2},{\"a\":3}]", true, "[{\"a\":1,\"b\":2},{\"a\":3}]"},
+        {"[{\"a\":1},{\"a\":2,\"b\":3}]", true, "[{\"a\":1},{\"a\":2,\"b\":3}]"},
+        {"[{\"a\":1,\"b\":2},{\"a\":3,\"c\":4,\"b\":5}]", true, "[{\"a\":1,\"b\":2},{\"a\":3,\"c\":4,\"b\":5}]"},
+        {"[{\"a\":1,\"b\":2},{\"a\":3,\"a\":4}]", true, "[{\"a\":1,\"b\":2},{\"a\":4}]"},
+        {"[{\"a\":1,\"b\":2},{\"a\":3,\"b\":4,\"a\":5}]", true, "[{\"a\":1,\"b\":2},{\"a\":5,\"b\":4}]"},
+        {"[{\"a\":1},{\"\\u0061\":2},{\"a\\n\":3}]", true, "[{\"a\":1},{\"a\":2},{\"a\\n\":3}]"},
+        {"[{\"a\":1},{},{\"a\":2}]", true, "[{\"a\":1},[],{\"a\":2}]"},
+        {"[{\"a\":{\"x\":1}},{\"a\":{\"y\":2}},{\"a\":{\"x\":3}}]", true,
+         "[{\"a\":{\"x\":1}},{\"a\":{\"y\":2}},{\"a\":{\"x\":3}}]"},
+        {"[{\"a\":1,\"b\":2},{\"a\":3,\"b\":x}]", false, "[{\"a\":1,\"b\":2},{\"a\":3,\"b\":null}]"},
+        {"[{\"a\":1,\"b\":2},{\"a\":3 \"b\":4}]", false, "[{\"a\":1,\"b\":2},{\"a\":3}]"},
+    };
+    for (const Sequence &row : sequences) {
+        const VariableStore v = fromJson(row.json, &ok);
+        EXPECT_EQ(ok, row.ok) << row.json;
+        EXPECT_EQ(toJson(v), row.read) << row.json;
+    }
+
     struct Row {
         const char *json;
         bool ok;
