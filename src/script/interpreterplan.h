@@ -22,7 +22,9 @@ struct InterpreterW::PlanNode {
 };
 
 struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
-    enum Statement : uint8_t { None, Assign, Step, ElementAssign, Append, Call, Block, If, ReturnNothing, ReturnValue };
+    enum Statement : uint8_t {
+        None, Assign, Step, ElementAssign, Append, Call, Block, If, While, For, ReturnNothing, ReturnValue
+    };
     explicit Plan(uint32_t at) : start(at) {}
 
     uint32_t start;  // the index of the token holding the plan
@@ -42,12 +44,15 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     uint32_t statementEnd = 0;                          // after the optional ";"
     uint32_t statementLevels = 0;
     // Where the statement usually ends (0: unknown), and the plans of the
-    // statements in a block or the parts of an if.
+    // statements in a block or the parts of an if, a while or a for.
     uint32_t nextStatement = 0;
     std::vector<Plan *> children;
     Plan *condition = nullptr;
     Plan *thenBranch = nullptr;
     Plan *elseBranch = nullptr;
+    Plan *body = nullptr;
+    Plan *init = nullptr;
+    Plan *increment = nullptr;
 
     // The child plan starting at index, searched from *from onwards (the
     // children are in program order); null when none does.

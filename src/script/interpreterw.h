@@ -212,6 +212,8 @@ private:
     // executeStatement(destination, cursor, false) with the plan expected
     // at the cursor (or null).
     void executePlannedStatement(Plan *plan, VariableStore *destination, JyxProgramStore *cursor);
+    // executeStatementDiscard(cursor) with the plan expected at the cursor.
+    void executePlannedDiscard(Plan *plan, JyxProgramStore *cursor);
     bool readPlanVariable(const PlanNode &node, int32_t &out);
     bool evaluatePlanNode(const Plan &plan, int32_t node, int32_t &out);
     // Whether the token walk could nest that many levels deeper without
@@ -237,9 +239,9 @@ private:
     void processBlock(VariableStore *destination, JyxProgramStore *cursor, JyxToken::JyxTokenClass *open,
                       bool valueWanted, Plan *plan = nullptr);
     void processIf(JyxProgramStore *cursor, Plan *plan = nullptr);
-    void processWhile(JyxProgramStore *cursor);
+    void processWhile(JyxProgramStore *cursor, Plan *plan = nullptr);
     void processDoWhile(JyxProgramStore *cursor);
-    void processFor(JyxProgramStore *cursor);
+    void processFor(JyxProgramStore *cursor, Plan *plan = nullptr);
     void processReturn(VariableStore *destination, JyxProgramStore *cursor);
     bool conditionIsTrue(JyxProgramStore *cursor, Plan *plan = nullptr);
 

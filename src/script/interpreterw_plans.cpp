@@ -177,6 +177,17 @@ public:
 private:
     void block(Plan &plan, uint32_t at, int nesting);
     void ifStatement(Plan &plan, uint32_t at, int nesting);
+    void whileStatement(Plan &plan, uint32_t at, int nesting);
+    void forStatement(Plan &plan, uint32_t at, int nesting);
+    // The prepared condition expression at index, or null.
+    Plan *condition(uint32_t index) const
+    {
+        Plan *plan = planOf(m_program, index);
+        if (!plan)
+            return nullptr;
+        prepareExpression(m_program, *plan);
+        return plan->expression < 0 ? nullptr : plan;
+    }
     // The statement at index with its facet prepared, or null when it
     // nests too deep to prepare now.
     Plan *child(uint32_t index, int nesting) const
@@ -367,6 +378,14 @@ void InterpreterW::PlanBuilder::statement(Plan &plan, uint32_t at, int nesting)
         ifStatement(plan, at, nesting);
         return;
     }
+    if (token->kind == TokenKind::kWhile) {
+        whileStatement(plan, at, nesting);
+        return;
+    }
+    if (token->kind == TokenKind::kFor) {
+        forStatement(plan, at, nesting);
+        return;
+    }
     if (token->kind == TokenKind::kReturn) {
         const JyxTokenClass *next = tok(at + 1);
         if (next && next->kind == TokenKind::kSemicolon) {
@@ -514,6 +533,47 @@ void InterpreterW::PlanBuilder::ifStatement(Plan &plan, uint32_t at, int nesting
         plan.nextStatement = afterSemicolon(plan.elseBranch->nextStatement);
 }
 
+void InterpreterW::PlanBuilder::whileStatement(Plan &plan, uint32_t at, int nesting)
+{
+    Plan *test = condition(at + 1);
+    if (!test)
+        return;
+    plan.statement = Plan::While;
+    plan.condition = test;
+    plan.body = child(test->expressionEnd, nesting + 1);
+    if (plan.body && plan.body->nextStatement > test->expressionEnd)
+        plan.nextStatement = afterSemicolon(plan.body->nextStatement);
+}
+
+void InterpreterW::PlanBuilder::forStatement(Plan &plan, uint32_t at, int nesting)
+{
+    // The parts are found as the loop finds them; each is only a guess.
+    const JyxTokenClass *open = tok(at + 1);
+    if (!open || open->kind != TokenKind::kOpenParen || !(open->flags & JyxToken::kFlagRelatedIndex))
+        return;
+    const uint32_t close = uint32_t(open->value);
+    uint32_t conditionAt = at + 2;
+    const JyxTokenClass *first = tok(conditionAt);
+    if (first && first->kind != TokenKind::kSemicolon) {
+        plan.init = child(conditionAt, nesting + 1);
+        if (!plan.init || plan.init->nextStatement <= conditionAt)
+            return;
+        conditionAt = plan.init->nextStatement;
+    } else {
+        ++conditionAt;
+    }
+    plan.statement = Plan::For;
+    plan.condition = condition(conditionAt);
+    if (!plan.condition)
+        return;
+    const uint32_t incrementAt = plan.condition->expressionEnd + 1;
+    if (incrementAt < close)
+        plan.increment = child(incrementAt, nesting + 1);
+    plan.body = child(close + 1, nesting + 1);
+    if (plan.body && plan.body->nextStatement > close + 1)
+        plan.nextStatement = afterSemicolon(plan.body->nextStatement);
+}
+
 InterpreterW::Plan *InterpreterW::PlanBuilder::planOf(const JyxProgramStore &program, uint32_t index)
 {
     JyxTokenClass *token = program.tokenAt(index);
@@ -530,7 +590,8 @@ void InterpreterW::PlanBuilder::prepareStatement(const JyxProgramStore &program,
         return;
     plan.statementTried = true;
     PlanBuilder(program, plan.nodes).statement(plan, plan.start, nesting);
-    if (plan.statement != Plan::None && plan.statement != Plan::Block && plan.statement != Plan::If)
+    if (plan.statement != Plan::None && plan.statement != Plan::Block && plan.statement != Plan::If
+        && plan.statement != Plan::While && plan.statement != Plan::For)
         plan.nextStatement = plan.statementEnd;
 }
 
@@ -641,7 +702,9 @@ bool InterpreterW::runPlan(Plan &planRef, VariableStore *destination, JyxProgram
     case Plan::None:
         return false;
     case Plan::Block:
-    case Plan::If: {
+    case Plan::If:
+    case Plan::While:
+    case Plan::For: {
         if (!destination) {
             PooledValue scratch(*this);
             return runPlan(*plan, scratch.get(), cursor);
@@ -650,10 +713,20 @@ bool InterpreterW::runPlan(Plan &planRef, VariableStore *destination, JyxProgram
         if (!level.ok)
             return true;
         JyxTokenClass *token = cursor->nextTokenOrThrow();
-        if (plan->statement == Plan::Block)
+        switch (plan->statement) {
+        case Plan::Block:
             processBlock(destination, cursor, token, false, plan);
-        else
+            break;
+        case Plan::If:
             processIf(cursor, plan);
+            break;
+        case Plan::While:
+            processWhile(cursor, plan);
+            break;
+        default:
+            processFor(cursor, plan);
+            break;
+        }
         continueExpression(destination, cursor, false);
         cursor->skipOptionalSemicolon();
         return true;

@@ -50,6 +50,25 @@ void InterpreterW::executePlannedStatement(Plan *plan, VariableStore *destinatio
     });
 }
 
+void InterpreterW::executePlannedDiscard(Plan *plan, JyxProgramStore *cursor)
+{
+    if (!plan || plan->start != cursor->cursor || !plan->statementTried || !m_plansEnabled) {
+        executeStatementDiscard(cursor);
+        return;
+    }
+    if (cursor->hasError())
+        return;
+    jyxWrapExceptions(kTagExecuteStatementDiscard, [&] {
+        if (!checkStop(cursor))
+            return;
+        if (!cursor->stopFlag && !cursor->hasError() && runPlan(*plan, nullptr, cursor))
+            return;
+        PooledValue scratch(*this);
+        evaluateExpression(scratch.get(), cursor, false);
+        cursor->skipOptionalSemicolon();
+    });
+}
+
 void InterpreterW::executeStatementDiscard(JyxProgramStore *cursor)
 {
     if (cursor->hasError())
@@ -147,19 +166,19 @@ void InterpreterW::processIf(JyxProgramStore *cursor, Plan *plan)
     });
 }
 
-void InterpreterW::processWhile(JyxProgramStore *cursor)
+void InterpreterW::processWhile(JyxProgramStore *cursor, Plan *plan)
 {
     jyxWrapExceptions(kTagWhile, [&] {
         const uint32_t conditionAt = cursor->cursor;
-        bool condition = conditionIsTrue(cursor);
+        bool condition = conditionIsTrue(cursor, plan ? plan->condition : nullptr);
         if (cursor->hasError())
             return;
         while (condition && !cursor->stopFlag) {
-            executeStatementDiscard(cursor);
+            executePlannedDiscard(plan ? plan->body : nullptr, cursor);
             if (cursor->stopFlag)
                 return;
             cursor->cursor = conditionAt;
-            condition = conditionIsTrue(cursor);
+            condition = conditionIsTrue(cursor, plan ? plan->condition : nullptr);
             if (cursor->hasError())
                 return;
         }
@@ -194,7 +213,7 @@ void InterpreterW::processDoWhile(JyxProgramStore *cursor)
     });
 }
 
-void InterpreterW::processFor(JyxProgramStore *cursor)
+void InterpreterW::processFor(JyxProgramStore *cursor, Plan *plan)
 {
     jyxWrapExceptions(kTagFor, [&] {
         if (!cursor->expectLeftParenthesis(kSuffixFor))
@@ -202,11 +221,11 @@ void InterpreterW::processFor(JyxProgramStore *cursor)
         if (cursor->nextIs(TokenKind::kSemicolon))
             ++cursor->cursor;
         else
-            executeStatementDiscard(cursor);
+            executePlannedDiscard(plan ? plan->init : nullptr, cursor);
         if (cursor->hasError())
             return;
         const uint32_t conditionAt = cursor->cursor;
-        bool condition = conditionIsTrue(cursor);
+        bool condition = conditionIsTrue(cursor, plan ? plan->condition : nullptr);
         if (cursor->hasError() || !cursor->expectSemicolon(kSuffixFor))
             return;
         bool hasIncrement = false;
@@ -222,17 +241,17 @@ void InterpreterW::processFor(JyxProgramStore *cursor)
         }
         const uint32_t bodyAt = cursor->cursor;
         while (condition) {
-            executeStatementDiscard(cursor);
+            executePlannedDiscard(plan ? plan->body : nullptr, cursor);
             if (cursor->hasError() || cursor->stopFlag)
                 return;
             if (hasIncrement) {
                 cursor->cursor = incrementAt;
-                executeStatementDiscard(cursor);
+                executePlannedDiscard(plan ? plan->increment : nullptr, cursor);
                 if (cursor->hasError())
                     return;
             }
             cursor->cursor = conditionAt;
-            condition = conditionIsTrue(cursor);
+            condition = conditionIsTrue(cursor, plan ? plan->condition : nullptr);
             if (cursor->hasError())
                 return;
             cursor->cursor = bodyAt;

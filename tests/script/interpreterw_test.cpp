@@ -437,6 +437,16 @@ TEST(InterpreterWTest, PreparedPlansDoWhatTheTokenWalkDoes)
         "function main() { $x = 2; return $x * 2; $x = 3; }",
         "function main() { if ($q < 1) { $r = 1; } }",
         "function main() { $i = 0; while ($i < 3) { if ($i == 1) { $i = 5; return 'one'; } $i++; } }",
+        "function main() { $s = 0; for ($i = 0; $i < 5; $i++) $s = $s + $i; for (; $s < 30; ) $s++; return $s; }",
+        "function main() { $s = 0; for ($i = 0; $i < 4; $i += 1) { for ($j = $i; $j < 4; $j++) { $s = $s + $j; } }"
+        " return $s; }",
+        "function main() { $t = 'abc'; for ($i = 0; $i < $t.stringLength(); $i++) { $u = $i; } while ($t) { $t = 0; } }",
+        "function main() { for ($i = 0; $i < 5; $i++) { $x = $i / ($i - 2); } }",
+        "function main() { $i = 0; while ($i < 4) $i++; while ($i) { $i--; } return $i; }",
+        "function main() { for ($i = 0; $i < 3; $i++) { $a[$i] = $i * $i; } for ($i = 2; $i >= 0; $i--) { $b[] = $a[$i]; }"
+        " return $b; }",
+        "function main() { for ($i = 0; $i < 3; $i++) ; return $i; }",
+        "function main() { $n = 2; while ($n) { $n--; } ; $m = 1; }",
     };
     for (const char *program : programs)
         EXPECT_EQ(runLeavingTrace(program, true, -1), runLeavingTrace(program, false, -1)) << program;
