@@ -49,4 +49,30 @@ TEST(TextMap, Utf8KeepsOneUnitPerColumn)
         u"a\xFFFD\xFFFD");
 }
 
+TEST(TextMap, StreamGivesTheUtf8BytesAndStepsBack)
+{
+    // NUL, lone surrogates, two- and three-byte characters, pairs, a high surrogate before a pair.
+    const std::u16string text{u'a', 0, u'\xD800', u'b', u'\xE9', 0xD83D, 0xDE00, 0xDC00, 0xD800, 0xD83D, 0xDE00,
+        u'\x20AC', u'z'};
+    const TextMap map(text, true);
+    EXPECT_EQ(map.utf8Length(), map.utf8().size());
+    std::string read;
+    qx::engine::Utf8Stream stream(text);
+    for (int byte; (byte = stream.get()) != qx::engine::Utf8Stream::kEnd;)
+        read.push_back(static_cast<char>(byte));
+    EXPECT_TRUE(stream.atEnd());
+    EXPECT_EQ(read, map.utf8());
+    // Stepping back any number of bytes reads the same bytes again.
+    for (size_t back = 1; back <= read.size(); ++back) {
+        for (size_t i = 0; i < back; ++i)
+            stream.unget();
+        std::string again;
+        for (size_t i = 0; i < back; ++i)
+            again.push_back(static_cast<char>(stream.get()));
+        EXPECT_EQ(again, read.substr(read.size() - back)) << back;
+    }
+    stream.unget();
+    EXPECT_FALSE(stream.atEnd());
+}
+
 } // namespace

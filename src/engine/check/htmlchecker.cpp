@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -36,9 +37,11 @@ constexpr int kMaxNesting = 2000;
 constexpr size_t kMaxAttributes = 1000;
 constexpr size_t kMaxElements = 2000000;
 constexpr size_t kLargeStackBytes = size_t(512) << 20;
-// libtidy's tree takes a few times the document's size; a document that needs
-// more fails cleanly instead of taking the machine's memory.
-constexpr size_t kTidyBytesPerByte = 6;
+// libtidy's tree takes a few times the document's size (real pages 5 to 11
+// times, dense markup 30 times); a document that needs more fails cleanly
+// instead of taking the machine's memory. Nothing else of the check is held
+// while libtidy runs, so its share bounds the peak.
+constexpr size_t kTidyBytesPerByte = 8;
 constexpr size_t kTidyBaseBytes = size_t(64) << 20;
 constexpr unsigned kTidyShowErrors = 1000000; // report every error; the sink caps the count
 constexpr size_t kPollBytes = 1 << 16;        // input read between two looks at the check budget
@@ -145,31 +148,29 @@ bool looksLikeXhtml(std::u16string_view text)
         head.find(u"http://www.w3.org/1999/xhtml") != std::u16string_view::npos;
 }
 
-/// libtidy's input: the UTF-8 bytes, with a look at the check budget every so often.
+/// libtidy's input: the text's UTF-8 bytes, with a look at the check budget every so often.
 struct GuardedInput {
-    const std::string &bytes;
+    Utf8Stream bytes;
     TidyReportGuard &guard;
-    size_t at = 0;
+    size_t untilPoll = kPollBytes;
 
     static int TIDY_CALL getByte(void *data)
     {
         auto *self = static_cast<GuardedInput *>(data);
-        if (self->at >= self->bytes.size())
-            return static_cast<int>(EndOfStream);
-        if (self->at % kPollBytes == 0)
+        if (--self->untilPoll == 0) {
+            self->untilPoll = kPollBytes;
             self->guard.poll();
-        return static_cast<unsigned char>(self->bytes[self->at++]);
+        }
+        const int byte = self->bytes.get();
+        return byte == Utf8Stream::kEnd ? static_cast<int>(EndOfStream) : byte;
     }
     static void TIDY_CALL ungetByte(void *data, byte)
     {
-        auto *self = static_cast<GuardedInput *>(data);
-        if (self->at > 0)
-            --self->at;
+        static_cast<GuardedInput *>(data)->bytes.unget();
     }
     static Bool TIDY_CALL atEnd(void *data)
     {
-        auto *self = static_cast<GuardedInput *>(data);
-        return self->at >= self->bytes.size() ? yes : no;
+        return static_cast<GuardedInput *>(data)->bytes.atEnd() ? yes : no;
     }
 };
 
@@ -181,8 +182,7 @@ public:
         , budget_(budget)
         , linksOnly_(options.documentKind == kKindLinksOnly)
         , legacy_(hasLegacyDoctype(text))
-        , map_(text, true)
-        , scan_(text)
+        , map_(text, false)
         , sink_(options, map_, result.messages)
     {
     }
@@ -205,6 +205,7 @@ private:
     void addTidyMessages();
     void tidyPhase();
     bool markupWithinLimits();
+    const MarkupScan &scan() const { return *scan_; }
     bool runTidy(TidyDoc doc);
     bool tidyCalls(TidyDoc doc, TidyInputSource *input);
     void walkTree(TidyDoc doc);
@@ -220,7 +221,7 @@ private:
     bool linksOnly_;
     bool legacy_;
     TextMap map_;
-    MarkupScan scan_;
+    std::optional<MarkupScan> scan_; // made once libtidy has freed its tree
     MessageSink sink_;
     // Filled by tidyPhase(), which runs on another thread while the caller's waits.
     bool tidyFailed_ = false;
@@ -311,7 +312,7 @@ void HtmlCheck::addTidyMessages()
         const TextPosition at = tidyPosition(report.line, report.column, &offset);
         out.line = at.line;
         out.character = at.character;
-        if (const ScannedTag *tag = offset == TextMap::npos ? nullptr : scan_.tagAt(offset))
+        if (const ScannedTag *tag = offset == TextMap::npos ? nullptr : scan().tagAt(offset))
             out.span = static_cast<int>(tag->end - tag->begin);
         out.text = utf8ToUtf16(report.text);
         out.exactText = out.text;
@@ -341,10 +342,10 @@ bool HtmlCheck::runTidy(TidyDoc doc)
             doc, TidyAccessibilityCheckLevel, static_cast<ulong>(std::clamp(options_.accessibilityLevel, 1, 3)));
     OwnedTidyBuffer errors; // keeps stray libtidy output off stderr
     tidySetErrorBuffer(doc, &errors.buffer);
-    GuardedInput input{map_.utf8(), reportGuard_};
+    GuardedInput input{Utf8Stream(map_.text()), reportGuard_};
     TidyInputSource source;
     tidyInitSource(&source, &input, &GuardedInput::getByte, &GuardedInput::ungetByte, &GuardedInput::atEnd);
-    reportGuard_.limit = tidyReportLimit(map_.utf8().size());
+    reportGuard_.limit = tidyReportLimit(map_.utf8Length());
     reportGuard_.budget = &budget_;
     return tidyCalls(doc, &source);
 }
@@ -453,8 +454,8 @@ void HtmlCheck::walkTree(TidyDoc doc)
 void HtmlCheck::addElementStats()
 {
     std::unordered_map<std::u16string, size_t> index;
-    for (const ScannedTag &tag : scan_.tags()) {
-        std::u16string name = lowerAscii(scan_.name(tag));
+    for (const ScannedTag &tag : scan().tags()) {
+        std::u16string name = lowerAscii(scan().name(tag));
         auto [it, added] = index.try_emplace(name, result_.elements.size());
         if (added) {
             ElementStat stat;
@@ -491,8 +492,8 @@ void HtmlCheck::addElementStats()
 
 void HtmlCheck::checkHandlers(const ScannedTag &tag)
 {
-    for (const ScannedAttribute *a = scan_.attributesBegin(tag); a != scan_.attributesEnd(tag); ++a) {
-        const std::u16string_view attributeName = scan_.attributeName(*a);
+    for (const ScannedAttribute *a = scan().attributesBegin(tag); a != scan().attributesEnd(tag); ++a) {
+        const std::u16string_view attributeName = scan().attributeName(*a);
         if (a->hasValue && attributeName.size() > 2 && equalsNoCase(attributeName.substr(0, 2), u"on"))
             checkEventHandler(sink_, a->valueBegin, a->valueEnd);
     }
@@ -502,14 +503,14 @@ void HtmlCheck::checkEmbedded()
 {
     auto *links = &result_.links;
     size_t polled = 0;
-    for (const ScannedTag &tag : scan_.tags()) {
+    for (const ScannedTag &tag : scan().tags()) {
         if (++polled % kPollTags == 0 && budget_.exhausted())
             return;
         if (tag.isEnd)
             continue;
-        const std::u16string_view name = scan_.name(tag);
+        const std::u16string_view name = scan().name(tag);
         if (options_.cssChecking || linksOnly_) {
-            if (const ScannedAttribute *style = scan_.find(tag, u"style"); style && style->hasValue)
+            if (const ScannedAttribute *style = scan().find(tag, u"style"); style && style->hasValue)
                 checkCss(sink_, style->valueBegin, style->valueEnd, CssSource::Declarations, links);
             if (equalsNoCase(name, u"style") && tag.rawTextEnd > tag.rawTextBegin)
                 checkCss(sink_, tag.rawTextBegin, tag.rawTextEnd, CssSource::StyleSheet, links);
@@ -518,8 +519,8 @@ void HtmlCheck::checkEmbedded()
             continue;
         checkHandlers(tag);
         if (equalsNoCase(name, u"script") && tag.rawTextEnd > tag.rawTextBegin) {
-            const ScannedAttribute *type = scan_.find(tag, u"type");
-            const std::u16string_view typeText = type ? trimAscii(scan_.attributeValue(*type)) : std::u16string_view();
+            const ScannedAttribute *type = scan().find(tag, u"type");
+            const std::u16string_view typeText = type ? trimAscii(scan().attributeValue(*type)) : std::u16string_view();
             const ScriptGoal goal = equalsNoCase(typeText, kModuleType) ? ScriptGoal::Module : ScriptGoal::Classic;
             if (std::any_of(std::begin(kScriptTypes), std::end(kScriptTypes),
                     [&](std::u16string_view t) { return equalsNoCase(t, typeText); })) {
@@ -544,7 +545,7 @@ void HtmlCheck::tidyPhase()
     arena.setGuard(&reportGuard_);
     arena.setLimit(options_.markupMemoryLimit
             ? options_.markupMemoryLimit
-            : kTidyBaseBytes + kTidyBytesPerByte * map_.utf8().size());
+            : std::max(kTidyBaseBytes, kTidyBytesPerByte * map_.utf8Length()));
     TidyDocPtr doc(tidyCreateWithAllocator(arena.allocator()));
     tidyFailed_ = !doc || !runTidy(static_cast<TidyDoc>(doc.get()));
     if (tidyStopped_) {
@@ -557,19 +558,18 @@ void HtmlCheck::tidyPhase()
 
 bool HtmlCheck::markupWithinLimits()
 {
-    if (scan_.maxDepth() > kMaxNesting) {
+    const MarkupScan shape(map_.text(), MarkupScan::LimitsOnly{kMaxAttributes});
+    if (shape.maxDepth() > kMaxNesting) {
         sink_.add(OwnMessage::NestingTooDeep, 0, 0, {toDecimal(kMaxNesting)});
         return false;
     }
-    if (scan_.maxAttributes() > kMaxAttributes) {
-        const auto &tags = scan_.tags();
-        const auto tag = std::find_if(
-            tags.begin(), tags.end(), [](const ScannedTag &t) { return t.attributeCount > kMaxAttributes; });
-        sink_.add(OwnMessage::TooManyAttributes, tag == tags.end() ? 0 : tag->begin, 0,
+    if (shape.maxAttributes() > kMaxAttributes) {
+        const size_t tag = shape.firstTagOver();
+        sink_.add(OwnMessage::TooManyAttributes, tag == MarkupScan::npos ? 0 : tag, 0,
             {toDecimal(static_cast<long long>(kMaxAttributes))});
         return false;
     }
-    if (scan_.startTags() > kMaxElements) {
+    if (shape.startTags() > kMaxElements) {
         sink_.add(OwnMessage::TooManyElements, 0, 0, {toDecimal(static_cast<long long>(kMaxElements))});
         return false;
     }
@@ -582,6 +582,7 @@ void HtmlCheck::run()
         tidyFailed_ = true;
     if (reportGuard_.outOfMemory)
         throw std::bad_alloc();
+    scan_.emplace(map_.text());
     addTidyMessages();
     if (budget_.why() != CheckBudget::Why::None)
         return; // what was found so far is the result
@@ -589,11 +590,11 @@ void HtmlCheck::run()
         result_.failed = true;
         result_.failureText = kTidyFailure;
     }
-    extractLinks(scan_, map_, result_);
+    extractLinks(scan(), map_, result_);
     if (linksOnly_)
         sink_.mute();
     else
-        checkStructure(scan_, sink_);
+        checkStructure(scan(), sink_);
     checkEmbedded();
     addElementStats();
 }

@@ -244,6 +244,20 @@ MarkupScan::MarkupScan(std::u16string_view text)
     }
     tags_.reserve(lessThan);
     attributes_.reserve(equals);
+    scan(true);
+}
+
+MarkupScan::MarkupScan(std::u16string_view text, LimitsOnly limits)
+    : text_(text)
+    , attributeLimit_(limits.attributeLimit)
+{
+    scan(false);
+}
+
+void MarkupScan::scan(bool keepTags)
+{
+    keepTags_ = keepTags;
+    const std::u16string_view text = text_;
     OpenElements open;
     size_t i = 0;
     const size_t n = text.size();
@@ -269,7 +283,7 @@ MarkupScan::MarkupScan(std::u16string_view text)
         } else if (c == u'/') {
             if (lt + 2 < n && qx::support::isAsciiLetter(text[lt + 2])) {
                 i = scanEndTag(lt);
-                if (!inList(kFlatElements, name(tags_.back())))
+                if (!keepTags && !inList(kFlatElements, name(tags_.back())))
                     open.close(name(tags_.back()));
             } else {
                 const size_t close = text.find(u'>', lt + 2);
@@ -281,19 +295,24 @@ MarkupScan::MarkupScan(std::u16string_view text)
             const ScannedTag &tag = tags_.back();
             ++startTags_;
             maxAttributes_ = std::max<size_t>(maxAttributes_, tag.attributeCount);
-            if (!tag.selfClosing && !inList(kFlatElements, name(tag))) {
+            if (tag.attributeCount > attributeLimit_ && firstTagOver_ == npos)
+                firstTagOver_ = tag.begin;
+            const bool nests = !keepTags && !tag.selfClosing && !inList(kFlatElements, name(tag));
+            if (nests) {
                 open.open(name(tag));
                 maxDepth_ = std::max(maxDepth_, static_cast<int>(std::min<size_t>(open.depth(), INT32_MAX)));
             }
             if (!tag.selfClosing && inList(kRawTextElements, name(tag))) {
                 const std::u16string_view rawName = name(tag);
                 i = skipRawText(index);
-                if (tags_[index].rawTextEnd < i)
+                if (nests && tags_[index].rawTextEnd < i)
                     open.close(rawName); // the raw-text element's end tag
             }
         } else {
             i = lt + 1;
         }
+        if (!keepTags)
+            tags_.clear();
     }
 }
 
@@ -326,6 +345,7 @@ size_t MarkupScan::scanTag(size_t at)
         ++i;
     tag.nameEnd = static_cast<uint32_t>(i);
     tag.firstAttribute = static_cast<uint32_t>(attributes_.size());
+    uint32_t count = 0;
     while (i < n) {
         while (i < n && (isAsciiWhiteSpace(text_[i]) || text_[i] == u'/')) {
             tag.selfClosing = text_[i] == u'/';
@@ -365,10 +385,12 @@ size_t MarkupScan::scanTag(size_t at)
                 i = j;
             }
         }
-        attributes_.push_back(attribute);
+        ++count;
+        if (keepTags_)
+            attributes_.push_back(attribute);
     }
     tag.end = static_cast<uint32_t>(i);
-    tag.attributeCount = static_cast<uint32_t>(attributes_.size()) - tag.firstAttribute;
+    tag.attributeCount = count;
     tags_.push_back(tag);
     return i;
 }

@@ -41,6 +41,14 @@ public:
     /// Scans text; the views returned below point into it.
     explicit MarkupScan(std::u16string_view text);
 
+    /// The shape of the markup only (maxDepth(), maxAttributes(),
+    /// startTags(), firstTagOver()); no tag is kept, so the scan takes
+    /// little memory while the parser runs.
+    struct LimitsOnly {
+        size_t attributeLimit; ///< firstTagOver() finds the first tag with more attributes
+    };
+    MarkupScan(std::u16string_view text, LimitsOnly limits);
+
     const std::vector<ScannedTag> &tags() const { return tags_; }
     std::u16string_view name(const ScannedTag &tag) const;
     std::u16string_view attributeName(const ScannedAttribute &attribute) const;
@@ -54,15 +62,23 @@ public:
     /// The tag that starts at offset, or null.
     const ScannedTag *tagAt(size_t offset) const;
     /// Deepest nesting of elements that need an end tag, counted as a parser
-    /// nests them (stray end tags close nothing).
+    /// nests them (stray end tags close nothing); LimitsOnly scans only.
     int maxDepth() const { return maxDepth_; }
+    /// Offset of the first start tag with more attributes than the limit,
+    /// or npos; LimitsOnly scans only.
+    size_t firstTagOver() const { return firstTagOver_; }
     /// Most attributes on one start tag.
     size_t maxAttributes() const { return maxAttributes_; }
     /// Start tags in the document.
     size_t startTags() const { return startTags_; }
 
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
 private:
     class OpenElements;
+
+    void scan(bool keepTags);
+
 
     size_t scanTag(size_t at);
     size_t scanEndTag(size_t at);
@@ -74,6 +90,9 @@ private:
     int maxDepth_ = 0;
     size_t maxAttributes_ = 0;
     size_t startTags_ = 0;
+    bool keepTags_ = true;
+    size_t attributeLimit_ = npos;
+    size_t firstTagOver_ = npos;
 };
 
 // The names of markup fold ASCII letters only (support/asciitext.h).

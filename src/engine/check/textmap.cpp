@@ -44,7 +44,7 @@ uint32_t pairValue(char16_t high, char16_t low)
 }
 
 /// Bytes of text in UTF-8 as TextMap writes it (NUL and lone surrogates as U+FFFD).
-size_t utf8Length(std::u16string_view text)
+size_t encodedLength(std::u16string_view text)
 {
     size_t bytes = 0;
     const size_t n = text.size();
@@ -72,9 +72,10 @@ TextMap::TextMap(std::u16string_view text, bool utf8)
     lineStarts_.reserve(text.size() / 32 + 1);
     lineStarts_.push_back(0);
     if (utf8)
-        utf8_.resize(utf8Length(text));
+        utf8_.resize(encodedLength(text));
     char *out = utf8_.data();
     const size_t n = text.size();
+    size_t bytes = 0; // past ASCII, what utf8Length() counts
     for (size_t i = 0; i < n; ++i) {
         const char16_t c = text[i];
         if (c < 0x80) {
@@ -84,19 +85,71 @@ TextMap::TextMap(std::u16string_view text, bool utf8)
                 out = putCodePoint(out, kReplacement);
             else if (utf8)
                 *out++ = static_cast<char>(c);
+            bytes += c == 0 ? 2 : 0;
             continue;
         }
         if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
             astral_.push_back(static_cast<uint32_t>(i));
             if (utf8)
                 out = putCodePoint(out, pairValue(c, text[i + 1]));
+            bytes += 2; // four bytes for two units
             ++i;
             continue;
         }
         if (utf8)
             out = putCodePoint(out, (isHigh(c) || isLow(c)) ? kReplacement : c);
+        bytes += c < 0x800 ? 1 : 2;
     }
+    utf8Length_ = n + bytes;
     utf8_.resize(utf8 ? static_cast<size_t>(out - utf8_.data()) : 0);
+}
+
+int Utf8Stream::encodeAt(size_t unit, char *out, size_t *units) const
+{
+    const char16_t c = text_[unit];
+    *units = 1;
+    uint32_t cp = c;
+    if (c == 0) {
+        cp = kReplacement;
+    } else if (isHigh(c) && unit + 1 < text_.size() && isLow(text_[unit + 1])) {
+        cp = pairValue(c, text_[unit + 1]);
+        *units = 2;
+    } else if (isHigh(c) || isLow(c)) {
+        cp = kReplacement;
+    }
+    return static_cast<int>(putCodePoint(out, cp) - out);
+}
+
+int Utf8Stream::getEncoded()
+{
+    char bytes[4];
+    size_t units = 1;
+    const int count = encodeAt(unit_, bytes, &units);
+    const int at = byte_++;
+    if (byte_ == count) {
+        unit_ += units;
+        byte_ = 0;
+    }
+    return static_cast<unsigned char>(bytes[at]);
+}
+
+void Utf8Stream::unget()
+{
+    if (byte_ > 0) {
+        --byte_;
+        return;
+    }
+    if (unit_ == 0)
+        return;
+    // A low surrogate right after a high one always ends a pair.
+    size_t previous = unit_ - 1;
+    if (previous > 0 && isLow(text_[previous]) && isHigh(text_[previous - 1]))
+        --previous;
+    char bytes[4];
+    size_t units = 1;
+    const int count = encodeAt(previous, bytes, &units);
+    unit_ = previous;
+    byte_ = count - 1;
 }
 
 TextPosition TextMap::position(size_t offset) const

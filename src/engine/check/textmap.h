@@ -2,7 +2,8 @@
  * Positions in a document's UTF-16 text: line starts (CR, LF and CRLF each
  * end a line, as libtidy counts them), 1-based line/character of an offset,
  * and the offset of a libtidy position, whose columns count code points.
- * Optionally builds the UTF-8 copy handed to libtidy in the same pass.
+ * Optionally builds the UTF-8 copy of the text in the same pass; libtidy
+ * reads the same bytes from a Utf8Stream without a copy.
  */
 #pragma once
 
@@ -30,6 +31,8 @@ public:
 
     std::u16string_view text() const { return text_; }
     const std::string &utf8() const { return utf8_; }
+    /// Bytes of the text in UTF-8 as utf8() and Utf8Stream write it.
+    size_t utf8Length() const { return utf8Length_; }
     int lineCount() const { return static_cast<int>(lineStarts_.size()); }
 
     /// Line and character of a UTF-16 offset (clamped to the text).
@@ -45,8 +48,46 @@ public:
 private:
     std::u16string_view text_;
     std::string utf8_;
+    size_t utf8Length_ = 0;
     std::vector<uint32_t> lineStarts_;
     std::vector<uint32_t> astral_; ///< offsets of surrogate pairs (high unit)
+};
+
+/// The UTF-8 bytes of a UTF-16 text as TextMap::utf8() holds them, made one
+/// at a time: a large document is not copied once more for the parser.
+class Utf8Stream {
+public:
+    static constexpr int kEnd = -1;
+
+    explicit Utf8Stream(std::u16string_view text)
+        : text_(text)
+    {
+    }
+
+    /// The next byte, or kEnd.
+    int get()
+    {
+        if (unit_ >= text_.size())
+            return kEnd;
+        const char16_t c = text_[unit_];
+        if (c < 0x80 && c != 0) { // nearly every byte of a page
+            ++unit_;
+            return c;
+        }
+        return getEncoded();
+    }
+    /// Steps back one byte.
+    void unget();
+    bool atEnd() const { return unit_ >= text_.size(); }
+
+private:
+    int getEncoded();
+    /// UTF-8 bytes of the character at unit; returns their count.
+    int encodeAt(size_t unit, char *out, size_t *units) const;
+
+    std::u16string_view text_;
+    size_t unit_ = 0; ///< character being read
+    int byte_ = 0;    ///< bytes of it already read
 };
 
 /// Appends text as UTF-8 (lone surrogates become U+FFFD).
