@@ -46,6 +46,9 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     // Where the statement usually ends (0: unknown), and the plans of the
     // statements in a block or the parts of an if, a while or a for.
     uint32_t nextStatement = 0;
+    // Where the statement usually ends with nothing after it that would
+    // continue it (0: unknown); the next statement follows at nextStatement.
+    uint32_t quietEnd = 0;
     std::vector<Plan *> children;
     Plan *condition = nullptr;
     Plan *thenBranch = nullptr;

@@ -179,6 +179,11 @@ private:
     void ifStatement(Plan &plan, uint32_t at, int nesting);
     void whileStatement(Plan &plan, uint32_t at, int nesting);
     void forStatement(Plan &plan, uint32_t at, int nesting);
+    // Where a loop leaves the cursor: past its body, skipped as a statement.
+    static uint32_t loopEnd(const Plan &body)
+    {
+        return body.statement == Plan::Block ? body.quietEnd : body.nextStatement;
+    }
     // The prepared condition expression at index, or null.
     Plan *condition(uint32_t index) const
     {
@@ -196,6 +201,13 @@ private:
         if (plan && nesting <= kMaxPlanNesting)
             prepareStatement(m_program, *plan, nesting);
         return plan;
+    }
+    // Records where the statement ends when it runs as usual.
+    void setEnd(Plan &plan, uint32_t end) const
+    {
+        if (endsStatement(end))
+            plan.quietEnd = end;
+        plan.nextStatement = afterSemicolon(end);
     }
     // An if, block or return may only end where the statement ends.
     bool endsStatement(uint32_t at) const
@@ -495,7 +507,7 @@ void InterpreterW::PlanBuilder::block(Plan &plan, uint32_t at, int nesting)
     if (close <= at || !endsStatement(close + 1))
         return;
     plan.statement = Plan::Block;
-    plan.nextStatement = afterSemicolon(close + 1);
+    setEnd(plan, close + 1);
     for (uint32_t pos = at + 1; pos < close;) {
         Plan *statement = child(pos, nesting + 1);
         if (!statement)
@@ -525,12 +537,12 @@ void InterpreterW::PlanBuilder::ifStatement(Plan &plan, uint32_t at, int nesting
     if (next && next->kind == TokenKind::kElseIf)
         return;
     if (!next || next->kind != TokenKind::kElse) {
-        plan.nextStatement = afterSemicolon(after);
+        setEnd(plan, after);
         return;
     }
     plan.elseBranch = child(after + 1, nesting + 1);
     if (plan.elseBranch && plan.elseBranch->nextStatement > after + 1)
-        plan.nextStatement = afterSemicolon(plan.elseBranch->nextStatement);
+        setEnd(plan, plan.elseBranch->nextStatement);
 }
 
 void InterpreterW::PlanBuilder::whileStatement(Plan &plan, uint32_t at, int nesting)
@@ -542,7 +554,7 @@ void InterpreterW::PlanBuilder::whileStatement(Plan &plan, uint32_t at, int nest
     plan.condition = test;
     plan.body = child(test->expressionEnd, nesting + 1);
     if (plan.body && plan.body->nextStatement > test->expressionEnd)
-        plan.nextStatement = afterSemicolon(plan.body->nextStatement);
+        setEnd(plan, loopEnd(*plan.body));
 }
 
 void InterpreterW::PlanBuilder::forStatement(Plan &plan, uint32_t at, int nesting)
@@ -571,7 +583,7 @@ void InterpreterW::PlanBuilder::forStatement(Plan &plan, uint32_t at, int nestin
         plan.increment = child(incrementAt, nesting + 1);
     plan.body = child(close + 1, nesting + 1);
     if (plan.body && plan.body->nextStatement > close + 1)
-        plan.nextStatement = afterSemicolon(plan.body->nextStatement);
+        setEnd(plan, loopEnd(*plan.body));
 }
 
 InterpreterW::Plan *InterpreterW::PlanBuilder::planOf(const JyxProgramStore &program, uint32_t index)
@@ -727,6 +739,10 @@ bool InterpreterW::runPlan(Plan &planRef, VariableStore *destination, JyxProgram
             processFor(cursor, plan);
             break;
         }
+        if (cursor->cursor == plan->quietEnd && !cursor->stopFlag && !cursor->hasError()) {
+            cursor->cursor = plan->nextStatement;
+            return true;
+        }
         continueExpression(destination, cursor, false);
         cursor->skipOptionalSemicolon();
         return true;
@@ -800,7 +816,10 @@ bool InterpreterW::runPlan(Plan &planRef, VariableStore *destination, JyxProgram
             PooledValue scratch(*this);
             processFunctionCall(scratch.get(), cursor, name);
         }
-        cursor->skipOptionalSemicolon();
+        if (cursor->cursor == plan->start + 3 && !cursor->hasError())
+            cursor->cursor = plan->statementEnd;
+        else
+            cursor->skipOptionalSemicolon();
         return true;
     }
     }
