@@ -1,11 +1,13 @@
 // Large documents through the documents layer, each beside its floor:
 //  - opening a 50 MB UTF-8 HTML file into a document vs QFile + setText;
-//  - saving 50 MB vs QSaveFile writing the same bytes;
+//  - saving 50 MB (as loaded, with new line breaks, in Windows-1252) vs
+//    QSaveFile writing the same bytes;
 //  - applying the HTML scheme and showing the first screen vs QScintilla's
 //    own HTML lexer on the same text;
 //  - validating 5 MB in the program (document -> job -> result -> messages
-//    -> line marks) vs the engine's own check of the same lines through the
-//    ABI; and reading 100,000 messages vs the check that made them;
+//    -> line marks), without and with messages, vs the engine's own check of
+//    the same lines through the ABI; and reading 100,000 messages vs the
+//    check that made them;
 //  - the results window with those messages: filling the Main list's
 //    model, sorting it by each column both ways and showing its first
 //    screen, each vs the same check.
@@ -123,22 +125,55 @@ void BM_OpenDocument_QFileSetText(benchmark::State &state)
     state.counters["rss_growth_MiB"] = double(grown) / 1024;
 }
 
+// What a save writes, by argument: 0 the UTF-8 text as loaded; 1 the same
+// with its line breaks turned into CRLF; 2 Windows-1252.
+struct SaveCase {
+    QByteArray source; // UTF-8, LF, as the document loads it
+    QByteArray written;
+    int32_t saveFileFormat = 2;
+    int32_t codePage = -1;
+};
+
+SaveCase saveCase(int64_t kind)
+{
+    SaveCase c;
+    c.source = makeHtml(50, false);
+    if (kind == 2) // characters 1252 holds, at the same bytes as Latin-1
+        c.source.replace("\xE4\xB8\xAD ", "");
+    c.written = c.source;
+    if (kind == 1) {
+        c.written.replace("\n", "\r\n");
+        c.saveFileFormat = 1;
+    } else if (kind == 2) {
+        c.written = QString::fromUtf8(c.source).toLatin1();
+        c.codePage = 1252;
+    }
+    return c;
+}
+
 void BM_SaveDocument_Program(benchmark::State &state)
 {
-    const QString source = writeBenchFile(QStringLiteral("save.html"), makeHtml(50, false));
+    const SaveCase c = saveCase(state.range(0));
+    const QString source = writeBenchFile(QStringLiteral("save.html"), c.source);
     fileinfoclass doc(nullptr);
     doc.path.setQString(source);
     doc.hasDiskFile = true;
     doc.loadFile(doc.path);
-    doc.path.setQString(benchPath(QStringLiteral("saved.html")));
-    prg->cfg->saveFileFormat = 2;
+    if (c.codePage >= 0)
+        doc.editorCodePage = c.codePage;
+    const QString target = benchPath(QStringLiteral("saved.html"));
+    doc.path.setQString(target);
+    prg->cfg->saveFileFormat = c.saveFileFormat;
     for (auto _ : state)
         benchmark::DoNotOptimize(doc.save());
+    QFile saved(target);
+    if (!saved.open(QIODevice::ReadOnly) || saved.readAll() != c.written)
+        state.SkipWithError("the saved file differs from the reference's bytes");
 }
 
 void BM_SaveDocument_QSaveFile(benchmark::State &state)
 {
-    const QByteArray bytes = makeHtml(50, false);
+    const QByteArray bytes = saveCase(state.range(0)).written;
     for (auto _ : state) {
         QSaveFile f(benchPath(QStringLiteral("plain.html")));
         f.open(QIODevice::WriteOnly);
@@ -183,9 +218,11 @@ QStringList linesOf(const QByteArray &bytes)
     return QString::fromUtf8(bytes).split(u'\n');
 }
 
+// Argument: whether the page has a message on every line, so reading the
+// messages and marking their lines count too.
 void BM_Validate5MB_Program(benchmark::State &state)
 {
-    const QString path = writeBenchFile(QStringLiteral("validate.html"), makeHtml(5, false));
+    const QString path = writeBenchFile(QStringLiteral("validate.html"), makeHtml(5, state.range(0)));
     auto *doc = new fileinfoclass(&prg->vol->openDocuments);
     prg->vol->openDocuments.appendPointer(doc);
     doc->path.setQString(path);
@@ -201,11 +238,13 @@ void BM_Validate5MB_Program(benchmark::State &state)
 }
 
 // The engine's own check of the same lines, straight through the entry points.
+// Arguments: messages on every line as above; whether the link count is read.
 void BM_Validate5MB_EngineAbi(benchmark::State &state)
 {
-    const QStringList lines = linesOf(makeHtml(5, false));
+    const QByteArray page = makeHtml(5, state.range(0));
+    const QStringList lines = linesOf(page);
     // The same name the program gives: the document's own path.
-    const QString name = writeBenchFile(QStringLiteral("validate.html"), makeHtml(5, false));
+    const QString name = writeBenchFile(QStringLiteral("validate.html"), page);
     const int32_t configuration = currentEngineConfiguration();
     for (auto _ : state) {
         // The same job settings the program makes, so only the program's
@@ -225,7 +264,7 @@ void BM_Validate5MB_EngineAbi(benchmark::State &state)
         pyx.PYXSetStringW(job, id::kJobName, reinterpret_cast<const char16_t *>(name.utf16()));
         const int32_t result = pyx.PYXRunJob(0, configuration, job, 0);
         benchmark::DoNotOptimize(result);
-        if (state.range(0)) {
+        if (state.range(1)) {
             // What every new result costs the program: its link count.
             const int32_t k = pyx.PYXGetInteger4EZW(result, id::kArrayIdByName, id::kArrLinks);
             benchmark::DoNotOptimize(pyx.PYXGetInteger2EZ(result, id::kArrayCount, k));
@@ -355,12 +394,15 @@ BENCHMARK(BM_ManyMessages_SortColumn)
 BENCHMARK(BM_ManyMessages_ShowFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenDocument_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenDocument_QFileSetText)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SaveDocument_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SaveDocument_QSaveFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveDocument_Program)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveDocument_QSaveFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SchemeFirstScreen_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SchemeFirstScreen_QScintillaLexer)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Validate5MB_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Validate5MB_EngineAbi)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Validate5MB_Program)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Validate5MB_EngineAbi)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_ManyMessages_Check)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ManyMessages_Read)->Unit(benchmark::kMillisecond)->Iterations(2);
 
