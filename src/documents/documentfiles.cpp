@@ -3,6 +3,7 @@
 #include "documents/documentsport.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
+#include "documents/singlebytetable.h"
 #include "documents/web/fileinfoextraclass.h"
 #include "support/codepages.h"
 #include "support/filestorew.h"
@@ -15,7 +16,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -104,25 +107,49 @@ bool lineBreaksAre(const char *data, qsizetype size, EditDocument::LineBreak kin
     return true;
 }
 
-QByteArray withLineBreaks(const char *data, qsizetype size, EditDocument::LineBreak kind)
+// Hands `take` the text's runs between line breaks and, in their place,
+// breaks of `kind` (CRLF, a lone CR or a lone LF each count as one break).
+template <typename Take>
+void forEachRunWithLineBreaks(const char *data, qsizetype size, EditDocument::LineBreak kind, Take take)
 {
     const char *breakText = kind == EditDocument::kLf ? "\n" : kind == EditDocument::kCr ? "\r" : "\r\n";
-    QByteArray out;
-    out.reserve(size + size / 16);
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (c == '\r' || c == '\n') {
-            out += breakText;
-            if (c == '\r' && i + 1 < size && data[i + 1] == '\n')
-                ++i;
-        } else {
-            out += c;
+    const qsizetype breakLength = kind == EditDocument::kCrLf ? 2 : 1;
+    const char *end = data + size;
+    const char *nextCr = static_cast<const char *>(std::memchr(data, '\r', size_t(size)));
+    const char *nextLf = static_cast<const char *>(std::memchr(data, '\n', size_t(size)));
+    for (const char *p = data; p < end;) {
+        if (nextCr && nextCr < p)
+            nextCr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+        if (nextLf && nextLf < p)
+            nextLf = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *at = !nextCr ? nextLf : !nextLf ? nextCr : std::min(nextCr, nextLf);
+        if (!at) {
+            take(p, end - p);
+            return;
         }
+        take(p, at - p);
+        take(breakText, breakLength);
+        p = at + ((*at == '\r' && at + 1 < end && at[1] == '\n') ? 2 : 1);
     }
+}
+
+QByteArray withLineBreaks(const char *data, qsizetype size, EditDocument::LineBreak kind)
+{
+    // Room for every byte a break: pages never written are never touched.
+    QByteArray out(size * (kind == EditDocument::kCrLf ? 2 : 1), Qt::Uninitialized);
+    char *to = out.data();
+    forEachRunWithLineBreaks(data, size, kind, [&to](const char *run, qsizetype length) {
+        std::memcpy(to, run, size_t(length));
+        to += length;
+    });
+    out.truncate(to - out.constData());
     return out;
 }
 
-bool writeAtomically(const QString &path, const QByteArray &mark, const QByteArray &body, QString *error)
+// Writes through QSaveFile: `fill` writes the body after the mark; when
+// anything fails the file on disk stays as it was.
+template <typename Fill>
+bool writeAtomicallyWith(const QString &path, const QByteArray &mark, Fill fill, QString *error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -130,7 +157,7 @@ bool writeAtomically(const QString &path, const QByteArray &mark, const QByteArr
             *error = file.errorString();
         return false;
     }
-    if ((!mark.isEmpty() && file.write(mark) != mark.size()) || file.write(body) != body.size()) {
+    if ((!mark.isEmpty() && file.write(mark) != mark.size()) || !fill(file)) {
         if (error)
             *error = file.errorString();
         file.cancelWriting();
@@ -142,6 +169,50 @@ bool writeAtomically(const QString &path, const QByteArray &mark, const QByteArr
         return false;
     }
     return true;
+}
+
+bool writeAtomically(const QString &path, const QByteArray &mark, const QByteArray &body, QString *error)
+{
+    return writeAtomicallyWith(
+        path, mark,
+        [&body](QSaveFile &file) {
+            // In slices: a 50 MB body measured clearly faster than in one
+            // write, in time and in CPU.
+            constexpr qsizetype kSlice = 1 << 20;
+            for (qsizetype at = 0; at < body.size(); at += kSlice) {
+                const qsizetype count = std::min(kSlice, body.size() - at);
+                if (file.write(body.constData() + at, count) != count)
+                    return false;
+            }
+            return true;
+        },
+        error);
+}
+
+// Writes UTF-8 text with its line breaks made `kind` through one small
+// buffer, so a large save never builds a second copy of the text.
+bool writeWithLineBreaks(QSaveFile &file, const char *data, qsizetype size, EditDocument::LineBreak kind)
+{
+    constexpr qsizetype kBufferSize = 1 << 20;
+    std::vector<char> buffer(static_cast<size_t>(kBufferSize));
+    qsizetype used = 0;
+    bool ok = true;
+    const auto flush = [&] {
+        ok = ok && file.write(buffer.data(), used) == used;
+        used = 0;
+    };
+    forEachRunWithLineBreaks(data, size, kind, [&](const char *run, qsizetype length) {
+        if (used + length > kBufferSize)
+            flush();
+        if (length >= kBufferSize) {
+            ok = ok && file.write(run, length) == length;
+            return;
+        }
+        std::memcpy(buffer.data() + used, run, size_t(length));
+        used += length;
+    });
+    flush();
+    return ok;
 }
 
 // The first character the code page cannot hold (its line from 1), so a
@@ -270,34 +341,151 @@ int loadDocumentFile(LoadRequest &request)
     return result;
 }
 
-QByteArray encodeDocumentText(EditDocument *doc, int32_t codePage, bool signature)
+namespace {
+
+// The document's text as UTF-8 with its own line breaks: the editor's bytes
+// themselves when they have those breaks already.
+QByteArray utf8WithDocumentBreaks(EditDocument *doc)
 {
     const QByteArray utf8 = doc->utf8View();
+    if (lineBreaksAre(utf8.constData(), utf8.size(), doc->lineBreak()))
+        return utf8;
+    return withLineBreaks(utf8.constData(), utf8.size(), doc->lineBreak());
+}
+
+// UTF-16 text in a code page other than the Unicode ones. False when the
+// conversion failed.
+bool encodeText(const QString &text, int32_t codePage, QByteArray &bytes)
+{
+    bytes = QByteArray(qsizetype(qx::support::maxEncodedBytes(codePage, size_t(text.size()))), Qt::Uninitialized);
+    const int64_t n = qx::support::encodeCodePage(codePage, reinterpret_cast<const char16_t *>(text.utf16()),
+                                                  size_t(text.size()), bytes.data());
+    if (n < 0)
+        return false;
+    bytes.truncate(qsizetype(n));
+    return true;
+}
+
+// Whether the bytes read back in the code page give the text again (true
+// when they cannot be read back: nothing is known to be lost).
+bool readsBackAs(const QByteArray &bytes, int32_t codePage, const QString &text)
+{
+    QString back(qsizetype(qx::support::maxDecodedUnits(size_t(bytes.size()))), Qt::Uninitialized);
+    const int64_t units = qx::support::decodeCodePage(codePage, bytes.constData(), size_t(bytes.size()),
+                                                      reinterpret_cast<char16_t *>(back.data()));
+    if (units < 0)
+        return true;
+    back.truncate(qsizetype(units));
+    return back == text;
+}
+
+// The text in the code page with its mark apart, so a save writes both
+// without copying one onto the other. False when the conversion failed.
+bool encodeDocument(EditDocument *doc, int32_t codePage, bool signature, QByteArray &mark, QByteArray &body)
+{
     if (codePage < 0) {
         codePage = doc->codePage() == 0 ? 1252 : doc->codePage();
         signature = doc->useSignature();
     }
-    const QByteArray body = lineBreaksAre(utf8.constData(), utf8.size(), doc->lineBreak())
-                                ? utf8
-                                : withLineBreaks(utf8.constData(), utf8.size(), doc->lineBreak());
-    QByteArray out = signature ? markBytes(codePage) : QByteArray();
-    if (codePage == 65001)
-        return out + body;
-    const QString text = QString::fromUtf8(body);
-    if (codePage == 1200 || codePage == 1201) {
-        QByteArray units(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-        if (codePage == 1201)
-            swapByteOrder(reinterpret_cast<char16_t *>(units.data()), size_t(text.size()));
-        return out + units;
+    mark = signature ? markBytes(codePage) : QByteArray();
+    const QByteArray utf8 = utf8WithDocumentBreaks(doc);
+    if (codePage == 65001) {
+        body = utf8;
+        return true;
     }
-    QByteArray bytes(qsizetype(qx::support::maxEncodedBytes(codePage, size_t(text.size()))), Qt::Uninitialized);
-    const int64_t n = qx::support::encodeCodePage(codePage, reinterpret_cast<const char16_t *>(text.utf16()),
-                                                  size_t(text.size()), bytes.data());
-    if (n < 0)
-        return {};
-    bytes.truncate(qsizetype(n));
-    return out + bytes;
+    QString text = QString::fromUtf8(utf8);
+    if (codePage == 1200 || codePage == 1201) {
+        if (codePage == 1201)
+            swapByteOrder(reinterpret_cast<char16_t *>(text.data()), size_t(text.size()));
+        body = QByteArray(reinterpret_cast<const char *>(text.constData()), text.size() * 2);
+        return true;
+    }
+    return encodeText(text, codePage, body);
 }
+
+} // namespace
+
+QByteArray encodeDocumentText(EditDocument *doc, int32_t codePage, bool signature)
+{
+    QByteArray mark, body;
+    if (!encodeDocument(doc, codePage, signature, mark, body))
+        return {};
+    return mark + body;
+}
+
+namespace {
+
+QString conversionFailedText(int32_t codePage)
+{
+    return QStringLiteral("The text could not be converted to the code page %1.").arg(codePage);
+}
+
+// UTF-8 is written straight from the editor's buffer, its line breaks
+// changed on the way when they are not the document's.
+bool saveUtf8(EditDocument *doc, const QString &fileName, bool signature, QString *error)
+{
+    const QByteArray mark = signature ? markBytes(65001) : QByteArray();
+    const QByteArray utf8 = doc->utf8View();
+    const EditDocument::LineBreak kind = doc->lineBreak();
+    if (lineBreaksAre(utf8.constData(), utf8.size(), kind))
+        return writeAtomically(fileName, mark, utf8, error);
+    return writeAtomicallyWith(
+        fileName, mark, [&](QSaveFile &file) { return writeWithLineBreaks(file, utf8.constData(), utf8.size(), kind); },
+        error);
+}
+
+// A code page other than the Unicode ones: one conversion serves both the
+// check that every character survives it and the bytes written.
+bool saveInCodePage(EditDocument *doc, const QString &fileName, int32_t codePage, bool signature, QString *error)
+{
+    const QByteArray mark = signature ? markBytes(codePage) : QByteArray();
+    const QByteArray utf8 = utf8WithDocumentBreaks(doc);
+    // Text whose every character the code page holds as one byte is written
+    // as it is converted, without a UTF-16 copy and a check by reading it
+    // back. Any other text leaves that file unwritten and goes the long way.
+    if (const SingleByteTable *table = SingleByteTable::forCodePage(codePage)) {
+        SingleByteTable::Outcome outcome = SingleByteTable::Outcome::Done;
+        QString writeError;
+        const bool written = writeAtomicallyWith(
+            fileName, mark,
+            [&](QSaveFile &file) {
+                outcome = table->encodeUtf8(
+                    utf8, [&file](const char *bytes, qsizetype count) { return file.write(bytes, count) == count; });
+                return outcome == SingleByteTable::Outcome::Done;
+            },
+            &writeError);
+        if (outcome != SingleByteTable::Outcome::NotInTable) {
+            if (!written && error)
+                *error = writeError;
+            return written;
+        }
+    }
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray body;
+    if (!encodeText(text, codePage, body)) {
+        if (error)
+            *error = conversionFailedText(codePage);
+        return false;
+    }
+    int line = 0;
+    char32_t character = 0;
+    // The place is looked for in the text as it stands, only when needed.
+    if (!readsBackAs(body, codePage, text) &&
+        findUnencodable(QString::fromUtf8(doc->utf8View()), codePage, line, character)) {
+        if (error) {
+            const char16_t *name = getCharsetNameFromCodePage(codePage);
+            *error = QStringLiteral("The encoding %1 cannot hold the character U+%2 on line %3; nothing was "
+                                    "written. Save with an encoding such as UTF-8 instead.")
+                         .arg(name ? QString::fromUtf16(name) : QString::number(codePage),
+                              QString::number(uint(character), 16).toUpper().rightJustified(4, u'0'),
+                              QString::number(line));
+        }
+        return false;
+    }
+    return writeAtomically(fileName, mark, body, error);
+}
+
+} // namespace
 
 bool JyxSaveToFile(EditDocument *doc, const QString &fileName, int32_t codePage, bool usePreamble, int32_t *markKind,
                    QString *error)
@@ -309,34 +497,22 @@ bool JyxSaveToFile(EditDocument *doc, const QString &fileName, int32_t codePage,
         if (usePreamble && codePage >= 0)
             FileStoreW::codePageToFileEncoding(codePage, markKind);
     }
-    // The common case, UTF-8 with the document's own line breaks, is written
-    // straight from the editor's buffer.
     const int32_t effective = codePage < 0 ? (doc->codePage() == 0 ? 1252 : doc->codePage()) : codePage;
-    const bool mark = codePage < 0 ? doc->useSignature() : usePreamble;
-    if (effective == 65001) {
-        const QByteArray utf8 = doc->utf8View();
-        if (lineBreaksAre(utf8.constData(), utf8.size(), doc->lineBreak()))
-            return writeAtomically(fileName, mark ? markBytes(65001) : QByteArray(), utf8, error);
-    }
+    const bool signature = codePage < 0 ? doc->useSignature() : usePreamble;
+    if (effective == 65001)
+        return saveUtf8(doc, fileName, signature, error);
     if (!qx::support::isSupportedCodePage(effective) && effective != 1200 && effective != 1201) {
         if (error)
             *error = QStringLiteral("The code page %1 cannot be written.").arg(effective);
         return false;
     }
-    if (!isUnicodeCodePage(effective)) {
-        int line = 0;
-        char32_t character = 0;
-        if (findUnencodable(QString::fromUtf8(doc->utf8View()), effective, line, character)) {
-            if (error) {
-                const char16_t *name = getCharsetNameFromCodePage(effective);
-                *error = QStringLiteral("The encoding %1 cannot hold the character U+%2 on line %3; nothing was "
-                                        "written. Save with an encoding such as UTF-8 instead.")
-                             .arg(name ? QString::fromUtf16(name) : QString::number(effective),
-                                  QString::number(uint(character), 16).toUpper().rightJustified(4, u'0'),
-                                  QString::number(line));
-            }
-            return false;
-        }
+    if (!isUnicodeCodePage(effective))
+        return saveInCodePage(doc, fileName, effective, signature, error);
+    QByteArray mark, body;
+    if (!encodeDocument(doc, effective, signature, mark, body)) {
+        if (error)
+            *error = conversionFailedText(effective);
+        return false;
     }
-    return writeAtomically(fileName, {}, encodeDocumentText(doc, codePage, usePreamble), error);
+    return writeAtomically(fileName, mark, body, error);
 }

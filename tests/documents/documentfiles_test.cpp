@@ -75,6 +75,62 @@ TEST_F(DocumentsTest, LoadsEveryEncodingAndSavesItBackUnchanged)
     }
 }
 
+TEST_F(DocumentsTest, SavesInTheChosenLineBreaksAndEncoding)
+{
+    // Over a megabyte, so the text crosses the blocks a save converts in.
+    QString large;
+    QByteArray largeCrLf, large1252;
+    for (int i = 0; i < 150000; ++i) {
+        large += u"caf\u00e9 \u20ac\n"_qs;
+        largeCrLf += "caf\xC3\xA9 \xE2\x82\xAC\r\n";
+        large1252 += "caf\xE9 \x80\n";
+    }
+    struct Row {
+        const char *name;
+        QString text;
+        int32_t saveFileFormat;
+        int32_t codePage;
+        bool signature;
+        QByteArray written;      // empty: the save is refused
+        const char16_t *refusal; // part of the reason
+    };
+    const QString mixed = u"a\r\nb\nc\rd\n"_qs;
+    const Row rows[] = {
+        {"mixed breaks to CRLF", mixed, 1, 65001, false, "a\r\nb\r\nc\r\nd\r\n", nullptr},
+        {"mixed breaks to LF", mixed, 2, 65001, false, "a\nb\nc\nd\n", nullptr},
+        {"mixed breaks to CR", mixed, 3, 65001, false, "a\rb\rc\rd\r", nullptr},
+        {"a lone CR at the end", u"x\r"_qs, 1, 65001, false, "x\r\n", nullptr},
+        {"utf-8 mark and new breaks", u"\u00e9\n"_qs, 1, 65001, true, "\xEF\xBB\xBF\xC3\xA9\r\n", nullptr},
+        {"large utf-8 to CRLF", large, 1, 65001, false, largeCrLf, nullptr},
+        {"windows-1252", u"caf\u00e9 \u20ac\r\n\u0153"_qs, 2, 1252, false, "caf\xE9 \x80\n\x9C", nullptr},
+        {"large windows-1252", large, 2, 1252, false, large1252, nullptr},
+        {"windows-1252 without the character", u"ok\n\u00e9\u65E5\n"_qs, 1, 1252, false, {}, u"U+65E5 on line 2"},
+        {"windows-1252 without the emoji", u"\U0001F600"_qs, 1, 1252, false, {}, u"U+1F600 on line 1"},
+        {"shift-jis, one byte each", u"A \uFF71\n"_qs, 2, 932, false, "A \xB1\n", nullptr},
+        {"shift-jis, two bytes", u"\uFF71\u65E5\u672C\n"_qs, 2, 932, false, "\xB1\x93\xFA\x96\x7B\n", nullptr},
+        {"utf-16 le", u"\u00e9\n"_qs, 1, 1200, true, QByteArray("\xFF\xFE\xE9\0\r\0\n\0", 8), nullptr},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray original = "original";
+        fileinfoclass *doc = loadedDocument(QString::fromLatin1(row.name).replace(u' ', u'_') + ".txt", original);
+        doc->document->setText(row.text);
+        doc->setEncoding(row.codePage, row.signature, 0);
+        prg->cfg->saveFileFormat = row.saveFileFormat;
+        const int saved = doc->save();
+        if (row.refusal) {
+            EXPECT_EQ(saved, -1);
+            EXPECT_TRUE(doc->loadErrors.toQString().contains(QString::fromUtf16(row.refusal)))
+                << doc->loadErrors.toQString().toStdString();
+            EXPECT_EQ(readFile(doc->path.toQString()), original);
+            EXPECT_TRUE(doc->isModified());
+        } else {
+            EXPECT_EQ(saved, 0) << doc->loadErrors.toQString().toStdString();
+            EXPECT_EQ(readFile(doc->path.toQString()), row.written);
+        }
+    }
+}
+
 TEST_F(DocumentsTest, AMissingFileLeavesTheEditorTextAlone)
 {
     fileinfoclass *doc = newDocument();
