@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class ScriptRegex;
 class StringArrayStoreW;
@@ -154,6 +155,9 @@ private:
     // Stack a run may use before it counts as nested too deep; well inside
     // the 8 MB of the threads that run scripts, sanitizers included.
     static constexpr uintptr_t kStackBudget = 2u * 1024 * 1024;
+    // The tag of processVariable's failures (assignments to elements made
+    // by a plan carry it too).
+    static constexpr std::u16string_view kTagProcessVariable = u"2012051706 in InterpreterW::processVariable(): ";
     // The stack a plan leaves for the token walk's deeper frames when it
     // declines to run near the limit.
     static constexpr uintptr_t kPlanStackReserve = 512u * 1024;

@@ -794,12 +794,14 @@ bool InterpreterW::runPlan(Plan &planRef, VariableStore *destination, JyxProgram
             return false;
         if (!evaluatePlanNode(*plan, plan->value, value))
             return false;
-        VariableStore *v = lookupCached(plan->target, true);
-        if (!v->isArray())
-            v->setType(VariableStore::kArray);
-        VariableStore::ArrayData *array = v->getArray();
-        VariableStore *element =
-            array->elementAt(plan->statement == Plan::Append ? array->count : uint32_t(position));
+        // Made as walkPath makes them, failures tagged as there.
+        VariableStore *element = jyxWrapExceptions(kTagProcessVariable, [&] {
+            VariableStore *v = lookupCached(plan->target, true);
+            if (!v->isArray())
+                v->setType(VariableStore::kArray);
+            VariableStore::ArrayData *array = v->getArray();
+            return array->elementAt(plan->statement == Plan::Append ? array->count : uint32_t(position));
+        });
         element->setInteger(value);
         cursor->cursor = plan->statementEnd;
         return true;

@@ -14,7 +14,6 @@ namespace {
 constexpr std::u16string_view kTagLookupName = u"2012052400: ";
 constexpr std::u16string_view kTagResolve = u"2012053002: ";
 constexpr std::u16string_view kTagProcessIndex = u"2012052505 in InterpreterW::processVariable_ProcessIndex(): ";
-constexpr std::u16string_view kTagProcessVariable = u"2012051706 in InterpreterW::processVariable(): ";
 constexpr char16_t kSuffixVariable[] = u" for variable";
 constexpr char16_t kSuffixIndex[] = u" for array index";
 
