@@ -227,7 +227,7 @@ private:
     }
 
     // Names as small ids: a page may leave a million elements open.
-    std::vector<uint32_t> stack_;
+    std::vector<uint32_t, LargeAllocator<uint32_t>> stack_;
     std::vector<size_t> counts_; ///< open elements per id
     std::unordered_map<std::u16string, uint32_t> ids_;
 };

@@ -9,6 +9,8 @@
 
 #include "engine/engineprivate.h"
 
+#include "engine/check/largeallocator.h"
+
 #include "support/asciitext.h"
 
 #include <cstdint>
@@ -38,6 +40,8 @@ static_assert(sizeof(ScannedTag) == 32);
 
 class MarkupScan {
 public:
+    using Tags = std::vector<ScannedTag, LargeAllocator<ScannedTag>>;
+
     /// Scans text; the views returned below point into it.
     explicit MarkupScan(std::u16string_view text);
 
@@ -49,7 +53,7 @@ public:
     };
     MarkupScan(std::u16string_view text, LimitsOnly limits);
 
-    const std::vector<ScannedTag> &tags() const { return tags_; }
+    const Tags &tags() const { return tags_; }
     std::u16string_view name(const ScannedTag &tag) const;
     std::u16string_view attributeName(const ScannedAttribute &attribute) const;
     std::u16string_view attributeValue(const ScannedAttribute &attribute) const;
@@ -85,8 +89,8 @@ private:
     size_t skipRawText(size_t index);
 
     std::u16string_view text_;
-    std::vector<ScannedTag> tags_;
-    std::vector<ScannedAttribute> attributes_;
+    Tags tags_;
+    std::vector<ScannedAttribute, LargeAllocator<ScannedAttribute>> attributes_;
     int maxDepth_ = 0;
     size_t maxAttributes_ = 0;
     size_t startTags_ = 0;
