@@ -129,6 +129,9 @@ void saveRecentLists()
 // Steps 12 to 33: from here the exit always completes.
 void completeExit(ExitSequenceHost &host)
 {
+    // Every part of the exit stores its settings; they are saved together
+    // at the end.
+    qx::platform::RegistrySaveBatch saves;
     volatileclass &vol = *prg->vol;
     WindowControl busy(WindowControl::kScreenCursor, nullptr);
     busy.setBusyCursor();

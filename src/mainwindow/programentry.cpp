@@ -6,6 +6,7 @@
 #include "mainwindow/quilloxapplication.h"
 #include "mainwindow/tpyxqeform.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 
 #include <QIcon>
 
@@ -30,10 +31,13 @@ FinishStartupSteps finishSteps(TPYXQEForm &form)
     return steps;
 }
 
-// Steps 4 to 8 of the run; result is the start-up result. Returns whether
-// the message loop ran.
-bool startAndRun(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form)
+// Steps 4 to 7 of the run; result is the start-up result. Returns whether
+// the message loop is to run.
+bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form)
 {
+    // The start-up opens and closes settings keys many times; they are saved
+    // once, when it is over.
+    qx::platform::RegistrySaveBatch saves;
     initialiseApplication(app);
     readEarlyInterfaceFlags();
     bool stop = true;
@@ -46,6 +50,14 @@ bool startAndRun(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm>
         return false;
     finishStartup(finishSteps(*form));
     setSplashStatus(qx::core::startup::kRunningStatus);
+    return true;
+}
+
+// Steps 4 to 8; returns whether the message loop ran.
+bool startAndRun(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form)
+{
+    if (!startUp(app, result, form))
+        return false;
     app.exec();
     return true;
 }

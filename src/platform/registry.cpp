@@ -71,7 +71,7 @@ bool Registry::closeKey()
     m_open = false;
     m_readOnly = false;
     m_path.clear();
-    return store().flush();
+    return store().flushUnlessBatched();
 }
 
 QString Registry::currentPath() const
@@ -186,12 +186,22 @@ bool Registry::deleteKey(const QString &path)
         store().refresh();
     if (!store().deleteKey(m_root, target))
         return false;
-    return m_open || store().flush();
+    return m_open || store().flushUnlessBatched();
 }
 
 bool Registry::flush()
 {
     return store().flush();
+}
+
+RegistrySaveBatch::RegistrySaveBatch()
+{
+    store().beginBatch();
+}
+
+RegistrySaveBatch::~RegistrySaveBatch()
+{
+    store().endBatch();
 }
 
 QString Registry::takeStoreReport()

@@ -12,10 +12,10 @@
  * and keep the case they were created with.
  *
  * All cursors of a process share one store. Writes are visible to the whole
- * process at once and are saved when the cursor's key is closed (and at
- * exit): the file is re-read under a lock file, this process's changes are
- * replayed over it and it is replaced atomically, so two running instances
- * never lose each other's values. A cursor is used by one thread at a time;
+ * process at once and are saved when the cursor's key is closed (or when a
+ * save batch ends, and at exit): the file is re-read under a lock file, this
+ * process's changes are replayed over it and it is replaced atomically, so
+ * two running instances never lose each other's values. A cursor is used by one thread at a time;
  * the store itself is thread-safe.
  */
 #pragma once
@@ -62,8 +62,9 @@ public:
     bool openKey(const QString &path, bool canCreate);
     // Opens an existing key for reading only.
     bool openKeyReadOnly(const QString &path);
-    // Closes the open key (if any) and saves the process's pending writes;
-    // false only when saving failed (see storeReport()).
+    // Closes the open key (if any) and saves the process's pending writes
+    // (unless a RegistrySaveBatch is open); false only when saving failed
+    // (see takeStoreReport()).
     bool closeKey();
     bool hasCurrentKey() const { return m_open; }
     bool isReadOnly() const { return m_readOnly; }
@@ -120,6 +121,19 @@ private:
     QStringList m_path;
     bool m_open = false;
     bool m_readOnly = false;
+};
+
+// While one exists, closing a key saves nothing: the writes of the whole
+// process stay pending (visible to the process at once) and the end of the
+// outermost batch saves them in one go. For runs of many small writes, such
+// as the start-up and the exit, where saving the file at every close would
+// cost more than the work itself. Registry::flush() still saves at once.
+class RegistrySaveBatch {
+public:
+    RegistrySaveBatch();
+    ~RegistrySaveBatch();
+    RegistrySaveBatch(const RegistrySaveBatch &) = delete;
+    RegistrySaveBatch &operator=(const RegistrySaveBatch &) = delete;
 };
 
 } // namespace qx::platform

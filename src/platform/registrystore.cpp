@@ -273,6 +273,26 @@ bool RegistryStore::flush()
     return flushLocked();
 }
 
+bool RegistryStore::flushUnlessBatched()
+{
+    std::lock_guard lock(m_mutex);
+    return m_batchDepth > 0 || flushLocked();
+}
+
+void RegistryStore::beginBatch()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_batchDepth;
+}
+
+bool RegistryStore::endBatch()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_batchDepth > 0 && --m_batchDepth > 0)
+        return true;
+    return flushLocked();
+}
+
 bool RegistryStore::hasPendingChanges()
 {
     std::lock_guard lock(m_mutex);

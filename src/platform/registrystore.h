@@ -35,6 +35,11 @@ public:
     // Saves this process's changes; true when there were none or they were
     // written. On failure they stay pending and a report is added.
     bool flush();
+    // As flush(), but while a batch is open only notes that a save is due.
+    bool flushUnlessBatched();
+    // Batches nest; the end of the outermost one saves.
+    void beginBatch();
+    bool endBatch();
     bool hasPendingChanges();
 
     static bool isWritableRoot(RegistryRoot root);
@@ -91,6 +96,7 @@ private:
     FileIdentity m_identity;   // of the file as last read or written
     RegistryNode m_user;       // file contents with m_pending applied
     std::vector<RegistryChange> m_pending;
+    int m_batchDepth = 0;
     RegistryNode m_users;      // the Users root: ".DEFAULT" holds the defaults file
     bool m_defaultsLoaded = false;
     QString m_defaultsPath;    // override of the shipped defaults file

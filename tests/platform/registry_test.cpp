@@ -409,6 +409,44 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
             EXPECT_EQ(reg.readDword(prefix + QString::number(i)), uint32_t(i)) << prefix << i;
 }
 
+TEST_F(RegistryTest, ASaveBatchSavesOnceAtItsEnd)
+{
+    const QString path = Registry::storeFilePath();
+    {
+        RegistrySaveBatch outer;
+        Registry reg;
+        ASSERT_TRUE(reg.openKey(kKey, true));
+        reg.writeString("Kept", "1");
+        reg.writeString("Dropped", "2");
+        EXPECT_TRUE(reg.closeKey());
+        {
+            RegistrySaveBatch inner;
+            ASSERT_TRUE(reg.openKey(kKey, false));
+            EXPECT_TRUE(reg.deleteValue("Dropped"));
+            EXPECT_TRUE(reg.closeKey());
+        }
+        // Pending, yet visible to this process and to no other.
+        EXPECT_FALSE(QFileInfo::exists(path));
+        ASSERT_TRUE(reg.openKeyReadOnly(kKey));
+        EXPECT_EQ(reg.readString("Kept"), "1");
+        EXPECT_FALSE(reg.valueExists("Dropped"));
+        reg.closeKey();
+        EXPECT_EQ(runChild({"read", kKey, "Kept"}).first, 1);
+    }
+    EXPECT_EQ(runChild({"read", kKey, "Kept"}), std::make_pair(0, QStringLiteral("1")));
+    EXPECT_EQ(runChild({"read", kKey, "Dropped"}).first, 1);
+
+    // An explicit flush saves at once, batch or not.
+    RegistrySaveBatch batch;
+    Registry reg;
+    ASSERT_TRUE(reg.openKey(kKey, true));
+    reg.writeString("Flushed", "3");
+    reg.closeKey();
+    EXPECT_EQ(runChild({"read", kKey, "Flushed"}).first, 1);
+    ASSERT_TRUE(Registry::flush());
+    EXPECT_EQ(runChild({"read", kKey, "Flushed"}), std::make_pair(0, QStringLiteral("3")));
+}
+
 TEST_F(RegistryTest, KillingAProcessMidSaveLeavesAWholeFile)
 {
     // The child is killed by the kernel inside its last save's write, after
