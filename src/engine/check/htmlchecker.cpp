@@ -44,6 +44,7 @@ constexpr size_t kLargeStackBytes = size_t(512) << 20;
 constexpr size_t kTidyBytesPerByte = 8;
 constexpr size_t kTidyBaseBytes = size_t(64) << 20;
 constexpr unsigned kTidyShowErrors = 1000000; // report every error; the sink caps the count
+constexpr size_t kScanFirstBelow = size_t(512) << 10; // units: a small page's tags are scanned once, before libtidy
 constexpr size_t kPollBytes = 1 << 16;        // input read between two looks at the check budget
 constexpr size_t kPollTags = 64;              // tags checked between two looks at the check budget
 
@@ -204,7 +205,7 @@ private:
     bool notAFault(TidyMessage message, const char *key) const;
     void addTidyMessages();
     void tidyPhase();
-    bool markupWithinLimits();
+    bool markupWithinLimits(const MarkupScan &shape);
     const MarkupScan &scan() const { return *scan_; }
     bool runTidy(TidyDoc doc);
     bool tidyCalls(TidyDoc doc, TidyInputSource *input);
@@ -221,7 +222,7 @@ private:
     bool linksOnly_;
     bool legacy_;
     TextMap map_;
-    std::optional<MarkupScan> scan_; // made once libtidy has freed its tree
+    std::optional<MarkupScan> scan_; // of a large page made once libtidy has freed its tree
     MessageSink sink_;
     // Filled by tidyPhase(), which runs on another thread while the caller's waits.
     bool tidyFailed_ = false;
@@ -556,9 +557,8 @@ void HtmlCheck::tidyPhase()
         walkTree(static_cast<TidyDoc>(doc.get()));
 }
 
-bool HtmlCheck::markupWithinLimits()
+bool HtmlCheck::markupWithinLimits(const MarkupScan &shape)
 {
-    const MarkupScan shape(map_.text(), MarkupScan::LimitsOnly{kMaxAttributes});
     if (shape.maxDepth() > kMaxNesting) {
         sink_.add(OwnMessage::NestingTooDeep, 0, 0, {toDecimal(kMaxNesting)});
         return false;
@@ -578,11 +578,20 @@ bool HtmlCheck::markupWithinLimits()
 
 void HtmlCheck::run()
 {
-    if (markupWithinLimits() && !runWithLargeStack(kLargeStackBytes, [this] { tidyPhase(); }))
+    // A large page is only measured first: its tags would take memory beside libtidy's tree.
+    bool withinLimits = false;
+    if (map_.text().size() < kScanFirstBelow) {
+        scan_.emplace(map_.text(), MarkupScan::Measure{kMaxAttributes, true});
+        withinLimits = markupWithinLimits(*scan_);
+    } else {
+        withinLimits = markupWithinLimits(MarkupScan(map_.text(), MarkupScan::Measure{kMaxAttributes}));
+    }
+    if (withinLimits && !runWithLargeStack(kLargeStackBytes, [this] { tidyPhase(); }))
         tidyFailed_ = true;
     if (reportGuard_.outOfMemory)
         throw std::bad_alloc();
-    scan_.emplace(map_.text());
+    if (!scan_)
+        scan_.emplace(map_.text());
     addTidyMessages();
     if (budget_.why() != CheckBudget::Why::None)
         return; // what was found so far is the result

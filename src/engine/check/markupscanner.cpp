@@ -235,27 +235,29 @@ private:
 MarkupScan::MarkupScan(std::u16string_view text)
     : text_(text)
 {
-    // Sized up front: growing vectors of millions of tags copies them again
-    // and again and doubles the peak memory.
-    size_t lessThan = 0, equals = 0;
-    for (const char16_t c : text) {
-        lessThan += c == u'<';
-        equals += c == u'=';
-    }
-    tags_.reserve(lessThan);
-    attributes_.reserve(equals);
-    scan(true);
+    scan(true, false);
 }
 
-MarkupScan::MarkupScan(std::u16string_view text, LimitsOnly limits)
+MarkupScan::MarkupScan(std::u16string_view text, Measure measure)
     : text_(text)
-    , attributeLimit_(limits.attributeLimit)
+    , attributeLimit_(measure.attributeLimit)
 {
-    scan(false);
+    scan(measure.keepTags, true);
 }
 
-void MarkupScan::scan(bool keepTags)
+void MarkupScan::scan(bool keepTags, bool measure)
 {
+    if (keepTags) {
+        // Sized up front: growing vectors of millions of tags copies them
+        // again and again and doubles the peak memory.
+        size_t lessThan = 0, equals = 0;
+        for (const char16_t c : text_) {
+            lessThan += c == u'<';
+            equals += c == u'=';
+        }
+        tags_.reserve(lessThan);
+        attributes_.reserve(equals);
+    }
     keepTags_ = keepTags;
     const std::u16string_view text = text_;
     OpenElements open;
@@ -283,7 +285,7 @@ void MarkupScan::scan(bool keepTags)
         } else if (c == u'/') {
             if (lt + 2 < n && qx::support::isAsciiLetter(text[lt + 2])) {
                 i = scanEndTag(lt);
-                if (!keepTags && !inList(kFlatElements, name(tags_.back())))
+                if (measure && !inList(kFlatElements, name(tags_.back())))
                     open.close(name(tags_.back()));
             } else {
                 const size_t close = text.find(u'>', lt + 2);
@@ -297,7 +299,7 @@ void MarkupScan::scan(bool keepTags)
             maxAttributes_ = std::max<size_t>(maxAttributes_, tag.attributeCount);
             if (tag.attributeCount > attributeLimit_ && firstTagOver_ == npos)
                 firstTagOver_ = tag.begin;
-            const bool nests = !keepTags && !tag.selfClosing && !inList(kFlatElements, name(tag));
+            const bool nests = measure && !tag.selfClosing && !inList(kFlatElements, name(tag));
             if (nests) {
                 open.open(name(tag));
                 maxDepth_ = std::max(maxDepth_, static_cast<int>(std::min<size_t>(open.depth(), INT32_MAX)));

@@ -45,13 +45,14 @@ public:
     /// Scans text; the views returned below point into it.
     explicit MarkupScan(std::u16string_view text);
 
-    /// The shape of the markup only (maxDepth(), maxAttributes(),
-    /// startTags(), firstTagOver()); no tag is kept, so the scan takes
-    /// little memory while the parser runs.
-    struct LimitsOnly {
+    /// Also measures the shape of the markup (maxDepth(), maxAttributes(),
+    /// startTags(), firstTagOver()). Without keepTags no tag is kept, so the
+    /// scan takes little memory while the parser runs.
+    struct Measure {
         size_t attributeLimit; ///< firstTagOver() finds the first tag with more attributes
+        bool keepTags = false;
     };
-    MarkupScan(std::u16string_view text, LimitsOnly limits);
+    MarkupScan(std::u16string_view text, Measure measure);
 
     const Tags &tags() const { return tags_; }
     std::u16string_view name(const ScannedTag &tag) const;
@@ -66,10 +67,10 @@ public:
     /// The tag that starts at offset, or null.
     const ScannedTag *tagAt(size_t offset) const;
     /// Deepest nesting of elements that need an end tag, counted as a parser
-    /// nests them (stray end tags close nothing); LimitsOnly scans only.
+    /// nests them (stray end tags close nothing); measuring scans only.
     int maxDepth() const { return maxDepth_; }
     /// Offset of the first start tag with more attributes than the limit,
-    /// or npos; LimitsOnly scans only.
+    /// or npos; measuring scans only.
     size_t firstTagOver() const { return firstTagOver_; }
     /// Most attributes on one start tag.
     size_t maxAttributes() const { return maxAttributes_; }
@@ -81,7 +82,7 @@ public:
 private:
     class OpenElements;
 
-    void scan(bool keepTags);
+    void scan(bool keepTags, bool measure);
 
 
     size_t scanTag(size_t at);
