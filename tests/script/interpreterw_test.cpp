@@ -447,6 +447,11 @@ TEST(InterpreterWTest, PreparedPlansDoWhatTheTokenWalkDoes)
         " return $b; }",
         "function main() { for ($i = 0; $i < 3; $i++) ; return $i; }",
         "function main() { $n = 2; while ($n) { $n--; } ; $m = 1; }",
+        "function main() { $e = 'for ($i = 0; $i < 5; $i++) { $s = $s + $i * 2; } return $s;'; $s = 1; $r = eval($e);"
+        " return $r; }",
+        "function main() { $g = function() { $k = 0; while ($k < 4) { $k++; $list[] = $k; } return $k; };"
+        " for ($j = 0; $j < 3; $j++) { $v = $g(); } return $list; }",
+        "function main() { $g = function() { if ($q > 1) { return $q * 2; } $q++; }; $q = 0; $g(); $g(); return $g(); }",
     };
     for (const char *program : programs)
         EXPECT_EQ(runLeavingTrace(program, true, -1), runLeavingTrace(program, false, -1)) << program;
