@@ -126,6 +126,10 @@ void EditDocument::showInView(QsciScintilla *view)
 {
     if (!view)
         return;
+    // The program shows no annotations; while Scintilla shows them, a wrapping
+    // view lays out every line of a document it is given and of each restyle.
+    if (view->annotationDisplay() != QsciScintilla::AnnotationHidden)
+        view->setAnnotationDisplay(QsciScintilla::AnnotationHidden);
     view->setUtf8(true);
     view->setDocument(m_document);
     view->setProperty(kViewDocumentProperty, QVariant::fromValue(static_cast<QObject *>(this)));
