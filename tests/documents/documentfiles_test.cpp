@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTabBar>
 
+#include <QPointer>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -366,4 +367,44 @@ TEST_F(DocumentsTest, ShippedSchemesLoadAndColourAView)
     doc->document->showInView(&view);
     ASSERT_NE(view.lexer(), nullptr);
     EXPECT_STREQ(view.lexer()->language(), "CSS");
+}
+
+TEST_F(DocumentsTest, AViewKeepsOneLexerAndEachDocumentIsColoured)
+{
+    parserSchemes().clear();
+    prg->global.programFolder.setQString(QStringLiteral(QX_SOURCE_DIR "/share"));
+    addDefaultParserSchemes(&parserSchemes());
+    EditDocument master;
+    ASSERT_EQ(loadParserSchemesInto(&parserSchemes(), &master), 0);
+    prg->cfg->editorFlags |= 0x200000;
+    fileinfoclass *first = loadedDocument(QStringLiteral("first.css"), "p { color: red }");
+    fileinfoclass *second = loadedDocument(QStringLiteral("second.css"), "h1 { margin: 0 }");
+    fileinfoclass *page = loadedDocument(QStringLiteral("page.html"), "<p class=\"a\">text</p>");
+    QsciScintilla view;
+    const auto lexers = [&view] { return view.findChildren<QsciLexer *>(Qt::FindDirectChildrenOnly).size(); };
+    // Style 0 is the lexers' default: a coloured selector or tag has another.
+    const auto colouredAtStart = [&view] {
+        view.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        return view.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, 0UL) != 0;
+    };
+
+    first->document->showInView(&view);
+    const QPointer<QsciLexer> css = view.lexer();
+    ASSERT_FALSE(css.isNull());
+    EXPECT_TRUE(colouredAtStart());
+    second->document->showInView(&view);
+    EXPECT_EQ(view.lexer(), css.data()) << "same schemes: the view keeps its lexer";
+    EXPECT_EQ(view.SendScintilla(QsciScintillaBase::SCI_GETLEXER), long(QsciScintillaBase::SCLEX_CSS));
+    EXPECT_TRUE(colouredAtStart()) << "the second document is lexed too";
+    EXPECT_EQ(lexers(), 1);
+
+    page->document->showInView(&view);
+    ASSERT_NE(view.lexer(), nullptr);
+    EXPECT_STREQ(view.lexer()->language(), "HTML");
+    EXPECT_TRUE(css.isNull()) << "the lexer a view no longer uses goes";
+    EXPECT_TRUE(colouredAtStart());
+    first->document->showInView(&view);
+    EXPECT_STREQ(view.lexer()->language(), "CSS");
+    EXPECT_TRUE(colouredAtStart());
+    EXPECT_EQ(lexers(), 1);
 }

@@ -84,6 +84,27 @@ TEST_F(DocumentsTest, TypedTextWithCrLfMakesOneNewLine)
     EXPECT_EQ(doc.lineText(1), u"b");
 }
 
+TEST_F(DocumentsTest, LoadedTextReachesTheViewsAndLaterEditsStillReport)
+{
+    EditDocument doc;
+    QsciScintilla view;
+    doc.showInView(&view);
+    int changes = 0;
+    QObject::connect(&doc, &EditDocument::textChanged, [&changes] { ++changes; });
+    doc.setUtf8Text(QByteArray("one\ntwo\n"));
+    EXPECT_EQ(changes, 1) << "a load is one change";
+    EXPECT_EQ(view.text(), QStringLiteral("one\ntwo\n"));
+    EXPECT_FALSE(doc.canUndo());
+    doc.setUtf8Text(QByteArray());
+    EXPECT_EQ(changes, 2);
+    doc.setUtf8Text(QByteArray());
+    EXPECT_EQ(changes, 2) << "nothing changed";
+    doc.insertText(0, QStringLiteral("x"));
+    EXPECT_EQ(changes, 3) << "edits after a load are reported again";
+    editViewInsertText(&view, u"y", 0);
+    EXPECT_EQ(changes, 4);
+}
+
 TEST_F(DocumentsTest, AdapterGivesTheSameAnswersOnBothEditors)
 {
     EditDocument doc;

@@ -3,6 +3,7 @@
 #include "documents/editor/positions.h"
 #include "documents/schemes/schemelibrary.h"
 
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
@@ -11,6 +12,35 @@ namespace {
 using Base = QsciScintillaBase;
 constexpr int kMarkerSymbols[3] = {QsciScintilla::Circle, QsciScintilla::RightTriangle, QsciScintilla::SmallRectangle};
 constexpr unsigned kMarkerColours[3] = {0x0000D0, 0x00C0F0, 0x808080}; // 0xBBGGRR: red, amber, grey
+// The lexer property naming the schemes (and their generation) it was made for.
+constexpr const char *kLexerSchemeProperty = "qx_scheme";
+// Scintilla's keyword lists 0..KEYWORDSET_MAX.
+constexpr int kKeywordSets = 9;
+
+QString lexerKey(const QString &syntax, const QString &color)
+{
+    return syntax.toLower() + u'\n' + color.toLower() + u'\n' +
+           QString::number(SchemeLibrary::instance().generation());
+}
+
+// Scintilla keeps the lexing language, keyword lists and lexer properties
+// with the document, the styles with the view: a view that already has the
+// right lexer only hands these to the document it is given. Its text is then
+// styled as it is shown rather than all at once.
+void giveLexerToDocument(QsciScintilla *view, QsciLexer *lexer)
+{
+    if (lexer->lexer())
+        view->SendScintilla(Base::SCI_SETLEXERLANGUAGE, 0UL, lexer->lexer());
+    else
+        view->SendScintilla(Base::SCI_SETLEXER, lexer->lexerId());
+    view->SendScintilla(Base::SCI_SETPROPERTY, "fold", "1");
+    view->SendScintilla(Base::SCI_SETPROPERTY, "fold.html", "1");
+    for (int set = 0; set < kKeywordSets; ++set) {
+        const char *words = lexer->keywords(set + 1);
+        view->SendScintilla(Base::SCI_SETKEYWORDS, set, words ? words : "");
+    }
+    lexer->refreshProperties();
+}
 } // namespace
 
 // ---- EditMarkerSet ----
@@ -160,7 +190,20 @@ QList<QsciScintilla *> EditDocument::views() const
 
 void EditDocument::applySchemeToView(QsciScintilla *view) const
 {
-    view->setLexer(SchemeLibrary::instance().createLexer(m_syntaxScheme, m_colorScheme, view));
+    const QString key = lexerKey(m_syntaxScheme, m_colorScheme);
+    QsciLexer *current = view->lexer();
+    const bool ours = current && current->parent() == view && current->property(kLexerSchemeProperty).isValid();
+    if (ours && current->property(kLexerSchemeProperty).toString() == key) {
+        giveLexerToDocument(view, current);
+    } else {
+        QsciLexer *lexer = SchemeLibrary::instance().createLexer(m_syntaxScheme, m_colorScheme, view);
+        if (lexer)
+            lexer->setProperty(kLexerSchemeProperty, key);
+        view->setLexer(lexer);
+        // A view keeps one lexer of ours: the one it replaces goes.
+        if (ours)
+            delete current;
+    }
     if (!m_wordSeparators.isEmpty())
         view->SendScintilla(Base::SCI_SETWORDCHARS, 0UL,
                             SchemeLibrary::wordCharactersFromSeparators(m_wordSeparators).toLatin1().constData());
@@ -276,6 +319,11 @@ void EditDocument::setText(const QString &text)
 void EditDocument::setUtf8Text(const QByteArray &bytes)
 {
     const bool readOnly = isReadOnly();
+    const bool changes = !bytes.isEmpty() || sci(Base::SCI_GETLENGTH) > 0;
+    // The host reports the loading edits to nobody (QScintilla would copy
+    // the whole text for the accessibility layer); one textChanged follows.
+    const long mask = sci(Base::SCI_GETMODEVENTMASK);
+    sci(Base::SCI_SETMODEVENTMASK, 0);
     sci(Base::SCI_SETREADONLY, 0);
     sci(Base::SCI_SETUNDOCOLLECTION, 0);
     sci(Base::SCI_CLEARALL);
@@ -283,6 +331,9 @@ void EditDocument::setUtf8Text(const QByteArray &bytes)
     sci(Base::SCI_SETUNDOCOLLECTION, 1);
     sci(Base::SCI_EMPTYUNDOBUFFER);
     sci(Base::SCI_SETREADONLY, readOnly);
+    sci(Base::SCI_SETMODEVENTMASK, mask);
+    if (changes)
+        emit textChanged();
 }
 
 void EditDocument::appendLine(QStringView line)

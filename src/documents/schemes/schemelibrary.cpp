@@ -100,6 +100,7 @@ bool SchemeLibrary::loadFile(const QString &name, const QString &path, bool colo
         return false;
     }
     m_definitions.insert(name.toLower(), definition);
+    ++m_generation;
     return true;
 }
 
@@ -117,6 +118,7 @@ const SchemeDefinition *SchemeLibrary::find(const QString &name) const
 void SchemeLibrary::clear()
 {
     m_definitions.clear();
+    ++m_generation;
 }
 
 bool SchemeLibrary::hasLexer(const QString &lexer)

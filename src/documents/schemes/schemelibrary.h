@@ -48,6 +48,9 @@ public:
     const SchemeDefinition *find(const QString &name) const;
     // Forgets every definition (tests).
     void clear();
+    // Changes whenever a definition is loaded or forgotten: a lexer made
+    // under an older generation may no longer match its scheme.
+    unsigned generation() const { return m_generation; }
 
     // A new lexer for the syntax scheme `syntax` coloured by `color`, owned
     // by parent; null for an empty or unknown scheme or one without lexer.
@@ -62,4 +65,5 @@ public:
 
 private:
     QMap<QString, SchemeDefinition> m_definitions; // keys lower case
+    unsigned m_generation = 0;
 };
