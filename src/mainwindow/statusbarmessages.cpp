@@ -42,6 +42,41 @@ StatusBarMessages::StatusBarMessages(QLabel *item, QStatusBar *bar) : m_item(ite
     m_item->setTextFormat(Qt::PlainText);
 }
 
+StatusBarMessages::PaintHold::PaintHold(StatusBarMessages *messages) : m_messages(messages)
+{
+    if (m_messages)
+        ++m_messages->m_holds;
+}
+
+StatusBarMessages::PaintHold::~PaintHold()
+{
+    if (m_messages)
+        m_messages->releasePaint();
+}
+
+void StatusBarMessages::paintItem()
+{
+    if (m_holds == 0) {
+        m_item->repaint();
+        return;
+    }
+    m_item->update();
+    m_paintWaits = true;
+}
+
+void StatusBarMessages::releasePaint()
+{
+    if (--m_holds > 0 || !m_paintWaits)
+        return;
+    m_paintWaits = false;
+    const uint64_t now = tickCount64();
+    if (m_heldPainted && double(now - m_heldPaintTime) / 1000.0 < kHeldPaintSeconds)
+        return;
+    m_heldPainted = true;
+    m_heldPaintTime = now;
+    m_item->repaint();
+}
+
 int32_t StatusBarMessages::todayNumber() const
 {
     if (today)
@@ -110,7 +145,7 @@ int StatusBarMessages::setStatusBarText(const QString &text, uint32_t flags)
         return kDropped;
     if (flags & kClear) {
         m_item->clear();
-        m_item->repaint();
+        paintItem();
         return kShown;
     }
     if (text.isEmpty())
@@ -125,7 +160,7 @@ int StatusBarMessages::setStatusBarText(const QString &text, uint32_t flags)
     } else if (!m_item->styleSheet().isEmpty()) {
         m_item->setStyleSheet(QString());
     }
-    m_item->repaint();
+    paintItem();
     if ((flags & kBeep) && ((m_bar && m_bar->isVisible()) || (flags & kRemoveTags))) {
         if (beep)
             beep();

@@ -54,7 +54,27 @@ public:
     // Flags of the last text shown.
     uint32_t lastFlags() const { return m_lastFlags; }
 
+    // A text is painted at once, so that it shows during the work that
+    // follows. Qt paints the whole window for that, though: while a hold is
+    // taken, texts wait for the window's next paint, and the last release
+    // paints at once only when no release did so for kHeldPaintSeconds. A run
+    // of openings shows its progress without painting the window per file.
+    class PaintHold {
+    public:
+        explicit PaintHold(StatusBarMessages *messages);
+        ~PaintHold();
+        PaintHold(const PaintHold &) = delete;
+        PaintHold &operator=(const PaintHold &) = delete;
+
+    private:
+        StatusBarMessages *m_messages;
+    };
+    static constexpr double kHeldPaintSeconds = 0.25;
+
 private:
+    void paintItem();
+    void releasePaint();
+
     bool mayReplace(uint32_t flags);
     void showText(const QString &text, uint32_t flags);
     uint32_t rememberNotice(const QString &text, uint32_t flags);
@@ -66,6 +86,10 @@ private:
     bool m_free = false;
     uint64_t m_colouredTime = 0;
     uint32_t m_lastFlags = 0;
+    int m_holds = 0;
+    bool m_paintWaits = false;
+    uint64_t m_heldPaintTime = 0;
+    bool m_heldPainted = false;
 };
 
 // The text as the message item shows it: blank lines folded, line feeds as

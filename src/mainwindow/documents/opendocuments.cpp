@@ -15,6 +15,7 @@
 #include "mainwindow/documents/filechoosers.h"
 #include "mainwindow/documents/formdocuments.h"
 #include "mainwindow/mainwindowhelpers.h"
+#include "mainwindow/statusbarmessages.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewflags.h"
 #include "mainwindow/views/viewsettings.h"
@@ -180,6 +181,7 @@ int TPYXQEForm::AddNewFileTab(AddNewFileTabParmClass &parm)
     using namespace openflags;
     if (!running())
         return openresult::kShuttingDown;
+    const StatusBarMessages::PaintHold paintHold(m_status.get());
     uint32_t flags = parm.flags;
     tabChangeEnabled = !(flags & kLeaveFocus);
     uint32_t selectFlags = ((flags & kNoPreviewRefresh) ? selectflags::kNoPreviewRefresh : 0) |
