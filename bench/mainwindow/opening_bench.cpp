@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -39,6 +40,14 @@ long residentKiB()
         std::getline(status, key);
     }
     return 0;
+}
+
+// Freed memory goes back to the system first: neither side may fill pages
+// that the other (or an earlier iteration) freed and count them as nothing.
+long residentKiBAfterTrim()
+{
+    malloc_trim(0);
+    return residentKiB();
 }
 
 QStringList pythonPages()
@@ -71,7 +80,10 @@ void BM_Open200_MainWindow(benchmark::State &state)
     for (auto _ : state) {
         g_form->CloseALLFiles(0x2 | 0x8);
         QApplication::processEvents();
-        const long before = residentKiB();
+        // Closed documents go with deleteLater, which without a running event
+        // loop would wait forever.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const long before = residentKiBAfterTrim();
         const auto start = std::chrono::steady_clock::now();
         for (const QString &file : g_files)
             g_form->openFileWithFlags(file, -1, openflags::kNoValidation | openflags::kNotRecent);
@@ -93,7 +105,7 @@ void BM_Open200_QTabWidget(benchmark::State &state)
         tabs->resize(900, 700);
         tabs->show();
         QApplication::processEvents();
-        const long before = residentKiB();
+        const long before = residentKiBAfterTrim();
         const auto start = std::chrono::steady_clock::now();
         for (const QString &file : g_files) {
             QFile f(file);
