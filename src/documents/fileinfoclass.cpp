@@ -16,6 +16,10 @@
 #include <QThread>
 #include <QVariant>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace id = qx::engine::id;
 
 namespace {
@@ -451,6 +455,85 @@ int editorLineBreakForSaveFormat(int32_t saveFileFormat)
     }
 }
 
+namespace {
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether any of the eight bytes is zero.
+bool hasZeroByte(uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; }
+
+// Decodes the line that starts at `at` into `out` (terminated) as
+// QString::fromUtf8 would, without a string per line, and returns where
+// its text ends (its line break or the end). `plain` turns false at
+// anything but plain UTF-8 (a byte-order mark included): such a line is
+// left to QString's own decoding.
+qsizetype decodeLine(const char *data, qsizetype size, qsizetype at, std::vector<char16_t> &out, bool &plain)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *p = begin + at;
+    const unsigned char *end = begin + size;
+    size_t n = 0;
+    const auto room = [&](size_t more) {
+        if (out.size() < n + more + 1)
+            out.resize(std::max(out.size() * 2, n + more + 1));
+    };
+    plain = true;
+    while (p < end) {
+        if (plain && end - p >= 8) {
+            // Eight ASCII bytes without a break, the usual case, at once.
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (!(word & kHighBits) && !hasZeroByte(word ^ (kOnes * '\n')) && !hasZeroByte(word ^ (kOnes * '\r'))) {
+                room(8);
+                for (size_t k = 0; k < 8; ++k)
+                    out[n + k] = p[k];
+                n += 8;
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c == '\n' || c == '\r')
+            break;
+        if (!plain) {
+            ++p;
+            continue;
+        }
+        room(2);
+        if (c < 0x80) {
+            out[n++] = c;
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && isContinuation(p[1])) {
+            out[n++] = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && isContinuation(p[1]) && isContinuation(p[2])) {
+            const char16_t unit = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            plain = unit >= 0x800 && !(unit >= 0xD800 && unit <= 0xDFFF) && unit != 0xFEFF;
+            out[n++] = unit;
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4 && end - p >= 4 && isContinuation(p[1]) && isContinuation(p[2]) &&
+                   isContinuation(p[3])) {
+            const char32_t point = (char32_t(c & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
+                                   (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            plain = point >= 0x10000 && point <= 0x10FFFF;
+            out[n++] = QChar::highSurrogate(point);
+            out[n++] = QChar::lowSurrogate(point);
+            p += 4;
+        } else {
+            plain = false;
+            ++p;
+        }
+    }
+    room(0);
+    out[n] = 0;
+    return p - begin;
+}
+
+} // namespace
+
 void sendDocumentToJob(EditDocument *editorDocument, int32_t job, const fileinfoclass *doc)
 {
     if (!pyx.PYXSetInteger || !pyx.PYXSetStringW)
@@ -460,20 +543,23 @@ void sendDocumentToJob(EditDocument *editorDocument, int32_t job, const fileinfo
         pyx.PYXSetInteger(job, id::kJobLineBreak, engineLineBreakForSaveFormat(prg->cfg->saveFileFormat));
     if (!editorDocument)
         return;
-    // Walk the lines of the UTF-8 text without a copy per line.
+    // Walk the lines of the UTF-8 text, each decoded into one reused buffer
+    // in the pass that finds its end.
     const QByteArray text = editorDocument->utf8View();
     const int lines = editorDocument->lineCount();
     const char *data = text.constData();
     const qsizetype size = text.size();
     qsizetype at = 0;
-    std::u16string line;
+    std::vector<char16_t> line(256);
     for (int i = 0; i < lines && at <= size; ++i) {
-        qsizetype end = at;
-        while (end < size && data[end] != '\n' && data[end] != '\r')
-            ++end;
-        const QString decoded = QString::fromUtf8(data + at, end - at);
-        line.assign(reinterpret_cast<const char16_t *>(decoded.utf16()), size_t(decoded.size()));
-        pyx.PYXSetStringW(job, id::kJobLine, line.c_str());
+        bool plain = true;
+        qsizetype end = decodeLine(data, size, at, line, plain);
+        if (plain) {
+            pyx.PYXSetStringW(job, id::kJobLine, line.data());
+        } else {
+            const QString decoded = QString::fromUtf8(data + at, end - at);
+            pyx.PYXSetStringW(job, id::kJobLine, reinterpret_cast<const char16_t *>(decoded.utf16()));
+        }
         if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
             ++end;
         at = end + 1;

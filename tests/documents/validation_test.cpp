@@ -62,6 +62,59 @@ TEST_F(DocumentsTest, ValidateSendsTheDocumentInTheDocumentedOrder)
     EXPECT_EQ(m_port.statusTexts.first(), QStringLiteral("Validating [Untitled]..."));
 }
 
+namespace {
+
+std::vector<std::u16string> g_sentLines;
+
+int32_t recordLine(int32_t, int32_t what, const char16_t *text)
+{
+    if (what == id::kJobLine)
+        g_sentLines.emplace_back(text);
+    return 0;
+}
+
+int32_t ignoreInteger(int32_t, int32_t, int32_t) { return 0; }
+
+} // namespace
+
+TEST_F(DocumentsTest, EveryLineReachesTheEngineAsQStringDecodesIt)
+{
+    // Plain UTF-8 of every length, and what is not plain UTF-8: a stray
+    // byte, a cut sequence, an overlong form, an encoded surrogate, a mark,
+    // a NUL; after each kind of line break.
+    const QByteArray lines[] = {
+        "<p>plain",
+        "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80 end",
+        "",
+        "bad \xFF byte",
+        "cut \xE4\xB8",
+        "overlong \xC0\xAF and \xE0\x80\xAF",
+        "surrogate \xED\xA0\x80",
+        "\xEF\xBB\xBFmark",
+        "beyond \xF4\x90\x80\x80",
+        QByteArray("nul \0 inside", 13),
+    };
+    const char *breaks[] = {"\r\n", "\n", "\r"};
+    QByteArray text;
+    for (size_t i = 0; i < std::size(lines); ++i)
+        text += lines[i] + breaks[i % std::size(breaks)];
+    fileinfoclass *doc = newDocument();
+    doc->document->setUtf8Text(text);
+    const EngineEntryPoints saved = pyx;
+    pyx.PYXSetStringW = recordLine;
+    pyx.PYXSetInteger = ignoreInteger;
+    g_sentLines.clear();
+    sendDocumentToJob(doc->document, 1, nullptr);
+    pyx = saved;
+    ASSERT_EQ(g_sentLines.size(), std::size(lines));
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        // The engine reads up to the first NUL, as it always did.
+        const QString expected = QString::fromUtf8(lines[i]);
+        const std::u16string upToNul(reinterpret_cast<const char16_t *>(expected.utf16()));
+        EXPECT_EQ(g_sentLines[i], upToNul) << "line " << i;
+    }
+}
+
 TEST_F(DocumentsTest, ValidateResultCodes)
 {
     ScriptedEngine engine = loadScriptedEngine();
