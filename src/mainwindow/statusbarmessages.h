@@ -69,7 +69,7 @@ public:
     private:
         StatusBarMessages *m_messages;
     };
-    static constexpr double kHeldPaintSeconds = 0.25;
+    static constexpr double kHeldPaintSeconds = 1.0;
 
 private:
     void paintItem();

@@ -144,8 +144,8 @@ void TPYXQEForm::showDocumentInView(QsciScintilla *view, fileinfoclass *doc)
     }
     doc->document->showInView(view);
     const QPoint caret = doc->document->property(kCaretProperty).toPoint();
+    // Scintilla scrolls the caret into view as it places it.
     view->setCursorPosition(caret.y(), caret.x());
-    view->ensureCursorVisible();
 }
 
 void TPYXQEForm::bringEditorSheetToFront()
