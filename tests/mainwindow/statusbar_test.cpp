@@ -5,6 +5,7 @@
 #include "qx_test.h"
 #include "recording_responder.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -46,6 +47,20 @@ protected:
 
 using S = StatusBarMessages;
 
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 TEST_F(StatusBarTest, ColouredTextHoldsTheItemForTwoSeconds)
 {
     struct Step {
@@ -76,6 +91,44 @@ TEST_F(StatusBarTest, ColouredTextHoldsTheItemForTwoSeconds)
         }
         g_now += 10000;
     }
+}
+
+TEST_F(StatusBarTest, HeldTextsArePaintedAtTheLastReleaseAtMostOnceASecond)
+{
+    QApplication::processEvents();
+    PaintCounter paints(&item);
+    messages->setStatusBarText(u"plain"_qs, 0);
+    EXPECT_EQ(paints.count, 1) << "without a hold a text is painted at once";
+    {
+        const S::PaintHold outer(messages.get());
+        {
+            const S::PaintHold inner(messages.get());
+            messages->setStatusBarText(u"first"_qs, 0);
+            messages->setStatusBarText(u"second"_qs, S::kGreen);
+        }
+        EXPECT_EQ(paints.count, 1) << "nothing is painted while a hold is taken";
+        EXPECT_EQ(item.text(), u"second"_qs);
+    }
+    EXPECT_EQ(paints.count, 2) << "the last release paints";
+    g_now += 500;
+    {
+        const S::PaintHold hold(messages.get());
+        messages->setStatusBarText(u"third"_qs, S::kGreen);
+    }
+    EXPECT_EQ(paints.count, 2) << "within a second of the last, the window's next paint shows it";
+    g_now += 600;
+    {
+        const S::PaintHold hold(messages.get());
+        messages->setStatusBarText(u"fourth"_qs, S::kGreen);
+    }
+    EXPECT_EQ(paints.count, 3);
+    g_now += 2000;
+    {
+        const S::PaintHold hold(messages.get());
+    }
+    EXPECT_EQ(paints.count, 3) << "a hold without a text paints nothing";
+    QApplication::processEvents();
+    EXPECT_EQ(item.text(), u"fourth"_qs);
 }
 
 TEST_F(StatusBarTest, ColoursAndPlainText)
