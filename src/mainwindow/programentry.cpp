@@ -1,5 +1,6 @@
 #include "mainwindow/programentry.h"
 
+#include "core/engine/engineloader.h"
 #include "core/prgclass.h"
 #include "core/windows/splashwindow.h"
 #include "core/windows/tpyxeditormessagewindow.h"
@@ -32,20 +33,22 @@ FinishStartupSteps finishSteps(TPYXQEForm &form)
 }
 
 // Steps 4 to 7 of the run; result is the start-up result. Returns whether
-// the message loop is to run.
-bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form)
+// the message loop is to run. The window keeps the save batch until its
+// first idle pass.
+bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form,
+             std::unique_ptr<qx::platform::RegistrySaveBatch> &saves)
 {
-    // The start-up opens and closes settings keys many times; they are saved
-    // once, when it is over.
-    qx::platform::RegistrySaveBatch saves;
     initialiseApplication(app);
     readEarlyInterfaceFlags();
     bool stop = true;
     result = runStartupChecks(stop, startupServices());
     if (stop)
         return false;
+    // The engine library maps while the window is built.
+    EngineLibraryPrefetch engine(*prg->vol);
     form = std::make_unique<TPYXQEForm>();
     form->closed = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    form->holdSavesUntilIdle(std::move(saves));
     if (!form->construct() && !(prg->vol->runFlags & volatileclass::kEngineLoadFailed))
         return false;
     finishStartup(finishSteps(*form));
@@ -54,9 +57,10 @@ bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &fo
 }
 
 // Steps 4 to 8; returns whether the message loop ran.
-bool startAndRun(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form)
+bool startAndRun(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form,
+                 std::unique_ptr<qx::platform::RegistrySaveBatch> &saves)
 {
-    if (!startUp(app, result, form))
+    if (!startUp(app, result, form, saves))
         return false;
     app.exec();
     return true;
@@ -72,6 +76,9 @@ StartupServices &startupServices()
 
 int runQuillox(QApplication &app, const QStringList &arguments)
 {
+    // The start-up opens and closes settings keys many times; what it writes
+    // is saved once, when the main window is first idle.
+    auto saves = std::make_unique<qx::platform::RegistrySaveBatch>();
     auto program = std::make_unique<prgclass>(&prg);
     prg->vol->commandLine.setQString(joinCommandLine(arguments));
     readCommandLineSwitches();
@@ -79,10 +86,11 @@ int runQuillox(QApplication &app, const QStringList &arguments)
     std::unique_ptr<TPYXQEForm> form;
     bool ran = false;
     try {
-        ran = startAndRun(app, result, form);
+        ran = startAndRun(app, result, form, saves);
     } catch (...) {
         QuilloxApplication::reportException(std::current_exception());
     }
+    saves.reset();
     closeSplash();
     if (!ran && form)
         form->hide();

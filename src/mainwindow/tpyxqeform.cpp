@@ -23,6 +23,7 @@
 #include "mainwindow/updatecommands.h"
 #include "mainwindow/validation/validationcommands.h"
 #include "mainwindow/web/openfromwebcommand.h"
+#include "platform/registry.h"
 #include "support/jyxexception.h"
 
 #include <QAbstractEventDispatcher>
@@ -132,6 +133,11 @@ bool TPYXQEForm::construct()
     vol.runFlags &= ~volatileclass::kConstructingMainWindow;
     armIdleTime();
     return loadEngine();
+}
+
+void TPYXQEForm::holdSavesUntilIdle(std::unique_ptr<qx::platform::RegistrySaveBatch> saves)
+{
+    m_startupSaves = std::move(saves);
 }
 
 bool TPYXQEForm::loadEngine()

@@ -49,6 +49,9 @@ class AddNewFileTabParmClass;
 class QMenu;
 class fileinfoextraclass;
 class ValidationCommands;
+namespace qx::platform {
+class RegistrySaveBatch;
+}
 
 class TPYXQEForm : public QMainWindow,
                    public MainWindowPort,
@@ -76,6 +79,10 @@ public:
     // window stays hidden; the loader queued the quit). Raises JyxException
     // with kEngineMissingText when the loader left no library and no quit.
     bool construct();
+    // Keeps the start-up's settings save batch until the end of the first
+    // idle pass's start-up work (or the window's end), so that the writes
+    // of the whole start-up are saved once.
+    void holdSavesUntilIdle(std::unique_ptr<qx::platform::RegistrySaveBatch> saves);
 
     // ---- MainWindowPort ----
     void setStatusText(const QString &text, const QColor &colour) override;
@@ -455,6 +462,8 @@ private:
     std::unique_ptr<StatusBarMessages> m_status;
     bool m_closing = false;
     bool m_closeRefused = false;
+    // Settings written during the start-up are saved when it ends here.
+    std::unique_ptr<qx::platform::RegistrySaveBatch> m_startupSaves;
 };
 
 // The main window while it exists, else null.

@@ -11,8 +11,12 @@
 #include "core/wordparser.h"
 #include "engine_ids.h"
 #include "platform/modulelibrary.h"
+#include "platform/paths.h"
+
+#include <QFileInfo>
 
 #include <optional>
+#include <thread>
 
 namespace id = qx::engine::id;
 using namespace qx::core::engineload;
@@ -132,6 +136,34 @@ int loadSteps(volatileclass &vol, intptr_t owner)
 }
 
 } // namespace
+
+struct EngineLibraryPrefetch::Worker {
+    qx::platform::ModuleLibrary library;
+    std::thread thread;
+};
+
+EngineLibraryPrefetch::EngineLibraryPrefetch(const volatileclass &vol) : m_worker(std::make_unique<Worker>())
+{
+    // The paths are found here: the program's folder comes from the
+    // application object, which belongs to this thread.
+    QStringList paths;
+    for (const StrStoreW *name : {&vol.engineLibraryName, &vol.secondEngineLibraryName}) {
+        const QString file = qx::platform::ModuleLibrary::fileNameFor(name->toQString());
+        paths.append(file.contains(u'/') ? file : qx::platform::programFolder() + u'/' + file);
+    }
+    m_worker->thread = std::thread([worker = m_worker.get(), paths] {
+        for (const QString &path : paths) {
+            if (QFileInfo::exists(path) && worker->library.load(path))
+                return;
+        }
+    });
+}
+
+EngineLibraryPrefetch::~EngineLibraryPrefetch()
+{
+    if (m_worker->thread.joinable())
+        m_worker->thread.join();
+}
 
 void setEngineCallbacks(const EngineCallbacks &callbacks) { g_callbacks = callbacks; }
 

@@ -9,6 +9,7 @@
 #include "pyxvalidator.h"
 
 #include <cstdint>
+#include <memory>
 
 class volatileclass;
 
@@ -42,6 +43,23 @@ struct EngineCallbacks {
     PyxDictionaryNameCallback dictionary = nullptr;
 };
 void setEngineCallbacks(const EngineCallbacks &callbacks);
+
+// Maps the engine library (with the libraries it needs) on a worker thread
+// while the start-up builds the main window; loadEngineLibrary() then finds
+// it mapped and does the rest as ever. Nothing is reported from here: a
+// library that cannot be loaded fails again, and is shown, in
+// loadEngineLibrary(). The destructor waits for the worker.
+class EngineLibraryPrefetch {
+public:
+    explicit EngineLibraryPrefetch(const volatileclass &vol);
+    ~EngineLibraryPrefetch();
+    EngineLibraryPrefetch(const EngineLibraryPrefetch &) = delete;
+    EngineLibraryPrefetch &operator=(const EngineLibraryPrefetch &) = delete;
+
+private:
+    struct Worker;
+    std::unique_ptr<Worker> m_worker;
+};
 
 // Loads and binds the engine for the run-time state. owner 0 means the main
 // form. Returns an EngineLoadResult; on any failure the matching box was

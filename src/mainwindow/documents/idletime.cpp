@@ -25,6 +25,7 @@
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewlook.h"
 #include "mainwindow/views/viewsettings.h"
+#include "platform/registry.h"
 #include "support/jyxregistryexw.h"
 
 #include <QAbstractEventDispatcher>
@@ -306,6 +307,7 @@ void TPYXQEForm::goFirstTimeIdleStuff()
     refreshCaption(0);
     FiveMinuteTimer->start();
     closeSplash();
+    m_startupSaves.reset();
 }
 
 void TPYXQEForm::reopenLastDocuments()
