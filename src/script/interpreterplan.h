@@ -56,6 +56,10 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     Plan *body = nullptr;
     Plan *init = nullptr;
     Plan *increment = nullptr;
+    // Call: the body plan of the one function of that name in this program,
+    // valid while the program's function list has calleeSerial.
+    Plan *callee = nullptr;
+    uint32_t calleeSerial = 0;
 
     // The child plan starting at index, searched from *from onwards (the
     // children are in program order); null when none does.

@@ -219,6 +219,11 @@ private:
     // executeStatementDiscard(cursor) with the plan expected at the cursor.
     void executePlannedDiscard(Plan *plan, JyxProgramStore *cursor);
     bool readPlanVariable(const PlanNode &node, int32_t &out);
+    // The body plan a planned call of a user function may run directly (one
+    // definition, in the running program), or null.
+    Plan *directCallee(Plan &call, JyxProgramStore *cursor);
+    // processFunctionCall for such a call, the cursor at its "(".
+    void runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor);
     bool evaluatePlanNode(const Plan &plan, int32_t node, int32_t &out);
     // Whether the token walk could nest that many levels deeper without
     // meeting a limit.

@@ -812,11 +812,12 @@ bool InterpreterW::runPlan(Plan &planRef, VariableStore *destination, JyxProgram
             return true;
         ++cursor->cursor;
         JyxTokenClass *name = const_cast<JyxTokenClass *>(plan->target);
+        Plan *body = directCallee(*plan, cursor);
         if (destination) {
-            processFunctionCall(destination, cursor, name);
+            body ? runDirectCall(*body, destination, cursor) : processFunctionCall(destination, cursor, name);
         } else {
             PooledValue scratch(*this);
-            processFunctionCall(scratch.get(), cursor, name);
+            body ? runDirectCall(*body, scratch.get(), cursor) : processFunctionCall(scratch.get(), cursor, name);
         }
         if (cursor->cursor == plan->start + 3 && !cursor->hasError())
             cursor->cursor = plan->statementEnd;
@@ -826,4 +827,56 @@ bool InterpreterW::runPlan(Plan &planRef, VariableStore *destination, JyxProgram
     }
     }
     return false;
+}
+
+InterpreterW::Plan *InterpreterW::directCallee(Plan &call, JyxProgramStore *cursor)
+{
+    if (cursor != program.get())
+        return nullptr;
+    const uint32_t serial = cursor->functionListSerial();
+    if (serial == 0)
+        return nullptr;
+    if (call.calleeSerial == serial)
+        return call.callee;
+    call.calleeSerial = serial;
+    call.callee = nullptr;
+    const StrStoreW &name = *call.target;
+    const int entry = cursor->findFunction(name, 0);
+    if (entry < 0 || cursor->nextFunction(entry, name) >= 0)
+        return nullptr;
+    // "(" and ")" of the definition, then a block.
+    const uint32_t at = uint32_t(cursor->functionList->items[entry]->ownerValue);
+    const JyxTokenClass *open = cursor->tokenAt(at);
+    const JyxTokenClass *close = cursor->tokenAt(at + 1);
+    if (!open || open->kind != TokenKind::kOpenParen || !close || close->kind != TokenKind::kCloseParen)
+        return nullptr;
+    Plan *body = PlanBuilder::planOf(*cursor, at + 2);
+    if (!body)
+        return nullptr;
+    PlanBuilder::prepareStatement(*cursor, *body, 0);
+    if (body->statement != Plan::Block)
+        return nullptr;
+    call.callee = body;
+    return body;
+}
+
+void InterpreterW::runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor)
+{
+    // What callUserFunction does for a call within its own program: the
+    // error store stays, the cursor and the stop flag come back.
+    const uint32_t callAt = cursor->cursor;
+    cursor->cursor = body.start;
+    result->reset();
+    {
+        const LevelGuard level(*this, cursor);
+        if (level.ok) {
+            cursor->stopFlag = 0;
+            executePlannedStatement(&body, result, cursor);
+            if (cursor->stopFlag)
+                result->moveFrom(cursor->returnValue);
+        }
+    }
+    cursor->stopFlag = 0;
+    // The call's "(" and ")" were checked when the plan was made.
+    cursor->cursor = cursor->hasError() ? callAt : callAt + 2;
 }
