@@ -430,6 +430,10 @@ TEST(InterpreterWTest, PreparedPlansDoWhatTheTokenWalkDoes)
         "function main() { $v = 'x'; if ($v) { $r = 1; } $s = '1'; if ($s) { $t = 1; } return $s; }",
         "function main() { if (1) { $x = 1; $y = $nope; $z = 1; } $after = 1; }",
         "function f() { if (1) { f(); } } function main() { f(); }",
+        "function f() { $c++; } function f() { $c = $c * 10; } function main() { $c = 1; f(); f(); return $c; }",
+        "function f() { if ($n < 2) { return $n; } $n--; f(); $n--; f(); $n = $n + 2; }"
+        " function main() { $n = 9; f(); $x = f(); return f(); }",
+        "function f() { $e = 'g();'; eval($e); g(); } function g() { $c++; } function main() { f(); return $c; }",
         "function f() { if ($n > 0) { $n--; return f() + 1; } return 0; } function main() { $n = 12; return f(); }",
         "function f() { { $x = 5; } } function main() { $r = f(); return $r; }",
         "function f() { if ($n < 2) return $n; $n--; return; } function main() { $n = 5; $a = f(); $n = 1; $b = f(); }",
