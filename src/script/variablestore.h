@@ -18,6 +18,7 @@
 #include "support/specificlocationw.h"
 #include "support/strstoreexw.h"
 #include "support/strstorew.h"
+#include "script/valueblocks.h"
 
 #include <atomic>
 #include <cstdint>
@@ -169,6 +170,11 @@ public:
     struct ProgramHolder {
         std::shared_ptr<const JyxProgramStore> program;
     };
+
+    // Values on the heap share chunks (valueblocks.h): arrays hold many.
+    static void *operator new(std::size_t size) { return valueblocks::allocate(size); }
+    static void *operator new(std::size_t, void *place) noexcept { return place; }
+    static void operator delete(void *block, std::size_t size) noexcept { valueblocks::release(block, size); }
 
     VariableStore() noexcept { value.i = 0; }
     VariableStore(const VariableStore &source);
