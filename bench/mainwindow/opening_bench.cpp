@@ -1,7 +1,8 @@
 // Opening 200 pages of the Python documentation (Debian package python3-doc)
 // one after the other into the main window's tabs, beside the same files
 // read into bare QScintilla editors, one per QTabWidget tab, in the same run.
-// Counters: milliseconds per file and resident kB per open document.
+// Counters: milliseconds per file (wall clock and process CPU) and resident
+// kB per open document.
 #include "core/prgclass.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/tpyxqeform.h"
@@ -17,6 +18,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
@@ -65,9 +67,19 @@ QStringList pythonPages()
     return files.mid(0, kFiles);
 }
 
-void report(benchmark::State &state, double seconds, long kib)
+// CPU seconds of the whole process (painting uses worker threads): on a busy
+// machine a steadier figure than the wall clock.
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void report(benchmark::State &state, double seconds, double cpuSeconds, long kib)
 {
     state.counters["ms_per_file"] = seconds * 1000.0 / double(g_files.size());
+    state.counters["cpu_ms_per_file"] = cpuSeconds * 1000.0 / double(g_files.size());
     state.counters["kB_per_document"] = double(kib) / double(g_files.size());
 }
 
@@ -84,12 +96,13 @@ void BM_Open200_MainWindow(benchmark::State &state)
         // loop would wait forever.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const long before = residentKiBAfterTrim();
+        const double cpuStart = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         for (const QString &file : g_files)
             g_form->openFileWithFlags(file, -1, openflags::kNoValidation | openflags::kNotRecent);
         QApplication::processEvents();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        report(state, seconds, residentKiB() - before);
+        report(state, seconds, processCpuSeconds() - cpuStart, residentKiB() - before);
     }
     g_form->CloseALLFiles(0x2 | 0x8);
 }
@@ -106,6 +119,7 @@ void BM_Open200_QTabWidget(benchmark::State &state)
         tabs->show();
         QApplication::processEvents();
         const long before = residentKiBAfterTrim();
+        const double cpuStart = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         for (const QString &file : g_files) {
             QFile f(file);
@@ -117,7 +131,7 @@ void BM_Open200_QTabWidget(benchmark::State &state)
         }
         QApplication::processEvents();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        report(state, seconds, residentKiB() - before);
+        report(state, seconds, processCpuSeconds() - cpuStart, residentKiB() - before);
     }
 }
 
