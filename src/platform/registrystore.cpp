@@ -240,21 +240,27 @@ bool RegistryStore::flushLocked()
         reportLocked(lock.error());
         return false;
     }
-    RegistryNode fresh;
-    const LoadResult r = loadFileLocked(fresh);
-    if (r == LoadResult::Unreadable) {
-        m_unreadable = true;
-        return false;
+    // Unless another process replaced the file since this one last read or
+    // wrote it, the tree in memory is the file with the changes applied.
+    if (m_unreadable || identityOf(m_path) != m_identity) {
+        RegistryNode fresh;
+        const LoadResult r = loadFileLocked(fresh);
+        if (r == LoadResult::Unreadable) {
+            m_unreadable = true;
+            return false;
+        }
+        m_identity = identityOf(m_path);
+        m_unreadable = false;
+        for (const RegistryChange &c : m_pending)
+            c.applyTo(fresh);
+        m_user = std::move(fresh);
     }
-    for (const RegistryChange &c : m_pending)
-        c.applyTo(fresh);
     QString error;
-    if (!writeFileAtomically(m_path, registryTreeToJson(fresh), kFileMode, &error)) {
+    if (!writeFileAtomically(m_path, registryTreeToJson(m_user), kFileMode, &error)) {
         reportLocked(QStringLiteral("The settings file \"%1\" cannot be saved: %2").arg(m_path, error));
         return false;
     }
     removeLeftoverTempFilesLocked();
-    m_user = std::move(fresh);
     m_pending.clear();
     m_unreadable = false;
     m_identity = identityOf(m_path);
@@ -395,6 +401,11 @@ bool RegistryStore::setValue(RegistryRoot root, const QStringList &path, const Q
     std::lock_guard lock(m_mutex);
     if (!canChangeLocked(root, path, &name))
         return false;
+    // Writing what is already there leaves nothing to save (settings are
+    // written back whole at every exit).
+    const RegistryNode *key = m_user.find(path);
+    if (const RegistryValue *old = key ? key->value(name) : nullptr; old && *old == value)
+        return true;
     recordLocked({RegistryChange::Kind::SetValue, path, name, value});
     return true;
 }

@@ -447,6 +447,33 @@ TEST_F(RegistryTest, ASaveBatchSavesOnceAtItsEnd)
     EXPECT_EQ(runChild({"read", kKey, "Flushed"}), std::make_pair(0, QStringLiteral("3")));
 }
 
+TEST_F(RegistryTest, WritingWhatIsStoredLeavesTheFileAlone)
+{
+    const auto inode = [] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(Registry::storeFilePath()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    Registry reg;
+    ASSERT_TRUE(reg.openKey(kKey, true));
+    reg.writeString("Text", "same");
+    reg.writeDword("Number", 7);
+    ASSERT_TRUE(reg.closeKey());
+    const ino_t saved = inode();
+    ASSERT_NE(saved, ino_t(0));
+
+    ASSERT_TRUE(reg.openKey(kKey, true));
+    EXPECT_TRUE(reg.writeString("TEXT", "same"));
+    EXPECT_TRUE(reg.writeDword("Number", 7));
+    ASSERT_TRUE(reg.closeKey());
+    EXPECT_EQ(inode(), saved); // not written again
+
+    ASSERT_TRUE(reg.openKey(kKey, true));
+    EXPECT_TRUE(reg.writeString("Text", "Same")); // a change, if only of case
+    ASSERT_TRUE(reg.closeKey());
+    EXPECT_NE(inode(), saved);
+    EXPECT_EQ(runChild({"read", kKey, "Text"}), std::make_pair(0, QStringLiteral("Same")));
+}
+
 TEST_F(RegistryTest, KillingAProcessMidSaveLeavesAWholeFile)
 {
     // The child is killed by the kernel inside its last save's write, after
