@@ -69,6 +69,12 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
             ++from;
         return from < children.size() && children[from]->start == index ? children[from] : nullptr;
     }
+    // Whether running the plan can throw no script exception, so that it
+    // needs no wrap of its own.
+    bool runsUnwrapped() const
+    {
+        return statement == Assign || statement == Step || statement == ReturnNothing || statement == ReturnValue;
+    }
     // This plan when it is for the token at index, else null.
     Plan *ifAt(uint32_t index) { return start == index ? this : nullptr; }
 };

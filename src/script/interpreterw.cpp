@@ -1,6 +1,6 @@
 // The interpreter object: loading functions files, calling user functions,
 // function values and the limits of a run.
-#include "script/interpreterw.h"
+#include "script/interpreterplan.h"
 
 #include "support/filestorew.h"
 #include "script/scriptregex.h"
@@ -236,6 +236,32 @@ void InterpreterW::processFunctionCall(VariableStore *destination, JyxProgramSto
             return;
         if (cursor->expectLeftParenthesis(kSuffixCall))
             cursor->expectRightParenthesis(kSuffixCall);
+    });
+}
+
+void InterpreterW::runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor)
+{
+    // What processFunctionCall and callUserFunction do for a call within
+    // their own program, failures tagged as there: the error store stays,
+    // the cursor and the stop flag come back.
+    jyxWrapExceptions(kTagProcessFunctionCall, [&] {
+        jyxWrapExceptions(kTagCallUserFunction, [&] {
+            const uint32_t callAt = cursor->cursor;
+            cursor->cursor = body.start;
+            result->reset();
+            {
+                const LevelGuard level(*this, cursor);
+                if (level.ok) {
+                    cursor->stopFlag = 0;
+                    executePlannedStatement(&body, result, cursor);
+                    if (cursor->stopFlag)
+                        result->moveFrom(cursor->returnValue);
+                }
+            }
+            cursor->stopFlag = 0;
+            // The call's "(" and ")" were checked when the plan was made.
+            cursor->cursor = cursor->hasError() ? callAt : callAt + 2;
+        });
     });
 }
 

@@ -218,6 +218,8 @@ private:
     void executePlannedStatement(Plan *plan, VariableStore *destination, JyxProgramStore *cursor);
     // executeStatementDiscard(cursor) with the plan expected at the cursor.
     void executePlannedDiscard(Plan *plan, JyxProgramStore *cursor);
+    // The token walk of the statement at the cursor, its stop check done.
+    void walkStatement(VariableStore *destination, JyxProgramStore *cursor);
     bool readPlanVariable(const PlanNode &node, int32_t &out);
     // The body plan a planned call of a user function may run directly (one
     // definition, in the running program), or null.

@@ -859,24 +859,3 @@ InterpreterW::Plan *InterpreterW::directCallee(Plan &call, JyxProgramStore *curs
     call.callee = body;
     return body;
 }
-
-void InterpreterW::runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor)
-{
-    // What callUserFunction does for a call within its own program: the
-    // error store stays, the cursor and the stop flag come back.
-    const uint32_t callAt = cursor->cursor;
-    cursor->cursor = body.start;
-    result->reset();
-    {
-        const LevelGuard level(*this, cursor);
-        if (level.ok) {
-            cursor->stopFlag = 0;
-            executePlannedStatement(&body, result, cursor);
-            if (cursor->stopFlag)
-                result->moveFrom(cursor->returnValue);
-        }
-    }
-    cursor->stopFlag = 0;
-    // The call's "(" and ")" were checked when the plan was made.
-    cursor->cursor = cursor->hasError() ? callAt : callAt + 2;
-}

@@ -50,6 +50,14 @@ void InterpreterW::executePlannedStatement(Plan *plan, VariableStore *destinatio
     });
 }
 
+void InterpreterW::walkStatement(VariableStore *destination, JyxProgramStore *cursor)
+{
+    jyxWrapExceptions(kTagExecuteStatement, [&] {
+        evaluateExpression(destination, cursor, false);
+        cursor->skipOptionalSemicolon();
+    });
+}
+
 void InterpreterW::executePlannedDiscard(Plan *plan, JyxProgramStore *cursor)
 {
     if (!plan || plan->start != cursor->cursor || !plan->statementTried || !m_plansEnabled) {
@@ -113,8 +121,17 @@ void InterpreterW::processBlock(VariableStore *destination, JyxProgramStore *cur
         return;
     const uint32_t close = uint32_t(open->value);
     size_t from = 0;
-    while (cursor->cursor < close && !cursor->hasError() && !cursor->stopFlag)
-        executePlannedStatement(plan ? plan->childAt(cursor->cursor, from) : nullptr, destination, cursor);
+    while (cursor->cursor < close && !cursor->hasError() && !cursor->stopFlag) {
+        Plan *child = plan ? plan->childAt(cursor->cursor, from) : nullptr;
+        if (!child || !child->runsUnwrapped() || child->start != cursor->cursor || !m_plansEnabled) {
+            executePlannedStatement(child, destination, cursor);
+            continue;
+        }
+        // executePlannedStatement without its wrap, which such a plan never
+        // needs.
+        if (checkStop(cursor) && !runPlan(*child, destination, cursor))
+            walkStatement(destination, cursor);
+    }
     if (valueWanted && !destination->isUndefined())
         destination->reset();
     // A return leaves the cursor where it stopped; the caller unwinds.
