@@ -1,5 +1,6 @@
 // The built editor in a child process on the offscreen platform, with its
 // own config, data and temporary folders.
+#include "apptest.h"
 #include "qx_test.h"
 
 #include <QDeadlineTimer>
@@ -79,6 +80,7 @@ TEST_F(ProgramRunTest, ExitCodesOfTheStart)
 
 TEST_F(ProgramRunTest, SecondInstanceHandsItsQuitToTheFirst)
 {
+    qxtest::keepUpdateChecksLocal();
     QProcess first;
     start(first, {});
     ASSERT_TRUE(first.waitForStarted());

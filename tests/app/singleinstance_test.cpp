@@ -2,6 +2,7 @@
 // lines to the first one and exit 7; hand-overs arrive whole and in order;
 // "-msgwindow" captions pair up; a running editor that does not take the
 // line makes the sender fail loudly.
+#include "apptest.h"
 #include "core/interfaceclass.h"
 #include "platform/instancechannel.h"
 #include "qx_test.h"
@@ -35,6 +36,7 @@ protected:
     void SetUp() override
     {
         QxTest::SetUp();
+        qxtest::keepUpdateChecksLocal();
         // A second instance without arguments must not stop to ask.
         JyxRegistryExW reg;
         ASSERT_TRUE(reg.openKey(u"Software\\Brembly\\PYX Quillox v4\\Editor\\Interface", true));

@@ -3,6 +3,7 @@
 // (the "validate documents when opened" option) with the real engine and
 // fills its results window, whose counts reach the status bar and, with
 // -debuglog, the debug log. A second instance then hands it "-Quit".
+#include "apptest.h"
 #include "platform/registry.h"
 #include "qx_test.h"
 
@@ -59,6 +60,7 @@ protected:
 
 TEST_F(ValidateEndToEndTest, PageOnTheCommandLineIsValidatedIntoTheResultsWindow)
 {
+    qxtest::keepUpdateChecksLocal();
     {
         qx::platform::Registry reg;
         ASSERT_TRUE(reg.openKey(QString::fromUtf16(kInterfaceKey), true));
