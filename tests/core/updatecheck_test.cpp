@@ -72,7 +72,9 @@ public:
         m_program = std::make_unique<prgclass>(&prg);
         m_program->global.debugFlags |= GlobalConfigClass::kDebugLogOn;
         setLoopbackHttpAllowedForTests(true);
-        setCheckTimeoutForTests(1500);
+        // Generous, so a loaded machine never turns an answer into a time-out;
+        // the test of the time-out itself shortens it.
+        setCheckTimeoutForTests(15000);
         setTodayForTests(2026, 12, 14);
         setStatusRecorderForTests([this](const QString &text, uint32_t flags) { status.append({text, flags}); });
         qx::platform::setUrlOpenerForTests([this](const QUrl &url) {
@@ -389,6 +391,7 @@ TEST_F(UpdateTest, BoxDescriptionLinesShapeTheNextBoxes)
 
 TEST_F(UpdateTest, FailedAnswersEndInTheTimeOutBox)
 {
+    setCheckTimeoutForTests(1500); // the other rows end in the same box, early or not
     struct Row {
         const char *name;
         Route route;
