@@ -2,12 +2,16 @@
 // themselves and group from the right: each level reads one primary and at
 // most one operator whose right operand is the whole rest of the expression.
 #include "script/interpreterw.h"
+#include "script/wrappingmath.h"
 
 #include "support/textcompare.h"
 
 #include <cstring>
 
 using JyxToken::JyxTokenClass;
+using qx::script::wrapAdd;
+using qx::script::wrapMul;
+using qx::script::wrapSub;
 
 namespace {
 
@@ -29,19 +33,6 @@ int compareTexts(std::u16string_view a, std::u16string_view b)
 bool equalNoCase(const StrStoreW &a, const StrStoreW &b)
 {
     return a.getStringLength() == b.getStringLength() && qx::support::equalsNoCase(a.view(), b.view());
-}
-
-int32_t wrapAdd(int32_t a, int32_t b)
-{
-    return int32_t(uint32_t(a) + uint32_t(b));
-}
-int32_t wrapSub(int32_t a, int32_t b)
-{
-    return int32_t(uint32_t(a) - uint32_t(b));
-}
-int32_t wrapMul(int32_t a, int32_t b)
-{
-    return int32_t(uint32_t(a) * uint32_t(b));
 }
 
 // Whether a primary followed by this token is a whole expression: no call

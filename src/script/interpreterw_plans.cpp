@@ -6,29 +6,20 @@
 // missing, a divisor is 0 or the nesting nears its limit, it gives up before
 // changing anything and the token walk runs the code, errors and all.
 #include "script/interpreterplan.h"
+#include "script/wrappingmath.h"
 
 #include <algorithm>
 #include <vector>
 
 using JyxToken::JyxTokenClass;
+using qx::script::wrapAdd;
+using qx::script::wrapMul;
+using qx::script::wrapSub;
 
 namespace {
 
 // The deepest expression a plan takes.
 constexpr int kMaxPlanNesting = 48;
-
-int32_t wrapAdd(int32_t a, int32_t b)
-{
-    return int32_t(uint32_t(a) + uint32_t(b));
-}
-int32_t wrapSub(int32_t a, int32_t b)
-{
-    return int32_t(uint32_t(a) - uint32_t(b));
-}
-int32_t wrapMul(int32_t a, int32_t b)
-{
-    return int32_t(uint32_t(a) * uint32_t(b));
-}
 
 // Whether the operator has an integer rule here (the rest stay with the
 // token walk, which also reports operators without a rule).
