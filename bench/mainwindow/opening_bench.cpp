@@ -142,6 +142,11 @@ BENCHMARK(BM_Open200_QTabWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
+    // One heap for every thread: otherwise glibc may move the main thread to
+    // another arena under contention, and pages an earlier iteration freed
+    // there are refilled without showing in the resident size, so the memory
+    // figure halved in some runs.
+    mallopt(M_ARENA_MAX, 1);
     QTemporaryDir home;
     usePrivateHome(home);
     QApplication app(argc, argv);
