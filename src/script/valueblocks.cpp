@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -109,6 +110,14 @@ void release(void *block, std::size_t size) noexcept
         ::operator delete(block);
         return;
     }
+#ifdef QX_VALUEBLOCKS_ASAN
+    // A released block stays poisoned until its chunk goes, so a second
+    // release is seen here, where a plain heap block would be a double free.
+    if (__asan_address_is_poisoned(block)) {
+        std::fprintf(stderr, "valueblocks: block %p released twice\n", block);
+        std::abort();
+    }
+#endif
     poison(block, size);
     auto *chunk = reinterpret_cast<Chunk *>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kChunkSize - 1));
     dropReference(chunk);

@@ -1,5 +1,6 @@
 // Script values: copies, moves, conversions, comparisons, division, arrays
 // and string sets.
+#include "script/valueblocks.h"
 #include "script/variablestore.h"
 #include "support/errorstorew.h"
 
@@ -265,3 +266,31 @@ TEST(VariableStoreTest, TrimStringsRecurses)
 }
 
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QX_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QX_TEST_ASAN 1
+#endif
+#endif
+
+// Values come from shared chunks; a block given back twice must still stop
+// the run, as a double free of a plain heap block would under the sanitizer.
+TEST(ValueBlocksDeathTest, ASecondReleaseStopsTheRun)
+{
+#ifndef QX_TEST_ASAN
+    GTEST_SKIP() << "seen only in the address-sanitizer build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            void *keep = valueblocks::allocate(32); // keeps the chunk alive
+            void *block = valueblocks::allocate(32);
+            valueblocks::release(block, 32);
+            valueblocks::release(block, 32);
+            valueblocks::release(keep, 32);
+        },
+        "released twice");
+#endif
+}
