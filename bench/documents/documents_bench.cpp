@@ -24,6 +24,7 @@
 #include "engine_ids.h"
 #include "benchengine.h"
 #include "privatehome.h"
+#include "processstatus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,21 +71,6 @@ QString writeBenchFile(const QString &name, const QByteArray &bytes)
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
     return path;
-}
-
-long residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long value = 0;
-            status >> value;
-            return value;
-        }
-        std::getline(status, key);
-    }
-    return 0;
 }
 
 void BM_OpenDocument_Program(benchmark::State &state)

@@ -8,6 +8,7 @@
  * not hide another.
  */
 #include "engine/check/checker.h"
+#include "processstatus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,16 +98,6 @@ double processCpuMs()
     return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
-long residentKb(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::string(field).size()));
-    return -1;
-}
-
 const Case *findCase(std::string_view name)
 {
     for (const Case &c : kCases)
@@ -129,10 +120,10 @@ int measurePeak(const char *name, const char *megabytes)
     options.documentKind = c->kind;
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak to the current size
-    const long before = residentKb("VmRSS:");
+    const long before = processStatusKb("VmRSS:");
     const auto result = qx::engine::checkDocument(text, options);
     benchmark::DoNotOptimize(result.messages.size());
-    std::printf("%ld\n", (residentKb("VmHWM:") - before) * 1024);
+    std::printf("%ld\n", (processStatusKb("VmHWM:") - before) * 1024);
     return 0;
 }
 

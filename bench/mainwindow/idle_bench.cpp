@@ -2,6 +2,8 @@
 // as a child process on the offscreen platform, settles, and its user and
 // system CPU time over the window (QX_IDLE_SECONDS, default 60) is reported
 // as a percentage of one core. The goal is under 1%.
+#include "privatehome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -15,8 +17,6 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -53,15 +53,7 @@ void BM_IdleCpu(benchmark::State &state)
         page.open(QIODevice::WriteOnly);
         page.write("<!DOCTYPE html>\n<html><head><title>idle</title></head><body><p>idle</p></body></html>\n");
         page.close();
-        std::vector<std::string> env;
-        for (char **e = environ; *e; ++e) {
-            const std::string entry(*e);
-            if (entry.rfind("XDG_", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0 && entry.rfind("QT_QPA", 0) != 0)
-                env.push_back(entry);
-        }
-        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
-            env.push_back(std::string(name) + "=" + root);
-        env.push_back("QT_QPA_PLATFORM=offscreen");
+        std::vector<std::string> env = privateChildEnvironment(root);
         std::vector<char *> envp;
         for (std::string &e : env)
             envp.push_back(e.data());

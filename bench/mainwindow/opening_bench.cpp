@@ -7,6 +7,7 @@
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/tpyxqeform.h"
 #include "privatehome.h"
+#include "processstatus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,21 +29,6 @@ namespace {
 constexpr int kFiles = 200;
 TPYXQEForm *g_form = nullptr;
 QStringList g_files;
-
-long residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long value = 0;
-            status >> value;
-            return value;
-        }
-        std::getline(status, key);
-    }
-    return 0;
-}
 
 // Freed memory goes back to the system first: neither side may fill pages
 // that the other (or an earlier iteration) freed and count them as nothing.

@@ -3,6 +3,8 @@
 // program, which shows one editor and quits on its first idle pass. The
 // counters give the peak resident memory of the child (kB). Each run gets
 // fresh config and temporary folders, as a first start would.
+#include "privatehome.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -16,8 +18,6 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 struct ChildRun {
@@ -30,16 +30,7 @@ ChildRun runChild(const char *program, std::vector<std::string> arguments)
 {
     QTemporaryDir home;
     const std::string root = home.path().toStdString();
-    std::vector<std::string> env;
-    for (char **e = environ; *e; ++e) {
-        const std::string entry(*e);
-        if (entry.rfind("XDG_", 0) == 0 || entry.rfind("TMPDIR=", 0) == 0 || entry.rfind("QT_QPA_PLATFORM=", 0) == 0)
-            continue;
-        env.push_back(entry);
-    }
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "TMPDIR"})
-        env.push_back(std::string(name) + "=" + root);
-    env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<std::string> env = privateChildEnvironment(root);
     std::vector<char *> envp;
     for (std::string &e : env)
         envp.push_back(e.data());
