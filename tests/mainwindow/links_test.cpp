@@ -18,7 +18,7 @@
 #include "mainwindow/links/linkstab.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
-#include "qx_test.h"
+#include "formfixture.h"
 #include "recording_responder.h"
 #include "support/filestorew.h"
 
@@ -51,18 +51,13 @@ void siteAnswer(const qxtest::HttpRequest &req, qxtest::HttpConnection &c)
     c.respond(404, "Not Found", {{"Content-Type", "text/html"}}, "none");
 }
 
-class LinksTabTest : public qxtest::QxTest {
+class LinksTabTest : public qxtest::FormTest {
 protected:
     void SetUp() override
     {
-        QxTest::SetUp();
-        m_program = std::make_unique<prgclass>(&prg);
-        prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
-        prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
-        parserSchemes().clear();
-        addDefaultParserSchemes(&parserSchemes());
-        form = std::make_unique<TPYXQEForm>();
-        ASSERT_TRUE(form->construct());
+        FormTest::SetUp();
+        useDefaultSchemes();
+        ASSERT_TRUE(buildForm());
         channel = std::make_unique<TPYXEditorMessageWindow>(nullptr);
         form->idlePass();
         results = &form->resultsWindow();
@@ -78,24 +73,14 @@ protected:
         pyx.PYXSetInteger3(id::kLinksToCheck, 0);
         form.reset();
         channel.reset();
-        parserSchemes().clear();
-        m_program.reset();
-        prg = nullptr;
-        QxTest::TearDown();
+        FormTest::TearDown();
     }
-    fileinfoclass *open(const QString &name, const QByteArray &text)
-    {
-        form->openFileWithFlags(writeFile(name, text), -1, openflags::kNoValidation);
-        form->idlePass();
-        return form->getCurrentFileInfo();
-    }
-    void trigger(const char *command) { form->commands().action(command)->trigger(); }
+    fileinfoclass *open(const QString &name, const QByteArray &text) { return openText(name, text); }
     void showLinks()
     {
         results->setActivePage(ResultsWindow::kLinks);
         form->updateResultsWindow(form->getCurrentFileInfo(), 0x2);
     }
-    QString status() const { return form->StatusTextStatusBarLabel->text(); }
     // Runs idle passes until the status bar says the check completed.
     bool waitForCompletion(int ms)
     {
@@ -118,9 +103,6 @@ protected:
         return form->ResultsPageControl->tabIcon(form->ResultsPageControl->indexOf(results->sheet(ResultsWindow::kLinks)));
     }
 
-    qxtest::RecordingResponder boxes;
-    std::unique_ptr<prgclass> m_program;
-    std::unique_ptr<TPYXQEForm> form;
     std::unique_ptr<TPYXEditorMessageWindow> channel;
     ResultsWindow *results = nullptr;
     LinksTab *links = nullptr;

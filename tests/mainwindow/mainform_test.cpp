@@ -7,7 +7,7 @@
 #include "mainwindow/programentry.h"
 #include "mainwindow/statusbarmessages.h"
 #include "mainwindow/tpyxqeform.h"
-#include "qx_test.h"
+#include "formfixture.h"
 #include "recording_responder.h"
 
 #include <QAction>
@@ -22,38 +22,11 @@
 
 namespace {
 
-class MainFormTest : public qxtest::QxTest {
-protected:
-    void SetUp() override
-    {
-        QxTest::SetUp();
-        m_program = std::make_unique<prgclass>(&prg);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        m_program.reset();
-        prg = nullptr;
-        QxTest::TearDown();
-    }
-    bool build(const QString &engine = QStringLiteral(QX_ENGINE_LIBRARY))
-    {
-        prg->vol->engineLibraryName.setQString(engine);
-        prg->vol->secondEngineLibraryName.setQString(engine);
-        // No quick update question from a test at the tenth idle pass.
-        prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
-        form = std::make_unique<TPYXQEForm>();
-        return form->construct();
-    }
-
-    qxtest::RecordingResponder boxes;
-    std::unique_ptr<prgclass> m_program;
-    std::unique_ptr<TPYXQEForm> form;
-};
+class MainFormTest : public qxtest::FormTest {};
 
 TEST_F(MainFormTest, BuildsTheFrameWithItsNamedParts)
 {
-    ASSERT_TRUE(build());
+    ASSERT_TRUE(buildForm());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(engineHost(), form.get());
     EXPECT_EQ(prg->vol->mainWindowPort(), form.get());
@@ -80,7 +53,7 @@ TEST_F(MainFormTest, BuildsTheFrameWithItsNamedParts)
 
 TEST_F(MainFormTest, FirstIdlePassMakesTheWindowReadyAndNamesTheProduct)
 {
-    ASSERT_TRUE(build());
+    ASSERT_TRUE(buildForm());
     form->refreshCaption(0);
     EXPECT_EQ(form->windowTitle(), u"PYX Quillox Pro v17.04"_qs);
     form->idlePass();
@@ -94,7 +67,7 @@ TEST_F(MainFormTest, FirstIdlePassMakesTheWindowReadyAndNamesTheProduct)
 
 TEST_F(MainFormTest, PortTextsReachTheStatusBarInTheirColours)
 {
-    ASSERT_TRUE(build());
+    ASSERT_TRUE(buildForm());
     form->setStatusText(u"Quit signal received."_qs, QColor(Qt::darkBlue));
     EXPECT_EQ(form->StatusTextStatusBarLabel->text(), u"Quit signal received."_qs);
     EXPECT_TRUE(form->StatusTextStatusBarLabel->styleSheet().contains(u"#000080"_qs));
@@ -102,7 +75,7 @@ TEST_F(MainFormTest, PortTextsReachTheStatusBarInTheirColours)
 
 TEST_F(MainFormTest, MessageBoxIsMirroredInTheStatusBar)
 {
-    ASSERT_TRUE(build());
+    ASSERT_TRUE(buildForm());
     boxes.script(JyxID::kNo);
     EXPECT_EQ(form->showMessageBox(QString(), u"PYX Quillox: Test"_qs, 1 | 4, u"Really?"_qs), JyxID::kNo);
     EXPECT_EQ(form->StatusTextStatusBarLabel->text(), u"Really?"_qs);
@@ -117,7 +90,7 @@ TEST_F(MainFormTest, MessageBoxIsMirroredInTheStatusBar)
 
 TEST_F(MainFormTest, ProgramInfoGoesToTheClipboard)
 {
-    ASSERT_TRUE(build());
+    ASSERT_TRUE(buildForm());
     form->commands().action(cmd::CopyProgramInfoToClipboard)->trigger();
     const QString text = QApplication::clipboard()->text();
     EXPECT_TRUE(text.startsWith(u"PROGRAM NAME: PYX Quillox Professional\n"_qs));
@@ -128,7 +101,7 @@ TEST_F(MainFormTest, ProgramInfoGoesToTheClipboard)
 
 TEST_F(MainFormTest, StatusBarLabelsAndHints)
 {
-    ASSERT_TRUE(build());
+    ASSERT_TRUE(buildForm());
     QTest::mouseClick(form->EditorStatusBarInsOvrLabel, Qt::LeftButton);
     EXPECT_TRUE(form->LMDEdit1->overwriteMode());
     EXPECT_EQ(form->EditorStatusBarInsOvrLabel->text(), u"OVR"_qs);
@@ -142,7 +115,7 @@ TEST_F(MainFormTest, StatusBarLabelsAndHints)
 
 TEST_F(MainFormTest, ActivationQueuesTheFileTimeCheckOnce)
 {
-    ASSERT_TRUE(build());
+    ASSERT_TRUE(buildForm());
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(form.get(), &activate);
     QApplication::sendEvent(form.get(), &activate);
@@ -154,7 +127,7 @@ TEST_F(MainFormTest, ActivationQueuesTheFileTimeCheckOnce)
 TEST_F(MainFormTest, ClipboardWatchFollowsTheEditorOption)
 {
     prg->cfg->editorFlags |= TPYXQEForm::ClipboardClass::kWatchOption;
-    ASSERT_TRUE(build());
+    ASSERT_TRUE(buildForm());
     int changes = 0;
     form->onClipboardChanged = [&changes] { ++changes; };
     EXPECT_TRUE(form->clipboard.flags & TPYXQEForm::ClipboardClass::kJoined);
@@ -169,7 +142,8 @@ TEST_F(MainFormTest, ClipboardWatchFollowsTheEditorOption)
 
 TEST_F(MainFormTest, MissingEngineLeavesTheWindowHiddenAndQuits)
 {
-    EXPECT_FALSE(build(tempPath(u"nowhere/pyxvalidatorV170.dll"_qs)));
+    useEngine(tempPath(u"nowhere/pyxvalidatorV170.dll"_qs));
+    EXPECT_FALSE(buildForm());
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(prg->vol->runFlags & volatileclass::kEngineLoadFailed);
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Can't Load Required DLL"_qs);
@@ -181,7 +155,7 @@ TEST_F(MainFormTest, MissingEngineLeavesTheWindowHiddenAndQuits)
 
 TEST_F(MainFormTest, QuitClosesThroughTheExitSequence)
 {
-    ASSERT_TRUE(build());
+    ASSERT_TRUE(buildForm());
     form->idlePass();
     prg->vol->runFlags |= volatileclass::kQuitRequested;
     form->idlePass();

@@ -9,7 +9,7 @@
 #include "http_test_server.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/tpyxqeform.h"
-#include "qx_test.h"
+#include "formfixture.h"
 #include "recording_responder.h"
 
 #include <QAction>
@@ -21,39 +21,11 @@
 
 namespace {
 
-class OpenFromWebCommandTest : public qxtest::QxTest {
-protected:
-    void SetUp() override
-    {
-        QxTest::SetUp();
-        m_program = std::make_unique<prgclass>(&prg);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_program.reset();
-        prg = nullptr;
-        QxTest::TearDown();
-    }
-    bool build()
-    {
-        prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
-        prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
-        // No quick update question from a test at the tenth idle pass.
-        prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
-        form = std::make_unique<TPYXQEForm>();
-        return form->construct();
-    }
-
-    qxtest::RecordingResponder boxes;
-    std::unique_ptr<prgclass> m_program;
-    std::unique_ptr<TPYXQEForm> form;
-};
+class OpenFromWebCommandTest : public qxtest::FormTest {};
 
 TEST_F(OpenFromWebCommandTest, DialogThenFetchOwnedByTheForm)
 {
-    ASSERT_TRUE(build());
+    ASSERT_TRUE(buildForm());
     QAction *command = form->commands().action(cmd::FileOpenFromTheWeb);
     ASSERT_TRUE(command);
     EXPECT_TRUE(command->isEnabled());

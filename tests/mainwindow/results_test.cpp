@@ -17,7 +17,7 @@
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/validation/validationcommands.h"
 #include "mainwindow/views/viewflags.h"
-#include "qx_test.h"
+#include "formfixture.h"
 #include "recording_responder.h"
 
 #include <QAction>
@@ -60,20 +60,13 @@ int32_t countingRunJob(intptr_t window, int32_t configuration, int32_t job, int3
     return g_realRunJob(window, configuration, job, options);
 }
 
-class ResultsWindowTest : public qxtest::QxTest {
+class ResultsWindowTest : public qxtest::FormTest {
 protected:
     void SetUp() override
     {
-        QxTest::SetUp();
-        m_program = std::make_unique<prgclass>(&prg);
-        prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
-        prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
-        parserSchemes().clear();
-        addDefaultParserSchemes(&parserSchemes());
-        // No quick update question from a test at the tenth idle pass.
-        prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
-        form = std::make_unique<TPYXQEForm>();
-        ASSERT_TRUE(form->construct());
+        FormTest::SetUp();
+        useDefaultSchemes();
+        ASSERT_TRUE(buildForm());
         form->idlePass();
         results = &form->resultsWindow();
         // Grouped, style and accessibility messages are listed on Main too.
@@ -84,21 +77,10 @@ protected:
         if (g_realRunJob)
             pyx.PYXRunJob = g_realRunJob;
         g_realRunJob = nullptr;
-        form.reset();
-        parserSchemes().clear();
-        m_program.reset();
-        prg = nullptr;
-        QxTest::TearDown();
+        FormTest::TearDown();
     }
-    // Opens the file as the program does (the untouched blank document of
-    // the first idle pass makes way), then lets an idle pass follow.
-    fileinfoclass *open(const QString &name, const QByteArray &text)
-    {
-        form->openFileWithFlags(writeFile(name, text), -1, openflags::kNoValidation);
-        form->idlePass();
-        return form->getCurrentFileInfo();
-    }
-    void trigger(const char *command) { form->commands().action(command)->trigger(); }
+    // The untouched blank document of the first idle pass makes way.
+    fileinfoclass *open(const QString &name, const QByteArray &text) { return openText(name, text); }
     QTreeView *mainList() const { return results->messageList(ResultsWindow::kMain); }
     QString tabText(ResultsWindow::Page page) const
     {
@@ -112,9 +94,6 @@ protected:
         pyx.PYXRunJob = &countingRunJob;
     }
 
-    qxtest::RecordingResponder boxes;
-    std::unique_ptr<prgclass> m_program;
-    std::unique_ptr<TPYXQEForm> form;
     ResultsWindow *results = nullptr;
 };
 

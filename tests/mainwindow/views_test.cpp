@@ -17,7 +17,7 @@
 #include "mainwindow/views/viewlook.h"
 #include "mainwindow/views/viewsettings.h"
 #include "platform/registry.h"
-#include "qx_test.h"
+#include "formfixture.h"
 #include "recording_responder.h"
 
 #include <QAction>
@@ -39,37 +39,18 @@ namespace {
 
 using Word = uint32_t interfaceclass::*;
 
-class ViewsTest : public qxtest::QxTest {
+class ViewsTest : public qxtest::FormTest {
 protected:
     void SetUp() override
     {
-        QxTest::SetUp();
-        newProgram();
-        parserSchemes().clear();
-        addDefaultParserSchemes(&parserSchemes());
+        FormTest::SetUp();
+        useDefaultSchemes();
         // No lock, so the Message Window can be switched like any panel.
         prg->ifc->flags3 &= ~kMessageWindowLock;
     }
-    void newProgram()
-    {
-        m_program = std::make_unique<prgclass>(&prg);
-        prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
-        prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
-    }
-    void TearDown() override
-    {
-        form.reset();
-        parserSchemes().clear();
-        m_program.reset();
-        prg = nullptr;
-        QxTest::TearDown();
-    }
     void build()
     {
-        // No quick update question from a test at the tenth idle pass.
-        prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
-        form = std::make_unique<TPYXQEForm>();
-        ASSERT_TRUE(form->construct());
+        ASSERT_TRUE(buildForm());
         form->idlePass();
     }
     // A new program and window over the same interface words, as at the
@@ -78,9 +59,6 @@ protected:
     {
         const uint32_t words[] = {prg->ifc->flags1, prg->ifc->flags2, prg->ifc->flags3, prg->ifc->flags4,
                                   prg->ifc->flags5};
-        form.reset();
-        m_program.reset();
-        prg = nullptr;
         newProgram();
         prg->ifc->flags1 = words[0];
         prg->ifc->flags2 = words[1];
@@ -89,7 +67,6 @@ protected:
         prg->ifc->flags5 = words[4];
         build();
     }
-    void trigger(const char *command) { form->commands().action(command)->trigger(); }
     template <class W = QWidget>
     W *child(const char16_t *name) const
     {
@@ -101,9 +78,6 @@ protected:
         return !w || w->isHidden();
     }
 
-    qxtest::RecordingResponder boxes;
-    std::unique_ptr<prgclass> m_program;
-    std::unique_ptr<TPYXQEForm> form;
 };
 
 // What the window shows, as one comparable list.
@@ -471,10 +445,7 @@ TEST_F(ViewsTest, LockedToolbarsStayLockedAroundSaving)
 
 TEST_F(ViewsTest, SplitterPositionsAreKeptOnlyOnceTheWindowIsReady)
 {
-    // No quick update question from a test at the tenth idle pass.
-    prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
-    form = std::make_unique<TPYXQEForm>();
-    ASSERT_TRUE(form->construct());
+    ASSERT_TRUE(buildForm());
     auto *split = child<QSplitter>(u"LMDEditsSplitter");
     prg->ifc->flags1 |= kSplitView;
     form->views().applyViewSettings(0);
