@@ -3,19 +3,28 @@
  * the goal is a CPU time per megabyte (the "cpuMsPerMB" column: the
  * process's CPU time, the parser's own thread included) that stays flat
  * (within 2x from 1 MB to 32 MB) and a peak memory of at most 10 times the
- * document's size. Memory is measured in a new process per document (peak
- * resident size above the resident size before the check), so one case does
- * not hide another.
+ * document's size. Memory is measured once per document in a new process
+ * (peak resident size above the resident size before the check), so one case
+ * does not hide another.
+ *
+ * The machine is shared, so one run of a size says little: by default every
+ * size runs five times, the runs of all sizes and cases shuffled together,
+ * and the table at the end gives each size's median and each case's
+ * worst/best ratio of those medians. Google Benchmark's own flags override
+ * the defaults (e.g. --benchmark_repetitions=3).
  */
 #include "engine/check/checker.h"
 #include "processstatus.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <ctime>
 
@@ -129,7 +138,7 @@ int measurePeak(const char *name, const char *megabytes)
 
 std::string self;
 
-double peakBytes(const Case &c, size_t megabytes)
+double measurePeakInChild(const Case &c, size_t megabytes)
 {
     const std::string command = self + " --peak " + c.name + " " + std::to_string(megabytes);
     FILE *child = popen(command.c_str(), "r");
@@ -142,6 +151,50 @@ double peakBytes(const Case &c, size_t megabytes)
     return double(bytes);
 }
 
+/// What the runs of one case found, by document size in MB.
+struct CaseFigures {
+    std::map<size_t, std::vector<double>> msPerMB;
+    std::map<size_t, double> peakPerDocByte;
+};
+std::map<std::string, CaseFigures> figures;
+
+/// The peak of one document, measured the first time its size comes up.
+double peakBytes(const Case &c, size_t megabytes, size_t documentBytes)
+{
+    auto &known = figures[c.name].peakPerDocByte;
+    if (const auto it = known.find(megabytes); it != known.end())
+        return it->second * double(documentBytes);
+    const double peak = measurePeakInChild(c, megabytes);
+    known[megabytes] = peak / double(documentBytes);
+    return peak;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/// Per case: the median ms/MB of each size, their worst/best ratio, the largest peak per document byte.
+void printSummary()
+{
+    std::printf("\nmedian cpu ms per MB by size (runs), worst/best of the medians, largest peak per document byte\n");
+    for (const auto &[name, f] : figures) {
+        double best = 0, worst = 0, peak = 0;
+        std::printf("%-28s", name.c_str());
+        for (const auto &[megabytes, runs] : f.msPerMB) {
+            const double m = median(runs);
+            best = best == 0 ? m : std::min(best, m);
+            worst = std::max(worst, m);
+            std::printf(" %zu:%.1f(%zu)", megabytes, m, runs.size());
+        }
+        for (const auto &[megabytes, perByte] : f.peakPerDocByte)
+            peak = std::max(peak, perByte);
+        std::printf("  worst/best %.2fx  peak %.1fx\n", best > 0 ? worst / best : 0.0, peak);
+    }
+}
+
 void BM_Hostile(benchmark::State &state, const Case &c)
 {
     const size_t megabytes = static_cast<size_t>(state.range(0));
@@ -149,7 +202,7 @@ void BM_Hostile(benchmark::State &state, const Case &c)
     const std::u16string text = c.make(megabytes * kMegabyte);
     CheckOptions options;
     options.documentKind = c.kind;
-    const double peak = peakBytes(c, megabytes);
+    const double peak = peakBytes(c, megabytes, text.size());
     size_t messages = 0;
     const double cpuBefore = processCpuMs();
     for (auto _ : state) {
@@ -157,9 +210,11 @@ void BM_Hostile(benchmark::State &state, const Case &c)
         messages = result.messages.size();
     }
     const double cpuMs = processCpuMs() - cpuBefore;
+    const double msPerMB = cpuMs / double(state.iterations()) / (double(text.size()) / double(kMegabyte));
+    figures[c.name].msPerMB[megabytes].push_back(msPerMB);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
     state.counters["MB"] = double(text.size()) / double(kMegabyte);
-    state.counters["cpuMsPerMB"] = cpuMs / double(state.iterations()) / (double(text.size()) / double(kMegabyte));
+    state.counters["cpuMsPerMB"] = msPerMB;
     state.counters["messages"] = double(messages);
     state.counters["peakMB"] = peak / double(kMegabyte);
     state.counters["peakPerDocByte"] = peak / double(text.size());
@@ -185,8 +240,18 @@ int main(int argc, char **argv)
         return measurePeak(argv[2], argv[3]);
     self = argv[0];
     registerCases();
-    benchmark::Initialize(&argc, argv);
+    // Defaults first: a flag given on the command line comes later and wins.
+    std::vector<char *> args{argv[0]};
+    std::string defaults[] = {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+        "--benchmark_report_aggregates_only=true"};
+    for (std::string &flag : defaults)
+        args.push_back(flag.data());
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printSummary();
     return 0;
 }
