@@ -338,6 +338,17 @@ TEST_F(ViewsTest, SmallLookRules)
     viewlook::setupDocumentTabControl(form->LMDTabControl1, 2, 6);
     EXPECT_FALSE(form->LMDTabControl1->property("multiLineTabs").toBool());
 
+    // However many tabs the bar holds, in either mode, it never makes the
+    // window wider: the tabs scroll.
+    for (const int open : {5, 6}) {
+        QTabBar bar;
+        viewlook::setupDocumentTabControl(&bar, 2, open);
+        const int empty = bar.minimumSizeHint().width();
+        for (int i = 0; i < 100; ++i)
+            bar.addTab(u"a-rather-long-document-name-%1.html"_qs.arg(i));
+        EXPECT_LE(bar.minimumSizeHint().width(), empty + bar.sizeHint().width() / 100) << open;
+    }
+
     // Precise scroll bars up to the size limit, not one character beyond.
     EditDocument doc;
     doc.setText(QString(100, u'x'));

@@ -257,7 +257,9 @@ void setupDocumentTabControl(QTabBar *tabs, uint32_t flags, int openDocuments)
         return;
     const bool multiLine = (prg->ifc->flags5 & kMultiLineTabs) && openDocuments <= prg->ifc->maxDocsWithMultilineTabs;
     // Qt's tab bar has no rows of tabs; many tabs scroll instead of wrapping.
-    tabs->setUsesScrollButtons(!multiLine);
+    // Without scroll buttons the bar would ask for the width of all its tabs
+    // and widen the main window with every document opened.
+    tabs->setUsesScrollButtons(true);
     tabs->setExpanding(false);
     tabs->setElideMode(multiLine ? Qt::ElideNone : Qt::ElideRight);
     tabs->setProperty("multiLineTabs", multiLine);
