@@ -1,9 +1,12 @@
 #include "script/valueblocks.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #if defined(__has_feature)
@@ -21,8 +24,13 @@
 namespace valueblocks {
 namespace {
 
-// Chunks are aligned to their size, so a block finds its chunk's header.
+// Chunks are aligned to their size, so a block finds its chunk's header, and
+// regions to theirs, so a chunk finds its region. A region is one mapping
+// the kernel may back with huge pages: building a big array then costs a
+// few faults instead of one per 4 KiB page.
 constexpr std::size_t kChunkSize = 16 * 1024;
+constexpr std::size_t kRegionSize = 2 * 1024 * 1024;
+constexpr uint32_t kChunksPerRegion = uint32_t(kRegionSize / kChunkSize);
 
 struct Chunk {
     // Blocks handed out and not released, plus one while a thread fills it.
@@ -30,6 +38,32 @@ struct Chunk {
     uint32_t used = 0;  // bytes handed out after the header
 };
 constexpr std::size_t kHeader = (sizeof(Chunk) + 15) & ~std::size_t(15);
+
+// Lives in a region's first chunk; the other chunks are handed out. Guarded
+// by the pool's lock.
+struct Region {
+    Region *prev = nullptr;  // in the pool's list of regions with room
+    Region *next = nullptr;
+    bool listed = false;
+    uint32_t inUse = 0;       // chunks handed out and not given back
+    uint32_t nextFresh = 1;   // chunks below this were handed out at least once
+    uint32_t freeCount = 0;   // given-back chunks in freeChunks
+    uint16_t freeChunks[kChunksPerRegion];
+
+    bool hasRoom() const noexcept { return freeCount > 0 || nextFresh < kChunksPerRegion; }
+};
+static_assert(sizeof(Region) <= kChunkSize);
+
+// One pool for every thread: a chunk is taken once per few hundred values,
+// so one lock costs little. An empty region is kept for the next chunk, so a
+// loop that fills and frees a chunk at a region's edge does not map and
+// unmap each time; more empty regions go back to the system.
+struct Pool {
+    std::mutex lock;
+    Region *withRoom = nullptr;
+    Region *spare = nullptr;  // the empty region kept, if any
+};
+Pool g_pool;
 
 void poison(void *at, std::size_t size)
 {
@@ -51,13 +85,110 @@ void unpoison(void *at, std::size_t size)
 #endif
 }
 
+Region *regionOf(const void *chunk) noexcept
+{
+    return reinterpret_cast<Region *>(reinterpret_cast<uintptr_t>(chunk) & ~uintptr_t(kRegionSize - 1));
+}
+
+char *chunkAt(Region *region, uint32_t index) noexcept
+{
+    return reinterpret_cast<char *>(region) + std::size_t(index) * kChunkSize;
+}
+
+void link(Pool &pool, Region *region) noexcept
+{
+    region->prev = nullptr;
+    region->next = pool.withRoom;
+    if (pool.withRoom)
+        pool.withRoom->prev = region;
+    pool.withRoom = region;
+    region->listed = true;
+}
+
+void unlink(Pool &pool, Region *region) noexcept
+{
+    if (region->prev)
+        region->prev->next = region->next;
+    else
+        pool.withRoom = region->next;
+    if (region->next)
+        region->next->prev = region->prev;
+    region->prev = region->next = nullptr;
+    region->listed = false;
+}
+
+// A fresh mapping aligned to its size: map twice the size, cut the rest.
+Region *mapRegion()
+{
+    void *mapped = mmap(nullptr, 2 * kRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kRegionSize - 1) & ~uintptr_t(kRegionSize - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const uintptr_t tail = start + 2 * kRegionSize - (aligned + kRegionSize))
+        munmap(reinterpret_cast<void *>(aligned + kRegionSize), tail);
+    void *region = reinterpret_cast<void *>(aligned);
+    // Only a hint: without huge pages the region works the same.
+    madvise(region, kRegionSize, MADV_HUGEPAGE);
+    return new (region) Region();
+}
+
+void unmapRegion(Region *region) noexcept
+{
+    // The sanitizer's shadow outlives the mapping: leave it clean for
+    // whatever is mapped here next.
+    unpoison(region, kRegionSize);
+    region->~Region();
+    munmap(region, kRegionSize);
+}
+
+char *takeChunk()
+{
+    Pool &pool = g_pool;
+    std::lock_guard<std::mutex> guard(pool.lock);
+    Region *region = pool.withRoom;
+    if (!region) {
+        region = mapRegion();
+        link(pool, region);
+    }
+    if (region == pool.spare)
+        pool.spare = nullptr;
+    const uint32_t index = region->freeCount > 0 ? region->freeChunks[--region->freeCount] : region->nextFresh++;
+    ++region->inUse;
+    if (!region->hasRoom())
+        unlink(pool, region);
+    return chunkAt(region, index);
+}
+
+void giveBackChunk(char *chunk) noexcept
+{
+    Pool &pool = g_pool;
+    std::lock_guard<std::mutex> guard(pool.lock);
+    Region *region = regionOf(chunk);
+    region->freeChunks[region->freeCount++] = uint16_t((chunk - reinterpret_cast<char *>(region)) / kChunkSize);
+    --region->inUse;
+    if (!region->listed)
+        link(pool, region);
+    if (region->inUse > 0)
+        return;
+    if (!pool.spare) {
+        pool.spare = region;
+        return;
+    }
+    unlink(pool, region);
+    unmapRegion(region);
+}
+
 void dropReference(Chunk *chunk) noexcept
 {
     if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    unpoison(chunk, kChunkSize);
     chunk->~Chunk();
-    std::free(chunk);
+    // A given-back chunk stays poisoned until it is handed out again.
+    poison(chunk, kChunkSize);
+    giveBackChunk(reinterpret_cast<char *>(chunk));
 }
 
 // The chunk this thread fills; its reference is dropped when the thread ends.
@@ -74,12 +205,10 @@ thread_local Filling t_filling;
 
 Chunk *newChunk()
 {
-    void *memory = std::aligned_alloc(kChunkSize, kChunkSize);
-    if (!memory)
-        throw std::bad_alloc();
-    Chunk *chunk = new (memory) Chunk();
-    poison(static_cast<char *>(memory) + kHeader, kChunkSize - kHeader);
-    return chunk;
+    char *memory = takeChunk();
+    poison(memory + kHeader, kChunkSize - kHeader);
+    unpoison(memory, kHeader);
+    return new (memory) Chunk();
 }
 
 } // namespace
@@ -111,8 +240,9 @@ void release(void *block, std::size_t size) noexcept
         return;
     }
 #ifdef QX_VALUEBLOCKS_ASAN
-    // A released block stays poisoned until its chunk goes, so a second
-    // release is seen here, where a plain heap block would be a double free.
+    // A released block stays poisoned until its chunk is handed out again,
+    // so a second release is seen here, where a plain heap block would be a
+    // double free.
     if (__asan_address_is_poisoned(block)) {
         std::fprintf(stderr, "valueblocks: block %p released twice\n", block);
         std::abort();

@@ -1,10 +1,12 @@
 /*
  * Blocks for heap-held script values. An array of a million numbers makes a
  * million values; taking them one after another from a shared chunk instead
- * of one heap block each saves most of the allocator's time and memory. A
- * chunk is freed when its last value is and it is not being filled; a freed
- * block is never handed out again before that, so the address sanitizer
- * (which sees each freed block poisoned) still finds a use after free.
+ * of one heap block each saves most of the allocator's time and memory.
+ * Chunks come from large mappings (regions) that the kernel may back with
+ * huge pages. A chunk is given back when its last value is and it is not
+ * being filled; a freed block is never handed out again before that, so the
+ * address sanitizer (which sees each freed block poisoned) still finds a use
+ * after free.
  */
 #pragma once
 

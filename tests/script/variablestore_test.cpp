@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <climits>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -274,6 +277,46 @@ TEST(VariableStoreTest, TrimStringsRecurses)
 #define QX_TEST_ASAN 1
 #endif
 #endif
+
+// Blocks of several sizes over several regions; half of them given back on
+// another thread (whole chunks with them), then as many taken again: every
+// block still held keeps its contents, so no chunk in use is handed out
+// twice and no region in use goes away.
+TEST(ValueBlocksTest, ChunksGivenBackAreReusedWithoutTouchingLiveBlocks)
+{
+    constexpr std::size_t kSizes[] = {8, 40, 128};
+    constexpr uint64_t kBlocks = 150000;  // about 5 MiB: more than two regions
+    struct Held {
+        uint64_t *block;
+        std::size_t size;
+        uint64_t stamp;
+    };
+    std::vector<Held> held;
+    auto take = [&](uint64_t stamp) {
+        const std::size_t size = kSizes[stamp % 3];
+        auto *block = static_cast<uint64_t *>(valueblocks::allocate(size));
+        std::memset(block, 0xA5, size);
+        *block = stamp;
+        held.push_back({block, size, stamp});
+    };
+    for (uint64_t i = 0; i < kBlocks; ++i)
+        take(i);
+    std::vector<Held> keep;
+    std::vector<Held> giveBack;
+    for (std::size_t i = 0; i < held.size(); ++i)
+        (i < held.size() / 2 || i % 2 ? giveBack : keep).push_back(held[i]);
+    std::thread([&] {
+        for (const Held &h : giveBack)
+            valueblocks::release(h.block, h.size);
+    }).join();
+    held = keep;
+    for (uint64_t i = kBlocks; i < 2 * kBlocks; ++i)
+        take(i);
+    for (const Held &h : held)
+        ASSERT_EQ(*h.block, h.stamp);
+    for (const Held &h : held)
+        valueblocks::release(h.block, h.size);
+}
 
 // Values come from shared chunks; a block given back twice must still stop
 // the run, as a double free of a plain heap block would under the sanitizer.
