@@ -493,7 +493,7 @@ void HtmlCheck::addElementStats()
 
 void HtmlCheck::checkHandlers(const ScannedTag &tag)
 {
-    for (const ScannedAttribute *a = scan().attributesBegin(tag); a != scan().attributesEnd(tag); ++a) {
+    for (auto *a = scan().attributesBegin(tag), *end = scan().attributesEnd(tag); a != end; ++a) {
         const std::u16string_view attributeName = scan().attributeName(*a);
         if (a->hasValue && attributeName.size() > 2 && equalsNoCase(attributeName.substr(0, 2), u"on"))
             checkEventHandler(sink_, a->valueBegin, a->valueEnd);
@@ -513,21 +513,21 @@ void HtmlCheck::checkEmbedded()
         if (options_.cssChecking || linksOnly_) {
             if (const ScannedAttribute *style = scan().find(tag, u"style"); style && style->hasValue)
                 checkCss(sink_, style->valueBegin, style->valueEnd, CssSource::Declarations, links);
-            if (equalsNoCase(name, u"style") && tag.rawTextEnd > tag.rawTextBegin)
-                checkCss(sink_, tag.rawTextBegin, tag.rawTextEnd, CssSource::StyleSheet, links);
+            if (equalsNoCase(name, u"style") && scan().rawTextEnd(tag) > scan().rawTextBegin(tag))
+                checkCss(sink_, scan().rawTextBegin(tag), scan().rawTextEnd(tag), CssSource::StyleSheet, links);
         }
         if (linksOnly_)
             continue;
         checkHandlers(tag);
-        if (equalsNoCase(name, u"script") && tag.rawTextEnd > tag.rawTextBegin) {
+        if (equalsNoCase(name, u"script") && scan().rawTextEnd(tag) > scan().rawTextBegin(tag)) {
             const ScannedAttribute *type = scan().find(tag, u"type");
             const std::u16string_view typeText = type ? trimAscii(scan().attributeValue(*type)) : std::u16string_view();
             const ScriptGoal goal = equalsNoCase(typeText, kModuleType) ? ScriptGoal::Module : ScriptGoal::Classic;
             if (std::any_of(std::begin(kScriptTypes), std::end(kScriptTypes),
                     [&](std::u16string_view t) { return equalsNoCase(t, typeText); })) {
                 // XHTML pages wrap scripts in a CDATA section.
-                std::u16string_view body = map_.text().substr(tag.rawTextBegin, tag.rawTextEnd - tag.rawTextBegin);
-                size_t begin = tag.rawTextBegin, end = tag.rawTextEnd;
+                std::u16string_view body = scan().rawText(tag);
+                size_t begin = scan().rawTextBegin(tag), end = scan().rawTextEnd(tag);
                 const std::u16string_view trimmed = trimAscii(body);
                 if (trimmed.substr(0, 9) == u"<![CDATA[") {
                     begin += static_cast<size_t>(trimmed.data() - body.data()) + 9;
@@ -584,7 +584,7 @@ void HtmlCheck::run()
         scan_.emplace(map_.text(), MarkupScan::Measure{kMaxAttributes, true});
         withinLimits = markupWithinLimits(*scan_);
     } else {
-        withinLimits = markupWithinLimits(MarkupScan(map_.text(), MarkupScan::Measure{kMaxAttributes}));
+        withinLimits = markupWithinLimits(MarkupScan(map_.text(), MarkupScan::Measure{kMaxAttributes, false, kMaxNesting}));
     }
     if (withinLimits && !runWithLargeStack(kLargeStackBytes, [this] { tidyPhase(); }))
         tidyFailed_ = true;

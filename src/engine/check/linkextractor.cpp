@@ -121,7 +121,7 @@ void Extractor::collectAnchors()
     for (const ScannedTag &tag : scan_.tags()) {
         if (tag.isEnd)
             continue;
-        for (auto *a = scan_.attributesBegin(tag); a != scan_.attributesEnd(tag); ++a) {
+        for (auto *a = scan_.attributesBegin(tag), *end = scan_.attributesEnd(tag); a != end; ++a) {
             const std::u16string_view name = scan_.attributeName(*a);
             if (a->hasValue &&
                 (equalsNoCase(name, u"id") ||
@@ -265,7 +265,7 @@ void Extractor::run()
         if (!haveBase && equalsNoCase(name, u"base") && scan_.find(tag, u"href")) {
             result_.baseHref = decodeReferences(trimAscii(value(tag, u"href")));
             haveBase = true;
-        } else if (!haveTitle && equalsNoCase(name, u"title") && tag.rawTextEnd >= tag.rawTextBegin) {
+        } else if (!haveTitle && equalsNoCase(name, u"title")) {
             result_.title = collapseSpace(decodeReferences(scan_.rawText(tag)));
             haveTitle = true;
         } else if (!haveDescription && equalsNoCase(name, u"meta") &&

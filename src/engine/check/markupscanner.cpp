@@ -20,6 +20,13 @@ constexpr std::array<std::u16string_view, 33> kFlatElements{u"area", u"base", u"
     u"wbr", u"p", u"li", u"dt", u"dd", u"tr", u"td", u"th", u"option", u"optgroup", u"thead", u"tbody", u"tfoot",
     u"colgroup", u"rt"};
 
+/// A name's length as a tag keeps it; no real name comes near the cap.
+uint32_t clampedNameLength(size_t length)
+{
+    constexpr size_t kMax = (size_t(1) << 29) - 1;
+    return static_cast<uint32_t>(std::min(length, kMax));
+}
+
 template <size_t N> bool inList(const std::array<std::u16string_view, N> &list, std::u16string_view name)
 {
     if (name.empty())
@@ -241,6 +248,7 @@ MarkupScan::MarkupScan(std::u16string_view text)
 MarkupScan::MarkupScan(std::u16string_view text, Measure measure)
     : text_(text)
     , attributeLimit_(measure.attributeLimit)
+    , depthLimit_(measure.keepTags ? npos : measure.depthLimit)
 {
     scan(measure.keepTags, true);
 }
@@ -292,22 +300,25 @@ void MarkupScan::scan(bool keepTags, bool measure)
                 i = close == std::u16string_view::npos ? n : close + 1;
             }
         } else if (qx::support::isAsciiLetter(c)) {
-            i = scanTag(lt);
+            size_t attributeCount = 0;
+            i = scanTag(lt, attributeCount);
             const size_t index = tags_.size() - 1;
             const ScannedTag &tag = tags_.back();
             ++startTags_;
-            maxAttributes_ = std::max<size_t>(maxAttributes_, tag.attributeCount);
-            if (tag.attributeCount > attributeLimit_ && firstTagOver_ == npos)
+            maxAttributes_ = std::max(maxAttributes_, attributeCount);
+            if (attributeCount > attributeLimit_ && firstTagOver_ == npos)
                 firstTagOver_ = tag.begin;
             const bool nests = measure && !tag.selfClosing && !inList(kFlatElements, name(tag));
             if (nests) {
                 open.open(name(tag));
                 maxDepth_ = std::max(maxDepth_, static_cast<int>(std::min<size_t>(open.depth(), INT32_MAX)));
+                if (open.depth() > depthLimit_)
+                    break;
             }
             if (!tag.selfClosing && inList(kRawTextElements, name(tag))) {
                 const std::u16string_view rawName = name(tag);
                 i = skipRawText(index);
-                if (nests && tags_[index].rawTextEnd < i)
+                if (nests && tags_.size() > index + 1)
                     open.close(rawName); // the raw-text element's end tag
             }
         } else {
@@ -324,10 +335,9 @@ size_t MarkupScan::scanEndTag(size_t at)
     tag.begin = static_cast<uint32_t>(at);
     tag.isEnd = true;
     size_t i = at + 2;
-    tag.nameBegin = static_cast<uint32_t>(i);
     while (i < text_.size() && !isAsciiWhiteSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>')
         ++i;
-    tag.nameEnd = static_cast<uint32_t>(i);
+    tag.nameLength = clampedNameLength(i - at - 2);
     const size_t close = text_.find(u'>', i);
     i = close == std::u16string_view::npos ? text_.size() : close + 1;
     tag.end = static_cast<uint32_t>(i);
@@ -336,18 +346,17 @@ size_t MarkupScan::scanEndTag(size_t at)
     return i;
 }
 
-size_t MarkupScan::scanTag(size_t at)
+size_t MarkupScan::scanTag(size_t at, size_t &attributeCount)
 {
     ScannedTag tag;
     tag.begin = static_cast<uint32_t>(at);
     const size_t n = text_.size();
     size_t i = at + 1;
-    tag.nameBegin = static_cast<uint32_t>(i);
     while (i < n && !isAsciiWhiteSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>')
         ++i;
-    tag.nameEnd = static_cast<uint32_t>(i);
+    tag.nameLength = clampedNameLength(i - at - 1);
     tag.firstAttribute = static_cast<uint32_t>(attributes_.size());
-    uint32_t count = 0;
+    size_t count = 0;
     while (i < n) {
         while (i < n && (isAsciiWhiteSpace(text_[i]) || text_[i] == u'/')) {
             tag.selfClosing = text_[i] == u'/';
@@ -392,7 +401,7 @@ size_t MarkupScan::scanTag(size_t at)
             attributes_.push_back(attribute);
     }
     tag.end = static_cast<uint32_t>(i);
-    tag.attributeCount = count;
+    attributeCount = count;
     tags_.push_back(tag);
     return i;
 }
@@ -400,32 +409,42 @@ size_t MarkupScan::scanTag(size_t at)
 size_t MarkupScan::skipRawText(size_t index)
 {
     ScannedTag &tag = tags_[index];
+    tag.hasRawText = true;
     const std::u16string_view tagName = name(tag);
     const size_t n = text_.size();
-    tag.rawTextBegin = tag.end;
-    if (equalsNoCase(tagName, u"plaintext")) {
-        tag.rawTextEnd = static_cast<uint32_t>(n);
+    if (equalsNoCase(tagName, u"plaintext"))
         return n;
-    }
+    // The contents end where the element's end tag, the next tag kept, begins.
     for (size_t i = tag.end; i < n;) {
         const size_t lt = text_.find(u"</", i);
         if (lt == std::u16string_view::npos)
             break;
         const size_t after = lt + 2 + tagName.size();
         if (after <= n && equalsNoCase(text_.substr(lt + 2, tagName.size()), tagName) &&
-            (after == n || isAsciiWhiteSpace(text_[after]) || text_[after] == u'/' || text_[after] == u'>')) {
-            tag.rawTextEnd = static_cast<uint32_t>(lt);
+            (after == n || isAsciiWhiteSpace(text_[after]) || text_[after] == u'/' || text_[after] == u'>'))
             return scanEndTag(lt); // invalidates tag
-        }
         i = lt + 2;
     }
-    tag.rawTextEnd = static_cast<uint32_t>(n);
     return n;
+}
+
+const ScannedTag *MarkupScan::next(const ScannedTag &tag) const
+{
+    const size_t index = static_cast<size_t>(&tag - tags_.data()) + 1;
+    return index < tags_.size() ? &tags_[index] : nullptr;
+}
+
+size_t MarkupScan::rawTextEnd(const ScannedTag &tag) const
+{
+    if (!tag.hasRawText)
+        return 0;
+    const ScannedTag *after = next(tag);
+    return after ? after->begin : text_.size();
 }
 
 std::u16string_view MarkupScan::name(const ScannedTag &tag) const
 {
-    return text_.substr(tag.nameBegin, tag.nameEnd - tag.nameBegin);
+    return text_.substr(nameBegin(tag), tag.nameLength);
 }
 
 std::u16string_view MarkupScan::attributeName(const ScannedAttribute &attribute) const
@@ -440,7 +459,8 @@ std::u16string_view MarkupScan::attributeValue(const ScannedAttribute &attribute
 
 std::u16string_view MarkupScan::rawText(const ScannedTag &tag) const
 {
-    return text_.substr(tag.rawTextBegin, tag.rawTextEnd - tag.rawTextBegin);
+    const size_t begin = rawTextBegin(tag);
+    return text_.substr(begin, rawTextEnd(tag) - begin);
 }
 
 const ScannedAttribute *MarkupScan::attributesBegin(const ScannedTag &tag) const
@@ -450,12 +470,13 @@ const ScannedAttribute *MarkupScan::attributesBegin(const ScannedTag &tag) const
 
 const ScannedAttribute *MarkupScan::attributesEnd(const ScannedTag &tag) const
 {
-    return attributes_.data() + tag.firstAttribute + tag.attributeCount;
+    const ScannedTag *after = next(tag);
+    return attributes_.data() + (after ? after->firstAttribute : attributes_.size());
 }
 
 const ScannedAttribute *MarkupScan::find(const ScannedTag &tag, std::u16string_view attributeNameWanted) const
 {
-    for (auto *a = attributesBegin(tag); a != attributesEnd(tag); ++a)
+    for (auto *a = attributesBegin(tag), *end = attributesEnd(tag); a != end; ++a)
         if (equalsNoCase(attributeName(*a), attributeNameWanted))
             return a;
     return nullptr;

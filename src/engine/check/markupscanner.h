@@ -26,31 +26,36 @@ struct ScannedAttribute {
     bool hasValue = false;
 };
 
+/// A tag as scanned. Packed into 16 bytes, as a dense page holds a tag every
+/// few bytes: what follows from the next tag (the attribute count, where raw
+/// text ends) is asked of the scan.
 struct ScannedTag {
     uint32_t begin = 0, end = 0; ///< "<" up to after ">" (or the end of the text)
-    uint32_t nameBegin = 0, nameEnd = 0;
     uint32_t firstAttribute = 0;
-    uint32_t rawTextBegin = 0, rawTextEnd = 0; ///< contents of a raw-text element after this start tag
-    // Packed: a dense page holds a tag every few bytes.
-    uint32_t attributeCount : 30 = 0;
+    uint32_t nameLength : 29 = 0; ///< the name starts after "<" or "</"
     uint32_t isEnd : 1 = 0;
     uint32_t selfClosing : 1 = 0;
+    uint32_t hasRawText : 1 = 0; ///< a raw-text element's start tag: its contents follow
 };
-static_assert(sizeof(ScannedTag) == 32);
+static_assert(sizeof(ScannedTag) == 16);
 
 class MarkupScan {
 public:
     using Tags = std::vector<ScannedTag, LargeAllocator<ScannedTag>>;
+    static constexpr size_t npos = static_cast<size_t>(-1);
 
     /// Scans text; the views returned below point into it.
     explicit MarkupScan(std::u16string_view text);
 
     /// Also measures the shape of the markup (maxDepth(), maxAttributes(),
     /// startTags(), firstTagOver()). Without keepTags no tag is kept, so the
-    /// scan takes little memory while the parser runs.
+    /// scan takes little memory while the parser runs, and the scan ends at
+    /// the first element nested deeper than depthLimit: the rest would not
+    /// change what the markup is found to be.
     struct Measure {
         size_t attributeLimit; ///< firstTagOver() finds the first tag with more attributes
         bool keepTags = false;
+        size_t depthLimit = npos;
     };
     MarkupScan(std::u16string_view text, Measure measure);
 
@@ -58,8 +63,11 @@ public:
     std::u16string_view name(const ScannedTag &tag) const;
     std::u16string_view attributeName(const ScannedAttribute &attribute) const;
     std::u16string_view attributeValue(const ScannedAttribute &attribute) const;
+    /// Contents of a raw-text element after its start tag (both 0 for any other tag).
+    size_t rawTextBegin(const ScannedTag &tag) const { return tag.hasRawText ? tag.end : 0; }
+    size_t rawTextEnd(const ScannedTag &tag) const;
     std::u16string_view rawText(const ScannedTag &tag) const;
-    /// The tag's attributes.
+    /// The tag's attributes; tag is one of tags().
     const ScannedAttribute *attributesBegin(const ScannedTag &tag) const;
     const ScannedAttribute *attributesEnd(const ScannedTag &tag) const;
     /// First attribute named name (ASCII case-insensitive), or null.
@@ -77,15 +85,16 @@ public:
     /// Start tags in the document.
     size_t startTags() const { return startTags_; }
 
-    static constexpr size_t npos = static_cast<size_t>(-1);
-
 private:
     class OpenElements;
 
     void scan(bool keepTags, bool measure);
 
-
-    size_t scanTag(size_t at);
+    /// The tag after tag in tags(), or null.
+    const ScannedTag *next(const ScannedTag &tag) const;
+    size_t nameBegin(const ScannedTag &tag) const { return tag.begin + (tag.isEnd ? 2 : 1); }
+    /// Scans the start tag at at; returns where it ends and its attribute count.
+    size_t scanTag(size_t at, size_t &attributeCount);
     size_t scanEndTag(size_t at);
     size_t skipRawText(size_t index);
 
@@ -97,6 +106,7 @@ private:
     size_t startTags_ = 0;
     bool keepTags_ = true;
     size_t attributeLimit_ = npos;
+    size_t depthLimit_ = npos;
     size_t firstTagOver_ = npos;
 };
 

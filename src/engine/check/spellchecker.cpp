@@ -143,11 +143,11 @@ void SpellCheck::run()
     for (const ScannedTag &tag : scan.tags()) {
         checkRange(from, std::max<size_t>(from, tag.begin));
         from = tag.end;
-        if (!tag.isEnd && tag.rawTextEnd > tag.rawTextBegin) {
+        if (!tag.isEnd && scan.rawTextEnd(tag) > scan.rawTextBegin(tag)) {
             const std::u16string_view name = scan.name(tag);
             if (std::any_of(std::begin(kCodeElements), std::end(kCodeElements),
                     [&](std::u16string_view e) { return equalsNoCase(e, name); }))
-                from = tag.rawTextEnd;
+                from = scan.rawTextEnd(tag);
         }
     }
     checkRange(from, text_.size());
