@@ -8,6 +8,7 @@
 #pragma once
 
 #include "script/interpreterw.h"
+#include "script/wrappingmath.h"
 
 #include <vector>
 
@@ -19,6 +20,76 @@ struct InterpreterW::PlanNode {
     const JyxToken::JyxTokenClass *name = nullptr;  // Variable, Element
     int32_t a = -1;                                   // Binary's left, Not's and Negate's operand, Element's index
     int32_t b = -1;                                   // Binary's right
+
+    // The operators' rules for two integers, as applyOperator has them; false
+    // for a zero divisor (the token walk reports it).
+    [[gnu::always_inline]] static bool applyRule(int32_t kind, int32_t a, int32_t b, int32_t &out)
+    {
+        switch (kind) {
+        case TokenKind::kTimes:
+            out = qx::script::wrapMul(a, b);
+            return true;
+        case TokenKind::kDivide:
+            if (b == 0)
+                return false;
+            out = VariableStore::divideInt(a, b);
+            return true;
+        case TokenKind::kModulo:
+            if (b == 0)
+                return false;
+            out = VariableStore::remainderInt(a, b);
+            return true;
+        case TokenKind::kPlus:
+            out = qx::script::wrapAdd(a, b);
+            return true;
+        case TokenKind::kMinus:
+            out = qx::script::wrapSub(a, b);
+            return true;
+        case TokenKind::kBitAnd:
+            out = a & b;
+            return true;
+        case TokenKind::kBitOr:
+            out = a | b;
+            return true;
+        case TokenKind::kBitXor:
+            out = a ^ b;
+            return true;
+        case TokenKind::kShiftLeft:
+            out = int32_t(uint32_t(a) << (b & 31));
+            return true;
+        case TokenKind::kShiftRight:
+            out = a >> (b & 31);
+            return true;
+        case TokenKind::kLogicalAnd:
+            out = a != 0 && b != 0 ? 1 : 0;
+            return true;
+        case TokenKind::kLogicalOr:
+            out = a != 0 || b != 0 ? 1 : 0;
+            return true;
+        case TokenKind::kEquals:
+        case TokenKind::kStrictEquals:
+            out = a == b ? 1 : 0;
+            return true;
+        case TokenKind::kNotEquals:
+        case TokenKind::kStrictNotEquals:
+            out = a != b ? 1 : 0;
+            return true;
+        case TokenKind::kLess:
+            out = a < b ? 1 : 0;
+            return true;
+        case TokenKind::kLessEqual:
+            out = a <= b ? 1 : 0;
+            return true;
+        case TokenKind::kGreater:
+            out = a > b ? 1 : 0;
+            return true;
+        case TokenKind::kGreaterEqual:
+            out = a >= b ? 1 : 0;
+            return true;
+        default:
+            return false;
+        }
+    }
 };
 
 struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
@@ -43,6 +114,7 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     int32_t value = -1;                                 // the assigned or returned value
     uint32_t statementEnd = 0;                          // after the optional ";"
     uint32_t statementLevels = 0;
+    uint32_t blockClose = 0;                            // Block: the index of its "}"
     // Where the statement usually ends (0: unknown), and the plans of the
     // statements in a block or the parts of an if, a while or a for.
     uint32_t nextStatement = 0;
@@ -78,3 +150,30 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     // This plan when it is for the token at index, else null.
     Plan *ifAt(uint32_t index) { return start == index ? this : nullptr; }
 };
+
+[[gnu::always_inline]] inline bool InterpreterW::readPlanVariable(const PlanNode &node, int32_t &out)
+{
+    const VariableStore *v = lookupCached(node.name, false);
+    if (!v || !v->isInteger())
+        return false;
+    out = v->getInteger();
+    return true;
+}
+
+// evaluatePlanNode with the commonest shape, an operator between two
+// variables or a variable and a number, read in place.
+[[gnu::always_inline]] inline bool InterpreterW::evaluatePlanValue(const Plan &plan, int32_t index, int32_t &out)
+{
+    const PlanNode &node = plan.nodes[size_t(index)];
+    if (node.op != PlanNode::Binary)
+        return evaluatePlanNode(plan, index, out);
+    const PlanNode &left = plan.nodes[size_t(node.a)];
+    const PlanNode &right = plan.nodes[size_t(node.b)];
+    if (left.op != PlanNode::Variable || (right.op != PlanNode::Literal && right.op != PlanNode::Variable))
+        return evaluatePlanNode(plan, index, out);
+    int32_t a = 0;
+    int32_t b = right.value;
+    if (!readPlanVariable(left, a) || (right.op == PlanNode::Variable && !readPlanVariable(right, b)))
+        return false;
+    return PlanNode::applyRule(node.kind, a, b, out);
+}

@@ -9,8 +9,6 @@ using JyxToken::JyxTokenClass;
 
 namespace {
 
-constexpr std::u16string_view kTagCallUserFunction = u"2011041240: ";
-constexpr std::u16string_view kTagProcessFunctionCall = u"2011041239: ";
 constexpr std::u16string_view kTagProcessFunctionValue = u"2014052800: ";
 constexpr char16_t kSuffixDefinition[] = u" for function definition";
 constexpr char16_t kSuffixCall[] = u" for function call";
@@ -236,32 +234,6 @@ void InterpreterW::processFunctionCall(VariableStore *destination, JyxProgramSto
             return;
         if (cursor->expectLeftParenthesis(kSuffixCall))
             cursor->expectRightParenthesis(kSuffixCall);
-    });
-}
-
-void InterpreterW::runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor)
-{
-    // What processFunctionCall and callUserFunction do for a call within
-    // their own program, failures tagged as there: the error store stays,
-    // the cursor and the stop flag come back.
-    jyxWrapExceptions(kTagProcessFunctionCall, [&] {
-        jyxWrapExceptions(kTagCallUserFunction, [&] {
-            const uint32_t callAt = cursor->cursor;
-            cursor->cursor = body.start;
-            result->reset();
-            {
-                const LevelGuard level(*this, cursor);
-                if (level.ok) {
-                    cursor->stopFlag = 0;
-                    executePlannedStatement(&body, result, cursor);
-                    if (cursor->stopFlag)
-                        result->moveFrom(cursor->returnValue);
-                }
-            }
-            cursor->stopFlag = 0;
-            // The call's "(" and ")" were checked when the plan was made.
-            cursor->cursor = cursor->hasError() ? callAt : callAt + 2;
-        });
     });
 }
 

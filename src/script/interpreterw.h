@@ -158,6 +158,11 @@ private:
     // The tag of processVariable's failures (assignments to elements made
     // by a plan carry it too).
     static constexpr std::u16string_view kTagProcessVariable = u"2012051706 in InterpreterW::processVariable(): ";
+    // The tags of the layers a planned statement or call stands for.
+    static constexpr std::u16string_view kTagExecuteStatement = u"2012051810: ";
+    static constexpr std::u16string_view kTagIf = u"2011041248: ";
+    static constexpr std::u16string_view kTagCallUserFunction = u"2011041240: ";
+    static constexpr std::u16string_view kTagProcessFunctionCall = u"2011041239: ";
     // The stack a plan leaves for the token walk's deeper frames when it
     // declines to run near the limit.
     static constexpr uintptr_t kPlanStackReserve = 512u * 1024;
@@ -208,8 +213,18 @@ private:
     bool runExpressionPlan(VariableStore *destination, JyxProgramStore *cursor);
     bool runStatementPlan(VariableStore *destination, JyxProgramStore *cursor);
     // Runs a statement plan whose statement facet is prepared, as
-    // runStatementPlan does.
+    // runStatementPlan does (interpreterw_planrun.cpp).
     bool runPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    // runPlan's statements one by one: false where a simple statement gives
+    // up; blocks, ifs and calls always run.
+    bool runSimplePlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    bool runElementPlan(Plan &plan, JyxProgramStore *cursor);
+    void runBlockPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    void runIfPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    void runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    // executePlannedStatement for a prepared plan at the cursor, with no
+    // error and no return pending.
+    void runPlannedStatement(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     // The prepared expression at the cursor as an integer (plan: the one
     // expected there, or null).
     bool runIntegerPlan(JyxProgramStore *cursor, int32_t &value, Plan *plan = nullptr);
@@ -227,6 +242,7 @@ private:
     // processFunctionCall for such a call, the cursor at its "(".
     void runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor);
     bool evaluatePlanNode(const Plan &plan, int32_t node, int32_t &out);
+    bool evaluatePlanValue(const Plan &plan, int32_t node, int32_t &out);
     // Whether the token walk could nest that many levels deeper without
     // meeting a limit.
     bool levelsAvailable(uint32_t levels) const
@@ -246,10 +262,15 @@ private:
     VariableStoreWithName *lookupAndCache(const JyxToken::JyxTokenClass *name, bool create);
 
     // ---- statements ----
-    // plan: the block's or if's plan, whose parts are tried first.
+    // plan: the if's plan, whose parts are tried first.
     void processBlock(VariableStore *destination, JyxProgramStore *cursor, JyxToken::JyxTokenClass *open,
-                      bool valueWanted, Plan *plan = nullptr);
+                      bool valueWanted);
     void processIf(JyxProgramStore *cursor, Plan *plan = nullptr);
+    // processIf without its wrap; firstCondition: the first condition
+    // already read (0 or 1), or -1.
+    void runIfChain(JyxProgramStore *cursor, Plan *plan, int firstCondition);
+    // A branch of an if, run into a scratch value.
+    void runPlannedBranch(Plan *branch, JyxProgramStore *cursor);
     void processWhile(JyxProgramStore *cursor, Plan *plan = nullptr);
     void processDoWhile(JyxProgramStore *cursor);
     void processFor(JyxProgramStore *cursor, Plan *plan = nullptr);

@@ -6,15 +6,11 @@
 // missing, a divisor is 0 or the nesting nears its limit, it gives up before
 // changing anything and the token walk runs the code, errors and all.
 #include "script/interpreterplan.h"
-#include "script/wrappingmath.h"
 
 #include <algorithm>
 #include <vector>
 
 using JyxToken::JyxTokenClass;
-using qx::script::wrapAdd;
-using qx::script::wrapMul;
-using qx::script::wrapSub;
 
 namespace {
 
@@ -52,76 +48,6 @@ bool hasIntegerRule(int32_t kind)
     }
 }
 
-// The operators' rules for two integers, as applyOperator has them; false
-// for a zero divisor (the token walk reports it).
-bool applyIntegerRule(int32_t kind, int32_t a, int32_t b, int32_t &out)
-{
-    switch (kind) {
-    case TokenKind::kTimes:
-        out = wrapMul(a, b);
-        return true;
-    case TokenKind::kDivide:
-        if (b == 0)
-            return false;
-        out = VariableStore::divideInt(a, b);
-        return true;
-    case TokenKind::kModulo:
-        if (b == 0)
-            return false;
-        out = VariableStore::remainderInt(a, b);
-        return true;
-    case TokenKind::kPlus:
-        out = wrapAdd(a, b);
-        return true;
-    case TokenKind::kMinus:
-        out = wrapSub(a, b);
-        return true;
-    case TokenKind::kBitAnd:
-        out = a & b;
-        return true;
-    case TokenKind::kBitOr:
-        out = a | b;
-        return true;
-    case TokenKind::kBitXor:
-        out = a ^ b;
-        return true;
-    case TokenKind::kShiftLeft:
-        out = int32_t(uint32_t(a) << (b & 31));
-        return true;
-    case TokenKind::kShiftRight:
-        out = a >> (b & 31);
-        return true;
-    case TokenKind::kLogicalAnd:
-        out = a != 0 && b != 0 ? 1 : 0;
-        return true;
-    case TokenKind::kLogicalOr:
-        out = a != 0 || b != 0 ? 1 : 0;
-        return true;
-    case TokenKind::kEquals:
-    case TokenKind::kStrictEquals:
-        out = a == b ? 1 : 0;
-        return true;
-    case TokenKind::kNotEquals:
-    case TokenKind::kStrictNotEquals:
-        out = a != b ? 1 : 0;
-        return true;
-    case TokenKind::kLess:
-        out = a < b ? 1 : 0;
-        return true;
-    case TokenKind::kLessEqual:
-        out = a <= b ? 1 : 0;
-        return true;
-    case TokenKind::kGreater:
-        out = a > b ? 1 : 0;
-        return true;
-    case TokenKind::kGreaterEqual:
-        out = a >= b ? 1 : 0;
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isIncrement(const JyxTokenClass *t)
 {
     return t->kind == TokenKind::kIncrement || t->kind == TokenKind::kDecrement;
@@ -133,15 +59,6 @@ bool isCompoundAssign(int32_t kind)
 }
 
 } // namespace
-
-inline bool InterpreterW::readPlanVariable(const PlanNode &node, int32_t &out)
-{
-    const VariableStore *v = lookupCached(node.name, false);
-    if (!v || !v->isInteger())
-        return false;
-    out = v->getInteger();
-    return true;
-}
 
 // Reads the tokens of one program into plan nodes, following the token
 // walk's decisions; -1 wherever it would do something a plan does not.
@@ -498,6 +415,7 @@ void InterpreterW::PlanBuilder::block(Plan &plan, uint32_t at, int nesting)
     if (close <= at || !endsStatement(close + 1))
         return;
     plan.statement = Plan::Block;
+    plan.blockClose = close;
     setEnd(plan, close + 1);
     for (uint32_t pos = at + 1; pos < close;) {
         Plan *statement = child(pos, nesting + 1);
@@ -646,7 +564,7 @@ bool InterpreterW::evaluatePlanNode(const Plan &plan, int32_t index, int32_t &ou
             b = right.value;
         else if (right.op == PlanNode::Variable ? !readPlanVariable(right, b) : !evaluatePlanNode(plan, node.b, b))
             return false;
-        return applyIntegerRule(node.kind, a, b, out);
+        return PlanNode::applyRule(node.kind, a, b, out);
     }
     case PlanNode::Not:
         if (!evaluatePlanNode(plan, node.a, out))
@@ -696,128 +614,6 @@ bool InterpreterW::runStatementPlan(VariableStore *destination, JyxProgramStore 
         return false;
     PlanBuilder::prepareStatement(*cursor, *plan, 0);
     return runPlan(*plan, destination, cursor);
-}
-
-bool InterpreterW::runPlan(Plan &planRef, VariableStore *destination, JyxProgramStore *cursor)
-{
-    Plan *plan = &planRef;
-    switch (plan->statement) {
-    case Plan::None:
-        return false;
-    case Plan::Block:
-    case Plan::If:
-    case Plan::While:
-    case Plan::For: {
-        if (!destination) {
-            PooledValue scratch(*this);
-            return runPlan(*plan, scratch.get(), cursor);
-        }
-        const LevelGuard level(*this, cursor);
-        if (!level.ok)
-            return true;
-        JyxTokenClass *token = cursor->nextTokenOrThrow();
-        switch (plan->statement) {
-        case Plan::Block:
-            processBlock(destination, cursor, token, false, plan);
-            break;
-        case Plan::If:
-            processIf(cursor, plan);
-            break;
-        case Plan::While:
-            processWhile(cursor, plan);
-            break;
-        default:
-            processFor(cursor, plan);
-            break;
-        }
-        if (cursor->cursor == plan->quietEnd && !cursor->stopFlag && !cursor->hasError()) {
-            cursor->cursor = plan->nextStatement;
-            return true;
-        }
-        continueExpression(destination, cursor, false);
-        cursor->skipOptionalSemicolon();
-        return true;
-    }
-    case Plan::ReturnNothing:
-        if (!levelsAvailable(plan->statementLevels))
-            return false;
-        if (destination)
-            destination->reset();
-        cursor->returnValue.reset();
-        cursor->stopFlag = 1;
-        cursor->cursor = plan->statementEnd;
-        return true;
-    case Plan::ReturnValue: {
-        int32_t value = 0;
-        if (!levelsAvailable(plan->statementLevels) || !evaluatePlanNode(*plan, plan->value, value))
-            return false;
-        if (destination)
-            destination->setInteger(value);
-        cursor->returnValue.setInteger(value);
-        cursor->stopFlag = 1;
-        cursor->cursor = plan->statementEnd;
-        return true;
-    }
-    case Plan::Assign: {
-        int32_t value = 0;
-        if (!levelsAvailable(plan->statementLevels) || !evaluatePlanNode(*plan, plan->value, value))
-            return false;
-        lookupCached(plan->target, true)->setInteger(value);
-        if (destination)
-            destination->setInteger(value);
-        cursor->cursor = plan->statementEnd;
-        return true;
-    }
-    case Plan::Step:
-        if (!levelsAvailable(plan->statementLevels))
-            return false;
-        lookupCached(plan->target, true)->incrementBy(plan->step);
-        cursor->cursor = plan->statementEnd;
-        return true;
-    case Plan::ElementAssign:
-    case Plan::Append: {
-        int32_t position = 0;
-        int32_t value = 0;
-        if (!levelsAvailable(plan->statementLevels))
-            return false;
-        if (plan->statement == Plan::ElementAssign
-            && (!evaluatePlanNode(*plan, plan->index, position) || position < 0 || position > kMaxArrayPosition))
-            return false;
-        if (!evaluatePlanNode(*plan, plan->value, value))
-            return false;
-        // Made as walkPath makes them, failures tagged as there.
-        VariableStore *element = jyxWrapExceptions(kTagProcessVariable, [&] {
-            VariableStore *v = lookupCached(plan->target, true);
-            if (!v->isArray())
-                v->setType(VariableStore::kArray);
-            VariableStore::ArrayData *array = v->getArray();
-            return array->elementAt(plan->statement == Plan::Append ? array->count : uint32_t(position));
-        });
-        element->setInteger(value);
-        cursor->cursor = plan->statementEnd;
-        return true;
-    }
-    case Plan::Call: {
-        const LevelGuard level(*this, cursor);
-        if (!level.ok)
-            return true;
-        ++cursor->cursor;
-        JyxTokenClass *name = const_cast<JyxTokenClass *>(plan->target);
-        Plan *body = directCallee(*plan, cursor);
-        if (destination) {
-            body ? runDirectCall(*body, destination, cursor) : processFunctionCall(destination, cursor, name);
-        } else {
-            PooledValue scratch(*this);
-            body ? runDirectCall(*body, scratch.get(), cursor) : processFunctionCall(scratch.get(), cursor, name);
-        }
-        if (cursor->cursor == plan->start + 3 && !cursor->hasError())
-            cursor->cursor = plan->statementEnd;
-        else
-            cursor->skipOptionalSemicolon();
-        return true;
-    }
-    }
-    return false;
 }
 
 InterpreterW::Plan *InterpreterW::directCallee(Plan &call, JyxProgramStore *cursor)

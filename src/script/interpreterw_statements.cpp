@@ -7,10 +7,8 @@ using JyxToken::JyxTokenClass;
 
 namespace {
 
-constexpr std::u16string_view kTagExecuteStatement = u"2012051810: ";
 constexpr std::u16string_view kTagExecuteStatementDiscard = u"2011041180: ";
 constexpr std::u16string_view kTagRunStatements = u"2011041179: ";
-constexpr std::u16string_view kTagIf = u"2011041248: ";
 constexpr std::u16string_view kTagWhile = u"2011041271: ";
 constexpr std::u16string_view kTagDoWhile = u"2011041235: ";
 constexpr std::u16string_view kTagFor = u"2011041237: ";
@@ -115,23 +113,13 @@ bool InterpreterW::conditionIsTrue(JyxProgramStore *cursor, Plan *plan)
 }
 
 void InterpreterW::processBlock(VariableStore *destination, JyxProgramStore *cursor, JyxTokenClass *open,
-                                bool valueWanted, Plan *plan)
+                                bool valueWanted)
 {
     if (!(open->flags & JyxToken::kFlagRelatedIndex))
         return;
     const uint32_t close = uint32_t(open->value);
-    size_t from = 0;
-    while (cursor->cursor < close && !cursor->hasError() && !cursor->stopFlag) {
-        Plan *child = plan ? plan->childAt(cursor->cursor, from) : nullptr;
-        if (!child || !child->runsUnwrapped() || child->start != cursor->cursor || !m_plansEnabled) {
-            executePlannedStatement(child, destination, cursor);
-            continue;
-        }
-        // executePlannedStatement without its wrap, which such a plan never
-        // needs.
-        if (checkStop(cursor) && !runPlan(*child, destination, cursor))
-            walkStatement(destination, cursor);
-    }
+    while (cursor->cursor < close && !cursor->hasError() && !cursor->stopFlag)
+        executeStatement(destination, cursor, false);
     if (valueWanted && !destination->isUndefined())
         destination->reset();
     // A return leaves the cursor where it stopped; the caller unwinds.
@@ -141,46 +129,59 @@ void InterpreterW::processBlock(VariableStore *destination, JyxProgramStore *cur
 
 void InterpreterW::processIf(JyxProgramStore *cursor, Plan *plan)
 {
-    jyxWrapExceptions(kTagIf, [&] {
-        for (;;) {
-            const bool condition = conditionIsTrue(cursor, plan ? plan->condition : nullptr);
-            if (cursor->hasError())
-                return;
-            if (condition) {
-                PooledValue scratch(*this);
-                executePlannedStatement(plan ? plan->thenBranch : nullptr, scratch.get(), cursor);
-            } else {
-                cursor->skipNextStatement();
-            }
-            if (cursor->hasError() || cursor->stopFlag)
-                return;
-            JyxTokenClass *next = cursor->peekToken();
-            if (!next)
-                return;
-            if (next->kind == TokenKind::kElse) {
-                ++cursor->cursor;
-                if (cursor->atEnd())
-                    return;
-                if (condition) {
-                    cursor->skipNextStatement();
-                } else {
-                    PooledValue scratch(*this);
-                    executePlannedStatement(plan ? plan->elseBranch : nullptr, scratch.get(), cursor);
-                }
-                return;
-            }
-            if (next->kind != TokenKind::kElseIf)
-                return;
-            ++cursor->cursor;
-            if (condition) {
-                if (next->flags & JyxToken::kFlagRelatedIndex)
-                    cursor->cursor = uint32_t(next->value) + 1;
-                return;
-            }
-            // A false condition: the rest is a new if.
-            plan = nullptr;
+    jyxWrapExceptions(kTagIf, [&] { runIfChain(cursor, plan, -1); });
+}
+
+void InterpreterW::runPlannedBranch(Plan *branch, JyxProgramStore *cursor)
+{
+    PooledValue scratch(*this);
+    if (branch && branch->start == cursor->cursor && branch->statementTried && m_plansEnabled && !cursor->stopFlag
+        && !cursor->hasError())
+        runPlannedStatement(*branch, scratch.get(), cursor);
+    else
+        executePlannedStatement(branch, scratch.get(), cursor);
+}
+
+void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan, int firstCondition)
+{
+    for (;;) {
+        const bool condition =
+            firstCondition >= 0 ? firstCondition != 0 : conditionIsTrue(cursor, plan ? plan->condition : nullptr);
+        firstCondition = -1;
+        if (cursor->hasError())
+            return;
+        if (condition) {
+            runPlannedBranch(plan ? plan->thenBranch : nullptr, cursor);
+        } else {
+            cursor->skipNextStatement();
         }
-    });
+        if (cursor->hasError() || cursor->stopFlag)
+            return;
+        JyxTokenClass *next = cursor->peekToken();
+        if (!next)
+            return;
+        if (next->kind == TokenKind::kElse) {
+            ++cursor->cursor;
+            if (cursor->atEnd())
+                return;
+            if (condition) {
+                cursor->skipNextStatement();
+            } else {
+                runPlannedBranch(plan ? plan->elseBranch : nullptr, cursor);
+            }
+            return;
+        }
+        if (next->kind != TokenKind::kElseIf)
+            return;
+        ++cursor->cursor;
+        if (condition) {
+            if (next->flags & JyxToken::kFlagRelatedIndex)
+                cursor->cursor = uint32_t(next->value) + 1;
+            return;
+        }
+        // A false condition: the rest is a new if.
+        plan = nullptr;
+    }
 }
 
 void InterpreterW::processWhile(JyxProgramStore *cursor, Plan *plan)

@@ -456,9 +456,27 @@ TEST(InterpreterWTest, PreparedPlansDoWhatTheTokenWalkDoes)
         "function main() { $g = function() { $k = 0; while ($k < 4) { $k++; $list[] = $k; } return $k; };"
         " for ($j = 0; $j < 3; $j++) { $v = $g(); } return $list; }",
         "function main() { $g = function() { if ($q > 1) { return $q * 2; } $q++; }; $q = 0; $g(); $g(); return $g(); }",
+        "function f() { if ($d < 100000) { $d++; f(); $e++; } } function main() { $d = 0; f(); return $e; }",
+        "function f() { if ($n < 2) { $r = $r + $n; } else { $n--; f(); $n--; f(); $n = $n + 2; } }"
+        " function main() { $r = 0; $n = 9; f(); return $r; }",
+        "function f() { if ($n > 3) { return $n; } else $n++; f(); } function main() { $n = 0; $x = f(); return $x; }",
+        "function f() { $n--; if ($n > 0) f(); elseif ($n == 0) { $z = 1; } } function main() { $n = 4; f(); }",
+        "function f() { if ($n) { $n = 0; } + 1; $k = 2; } function main() { $n = 1; return f(); }",
+        "function f() { { $a = 1; }.isSet(); $b = 2; } function main() { f(); }",
+        "function f() { if ($s < 1) { $s = 'x'; f(); } $t = $s + 1; } function main() { $s = 0; f(); return $t; }",
+        "function f() { $c++; if ($c < 3) { f(); return $c; } return; } function main() { $c = 0; $v = f(); return $v; }",
+        "function f() { if ($n < 1) { return 7; } $n--; f() } function main() { $n = 3; return f(); }",
+        "function f() { if ($n < 1) return $m; $n--; f(); } function main() { $n = 2; $m = 'text'; return f(); }",
     };
     for (const char *program : programs)
         EXPECT_EQ(runLeavingTrace(program, true, -1), runLeavingTrace(program, false, -1)) << program;
+    // Stop requests come after the same statements, in calls and branches
+    // too.
+    for (const char *program : programs) {
+        for (int questions : {2, 9, 40})
+            EXPECT_EQ(runLeavingTrace(program, true, questions), runLeavingTrace(program, false, questions))
+                << program << " stopped after " << questions;
+    }
 
     std::string nested = "function main() { $x = 1; $y = ";
     for (int i = 0; i < 300; ++i)

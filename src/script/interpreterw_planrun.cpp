@@ -1,0 +1,269 @@
+// Running prepared statement plans. Each runner does what the token walk
+// does for its statement, in the same order: the same levels entered, the
+// same statements counted for stop requests, the same values written and
+// the same failure tags. Blocks, ifs and calls of user functions run here
+// without the walk's layers, since they are most of a recursive script.
+#include "script/interpreterplan.h"
+
+using JyxToken::JyxTokenClass;
+
+bool InterpreterW::runPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+{
+    switch (plan.statement) {
+    case Plan::None:
+        return false;
+    case Plan::Block:
+        runBlockPlan(plan, destination, cursor);
+        return true;
+    case Plan::If:
+        runIfPlan(plan, destination, cursor);
+        return true;
+    case Plan::Call:
+        runCallPlan(plan, destination, cursor);
+        return true;
+    case Plan::ElementAssign:
+    case Plan::Append:
+        return runElementPlan(plan, cursor);
+    case Plan::While:
+    case Plan::For:
+        break;
+    default:
+        return runSimplePlan(plan, destination, cursor);
+    }
+    if (!destination) {
+        PooledValue scratch(*this);
+        return runPlan(plan, scratch.get(), cursor);
+    }
+    const LevelGuard level(*this, cursor);
+    if (!level.ok)
+        return true;
+    ++cursor->cursor;
+    if (plan.statement == Plan::While)
+        processWhile(cursor, &plan);
+    else
+        processFor(cursor, &plan);
+    if (cursor->cursor == plan.quietEnd && !cursor->stopFlag && !cursor->hasError()) {
+        cursor->cursor = plan.nextStatement;
+        return true;
+    }
+    continueExpression(destination, cursor, false);
+    cursor->skipOptionalSemicolon();
+    return true;
+}
+
+[[gnu::always_inline]] inline bool InterpreterW::runSimplePlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+{
+    if (!levelsAvailable(plan.statementLevels))
+        return false;
+    int32_t value = 0;
+    switch (plan.statement) {
+    case Plan::ReturnNothing:
+        if (destination)
+            destination->reset();
+        cursor->returnValue.reset();
+        cursor->stopFlag = 1;
+        break;
+    case Plan::ReturnValue:
+        if (!evaluatePlanValue(plan, plan.value, value))
+            return false;
+        if (destination)
+            destination->setInteger(value);
+        cursor->returnValue.setInteger(value);
+        cursor->stopFlag = 1;
+        break;
+    case Plan::Assign:
+        if (!evaluatePlanValue(plan, plan.value, value))
+            return false;
+        lookupCached(plan.target, true)->setInteger(value);
+        if (destination)
+            destination->setInteger(value);
+        break;
+    case Plan::Step:
+        lookupCached(plan.target, true)->incrementBy(plan.step);
+        break;
+    default:
+        return false;
+    }
+    cursor->cursor = plan.statementEnd;
+    return true;
+}
+
+bool InterpreterW::runElementPlan(Plan &plan, JyxProgramStore *cursor)
+{
+    int32_t position = 0;
+    int32_t value = 0;
+    if (!levelsAvailable(plan.statementLevels))
+        return false;
+    if (plan.statement == Plan::ElementAssign
+        && (!evaluatePlanNode(plan, plan.index, position) || position < 0 || position > kMaxArrayPosition))
+        return false;
+    if (!evaluatePlanNode(plan, plan.value, value))
+        return false;
+    // Made as walkPath makes them, failures tagged as there.
+    VariableStore *element = jyxWrapExceptions(kTagProcessVariable, [&] {
+        VariableStore *v = lookupCached(plan.target, true);
+        if (!v->isArray())
+            v->setType(VariableStore::kArray);
+        VariableStore::ArrayData *array = v->getArray();
+        return array->elementAt(plan.statement == Plan::Append ? array->count : uint32_t(position));
+    });
+    element->setInteger(value);
+    cursor->cursor = plan.statementEnd;
+    return true;
+}
+
+void InterpreterW::runPlannedStatement(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+{
+    jyxWrapExceptions(kTagExecuteStatement, [&] {
+        if (!checkStop(cursor))
+            return;
+        // The statements of recursive code go straight to their runners.
+        switch (plan.statement) {
+        case Plan::Block:
+            runBlockPlan(plan, destination, cursor);
+            return;
+        case Plan::If:
+            runIfPlan(plan, destination, cursor);
+            return;
+        case Plan::Call:
+            runCallPlan(plan, destination, cursor);
+            return;
+        default:
+            break;
+        }
+        if (runPlan(plan, destination, cursor))
+            return;
+        evaluateExpression(destination, cursor, false);
+        cursor->skipOptionalSemicolon();
+    });
+}
+
+void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+{
+    if (!destination) {
+        PooledValue scratch(*this);
+        runBlockPlan(plan, scratch.get(), cursor);
+        return;
+    }
+    const LevelGuard level(*this, cursor);
+    if (!level.ok)
+        return;
+    ++cursor->cursor;
+    const uint32_t close = plan.blockClose;
+    // The statement plans are in program order; the cursor only moves on.
+    Plan *const *child = plan.children.data();
+    Plan *const *const end = child + plan.children.size();
+    while (cursor->cursor < close && !cursor->hasError() && !cursor->stopFlag) {
+        const uint32_t at = cursor->cursor;
+        while (child != end && (*child)->start < at)
+            ++child;
+        Plan *next = child != end && (*child)->start == at ? *child : nullptr;
+        if (!next || !next->statementTried) {
+            executePlannedStatement(next, destination, cursor);
+        } else if (next->runsUnwrapped()) {
+            // Simple statements need no wrap of their own.
+            if (checkStop(cursor) && !runSimplePlan(*next, destination, cursor))
+                walkStatement(destination, cursor);
+        } else {
+            runPlannedStatement(*next, destination, cursor);
+        }
+    }
+    // After a return or an error the expression tail does nothing.
+    if (cursor->stopFlag || cursor->hasError()) {
+        cursor->skipOptionalSemicolon();
+        return;
+    }
+    cursor->cursor = close + 1;
+    if (plan.quietEnd == close + 1) {
+        cursor->cursor = plan.nextStatement;
+        return;
+    }
+    continueExpression(destination, cursor, false);
+    cursor->skipOptionalSemicolon();
+}
+
+void InterpreterW::runIfPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+{
+    const LevelGuard level(*this, cursor);
+    if (!level.ok)
+        return;
+    ++cursor->cursor;
+    // The first condition as conditionIsTrue reads it through its plan.
+    const Plan &test = *plan.condition;
+    int32_t value = 0;
+    if (test.start == cursor->cursor && test.expression >= 0 && levelsAvailable(test.expressionLevels)
+        && evaluatePlanValue(test, test.expression, value)) {
+        cursor->cursor = test.expressionEnd;
+        jyxWrapExceptions(kTagIf, [&] { runIfChain(cursor, &plan, value != 0 ? 1 : 0); });
+    } else {
+        processIf(cursor, &plan);
+    }
+    if (cursor->stopFlag || cursor->hasError()) {
+        cursor->skipOptionalSemicolon();
+        return;
+    }
+    if (cursor->cursor == plan.quietEnd) {
+        cursor->cursor = plan.nextStatement;
+        return;
+    }
+    if (destination) {
+        continueExpression(destination, cursor, false);
+    } else {
+        PooledValue scratch(*this);
+        continueExpression(scratch.get(), cursor, false);
+    }
+    cursor->skipOptionalSemicolon();
+}
+
+void InterpreterW::runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+{
+    const LevelGuard level(*this, cursor);
+    if (!level.ok)
+        return;
+    ++cursor->cursor;
+    Plan *body = plan.calleeSerial != 0 && cursor == program.get() && plan.calleeSerial == cursor->functionListSerial()
+                     ? plan.callee
+                     : directCallee(plan, cursor);
+    if (destination) {
+        body ? runDirectCall(*body, destination, cursor)
+             : processFunctionCall(destination, cursor, const_cast<JyxTokenClass *>(plan.target));
+    } else {
+        PooledValue scratch(*this);
+        body ? runDirectCall(*body, scratch.get(), cursor)
+             : processFunctionCall(scratch.get(), cursor, const_cast<JyxTokenClass *>(plan.target));
+    }
+    if (cursor->cursor == plan.start + 3 && !cursor->hasError())
+        cursor->cursor = plan.statementEnd;
+    else
+        cursor->skipOptionalSemicolon();
+}
+
+void InterpreterW::runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor)
+{
+    // What processFunctionCall and callUserFunction do for a call within
+    // their own program, failures tagged as there: the error store stays,
+    // the cursor and the stop flag come back.
+    jyxWrapExceptions(kTagProcessFunctionCall, [&] {
+        jyxWrapExceptions(kTagCallUserFunction, [&] {
+            const uint32_t callAt = cursor->cursor;
+            cursor->cursor = body.start;
+            result->reset();
+            {
+                const LevelGuard level(*this, cursor);
+                if (level.ok) {
+                    cursor->stopFlag = 0;
+                    // executePlannedStatement of the body, a block.
+                    jyxWrapExceptions(kTagExecuteStatement, [&] {
+                        if (checkStop(cursor))
+                            runBlockPlan(body, result, cursor);
+                    });
+                    if (cursor->stopFlag)
+                        result->moveFrom(cursor->returnValue);
+                }
+            }
+            cursor->stopFlag = 0;
+            // The call's "(" and ")" were checked when the plan was made.
+            cursor->cursor = cursor->hasError() ? callAt : callAt + 2;
+        });
+    });
+}
