@@ -94,7 +94,8 @@ struct InterpreterW::PlanNode {
 
 struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     enum Statement : uint8_t {
-        None, Assign, Step, ElementAssign, Append, Call, Block, If, While, For, ReturnNothing, ReturnValue
+        // The simple statements first (see runsUnwrapped).
+        None, Assign, Step, ReturnNothing, ReturnValue, ElementAssign, Append, Call, Block, If, While, For
     };
     explicit Plan(uint32_t at) : start(at) {}
 
@@ -145,7 +146,7 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     // needs no wrap of its own.
     bool runsUnwrapped() const
     {
-        return statement == Assign || statement == Step || statement == ReturnNothing || statement == ReturnValue;
+        return uint8_t(statement - Assign) <= uint8_t(ReturnValue - Assign);
     }
     // This plan when it is for the token at index, else null.
     Plan *ifAt(uint32_t index) { return start == index ? this : nullptr; }

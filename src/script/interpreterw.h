@@ -28,6 +28,7 @@
 #include "support/jyxstackclass.h"
 #include "support/strstoreexw.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -225,6 +226,8 @@ private:
     // executePlannedStatement for a prepared plan at the cursor, with no
     // error and no return pending.
     void runPlannedStatement(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    // The same after its wrap.
+    void runCheckedStatement(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     // The prepared expression at the cursor as an integer (plan: the one
     // expected there, or null).
     bool runIntegerPlan(JyxProgramStore *cursor, int32_t &value, Plan *plan = nullptr);
@@ -245,6 +248,18 @@ private:
     bool evaluatePlanValue(const Plan &plan, int32_t node, int32_t &out);
     // Whether the token walk could nest that many levels deeper without
     // meeting a limit.
+    // The most levels levelsAvailable allows here; -1 for none.
+    int levelsLeft() const
+    {
+        if (m_depth <= 0 || m_depth > kMaxDepth)
+            return -1;
+        const uintptr_t here = uintptr_t(__builtin_frame_address(0));
+        const uintptr_t used = m_stackBase > here ? m_stackBase - here : 0;
+        if (used + kPlanStackReserve > kStackBudget)
+            return -1;
+        return int(std::min<uintptr_t>(uintptr_t(kMaxDepth - m_depth),
+                                       (kStackBudget - used - kPlanStackReserve) / kPlanStackPerLevel));
+    }
     bool levelsAvailable(uint32_t levels) const
     {
         if (m_depth <= 0 || m_depth + int(levels) > kMaxDepth)
@@ -266,9 +281,11 @@ private:
     void processBlock(VariableStore *destination, JyxProgramStore *cursor, JyxToken::JyxTokenClass *open,
                       bool valueWanted);
     void processIf(JyxProgramStore *cursor, Plan *plan = nullptr);
-    // processIf without its wrap; firstCondition: the first condition
-    // already read (0 or 1), or -1.
-    void runIfChain(JyxProgramStore *cursor, Plan *plan, int firstCondition);
+    // processIf without its wrap (interpreterw_planrun.cpp).
+    void runIfChain(JyxProgramStore *cursor, Plan *plan);
+    // One round of it after the condition: the branch taken and the other
+    // skipped; true when an elseif follows whose condition is read next.
+    bool runIfBranches(JyxProgramStore *cursor, Plan *plan, bool condition);
     // A branch of an if, run into a scratch value.
     void runPlannedBranch(Plan *branch, JyxProgramStore *cursor);
     void processWhile(JyxProgramStore *cursor, Plan *plan = nullptr);

@@ -28,7 +28,7 @@ bool InterpreterW::runPlan(Plan &plan, VariableStore *destination, JyxProgramSto
     case Plan::For:
         break;
     default:
-        return runSimplePlan(plan, destination, cursor);
+        return levelsAvailable(plan.statementLevels) && runSimplePlan(plan, destination, cursor);
     }
     if (!destination) {
         PooledValue scratch(*this);
@@ -51,10 +51,9 @@ bool InterpreterW::runPlan(Plan &plan, VariableStore *destination, JyxProgramSto
     return true;
 }
 
-[[gnu::always_inline]] inline bool InterpreterW::runSimplePlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+[[gnu::always_inline]] inline bool InterpreterW::runSimplePlan(Plan &plan, VariableStore *destination,
+                                                             JyxProgramStore *cursor)
 {
-    if (!levelsAvailable(plan.statementLevels))
-        return false;
     int32_t value = 0;
     switch (plan.statement) {
     case Plan::ReturnNothing:
@@ -78,9 +77,14 @@ bool InterpreterW::runPlan(Plan &plan, VariableStore *destination, JyxProgramSto
         if (destination)
             destination->setInteger(value);
         break;
-    case Plan::Step:
-        lookupCached(plan.target, true)->incrementBy(plan.step);
+    case Plan::Step: {
+        VariableStore *v = lookupCached(plan.target, true);
+        if (v->isInteger())
+            v->setInteger(qx::script::wrapAdd(v->getInteger(), plan.step));
+        else
+            v->incrementBy(plan.step);
         break;
+    }
     default:
         return false;
     }
@@ -112,30 +116,35 @@ bool InterpreterW::runElementPlan(Plan &plan, JyxProgramStore *cursor)
     return true;
 }
 
+// runPlannedStatement's work inside its wrap.
+[[gnu::always_inline]] inline void InterpreterW::runCheckedStatement(Plan &plan, VariableStore *destination,
+                                                                    JyxProgramStore *cursor)
+{
+    if (!checkStop(cursor))
+        return;
+    // The statements of recursive code go straight to their runners.
+    switch (plan.statement) {
+    case Plan::Block:
+        runBlockPlan(plan, destination, cursor);
+        return;
+    case Plan::If:
+        runIfPlan(plan, destination, cursor);
+        return;
+    case Plan::Call:
+        runCallPlan(plan, destination, cursor);
+        return;
+    default:
+        break;
+    }
+    if (runPlan(plan, destination, cursor))
+        return;
+    evaluateExpression(destination, cursor, false);
+    cursor->skipOptionalSemicolon();
+}
+
 void InterpreterW::runPlannedStatement(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
 {
-    jyxWrapExceptions(kTagExecuteStatement, [&] {
-        if (!checkStop(cursor))
-            return;
-        // The statements of recursive code go straight to their runners.
-        switch (plan.statement) {
-        case Plan::Block:
-            runBlockPlan(plan, destination, cursor);
-            return;
-        case Plan::If:
-            runIfPlan(plan, destination, cursor);
-            return;
-        case Plan::Call:
-            runCallPlan(plan, destination, cursor);
-            return;
-        default:
-            break;
-        }
-        if (runPlan(plan, destination, cursor))
-            return;
-        evaluateExpression(destination, cursor, false);
-        cursor->skipOptionalSemicolon();
-    });
+    jyxWrapExceptions(kTagExecuteStatement, [&] { runCheckedStatement(plan, destination, cursor); });
 }
 
 void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
@@ -150,6 +159,9 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
         return;
     ++cursor->cursor;
     const uint32_t close = plan.blockClose;
+    // levelsAvailable for each statement: between them neither the level
+    // nor this frame's stack changes.
+    const int levels = levelsLeft();
     // The statement plans are in program order; the cursor only moves on.
     Plan *const *child = plan.children.data();
     Plan *const *const end = child + plan.children.size();
@@ -162,10 +174,11 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
             executePlannedStatement(next, destination, cursor);
         } else if (next->runsUnwrapped()) {
             // Simple statements need no wrap of their own.
-            if (checkStop(cursor) && !runSimplePlan(*next, destination, cursor))
+            if (checkStop(cursor)
+                && !(int(next->statementLevels) <= levels && runSimplePlan(*next, destination, cursor)))
                 walkStatement(destination, cursor);
         } else {
-            runPlannedStatement(*next, destination, cursor);
+            jyxWrapExceptions(kTagExecuteStatement, [&] { runCheckedStatement(*next, destination, cursor); });
         }
     }
     // After a return or an error the expression tail does nothing.
@@ -182,6 +195,59 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
     cursor->skipOptionalSemicolon();
 }
 
+void InterpreterW::runPlannedBranch(Plan *branch, JyxProgramStore *cursor)
+{
+    PooledValue scratch(*this);
+    if (branch && branch->start == cursor->cursor && branch->statementTried && m_plansEnabled && !cursor->stopFlag
+        && !cursor->hasError())
+        runPlannedStatement(*branch, scratch.get(), cursor);
+    else
+        executePlannedStatement(branch, scratch.get(), cursor);
+}
+
+[[gnu::always_inline]] inline bool InterpreterW::runIfBranches(JyxProgramStore *cursor, Plan *plan, bool condition)
+{
+    if (condition)
+        runPlannedBranch(plan ? plan->thenBranch : nullptr, cursor);
+    else
+        cursor->skipNextStatement();
+    if (cursor->hasError() || cursor->stopFlag)
+        return false;
+    JyxTokenClass *next = cursor->peekToken();
+    if (!next)
+        return false;
+    if (next->kind == TokenKind::kElse) {
+        ++cursor->cursor;
+        if (cursor->atEnd())
+            return false;
+        if (condition)
+            cursor->skipNextStatement();
+        else
+            runPlannedBranch(plan ? plan->elseBranch : nullptr, cursor);
+        return false;
+    }
+    if (next->kind != TokenKind::kElseIf)
+        return false;
+    ++cursor->cursor;
+    if (condition) {
+        if (next->flags & JyxToken::kFlagRelatedIndex)
+            cursor->cursor = uint32_t(next->value) + 1;
+        return false;
+    }
+    return true;
+}
+
+void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
+{
+    for (;;) {
+        const bool condition = conditionIsTrue(cursor, plan ? plan->condition : nullptr);
+        if (cursor->hasError() || !runIfBranches(cursor, plan, condition))
+            return;
+        // A false condition: the rest is a new if.
+        plan = nullptr;
+    }
+}
+
 void InterpreterW::runIfPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
 {
     const LevelGuard level(*this, cursor);
@@ -194,7 +260,10 @@ void InterpreterW::runIfPlan(Plan &plan, VariableStore *destination, JyxProgramS
     if (test.start == cursor->cursor && test.expression >= 0 && levelsAvailable(test.expressionLevels)
         && evaluatePlanValue(test, test.expression, value)) {
         cursor->cursor = test.expressionEnd;
-        jyxWrapExceptions(kTagIf, [&] { runIfChain(cursor, &plan, value != 0 ? 1 : 0); });
+        jyxWrapExceptions(kTagIf, [&] {
+            if (runIfBranches(cursor, &plan, value != 0))
+                runIfChain(cursor, nullptr);
+        });
     } else {
         processIf(cursor, &plan);
     }
@@ -215,30 +284,7 @@ void InterpreterW::runIfPlan(Plan &plan, VariableStore *destination, JyxProgramS
     cursor->skipOptionalSemicolon();
 }
 
-void InterpreterW::runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
-{
-    const LevelGuard level(*this, cursor);
-    if (!level.ok)
-        return;
-    ++cursor->cursor;
-    Plan *body = plan.calleeSerial != 0 && cursor == program.get() && plan.calleeSerial == cursor->functionListSerial()
-                     ? plan.callee
-                     : directCallee(plan, cursor);
-    if (destination) {
-        body ? runDirectCall(*body, destination, cursor)
-             : processFunctionCall(destination, cursor, const_cast<JyxTokenClass *>(plan.target));
-    } else {
-        PooledValue scratch(*this);
-        body ? runDirectCall(*body, scratch.get(), cursor)
-             : processFunctionCall(scratch.get(), cursor, const_cast<JyxTokenClass *>(plan.target));
-    }
-    if (cursor->cursor == plan.start + 3 && !cursor->hasError())
-        cursor->cursor = plan.statementEnd;
-    else
-        cursor->skipOptionalSemicolon();
-}
-
-void InterpreterW::runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor)
+[[gnu::always_inline]] inline void InterpreterW::runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor)
 {
     // What processFunctionCall and callUserFunction do for a call within
     // their own program, failures tagged as there: the error store stays,
@@ -266,4 +312,27 @@ void InterpreterW::runDirectCall(Plan &body, VariableStore *result, JyxProgramSt
             cursor->cursor = cursor->hasError() ? callAt : callAt + 2;
         });
     });
+}
+
+void InterpreterW::runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+{
+    const LevelGuard level(*this, cursor);
+    if (!level.ok)
+        return;
+    ++cursor->cursor;
+    Plan *body = plan.calleeSerial != 0 && cursor == program.get() && plan.calleeSerial == cursor->functionListSerial()
+                     ? plan.callee
+                     : directCallee(plan, cursor);
+    if (destination) {
+        body ? runDirectCall(*body, destination, cursor)
+             : processFunctionCall(destination, cursor, const_cast<JyxTokenClass *>(plan.target));
+    } else {
+        PooledValue scratch(*this);
+        body ? runDirectCall(*body, scratch.get(), cursor)
+             : processFunctionCall(scratch.get(), cursor, const_cast<JyxTokenClass *>(plan.target));
+    }
+    if (cursor->cursor == plan.start + 3 && !cursor->hasError())
+        cursor->cursor = plan.statementEnd;
+    else
+        cursor->skipOptionalSemicolon();
 }

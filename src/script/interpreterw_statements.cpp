@@ -129,59 +129,7 @@ void InterpreterW::processBlock(VariableStore *destination, JyxProgramStore *cur
 
 void InterpreterW::processIf(JyxProgramStore *cursor, Plan *plan)
 {
-    jyxWrapExceptions(kTagIf, [&] { runIfChain(cursor, plan, -1); });
-}
-
-void InterpreterW::runPlannedBranch(Plan *branch, JyxProgramStore *cursor)
-{
-    PooledValue scratch(*this);
-    if (branch && branch->start == cursor->cursor && branch->statementTried && m_plansEnabled && !cursor->stopFlag
-        && !cursor->hasError())
-        runPlannedStatement(*branch, scratch.get(), cursor);
-    else
-        executePlannedStatement(branch, scratch.get(), cursor);
-}
-
-void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan, int firstCondition)
-{
-    for (;;) {
-        const bool condition =
-            firstCondition >= 0 ? firstCondition != 0 : conditionIsTrue(cursor, plan ? plan->condition : nullptr);
-        firstCondition = -1;
-        if (cursor->hasError())
-            return;
-        if (condition) {
-            runPlannedBranch(plan ? plan->thenBranch : nullptr, cursor);
-        } else {
-            cursor->skipNextStatement();
-        }
-        if (cursor->hasError() || cursor->stopFlag)
-            return;
-        JyxTokenClass *next = cursor->peekToken();
-        if (!next)
-            return;
-        if (next->kind == TokenKind::kElse) {
-            ++cursor->cursor;
-            if (cursor->atEnd())
-                return;
-            if (condition) {
-                cursor->skipNextStatement();
-            } else {
-                runPlannedBranch(plan ? plan->elseBranch : nullptr, cursor);
-            }
-            return;
-        }
-        if (next->kind != TokenKind::kElseIf)
-            return;
-        ++cursor->cursor;
-        if (condition) {
-            if (next->flags & JyxToken::kFlagRelatedIndex)
-                cursor->cursor = uint32_t(next->value) + 1;
-            return;
-        }
-        // A false condition: the rest is a new if.
-        plan = nullptr;
-    }
+    jyxWrapExceptions(kTagIf, [&] { runIfChain(cursor, plan); });
 }
 
 void InterpreterW::processWhile(JyxProgramStore *cursor, Plan *plan)
