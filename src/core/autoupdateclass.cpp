@@ -8,6 +8,7 @@
 #include "core/shellintegration.h"
 #include "core/updatecheckstate.h"
 #include "core/updatenetwork.h"
+#include "platform/cryptoapi.h"
 #include "platform/paths.h"
 #include "platform/shellopen.h"
 #include "support/jyxregistryexw.h"
@@ -22,8 +23,6 @@
 
 #include <algorithm>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -397,13 +396,18 @@ bool verifyFileSignature(const QString &fileName)
     if (pem.isEmpty() || !sigFile.open(QIODevice::ReadOnly) || sigFile.size() != kEd25519SignatureBytes)
         return false;
     const QByteArray signature = sigFile.readAll();
+    // Without libcrypto nothing can be verified, so nothing is trusted.
+    const qx::platform::CryptoApi *crypto = qx::platform::cryptoApi();
+    if (!crypto)
+        return false;
 
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), BIO_free);
+    std::unique_ptr<BIO, decltype(crypto->BIO_free)> bio(crypto->BIO_new_mem_buf(pem.constData(), int(pem.size())),
+                                                        crypto->BIO_free);
     if (!bio)
         return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr),
-                                                            EVP_PKEY_free);
-    if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_ED25519)
+    std::unique_ptr<EVP_PKEY, decltype(crypto->EVP_PKEY_free)> key(
+        crypto->PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), crypto->EVP_PKEY_free);
+    if (!key || crypto->EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_ED25519)
         return false;
 
     QFile file(fileName);
@@ -414,10 +418,11 @@ bool verifyFileSignature(const QString &fileName)
     const uchar *data = size > 0 ? file.map(0, size) : &kNothing;
     if (!data)
         return false;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    return ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-           EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                            size_t(signature.size()), data, size_t(size)) == 1;
+    std::unique_ptr<EVP_MD_CTX, decltype(crypto->EVP_MD_CTX_free)> ctx(crypto->EVP_MD_CTX_new(),
+                                                                      crypto->EVP_MD_CTX_free);
+    return ctx && crypto->EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+           crypto->EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+                                    size_t(signature.size()), data, size_t(size)) == 1;
 }
 
 void deleteDownloadedUpdate(const QString &fileName)

@@ -1,5 +1,7 @@
 #include "platform/httpclient.h"
 
+#include "platform/curlapi.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFileDevice>
@@ -8,8 +10,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrl>
-
-#include <curl/curl.h>
 
 #include <chrono>
 #include <map>
@@ -26,14 +26,8 @@ int64_t steadyMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void initCurlOnce()
-{
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)done;
-}
+// Only reached once a request has found libcurl loaded.
+const CurlApi &curl() { return *curlApi(); }
 
 // Drives every transfer of one thread from its event loop: libcurl tells
 // which sockets to watch and when to wake up; the driver tells libcurl what
@@ -53,22 +47,22 @@ public:
         for (auto &[fd, n] : m_sockets)
             n.drop();
         for (CURL *easy : m_idle)
-            curl_easy_cleanup(easy);
-        curl_multi_cleanup(m_multi);
+            curl().easy_cleanup(easy);
+        curl().multi_cleanup(m_multi);
     }
 
-    bool add(CURL *easy) { return curl_multi_add_handle(m_multi, easy) == CURLM_OK; }
-    void remove(CURL *easy) { curl_multi_remove_handle(m_multi, easy); }
+    bool add(CURL *easy) { return curl().multi_add_handle(m_multi, easy) == CURLM_OK; }
+    void remove(CURL *easy) { curl().multi_remove_handle(m_multi, easy); }
 
     // Easy handles are reused: a new one allocates and clears its buffers
     // each time, which costs more than a small request itself.
     CURL *takeEasy()
     {
         if (m_idle.empty())
-            return curl_easy_init();
+            return curl().easy_init();
         CURL *easy = m_idle.back();
         m_idle.pop_back();
-        curl_easy_reset(easy);
+        curl().easy_reset(easy);
         return easy;
     }
     void releaseEasy(CURL *easy)
@@ -77,7 +71,7 @@ public:
         if (m_idle.size() < kMaxIdle)
             m_idle.push_back(easy);
         else
-            curl_easy_cleanup(easy);
+            curl().easy_cleanup(easy);
     }
 
 private:
@@ -98,12 +92,11 @@ private:
 
     explicit CurlDriver(QObject *parent) : QObject(parent)
     {
-        initCurlOnce();
-        m_multi = curl_multi_init();
-        curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &CurlDriver::socketCallback);
-        curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlDriver::timerCallback);
-        curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+        m_multi = curl().multi_init();
+        curl().multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &CurlDriver::socketCallback);
+        curl().multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+        curl().multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlDriver::timerCallback);
+        curl().multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
     }
@@ -154,13 +147,13 @@ private:
     void act(int fd, int events)
     {
         int running = 0;
-        curl_multi_socket_action(m_multi, curl_socket_t(fd), events, &running);
+        curl().multi_socket_action(m_multi, curl_socket_t(fd), events, &running);
         int left = 0;
-        while (CURLMsg *msg = curl_multi_info_read(m_multi, &left)) {
+        while (CURLMsg *msg = curl().multi_info_read(m_multi, &left)) {
             if (msg->msg != CURLMSG_DONE)
                 continue;
             HttpClient *client = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &client);
+            curl().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &client);
             const int code = int(msg->data.result);
             if (client)
                 client->transferFinished(code);
@@ -201,7 +194,7 @@ struct HttpClient::Transfer {
     {
         if (easy)
             CurlDriver::forThisThread().releaseEasy(easy);
-        curl_slist_free_all(headers);
+        curl().slist_free_all(headers);
     }
 };
 
@@ -301,6 +294,10 @@ bool HttpClient::startHop()
         m_reason = QStringLiteral("Unsupported URL: ") + m_currentUrl;
         return false;
     }
+    if (!curlApi()) {
+        m_reason = QStringLiteral("Cannot load libcurl: ") + curlLoadError();
+        return false;
+    }
     auto t = std::make_unique<Transfer>();
     t->easy = CurlDriver::forThisThread().takeEasy();
     if (!t->easy) {
@@ -309,67 +306,67 @@ bool HttpClient::startHop()
     }
     CURL *e = t->easy;
     const QByteArray url = m_currentUrl.toUtf8();
-    curl_easy_setopt(e, CURLOPT_URL, url.constData());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L); // hop by hop, below
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &headerCallback);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeCallback);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &debugCallback);
-    curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L); // the debug callback sees the headers sent
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().easy_setopt(e, CURLOPT_URL, url.constData());
+    curl().easy_setopt(e, CURLOPT_PRIVATE, this);
+    curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+    curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L); // hop by hop, below
+    curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &headerCallback);
+    curl().easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeCallback);
+    curl().easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl().easy_setopt(e, CURLOPT_DEBUGFUNCTION, &debugCallback);
+    curl().easy_setopt(e, CURLOPT_DEBUGDATA, this);
+    curl().easy_setopt(e, CURLOPT_VERBOSE, 1L); // the debug callback sees the headers sent
+    curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_request.caFile.isEmpty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, m_request.caFile.toLocal8Bit().constData());
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, m_request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, m_request.connectTimeoutMs)));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(std::max<int64_t>(1, m_deadline - steadyMs())));
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_request.maxBodyBytes));
+        curl().easy_setopt(e, CURLOPT_CAINFO, m_request.caFile.toLocal8Bit().constData());
+    curl().easy_setopt(e, CURLOPT_HTTP_VERSION, m_request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, m_request.connectTimeoutMs)));
+    curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, long(std::max<int64_t>(1, m_deadline - steadyMs())));
+    curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_request.maxBodyBytes));
     if (!m_request.agent.isEmpty())
-        curl_easy_setopt(e, CURLOPT_USERAGENT, m_request.agent.toUtf8().constData());
+        curl().easy_setopt(e, CURLOPT_USERAGENT, m_request.agent.toUtf8().constData());
     if (!m_request.cookie.isEmpty())
-        curl_easy_setopt(e, CURLOPT_COOKIE, m_request.cookie.toUtf8().constData());
+        curl().easy_setopt(e, CURLOPT_COOKIE, m_request.cookie.toUtf8().constData());
 
-    t->headers = curl_slist_append(t->headers, "Connection: Keep-Alive");
-    t->headers = curl_slist_append(t->headers, "Expect:");
+    t->headers = curl().slist_append(t->headers, "Connection: Keep-Alive");
+    t->headers = curl().slist_append(t->headers, "Expect:");
     if (!m_request.acceptLanguage.isEmpty())
         t->headers =
-            curl_slist_append(t->headers, ("Accept-Language: " + m_request.acceptLanguage.toUtf8()).constData());
+            curl().slist_append(t->headers, ("Accept-Language: " + m_request.acceptLanguage.toUtf8()).constData());
     if (m_request.post)
-        t->headers = curl_slist_append(t->headers, ("Content-Type: " + m_request.postContentType).constData());
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        t->headers = curl().slist_append(t->headers, ("Content-Type: " + m_request.postContentType).constData());
+    curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
     if (m_request.post) {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_request.postData.size()));
-        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, m_request.postData.constData());
+        curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_request.postData.size()));
+        curl().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, m_request.postData.constData());
     }
 
     // Credentials stay with the origin they were given for.
     m_sendCredentials = (!m_request.userName.isEmpty() || !m_request.password.isEmpty()) &&
                         sameOriginAsFirst(m_currentUrl);
     if (m_sendCredentials) {
-        curl_easy_setopt(e, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-        curl_easy_setopt(e, CURLOPT_USERNAME, m_request.userName.toUtf8().constData());
-        curl_easy_setopt(e, CURLOPT_PASSWORD, m_request.password.toUtf8().constData());
+        curl().easy_setopt(e, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl().easy_setopt(e, CURLOPT_USERNAME, m_request.userName.toUtf8().constData());
+        curl().easy_setopt(e, CURLOPT_PASSWORD, m_request.password.toUtf8().constData());
     }
 
     if (!m_request.proxyHost.isEmpty() && m_request.proxyPort > 0) {
-        curl_easy_setopt(e, CURLOPT_PROXY, m_request.proxyHost.toUtf8().constData());
-        curl_easy_setopt(e, CURLOPT_PROXYPORT, long(m_request.proxyPort));
-        curl_easy_setopt(e, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
-        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        curl().easy_setopt(e, CURLOPT_PROXY, m_request.proxyHost.toUtf8().constData());
+        curl().easy_setopt(e, CURLOPT_PROXYPORT, long(m_request.proxyPort));
+        curl().easy_setopt(e, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+        curl().easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         if (!m_request.proxyUserName.isEmpty() || !m_request.proxyPassword.isEmpty()) {
-            curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, m_request.proxyUserName.toUtf8().constData());
-            curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, m_request.proxyPassword.toUtf8().constData());
+            curl().easy_setopt(e, CURLOPT_PROXYUSERNAME, m_request.proxyUserName.toUtf8().constData());
+            curl().easy_setopt(e, CURLOPT_PROXYPASSWORD, m_request.proxyPassword.toUtf8().constData());
         }
     } else {
-        curl_easy_setopt(e, CURLOPT_PROXY, ""); // no proxy from the environment either
+        curl().easy_setopt(e, CURLOPT_PROXY, ""); // no proxy from the environment either
     }
 
     m_firstHeaderLine = true;
@@ -380,7 +377,7 @@ bool HttpClient::startHop()
     m_transfer = std::move(t);
     if (!CurlDriver::forThisThread().add(e)) {
         m_transfer->easy = nullptr;
-        curl_easy_cleanup(e);
+        curl().easy_cleanup(e);
         m_transfer.reset();
         m_reason = QStringLiteral("Cannot start the HTTP request");
         return false;
@@ -455,9 +452,9 @@ void HttpClient::transferFinished(int curlCode)
     if (!m_transfer)
         return;
     long status = 0;
-    curl_easy_getinfo(m_transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().easy_getinfo(m_transfer->easy, CURLINFO_RESPONSE_CODE, &status);
     char *redirect = nullptr;
-    curl_easy_getinfo(m_transfer->easy, CURLINFO_REDIRECT_URL, &redirect);
+    curl().easy_getinfo(m_transfer->easy, CURLINFO_REDIRECT_URL, &redirect);
     const QString next = redirect ? QString::fromUtf8(redirect) : QString();
     const QString curlText = QString::fromUtf8(m_transfer->error);
     if (status > 0)
@@ -518,7 +515,7 @@ void HttpClient::transferFinished(int curlCode)
     default:
         if (status <= 0)
             m_status = 0;
-        m_reason = curlText.isEmpty() ? QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode))) : curlText;
+        m_reason = curlText.isEmpty() ? QString::fromUtf8(curl().easy_strerror(CURLcode(curlCode))) : curlText;
     }
     dropTransfer();
 

@@ -3,12 +3,12 @@
 
 #include "engine/linkcheck/cookiesource.h"
 #include "engine/linkcheck/statustexts.h"
+#include "platform/curlapi.h"
 
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <array>
-#include <curl/curl.h>
 #include <mutex>
 
 namespace qx::linkcheck {
@@ -58,11 +58,10 @@ Failure failureOf(CURLcode code)
     return Failure::CheckFailed;
 }
 
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+using qx::platform::curlApi;
+
+// Only reached by a pool that found libcurl loaded.
+const qx::platform::CurlApi &curl() { return *curlApi(); }
 
 // The answer to one request, as the header callback saw it.
 struct Response {
@@ -94,7 +93,7 @@ struct Transfer {
     bool bodyCut = false;
     char error[CURL_ERROR_SIZE] = {};
 
-    ~Transfer() { curl_slist_free_all(headers); }
+    ~Transfer() { curl().slist_free_all(headers); }
 };
 
 namespace {
@@ -216,21 +215,24 @@ LinkResult answered(const Transfer &t)
 HttpTransferPool::HttpTransferPool(const LinkCheckOptions &options, std::shared_ptr<CookieSource> cookies)
     : m_options(options), m_cookies(std::move(cookies))
 {
-    initCurlOnce();
-    m_multi = curl_multi_init();
+    if (!curlApi())
+        return;
+    m_multi = curl().multi_init();
     const long perHost = std::max(1, m_options.maxConnectionsPerHost);
     const long total = std::max(1, m_options.maxConnections);
-    curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, perHost);
-    curl_multi_setopt(m_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, total);
-    curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, total);
+    curl().multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, perHost);
+    curl().multi_setopt(m_multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, total);
+    curl().multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, total);
 }
 
 HttpTransferPool::~HttpTransferPool()
 {
     cancelAll();
+    if (!m_multi)
+        return;
     for (CURL *easy : m_idle)
-        curl_easy_cleanup(easy);
-    curl_multi_cleanup(m_multi);
+        curl().easy_cleanup(easy);
+    curl().multi_cleanup(m_multi);
 }
 
 bool HttpTransferPool::canStart(const QString &hostKey) const
@@ -244,15 +246,19 @@ bool HttpTransferPool::canStart(const QString &hostKey) const
 CURL *HttpTransferPool::takeEasy()
 {
     if (m_idle.empty())
-        return curl_easy_init();
+        return curl().easy_init();
     CURL *easy = m_idle.back();
     m_idle.pop_back();
-    curl_easy_reset(easy);
+    curl().easy_reset(easy);
     return easy;
 }
 
 void HttpTransferPool::start(const CheckWork &work)
 {
+    if (!m_multi) {
+        m_refused.push_back(work);
+        return;
+    }
     auto t = std::make_unique<Transfer>();
     t->work = work;
     t->easy = takeEasy();
@@ -270,58 +276,58 @@ void HttpTransferPool::configure(Transfer &t)
 {
     CURL *e = t.easy;
     const LinkRequest &req = t.work.request;
-    curl_easy_reset(e);
-    curl_easy_setopt(e, CURLOPT_URL, t.url.constData());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L); // an abort never waits for a name lookup
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easy_reset(e);
+    curl().easy_setopt(e, CURLOPT_URL, t.url.constData());
+    curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(e, CURLOPT_QUICK_EXIT, 1L); // an abort never waits for a name lookup
+    curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     if (t.useGet)
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
     else
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, m_options.connectTimeoutMs)));
+        curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
+    curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+    curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
+    curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, m_options.connectTimeoutMs)));
     // A slow chain of redirects ends within the link's total time too.
     const qint64 left = qint64(m_options.totalTimeoutMs) - t.totalUs / 1000;
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, std::min<qint64>(m_options.responseTimeoutMs, left))));
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, long(std::max<qint64>(1, std::min<qint64>(m_options.responseTimeoutMs, left))));
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_options.caFile.isEmpty())
-        curl_easy_setopt(e, CURLOPT_CAINFO, m_options.caFile.toLocal8Bit().constData());
+        curl().easy_setopt(e, CURLOPT_CAINFO, m_options.caFile.toLocal8Bit().constData());
     const QString agent = req.userAgent.isEmpty() ? m_options.userAgent : req.userAgent;
-    curl_easy_setopt(e, CURLOPT_USERAGENT, agent.toUtf8().constData());
+    curl().easy_setopt(e, CURLOPT_USERAGENT, agent.toUtf8().constData());
 
-    curl_slist_free_all(t.headers);
-    t.headers = curl_slist_append(nullptr, "Accept: */*");
+    curl().slist_free_all(t.headers);
+    t.headers = curl().slist_append(nullptr, "Accept: */*");
     if (!req.acceptLanguage.isEmpty())
-        t.headers = curl_slist_append(t.headers, ("Accept-Language: " + req.acceptLanguage.toUtf8()).constData());
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+        t.headers = curl().slist_append(t.headers, ("Accept-Language: " + req.acceptLanguage.toUtf8()).constData());
+    curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
 
     if (!req.user.isEmpty() && hostKeyOf(t.url) == t.originHost) {
-        curl_easy_setopt(e, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-        curl_easy_setopt(e, CURLOPT_USERNAME, req.user.toUtf8().constData());
-        curl_easy_setopt(e, CURLOPT_PASSWORD, req.password.toUtf8().constData());
+        curl().easy_setopt(e, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+        curl().easy_setopt(e, CURLOPT_USERNAME, req.user.toUtf8().constData());
+        curl().easy_setopt(e, CURLOPT_PASSWORD, req.password.toUtf8().constData());
     }
     if (m_cookies) {
         const QString cookies = m_cookies->cookiesFor(QString::fromLatin1(t.url));
         if (!cookies.isEmpty())
-            curl_easy_setopt(e, CURLOPT_COOKIE, cookies.toUtf8().constData());
+            curl().easy_setopt(e, CURLOPT_COOKIE, cookies.toUtf8().constData());
     }
     if (!m_options.proxy.isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_PROXY, m_options.proxy.toUtf8().constData());
+        curl().easy_setopt(e, CURLOPT_PROXY, m_options.proxy.toUtf8().constData());
         if (!m_options.proxyUser.isEmpty()) {
-            curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, m_options.proxyUser.toUtf8().constData());
-            curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, m_options.proxyPassword.toUtf8().constData());
+            curl().easy_setopt(e, CURLOPT_PROXYUSERNAME, m_options.proxyUser.toUtf8().constData());
+            curl().easy_setopt(e, CURLOPT_PROXYPASSWORD, m_options.proxyPassword.toUtf8().constData());
         }
     } else if (!m_options.systemProxy) {
-        curl_easy_setopt(e, CURLOPT_PROXY, ""); // ignore proxy variables of the environment
+        curl().easy_setopt(e, CURLOPT_PROXY, ""); // ignore proxy variables of the environment
     }
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
     t.response = Response();
     t.bodyBytes = 0;
     t.bodyCut = false;
@@ -333,7 +339,7 @@ void HttpTransferPool::configure(Transfer &t)
 bool HttpTransferPool::handleDone(Transfer &t, int curlCode, LinkResult &result)
 {
     curl_off_t us = 0;
-    if (curl_easy_getinfo(t.easy, CURLINFO_TOTAL_TIME_T, &us) == CURLE_OK)
+    if (curl().easy_getinfo(t.easy, CURLINFO_TOTAL_TIME_T, &us) == CURLE_OK)
         t.totalUs += us;
     auto code = CURLcode(curlCode);
     if (code == CURLE_WRITE_ERROR && t.bodyCut)
@@ -361,7 +367,7 @@ bool HttpTransferPool::handleDone(Transfer &t, int curlCode, LinkResult &result)
     if (!t.useGet && contains(kHeadRefused, status))
         return again(true);
     char *location = nullptr;
-    if (contains(kRedirects, status) && curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK
+    if (contains(kRedirects, status) && curl().easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK
         && location) {
         const QByteArray next = withoutFragment(location);
         t.chain << httpStatusText(status, t.response.phrase) + QStringLiteral(" -> ") + shownUrl(next);
@@ -392,28 +398,30 @@ bool HttpTransferPool::handleDone(Transfer &t, int curlCode, LinkResult &result)
 
 std::vector<std::pair<int, LinkResult>> HttpTransferPool::run(int timeoutMs)
 {
+    if (!m_multi)
+        return refuseAll(timeoutMs);
     std::vector<std::pair<int, LinkResult>> done;
     for (CURL *easy : m_toLaunch) {
         configure(*m_transfers.at(easy));
-        curl_multi_add_handle(m_multi, easy);
+        curl().multi_add_handle(m_multi, easy);
     }
     m_toLaunch.clear();
-    curl_multi_poll(m_multi, nullptr, 0, std::max(0, timeoutMs), nullptr);
+    curl().multi_poll(m_multi, nullptr, 0, std::max(0, timeoutMs), nullptr);
     int running = 0;
-    curl_multi_perform(m_multi, &running);
+    curl().multi_perform(m_multi, &running);
     int left = 0;
-    while (CURLMsg *msg = curl_multi_info_read(m_multi, &left)) {
+    while (CURLMsg *msg = curl().multi_info_read(m_multi, &left)) {
         if (msg->msg != CURLMSG_DONE)
             continue;
         CURL *easy = msg->easy_handle;
         const CURLcode code = msg->data.result;
-        curl_multi_remove_handle(m_multi, easy);
+        curl().multi_remove_handle(m_multi, easy);
         const auto it = m_transfers.find(easy);
         if (it == m_transfers.end())
             continue;
         LinkResult result;
         if (!handleDone(*it->second, code, result)) {
-            curl_multi_add_handle(m_multi, easy);
+            curl().multi_add_handle(m_multi, easy);
             continue;
         }
         done.emplace_back(it->second->work.index, result);
@@ -433,17 +441,44 @@ void HttpTransferPool::release(CURL *easy)
     m_idle.push_back(easy);
 }
 
+// Without libcurl no web link can be checked: each fails with the reason.
+std::vector<std::pair<int, LinkResult>> HttpTransferPool::refuseAll(int timeoutMs)
+{
+    std::vector<std::pair<int, LinkResult>> done;
+    if (m_refused.empty()) {
+        std::unique_lock lock(m_wakeMutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)), [this] { return m_woken; });
+        m_woken = false;
+        return done;
+    }
+    const QString why = QStringLiteral("Cannot load libcurl: ") + qx::platform::curlLoadError();
+    for (const CheckWork &work : m_refused) {
+        Transfer t;
+        t.url = work.target.fetchUrl;
+        done.emplace_back(work.index, failed(t, Failure::CheckFailed, why));
+    }
+    m_refused.clear();
+    return done;
+}
+
 void HttpTransferPool::wakeUp()
 {
-    curl_multi_wakeup(m_multi);
+    if (m_multi) {
+        curl().multi_wakeup(m_multi);
+        return;
+    }
+    std::lock_guard lock(m_wakeMutex);
+    m_woken = true;
+    m_wake.notify_all();
 }
 
 void HttpTransferPool::cancelAll()
 {
+    m_refused.clear();
     m_toLaunch.clear();
     while (!m_transfers.empty()) {
         CURL *easy = m_transfers.begin()->first;
-        curl_multi_remove_handle(m_multi, easy);
+        curl().multi_remove_handle(m_multi, easy);
         release(easy);
     }
 }

@@ -10,7 +10,9 @@
 #include "engine/linkcheck/checkqueue.h"
 #include "engine/linkcheck/linkcheckoptions.h"
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -50,6 +52,7 @@ private:
     void configure(Transfer &t);
     bool handleDone(Transfer &t, int curlCode, LinkResult &result);
     void release(CURL *easy);
+    std::vector<std::pair<int, LinkResult>> refuseAll(int timeoutMs);
 
     LinkCheckOptions m_options;
     std::shared_ptr<CookieSource> m_cookies;
@@ -58,6 +61,11 @@ private:
     std::map<QString, int> m_perHost;
     std::vector<CURL *> m_idle;
     std::vector<CURL *> m_toLaunch;
+    // Without libcurl (m_multi null): the checks to fail, and run()'s wait.
+    std::vector<CheckWork> m_refused;
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    bool m_woken = false;
 };
 
 } // namespace qx::linkcheck
