@@ -374,7 +374,7 @@ size_t MarkupScan::scanTag(size_t at, size_t &attributeCount)
         ++i; // a name may start with '='
         while (i < n && !isAsciiWhiteSpace(text_[i]) && text_[i] != u'/' && text_[i] != u'>' && text_[i] != u'=')
             ++i;
-        attribute.nameEnd = static_cast<uint32_t>(i);
+        attribute.nameLength = static_cast<uint32_t>(std::min<size_t>(i - attribute.nameBegin, INT32_MAX));
         size_t j = i;
         while (j < n && isAsciiWhiteSpace(text_[j]))
             ++j;
@@ -449,7 +449,7 @@ std::u16string_view MarkupScan::name(const ScannedTag &tag) const
 
 std::u16string_view MarkupScan::attributeName(const ScannedAttribute &attribute) const
 {
-    return text_.substr(attribute.nameBegin, attribute.nameEnd - attribute.nameBegin);
+    return text_.substr(attribute.nameBegin, attribute.nameLength);
 }
 
 std::u16string_view MarkupScan::attributeValue(const ScannedAttribute &attribute) const

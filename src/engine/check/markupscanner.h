@@ -20,11 +20,14 @@
 
 namespace qx::engine {
 
+/// An attribute as scanned, in 16 bytes: a tag may hold millions.
 struct ScannedAttribute {
-    uint32_t nameBegin = 0, nameEnd = 0;
+    uint32_t nameBegin = 0;
     uint32_t valueBegin = 0, valueEnd = 0; ///< raw value without quotes
-    bool hasValue = false;
+    uint32_t nameLength : 31 = 0;
+    uint32_t hasValue : 1 = 0;
 };
+static_assert(sizeof(ScannedAttribute) == 16);
 
 /// A tag as scanned. Packed into 16 bytes, as a dense page holds a tag every
 /// few bytes: what follows from the next tag (the attribute count, where raw
