@@ -116,6 +116,9 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     uint32_t statementEnd = 0;                          // after the optional ";"
     uint32_t statementLevels = 0;
     uint32_t blockClose = 0;                            // Block: the index of its "}"
+    // Block: each statement has a prepared plan and usually ends where the
+    // next one's starts, the last at the "}".
+    bool straight = false;
     // Where the statement usually ends (0: unknown), and the plans of the
     // statements in a block or the parts of an if, a while or a for.
     uint32_t nextStatement = 0;

@@ -221,6 +221,7 @@ private:
     bool runSimplePlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     bool runElementPlan(Plan &plan, JyxProgramStore *cursor);
     void runBlockPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    void runBlockStatements(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, Plan *const *child);
     void runIfPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     void runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     // executePlannedStatement for a prepared plan at the cursor, with no

@@ -144,27 +144,24 @@ bool InterpreterW::runElementPlan(Plan &plan, JyxProgramStore *cursor)
 
 void InterpreterW::runPlannedStatement(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
 {
-    jyxWrapExceptions(kTagExecuteStatement, [&] { runCheckedStatement(plan, destination, cursor); });
+    try {
+        runCheckedStatement(plan, destination, cursor);
+    } catch (const JyxException &e) {
+        throw JyxException::wrapping(kTagExecuteStatement, e);
+    }
 }
 
-void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+// The statements of a block from the child plan expected at the cursor
+// on, as processBlock runs them.
+void InterpreterW::runBlockStatements(Plan &plan, VariableStore *destination, JyxProgramStore *cursor,
+                                      Plan *const *child)
 {
-    if (!destination) {
-        PooledValue scratch(*this);
-        runBlockPlan(plan, scratch.get(), cursor);
-        return;
-    }
-    const LevelGuard level(*this, cursor);
-    if (!level.ok)
-        return;
-    ++cursor->cursor;
     const uint32_t close = plan.blockClose;
     // levelsAvailable for each statement: between them neither the level
     // nor this frame's stack changes.
     const int levels = levelsLeft();
     // The statement plans are in program order; the cursor only moves on.
-    Plan *const *child = plan.children.data();
-    Plan *const *const end = child + plan.children.size();
+    Plan *const *const end = plan.children.data() + plan.children.size();
     while (cursor->cursor < close && !cursor->hasError() && !cursor->stopFlag) {
         const uint32_t at = cursor->cursor;
         while (child != end && (*child)->start < at)
@@ -178,7 +175,63 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
                 && !(int(next->statementLevels) <= levels && runSimplePlan(*next, destination, cursor)))
                 walkStatement(destination, cursor);
         } else {
-            jyxWrapExceptions(kTagExecuteStatement, [&] { runCheckedStatement(*next, destination, cursor); });
+            try {
+                runCheckedStatement(*next, destination, cursor);
+            } catch (const JyxException &e) {
+                throw JyxException::wrapping(kTagExecuteStatement, e);
+            }
+        }
+    }
+}
+
+void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+{
+    if (!destination) {
+        PooledValue scratch(*this);
+        runBlockPlan(plan, scratch.get(), cursor);
+        return;
+    }
+    const LevelGuard level(*this, cursor);
+    if (!level.ok)
+        return;
+    ++cursor->cursor;
+    if (!plan.straight) {
+        runBlockStatements(plan, destination, cursor, plan.children.data());
+    } else {
+        // The loop of runBlockStatements while each statement ends where
+        // the next one starts: no plan to look for, no error or return
+        // to check after a simple statement that ran.
+        int levels = -1;
+        bool levelsKnown = false;
+        Plan *const *const end = plan.children.data() + plan.children.size();
+        for (Plan *const *child = plan.children.data(); child != end; ++child) {
+            Plan &next = **child;
+            if (next.runsUnwrapped()) {
+                if (!checkStop(cursor))
+                    break;
+                if (!levelsKnown) {
+                    levels = levelsLeft();
+                    levelsKnown = true;
+                }
+                if (int(next.statementLevels) <= levels && runSimplePlan(next, destination, cursor)) {
+                    if (cursor->stopFlag)
+                        break;
+                    continue;
+                }
+                walkStatement(destination, cursor);
+            } else {
+                try {
+                    runCheckedStatement(next, destination, cursor);
+                } catch (const JyxException &e) {
+                    throw JyxException::wrapping(kTagExecuteStatement, e);
+                }
+            }
+            if (cursor->hasError() || cursor->stopFlag)
+                break;
+            if (cursor->cursor != next.nextStatement) {
+                runBlockStatements(plan, destination, cursor, child);
+                break;
+            }
         }
     }
     // After a return or an error the expression tail does nothing.
@@ -186,6 +239,7 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
         cursor->skipOptionalSemicolon();
         return;
     }
+    const uint32_t close = plan.blockClose;
     cursor->cursor = close + 1;
     if (plan.quietEnd == close + 1) {
         cursor->cursor = plan.nextStatement;
@@ -260,10 +314,12 @@ void InterpreterW::runIfPlan(Plan &plan, VariableStore *destination, JyxProgramS
     if (test.start == cursor->cursor && test.expression >= 0 && levelsAvailable(test.expressionLevels)
         && evaluatePlanValue(test, test.expression, value)) {
         cursor->cursor = test.expressionEnd;
-        jyxWrapExceptions(kTagIf, [&] {
+        try {
             if (runIfBranches(cursor, &plan, value != 0))
                 runIfChain(cursor, nullptr);
-        });
+        } catch (const JyxException &e) {
+            throw JyxException::wrapping(kTagIf, e);
+        }
     } else {
         processIf(cursor, &plan);
     }
@@ -289,8 +345,8 @@ void InterpreterW::runIfPlan(Plan &plan, VariableStore *destination, JyxProgramS
     // What processFunctionCall and callUserFunction do for a call within
     // their own program, failures tagged as there: the error store stays,
     // the cursor and the stop flag come back.
-    jyxWrapExceptions(kTagProcessFunctionCall, [&] {
-        jyxWrapExceptions(kTagCallUserFunction, [&] {
+    try {
+        try {
             const uint32_t callAt = cursor->cursor;
             cursor->cursor = body.start;
             result->reset();
@@ -299,10 +355,12 @@ void InterpreterW::runIfPlan(Plan &plan, VariableStore *destination, JyxProgramS
                 if (level.ok) {
                     cursor->stopFlag = 0;
                     // executePlannedStatement of the body, a block.
-                    jyxWrapExceptions(kTagExecuteStatement, [&] {
+                    try {
                         if (checkStop(cursor))
                             runBlockPlan(body, result, cursor);
-                    });
+                    } catch (const JyxException &e) {
+                        throw JyxException::wrapping(kTagExecuteStatement, e);
+                    }
                     if (cursor->stopFlag)
                         result->moveFrom(cursor->returnValue);
                 }
@@ -310,8 +368,12 @@ void InterpreterW::runIfPlan(Plan &plan, VariableStore *destination, JyxProgramS
             cursor->stopFlag = 0;
             // The call's "(" and ")" were checked when the plan was made.
             cursor->cursor = cursor->hasError() ? callAt : callAt + 2;
-        });
-    });
+        } catch (const JyxException &e) {
+            throw JyxException::wrapping(kTagCallUserFunction, e);
+        }
+    } catch (const JyxException &e) {
+        throw JyxException::wrapping(kTagProcessFunctionCall, e);
+    }
 }
 
 void InterpreterW::runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)

@@ -417,7 +417,8 @@ void InterpreterW::PlanBuilder::block(Plan &plan, uint32_t at, int nesting)
     plan.statement = Plan::Block;
     plan.blockClose = close;
     setEnd(plan, close + 1);
-    for (uint32_t pos = at + 1; pos < close;) {
+    uint32_t pos = at + 1;
+    while (pos < close) {
         Plan *statement = child(pos, nesting + 1);
         if (!statement)
             break;
@@ -426,6 +427,7 @@ void InterpreterW::PlanBuilder::block(Plan &plan, uint32_t at, int nesting)
             break;
         pos = statement->nextStatement;
     }
+    plan.straight = pos == close;
 }
 
 void InterpreterW::PlanBuilder::ifStatement(Plan &plan, uint32_t at, int nesting)
