@@ -1,6 +1,6 @@
 #include "script/valueblocks.h"
 
-#include <sys/mman.h>
+#include "script/hugemapping.h"
 
 #include <atomic>
 #include <cstdint>
@@ -29,7 +29,7 @@ namespace {
 // the kernel may back with huge pages: building a big array then costs a
 // few faults instead of one per 4 KiB page.
 constexpr std::size_t kChunkSize = 16 * 1024;
-constexpr std::size_t kRegionSize = 2 * 1024 * 1024;
+constexpr std::size_t kRegionSize = hugemapping::kHugePage;
 constexpr uint32_t kChunksPerRegion = uint32_t(kRegionSize / kChunkSize);
 
 struct Chunk {
@@ -117,21 +117,11 @@ void unlink(Pool &pool, Region *region) noexcept
     region->listed = false;
 }
 
-// A fresh mapping aligned to its size: map twice the size, cut the rest.
 Region *mapRegion()
 {
-    void *mapped = mmap(nullptr, 2 * kRegionSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    void *region = hugemapping::map(kRegionSize);
+    if (!region)
         throw std::bad_alloc();
-    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + kRegionSize - 1) & ~uintptr_t(kRegionSize - 1);
-    if (aligned > start)
-        munmap(mapped, aligned - start);
-    if (const uintptr_t tail = start + 2 * kRegionSize - (aligned + kRegionSize))
-        munmap(reinterpret_cast<void *>(aligned + kRegionSize), tail);
-    void *region = reinterpret_cast<void *>(aligned);
-    // Only a hint: without huge pages the region works the same.
-    madvise(region, kRegionSize, MADV_HUGEPAGE);
     return new (region) Region();
 }
 
@@ -141,7 +131,7 @@ void unmapRegion(Region *region) noexcept
     // whatever is mapped here next.
     unpoison(region, kRegionSize);
     region->~Region();
-    munmap(region, kRegionSize);
+    hugemapping::unmap(region, kRegionSize);
 }
 
 char *takeChunk()

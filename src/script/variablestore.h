@@ -18,6 +18,7 @@
 #include "support/specificlocationw.h"
 #include "support/strstoreexw.h"
 #include "support/strstorew.h"
+#include "script/elementslots.h"
 #include "script/valueblocks.h"
 
 #include <atomic>
@@ -129,7 +130,7 @@ public:
     struct ArrayData {
         ArrayData();
         ~ArrayData();
-        PointerArrayManagerT<VariableStore> values;  // owning; slots may be null
+        ElementSlots values;  // owning; slots may be null
         SharedKeys keys;                             // null until the first key
         uint32_t count = 0;  // one more than the highest element index in use
 

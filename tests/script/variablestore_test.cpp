@@ -261,6 +261,46 @@ TEST(VariableStoreTest, ArraySearchesAndKeys)
     EXPECT_FALSE(apart.sameAs(again));
 }
 
+// Big arrays move their slots to a mapping of their own and grow it in
+// place or elsewhere: elements and holes stay where they were, through
+// growth, a copy and a JSON read sized at once.
+TEST(VariableStoreTest, BigArraysKeepElementsAndHolesWhileTheirSlotsGrow)
+{
+    constexpr uint32_t kIndexes[] = {0, 1000, 100000, 140000, 300000, 1000000, 3000000};
+    VariableStore a;
+    a.setType(VariableStore::kArray);
+    VariableStore::ArrayData *array = a.getArray();
+    for (uint32_t index : kIndexes) {
+        array->elementAt(index)->setInteger(int32_t(index) + 1);
+        for (uint32_t earlier : kIndexes) {
+            if (earlier > index)
+                break;
+            ASSERT_NE(array->at(earlier), nullptr) << earlier << " after " << index;
+            EXPECT_EQ(array->at(earlier)->getInteger(), int32_t(earlier) + 1);
+        }
+        EXPECT_EQ(array->at(index + 1), nullptr);
+        EXPECT_EQ(array->count, index + 1);
+    }
+    EXPECT_EQ(array->at(2999999), nullptr);
+    const VariableStore copy = a;
+    for (uint32_t index : kIndexes)
+        EXPECT_EQ(copy.getArray()->at(index)->getInteger(), int32_t(index) + 1);
+    EXPECT_EQ(copy.getArray()->at(500000), nullptr);
+    EXPECT_EQ(copy.getArray()->count, 3000001u);
+
+    std::u16string json = u"[";
+    for (int i = 0; i < 150000; ++i)
+        json += (i ? u"," : u"") + std::u16string(1, char16_t(u'0' + i % 10));
+    json += u"]";
+    VariableStore read;
+    ASSERT_TRUE(read.readJsonText(json.c_str(), uint32_t(json.size())));
+    EXPECT_EQ(read.getArray()->count, 150000u);
+    EXPECT_EQ(read.getArray()->at(149999)->getInteger(), 9);
+    read.getArray()->append()->setInteger(-1);
+    EXPECT_EQ(read.getArray()->at(149998)->getInteger(), 8);
+    EXPECT_EQ(read.getArray()->at(150000)->getInteger(), -1);
+}
+
 TEST(VariableStoreTest, TrimStringsRecurses)
 {
     VariableStore a = arrayOf({str(u" a\t"), arrayOf({str(u"\nb ")}), num(1)});
