@@ -116,6 +116,159 @@ bool InterpreterW::runElementPlan(Plan &plan, JyxProgramStore *cursor)
     return true;
 }
 
+void InterpreterW::runPlannedBranch(Plan *branch, JyxProgramStore *cursor)
+{
+    PooledValue scratch(*this);
+    if (branch && branch->start == cursor->cursor && branch->statementTried && m_plansEnabled && !cursor->stopFlag
+        && !cursor->hasError())
+        runPlannedStatement(*branch, scratch.get(), cursor);
+    else
+        executePlannedStatement(branch, scratch.get(), cursor);
+}
+
+[[gnu::always_inline]] inline bool InterpreterW::runIfBranches(JyxProgramStore *cursor, Plan *plan, bool condition)
+{
+    Plan *then = plan ? plan->thenBranch : nullptr;
+    if (condition)
+        runPlannedBranch(then, cursor);
+    else if (then && then->start == cursor->cursor && then->statement == Plan::Block)
+        cursor->cursor = then->blockClose + 1;  // skipNextStatement over its "{"
+    else
+        cursor->skipNextStatement();
+    if (cursor->hasError() || cursor->stopFlag)
+        return false;
+    JyxTokenClass *next = cursor->peekToken();
+    if (!next)
+        return false;
+    if (next->kind == TokenKind::kElse) {
+        ++cursor->cursor;
+        if (cursor->atEnd())
+            return false;
+        if (condition)
+            cursor->skipNextStatement();
+        else
+            runPlannedBranch(plan ? plan->elseBranch : nullptr, cursor);
+        return false;
+    }
+    if (next->kind != TokenKind::kElseIf)
+        return false;
+    ++cursor->cursor;
+    if (condition) {
+        if (next->flags & JyxToken::kFlagRelatedIndex)
+            cursor->cursor = uint32_t(next->value) + 1;
+        return false;
+    }
+    return true;
+}
+
+void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
+{
+    for (;;) {
+        const bool condition = conditionIsTrue(cursor, plan ? plan->condition : nullptr);
+        if (cursor->hasError() || !runIfBranches(cursor, plan, condition))
+            return;
+        // A false condition: the rest is a new if.
+        plan = nullptr;
+    }
+}
+
+[[gnu::always_inline]] inline void InterpreterW::runIfPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+{
+    const LevelGuard level(*this, cursor);
+    if (!level.ok)
+        return;
+    ++cursor->cursor;
+    // The first condition as conditionIsTrue reads it through its plan.
+    const Plan &test = *plan.condition;
+    int32_t value = 0;
+    if (test.start == cursor->cursor && test.expression >= 0 && levelsAvailable(test.expressionLevels)
+        && evaluatePlanValue(test, test.expression, value)) {
+        cursor->cursor = test.expressionEnd;
+        try {
+            if (runIfBranches(cursor, &plan, value != 0))
+                runIfChain(cursor, nullptr);
+        } catch (const JyxException &e) {
+            throw JyxException::wrapping(kTagIf, e);
+        }
+    } else {
+        processIf(cursor, &plan);
+    }
+    if (cursor->stopFlag || cursor->hasError()) {
+        cursor->skipOptionalSemicolon();
+        return;
+    }
+    if (cursor->cursor == plan.quietEnd) {
+        cursor->cursor = plan.nextStatement;
+        return;
+    }
+    if (destination) {
+        continueExpression(destination, cursor, false);
+    } else {
+        PooledValue scratch(*this);
+        continueExpression(scratch.get(), cursor, false);
+    }
+    cursor->skipOptionalSemicolon();
+}
+
+[[gnu::always_inline]] inline void InterpreterW::runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor)
+{
+    // What processFunctionCall and callUserFunction do for a call within
+    // their own program, failures tagged as there: the error store stays,
+    // the cursor and the stop flag come back.
+    try {
+        try {
+            const uint32_t callAt = cursor->cursor;
+            cursor->cursor = body.start;
+            result->reset();
+            {
+                const LevelGuard level(*this, cursor);
+                if (level.ok) {
+                    cursor->stopFlag = 0;
+                    // executePlannedStatement of the body, a block.
+                    try {
+                        if (checkStop(cursor))
+                            runBlockPlan(body, result, cursor);
+                    } catch (const JyxException &e) {
+                        throw JyxException::wrapping(kTagExecuteStatement, e);
+                    }
+                    if (cursor->stopFlag)
+                        result->moveFrom(cursor->returnValue);
+                }
+            }
+            cursor->stopFlag = 0;
+            // The call's "(" and ")" were checked when the plan was made.
+            cursor->cursor = cursor->hasError() ? callAt : callAt + 2;
+        } catch (const JyxException &e) {
+            throw JyxException::wrapping(kTagCallUserFunction, e);
+        }
+    } catch (const JyxException &e) {
+        throw JyxException::wrapping(kTagProcessFunctionCall, e);
+    }
+}
+
+[[gnu::always_inline]] inline void InterpreterW::runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+{
+    const LevelGuard level(*this, cursor);
+    if (!level.ok)
+        return;
+    ++cursor->cursor;
+    Plan *body = plan.calleeSerial != 0 && cursor == program.get() && plan.calleeSerial == cursor->functionListSerial()
+                     ? plan.callee
+                     : directCallee(plan, cursor);
+    if (destination) {
+        body ? runDirectCall(*body, destination, cursor)
+             : processFunctionCall(destination, cursor, const_cast<JyxTokenClass *>(plan.target));
+    } else {
+        PooledValue scratch(*this);
+        body ? runDirectCall(*body, scratch.get(), cursor)
+             : processFunctionCall(scratch.get(), cursor, const_cast<JyxTokenClass *>(plan.target));
+    }
+    if (cursor->cursor == plan.start + 3 && !cursor->hasError())
+        cursor->cursor = plan.statementEnd;
+    else
+        cursor->skipOptionalSemicolon();
+}
+
 // runPlannedStatement's work inside its wrap.
 [[gnu::always_inline]] inline void InterpreterW::runCheckedStatement(Plan &plan, VariableStore *destination,
                                                                     JyxProgramStore *cursor)
@@ -249,152 +402,3 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
     cursor->skipOptionalSemicolon();
 }
 
-void InterpreterW::runPlannedBranch(Plan *branch, JyxProgramStore *cursor)
-{
-    PooledValue scratch(*this);
-    if (branch && branch->start == cursor->cursor && branch->statementTried && m_plansEnabled && !cursor->stopFlag
-        && !cursor->hasError())
-        runPlannedStatement(*branch, scratch.get(), cursor);
-    else
-        executePlannedStatement(branch, scratch.get(), cursor);
-}
-
-[[gnu::always_inline]] inline bool InterpreterW::runIfBranches(JyxProgramStore *cursor, Plan *plan, bool condition)
-{
-    if (condition)
-        runPlannedBranch(plan ? plan->thenBranch : nullptr, cursor);
-    else
-        cursor->skipNextStatement();
-    if (cursor->hasError() || cursor->stopFlag)
-        return false;
-    JyxTokenClass *next = cursor->peekToken();
-    if (!next)
-        return false;
-    if (next->kind == TokenKind::kElse) {
-        ++cursor->cursor;
-        if (cursor->atEnd())
-            return false;
-        if (condition)
-            cursor->skipNextStatement();
-        else
-            runPlannedBranch(plan ? plan->elseBranch : nullptr, cursor);
-        return false;
-    }
-    if (next->kind != TokenKind::kElseIf)
-        return false;
-    ++cursor->cursor;
-    if (condition) {
-        if (next->flags & JyxToken::kFlagRelatedIndex)
-            cursor->cursor = uint32_t(next->value) + 1;
-        return false;
-    }
-    return true;
-}
-
-void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
-{
-    for (;;) {
-        const bool condition = conditionIsTrue(cursor, plan ? plan->condition : nullptr);
-        if (cursor->hasError() || !runIfBranches(cursor, plan, condition))
-            return;
-        // A false condition: the rest is a new if.
-        plan = nullptr;
-    }
-}
-
-void InterpreterW::runIfPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
-{
-    const LevelGuard level(*this, cursor);
-    if (!level.ok)
-        return;
-    ++cursor->cursor;
-    // The first condition as conditionIsTrue reads it through its plan.
-    const Plan &test = *plan.condition;
-    int32_t value = 0;
-    if (test.start == cursor->cursor && test.expression >= 0 && levelsAvailable(test.expressionLevels)
-        && evaluatePlanValue(test, test.expression, value)) {
-        cursor->cursor = test.expressionEnd;
-        try {
-            if (runIfBranches(cursor, &plan, value != 0))
-                runIfChain(cursor, nullptr);
-        } catch (const JyxException &e) {
-            throw JyxException::wrapping(kTagIf, e);
-        }
-    } else {
-        processIf(cursor, &plan);
-    }
-    if (cursor->stopFlag || cursor->hasError()) {
-        cursor->skipOptionalSemicolon();
-        return;
-    }
-    if (cursor->cursor == plan.quietEnd) {
-        cursor->cursor = plan.nextStatement;
-        return;
-    }
-    if (destination) {
-        continueExpression(destination, cursor, false);
-    } else {
-        PooledValue scratch(*this);
-        continueExpression(scratch.get(), cursor, false);
-    }
-    cursor->skipOptionalSemicolon();
-}
-
-[[gnu::always_inline]] inline void InterpreterW::runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor)
-{
-    // What processFunctionCall and callUserFunction do for a call within
-    // their own program, failures tagged as there: the error store stays,
-    // the cursor and the stop flag come back.
-    try {
-        try {
-            const uint32_t callAt = cursor->cursor;
-            cursor->cursor = body.start;
-            result->reset();
-            {
-                const LevelGuard level(*this, cursor);
-                if (level.ok) {
-                    cursor->stopFlag = 0;
-                    // executePlannedStatement of the body, a block.
-                    try {
-                        if (checkStop(cursor))
-                            runBlockPlan(body, result, cursor);
-                    } catch (const JyxException &e) {
-                        throw JyxException::wrapping(kTagExecuteStatement, e);
-                    }
-                    if (cursor->stopFlag)
-                        result->moveFrom(cursor->returnValue);
-                }
-            }
-            cursor->stopFlag = 0;
-            // The call's "(" and ")" were checked when the plan was made.
-            cursor->cursor = cursor->hasError() ? callAt : callAt + 2;
-        } catch (const JyxException &e) {
-            throw JyxException::wrapping(kTagCallUserFunction, e);
-        }
-    } catch (const JyxException &e) {
-        throw JyxException::wrapping(kTagProcessFunctionCall, e);
-    }
-}
-
-void InterpreterW::runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
-{
-    const LevelGuard level(*this, cursor);
-    if (!level.ok)
-        return;
-    ++cursor->cursor;
-    Plan *body = plan.calleeSerial != 0 && cursor == program.get() && plan.calleeSerial == cursor->functionListSerial()
-                     ? plan.callee
-                     : directCallee(plan, cursor);
-    if (destination) {
-        body ? runDirectCall(*body, destination, cursor)
-             : processFunctionCall(destination, cursor, const_cast<JyxTokenClass *>(plan.target));
-    } else {
-        PooledValue scratch(*this);
-        body ? runDirectCall(*body, scratch.get(), cursor)
-             : processFunctionCall(scratch.get(), cursor, const_cast<JyxTokenClass *>(plan.target));
-    }
-    if (cursor->cursor == plan.start + 3 && !cursor->hasError())
-        cursor->cursor = plan.statementEnd;
-    else
-        cursor->skipOptionalSemicolon();
-}
