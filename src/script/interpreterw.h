@@ -269,9 +269,9 @@ private:
         const uintptr_t used = m_stackBase > here ? m_stackBase - here : 0;
         return used + kPlanStackReserve + uintptr_t(levels) * kPlanStackPerLevel <= kStackBudget;
     }
-    VariableStoreWithName *lookupCached(const JyxToken::JyxTokenClass *name, bool create)
+    [[gnu::always_inline]] VariableStoreWithName *lookupCached(const JyxToken::JyxTokenClass *name, bool create)
     {
-        if (name->cachedVariable && name->cacheOwner == &symbols && name->cacheGeneration == symbols.generation())
+        if (name->cacheGeneration == symbols.generation())
             return static_cast<VariableStoreWithName *>(name->cachedVariable);
         return lookupAndCache(name, create);
     }

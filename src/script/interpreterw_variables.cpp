@@ -116,7 +116,6 @@ VariableStoreWithName *InterpreterW::lookupAndCache(const JyxTokenClass *name, b
     VariableStoreWithName *v = create ? symbols.findOrAddValue(*name) : symbols.findValue(*name);
     if (v) {
         name->cachedVariable = v;
-        name->cacheOwner = &symbols;
         name->cacheGeneration = symbols.generation();
     }
     return v;

@@ -78,10 +78,10 @@ public:
     uint32_t sourceLength = 0;
     // The variable a name token found last time, valid while the symbol
     // table that found it has not removed any variable since (the
-    // interpreter checks owner and generation before using it).
+    // interpreter compares the table's generation, unique to each table,
+    // before using it).
     mutable void *cachedVariable = nullptr;
-    mutable const void *cacheOwner = nullptr;
-    mutable uint32_t cacheGeneration = 0;
+    mutable uint64_t cacheGeneration = 0;
     // The function-list entry a call token found last time, valid while
     // the program's list has that serial (JyxProgramStore::functionListSerial).
     mutable uint32_t calledSerial = 0;

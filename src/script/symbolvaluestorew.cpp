@@ -4,6 +4,7 @@
 #include "support/jyxmemory.h"
 #include "support/lookup3hash.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -152,9 +153,16 @@ void SymbolValueStoreW::removeValue(const char16_t *name, uint32_t length)
         const uint32_t slot = cacheSlotOf(view.data(), uint32_t(view.size()));
         if (m_cache[slot] == bucket.items[index])
             m_cache[slot] = nullptr;
-        ++m_generation;
+        m_generation = newGeneration();
         bucket.removePointerAt(index);
     });
+}
+
+uint64_t SymbolValueStoreW::newGeneration() noexcept
+{
+    // Tables of interpreters on other threads draw from the same count.
+    static std::atomic<uint64_t> last{0};
+    return ++last;
 }
 
 SymbolValueStoreW::Position SymbolValueStoreW::findIndex(const char16_t *name, uint32_t length)

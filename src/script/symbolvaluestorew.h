@@ -46,9 +46,10 @@ public:
     // The bucket of a name and its cache slot.
     static int bucketOf(const char16_t *name, uint32_t length) noexcept;
     static uint32_t cacheSlotOf(const char16_t *name, uint32_t length) noexcept;
-    // Changes whenever a variable is removed: a pointer to a variable kept
-    // from an earlier lookup is valid while this stays the same.
-    uint32_t generation() const noexcept { return m_generation; }
+    // Changes whenever a variable is removed, and no two tables ever have
+    // the same one (never 0): a pointer to a variable kept from an earlier
+    // lookup with this generation is valid while it stays the same.
+    uint64_t generation() const noexcept { return m_generation; }
     // Read access for tests and listing.
     const PointerArrayManagerT<VariableStoreWithName> &bucket(int index) const { return m_buckets[size_t(index)]; }
 
@@ -62,6 +63,8 @@ private:
     static void growForInsert(PointerArrayManagerT<VariableStoreWithName> &bucket);
 
     std::array<PointerArrayManagerT<VariableStoreWithName>, kBucketCount> m_buckets;
+    static uint64_t newGeneration() noexcept;
+
     std::array<VariableStoreWithName *, kCacheSlots> m_cache{};
-    uint32_t m_generation = 1;
+    uint64_t m_generation = newGeneration();
 };

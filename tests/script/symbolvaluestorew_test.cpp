@@ -78,6 +78,28 @@ TEST(SymbolValueStoreWTest, RemovalAndRecreation)
     EXPECT_THROW(symbols.findOrAddValue(static_cast<const char16_t *>(nullptr)), JyxException);
 }
 
+// A variable kept from a lookup is used again only while the generation it
+// was found under holds: only a removal changes it, and no other table
+// ever has it.
+TEST(SymbolValueStoreWTest, GenerationsChangeOnRemovalAndBelongToOneTable)
+{
+    SymbolValueStoreW first;
+    SymbolValueStoreW second;
+    const uint64_t start = first.generation();
+    EXPECT_NE(start, 0u);
+    EXPECT_NE(start, second.generation());
+    first.findOrAddValue(u"kept")->setInteger(1);
+    first.removeValue(u"missing");
+    EXPECT_EQ(first.generation(), start);
+    first.removeValue(u"kept");
+    EXPECT_NE(first.generation(), start);
+    EXPECT_NE(first.generation(), second.generation());
+    second.findOrAddValue(u"other");
+    second.removeValue(u"other");
+    EXPECT_NE(second.generation(), first.generation());
+    EXPECT_NE(second.generation(), start);
+}
+
 TEST(SymbolValueStoreWTest, ThousandNamesStaySortedAndFindable)
 {
     SymbolValueStoreW symbols;
