@@ -119,11 +119,17 @@ bool InterpreterW::runElementPlan(Plan &plan, JyxProgramStore *cursor)
 void InterpreterW::runPlannedBranch(Plan *branch, JyxProgramStore *cursor)
 {
     PooledValue scratch(*this);
-    if (branch && branch->start == cursor->cursor && branch->statementTried && m_plansEnabled && !cursor->stopFlag
-        && !cursor->hasError())
-        runPlannedStatement(*branch, scratch.get(), cursor);
-    else
+    if (!branch || branch->start != cursor->cursor || !branch->statementTried || !m_plansEnabled || cursor->stopFlag
+        || cursor->hasError()) {
         executePlannedStatement(branch, scratch.get(), cursor);
+        return;
+    }
+    // runPlannedStatement in place.
+    try {
+        runCheckedStatement(*branch, scratch.get(), cursor);
+    } catch (const JyxException &e) {
+        throw JyxException::wrapping(kTagExecuteStatement, e);
+    }
 }
 
 [[gnu::always_inline]] inline bool InterpreterW::runIfBranches(JyxProgramStore *cursor, Plan *plan, bool condition)
