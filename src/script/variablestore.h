@@ -189,7 +189,10 @@ public:
         }
         return assignFrom(source);
     }
-    virtual ~VariableStore();
+    // Not virtual: an array element is one of these, and a table pointer
+    // would make every element a quarter bigger. Named variables are only
+    // ever deleted as what they are.
+    ~VariableStore();
 
     // ---- lifecycle ----
     // Frees the payload of a type above 100, takes the new type and makes its
@@ -385,7 +388,7 @@ private:
 };
 
 // A variable of the symbol table: a value with its name (without "$").
-class VariableStoreWithName : public VariableStore {
+class VariableStoreWithName final : public VariableStore {
 public:
     VariableStoreWithName(const char16_t *nameText, uint32_t length) : name(0, size_t(length) + 1)
     {
