@@ -1,5 +1,6 @@
 #include "documents/editor/editdocument.h"
 
+#include "documents/editor/edithostpool.h"
 #include "documents/editor/positions.h"
 #include "documents/schemes/schemelibrary.h"
 
@@ -45,11 +46,6 @@ void giveLexerToDocument(QsciScintilla *view, QsciLexer *lexer)
 
 // ---- EditMarkerSet ----
 
-QsciScintilla *EditMarkerSet::host() const
-{
-    return m_doc->host();
-}
-
 int EditMarkerSet::markerNumber(int data) const
 {
     if (m_set == 0)
@@ -64,7 +60,7 @@ bool EditMarkerSet::add(const QString &name, int offset, int data)
         return false;
     remove(name);
     const int line = doc->lineFromOffset(offset);
-    const int handle = int(host()->SendScintilla(Base::SCI_MARKERADD, line, markerNumber(data)));
+    const int handle = int(doc->sci(Base::SCI_MARKERADD, line, markerNumber(data)));
     if (handle < 0)
         return false;
     m_marks[name] = Mark{handle, offset - doc->lineStartOffset(line), data};
@@ -76,7 +72,7 @@ int EditMarkerSet::line(const QString &name) const
     const auto it = m_marks.find(name);
     if (it == m_marks.end())
         return -1;
-    return int(host()->SendScintilla(Base::SCI_MARKERLINEFROMHANDLE, it->second.handle));
+    return int(m_doc->sci(Base::SCI_MARKERLINEFROMHANDLE, it->second.handle));
 }
 
 int EditMarkerSet::offset(const QString &name) const
@@ -92,7 +88,7 @@ int EditMarkerSet::offset(const QString &name) const
 int EditMarkerSet::dataAtLine(int lineNumber) const
 {
     for (const auto &[name, mark] : m_marks) {
-        if (host()->SendScintilla(Base::SCI_MARKERLINEFROMHANDLE, mark.handle) == lineNumber)
+        if (m_doc->sci(Base::SCI_MARKERLINEFROMHANDLE, mark.handle) == lineNumber)
             return mark.data;
     }
     return 0;
@@ -103,7 +99,7 @@ bool EditMarkerSet::remove(const QString &name)
     const auto it = m_marks.find(name);
     if (it == m_marks.end())
         return false;
-    host()->SendScintilla(Base::SCI_MARKERDELETEHANDLE, it->second.handle);
+    m_doc->sci(Base::SCI_MARKERDELETEHANDLE, it->second.handle);
     m_marks.erase(it);
     return true;
 }
@@ -111,45 +107,63 @@ bool EditMarkerSet::remove(const QString &name)
 void EditMarkerSet::clear()
 {
     for (const auto &[name, mark] : m_marks)
-        host()->SendScintilla(Base::SCI_MARKERDELETEHANDLE, mark.handle);
+        m_doc->sci(Base::SCI_MARKERDELETEHANDLE, mark.handle);
     m_marks.clear();
 }
 
 // ---- EditDocument ----
 
 EditDocument::EditDocument(QObject *parent)
-    : QObject(parent), m_host(std::make_unique<QsciScintilla>()), m_messageMarks(this, 0), m_lineMarks(this, 1)
+    : QObject(parent), m_pool(EditHostPool::shared()), m_messageMarks(this, 0), m_lineMarks(this, 1)
 {
-    // The host is never shown; it owns the Scintilla document.
-    m_host->setUtf8(true);
-    m_document = m_host->document();
-    qsci::prepareUtf16Index(m_host.get());
+    m_pointer = m_pool->createDocument(this);
+    sci(Base::SCI_SETCODEPAGE, Base::SC_CP_UTF8);
+    qsci::prepareUtf16Index(host());
     setLineBreak(kCrLf);
-    connect(m_host.get(), &QsciScintilla::textChanged, this, &EditDocument::textChanged);
-    connect(m_host.get(), &QsciScintilla::modificationChanged, this, [this](bool modified) {
-        if (!modified)
-            m_forcedModified = false;
-        emit modificationChanged(isModified());
-    });
 }
 
 EditDocument::~EditDocument()
 {
     // Views keep the Scintilla document alive; they must not keep our marks.
-    const long pointer = sci(Base::SCI_GETDOCPOINTER);
+    // (Views are moved by pointer alone: QsciDocument's own bookkeeping of a
+    // view is not kept in step with documents it never saw.)
     for (const QPointer<QsciScintilla> &view : m_views) {
         if (!view)
             continue;
         if (view->property(kViewDocumentProperty).value<QObject *>() == this)
             view->setProperty(kViewDocumentProperty, QVariant());
-        if (view->SendScintilla(Base::SCI_GETDOCPOINTER) == pointer)
-            view->setDocument(QsciDocument());
+        if (showsThis(view))
+            view->SendScintilla(Base::SCI_SETDOCPOINTER, 0UL, 0L);
     }
+    m_pool->releaseDocument(m_pointer);
 }
 
 long EditDocument::sci(unsigned int message, unsigned long wParam, long lParam) const
 {
-    return host()->SendScintilla(message, wParam, lParam);
+    const EditHostPool::Use use(*m_pool, m_pointer);
+    return use.host()->SendScintilla(message, wParam, lParam);
+}
+
+QsciScintilla *EditDocument::host() const
+{
+    return m_pool->hostFor(m_pointer);
+}
+
+bool EditDocument::showsThis(const QsciScintilla *view) const
+{
+    return view && view->SendScintilla(Base::SCI_GETDOCPOINTER) == m_pointer;
+}
+
+void EditDocument::hostTextChanged()
+{
+    emit textChanged();
+}
+
+void EditDocument::hostModificationChanged(bool modified)
+{
+    if (!modified)
+        m_forcedModified = false;
+    emit modificationChanged(isModified());
 }
 
 void EditDocument::showInView(QsciScintilla *view)
@@ -161,7 +175,8 @@ void EditDocument::showInView(QsciScintilla *view)
     if (view->annotationDisplay() != QsciScintilla::AnnotationHidden)
         view->setAnnotationDisplay(QsciScintilla::AnnotationHidden);
     view->setUtf8(true);
-    view->setDocument(m_document);
+    if (!showsThis(view))
+        view->SendScintilla(Base::SCI_SETDOCPOINTER, 0UL, m_pointer);
     view->setProperty(kViewDocumentProperty, QVariant::fromValue(static_cast<QObject *>(this)));
     for (int kind = 0; kind < 3; ++kind) {
         const int marker = EditMarkerSet::kFirstLineMarker + kind;
@@ -175,17 +190,23 @@ void EditDocument::showInView(QsciScintilla *view)
     const bool known = std::any_of(m_views.begin(), m_views.end(), [view](const auto &v) { return v == view; });
     if (!known)
         m_views.emplace_back(view);
+    // A shown document keeps its host: the host reports what views change.
+    m_pool->keepHost(m_pointer);
 }
 
 QList<QsciScintilla *> EditDocument::views() const
 {
     QList<QsciScintilla *> shown;
-    const long pointer = sci(Base::SCI_GETDOCPOINTER);
     for (const QPointer<QsciScintilla> &view : m_views) {
-        if (view && view->SendScintilla(Base::SCI_GETDOCPOINTER) == pointer)
+        if (showsThis(view))
             shown.append(view.data());
     }
     return shown;
+}
+
+bool EditDocument::isShown() const
+{
+    return std::any_of(m_views.begin(), m_views.end(), [this](const auto &view) { return showsThis(view); });
 }
 
 void EditDocument::applySchemeToView(QsciScintilla *view) const
@@ -223,7 +244,7 @@ void EditDocument::setWordSeparators(const QString &separators)
 {
     m_wordSeparators = separators;
     const QByteArray chars = SchemeLibrary::wordCharactersFromSeparators(separators).toLatin1();
-    m_host->SendScintilla(Base::SCI_SETWORDCHARS, 0UL, chars.constData());
+    sci(Base::SCI_SETWORDCHARS, 0UL, reinterpret_cast<long>(chars.constData()));
     for (QsciScintilla *view : views())
         view->SendScintilla(Base::SCI_SETWORDCHARS, 0UL, chars.constData());
 }
@@ -256,37 +277,37 @@ QString EditDocument::lineText(int line) const
 
 int EditDocument::lineLength(int line) const
 {
-    return qsci::lineLength(m_host.get(), line);
+    return qsci::lineLength(host(), line);
 }
 
 int EditDocument::characterCount() const
 {
-    return qsci::characterCount(m_host.get());
+    return qsci::characterCount(host());
 }
 
 int EditDocument::lineStartOffset(int line) const
 {
-    return qsci::lineStartOffset(m_host.get(), line);
+    return qsci::lineStartOffset(host(), line);
 }
 
 int EditDocument::lineFromOffset(int offset) const
 {
-    return qsci::lineFromOffset(m_host.get(), offset);
+    return qsci::lineFromOffset(host(), offset);
 }
 
 long EditDocument::positionFromOffset(int offset) const
 {
-    return qsci::positionFromOffset(m_host.get(), offset);
+    return qsci::positionFromOffset(host(), offset);
 }
 
 int EditDocument::offsetFromPosition(long position) const
 {
-    return qsci::offsetFromPosition(m_host.get(), position);
+    return qsci::offsetFromPosition(host(), position);
 }
 
 long EditDocument::positionFromLineCharacter(int line, int character) const
 {
-    return qsci::positionFromLineCharacter(m_host.get(), line, character);
+    return qsci::positionFromLineCharacter(host(), line, character);
 }
 
 QString EditDocument::text() const
@@ -318,20 +339,23 @@ void EditDocument::setText(const QString &text)
 
 void EditDocument::setUtf8Text(const QByteArray &bytes)
 {
+    // One host for the whole load: its event mask is set and put back.
+    const EditHostPool::Use use(*m_pool, m_pointer);
+    QsciScintilla *load = use.host();
     const bool readOnly = isReadOnly();
-    const bool changes = !bytes.isEmpty() || sci(Base::SCI_GETLENGTH) > 0;
+    const bool changes = !bytes.isEmpty() || load->SendScintilla(Base::SCI_GETLENGTH) > 0;
     // The host reports the loading edits to nobody (QScintilla would copy
     // the whole text for the accessibility layer); one textChanged follows.
-    const long mask = sci(Base::SCI_GETMODEVENTMASK);
-    sci(Base::SCI_SETMODEVENTMASK, 0);
-    sci(Base::SCI_SETREADONLY, 0);
-    sci(Base::SCI_SETUNDOCOLLECTION, 0);
-    sci(Base::SCI_CLEARALL);
-    sci(Base::SCI_APPENDTEXT, bytes.size(), reinterpret_cast<long>(bytes.constData()));
-    sci(Base::SCI_SETUNDOCOLLECTION, 1);
-    sci(Base::SCI_EMPTYUNDOBUFFER);
-    sci(Base::SCI_SETREADONLY, readOnly);
-    sci(Base::SCI_SETMODEVENTMASK, mask);
+    const long mask = load->SendScintilla(Base::SCI_GETMODEVENTMASK);
+    load->SendScintilla(Base::SCI_SETMODEVENTMASK, 0UL);
+    load->SendScintilla(Base::SCI_SETREADONLY, 0UL);
+    load->SendScintilla(Base::SCI_SETUNDOCOLLECTION, 0UL);
+    load->SendScintilla(Base::SCI_CLEARALL);
+    load->SendScintilla(Base::SCI_APPENDTEXT, bytes.size(), bytes.constData());
+    load->SendScintilla(Base::SCI_SETUNDOCOLLECTION, 1UL);
+    load->SendScintilla(Base::SCI_EMPTYUNDOBUFFER);
+    load->SendScintilla(Base::SCI_SETREADONLY, static_cast<unsigned long>(readOnly));
+    load->SendScintilla(Base::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
     if (changes)
         emit textChanged();
 }
@@ -458,7 +482,7 @@ EditDocument *EditDocument::ofView(const QsciScintilla *view)
     if (!view)
         return nullptr;
     auto *doc = qobject_cast<EditDocument *>(view->property(kViewDocumentProperty).value<QObject *>());
-    if (!doc || view->SendScintilla(Base::SCI_GETDOCPOINTER) != doc->sci(Base::SCI_GETDOCPOINTER))
+    if (!doc || !doc->showsThis(view))
         return nullptr;
     return doc;
 }

@@ -1,8 +1,9 @@
 /*
- * EditDocument: the text of one open document, held in a QScintilla
+ * EditDocument: the text of one open document, held in a Scintilla
  * document that any number of editor views can show at once (split views
- * share it through QsciScintilla::setDocument). A hidden editor owns the
- * document, so it lives while no view shows it.
+ * share it). The EditDocument holds a reference of its own, so the text
+ * lives while no view shows it, and reaches it through the hidden editors
+ * of EditHostPool.
  *
  * The rest of the program speaks of positions as the engine does: 0-based
  * lines and offsets counted in UTF-16 units. QScintilla counts UTF-8 bytes.
@@ -27,14 +28,13 @@
 #include <QString>
 #include <QStringList>
 
-#include <Qsci/qscidocument.h>
-
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
 class EditDocument;
+class EditHostPool;
 class QsciScintilla;
 class fileinfoclass;
 
@@ -74,8 +74,6 @@ private:
     };
     int markerNumber(int data) const;
 
-    QsciScintilla *host() const;
-
     EditDocument *m_doc;
     int m_set;
     std::map<QString, Mark> m_marks;
@@ -98,15 +96,13 @@ public:
     EditDocument(const EditDocument &) = delete;
     EditDocument &operator=(const EditDocument &) = delete;
 
-    // The shared Scintilla document, for QsciScintilla::setDocument.
-    const QsciDocument &document() const { return m_document; }
-    // The hidden editor that owns the document (for direct Scintilla calls).
-    QsciScintilla *host() const { return m_host.get(); }
     // Makes `view` show this document with its scheme and marker symbols;
     // the document remembers the view while it shows it.
     void showInView(QsciScintilla *view);
     // The views that currently show this document.
     QList<QsciScintilla *> views() const;
+    // Whether any view shows it.
+    bool isShown() const;
 
     // ---- text ----
     int lineCount() const;
@@ -205,12 +201,21 @@ signals:
     void syntaxSchemeChanged(const QString &name);
 
 private:
+    friend class EditHostPool;
+    friend class EditMarkerSet;
+
     long sci(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
+    // A hidden editor on the document, for calls that notify nobody.
+    QsciScintilla *host() const;
+    bool showsThis(const QsciScintilla *view) const;
     int scintillaLineCount() const;
     void applySchemeToView(QsciScintilla *view) const;
+    // The changes the host reports.
+    void hostTextChanged();
+    void hostModificationChanged(bool modified);
 
-    std::unique_ptr<QsciScintilla> m_host;
-    QsciDocument m_document;
+    std::shared_ptr<EditHostPool> m_pool;
+    long m_pointer = 0; // the Scintilla document
     std::vector<QPointer<QsciScintilla>> m_views;
     EditMarkerSet m_messageMarks;
     EditMarkerSet m_lineMarks;
