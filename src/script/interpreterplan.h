@@ -1,9 +1,10 @@
 /*
- * The prepared plans of the interpreter (interpreterw_plans.cpp): what it
- * read once from the tokens of a statement or an expression, kept in the
- * statement's or expression's first token. Block and if plans also point at
- * the plans of the statements they hold, so running them looks nothing up;
- * each such pointer is only a guess, used when the cursor is where it says.
+ * The prepared plans of the interpreter (made in interpreterw_plans.cpp, run
+ * in interpreterw_planrun.cpp): what it read once from the tokens of a
+ * statement or an expression, kept in the statement's or expression's first
+ * token. Block and if plans also point at the plans of the statements they
+ * hold, so running them looks nothing up; each such pointer is only a guess,
+ * used when the cursor is where it says.
  */
 #pragma once
 

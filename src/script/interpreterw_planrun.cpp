@@ -178,7 +178,8 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
     }
 }
 
-[[gnu::always_inline]] inline void InterpreterW::runIfPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+[[gnu::always_inline]] inline void InterpreterW::runIfPlan(Plan &plan, VariableStore *destination,
+                                                          JyxProgramStore *cursor)
 {
     const LevelGuard level(*this, cursor);
     if (!level.ok)
@@ -216,7 +217,8 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
     cursor->skipOptionalSemicolon();
 }
 
-[[gnu::always_inline]] inline void InterpreterW::runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor)
+[[gnu::always_inline]] inline void InterpreterW::runDirectCall(Plan &body, VariableStore *result,
+                                                              JyxProgramStore *cursor)
 {
     // What processFunctionCall and callUserFunction do for a call within
     // their own program, failures tagged as there: the error store stays,
@@ -252,7 +254,8 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
     }
 }
 
-[[gnu::always_inline]] inline void InterpreterW::runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+[[gnu::always_inline]] inline void InterpreterW::runCallPlan(Plan &plan, VariableStore *destination,
+                                                            JyxProgramStore *cursor)
 {
     const LevelGuard level(*this, cursor);
     if (!level.ok)
