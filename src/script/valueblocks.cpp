@@ -32,10 +32,16 @@ constexpr std::size_t kChunkSize = 16 * 1024;
 constexpr std::size_t kRegionSize = hugemapping::kHugePage;
 constexpr uint32_t kChunksPerRegion = uint32_t(kRegionSize / kChunkSize);
 
+// While a thread fills a chunk, live holds kFilling minus the blocks
+// released so far, so handing a block out needs no atomic operation; when
+// the filler lets go it takes off kFilling less the blocks it handed out,
+// leaving the blocks still held.
+constexpr uint32_t kFilling = 1u << 20;  // more than a chunk's blocks
+
 struct Chunk {
-    // Blocks handed out and not released, plus one while a thread fills it.
-    std::atomic<uint32_t> live{1};
-    uint32_t used = 0;  // bytes handed out after the header
+    std::atomic<uint32_t> live{kFilling};
+    uint32_t used = 0;    // bytes handed out after the header
+    uint32_t handed = 0;  // blocks handed out; only the filler counts them
 };
 constexpr std::size_t kHeader = (sizeof(Chunk) + 15) & ~std::size_t(15);
 
@@ -171,14 +177,21 @@ void giveBackChunk(char *chunk) noexcept
     unmapRegion(region);
 }
 
-void dropReference(Chunk *chunk) noexcept
+// Takes count off the chunk's live count and gives the chunk back when
+// nothing is left.
+void dropReference(Chunk *chunk, uint32_t count) noexcept
 {
-    if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (chunk->live.fetch_sub(count, std::memory_order_acq_rel) != count)
         return;
     chunk->~Chunk();
     // A given-back chunk stays poisoned until it is handed out again.
     poison(chunk, kChunkSize);
     giveBackChunk(reinterpret_cast<char *>(chunk));
+}
+
+void stopFilling(Chunk *chunk) noexcept
+{
+    dropReference(chunk, kFilling - chunk->handed);
 }
 
 // The chunk this thread fills; its reference is dropped when the thread ends.
@@ -187,7 +200,7 @@ struct Filling {
     ~Filling()
     {
         if (chunk)
-            dropReference(chunk);
+            stopFilling(chunk);
         chunk = nullptr;
     }
 };
@@ -211,12 +224,12 @@ void *allocate(std::size_t size)
     if (!chunk || kHeader + chunk->used + size > kChunkSize) {
         Chunk *fresh = newChunk();
         if (chunk)
-            dropReference(chunk);
+            stopFilling(chunk);
         t_filling.chunk = chunk = fresh;
     }
     char *block = reinterpret_cast<char *>(chunk) + kHeader + chunk->used;
     chunk->used += uint32_t(size);
-    chunk->live.fetch_add(1, std::memory_order_relaxed);
+    ++chunk->handed;
     unpoison(block, size);
     return block;
 }
@@ -240,7 +253,7 @@ void release(void *block, std::size_t size) noexcept
 #endif
     poison(block, size);
     auto *chunk = reinterpret_cast<Chunk *>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(kChunkSize - 1));
-    dropReference(chunk);
+    dropReference(chunk, 1);
 }
 
 } // namespace valueblocks
