@@ -126,3 +126,52 @@ TEST(ResultSortTest, ModelSortKeepsTheSelectionOnItsRow)
     EXPECT_EQ(selection.selectedRows().first().row(), 1) << "the warning moved to row 1 and stays selected";
     EXPECT_EQ(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), u"Message"_qs);
 }
+
+TEST(ResultSortTest, ModelInsertInOrderMatchesAppendAndSort)
+{
+    // Ties ("a.html" twice, empty results) must land where a stable sort of
+    // the appended row puts them; a renamed row puts the list out of order.
+    const std::vector<ResultRow> arriving = {
+        row({"c.html", "HTML", "", "/c"}, 1),        row({"a.html", "CSS", "01e,00w", "/a"}, 2),
+        row({"b.html", "HTML", "", "/b"}, 3),        row({"a.html", "HTML", "00e,02w", "/a2"}, 4),
+        row({"e.html", "Unknown", "09e,00w", "/e"}, 5), row({"d.html", "HTML", "", "/d"}, 6),
+    };
+    struct Case {
+        const char *name;
+        ListKind kind;
+        int32_t state;
+        int renameAfter; // rows inserted before the first row is renamed; -1 never
+    } cases[] = {
+        {"name ascending", ListKind::OpenedDocuments, 0x2 | 1, -1},
+        {"name descending", ListKind::OpenedDocuments, 0x2, -1},
+        {"parser", ListKind::OpenedDocuments, 0x4 | 1, -1},
+        {"results descending", ListKind::OpenedDocuments, 0x10, -1},
+        {"no key", ListKind::OpenedDocuments, 0, -1},
+        {"renamed on the way", ListKind::OpenedDocuments, 0x2 | 1, 3},
+        {"message list", ListKind::Messages, 0x10 | 1 | kSortingOn, -1},
+    };
+    const auto markers = [](const ResultListModel &m) {
+        std::vector<int> out;
+        for (const ResultRow &r : m.rows())
+            out.push_back(r.image);
+        return out;
+    };
+    for (const Case &c : cases) {
+        ResultListModel inserted(c.kind, {u"Name"_qs, u"Parser"_qs, u"Results"_qs, u"Full Name"_qs});
+        ResultListModel sorted(c.kind, {u"Name"_qs, u"Parser"_qs, u"Results"_qs, u"Full Name"_qs});
+        inserted.sortByState(c.state);
+        for (int i = 0; i < int(arriving.size()); ++i) {
+            if (i == c.renameAfter) {
+                for (ResultListModel *m : {&inserted, &sorted}) {
+                    ResultRow renamed = m->row(0);
+                    renamed.texts[0] = u"z.html"_qs;
+                    m->setRow(0, renamed);
+                }
+            }
+            inserted.insertRowInOrder(arriving[size_t(i)], c.state);
+            sorted.appendRow(arriving[size_t(i)]);
+            sorted.sortByState(c.state);
+            ASSERT_EQ(markers(inserted), markers(sorted)) << c.name << " after " << i + 1;
+        }
+    }
+}

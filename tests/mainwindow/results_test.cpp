@@ -242,8 +242,10 @@ TEST_F(ResultsWindowTest, OpenDocumentsListFollowsTheDocuments)
 {
     fileinfoclass *a = open(u"b.html"_qs, kPage);
     fileinfoclass *b = open(u"a.html"_qs, "<p>x\n");
-    results->refreshOpenedDocumentsList(1);
     ResultListModel *list = results->openedModel();
+    ASSERT_EQ(list->rowCount(), 2) << "one row per opened document";
+    EXPECT_EQ(list->documentAt(0), b) << "sorted by name as they open";
+    results->refreshOpenedDocumentsList(1);
     ASSERT_EQ(list->rowCount(), 2);
     EXPECT_EQ(list->documentAt(0), b) << "sorted by name";
     EXPECT_EQ(list->row(0).texts[3], b->getString(0xA).toQString());

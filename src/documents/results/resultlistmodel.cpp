@@ -46,6 +46,7 @@ void ResultListModel::setRows(std::vector<Row> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_sortedBy.reset();
     endResetModel();
 }
 
@@ -80,7 +81,11 @@ void ResultListModel::setRow(int r, Row row)
 {
     if (r < 0 || size_t(r) >= m_rows.size())
         return;
-    m_rows[size_t(r)] = std::move(row);
+    Row &old = m_rows[size_t(r)];
+    // A row refreshed with the texts it had keeps its place.
+    if (old.texts != row.texts)
+        m_sortedBy.reset();
+    old = std::move(row);
     emit dataChanged(index(r, 0), index(r, columnCount() - 1));
 }
 
@@ -102,12 +107,38 @@ void ResultListModel::appendRow(Row row)
     const int r = int(m_rows.size());
     beginInsertRows({}, r, r);
     m_rows.push_back(std::move(row));
+    m_sortedBy.reset();
+    endInsertRows();
+}
+
+void ResultListModel::insertRowInOrder(Row row, int32_t state)
+{
+    // Message lists sort through keys of their own; the others by the
+    // compare that is used here too.
+    const auto compare = m_kind == Kind::OpenedDocuments ? resultsort::compareOpenedRows
+                         : m_kind == Kind::TagCount     ? resultsort::compareTagCountRows
+                                                        : nullptr;
+    if (!compare || m_sortedBy != state) {
+        appendRow(std::move(row));
+        sortByState(state);
+        return;
+    }
+    // After the rows it ties with, as a stable sort of the appended row puts it.
+    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), row, [&](const Row &value, const Row &element) {
+        return compare(value, element, state) < 0;
+    });
+    const int r = int(at - m_rows.begin());
+    beginInsertRows({}, r, r);
+    m_rows.insert(at, std::move(row));
     endInsertRows();
 }
 
 void ResultListModel::sortByState(int32_t state)
 {
+    if (m_sortedBy == state)
+        return;
     const std::vector<int> order = resultsort::sortedOrder(m_kind, m_rows, state);
+    m_sortedBy = state;
     bool moved = false;
     for (size_t i = 0; i < order.size() && !moved; ++i)
         moved = order[i] != int(i);

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 class ResultListModel : public QAbstractTableModel {
 public:
     using Row = resultsort::ResultRow;
@@ -47,6 +49,9 @@ public:
 
     // Sorts the rows stably by the state word; selections follow their rows.
     void sortByState(int32_t state);
+    // The same as appendRow followed by sortByState, without sorting again
+    // the rows that are in order already.
+    void insertRowInOrder(Row row, int32_t state);
 
     // The document the list shows (null: none).
     fileinfoclass *tag() const { return m_tag; }
@@ -61,4 +66,6 @@ private:
     std::vector<Row> m_rows;
     QVector<QIcon> m_images;
     fileinfoclass *m_tag = nullptr;
+    // The state word the rows are known to be sorted by.
+    std::optional<int32_t> m_sortedBy;
 };

@@ -1001,30 +1001,34 @@ void ResultsWindow::updateOpenedDocumentsList(fileinfoclass *doc, uint32_t optio
 {
     if (!doc || !m_openedList)
         return;
-    if (options & 1) {
-        ResultListModel::Row row = resultrows::openedDocumentRow(*doc);
-        row.image = 0;
-        m_openedModel->appendRow(std::move(row));
-        if (options & 8)
-            onOpenedListColumnClick(-1, 0);
-    }
+    // The list has one row per document: a document's scheme, assigned
+    // before it is added, may have put its row there already.
+    if (options & 1)
+        refreshOpenedRows(doc, true, options & 8);
     if (options & 2)
         m_openedModel->removeRowList(m_openedModel->rowsOfDocument(doc));
-    if (options & 4) {
-        const QList<int> rows = m_openedModel->rowsOfDocument(doc);
-        for (int r : rows) {
-            ResultListModel::Row row = resultrows::openedDocumentRow(*doc);
-            row.image = 0;
-            m_openedModel->setRow(r, std::move(row));
-        }
-        if (rows.isEmpty() && (options & 8)) {
-            ResultListModel::Row row = resultrows::openedDocumentRow(*doc);
-            row.image = 0;
-            m_openedModel->appendRow(std::move(row));
-        }
-        if (options & 8)
-            onOpenedListColumnClick(-1, 0);
+    if (options & 4)
+        refreshOpenedRows(doc, options & 8, options & 8);
+}
+
+void ResultsWindow::refreshOpenedRows(fileinfoclass *doc, bool addMissing, bool sort)
+{
+    const QList<int> rows = m_openedModel->rowsOfDocument(doc);
+    for (int r : rows) {
+        ResultListModel::Row row = resultrows::openedDocumentRow(*doc);
+        row.image = 0;
+        m_openedModel->setRow(r, std::move(row));
     }
+    if (rows.isEmpty() && addMissing) {
+        ResultListModel::Row row = resultrows::openedDocumentRow(*doc);
+        row.image = 0;
+        if (sort && ifc())
+            m_openedModel->insertRowInOrder(std::move(row), ifc()->openedFilesSortBy);
+        else
+            m_openedModel->appendRow(std::move(row));
+    }
+    if (sort)
+        onOpenedListColumnClick(-1, 0);
 }
 
 void ResultsWindow::replaceOpenedListItemData(fileinfoclass *oldDoc, fileinfoclass *newDoc, uint32_t options)

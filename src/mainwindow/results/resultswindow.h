@@ -168,6 +168,9 @@ private:
     bool noMessagesNotice(bool empty);
     // The first visit of the Scratch tab loads the scratch pads.
     void loadScratchPads();
+    // Refreshes the document's rows of the Open Documents list, adding one
+    // when it has none and addMissing is set; sort keeps the list in order.
+    void refreshOpenedRows(fileinfoclass *doc, bool addMissing, bool sort);
 
     TPYXQEForm &m_form;
     QVector<QIcon> m_images;
