@@ -30,7 +30,9 @@ void writeTab(QTabBar *bar, int index, fileinfoclass *doc, const TabTexts &texts
     data.doc = doc;
     data.color = doc->getTabColor();
     data.imageIndex = doc->isModified() ? TabItemData::kModifiedImage : -1;
-    bar->setTabText(index, texts.caption);
+    // Setting a tab's text lays out the whole bar again, even the same text.
+    if (bar->tabText(index) != texts.caption)
+        bar->setTabText(index, texts.caption);
     bar->setTabToolTip(index, texts.hint);
     bar->setTabData(index, QVariant::fromValue(data));
 }
