@@ -158,6 +158,8 @@ void completeExit(ExitSequenceHost &host)
     // The spelling service frees its word parsers.
     wordParserSpellingService(nullptr, id::kSpellParseFree);
     vol.freeOpenDocuments();
+    if (!saves.end())
+        reportSettingsWriteFailure(QString());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "mainwindow/programentry.h"
 
+#include "core/editorsettings.h"
 #include "core/engine/engineloader.h"
 #include "core/prgclass.h"
 #include "core/windows/splashwindow.h"
@@ -90,6 +91,9 @@ int runQuillox(QApplication &app, const QStringList &arguments)
     } catch (...) {
         QuilloxApplication::reportException(std::current_exception());
     }
+    // A start that ended before the window's first idle pass saves here.
+    if (saves && !saves->end())
+        reportSettingsWriteFailure(QString());
     saves.reset();
     closeSplash();
     if (!ran && form)

@@ -201,7 +201,20 @@ RegistrySaveBatch::RegistrySaveBatch()
 
 RegistrySaveBatch::~RegistrySaveBatch()
 {
-    store().endBatch();
+    end();
+}
+
+bool RegistrySaveBatch::end()
+{
+    if (!m_open)
+        return true;
+    m_open = false;
+    return store().endBatch();
+}
+
+bool Registry::saveBatchOpen()
+{
+    return store().batchOpen();
 }
 
 QString Registry::takeStoreReport()

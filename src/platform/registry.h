@@ -104,6 +104,8 @@ public:
     // Saves the process's pending writes now; false when the file could not
     // be written (the writes stay pending and are retried with the next save).
     static bool flush();
+    // Whether a RegistrySaveBatch is open in this process: its end saves.
+    static bool saveBatchOpen();
     // Problems the store met since the last call (a damaged file moved aside,
     // a file that could not be read or written), one per line; then cleared.
     static QString takeStoreReport();
@@ -131,9 +133,16 @@ private:
 class RegistrySaveBatch {
 public:
     RegistrySaveBatch();
-    ~RegistrySaveBatch();
+    ~RegistrySaveBatch(); // ends the batch unless end() did
     RegistrySaveBatch(const RegistrySaveBatch &) = delete;
     RegistrySaveBatch &operator=(const RegistrySaveBatch &) = delete;
+
+    // Ends the batch now. False when the save of the outermost end failed
+    // (Registry::takeStoreReport() says why; the writes stay pending).
+    bool end();
+
+private:
+    bool m_open = true;
 };
 
 } // namespace qx::platform

@@ -299,6 +299,12 @@ bool RegistryStore::endBatch()
     return flushLocked();
 }
 
+bool RegistryStore::batchOpen()
+{
+    std::lock_guard lock(m_mutex);
+    return m_batchDepth > 0;
+}
+
 bool RegistryStore::hasPendingChanges()
 {
     std::lock_guard lock(m_mutex);

@@ -40,6 +40,7 @@ public:
     // Batches nest; the end of the outermost one saves.
     void beginBatch();
     bool endBatch();
+    bool batchOpen();
     bool hasPendingChanges();
 
     static bool isWritableRoot(RegistryRoot root);

@@ -447,6 +447,33 @@ TEST_F(RegistryTest, ASaveBatchSavesOnceAtItsEnd)
     EXPECT_EQ(runChild({"read", kKey, "Flushed"}), std::make_pair(0, QStringLiteral("3")));
 }
 
+TEST_F(RegistryTest, EndingABatchEarlySavesOnceAndLeavesNoBatchOpen)
+{
+    Registry reg;
+    {
+        RegistrySaveBatch outer;
+        EXPECT_TRUE(Registry::saveBatchOpen());
+        ASSERT_TRUE(reg.openKey(kKey, true));
+        reg.writeString("Early", "1");
+        reg.closeKey();
+        {
+            RegistrySaveBatch inner;
+            EXPECT_TRUE(inner.end()); // not the outermost: nothing saved yet
+            EXPECT_TRUE(Registry::saveBatchOpen());
+        }
+        EXPECT_EQ(runChild({"read", kKey, "Early"}).first, 1);
+        EXPECT_TRUE(outer.end());
+        EXPECT_FALSE(Registry::saveBatchOpen());
+        EXPECT_EQ(runChild({"read", kKey, "Early"}), std::make_pair(0, QStringLiteral("1")));
+    }
+    // The ended batches' destructors ended nothing more: a close saves again.
+    EXPECT_FALSE(Registry::saveBatchOpen());
+    ASSERT_TRUE(reg.openKey(kKey, true));
+    reg.writeString("Later", "2");
+    reg.closeKey();
+    EXPECT_EQ(runChild({"read", kKey, "Later"}), std::make_pair(0, QStringLiteral("2")));
+}
+
 TEST_F(RegistryTest, WritingWhatIsStoredLeavesTheFileAlone)
 {
     const auto inode = [] {

@@ -6,6 +6,7 @@
 // wait after real events, never after a pass alone, so an idle editor does
 // not spin.
 #include "core/commandqueue.h"
+#include "core/editorsettings.h"
 #include "core/engine/engineentrypoints.h"
 #include "core/globalconfigclass.h"
 #include "core/prgclass.h"
@@ -307,6 +308,8 @@ void TPYXQEForm::goFirstTimeIdleStuff()
     refreshCaption(0);
     FiveMinuteTimer->start();
     closeSplash();
+    if (m_startupSaves && !m_startupSaves->end())
+        reportSettingsWriteFailure(QString());
     m_startupSaves.reset();
 }
 
