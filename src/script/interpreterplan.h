@@ -14,11 +14,14 @@
 #include <vector>
 
 struct InterpreterW::PlanNode {
-    enum Op : uint8_t { Literal, Variable, Element, Binary, Not, Negate };
+    // VariableAndNumber and TwoVariables are a Binary whose operands are
+    // those leaves, kept in the node itself (the commonest operators).
+    enum Op : uint8_t { Literal, Variable, Element, Binary, Not, Negate, VariableAndNumber, TwoVariables };
     Op op = Literal;
-    int32_t kind = 0;                                 // the operator of Binary
-    int32_t value = 0;                                // Literal
-    const JyxToken::JyxTokenClass *name = nullptr;  // Variable, Element
+    int32_t kind = 0;                                 // the operator of Binary and its two forms
+    int32_t value = 0;                                // Literal; VariableAndNumber's number
+    const JyxToken::JyxTokenClass *name = nullptr;  // Variable, Element; the left variable of the two forms
+    const JyxToken::JyxTokenClass *other = nullptr; // TwoVariables' right variable
     int32_t a = -1;                                   // Binary's left, Not's and Negate's operand, Element's index
     int32_t b = -1;                                   // Binary's right
 
@@ -156,29 +159,29 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     Plan *ifAt(uint32_t index) { return start == index ? this : nullptr; }
 };
 
-[[gnu::always_inline]] inline bool InterpreterW::readPlanVariable(const PlanNode &node, int32_t &out)
+[[gnu::always_inline]] inline bool InterpreterW::readPlanVariable(const JyxToken::JyxTokenClass *name, int32_t &out)
 {
-    const VariableStore *v = lookupCached(node.name, false);
+    const VariableStore *v = lookupCached(name, false);
     if (!v || !v->isInteger())
         return false;
     out = v->getInteger();
     return true;
 }
 
-// evaluatePlanNode with the commonest shape, an operator between two
-// variables or a variable and a number, read in place.
+// evaluatePlanNode with an operator between two variables or a variable and
+// a number, the commonest expressions, read in place.
 [[gnu::always_inline]] inline bool InterpreterW::evaluatePlanValue(const Plan &plan, int32_t index, int32_t &out)
 {
     const PlanNode &node = plan.nodes[size_t(index)];
-    if (node.op != PlanNode::Binary)
-        return evaluatePlanNode(plan, index, out);
-    const PlanNode &left = plan.nodes[size_t(node.a)];
-    const PlanNode &right = plan.nodes[size_t(node.b)];
-    if (left.op != PlanNode::Variable || (right.op != PlanNode::Literal && right.op != PlanNode::Variable))
-        return evaluatePlanNode(plan, index, out);
     int32_t a = 0;
-    int32_t b = right.value;
-    if (!readPlanVariable(left, a) || (right.op == PlanNode::Variable && !readPlanVariable(right, b)))
-        return false;
-    return PlanNode::applyRule(node.kind, a, b, out);
+    int32_t b = node.value;
+    switch (node.op) {
+    case PlanNode::VariableAndNumber:
+        return readPlanVariable(node.name, a) && PlanNode::applyRule(node.kind, a, b, out);
+    case PlanNode::TwoVariables:
+        return readPlanVariable(node.name, a) && readPlanVariable(node.other, b)
+               && PlanNode::applyRule(node.kind, a, b, out);
+    default:
+        return evaluatePlanNode(plan, index, out);
+    }
 }

@@ -239,7 +239,7 @@ private:
     void executePlannedDiscard(Plan *plan, JyxProgramStore *cursor);
     // The token walk of the statement at the cursor, its stop check done.
     void walkStatement(VariableStore *destination, JyxProgramStore *cursor);
-    bool readPlanVariable(const PlanNode &node, int32_t &out);
+    bool readPlanVariable(const JyxToken::JyxTokenClass *name, int32_t &out);
     // The body plan a planned call of a user function may run directly (one
     // definition, in the running program), or null.
     Plan *directCallee(Plan &call, JyxProgramStore *cursor);

@@ -234,6 +234,17 @@ int InterpreterW::PlanBuilder::expression(uint32_t at, uint32_t &end, uint32_t &
     n.kind = next->kind;
     n.a = left;
     n.b = right;
+    const Node &leftNode = m_nodes[size_t(left)];
+    const Node &rightNode = m_nodes[size_t(right)];
+    if (leftNode.op == Node::Variable && rightNode.op == Node::Literal) {
+        n.op = Node::VariableAndNumber;
+        n.name = leftNode.name;
+        n.value = rightNode.value;
+    } else if (leftNode.op == Node::Variable && rightNode.op == Node::Variable) {
+        n.op = Node::TwoVariables;
+        n.name = leftNode.name;
+        n.other = rightNode.name;
+    }
     end = e;
     levels = std::max(inner, rightLevels) + 1;
     return add(n);
@@ -539,7 +550,7 @@ bool InterpreterW::evaluatePlanNode(const Plan &plan, int32_t index, int32_t &ou
         out = node.value;
         return true;
     case PlanNode::Variable:
-        return readPlanVariable(node, out);
+        return readPlanVariable(node.name, out);
     case PlanNode::Element: {
         int32_t position = 0;
         if (!evaluatePlanNode(plan, node.a, position) || position < 0)
@@ -558,16 +569,19 @@ bool InterpreterW::evaluatePlanNode(const Plan &plan, int32_t index, int32_t &ou
         int32_t b = 0;
         const PlanNode &left = plan.nodes[size_t(node.a)];
         const PlanNode &right = plan.nodes[size_t(node.b)];
-        if (left.op == PlanNode::Variable ? !readPlanVariable(left, a)
+        if (left.op == PlanNode::Variable ? !readPlanVariable(left.name, a)
                                           : left.op == PlanNode::Literal ? (a = left.value, false)
                                                                          : !evaluatePlanNode(plan, node.a, a))
             return false;
         if (right.op == PlanNode::Literal)
             b = right.value;
-        else if (right.op == PlanNode::Variable ? !readPlanVariable(right, b) : !evaluatePlanNode(plan, node.b, b))
+        else if (right.op == PlanNode::Variable ? !readPlanVariable(right.name, b) : !evaluatePlanNode(plan, node.b, b))
             return false;
         return PlanNode::applyRule(node.kind, a, b, out);
     }
+    case PlanNode::VariableAndNumber:
+    case PlanNode::TwoVariables:
+        return evaluatePlanValue(plan, index, out);
     case PlanNode::Not:
         if (!evaluatePlanNode(plan, node.a, out))
             return false;

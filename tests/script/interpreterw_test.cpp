@@ -467,6 +467,8 @@ TEST(InterpreterWTest, PreparedPlansDoWhatTheTokenWalkDoes)
         "function f() { $c++; if ($c < 3) { f(); return $c; } return; } function main() { $c = 0; $v = f(); return $v; }",
         "function f() { if ($n < 1) { return 7; } $n--; f() } function main() { $n = 3; return f(); }",
         "function f() { if ($n < 1) return $m; $n--; f(); } function main() { $n = 2; $m = 'text'; return f(); }",
+        "function main() { $a = 2; $b = 'x'; $f = 1.5; $c = $a + $b; $d = $b + $a; $g = $a * $f; $h = $f < 2;"
+        " $e = $a - $nope; }",
     };
     for (const char *program : programs)
         EXPECT_EQ(runLeavingTrace(program, true, -1), runLeavingTrace(program, false, -1)) << program;
