@@ -2,8 +2,84 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <sys/mman.h>
 
 namespace qx::engine {
+
+namespace {
+
+constexpr size_t kSlabBytes = size_t(2) << 20; ///< mapped at a time, cut into chunks
+
+/// Slabs of finished arenas, kept for the next ones (their pages already
+/// faulted in); past kKept they go back to the system.
+class SlabCache {
+public:
+    ~SlabCache()
+    {
+        for (char *slab : free_)
+            munmap(slab, kSlabBytes);
+    }
+
+    char *take()
+    {
+        const std::lock_guard lock(mutex_);
+        if (free_.empty())
+            return nullptr;
+        char *slab = free_.back();
+        free_.pop_back();
+        return slab;
+    }
+
+    void give(char *slab)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (free_.size() < kKept) {
+                free_.push_back(slab); // reserved: cannot throw
+                return;
+            }
+        }
+        munmap(slab, kSlabBytes);
+    }
+
+private:
+    static constexpr size_t kKept = 8; // what checking a usual page takes, a few at a time
+    std::mutex mutex_;
+    std::vector<char *> free_ = [] {
+        std::vector<char *> v;
+        v.reserve(kKept);
+        return v;
+    }();
+};
+
+SlabCache &slabCache()
+{
+    static SlabCache cache;
+    return cache;
+}
+
+/// A fresh slab aligned to alignment, or null.
+char *mapSlab(size_t alignment)
+{
+    // Mapped larger, then trimmed to an aligned slab.
+    const size_t length = kSlabBytes + alignment;
+    void *mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        return nullptr;
+    char *const start = static_cast<char *>(mapping);
+    char *const slab =
+        reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(start) + alignment - 1) & ~uintptr_t(alignment - 1));
+    if (slab > start)
+        munmap(start, static_cast<size_t>(slab - start));
+    if (const size_t tail = length - static_cast<size_t>(slab - start) - kSlabBytes)
+        munmap(slab + kSlabBytes, tail);
+    return slab;
+}
+
+} // namespace
 
 TidyArena::TidyArena()
 {
@@ -20,8 +96,30 @@ TidyArena::~TidyArena()
         std::free(h);
         h = next;
     }
-    for (const auto &[chunk, bytes] : m_chunks)
-        std::free(reinterpret_cast<void *>(chunk));
+    for (char *slab : m_slabs)
+        slabCache().give(slab);
+}
+
+char *TidyArena::newChunk()
+{
+    if (m_slabNext == m_slabEnd) {
+        char *slab = slabCache().take();
+        if (!slab)
+            slab = mapSlab(kChunkBytes);
+        if (!slab)
+            return nullptr;
+        try {
+            m_slabs.push_back(slab);
+        } catch (...) {
+            slabCache().give(slab);
+            return nullptr;
+        }
+        m_slabNext = slab;
+        m_slabEnd = slab + kSlabBytes;
+    }
+    char *chunk = m_slabNext;
+    m_slabNext += kChunkBytes;
+    return chunk;
 }
 
 void *TidyArena::allocPooled(size_t bytes)
@@ -36,17 +134,16 @@ void *TidyArena::allocPooled(size_t bytes)
     if (c.next == c.end) {
         if (!fits(kChunkBytes))
             return nullptr;
-        void *chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
+        char *chunk = newChunk();
         if (!chunk)
             return nullptr;
         try {
             m_chunks.emplace(reinterpret_cast<uintptr_t>(chunk), blockBytes);
         } catch (...) {
-            std::free(chunk);
-            return nullptr;
+            return nullptr; // the chunk goes with its slab
         }
         m_used += kChunkBytes;
-        c.next = static_cast<char *>(chunk);
+        c.next = chunk;
         c.end = c.next + kChunkBytes / blockBytes * blockBytes;
     }
     void *block = c.next;

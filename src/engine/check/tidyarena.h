@@ -7,7 +7,11 @@
  *
  * libtidy makes several small blocks per element (node, name, attribute), so
  * small blocks come from pooled chunks without a header of their own: a
- * header per block once took more memory than the blocks themselves.
+ * header per block once took more memory than the blocks themselves. The
+ * chunks are cut from slabs mapped for arenas alone: freed to the heap, a
+ * large tree's pages stayed with the process and the rest of the check piled
+ * its memory on top of them. A few slabs are kept for the next arena, so a
+ * small page's check does not fault in fresh pages.
  */
 #pragma once
 
@@ -21,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 namespace qx::engine {
 
@@ -87,7 +92,9 @@ private:
     };
     /// Blocks up to kMaxPooled bytes, rounded up to kGrain, come from chunks
     /// of kChunkBytes (aligned to their size) that hold blocks of one class.
-    static constexpr size_t kGrain = 16;
+    /// libtidy's blocks hold nothing aligned wider than a pointer; a finer
+    /// grain than malloc's saves 8 bytes on each of its nodes and names.
+    static constexpr size_t kGrain = alignof(void *);
     static constexpr size_t kMaxPooled = 256;
     static constexpr size_t kClasses = kMaxPooled / kGrain;
     static constexpr size_t kChunkBytes = size_t(64) << 10;
@@ -106,6 +113,8 @@ private:
     static void TIDY_CALL panic(TidyAllocator *self, ctmbstr message);
 
     void *allocPooled(size_t bytes);
+    /// A fresh chunk from the current slab (mapping a new one when it is used up), or null.
+    char *newChunk();
     void *allocLarge(size_t bytes);
     /// Bytes of the pool's class holding block, or 0 when block is not pooled.
     size_t pooledBytes(const void *block) const;
@@ -118,6 +127,9 @@ private:
     Header m_ring{};      // sentinel of the list of large blocks out
     SizeClass m_classes[kClasses];
     std::unordered_map<uintptr_t, size_t> m_chunks; ///< chunk address -> its class's block bytes
+    std::vector<char *> m_slabs;                    ///< in use by this arena
+    char *m_slabNext = nullptr;                     ///< unused room in the newest slab
+    char *m_slabEnd = nullptr;
     TidyReportGuard *m_guard = nullptr;
     size_t m_limit = 0;
     size_t m_used = 0;
