@@ -392,11 +392,36 @@ std::u16string HtmlCheck::nodeText(TidyDoc doc, TidyNode node, TidyBuffer &scrat
     return text;
 }
 
+/// Elements below root that the structure outline shows.
+size_t countOutlineElements(TidyNode root)
+{
+    size_t count = 0;
+    for (TidyNode at = tidyGetChild(root); at;) {
+        const TidyNodeType type = tidyNodeGetType(at);
+        if (type == TidyNode_Start || type == TidyNode_StartEnd) {
+            const char *name = tidyNodeGetName(at);
+            count += name && inList(kOutlineElements, name) ? 1 : 0;
+        }
+        if (TidyNode child = tidyGetChild(at)) {
+            at = child;
+            continue;
+        }
+        while (at && at != root && !tidyGetNext(at))
+            at = tidyGetParent(at);
+        at = (at && at != root) ? tidyGetNext(at) : nullptr;
+    }
+    return count;
+}
+
 void HtmlCheck::walkTree(TidyDoc doc)
 {
     OwnedTidyBuffer scratch;
     std::unordered_map<std::string_view, int> counts; // names point into libtidy's document
     TidyNode root = tidyGetRoot(doc);
+    // Sized first: grown while libtidy's tree is held, the outline's copies
+    // took up to three times its size beside the tree.
+    if (!linksOnly_)
+        result_.structure.reserve(result_.structure.size() + countOutlineElements(root));
     int depth = 0;           // outline depth of the current node's children
     std::vector<bool> shown; // per open ancestor: did it add an outline level
     for (TidyNode at = tidyGetChild(root); at;) {
