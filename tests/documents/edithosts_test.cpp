@@ -77,6 +77,20 @@ TEST_F(DocumentsTest, EachDocumentKeepsItsOwnStateWhileOthersAreWorkedOn)
     EXPECT_FALSE(a.isModified()) << "back at the save point";
     EXPECT_EQ(a.markers(1).offset(u"second"_qs), a.lineStartOffset(1) + 1);
 
+    // Emptying the undo history marks the text unmodified, also when asked
+    // after another document took the hidden editor.
+    b.setText(u"b2"_qs);
+    b.clearUndo();
+    EXPECT_EQ(a.lineText(0), u"a1"_qs);
+    EXPECT_FALSE(b.isModified());
+    b.insertText(0, u"*"_qs);
+    EXPECT_EQ(a.lineText(1), u"a2"_qs);
+    EXPECT_TRUE(b.isModified());
+    b.setModified(false);
+    EXPECT_EQ(a.lineText(2), u"a3"_qs);
+    EXPECT_FALSE(b.isModified());
+    b.clearLines();
+
     a.setLineBreak(EditDocument::kLf);
     b.setLineBreak(EditDocument::kCrLf);
     a.appendLine(u"x");

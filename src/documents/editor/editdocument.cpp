@@ -414,7 +414,12 @@ void EditDocument::setReadOnly(bool on)
 
 bool EditDocument::isModified() const
 {
-    return m_forcedModified || sci(Base::SCI_GETMODIFY) != 0;
+    if (m_forcedModified)
+        return true;
+    // Asked of every open document at idle: no host is moved for it.
+    if (!m_pool->isServed(m_pointer))
+        return m_unservedModified;
+    return sci(Base::SCI_GETMODIFY) != 0;
 }
 
 void EditDocument::setModified(bool modified)

@@ -222,6 +222,7 @@ private:
     int32_t m_codePage = 0;
     bool m_signature = false;
     bool m_forcedModified = false;
+    bool m_unservedModified = false; // Scintilla's state when its host left
     LineBreak m_lineBreak = kCrLf;
     QString m_colorScheme;
     QString m_syntaxScheme;

@@ -4,6 +4,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
+
 namespace {
 using Base = QsciScintillaBase;
 } // namespace
@@ -56,8 +58,17 @@ bool EditHostPool::isFree(const Host &host) const
 
 void EditHostPool::attach(Host &host, long pointer)
 {
+    // What the document leaving the host was, for the questions asked of
+    // it while no host serves it.
+    if (const auto it = m_documents.find(host.pointer); it != m_documents.end())
+        it->second->m_unservedModified = host.editor->SendScintilla(Base::SCI_GETMODIFY) != 0;
     host.editor->SendScintilla(Base::SCI_SETDOCPOINTER, 0UL, pointer);
     host.pointer = pointer;
+}
+
+bool EditHostPool::isServed(long pointer) const
+{
+    return std::any_of(m_hosts.begin(), m_hosts.end(), [pointer](const auto &host) { return host->pointer == pointer; });
 }
 
 EditHostPool::Host *EditHostPool::slotFor(long pointer)
@@ -93,7 +104,7 @@ long EditHostPool::createDocument(EditDocument *doc)
         free = &newHost();
     // A null pointer makes a new document held by the host; the owner keeps
     // a reference of its own, so the host can move on.
-    free->editor->SendScintilla(Base::SCI_SETDOCPOINTER, 0UL, 0L);
+    attach(*free, 0);
     const long pointer = free->editor->SendScintilla(Base::SCI_GETDOCPOINTER);
     free->editor->SendScintilla(Base::SCI_ADDREFDOCUMENT, 0UL, pointer);
     free->pointer = pointer;
@@ -105,10 +116,8 @@ void EditHostPool::releaseDocument(long pointer)
 {
     m_documents.erase(pointer);
     for (const std::unique_ptr<Host> &host : m_hosts) {
-        if (host->pointer == pointer) {
-            host->editor->SendScintilla(Base::SCI_SETDOCPOINTER, 0UL, 0L);
-            host->pointer = 0;
-        }
+        if (host->pointer == pointer)
+            attach(*host, 0);
     }
     QsciScintilla *any = m_hosts.empty() ? newHost().editor.get() : m_hosts.front()->editor.get();
     any->SendScintilla(Base::SCI_RELEASEDOCUMENT, 0UL, pointer);

@@ -61,6 +61,9 @@ public:
     QsciScintilla *hostFor(long pointer);
     // Attaches a host now (a document just shown keeps it while shown).
     void keepHost(long pointer) { hostFor(pointer); }
+    // Whether a host serves the document now. A document no host serves is
+    // shown nowhere and reached by no editor, so nothing changes it.
+    bool isServed(long pointer) const;
 
     int hostCount() const { return int(m_hosts.size()); }
 
@@ -68,6 +71,7 @@ private:
     Host *slotFor(long pointer);
     bool isFree(const Host &host) const;
     Host &newHost();
+    // Moves the host to `pointer` (0: a new document of its own).
     void attach(Host &host, long pointer);
 
     std::vector<std::unique_ptr<Host>> m_hosts;
