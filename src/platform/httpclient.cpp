@@ -324,7 +324,7 @@ bool HttpClient::startHop()
     curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_request.caFile.isEmpty())
         curl().easy_setopt(e, CURLOPT_CAINFO, m_request.caFile.toLocal8Bit().constData());
-    curl().easy_setopt(e, CURLOPT_HTTP_VERSION, m_request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    curl().easy_setopt(e, CURLOPT_HTTP_VERSION, long(m_request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
     curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::max(1, m_request.connectTimeoutMs)));
     curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, long(std::max<int64_t>(1, m_deadline - steadyMs())));
     curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_request.maxBodyBytes));
