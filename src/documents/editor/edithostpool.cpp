@@ -71,17 +71,23 @@ bool EditHostPool::isServed(long pointer) const
     return std::any_of(m_hosts.begin(), m_hosts.end(), [pointer](const auto &host) { return host->pointer == pointer; });
 }
 
+EditHostPool::Host *EditHostPool::freeHost()
+{
+    for (const std::unique_ptr<Host> &host : m_hosts) {
+        if (isFree(*host))
+            return host.get();
+    }
+    return &newHost();
+}
+
 EditHostPool::Host *EditHostPool::slotFor(long pointer)
 {
-    Host *free = nullptr;
+    // Every call on a document comes here: the served one first, cheaply.
     for (const std::unique_ptr<Host> &host : m_hosts) {
         if (host->pointer == pointer)
             return host.get();
-        if (!free && isFree(*host))
-            free = host.get();
     }
-    if (!free)
-        free = &newHost();
+    Host *free = freeHost();
     attach(*free, pointer);
     return free;
 }
@@ -93,15 +99,7 @@ QsciScintilla *EditHostPool::hostFor(long pointer)
 
 long EditHostPool::createDocument(EditDocument *doc)
 {
-    Host *free = nullptr;
-    for (const std::unique_ptr<Host> &host : m_hosts) {
-        if (isFree(*host)) {
-            free = host.get();
-            break;
-        }
-    }
-    if (!free)
-        free = &newHost();
+    Host *free = freeHost();
     // A null pointer makes a new document held by the host; the owner keeps
     // a reference of its own, so the host can move on.
     attach(*free, 0);

@@ -70,6 +70,8 @@ public:
 private:
     Host *slotFor(long pointer);
     bool isFree(const Host &host) const;
+    // A host that may move, or a new one.
+    Host *freeHost();
     Host &newHost();
     // Moves the host to `pointer` (0: a new document of its own).
     void attach(Host &host, long pointer);
