@@ -55,7 +55,16 @@ TEST_F(DocumentsTest, Utf16PositionsRoundTripThroughQScintilla)
         EXPECT_EQ(doc.offsetFromPosition(position), row.offset) << row.name;
         EXPECT_EQ(doc.positionFromLineCharacter(row.line, row.character), position) << row.name;
         EXPECT_EQ(doc.characterCount(), int(std::u16string_view(row.text).size())) << row.name;
+        // The UTF-16 index, made by the first question, follows later edits.
+        doc.insertText(0, QString::fromUtf16(u"\U0001F600\n"));
+        EXPECT_EQ(doc.lineStartOffset(row.line + 1) + row.character, row.offset + 3) << row.name;
+        EXPECT_EQ(doc.lineFromOffset(row.offset + 3), row.line + 1) << row.name;
     }
+    // A loaded text is asked first after the load.
+    EditDocument loaded;
+    loaded.setUtf8Text(QByteArray("\xc3\xa9t\xc3\xa9\nx\xf0\x9f\x98\x80y"));
+    EXPECT_EQ(loaded.lineStartOffset(1), 4);
+    EXPECT_EQ(loaded.offsetFromPosition(long(loaded.utf8View().size())), 8);
 }
 
 TEST_F(DocumentsTest, GoToLineAndCharacterLandsOnTheUtf16Place)

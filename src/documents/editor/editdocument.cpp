@@ -118,7 +118,6 @@ EditDocument::EditDocument(QObject *parent)
 {
     m_pointer = m_pool->createDocument(this);
     sci(Base::SCI_SETCODEPAGE, Base::SC_CP_UTF8);
-    qsci::prepareUtf16Index(host());
     setLineBreak(kCrLf);
 }
 

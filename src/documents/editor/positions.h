@@ -3,14 +3,14 @@
  * characters counted in UTF-16 units, as the engine reports them) meet
  * QScintilla's (UTF-8 byte positions). Every function works on any editor
  * showing the text, because the UTF-16 line index belongs to the Scintilla
- * document; prepareUtf16Index must have run once on an editor of it.
+ * document; the functions that need it make it on first use.
  */
 #pragma once
 
 class QsciScintillaBase;
 
 namespace qsci {
-// Keeps the UTF-16 line index of the editor's document (once per editor).
+// Keeps the UTF-16 line index of the editor's document from now on.
 void prepareUtf16Index(QsciScintillaBase *editor);
 // Lines as Scintilla counts them (never 0: an empty text has one line).
 int lineCount(const QsciScintillaBase *editor);
