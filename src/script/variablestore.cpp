@@ -361,7 +361,7 @@ VariableStore *VariableStore::clone(const VariableStore *source)
     return copy.release();
 }
 
-void VariableStore::moveFrom(VariableStore &source)
+void VariableStore::moveFromPayload(VariableStore &source)
 {
     if (&source == this)
         return;

@@ -202,8 +202,26 @@ public:
     void destruct_DATATYPE_100();
     // A new value assigned from source; null for null.
     static VariableStore *clone(const VariableStore *source);
-    // Takes over the source's content (see the rules in the .cpp).
-    void moveFrom(VariableStore &source);
+    // Takes over the source's content (see the rules in the .cpp). Numbers
+    // and undefined into a value without a payload, the common case, inline.
+    void moveFrom(VariableStore &source)
+    {
+        if (type < kFirstPayloadType) {
+            if (source.type == kInteger || source.type == kFloat) {
+                type = source.type;
+                value = source.value;
+                return;
+            }
+            if (source.type == kUndefined) {
+                if (&source != this) {
+                    type = kUndefined;
+                    value.p = nullptr;
+                }
+                return;
+            }
+        }
+        moveFromPayload(source);
+    }
     // Becomes an empty string; returns its text store.
     StrStoreW *setEmptyString();
     // Becomes a string holding text.
@@ -378,6 +396,7 @@ protected:
     } value;
 
 private:
+    void moveFromPayload(VariableStore &source);
     VariableStore &assignFrom(const VariableStore &source);
     void copyArrayFrom(const ArrayData &source);
     bool readJsonValue(JsonReader &reader, bool key);
