@@ -194,6 +194,18 @@ private:
     }
     bool enterLevelChecked(JyxProgramStore *cursor);
     void leaveLevel() { --m_depth; }
+    // Whether the next n levels would all pass enterLevel's quick test (no
+    // stack measurement due, the limit not met), so they can be taken at once.
+    bool levelsQuick(int n) const { return m_depth > 0 && m_depth + n <= kMaxDepth && (m_depth & 7) + n <= 7; }
+    // n levels that passed levelsQuick, held for as long as it lives.
+    struct HeldLevels {
+        HeldLevels(InterpreterW &i, int n) : interp(i), count(n) { i.m_depth += n; }
+        ~HeldLevels() { interp.m_depth -= count; }
+        HeldLevels(const HeldLevels &) = delete;
+        HeldLevels &operator=(const HeldLevels &) = delete;
+        InterpreterW &interp;
+        const int count;
+    };
     // Every few hundred statements: ask the host whether to stop.
     bool checkStop(JyxProgramStore *cursor)
     {
@@ -221,6 +233,9 @@ private:
     bool runSimplePlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     bool runElementPlan(Plan &plan, JyxProgramStore *cursor);
     void runBlockPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    // runBlockPlan after its level is entered (destination not null).
+    void runBlockHeld(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    void runBlockInside(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     void runBlockStatements(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, Plan *const *child);
     void runIfPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     void runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
@@ -244,7 +259,10 @@ private:
     // definition, in the running program), or null.
     Plan *directCallee(Plan &call, JyxProgramStore *cursor);
     // processFunctionCall for such a call, the cursor at its "(".
-    void runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor);
+    // held: the levels of the call and of the body block are already held.
+    void runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor, bool held);
+    void runFunctionBody(Plan &body, VariableStore *result, JyxProgramStore *cursor, bool held);
+    void finishCallPlan(const Plan &plan, JyxProgramStore *cursor);
     bool evaluatePlanNode(const Plan &plan, int32_t node, int32_t &out);
     bool evaluatePlanValue(const Plan &plan, int32_t node, int32_t &out);
     // Whether the token walk could nest that many levels deeper without

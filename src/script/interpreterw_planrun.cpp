@@ -217,8 +217,23 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
     cursor->skipOptionalSemicolon();
 }
 
+[[gnu::always_inline]] inline void InterpreterW::runFunctionBody(Plan &body, VariableStore *result,
+                                                                JyxProgramStore *cursor, bool held)
+{
+    cursor->stopFlag = 0;
+    // executePlannedStatement of the body, a block.
+    try {
+        if (checkStop(cursor))
+            held ? runBlockHeld(body, result, cursor) : runBlockPlan(body, result, cursor);
+    } catch (const JyxException &e) {
+        throw JyxException::wrapping(kTagExecuteStatement, e);
+    }
+    if (cursor->stopFlag)
+        result->moveFrom(cursor->returnValue);
+}
+
 [[gnu::always_inline]] inline void InterpreterW::runDirectCall(Plan &body, VariableStore *result,
-                                                              JyxProgramStore *cursor)
+                                                              JyxProgramStore *cursor, bool held)
 {
     // What processFunctionCall and callUserFunction do for a call within
     // their own program, failures tagged as there: the error store stays,
@@ -228,20 +243,12 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
             const uint32_t callAt = cursor->cursor;
             cursor->cursor = body.start;
             result->reset();
-            {
+            if (held) {
+                runFunctionBody(body, result, cursor, true);
+            } else {
                 const LevelGuard level(*this, cursor);
-                if (level.ok) {
-                    cursor->stopFlag = 0;
-                    // executePlannedStatement of the body, a block.
-                    try {
-                        if (checkStop(cursor))
-                            runBlockPlan(body, result, cursor);
-                    } catch (const JyxException &e) {
-                        throw JyxException::wrapping(kTagExecuteStatement, e);
-                    }
-                    if (cursor->stopFlag)
-                        result->moveFrom(cursor->returnValue);
-                }
+                if (level.ok)
+                    runFunctionBody(body, result, cursor, false);
             }
             cursor->stopFlag = 0;
             // The call's "(" and ")" were checked when the plan was made.
@@ -257,21 +264,40 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
 [[gnu::always_inline]] inline void InterpreterW::runCallPlan(Plan &plan, VariableStore *destination,
                                                             JyxProgramStore *cursor)
 {
+    const bool known = plan.calleeSerial != 0 && cursor == program.get()
+                       && plan.calleeSerial == cursor->functionListSerial();
+    // A known direct call enters three levels in a row (the call, the
+    // function, its body block): taken at once when none needs a check.
+    if (known && plan.callee && levelsQuick(3)) {
+        const HeldLevels held(*this, 3);
+        ++cursor->cursor;
+        if (destination) {
+            runDirectCall(*plan.callee, destination, cursor, true);
+        } else {
+            PooledValue scratch(*this);
+            runDirectCall(*plan.callee, scratch.get(), cursor, true);
+        }
+        finishCallPlan(plan, cursor);
+        return;
+    }
     const LevelGuard level(*this, cursor);
     if (!level.ok)
         return;
     ++cursor->cursor;
-    Plan *body = plan.calleeSerial != 0 && cursor == program.get() && plan.calleeSerial == cursor->functionListSerial()
-                     ? plan.callee
-                     : directCallee(plan, cursor);
+    Plan *body = known ? plan.callee : directCallee(plan, cursor);
     if (destination) {
-        body ? runDirectCall(*body, destination, cursor)
+        body ? runDirectCall(*body, destination, cursor, false)
              : processFunctionCall(destination, cursor, const_cast<JyxTokenClass *>(plan.target));
     } else {
         PooledValue scratch(*this);
-        body ? runDirectCall(*body, scratch.get(), cursor)
+        body ? runDirectCall(*body, scratch.get(), cursor, false)
              : processFunctionCall(scratch.get(), cursor, const_cast<JyxTokenClass *>(plan.target));
     }
+    finishCallPlan(plan, cursor);
+}
+
+[[gnu::always_inline]] inline void InterpreterW::finishCallPlan(const Plan &plan, JyxProgramStore *cursor)
+{
     if (cursor->cursor == plan.start + 3 && !cursor->hasError())
         cursor->cursor = plan.statementEnd;
     else
@@ -356,6 +382,17 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
     const LevelGuard level(*this, cursor);
     if (!level.ok)
         return;
+    runBlockInside(plan, destination, cursor);
+}
+
+void InterpreterW::runBlockHeld(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+{
+    runBlockInside(plan, destination, cursor);
+}
+
+[[gnu::always_inline]] inline void InterpreterW::runBlockInside(Plan &plan, VariableStore *destination,
+                                                               JyxProgramStore *cursor)
+{
     ++cursor->cursor;
     if (!plan.straight) {
         runBlockStatements(plan, destination, cursor, plan.children.data());
