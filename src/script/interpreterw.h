@@ -130,7 +130,7 @@ public:
     template <class T>
     class ObjectFromPoolClass {
     public:
-        explicit ObjectFromPoolClass(InterpreterW &interp) : m_scoped(interp.poolOf(static_cast<T *>(nullptr)))
+        [[gnu::always_inline]] explicit ObjectFromPoolClass(InterpreterW &interp) : m_scoped(interp.poolOf(static_cast<T *>(nullptr)))
         {
             empty(*m_scoped);
         }

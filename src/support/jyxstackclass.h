@@ -22,12 +22,8 @@ public:
     // item at `depth` as it was left (the caller resets its contents).
     T *push()
     {
-        if (depth == created) {
-            auto item = std::make_unique<T>();
-            items.appendPointer(item.get());
-            item.release();
-            ++created;
-        }
+        if (depth == created) [[unlikely]]
+            return pushNew();
         return items.items[depth++];
     }
 
@@ -54,4 +50,16 @@ public:
         JyxStackClassT &m_stack;
         T *m_item;
     };
+
+private:
+    // push when every item is in use: kept out of line so that push itself
+    // inlines into the interpreter's hot paths.
+    [[gnu::noinline]] T *pushNew()
+    {
+        auto item = std::make_unique<T>();
+        items.appendPointer(item.get());
+        item.release();
+        ++created;
+        return items.items[depth++];
+    }
 };
