@@ -120,7 +120,9 @@ private:
 bool ThreadCompiler::compiled(JS::SourceText<char16_t> &text, ScriptGoal goal)
 {
     JS::CompileOptions options(cx_);
-    options.setFileAndLine("script", 1).setNoScriptRval(true);
+    // Nothing runs, so the compiler keeps no copy of the source: a copy of a
+    // large script was fresh memory for every compile.
+    options.setFileAndLine("script", 1).setNoScriptRval(true).setSourceIsLazy(true);
     switch (goal) {
     case ScriptGoal::Module: {
         JS::RootedObject module(cx_, JS::CompileModule(cx_, options, text));
