@@ -532,13 +532,22 @@ void ResultsWindow::updateTabs(fileinfoclass *doc)
         return;
     const QVector<QIcon> &images = m_images;
     const bool hasResult = doc && doc->resultHandle >= 0;
+    // Each change lays out the tab bar again: a tab that shows it already
+    // is left alone (every selected document comes by here).
     auto setImage = [&](Page page, int image) {
-        if (m_sheets[page])
-            pages->setTabIcon(pages->indexOf(m_sheets[page]), image >= 0 ? images.value(image) : QIcon());
+        if (!m_sheets[page])
+            return;
+        const int at = pages->indexOf(m_sheets[page]);
+        const QIcon icon = image >= 0 ? images.value(image) : QIcon();
+        if (pages->tabIcon(at).cacheKey() != icon.cacheKey())
+            pages->setTabIcon(at, icon);
     };
     auto setCaption = [&](Page page, const QString &caption) {
-        if (m_sheets[page])
-            pages->setTabText(pages->indexOf(m_sheets[page]), caption);
+        if (!m_sheets[page])
+            return;
+        const int at = pages->indexOf(m_sheets[page]);
+        if (pages->tabText(at) != caption)
+            pages->setTabText(at, caption);
     };
     setImage(kLine, -1);
     if (!hasResult) {
