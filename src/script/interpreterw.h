@@ -184,7 +184,7 @@ private:
         const bool ok;
     };
     void setProgram(std::unique_ptr<JyxProgramStore> store);
-    bool enterLevel(JyxProgramStore *cursor)
+    [[gnu::always_inline]] bool enterLevel(JyxProgramStore *cursor)
     {
         // The stack is measured every few levels (and at the first); the
         // budget leaves room for the levels between two measurements.
@@ -207,7 +207,7 @@ private:
         const int count;
     };
     // Every few hundred statements: ask the host whether to stop.
-    bool checkStop(JyxProgramStore *cursor)
+    [[gnu::always_inline]] bool checkStop(JyxProgramStore *cursor)
     {
         return (++m_statementCount & m_stopCheckMask) != 0 || askStop(cursor);
     }

@@ -204,7 +204,7 @@ public:
     static VariableStore *clone(const VariableStore *source);
     // Takes over the source's content (see the rules in the .cpp). Numbers
     // and undefined into a value without a payload, the common case, inline.
-    void moveFrom(VariableStore &source)
+    [[gnu::always_inline]] void moveFrom(VariableStore &source)
     {
         if (type < kFirstPayloadType) {
             if (source.type == kInteger || source.type == kFloat) {
