@@ -135,7 +135,17 @@ void InterpreterW::runPlannedBranch(Plan *branch, JyxProgramStore *cursor)
 [[gnu::always_inline]] inline bool InterpreterW::runIfBranches(JyxProgramStore *cursor, Plan *plan, bool condition)
 {
     Plan *then = plan ? plan->thenBranch : nullptr;
-    if (condition)
+    if (condition && then && then->statement == Plan::Block && then->start == cursor->cursor && then->statementTried
+        && m_plansEnabled && !cursor->stopFlag && !cursor->hasError()) {
+        // runPlannedBranch of a block, without its call.
+        PooledValue scratch(*this);
+        try {
+            if (checkStop(cursor))
+                runBlockPlan(*then, scratch.get(), cursor);
+        } catch (const JyxException &e) {
+            throw JyxException::wrapping(kTagExecuteStatement, e);
+        }
+    } else if (condition)
         runPlannedBranch(then, cursor);
     else if (then && then->start == cursor->cursor && then->statement == Plan::Block)
         cursor->cursor = then->blockClose + 1;  // skipNextStatement over its "{"
