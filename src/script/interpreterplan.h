@@ -29,6 +29,15 @@ struct InterpreterW::PlanNode {
     // for a zero divisor (the token walk reports it).
     [[gnu::always_inline]] static bool applyRule(int32_t kind, int32_t a, int32_t b, int32_t &out)
     {
+        // The commonest two before the table.
+        if (kind == TokenKind::kPlus) {
+            out = qx::script::wrapAdd(a, b);
+            return true;
+        }
+        if (kind == TokenKind::kLess) {
+            out = a < b ? 1 : 0;
+            return true;
+        }
         switch (kind) {
         case TokenKind::kTimes:
             out = qx::script::wrapMul(a, b);
