@@ -81,6 +81,8 @@ struct Figures {
     double seconds = 0;
     double cpuSeconds = 0;
     long kib = 0;
+
+    static Figures since(std::chrono::steady_clock::time_point start, double cpuStart, long kibBefore);
 };
 
 void report(benchmark::State &state, const Figures &f)
@@ -99,6 +101,17 @@ void closeAllDocuments()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// What a side's openings took, once the events they posted have run.
+Figures Figures::since(std::chrono::steady_clock::time_point start, double cpuStart, long kibBefore)
+{
+    QApplication::processEvents();
+    Figures f;
+    f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    f.cpuSeconds = processCpuSeconds() - cpuStart;
+    f.kib = residentKiB() - kibBefore;
+    return f;
+}
+
 // Our side; the documents stay open.
 Figures openIntoMainWindow()
 {
@@ -108,12 +121,7 @@ Figures openIntoMainWindow()
     const auto start = std::chrono::steady_clock::now();
     for (const QString &file : g_files)
         g_form->openFileWithFlags(file, -1, openflags::kNoValidation | openflags::kNotRecent);
-    QApplication::processEvents();
-    Figures f;
-    f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    f.cpuSeconds = processCpuSeconds() - cpuStart;
-    f.kib = residentKiB() - before;
-    return f;
+    return Figures::since(start, cpuStart, before);
 }
 
 // The reference; its tab widget goes when its figures are taken.
@@ -134,12 +142,7 @@ Figures openIntoTabWidget()
         editor->setText(QString::fromUtf8(f.readAll()));
         tabs->setCurrentIndex(tabs->addTab(editor, file.section(u'/', -1)));
     }
-    QApplication::processEvents();
-    Figures f;
-    f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    f.cpuSeconds = processCpuSeconds() - cpuStart;
-    f.kib = residentKiB() - before;
-    return f;
+    return Figures::since(start, cpuStart, before);
 }
 
 double median(std::vector<double> values)
