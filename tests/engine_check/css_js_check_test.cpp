@@ -53,6 +53,11 @@ INSTANTIATE_TEST_SUITE_P(Css, OwnChecks,
         FaultCase{"MissingColon", kKindCss, "p { color red; }", OwnMessage::CssMissingColon, 1, 5},
         FaultCase{"MissingValue", kKindCss, "p { color: /* none */ ; }", OwnMessage::CssMissingValue, 1, 5},
         FaultCase{"Duplicate", kKindCss, "p { color: red;\n\tcolor: blue }", OwnMessage::CssDuplicateProperty, 2, 2},
+        FaultCase{"DuplicateInOtherCase", kKindCss, "p { Color: red;\n\tcOLOR: blue }", OwnMessage::CssDuplicateProperty,
+            2, 2},
+        FaultCase{"DuplicateVendor", kKindCss, "p { -moz-x: 1; -moz-y: 1;\n\t-MOZ-X: 2 }", OwnMessage::CssDuplicateProperty,
+            2, 2},
+        FaultCase{"SameNameInOtherBlocks", kKindCss, "p { color: red }\na { color: red }", kNone, 0, 0},
         FaultCase{"UnclosedBlock", kKindCss, "a { color: red }\np {\n  color: red;\n", OwnMessage::CssMissingCloseBrace,
             2, 3},
         FaultCase{"StrayBrace", kKindCss, "a { color: red }\n}", OwnMessage::CssUnexpectedCloseBrace, 2, 1},
@@ -94,6 +99,20 @@ INSTANTIATE_TEST_SUITE_P(JavaScript, OwnChecks,
         FaultCase{
             "AfterTabAndEmoji", kKindJavaScript, "\t'\xF0\x9F\x98\x80'; f(]", OwnMessage::JsSyntaxError, 1, 10}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A block of thousands of distinct names still finds the one repeat, and
+// only that one.
+TEST(CssDuplicates, FoundAmongManyDistinctNames)
+{
+    std::string css = "p {\n";
+    for (int i = 0; i < 5000; ++i)
+        css += "-x-name" + std::to_string(i) + ": 1;\n";
+    css += "-X-NAME4711: 2 }";
+    const CheckResult result = check(css, kKindCss);
+    ASSERT_EQ(result.messages.size(), 1u) << dump(result);
+    EXPECT_EQ(result.messages.front().id, static_cast<int>(OwnMessage::CssDuplicateProperty));
+    EXPECT_EQ(result.messages.front().line, 5002);
+}
 
 TEST(ScriptSyntax, MessageSaysWhatIsWrong)
 {

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 namespace qx::engine {
 
@@ -35,6 +36,72 @@ std::u16string quote(std::u16string_view text)
     return out;
 }
 
+// The property names of one block, kept as places in the checked text and
+// compared without ASCII case: a hostile block of distinct vendor
+// properties holds millions, so no name is copied and a lookup touches one
+// slot of a flat table.
+class PropertyNames {
+public:
+    // False when the name was there already.
+    bool insert(std::u16string_view name)
+    {
+        if ((count_ + 1) * 4 > slots_.size() * 3)
+            grow();
+        const uint64_t hash = hashOf(name);
+        for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot &slot = slots_[i];
+            if (!slot.data) {
+                slot = {hash, name.data(), name.size()};
+                ++count_;
+                return true;
+            }
+            if (slot.hash == hash && sameName(slot.view(), name))
+                return false;
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        const char16_t *data = nullptr;
+        size_t size = 0;
+        std::u16string_view view() const { return {data, size}; }
+    };
+
+    static uint64_t hashOf(std::u16string_view name)
+    {
+        uint64_t h = 14695981039346656037ull;
+        for (const char16_t c : name)
+            h = (h ^ lowerAscii(c)) * 1099511628211ull;
+        return h ^ (h >> 29);
+    }
+    static bool sameName(std::u16string_view a, std::u16string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (lowerAscii(a[i]) != lowerAscii(b[i]))
+                return false;
+        return true;
+    }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2));
+        old.swap(slots_);
+        for (const Slot &slot : old) {
+            if (!slot.data)
+                continue;
+            size_t i = slot.hash & (slots_.size() - 1);
+            while (slots_[i].data)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
 class CssChecker {
 public:
     CssChecker(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links)
@@ -54,7 +121,7 @@ private:
     struct Block {
         size_t open;
         bool declarations;
-        std::unordered_set<std::u16string> seen; ///< property names set in this block
+        PropertyNames seen; ///< property names set in this block
     };
     struct Open {
         char16_t bracket;
@@ -195,13 +262,12 @@ void CssChecker::endDeclaration(size_t at)
         sink_.add(OwnMessage::CssMissingValue, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
     }
-    const std::u16string lower = lowerAscii(name);
-    const bool vendor = lower.size() > 1 && lower.front() == u'-';
-    if (!vendor && !isKnownCssProperty(lower)) {
+    const bool vendor = name.size() > 1 && name.front() == u'-';
+    if (!vendor && !isKnownCssProperty(lowerAscii(name))) {
         sink_.add(OwnMessage::CssUnknownProperty, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
     }
-    if (!blocks_.back().seen.insert(lower).second)
+    if (!blocks_.back().seen.insert(name))
         sink_.add(OwnMessage::CssDuplicateProperty, segment_, static_cast<int>(name.size()), {quote(name)});
 }
 
