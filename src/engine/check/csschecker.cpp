@@ -1,5 +1,6 @@
 #include "engine/check/csschecker.h"
 
+#include "engine/check/largeallocator.h"
 #include "engine/check/markupscanner.h"
 
 #include <algorithm>
@@ -86,7 +87,7 @@ private:
     }
     void grow()
     {
-        std::vector<Slot> old(std::max<size_t>(16, slots_.size() * 2));
+        Table old(std::max<size_t>(16, slots_.size() * 2));
         old.swap(slots_);
         for (const Slot &slot : old) {
             if (!slot.data)
@@ -98,7 +99,10 @@ private:
         }
     }
 
-    std::vector<Slot> slots_;
+    // Tables of millions of names are mapped with huge pages: faulting in
+    // fresh 4 KB pages took longer than filling them.
+    using Table = std::vector<Slot, LargeAllocator<Slot>>;
+    Table slots_;
     size_t count_ = 0;
 };
 
