@@ -48,11 +48,11 @@ public:
     {
         if ((count_ + 1) * 4 > slots_.size() * 3)
             grow();
-        const uint64_t hash = hashOf(name);
+        const uint32_t hash = hashOf(name);
         for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
             Slot &slot = slots_[i];
             if (!slot.data) {
-                slot = {hash, name.data(), name.size()};
+                slot = {name.data(), hash, uint32_t(name.size())};
                 ++count_;
                 return true;
             }
@@ -63,18 +63,18 @@ public:
 
 private:
     struct Slot {
-        uint64_t hash = 0;
         const char16_t *data = nullptr;
-        size_t size = 0;
+        uint32_t hash = 0;
+        uint32_t size = 0;
         std::u16string_view view() const { return {data, size}; }
     };
 
-    static uint64_t hashOf(std::u16string_view name)
+    static uint32_t hashOf(std::u16string_view name)
     {
         uint64_t h = 14695981039346656037ull;
         for (const char16_t c : name)
             h = (h ^ lowerAscii(c)) * 1099511628211ull;
-        return h ^ (h >> 29);
+        return uint32_t(h ^ (h >> 32));
     }
     static bool sameName(std::u16string_view a, std::u16string_view b)
     {
