@@ -56,7 +56,7 @@ public:
                 ++count_;
                 return true;
             }
-            if (slot.hash == hash && sameName(slot.view(), name))
+            if (slot.hash == hash && qx::support::ascii::equalsNoCase(slot.view(), name))
                 return false;
         }
     }
@@ -75,15 +75,6 @@ private:
         for (const char16_t c : name)
             h = (h ^ lowerAscii(c)) * 1099511628211ull;
         return uint32_t(h ^ (h >> 32));
-    }
-    static bool sameName(std::u16string_view a, std::u16string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (lowerAscii(a[i]) != lowerAscii(b[i]))
-                return false;
-        return true;
     }
     void grow()
     {

@@ -7,6 +7,8 @@
  */
 #include "engine/tools/tagtokenizer.h"
 
+#include "support/asciitext.h"
+
 #include <array>
 
 namespace qx::engine::tools {
@@ -19,23 +21,13 @@ constexpr std::array<std::u16string_view, 8> kRawTextElements{
 
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
-char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
-
 bool isNameChar(char16_t c) { return !isSpace(c) && c != u'/' && c != u'>' && c != u'<'; }
 
 } // namespace
 
 bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-bool sameNameNoCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
+bool sameNameNoCase(std::u16string_view a, std::u16string_view b) { return qx::support::ascii::equalsNoCase(a, b); }
 
 bool TagTokenizer::startsTag(size_t at) const
 {
