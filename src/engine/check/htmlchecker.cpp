@@ -366,23 +366,27 @@ bool HtmlCheck::tidyCalls(TidyDoc doc, TidyInputSource *input)
     return ok;
 }
 
+/// The node after at in a depth-first walk of root's subtree, without
+/// recursion; null at the subtree's end.
+TidyNode nextInSubtree(TidyNode at, TidyNode root)
+{
+    if (TidyNode child = tidyGetChild(at))
+        return child;
+    while (at && at != root && !tidyGetNext(at))
+        at = tidyGetParent(at);
+    return (at && at != root) ? tidyGetNext(at) : nullptr;
+}
+
 std::u16string HtmlCheck::nodeText(TidyDoc doc, TidyNode node, TidyBuffer &scratch) const
 {
     std::string bytes;
-    // Depth-first over the subtree, without recursion.
-    for (TidyNode at = tidyGetChild(node); at && bytes.size() < kOutlineTextLength * 3;) {
-        if (tidyNodeGetType(at) == TidyNode_Text) {
-            tidyBufClear(&scratch);
-            if (tidyNodeGetValue(doc, at, &scratch) && scratch.bp)
-                bytes.append(reinterpret_cast<const char *>(scratch.bp), scratch.size).push_back(' ');
-        }
-        if (TidyNode child = tidyGetChild(at)) {
-            at = child;
+    for (TidyNode at = tidyGetChild(node); at && bytes.size() < kOutlineTextLength * 3;
+         at = nextInSubtree(at, node)) {
+        if (tidyNodeGetType(at) != TidyNode_Text)
             continue;
-        }
-        while (at && at != node && !tidyGetNext(at))
-            at = tidyGetParent(at);
-        at = (at && at != node) ? tidyGetNext(at) : nullptr;
+        tidyBufClear(&scratch);
+        if (tidyNodeGetValue(doc, at, &scratch) && scratch.bp)
+            bytes.append(reinterpret_cast<const char *>(scratch.bp), scratch.size).push_back(' ');
     }
     std::u16string text = collapseSpace(utf8ToUtf16(bytes));
     if (text.size() > kOutlineTextLength) {
@@ -396,19 +400,12 @@ std::u16string HtmlCheck::nodeText(TidyDoc doc, TidyNode node, TidyBuffer &scrat
 size_t countOutlineElements(TidyNode root)
 {
     size_t count = 0;
-    for (TidyNode at = tidyGetChild(root); at;) {
+    for (TidyNode at = tidyGetChild(root); at; at = nextInSubtree(at, root)) {
         const TidyNodeType type = tidyNodeGetType(at);
-        if (type == TidyNode_Start || type == TidyNode_StartEnd) {
-            const char *name = tidyNodeGetName(at);
-            count += name && inList(kOutlineElements, name) ? 1 : 0;
-        }
-        if (TidyNode child = tidyGetChild(at)) {
-            at = child;
+        if (type != TidyNode_Start && type != TidyNode_StartEnd)
             continue;
-        }
-        while (at && at != root && !tidyGetNext(at))
-            at = tidyGetParent(at);
-        at = (at && at != root) ? tidyGetNext(at) : nullptr;
+        const char *name = tidyNodeGetName(at);
+        count += name && inList(kOutlineElements, name) ? 1 : 0;
     }
     return count;
 }
