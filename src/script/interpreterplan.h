@@ -52,9 +52,6 @@ struct InterpreterW::PlanNode {
                 return false;
             out = VariableStore::remainderInt(a, b);
             return true;
-        case TokenKind::kPlus:
-            out = qx::script::wrapAdd(a, b);
-            return true;
         case TokenKind::kMinus:
             out = qx::script::wrapSub(a, b);
             return true;
@@ -86,9 +83,6 @@ struct InterpreterW::PlanNode {
         case TokenKind::kNotEquals:
         case TokenKind::kStrictNotEquals:
             out = a != b ? 1 : 0;
-            return true;
-        case TokenKind::kLess:
-            out = a < b ? 1 : 0;
             return true;
         case TokenKind::kLessEqual:
             out = a <= b ? 1 : 0;
