@@ -265,8 +265,6 @@ private:
     void finishCallPlan(const Plan &plan, JyxProgramStore *cursor);
     bool evaluatePlanNode(const Plan &plan, int32_t node, int32_t &out);
     bool evaluatePlanValue(const Plan &plan, int32_t node, int32_t &out);
-    // Whether the token walk could nest that many levels deeper without
-    // meeting a limit.
     // The most levels levelsAvailable allows here; -1 for none.
     int levelsLeft() const
     {
@@ -279,6 +277,8 @@ private:
         return int(std::min<uintptr_t>(uintptr_t(kMaxDepth - m_depth),
                                        (kStackBudget - used - kPlanStackReserve) / kPlanStackPerLevel));
     }
+    // Whether the token walk could nest that many levels deeper without
+    // meeting a limit.
     bool levelsAvailable(uint32_t levels) const
     {
         if (m_depth <= 0 || m_depth + int(levels) > kMaxDepth)
