@@ -7,20 +7,13 @@
 #include "support/pointerarraymanager.h"
 
 #include <cstring>
-#include <string>
+
+using qx::support::pointerarray::throwGrowthFailed;
 
 namespace {
 
 // Slot arrays of at least this many bytes get a mapping of their own.
 constexpr std::size_t kMappedFrom = 1024 * 1024;
-
-[[noreturn]] void throwGrowthFailed(uint64_t count)
-{
-    std::u16string message(qx::support::pointerarray::kGrowthFailed);
-    for (char c : std::to_string(count))
-        message += char16_t(c);
-    throw EOutOfMemoryError(std::u16string_view(message));
-}
 
 } // namespace
 

@@ -78,11 +78,8 @@ void SymbolValueStoreW::growForInsert(PointerArrayManagerT<VariableStoreWithName
     void *block = wanted <= UINT32_MAX ? qx::support::jyxRealloc(bucket.items, size_t(wanted) * sizeof(void *))
                                        : nullptr;
     if (!block) {
-        std::u16string message(qx::support::pointerarray::kGrowthFailed);
-        for (char c : std::to_string(wanted))
-            message += char16_t(c);
-        throw JyxException::wrapping(qx::support::pointerarray::kTagUpdateArrayLength,
-                                     EOutOfMemoryError(std::u16string_view(message)));
+        jyxWrapExceptions(qx::support::pointerarray::kTagUpdateArrayLength,
+                          [&] { qx::support::pointerarray::throwGrowthFailed(wanted); });
     }
     bucket.items = static_cast<VariableStoreWithName **>(block);
     std::memset(static_cast<void *>(bucket.items + bucket.allocated), 0,

@@ -56,6 +56,15 @@ inline constexpr char16_t kGrowthFailed[] =
 inline constexpr char16_t kShrinkBadState[] = u"PointerArrayManagerT<T>::shrinkArrayLength(): allocated<inarray";
 inline constexpr char16_t kShrinkFailed[] = u"PointerArrayManagerT<T>::shrinkArrayLength()";
 
+// The out-of-memory error of a growth to count slots that failed.
+[[noreturn]] inline void throwGrowthFailed(uint64_t count)
+{
+    std::u16string message(kGrowthFailed);
+    for (char c : std::to_string(count))
+        message += char16_t(c);
+    throw EOutOfMemoryError(std::u16string_view(message));
+}
+
 // Option bit 0 of replacePointer/setPointer: keep the array's mode (do not
 // switch to sparse use).
 inline constexpr uint32_t kKeepMode = 1;
@@ -373,10 +382,7 @@ private:
                           : nullptr;
         if (!block) {
             // The old block is still whole: nothing is lost.
-            std::u16string message(qx::support::pointerarray::kGrowthFailed);
-            for (char c : std::to_string(count))
-                message += char16_t(c);
-            throw EOutOfMemoryError(std::u16string_view(message));
+            qx::support::pointerarray::throwGrowthFailed(count);
         }
         items = static_cast<T **>(block);
         std::memset(static_cast<void *>(items + allocated), 0, size_t(count - allocated) * sizeof(T *));
