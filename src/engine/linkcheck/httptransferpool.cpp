@@ -93,7 +93,12 @@ struct Transfer {
     bool bodyCut = false;
     char error[CURL_ERROR_SIZE] = {};
 
-    ~Transfer() { curl().slist_free_all(headers); }
+    // A refused check's transfer never had headers, nor maybe libcurl.
+    ~Transfer()
+    {
+        if (headers)
+            curl().slist_free_all(headers);
+    }
 };
 
 namespace {
