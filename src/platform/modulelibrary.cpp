@@ -20,6 +20,12 @@ QString ModuleLibrary::fileNameFor(const QString &name)
     return folder + QStringLiteral("lib") + file.chopped(4) + QStringLiteral(".so");
 }
 
+QString ModuleLibrary::preferredPathFor(const QString &name)
+{
+    const QString file = fileNameFor(name);
+    return file.contains(u'/') ? file : programFolder() + u'/' + file;
+}
+
 bool ModuleLibrary::load(const QString &name)
 {
     unload();
@@ -31,7 +37,7 @@ bool ModuleLibrary::load(const QString &name)
     }
     if (file.contains(u'/'))
         return tryOpen(file);
-    const QString beside = programFolder() + u'/' + file;
+    const QString beside = preferredPathFor(file);
     if (QFileInfo::exists(beside) && tryOpen(beside))
         return true;
     return tryOpen(file);

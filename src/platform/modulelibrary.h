@@ -21,6 +21,9 @@ public:
     // The Linux file name for a library name: "dir/name.dll" -> "dir/libname.so";
     // other names are kept as they are.
     static QString fileNameFor(const QString &name);
+    // Where load() tries `name` first: the path it names, else the file in
+    // the program's folder. Call on the thread that owns the application.
+    static QString preferredPathFor(const QString &name);
 
     // Releases any loaded library, then loads `name` (see above). False when
     // it cannot be loaded; errorText() then says why.

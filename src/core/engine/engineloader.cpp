@@ -11,7 +11,6 @@
 #include "core/wordparser.h"
 #include "engine_ids.h"
 #include "platform/modulelibrary.h"
-#include "platform/paths.h"
 
 #include <QFileInfo>
 
@@ -147,10 +146,8 @@ EngineLibraryPrefetch::EngineLibraryPrefetch(const volatileclass &vol) : m_worke
     // The paths are found here: the program's folder comes from the
     // application object, which belongs to this thread.
     QStringList paths;
-    for (const StrStoreW *name : {&vol.engineLibraryName, &vol.secondEngineLibraryName}) {
-        const QString file = qx::platform::ModuleLibrary::fileNameFor(name->toQString());
-        paths.append(file.contains(u'/') ? file : qx::platform::programFolder() + u'/' + file);
-    }
+    for (const StrStoreW *name : {&vol.engineLibraryName, &vol.secondEngineLibraryName})
+        paths.append(qx::platform::ModuleLibrary::preferredPathFor(name->toQString()));
     m_worker->thread = std::thread([worker = m_worker.get(), paths] {
         for (const QString &path : paths) {
             if (QFileInfo::exists(path) && worker->library.load(path))
