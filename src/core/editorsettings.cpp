@@ -423,18 +423,11 @@ void dropStaleUpdateMessage(interfaceclass &ifc)
     message.ownerValue2 = today;
 }
 
-// Saves what is pending now, unless a save batch is open (the start-up,
-// the exit): its end saves everything once, and its owner reports a failure.
-bool saveUnlessBatched()
-{
-    return qx::platform::Registry::saveBatchOpen() || qx::platform::Registry::flush();
-}
-
 // Writes what is pending to the settings file. A write refused on the way
 // (`writesOk` false) or a file that cannot be saved is shown; false then.
 bool finishWrites(bool writesOk)
 {
-    const bool saved = saveUnlessBatched();
+    const bool saved = qx::platform::Registry::flushUnlessBatched();
     if (saved && writesOk)
         return true;
     reportSettingsWriteFailure(QString());
@@ -578,7 +571,7 @@ bool deleteOpenFromWebCredentialKeys(QWidget *owner, int what, uint32_t options)
     reg.closeKey();
     const bool report = (options & kDeleteReportResult) && what == kDeleteUserNamesAndPasswords;
     // A result shown to the user is the result of a save made now.
-    const bool saved = report ? qx::platform::Registry::flush() : saveUnlessBatched();
+    const bool saved = report ? qx::platform::Registry::flush() : qx::platform::Registry::flushUnlessBatched();
     if (!saved && !report)
         reportSettingsWriteFailure(QString());
     ok = ok && saved;

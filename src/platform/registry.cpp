@@ -194,6 +194,11 @@ bool Registry::flush()
     return store().flush();
 }
 
+bool Registry::flushUnlessBatched()
+{
+    return store().flushUnlessBatched();
+}
+
 RegistrySaveBatch::RegistrySaveBatch()
 {
     store().beginBatch();

@@ -104,6 +104,9 @@ public:
     // Saves the process's pending writes now; false when the file could not
     // be written (the writes stay pending and are retried with the next save).
     static bool flush();
+    // As flush(), but while a RegistrySaveBatch is open leaves the save to
+    // its end.
+    static bool flushUnlessBatched();
     // Whether a RegistrySaveBatch is open in this process: its end saves.
     static bool saveBatchOpen();
     // Problems the store met since the last call (a damaged file moved aside,
