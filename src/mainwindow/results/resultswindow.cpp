@@ -1022,15 +1022,12 @@ void ResultsWindow::updateOpenedDocumentsList(fileinfoclass *doc, uint32_t optio
 
 void ResultsWindow::refreshOpenedRows(fileinfoclass *doc, bool addMissing, bool sort)
 {
+    ResultListModel::Row row = resultrows::openedDocumentRow(*doc);
+    row.image = 0;
     const QList<int> rows = m_openedModel->rowsOfDocument(doc);
-    for (int r : rows) {
-        ResultListModel::Row row = resultrows::openedDocumentRow(*doc);
-        row.image = 0;
-        m_openedModel->setRow(r, std::move(row));
-    }
+    for (int r : rows)
+        m_openedModel->setRow(r, row);
     if (rows.isEmpty() && addMissing) {
-        ResultListModel::Row row = resultrows::openedDocumentRow(*doc);
-        row.image = 0;
         if (sort && ifc())
             m_openedModel->insertRowInOrder(std::move(row), ifc()->openedFilesSortBy);
         else
