@@ -12,22 +12,17 @@ long send(const Base *editor, unsigned int message, unsigned long wParam = 0, lo
 {
     return editor->SendScintilla(message, wParam, lParam);
 }
-
-// The index is made on first use: kept up to date while a text is loaded,
-// it cost more than all the rest of the load, and a document that is only
-// opened and shown never needs it.
-void ensureUtf16Index(const Base *editor)
-{
-    if (editor && !(send(editor, Base::SCI_GETLINECHARACTERINDEX) & kUtf16))
-        send(editor, Base::SCI_ALLOCATELINECHARACTERINDEX, kUtf16);
-}
 } // namespace
 
 namespace qsci {
 
-void prepareUtf16Index(QsciScintillaBase *editor)
+// The index is made on first use: kept up to date while a text is loaded,
+// it cost more than all the rest of the load, and a document that is only
+// opened and shown never needs it.
+void prepareUtf16Index(const QsciScintillaBase *editor)
 {
-    ensureUtf16Index(editor);
+    if (editor && !(send(editor, Base::SCI_GETLINECHARACTERINDEX) & kUtf16))
+        send(editor, Base::SCI_ALLOCATELINECHARACTERINDEX, kUtf16);
 }
 
 int lineCount(const QsciScintillaBase *editor)
@@ -39,7 +34,7 @@ int lineStartOffset(const QsciScintillaBase *editor, int line)
 {
     if (line < 0 || line >= lineCount(editor))
         return -1;
-    ensureUtf16Index(editor);
+    prepareUtf16Index(editor);
     return int(send(editor, Base::SCI_INDEXPOSITIONFROMLINE, line, kUtf16));
 }
 
@@ -54,7 +49,7 @@ int characterCount(const QsciScintillaBase *editor)
 int lineFromOffset(const QsciScintillaBase *editor, int offset)
 {
     offset = std::clamp(offset, 0, characterCount(editor));
-    ensureUtf16Index(editor);
+    prepareUtf16Index(editor);
     return int(send(editor, Base::SCI_LINEFROMINDEXPOSITION, offset, kUtf16));
 }
 

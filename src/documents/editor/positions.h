@@ -11,7 +11,7 @@ class QsciScintillaBase;
 
 namespace qsci {
 // Keeps the UTF-16 line index of the editor's document from now on.
-void prepareUtf16Index(QsciScintillaBase *editor);
+void prepareUtf16Index(const QsciScintillaBase *editor);
 // Lines as Scintilla counts them (never 0: an empty text has one line).
 int lineCount(const QsciScintillaBase *editor);
 // UTF-16 offset of a line's start; -1 outside the lines.
