@@ -9,6 +9,7 @@
 #include "documents/tabinfoclass.h"
 #include "documents/web/fileinfoextraclass.h"
 #include "engine_ids.h"
+#include "support/utf8decode.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -457,8 +458,6 @@ int editorLineBreakForSaveFormat(int32_t saveFileFormat)
 
 namespace {
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
 constexpr uint64_t kOnes = 0x0101010101010101ULL;
 constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 
@@ -503,29 +502,21 @@ qsizetype decodeLine(const char *data, qsizetype size, qsizetype at, std::vector
             continue;
         }
         room(2);
-        if (c < 0x80) {
-            out[n++] = c;
+        char32_t point = 0;
+        const int length = qx::support::decodeUtf8(p, end, point);
+        // A byte-order mark in the text is left to QString too.
+        plain = length != 0 && point != 0xFEFF;
+        if (!plain) {
             ++p;
-        } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && isContinuation(p[1])) {
-            out[n++] = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
-            p += 2;
-        } else if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && isContinuation(p[1]) && isContinuation(p[2])) {
-            const char16_t unit = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-            plain = unit >= 0x800 && !(unit >= 0xD800 && unit <= 0xDFFF) && unit != 0xFEFF;
-            out[n++] = unit;
-            p += 3;
-        } else if (c >= 0xF0 && c <= 0xF4 && end - p >= 4 && isContinuation(p[1]) && isContinuation(p[2]) &&
-                   isContinuation(p[3])) {
-            const char32_t point = (char32_t(c & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) |
-                                   (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-            plain = point >= 0x10000 && point <= 0x10FFFF;
+            continue;
+        }
+        if (point > 0xFFFF) {
             out[n++] = QChar::highSurrogate(point);
             out[n++] = QChar::lowSurrogate(point);
-            p += 4;
         } else {
-            plain = false;
-            ++p;
+            out[n++] = char16_t(point);
         }
+        p += length;
     }
     room(0);
     out[n] = 0;

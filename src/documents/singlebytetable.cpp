@@ -1,6 +1,7 @@
 #include "documents/singlebytetable.h"
 
 #include "support/codepages.h"
+#include "support/utf8decode.h"
 
 #include <cstring>
 #include <map>
@@ -26,8 +27,6 @@ int32_t byteOfUnit(int32_t codePage, char16_t unit)
         return -1;
     return qx::support::encodeCodePage(codePage, &unit, 1, bytes) == 1 ? uint8_t(bytes[0]) : -1;
 }
-
-bool isContinuation(uint8_t c) { return (c & 0xC0) == 0x80; }
 
 // Bytes from `p` up to the first one at or above 0x80.
 size_t asciiRun(const uint8_t *p, const uint8_t *end)
@@ -100,23 +99,12 @@ SingleByteTable::Outcome SingleByteTable::encodeUtf8(const QByteArray &utf8, con
             p += run;
             continue;
         }
-        const uint8_t c = *p;
-        uint32_t unit = 0;
-        if (c < 0x80) {
-            unit = c;
-            p += 1;
-        } else if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && isContinuation(p[1])) {
-            unit = (uint32_t(c & 0x1F) << 6) | (p[1] & 0x3F);
-            p += 2;
-        } else if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && isContinuation(p[1]) && isContinuation(p[2])) {
-            unit = (uint32_t(c & 0x0F) << 12) | (uint32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-            // Overlong forms and surrogates are not plain UTF-8.
-            if (unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF))
-                return Outcome::NotInTable;
-            p += 3;
-        } else {
+        char32_t unit = 0;
+        const int length = qx::support::decodeUtf8(p, end, unit);
+        // Only the basic plane has single-byte forms.
+        if (length == 0 || unit > 0xFFFF)
             return Outcome::NotInTable;
-        }
+        p += length;
         const int16_t byte = m_byteOf[unit];
         if (byte < 0)
             return Outcome::NotInTable;

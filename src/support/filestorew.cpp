@@ -12,6 +12,7 @@
 #include "support/jyxresults.h"
 #include "support/jyxunicode.h"
 #include "support/textcompare.h"
+#include "support/utf8decode.h"
 
 #include <QString>
 
@@ -48,20 +49,6 @@ constexpr char16_t conversion[] =
 // would not fit a string.
 constexpr int64_t kMaxFileBytes = int64_t(1) << 30;
 
-// UTF-8 sequence length by lead byte; 0 for a byte that cannot lead.
-int utf8SequenceLength(uint8_t lead) noexcept
-{
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
-}
-
 // The size without a sequence cut short at the end of a prefix read.
 size_t withoutCutSequence(const char *bytes, size_t size) noexcept
 {
@@ -69,7 +56,7 @@ size_t withoutCutSequence(const char *bytes, size_t size) noexcept
         const uint8_t b = uint8_t(bytes[size - back]);
         if ((b & 0xC0) == 0x80)
             continue;
-        const int need = utf8SequenceLength(b);
+        const int need = qx::support::utf8SequenceLength(b);
         return need > int(back) ? size - back : size;
     }
     return size;

@@ -1,5 +1,6 @@
 #include "support/charrefs.h"
 #include "support/jyxunicode.h"
+#include "support/utf8decode.h"
 #include "qx_test.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,39 @@ TEST(Utf8ValidatorTest, NullDataAndNullOutsAreAccepted)
 {
     EXPECT_EQ(validateUtf8(nullptr, 10, nullptr, nullptr), 0u);
     EXPECT_EQ(validateUtf8("\x41\xC3\x28", 3, nullptr, nullptr), 1u);
+}
+
+// The one decoder agrees with the validator on every sequence of up to four
+// bytes drawn from the bytes where the rules change, and decodes what it
+// accepts to the code point.
+TEST(Utf8DecoderTest, AgreesWithTheValidator)
+{
+    const uint8_t edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
+                             0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    const size_t n = std::size(edges);
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = 0; b < n; ++b)
+            for (size_t c = 0; c < n; ++c)
+                for (size_t d = 0; d < n; ++d) {
+                    const uint8_t bytes[] = {edges[a], edges[b], edges[c], edges[d]};
+                    char32_t point = 0;
+                    const int length = qx::support::decodeUtf8(bytes, bytes + 4, point);
+                    const char *message = nullptr;
+                    const size_t offset = validateUtf8(bytes, length > 0 ? size_t(length) : 4, &message, nullptr);
+                    SCOPED_TRACE(testing::Message() << std::hex << int(bytes[0]) << ' ' << int(bytes[1]) << ' '
+                                                    << int(bytes[2]) << ' ' << int(bytes[3]));
+                    if (length == 0) {
+                        ASSERT_NE(message, nullptr);
+                        ASSERT_EQ(offset, 0u);
+                        continue;
+                    }
+                    ASSERT_EQ(message, nullptr);
+                    const QString decoded = QString::fromUtf8(reinterpret_cast<const char *>(bytes), length);
+                    ASSERT_EQ(char32_t(decoded.toUcs4().value(0)), point);
+                }
+    char32_t point = 0;
+    const uint8_t cut[] = {0xE2, 0x82};
+    EXPECT_EQ(qx::support::decodeUtf8(cut, cut + 2, point), 0);
 }
 
 TEST(CharacterReferenceTableTest, LookupIsExactAndCaseSensitive)

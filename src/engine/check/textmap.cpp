@@ -1,5 +1,7 @@
 #include "engine/check/textmap.h"
 
+#include "support/utf8decode.h"
+
 #include <algorithm>
 
 namespace qx::engine {
@@ -213,20 +215,10 @@ std::u16string utf8ToUtf16(std::string_view text)
             ++i;
             continue;
         }
-        int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
-        if (b >= 0xF5)
-            extra = -1;
-        uint32_t cp = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
-        bool ok = extra > 0 && i + static_cast<size_t>(extra) < n;
-        for (int k = 1; ok && k <= extra; ++k) {
-            const auto cb = static_cast<unsigned char>(text[i + k]);
-            if ((cb & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (cb & 0x3F);
-        }
-        const uint32_t minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-        if (!ok || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        const auto *p = reinterpret_cast<const uint8_t *>(text.data()) + i;
+        char32_t cp = 0;
+        const int length = qx::support::decodeUtf8(p, p + (n - i), cp);
+        if (length == 0) {
             out.push_back(kReplacement);
             ++i;
             continue;
@@ -238,7 +230,7 @@ std::u16string utf8ToUtf16(std::string_view text)
         } else {
             out.push_back(static_cast<char16_t>(cp));
         }
-        i += static_cast<size_t>(extra) + 1;
+        i += static_cast<size_t>(length);
     }
     return out;
 }
