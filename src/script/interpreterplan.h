@@ -126,6 +126,11 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     // Block: each statement has a prepared plan and usually ends where the
     // next one's starts, the last at the "}".
     bool straight = false;
+    // Block: straight, and every statement is a simple one (runsUnwrapped).
+    bool simple = false;
+    // If: no else, its then branch a simple block followed by nothing that
+    // would continue it, so that either way the if ends at quietEnd.
+    bool quickIf = false;
     // Where the statement usually ends (0: unknown), and the plans of the
     // statements in a block or the parts of an if, a while or a for.
     uint32_t nextStatement = 0;

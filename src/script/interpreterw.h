@@ -176,8 +176,8 @@ private:
     // One level of nesting for as long as it lives; ok is false (with the
     // error recorded) beyond the limit.
     struct LevelGuard {
-        LevelGuard(InterpreterW &i, JyxProgramStore *cursor) : interp(i), ok(i.enterLevel(cursor)) {}
-        ~LevelGuard() { interp.leaveLevel(); }
+        [[gnu::always_inline]] LevelGuard(InterpreterW &i, JyxProgramStore *cursor) : interp(i), ok(i.enterLevel(cursor)) {}
+        [[gnu::always_inline]] ~LevelGuard() { interp.leaveLevel(); }
         LevelGuard(const LevelGuard &) = delete;
         LevelGuard &operator=(const LevelGuard &) = delete;
         InterpreterW &interp;
@@ -193,14 +193,14 @@ private:
         return enterLevelChecked(cursor);
     }
     bool enterLevelChecked(JyxProgramStore *cursor);
-    void leaveLevel() { --m_depth; }
+    [[gnu::always_inline]] void leaveLevel() { --m_depth; }
     // Whether the next n levels would all pass enterLevel's quick test (no
     // stack measurement due, the limit not met), so they can be taken at once.
-    bool levelsQuick(int n) const { return m_depth > 0 && m_depth + n <= kMaxDepth && (m_depth & 7) + n <= 7; }
+    [[gnu::always_inline]] bool levelsQuick(int n) const { return m_depth > 0 && m_depth + n <= kMaxDepth && (m_depth & 7) + n <= 7; }
     // n levels that passed levelsQuick, held for as long as it lives.
     struct HeldLevels {
-        HeldLevels(InterpreterW &i, int n) : interp(i), count(n) { i.m_depth += n; }
-        ~HeldLevels() { interp.m_depth -= count; }
+        [[gnu::always_inline]] HeldLevels(InterpreterW &i, int n) : interp(i), count(n) { i.m_depth += n; }
+        [[gnu::always_inline]] ~HeldLevels() { interp.m_depth -= count; }
         HeldLevels(const HeldLevels &) = delete;
         HeldLevels &operator=(const HeldLevels &) = delete;
         InterpreterW &interp;
@@ -235,7 +235,17 @@ private:
     void runBlockPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     // runBlockPlan after its level is entered (destination not null).
     void runBlockHeld(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
-    void runBlockInside(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    // simpleOnly: the block is simple (no statement needs its own wrap).
+    // levels: levelsLeft() here when known, else kLevelsUnknown.
+    template <bool simpleOnly>
+    [[gnu::always_inline]] void runBlockInside(Plan &plan, VariableStore *destination, JyxProgramStore *cursor,
+                                               int levels = kLevelsUnknown);
+    // runBlockPlan of a simple block into a scratch value (levels: at the
+    // block's level).
+    void runSimpleBlock(Plan &plan, JyxProgramStore *cursor, int levels);
+    // runCheckedStatement of an if with quickIf, levels: levelsLeft() at
+    // the statement.
+    void runQuickIf(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, int levels);
     void runBlockStatements(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, Plan *const *child);
     void runIfPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     void runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
@@ -265,8 +275,9 @@ private:
     void finishCallPlan(const Plan &plan, JyxProgramStore *cursor);
     bool evaluatePlanNode(const Plan &plan, int32_t node, int32_t &out);
     bool evaluatePlanValue(const Plan &plan, int32_t node, int32_t &out);
+    static constexpr int kLevelsUnknown = -1000;
     // The most levels levelsAvailable allows here; -1 for none.
-    int levelsLeft() const
+    [[gnu::always_inline]] int levelsLeft() const
     {
         if (m_depth <= 0 || m_depth > kMaxDepth)
             return -1;
@@ -279,7 +290,7 @@ private:
     }
     // Whether the token walk could nest that many levels deeper without
     // meeting a limit.
-    bool levelsAvailable(uint32_t levels) const
+    [[gnu::always_inline]] bool levelsAvailable(uint32_t levels) const
     {
         if (m_depth <= 0 || m_depth + int(levels) > kMaxDepth)
             return false;

@@ -138,10 +138,15 @@ void InterpreterW::runPlannedBranch(Plan *branch, JyxProgramStore *cursor)
     if (condition && then && then->statement == Plan::Block && then->start == cursor->cursor && then->statementTried
         && m_plansEnabled && !cursor->stopFlag && !cursor->hasError()) {
         // runPlannedBranch of a block, without its call.
-        PooledValue scratch(*this);
         try {
-            if (checkStop(cursor))
-                runBlockPlan(*then, scratch.get(), cursor);
+            if (checkStop(cursor)) {
+                if (then->simple) {
+                    runSimpleBlock(*then, cursor, kLevelsUnknown);
+                } else {
+                    PooledValue scratch(*this);
+                    runBlockPlan(*then, scratch.get(), cursor);
+                }
+            }
         } catch (const JyxException &e) {
             throw JyxException::wrapping(kTagExecuteStatement, e);
         }
@@ -392,43 +397,114 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
     const LevelGuard level(*this, cursor);
     if (!level.ok)
         return;
-    runBlockInside(plan, destination, cursor);
+    runBlockInside<false>(plan, destination, cursor);
+}
+
+[[gnu::always_inline]] inline void InterpreterW::runSimpleBlock(Plan &plan, JyxProgramStore *cursor, int levels)
+{
+    PooledValue scratch(*this);
+    const LevelGuard level(*this, cursor);
+    if (!level.ok)
+        return;
+    runBlockInside<true>(plan, scratch.get(), cursor, levels);
+}
+
+[[gnu::always_inline]] inline void InterpreterW::runQuickIf(Plan &plan, VariableStore *destination,
+                                                           JyxProgramStore *cursor, int levels)
+{
+    if (!checkStop(cursor))
+        return;
+    // runIfPlan where the plan fixes what follows each branch: no else or
+    // elseif to look for, and the if ends at quietEnd.
+    const LevelGuard level(*this, cursor);
+    if (!level.ok)
+        return;
+    ++cursor->cursor;
+    const Plan &test = *plan.condition;
+    int32_t value = 0;
+    // One level deeper than levels was taken: the if's own.
+    if (test.start != cursor->cursor || int(test.expressionLevels) + 1 > levels
+        || !evaluatePlanValue(test, test.expression, value)) {
+        processIf(cursor, &plan);
+        if (cursor->stopFlag || cursor->hasError()) {
+            cursor->skipOptionalSemicolon();
+            return;
+        }
+        if (cursor->cursor == plan.quietEnd) {
+            cursor->cursor = plan.nextStatement;
+            return;
+        }
+        continueExpression(destination, cursor, false);
+        cursor->skipOptionalSemicolon();
+        return;
+    }
+    cursor->cursor = test.expressionEnd;
+    Plan &then = *plan.thenBranch;
+    if (value == 0) {
+        cursor->cursor = then.blockClose + 1;
+    } else {
+        try {
+            if (cursor->stopFlag || cursor->hasError()) {
+                runPlannedBranch(&then, cursor);
+            } else {
+                try {
+                    if (checkStop(cursor))
+                        runSimpleBlock(then, cursor, levels - 2);
+                } catch (const JyxException &e) {
+                    throw JyxException::wrapping(kTagExecuteStatement, e);
+                }
+            }
+        } catch (const JyxException &e) {
+            throw JyxException::wrapping(kTagIf, e);
+        }
+    }
+    if (cursor->stopFlag || cursor->hasError()) {
+        cursor->skipOptionalSemicolon();
+        return;
+    }
+    // At quietEnd, which follows the branch in both cases.
+    cursor->cursor = plan.nextStatement;
 }
 
 void InterpreterW::runBlockHeld(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
 {
-    runBlockInside(plan, destination, cursor);
+    runBlockInside<false>(plan, destination, cursor);
 }
 
+template <bool simpleOnly>
 [[gnu::always_inline]] inline void InterpreterW::runBlockInside(Plan &plan, VariableStore *destination,
-                                                               JyxProgramStore *cursor)
+                                                               JyxProgramStore *cursor, int levels)
 {
     ++cursor->cursor;
-    if (!plan.straight) {
+    if (!simpleOnly && !plan.straight) {
         runBlockStatements(plan, destination, cursor, plan.children.data());
     } else {
         // The loop of runBlockStatements while each statement ends where
         // the next one starts: no plan to look for, no error or return
         // to check after a simple statement that ran.
-        int levels = -1;
-        bool levelsKnown = false;
         Plan *const *const end = plan.children.data() + plan.children.size();
         for (Plan *const *child = plan.children.data(); child != end; ++child) {
             Plan &next = **child;
-            if (next.runsUnwrapped()) {
+            if (simpleOnly || next.runsUnwrapped()) {
                 if (!checkStop(cursor))
                     break;
-                if (!levelsKnown) {
+                if (levels == kLevelsUnknown)
                     levels = levelsLeft();
-                    levelsKnown = true;
-                }
                 if (int(next.statementLevels) <= levels && runSimplePlan(next, destination, cursor)) {
                     if (cursor->stopFlag)
                         break;
                     continue;
                 }
                 walkStatement(destination, cursor);
-            } else {
+            } else if (!simpleOnly && next.quickIf && m_plansEnabled) {
+                if (levels == kLevelsUnknown)
+                    levels = levelsLeft();
+                try {
+                    runQuickIf(next, destination, cursor, levels);
+                } catch (const JyxException &e) {
+                    throw JyxException::wrapping(kTagExecuteStatement, e);
+                }
+            } else if constexpr (!simpleOnly) {
                 try {
                     runCheckedStatement(next, destination, cursor);
                 } catch (const JyxException &e) {

@@ -439,6 +439,9 @@ void InterpreterW::PlanBuilder::block(Plan &plan, uint32_t at, int nesting)
         pos = statement->nextStatement;
     }
     plan.straight = pos == close;
+    plan.simple = plan.straight
+                  && std::all_of(plan.children.begin(), plan.children.end(),
+                                 [](const Plan *statement) { return statement->runsUnwrapped(); });
 }
 
 void InterpreterW::PlanBuilder::ifStatement(Plan &plan, uint32_t at, int nesting)
@@ -460,6 +463,9 @@ void InterpreterW::PlanBuilder::ifStatement(Plan &plan, uint32_t at, int nesting
         return;
     if (!next || next->kind != TokenKind::kElse) {
         setEnd(plan, after);
+        const Plan &then = *plan.thenBranch;
+        plan.quickIf = then.statement == Plan::Block && then.simple && then.quietEnd == then.blockClose + 1
+                       && then.nextStatement == then.quietEnd && plan.quietEnd == then.nextStatement;
         return;
     }
     plan.elseBranch = child(after + 1, nesting + 1);

@@ -97,7 +97,7 @@ public:
     void useErrorStore(ErrorStoreW *errors);
 
     // ---- reading ----
-    bool hasError() const noexcept { return errorStore && errorStore->hasError(); }
+    [[gnu::always_inline]] bool hasError() const noexcept { return errorStore && errorStore->hasError(); }
     bool atEnd() const noexcept { return cursor >= tokenCount; }
     JyxToken::JyxTokenClass *tokenAt(uint32_t index) const noexcept
     {
@@ -147,7 +147,7 @@ public:
     // ---- skipping ----
     void skipStatement(JyxToken::JyxTokenClass *current);
     void skipBlock(char16_t close, char16_t open);
-    void skipOptionalSemicolon()
+    [[gnu::always_inline]] void skipOptionalSemicolon()
     {
         if (cursor < tokenCount && tokens->items[cursor]->kind == TokenKind::kSemicolon && !hasError())
             ++cursor;

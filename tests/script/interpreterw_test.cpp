@@ -469,6 +469,10 @@ TEST(InterpreterWTest, PreparedPlansDoWhatTheTokenWalkDoes)
         "function f() { if ($n < 1) return $m; $n--; f(); } function main() { $n = 2; $m = 'text'; return f(); }",
         "function main() { $a = 2; $b = 'x'; $f = 1.5; $c = $a + $b; $d = $b + $a; $g = $a * $f; $h = $f < 2;"
         " $e = $a - $nope; }",
+        "function f() { if ($n < 3) { $n = $n + 'a'; $m = $n; $n = 9; } $k = $n; if ($k) { return; } $k = 0; }"
+        " function main() { $n = 1; f(); $n = 1.5; f(); $n = 'b'; f(); return $m; }",
+        "function f() { $d++; if ($d < 2000) { $e = $d; } f(); } function main() { $d = 0; f(); return $e; }",
+        "function f() { if ($n) { $n--; return $n; } } function main() { $n = 2; $a = f(); $b = f(); $c = f(); }",
     };
     for (const char *program : programs)
         EXPECT_EQ(runLeavingTrace(program, true, -1), runLeavingTrace(program, false, -1)) << program;
