@@ -118,6 +118,9 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     Statement statement = None;
     const JyxToken::JyxTokenClass *target = nullptr;  // the variable, or the called name
     int32_t step = 0;                                   // Step: +1 or -1
+    // ReturnNothing, ReturnValue: no ";" where the statement ends, so that
+    // skipping an optional one there leaves the cursor.
+    bool quietReturn = false;
     int32_t index = -1;                                 // ElementAssign's position
     int32_t value = -1;                                 // the assigned or returned value
     uint32_t statementEnd = 0;                          // after the optional ";"

@@ -237,15 +237,16 @@ private:
     void runBlockHeld(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     // simpleOnly: the block is simple (no statement needs its own wrap).
     // levels: levelsLeft() here when known, else kLevelsUnknown.
+    // True when it ended at a quietReturn, where nothing is left to skip.
     template <bool simpleOnly>
-    [[gnu::always_inline]] void runBlockInside(Plan &plan, VariableStore *destination, JyxProgramStore *cursor,
+    [[gnu::always_inline]] bool runBlockInside(Plan &plan, VariableStore *destination, JyxProgramStore *cursor,
                                                int levels = kLevelsUnknown);
     // runBlockPlan of a simple block into a scratch value (levels: at the
-    // block's level).
-    void runSimpleBlock(Plan &plan, JyxProgramStore *cursor, int levels);
+    // block's level); true as runBlockInside.
+    bool runSimpleBlock(Plan &plan, JyxProgramStore *cursor, int levels);
     // runCheckedStatement of an if with quickIf, levels: levelsLeft() at
-    // the statement.
-    void runQuickIf(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, int levels);
+    // the statement; true as runBlockInside.
+    bool runQuickIf(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, int levels);
     void runBlockStatements(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, Plan *const *child);
     void runIfPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     void runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);

@@ -400,25 +400,25 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
     runBlockInside<false>(plan, destination, cursor);
 }
 
-[[gnu::always_inline]] inline void InterpreterW::runSimpleBlock(Plan &plan, JyxProgramStore *cursor, int levels)
+[[gnu::always_inline]] inline bool InterpreterW::runSimpleBlock(Plan &plan, JyxProgramStore *cursor, int levels)
 {
     PooledValue scratch(*this);
     const LevelGuard level(*this, cursor);
     if (!level.ok)
-        return;
-    runBlockInside<true>(plan, scratch.get(), cursor, levels);
+        return false;
+    return runBlockInside<true>(plan, scratch.get(), cursor, levels);
 }
 
-[[gnu::always_inline]] inline void InterpreterW::runQuickIf(Plan &plan, VariableStore *destination,
+[[gnu::always_inline]] inline bool InterpreterW::runQuickIf(Plan &plan, VariableStore *destination,
                                                            JyxProgramStore *cursor, int levels)
 {
     if (!checkStop(cursor))
-        return;
+        return false;
     // runIfPlan where the plan fixes what follows each branch: no else or
     // elseif to look for, and the if ends at quietEnd.
     const LevelGuard level(*this, cursor);
     if (!level.ok)
-        return;
+        return false;
     ++cursor->cursor;
     const Plan &test = *plan.condition;
     int32_t value = 0;
@@ -428,15 +428,15 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
         processIf(cursor, &plan);
         if (cursor->stopFlag || cursor->hasError()) {
             cursor->skipOptionalSemicolon();
-            return;
+            return false;
         }
         if (cursor->cursor == plan.quietEnd) {
             cursor->cursor = plan.nextStatement;
-            return;
+            return false;
         }
         continueExpression(destination, cursor, false);
         cursor->skipOptionalSemicolon();
-        return;
+        return false;
     }
     cursor->cursor = test.expressionEnd;
     Plan &then = *plan.thenBranch;
@@ -448,8 +448,8 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
                 runPlannedBranch(&then, cursor);
             } else {
                 try {
-                    if (checkStop(cursor))
-                        runSimpleBlock(then, cursor, levels - 2);
+                    if (checkStop(cursor) && runSimpleBlock(then, cursor, levels - 2))
+                        return true;
                 } catch (const JyxException &e) {
                     throw JyxException::wrapping(kTagExecuteStatement, e);
                 }
@@ -460,10 +460,11 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
     }
     if (cursor->stopFlag || cursor->hasError()) {
         cursor->skipOptionalSemicolon();
-        return;
+        return false;
     }
     // At quietEnd, which follows the branch in both cases.
     cursor->cursor = plan.nextStatement;
+    return false;
 }
 
 void InterpreterW::runBlockHeld(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
@@ -472,7 +473,7 @@ void InterpreterW::runBlockHeld(Plan &plan, VariableStore *destination, JyxProgr
 }
 
 template <bool simpleOnly>
-[[gnu::always_inline]] inline void InterpreterW::runBlockInside(Plan &plan, VariableStore *destination,
+[[gnu::always_inline]] inline bool InterpreterW::runBlockInside(Plan &plan, VariableStore *destination,
                                                                JyxProgramStore *cursor, int levels)
 {
     ++cursor->cursor;
@@ -491,16 +492,20 @@ template <bool simpleOnly>
                 if (levels == kLevelsUnknown)
                     levels = levelsLeft();
                 if (int(next.statementLevels) <= levels && runSimplePlan(next, destination, cursor)) {
-                    if (cursor->stopFlag)
-                        break;
-                    continue;
+                    if (!cursor->stopFlag)
+                        continue;
+                    // A return: no error is possible after it.
+                    if (next.quietReturn)
+                        return true;
+                    break;
                 }
                 walkStatement(destination, cursor);
             } else if (!simpleOnly && next.quickIf && m_plansEnabled) {
                 if (levels == kLevelsUnknown)
                     levels = levelsLeft();
                 try {
-                    runQuickIf(next, destination, cursor, levels);
+                    if (runQuickIf(next, destination, cursor, levels))
+                        return true;
                 } catch (const JyxException &e) {
                     throw JyxException::wrapping(kTagExecuteStatement, e);
                 }
@@ -522,15 +527,16 @@ template <bool simpleOnly>
     // After a return or an error the expression tail does nothing.
     if (cursor->stopFlag || cursor->hasError()) {
         cursor->skipOptionalSemicolon();
-        return;
+        return false;
     }
     const uint32_t close = plan.blockClose;
     cursor->cursor = close + 1;
     if (plan.quietEnd == close + 1) {
         cursor->cursor = plan.nextStatement;
-        return;
+        return false;
     }
     continueExpression(destination, cursor, false);
     cursor->skipOptionalSemicolon();
+    return false;
 }
 

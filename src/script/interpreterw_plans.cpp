@@ -139,6 +139,11 @@ private:
         const JyxTokenClass *t = tok(at);
         return !t || (t->kind != TokenKind::kOpenParen && t->kind != TokenKind::kMemberDot);
     }
+    bool isSemicolon(uint32_t at) const
+    {
+        const JyxTokenClass *t = tok(at);
+        return t && t->kind == TokenKind::kSemicolon;
+    }
     uint32_t afterSemicolon(uint32_t at) const
     {
         const JyxTokenClass *t = tok(at);
@@ -325,6 +330,7 @@ void InterpreterW::PlanBuilder::statement(Plan &plan, uint32_t at, int nesting)
             plan.statement = Plan::ReturnNothing;
             plan.statementEnd = afterSemicolon(at + 2);
             plan.statementLevels = 2;
+            plan.quietReturn = !isSemicolon(plan.statementEnd);
             return;
         }
         uint32_t e = 0;
@@ -336,6 +342,7 @@ void InterpreterW::PlanBuilder::statement(Plan &plan, uint32_t at, int nesting)
         plan.value = value;
         plan.statementEnd = afterSemicolon(e);
         plan.statementLevels = levels + 1;
+        plan.quietReturn = !isSemicolon(plan.statementEnd);
         return;
     }
     if (token->kind == TokenKind::kSigilAssignTarget) {

@@ -227,7 +227,7 @@ public:
     // Becomes a string holding text.
     void setString(const char16_t *text, uint32_t length);
     void setString(const StrStoreW &text) { setString(text.getString(), text.getStringLength()); }
-    void setInteger(int32_t v)
+    [[gnu::always_inline]] void setInteger(int32_t v)
     {
         if (type >= kFirstPayloadType)
             setType(kInteger);
@@ -241,7 +241,7 @@ public:
         type = kFloat;
         value.f = v;
     }
-    void reset()
+    [[gnu::always_inline]] void reset()
     {
         if (type >= kFirstPayloadType)
             destruct_DATATYPE_100();
