@@ -9,10 +9,29 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
+// python3 runs on the core our side just ran on: on a shared virtual
+// machine the cores differ in speed by up to half for minutes at a time, so
+// two programs timed on different cores compare the cores.
+inline void keepOnCurrentCore(QProcess &process)
+{
+    const int core = sched_getcpu();
+    if (core < 0)
+        return;
+    process.setChildProcessModifier([core] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(core, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    });
+}
+
 inline void runPythonReference(benchmark::State &state, const QString &code, const QStringList &arguments)
 {
     for (auto _ : state) {
         QProcess python;
+        keepOnCurrentCore(python);
         python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), code} + arguments);
         if (!python.waitForFinished(600000) || python.exitCode() != 0) {
             state.SkipWithError("python3 did not run");
