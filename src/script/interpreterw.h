@@ -168,6 +168,9 @@ private:
     // declines to run near the limit.
     static constexpr uintptr_t kPlanStackReserve = 512u * 1024;
     static constexpr uintptr_t kPlanStackPerLevel = 8u * 1024;
+    // Room for the frames between levelsQuick and the measurements it
+    // stands for.
+    static constexpr uintptr_t kQuickStackMargin = 64u * 1024;
 
     JyxStackClassT<StrStoreW> &poolOf(StrStoreW *) { return textPool; }
     JyxStackClassT<VariableStore> &poolOf(VariableStore *) { return valuePool; }
@@ -194,9 +197,18 @@ private:
     }
     bool enterLevelChecked(JyxProgramStore *cursor);
     [[gnu::always_inline]] void leaveLevel() { --m_depth; }
-    // Whether the next n levels would all pass enterLevel's quick test (no
-    // stack measurement due, the limit not met), so they can be taken at once.
-    [[gnu::always_inline]] bool levelsQuick(int n) const { return m_depth > 0 && m_depth + n <= kMaxDepth && (m_depth & 7) + n <= 7; }
+    // Whether the next n levels would all pass enterLevel (the limit not
+    // met, and no stack measurement due or one far from the budget, even a
+    // few frames further down), so they can be taken at once.
+    [[gnu::always_inline]] bool levelsQuick(int n) const
+    {
+        if (m_depth <= 0 || m_depth + n > kMaxDepth)
+            return false;
+        if ((m_depth & 7) + n <= 7)
+            return true;
+        const uintptr_t here = uintptr_t(__builtin_frame_address(0));
+        return m_stackBase > here && m_stackBase - here + kQuickStackMargin <= kStackBudget;
+    }
     // n levels that passed levelsQuick, held for as long as it lives.
     struct HeldLevels {
         [[gnu::always_inline]] HeldLevels(InterpreterW &i, int n) : interp(i), count(n) { i.m_depth += n; }
@@ -234,7 +246,8 @@ private:
     bool runElementPlan(Plan &plan, JyxProgramStore *cursor);
     void runBlockPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     // runBlockPlan after its level is entered (destination not null).
-    void runBlockHeld(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    // levels: levelsLeft() at the block's level when known.
+    void runBlockHeld(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, int levels);
     // simpleOnly: the block is simple (no statement needs its own wrap).
     // levels: levelsLeft() here when known, else kLevelsUnknown.
     // True when it ended at a quietReturn, where nothing is left to skip.
@@ -249,7 +262,8 @@ private:
     bool runQuickIf(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, int levels);
     void runBlockStatements(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, Plan *const *child);
     void runIfPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
-    void runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    // levels: levelsLeft() at the statement when known.
+    void runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, int levels = kLevelsUnknown);
     // executePlannedStatement for a prepared plan at the cursor, with no
     // error and no return pending.
     void runPlannedStatement(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
@@ -271,12 +285,16 @@ private:
     Plan *directCallee(Plan &call, JyxProgramStore *cursor);
     // processFunctionCall for such a call, the cursor at its "(".
     // held: the levels of the call and of the body block are already held.
-    void runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor, bool held);
-    void runFunctionBody(Plan &body, VariableStore *result, JyxProgramStore *cursor, bool held);
+    // levels: levelsLeft() for the body block when held, when known.
+    void runDirectCall(Plan &body, VariableStore *result, JyxProgramStore *cursor, bool held, int levels);
+    void runFunctionBody(Plan &body, VariableStore *result, JyxProgramStore *cursor, bool held, int levels);
     void finishCallPlan(const Plan &plan, JyxProgramStore *cursor);
     bool evaluatePlanNode(const Plan &plan, int32_t node, int32_t &out);
     bool evaluatePlanValue(const Plan &plan, int32_t node, int32_t &out);
     static constexpr int kLevelsUnknown = -1000;
+    // The levels a held call passes on to its body: three levels deeper and
+    // at most one level's stack further down; measured again when few.
+    static int levelsForCallee(int levels) { return levels >= 40 ? levels - 4 : kLevelsUnknown; }
     // The most levels levelsAvailable allows here; -1 for none.
     [[gnu::always_inline]] int levelsLeft() const
     {

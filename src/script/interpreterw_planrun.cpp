@@ -233,13 +233,13 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
 }
 
 [[gnu::always_inline]] inline void InterpreterW::runFunctionBody(Plan &body, VariableStore *result,
-                                                                JyxProgramStore *cursor, bool held)
+                                                                JyxProgramStore *cursor, bool held, int levels)
 {
     cursor->stopFlag = 0;
     // executePlannedStatement of the body, a block.
     try {
         if (checkStop(cursor))
-            held ? runBlockHeld(body, result, cursor) : runBlockPlan(body, result, cursor);
+            held ? runBlockHeld(body, result, cursor, levels) : runBlockPlan(body, result, cursor);
     } catch (const JyxException &e) {
         throw JyxException::wrapping(kTagExecuteStatement, e);
     }
@@ -248,7 +248,7 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
 }
 
 [[gnu::always_inline]] inline void InterpreterW::runDirectCall(Plan &body, VariableStore *result,
-                                                              JyxProgramStore *cursor, bool held)
+                                                              JyxProgramStore *cursor, bool held, int levels)
 {
     // What processFunctionCall and callUserFunction do for a call within
     // their own program, failures tagged as there: the error store stays,
@@ -259,11 +259,11 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
             cursor->cursor = body.start;
             result->reset();
             if (held) {
-                runFunctionBody(body, result, cursor, true);
+                runFunctionBody(body, result, cursor, true, levels);
             } else {
                 const LevelGuard level(*this, cursor);
                 if (level.ok)
-                    runFunctionBody(body, result, cursor, false);
+                    runFunctionBody(body, result, cursor, false, kLevelsUnknown);
             }
             cursor->stopFlag = 0;
             // The call's "(" and ")" were checked when the plan was made.
@@ -277,7 +277,7 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
 }
 
 [[gnu::always_inline]] inline void InterpreterW::runCallPlan(Plan &plan, VariableStore *destination,
-                                                            JyxProgramStore *cursor)
+                                                            JyxProgramStore *cursor, int levels)
 {
     const bool known = plan.calleeSerial != 0 && cursor == program.get()
                        && plan.calleeSerial == cursor->functionListSerial();
@@ -287,10 +287,10 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
         const HeldLevels held(*this, 3);
         ++cursor->cursor;
         if (destination) {
-            runDirectCall(*plan.callee, destination, cursor, true);
+            runDirectCall(*plan.callee, destination, cursor, true, levelsForCallee(levels));
         } else {
             PooledValue scratch(*this);
-            runDirectCall(*plan.callee, scratch.get(), cursor, true);
+            runDirectCall(*plan.callee, scratch.get(), cursor, true, levelsForCallee(levels));
         }
         finishCallPlan(plan, cursor);
         return;
@@ -301,11 +301,11 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
     ++cursor->cursor;
     Plan *body = known ? plan.callee : directCallee(plan, cursor);
     if (destination) {
-        body ? runDirectCall(*body, destination, cursor, false)
+        body ? runDirectCall(*body, destination, cursor, false, kLevelsUnknown)
              : processFunctionCall(destination, cursor, const_cast<JyxTokenClass *>(plan.target));
     } else {
         PooledValue scratch(*this);
-        body ? runDirectCall(*body, scratch.get(), cursor, false)
+        body ? runDirectCall(*body, scratch.get(), cursor, false, kLevelsUnknown)
              : processFunctionCall(scratch.get(), cursor, const_cast<JyxTokenClass *>(plan.target));
     }
     finishCallPlan(plan, cursor);
@@ -467,9 +467,9 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
     return false;
 }
 
-void InterpreterW::runBlockHeld(Plan &plan, VariableStore *destination, JyxProgramStore *cursor)
+void InterpreterW::runBlockHeld(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, int levels)
 {
-    runBlockInside<false>(plan, destination, cursor);
+    runBlockInside<false>(plan, destination, cursor, levels);
 }
 
 template <bool simpleOnly>
@@ -506,6 +506,16 @@ template <bool simpleOnly>
                 try {
                     if (runQuickIf(next, destination, cursor, levels))
                         return true;
+                } catch (const JyxException &e) {
+                    throw JyxException::wrapping(kTagExecuteStatement, e);
+                }
+            } else if (!simpleOnly && next.statement == Plan::Call) {
+                // runCheckedStatement of a call, with the levels known here.
+                if (levels == kLevelsUnknown)
+                    levels = levelsLeft();
+                try {
+                    if (checkStop(cursor))
+                        runCallPlan(next, destination, cursor, levels);
                 } catch (const JyxException &e) {
                     throw JyxException::wrapping(kTagExecuteStatement, e);
                 }
