@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 
 #include <QIcon>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -45,6 +46,10 @@ bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &fo
     result = runStartupChecks(stop, startupServices());
     if (stop)
         return false;
+    // Qt's raster engine splits tall fills across its global thread pool, and
+    // the window's first paint would start a thread per core for them. One
+    // thread serves until the window has settled (the second idle pass).
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // The engine library maps while the window is built.
     EngineLibraryPrefetch engine(*prg->vol);
     form = std::make_unique<TPYXQEForm>();

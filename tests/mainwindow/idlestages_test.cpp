@@ -7,6 +7,8 @@
 #include "documentsfixture.h"
 #include "engine_ids.h"
 
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -42,6 +44,19 @@ TEST_F(DocumentsTest, TheTenthIdlePassRunsTheQuickUpdateCheck)
         form->idlePass();
     form->idlePass();
     EXPECT_EQ(pyx.PYXGetInteger3EZ(qx::engine::id::kQuickCheckDone), 0);
+}
+
+TEST_F(DocumentsTest, TheSecondIdlePassGivesQtsThreadPoolBackItsThreads)
+{
+    ASSERT_TRUE(build());
+    // The program's start-up holds the pool to one thread for the first paint.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    while (form->idleCallCount < 1)
+        form->idlePass();
+    EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), 1);
+    form->idlePass();
+    EXPECT_EQ(form->idleCallCount, 2);
+    EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount());
 }
 
 TEST_F(DocumentsTest, TheTwelfthTickQueuesTheCheckOnlyWhenAllowed)

@@ -40,6 +40,8 @@
 #include <QRandomGenerator>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
@@ -374,6 +376,8 @@ void TPYXQEForm::reopenLastDocuments()
 void TPYXQEForm::goSecondTimeIdleStuff()
 {
     debugLog(u"goSecondTimeIdleStuff()"_qs);
+    // The start-up kept Qt's thread pool to one thread; the window has painted.
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
     volatileclass &vol = *prg->vol;
     if (vol.engineConfigHandle < 0) {
         setStatusBarText(u"Loading configuration..."_qs, 0);
