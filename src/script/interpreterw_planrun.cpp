@@ -483,14 +483,16 @@ template <bool simpleOnly>
         // The loop of runBlockStatements while each statement ends where
         // the next one starts: no plan to look for, no error or return
         // to check after a simple statement that ran.
+        // levelsAvailable for each statement: between them neither the
+        // level nor this frame's stack changes.
+        if (levels == kLevelsUnknown)
+            levels = levelsLeft();
         Plan *const *const end = plan.children.data() + plan.children.size();
         for (Plan *const *child = plan.children.data(); child != end; ++child) {
             Plan &next = **child;
             if (simpleOnly || next.runsUnwrapped()) {
                 if (!checkStop(cursor))
                     break;
-                if (levels == kLevelsUnknown)
-                    levels = levelsLeft();
                 if (int(next.statementLevels) <= levels && runSimplePlan(next, destination, cursor)) {
                     if (!cursor->stopFlag)
                         continue;
@@ -501,8 +503,6 @@ template <bool simpleOnly>
                 }
                 walkStatement(destination, cursor);
             } else if (!simpleOnly && next.quickIf && m_plansEnabled) {
-                if (levels == kLevelsUnknown)
-                    levels = levelsLeft();
                 try {
                     if (runQuickIf(next, destination, cursor, levels))
                         return true;
@@ -511,8 +511,6 @@ template <bool simpleOnly>
                 }
             } else if (!simpleOnly && next.statement == Plan::Call) {
                 // runCheckedStatement of a call, with the levels known here.
-                if (levels == kLevelsUnknown)
-                    levels = levelsLeft();
                 try {
                     if (checkStop(cursor))
                         runCallPlan(next, destination, cursor, levels);
