@@ -126,6 +126,35 @@ bool InterpreterW::enterLevelChecked(JyxProgramStore *cursor)
     return false;
 }
 
+void InterpreterW::setStopCheckInterval(uint32_t statements)
+{
+    syncStopCount();
+    m_stopCheckMask = statements ? statements - 1 : 0;
+    scheduleStopCheck();
+}
+
+void InterpreterW::syncStopCount()
+{
+    m_statementCount += m_stopStride - m_stopCountdown;
+    m_stopStride = m_stopCountdown;
+}
+
+void InterpreterW::scheduleStopCheck()
+{
+    // A mask of low bits (a power of two) comes round at a known distance;
+    // any other is looked at on every statement.
+    const bool lowBits = (m_stopCheckMask & (m_stopCheckMask + 1)) == 0;
+    m_stopStride = lowBits ? m_stopCheckMask + 1 - (m_statementCount & m_stopCheckMask) : 1;
+    m_stopCountdown = m_stopStride;
+}
+
+bool InterpreterW::stopCheckDue(JyxProgramStore *cursor)
+{
+    m_statementCount += m_stopStride;
+    scheduleStopCheck();
+    return (m_statementCount & m_stopCheckMask) != 0 || askStop(cursor);
+}
+
 bool InterpreterW::askStop(JyxProgramStore *cursor)
 {
     if (!m_host->isStopRequested())

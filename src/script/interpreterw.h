@@ -78,7 +78,7 @@ public:
     void setHost(ScriptHost *host) { m_host = host ? host : &m_defaultHost; }
     // How many statements run between two questions to the host whether to
     // stop (a power of two; kStopCheckInterval by default).
-    void setStopCheckInterval(uint32_t statements) { m_stopCheckMask = statements ? statements - 1 : 0; }
+    void setStopCheckInterval(uint32_t statements);
     ScriptHost &host() const { return *m_host; }
     // Whether prepared plans run (on by default); off, every statement is
     // read from its tokens, which tests compare against.
@@ -218,11 +218,17 @@ private:
         InterpreterW &interp;
         const int count;
     };
-    // Every few hundred statements: ask the host whether to stop.
+    // Every few hundred statements: ask the host whether to stop. Each
+    // statement counts; the host is asked where the count has none of the
+    // mask's bits. The countdown runs to the next count that may.
     [[gnu::always_inline]] bool checkStop(JyxProgramStore *cursor)
     {
-        return (++m_statementCount & m_stopCheckMask) != 0 || askStop(cursor);
+        return --m_stopCountdown != 0 || stopCheckDue(cursor);
     }
+    bool stopCheckDue(JyxProgramStore *cursor);
+    // Brings m_statementCount up to date and sets the countdown from it.
+    void syncStopCount();
+    void scheduleStopCheck();
     bool askStop(JyxProgramStore *cursor);
 
     // ---- prepared plans (interpreterw_plans.cpp) ----
@@ -476,5 +482,9 @@ private:
     uintptr_t m_stackBase = 0;
     uint32_t m_statementCount = 0;
     uint32_t m_stopCheckMask = kStopCheckInterval - 1;
+    // Statements left until the next count to look at, of m_stopStride
+    // counted from m_statementCount.
+    uint32_t m_stopCountdown = kStopCheckInterval;
+    uint32_t m_stopStride = kStopCheckInterval;
     bool m_plansEnabled = true;
 };

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 namespace {
 
 using namespace scripttest;
@@ -339,6 +342,48 @@ TEST(InterpreterWTest, RunsAreBounded)
     host.stopAfterQuestions = 3;
     o = runBody("while (1) { $i++; }", &host);
     EXPECT_EQ(withoutExcerpt(o.error), "2026121402 script stopped on request");
+}
+
+TEST(InterpreterWTest, TheHostIsAskedWhereTheStatementCountMeetsTheInterval)
+{
+    const char *functions = "function fib() { if ($n < 2) { $r = $r + $n; return; } $n--; fib(); $n--; fib(); $n = $n + 2; }"
+                            " function main() { $r = 0; $n = 7; fib(); while ($n > 0) { $n--; } return $r; }";
+    // The count goes on across calls and interval changes; the host is
+    // asked where it has none of the bits of the interval less one.
+    const std::vector<std::vector<uint32_t>> runs = {{1}, {8}, {3}, {256}, {0, 2}, {16, 4, 4}, {4, 6, 32}, {5, 1, 7}};
+    for (bool plans : {true, false}) {
+        RecordingHost counter;
+        counter.stopAfterQuestions = INT_MAX;
+        InterpreterW probe(&counter);
+        probe.setPlansEnabled(plans);
+        probe.setStopCheckInterval(1);
+        ErrorStoreW errors;
+        ASSERT_FALSE(probe.loadFunctionsText(&errors, StrStoreW(u16(functions).c_str())));
+        VariableStore result;
+        probe.callUserFunction(&result, &errors, StrStoreW(u"main"), -1, 0);
+        const uint32_t perCall = uint32_t(counter.questions);
+        ASSERT_FALSE(errors.hasError());
+        ASSERT_GT(perCall, 40u);
+        for (const std::vector<uint32_t> &intervals : runs) {
+            RecordingHost host;
+            host.stopAfterQuestions = INT_MAX;
+            InterpreterW interpreter(&host);
+            interpreter.setPlansEnabled(plans);
+            ASSERT_FALSE(interpreter.loadFunctionsText(&errors, StrStoreW(u16(functions).c_str())));
+            uint32_t count = 0;
+            int expected = 0;
+            for (uint32_t interval : intervals) {
+                interpreter.setStopCheckInterval(interval);
+                const uint32_t mask = interval ? interval - 1 : 0;
+                for (uint32_t i = 0; i < perCall; ++i)
+                    expected += (++count & mask) == 0 ? 1 : 0;
+                interpreter.callUserFunction(&result, &errors, StrStoreW(u"main"), -1, 0);
+                EXPECT_FALSE(errors.hasError());
+                EXPECT_EQ(result.getInteger(), 13);
+                EXPECT_EQ(host.questions, expected) << "plans " << plans << ", interval " << interval;
+            }
+        }
+    }
 }
 
 // Everything a run leaves behind: both calls' values and errors, then every
