@@ -181,9 +181,12 @@ QStringList liveChannels(const QString &caption, bool anyCaption)
     if (!anyCaption)
         return live;
     const QDir folder(channelFolder());
-    const QStringList names =
-        folder.entryList({QLatin1Char('*') + kSocketSuffix}, QDir::System | QDir::Files, QDir::Name);
+    // Filtered here rather than by a name filter, which Qt matches through a
+    // compiled regular expression: the start-up need not pay for one.
+    const QStringList names = folder.entryList(QDir::System | QDir::Files, QDir::Name);
     for (const QString &name : names) {
+        if (!name.endsWith(kSocketSuffix, Qt::CaseInsensitive))
+            continue;
         const QString path = folder.filePath(name);
         if (path != own && answers(path))
             live << path;

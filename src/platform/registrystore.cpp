@@ -226,9 +226,13 @@ void RegistryStore::removeLeftoverTempFilesLocked()
     // now were left by an instance that died while saving.
     const QFileInfo info(m_path);
     const QString prefix = QFileInfo(atomicTempPrefix(m_path)).fileName();
-    const QStringList stale = QDir(info.absolutePath()).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
-    for (const QString &name : stale)
-        QFile::remove(info.absolutePath() + QLatin1Char('/') + name);
+    // Matched here rather than by a name filter, which Qt turns into a
+    // compiled regular expression on every save.
+    const QStringList names = QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
+            QFile::remove(info.absolutePath() + QLatin1Char('/') + name);
+    }
 }
 
 bool RegistryStore::flushLocked()

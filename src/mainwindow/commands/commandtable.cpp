@@ -48,11 +48,13 @@ void CommandRegistry::build(QMainWindow *window)
         auto *action = new QAction(QString::fromUtf8(row.text), window);
         action->setObjectName(QString::fromUtf8(row.name));
         action->setEnabled(false);
-        const QString keys = QKeySequence(QString::fromUtf8(row.shortcut)).toString(QKeySequence::PortableText);
+        // Most rows have no shortcut; the others are parsed once.
+        const QKeySequence sequence = *row.shortcut ? QKeySequence(QString::fromUtf8(row.shortcut)) : QKeySequence();
+        const QString keys = sequence.toString(QKeySequence::PortableText);
         if (!keys.isEmpty()) {
             auto [it, fresh] = holders.try_emplace(keys, action->objectName());
             if (fresh)
-                action->setShortcut(QKeySequence(keys));
+                action->setShortcut(sequence);
             else
                 m_clashes.append({keys, it->second, action->objectName()});
         }
