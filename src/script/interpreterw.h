@@ -249,6 +249,12 @@ private:
     // runPlan's statements one by one: false where a simple statement gives
     // up; blocks, ifs and calls always run.
     bool runSimplePlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    // runSimplePlan of a statement known to be of that kind.
+    bool runSimpleAs(uint8_t statement, Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
+    // What became of a simple statement given levels: ran, ran a return, or
+    // declined (nothing changed).
+    enum class SimpleOutcome : uint8_t { Ran, Returned, Declined };
+    SimpleOutcome runSimpleStatement(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, int levels);
     bool runElementPlan(Plan &plan, JyxProgramStore *cursor);
     void runBlockPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     // runBlockPlan after its level is entered (destination not null).

@@ -54,8 +54,36 @@ bool InterpreterW::runPlan(Plan &plan, VariableStore *destination, JyxProgramSto
 [[gnu::always_inline]] inline bool InterpreterW::runSimplePlan(Plan &plan, VariableStore *destination,
                                                              JyxProgramStore *cursor)
 {
-    int32_t value = 0;
+    return runSimpleAs(plan.statement, plan, destination, cursor);
+}
+
+[[gnu::always_inline]] inline InterpreterW::SimpleOutcome
+InterpreterW::runSimpleStatement(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, int levels)
+{
+    if (int(plan.statementLevels) > levels)
+        return SimpleOutcome::Declined;
+    // Each kind through its own copy of runSimplePlan.
     switch (plan.statement) {
+    case Plan::Assign:
+        return runSimpleAs(Plan::Assign, plan, destination, cursor) ? SimpleOutcome::Ran : SimpleOutcome::Declined;
+    case Plan::Step:
+        return runSimpleAs(Plan::Step, plan, destination, cursor) ? SimpleOutcome::Ran : SimpleOutcome::Declined;
+    case Plan::ReturnNothing:
+        return runSimpleAs(Plan::ReturnNothing, plan, destination, cursor) ? SimpleOutcome::Returned
+                                                                            : SimpleOutcome::Declined;
+    case Plan::ReturnValue:
+        return runSimpleAs(Plan::ReturnValue, plan, destination, cursor) ? SimpleOutcome::Returned
+                                                                          : SimpleOutcome::Declined;
+    default:
+        return SimpleOutcome::Declined;
+    }
+}
+
+[[gnu::always_inline]] inline bool InterpreterW::runSimpleAs(uint8_t statement, Plan &plan,
+                                                           VariableStore *destination, JyxProgramStore *cursor)
+{
+    int32_t value = 0;
+    switch (statement) {
     case Plan::ReturnNothing:
         if (destination)
             destination->reset();
@@ -493,10 +521,11 @@ template <bool simpleOnly>
             if (simpleOnly || next.runsUnwrapped()) {
                 if (!checkStop(cursor))
                     break;
-                if (int(next.statementLevels) <= levels && runSimplePlan(next, destination, cursor)) {
-                    if (!cursor->stopFlag)
-                        continue;
-                    // A return: no error is possible after it.
+                const SimpleOutcome outcome = runSimpleStatement(next, destination, cursor, levels);
+                if (outcome == SimpleOutcome::Ran)
+                    continue;
+                if (outcome == SimpleOutcome::Returned) {
+                    // No error is possible after it.
                     if (next.quietReturn)
                         return true;
                     break;
