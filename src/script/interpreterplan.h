@@ -24,6 +24,8 @@ struct InterpreterW::PlanNode {
     const JyxToken::JyxTokenClass *other = nullptr; // TwoVariables' right variable
     int32_t a = -1;                                   // Binary's left, Not's and Negate's operand, Element's index
     int32_t b = -1;                                   // Binary's right
+    mutable VariableCache nameCache;                  // of name and other
+    mutable VariableCache otherCache;
 
     // The operators' rules for two integers, as applyOperator has them; false
     // for a zero divisor (the token walk reports it).
@@ -117,6 +119,7 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     bool statementTried = false;
     Statement statement = None;
     const JyxToken::JyxTokenClass *target = nullptr;  // the variable, or the called name
+    VariableCache targetCache;
     int32_t step = 0;                                   // Step: +1 or -1
     // ReturnNothing, ReturnValue: no ";" where the statement ends, so that
     // skipping an optional one there leaves the cursor.
@@ -170,9 +173,10 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     Plan *ifAt(uint32_t index) { return start == index ? this : nullptr; }
 };
 
-[[gnu::always_inline]] inline bool InterpreterW::readPlanVariable(const JyxToken::JyxTokenClass *name, int32_t &out)
+[[gnu::always_inline]] inline bool InterpreterW::readPlanVariable(const JyxToken::JyxTokenClass *name,
+                                                                 VariableCache &cache, int32_t &out)
 {
-    const VariableStore *v = lookupCached(name, false);
+    const VariableStore *v = lookupPlanned(name, false, cache);
     if (!v || !v->isInteger())
         return false;
     out = v->getInteger();
@@ -188,9 +192,9 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     int32_t b = node.value;
     switch (node.op) {
     case PlanNode::VariableAndNumber:
-        return readPlanVariable(node.name, a) && PlanNode::applyRule(node.kind, a, b, out);
+        return readPlanVariable(node.name, node.nameCache, a) && PlanNode::applyRule(node.kind, a, b, out);
     case PlanNode::TwoVariables:
-        return readPlanVariable(node.name, a) && readPlanVariable(node.other, b)
+        return readPlanVariable(node.name, node.nameCache, a) && readPlanVariable(node.other, node.otherCache, b)
                && PlanNode::applyRule(node.kind, a, b, out);
     default:
         return evaluatePlanNode(plan, index, out);

@@ -232,6 +232,11 @@ private:
     bool askStop(JyxProgramStore *cursor);
 
     // ---- prepared plans (interpreterw_plans.cpp) ----
+    // A plan's own copy of a name token's cache, one pointer nearer.
+    struct VariableCache {
+        VariableStoreWithName *variable = nullptr;
+        uint64_t generation = 0;
+    };
     struct Plan;
     struct PlanNode;
     class PlanBuilder;
@@ -291,7 +296,7 @@ private:
     void executePlannedDiscard(Plan *plan, JyxProgramStore *cursor);
     // The token walk of the statement at the cursor, its stop check done.
     void walkStatement(VariableStore *destination, JyxProgramStore *cursor);
-    bool readPlanVariable(const JyxToken::JyxTokenClass *name, int32_t &out);
+    bool readPlanVariable(const JyxToken::JyxTokenClass *name, VariableCache &cache, int32_t &out);
     // The body plan a planned call of a user function may run directly (one
     // definition, in the running program), or null.
     Plan *directCallee(Plan &call, JyxProgramStore *cursor);
@@ -336,6 +341,18 @@ private:
         return lookupAndCache(name, create);
     }
     VariableStoreWithName *lookupAndCache(const JyxToken::JyxTokenClass *name, bool create);
+    [[gnu::always_inline]] VariableStoreWithName *lookupPlanned(const JyxToken::JyxTokenClass *name, bool create,
+                                                               VariableCache &cache)
+    {
+        if (cache.generation == symbols.generation())
+            return cache.variable;
+        VariableStoreWithName *v = lookupCached(name, create);
+        if (v) {
+            cache.variable = v;
+            cache.generation = symbols.generation();
+        }
+        return v;
+    }
 
     // ---- statements ----
     // plan: the if's plan, whose parts are tried first.

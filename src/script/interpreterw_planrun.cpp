@@ -101,12 +101,12 @@ InterpreterW::runSimpleStatement(Plan &plan, VariableStore *destination, JyxProg
     case Plan::Assign:
         if (!evaluatePlanValue(plan, plan.value, value))
             return false;
-        lookupCached(plan.target, true)->setInteger(value);
+        lookupPlanned(plan.target, true, plan.targetCache)->setInteger(value);
         if (destination)
             destination->setInteger(value);
         break;
     case Plan::Step: {
-        VariableStore *v = lookupCached(plan.target, true);
+        VariableStore *v = lookupPlanned(plan.target, true, plan.targetCache);
         if (v->isInteger())
             v->setInteger(qx::script::wrapAdd(v->getInteger(), plan.step));
         else

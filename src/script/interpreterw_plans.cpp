@@ -563,7 +563,7 @@ bool InterpreterW::evaluatePlanNode(const Plan &plan, int32_t index, int32_t &ou
         out = node.value;
         return true;
     case PlanNode::Variable:
-        return readPlanVariable(node.name, out);
+        return readPlanVariable(node.name, node.nameCache, out);
     case PlanNode::Element: {
         int32_t position = 0;
         if (!evaluatePlanNode(plan, node.a, position) || position < 0)
@@ -582,13 +582,14 @@ bool InterpreterW::evaluatePlanNode(const Plan &plan, int32_t index, int32_t &ou
         int32_t b = 0;
         const PlanNode &left = plan.nodes[size_t(node.a)];
         const PlanNode &right = plan.nodes[size_t(node.b)];
-        if (left.op == PlanNode::Variable ? !readPlanVariable(left.name, a)
+        if (left.op == PlanNode::Variable ? !readPlanVariable(left.name, left.nameCache, a)
                                           : left.op == PlanNode::Literal ? (a = left.value, false)
                                                                          : !evaluatePlanNode(plan, node.a, a))
             return false;
         if (right.op == PlanNode::Literal)
             b = right.value;
-        else if (right.op == PlanNode::Variable ? !readPlanVariable(right.name, b) : !evaluatePlanNode(plan, node.b, b))
+        else if (right.op == PlanNode::Variable ? !readPlanVariable(right.name, right.nameCache, b)
+                                                : !evaluatePlanNode(plan, node.b, b))
             return false;
         return PlanNode::applyRule(node.kind, a, b, out);
     }

@@ -518,6 +518,8 @@ TEST(InterpreterWTest, PreparedPlansDoWhatTheTokenWalkDoes)
         " function main() { $n = 1; f(); $n = 1.5; f(); $n = 'b'; f(); return $m; }",
         "function f() { $d++; if ($d < 2000) { $e = $d; } f(); } function main() { $d = 0; f(); return $e; }",
         "function f() { if ($n) { $n--; return $n; } } function main() { $n = 2; $a = f(); $b = f(); $c = f(); }",
+        "function main() { $s = 0; for ($i = 0; $i < 6; $i++) { $x = $i; $s = $s + $x; unset($x); $x = $s * 2;"
+        " unDefine('x'); $x++; $s = $s + $x; } unDefine('x'); $y = $x + 1; }",
     };
     for (const char *program : programs)
         EXPECT_EQ(runLeavingTrace(program, true, -1), runLeavingTrace(program, false, -1)) << program;
