@@ -154,8 +154,13 @@ void setSplashStatus(const char16_t *text, uint32_t flags)
     const QString status = QString::fromUtf16(text);
     if (SplashForm) {
         SplashForm->StatusLabel->setText(status);
-        SplashForm->show();
-        SplashForm->repaint();
+        if (SplashForm->isVisible()) {
+            // Only the status changed; painting its label shows it at once.
+            SplashForm->StatusLabel->repaint();
+        } else {
+            SplashForm->show();
+            SplashForm->repaint();
+        }
     }
     if (prg && prg->vol && prg->vol->mainWindowReady)
         if (MainWindowPort *port = prg->vol->mainWindowPort())
