@@ -115,6 +115,7 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     int32_t expression = -1;
     uint32_t expressionEnd = 0;
     uint32_t expressionLevels = 0;
+    PlanNode expressionRoot;  // a copy of nodes[expression], one load nearer
     // The statement starting here (no value wanted).
     bool statementTried = false;
     Statement statement = None;
@@ -126,6 +127,7 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
     bool quietReturn = false;
     int32_t index = -1;                                 // ElementAssign's position
     int32_t value = -1;                                 // the assigned or returned value
+    PlanNode valueRoot;                                 // a copy of nodes[value]
     uint32_t statementEnd = 0;                          // after the optional ";"
     uint32_t statementLevels = 0;
     uint32_t blockClose = 0;                            // Block: the index of its "}"
@@ -187,7 +189,12 @@ struct InterpreterW::Plan : JyxToken::JyxTokenPlan {
 // a number, the commonest expressions, read in place.
 [[gnu::always_inline]] inline bool InterpreterW::evaluatePlanValue(const Plan &plan, int32_t index, int32_t &out)
 {
-    const PlanNode &node = plan.nodes[size_t(index)];
+    return evaluatePlanRoot(plan, plan.nodes[size_t(index)], index, out);
+}
+
+[[gnu::always_inline]] inline bool InterpreterW::evaluatePlanRoot(const Plan &plan, const PlanNode &node, int32_t index,
+                                                                 int32_t &out)
+{
     int32_t a = 0;
     int32_t b = node.value;
     switch (node.op) {

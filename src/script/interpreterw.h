@@ -308,6 +308,9 @@ private:
     void finishCallPlan(const Plan &plan, JyxProgramStore *cursor);
     bool evaluatePlanNode(const Plan &plan, int32_t node, int32_t &out);
     bool evaluatePlanValue(const Plan &plan, int32_t node, int32_t &out);
+    // evaluatePlanValue with the node given (a copy of the plan's node at
+    // index).
+    bool evaluatePlanRoot(const Plan &plan, const PlanNode &node, int32_t index, int32_t &out);
     static constexpr int kLevelsUnknown = -1000;
     // The levels a held call passes on to its body: three levels deeper and
     // at most one level's stack further down; measured again when few.

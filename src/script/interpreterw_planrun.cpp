@@ -91,7 +91,7 @@ InterpreterW::runSimpleStatement(Plan &plan, VariableStore *destination, JyxProg
         cursor->stopFlag = 1;
         break;
     case Plan::ReturnValue:
-        if (!evaluatePlanValue(plan, plan.value, value))
+        if (!evaluatePlanRoot(plan, plan.valueRoot, plan.value, value))
             return false;
         if (destination)
             destination->setInteger(value);
@@ -99,7 +99,7 @@ InterpreterW::runSimpleStatement(Plan &plan, VariableStore *destination, JyxProg
         cursor->stopFlag = 1;
         break;
     case Plan::Assign:
-        if (!evaluatePlanValue(plan, plan.value, value))
+        if (!evaluatePlanRoot(plan, plan.valueRoot, plan.value, value))
             return false;
         lookupPlanned(plan.target, true, plan.targetCache)->setInteger(value);
         if (destination)
@@ -232,7 +232,7 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
     const Plan &test = *plan.condition;
     int32_t value = 0;
     if (test.start == cursor->cursor && test.expression >= 0 && levelsAvailable(test.expressionLevels)
-        && evaluatePlanValue(test, test.expression, value)) {
+        && evaluatePlanRoot(test, test.expressionRoot, test.expression, value)) {
         cursor->cursor = test.expressionEnd;
         try {
             if (runIfBranches(cursor, &plan, value != 0))
@@ -452,7 +452,7 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
     int32_t value = 0;
     // One level deeper than levels was taken: the if's own.
     if (test.start != cursor->cursor || int(test.expressionLevels) + 1 > levels
-        || !evaluatePlanValue(test, test.expression, value)) {
+        || !evaluatePlanRoot(test, test.expressionRoot, test.expression, value)) {
         processIf(cursor, &plan);
         if (cursor->stopFlag || cursor->hasError()) {
             cursor->skipOptionalSemicolon();

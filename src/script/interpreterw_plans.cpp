@@ -537,6 +537,8 @@ void InterpreterW::PlanBuilder::prepareStatement(const JyxProgramStore &program,
         return;
     plan.statementTried = true;
     PlanBuilder(program, plan.nodes).statement(plan, plan.start, nesting);
+    if (plan.value >= 0)
+        plan.valueRoot = plan.nodes[size_t(plan.value)];
     if (plan.statement != Plan::None && plan.statement != Plan::Block && plan.statement != Plan::If
         && plan.statement != Plan::While && plan.statement != Plan::For)
         plan.nextStatement = plan.statementEnd;
@@ -548,6 +550,8 @@ void InterpreterW::PlanBuilder::prepareExpression(const JyxProgramStore &program
         return;
     plan.expressionTried = true;
     plan.expression = PlanBuilder(program, plan.nodes).expression(plan.start, plan.expressionEnd, plan.expressionLevels, 1);
+    if (plan.expression >= 0)
+        plan.expressionRoot = plan.nodes[size_t(plan.expression)];
 }
 
 InterpreterW::Plan *InterpreterW::planAt(JyxProgramStore *cursor)
