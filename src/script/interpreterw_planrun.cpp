@@ -450,9 +450,9 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
     ++cursor->cursor;
     const Plan &test = *plan.condition;
     int32_t value = 0;
-    // One level deeper than levels was taken: the if's own.
-    if (test.start != cursor->cursor || int(test.expressionLevels) + 1 > levels
-        || !evaluatePlanRoot(test, test.expressionRoot, test.expression, value)) {
+    // The block loop runs it with the cursor at its start, so the condition
+    // is at the cursor; one level deeper than levels was taken: the if's own.
+    if (int(test.expressionLevels) + 1 > levels || !evaluatePlanRoot(test, test.expressionRoot, test.expression, value)) {
         processIf(cursor, &plan);
         if (cursor->stopFlag || cursor->hasError()) {
             cursor->skipOptionalSemicolon();
