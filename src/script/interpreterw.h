@@ -281,6 +281,8 @@ private:
     void runIfPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);
     // levels: levelsLeft() at the statement when known.
     void runCallPlan(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, int levels = kLevelsUnknown);
+    // runCallPlan entering its levels one by one (known: its callee is).
+    void runCallLevelByLevel(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, bool known);
     // executePlannedStatement for a prepared plan at the cursor, with no
     // error and no return pending.
     void runPlannedStatement(Plan &plan, VariableStore *destination, JyxProgramStore *cursor);

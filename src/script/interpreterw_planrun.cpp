@@ -323,6 +323,11 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
         finishCallPlan(plan, cursor);
         return;
     }
+    runCallLevelByLevel(plan, destination, cursor, known);
+}
+
+void InterpreterW::runCallLevelByLevel(Plan &plan, VariableStore *destination, JyxProgramStore *cursor, bool known)
+{
     const LevelGuard level(*this, cursor);
     if (!level.ok)
         return;
@@ -547,11 +552,8 @@ template <bool simpleOnly>
                     throw JyxException::wrapping(kTagExecuteStatement, e);
                 }
             } else if constexpr (!simpleOnly) {
-                try {
-                    runCheckedStatement(next, destination, cursor);
-                } catch (const JyxException &e) {
-                    throw JyxException::wrapping(kTagExecuteStatement, e);
-                }
+                // Out of line: the loop's own code stays small.
+                runPlannedStatement(next, destination, cursor);
             }
             if (cursor->hasError() || cursor->stopFlag)
                 break;
