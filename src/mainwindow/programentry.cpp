@@ -5,6 +5,7 @@
 #include "core/prgclass.h"
 #include "core/windows/splashwindow.h"
 #include "core/windows/tpyxeditormessagewindow.h"
+#include "mainwindow/imageformatprefetch.h"
 #include "mainwindow/quilloxapplication.h"
 #include "mainwindow/tpyxqeform.h"
 #include "platform/paths.h"
@@ -52,6 +53,8 @@ bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &fo
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     // The engine library maps while the window is built.
     EngineLibraryPrefetch engine(*prg->vol);
+    // So do the image format plugins the style's first icon needs.
+    ImageFormatPrefetch images;
     form = std::make_unique<TPYXQEForm>();
     form->closed = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
     form->holdSavesUntilIdle(std::move(saves));
