@@ -1,10 +1,11 @@
 // Start-up to the first idle pass and "-Quit" to process exit, measured as
 // one child process run of the editor ("quillox -Quit") beside the reference
-// program, which shows one editor and quits on its first idle pass. The
-// counters give the peak resident memory of the child (kB). Each run gets
-// fresh config and temporary folders, as a first start would. The
-// interleaved benchmark alternates both programs, so that the load of a
-// shared machine falls on both alike, and reports the ratio of the medians.
+// program, which shows one editor and quits on its first idle pass after
+// the editor has been painted. The counters give the peak resident memory
+// of the child (kB). Each run gets fresh config and temporary folders, as a
+// first start would. The interleaved benchmark alternates both programs, so
+// that the load of a shared machine falls on both alike, and reports the
+// ratio of the medians.
 #include "privatehome.h"
 
 #include <benchmark/benchmark.h>
