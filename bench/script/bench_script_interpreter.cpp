@@ -91,4 +91,13 @@ BENCHMARK(Script_ArrayBuildAndSum)->Unit(benchmark::kMillisecond)->Iterations(2)
 BENCHMARK(Python_ArrayBuildAndSum)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(Script_Fibonacci27)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Python_Fibonacci27)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    keepRunOnCurrentCore();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -14,17 +14,27 @@
 // python3 runs on the core our side just ran on: on a shared virtual
 // machine the cores differ in speed by up to half for minutes at a time, so
 // two programs timed on different cores compare the cores.
+inline void keepOnCore(int core)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    sched_setaffinity(0, sizeof set, &set);
+}
 inline void keepOnCurrentCore(QProcess &process)
 {
     const int core = sched_getcpu();
     if (core < 0)
         return;
-    process.setChildProcessModifier([core] {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        CPU_SET(core, &set);
-        sched_setaffinity(0, sizeof set, &set);
-    });
+    process.setChildProcessModifier([core] { keepOnCore(core); });
+}
+// The whole run on the core it started on, so that our side cannot move
+// to another core between its timing and python3's.
+inline void keepRunOnCurrentCore()
+{
+    const int core = sched_getcpu();
+    if (core >= 0)
+        keepOnCore(core);
 }
 
 inline void runPythonReference(benchmark::State &state, const QString &code, const QStringList &arguments)
