@@ -514,10 +514,10 @@ TEST(InterpreterWTest, PreparedPlansDoWhatTheTokenWalkDoes)
         "function f() { if ($n < 1) return $m; $n--; f(); } function main() { $n = 2; $m = 'text'; return f(); }",
         "function main() { $a = 2; $b = 'x'; $f = 1.5; $c = $a + $b; $d = $b + $a; $g = $a * $f; $h = $f < 2;"
         " $e = $a - $nope; }",
-        "function f() { if ($n < 3) { $n = $n + 'a'; $m = $n; $n = 9; } $k = $n; if ($k) { return; } $k = 0; }"
-        " function main() { $n = 1; f(); $n = 1.5; f(); $n = 'b'; f(); return $m; }",
-        "function f() { $d++; if ($d < 2000) { $e = $d; } f(); } function main() { $d = 0; f(); return $e; }",
-        "function f() { if ($n) { $n--; return $n; } } function main() { $n = 2; $a = f(); $b = f(); $c = f(); }",
+        "function g() { if ($n < 3) { $n = $n + 'a'; $m = $n; $n = 9; } $k = $n; if ($k) { return; } $k = 0; }"
+        " function main() { $n = 1; g(); $n = 1.5; g(); $n = 'b'; g(); return $m; }",
+        "function g() { $d++; if ($d < 2000) { $e = $d; } g(); } function main() { $d = 0; g(); return $e; }",
+        "function g() { if ($n) { $n--; return $n; } } function main() { $n = 2; $a = g(); $b = g(); $c = g(); }",
         "function main() { $s = 0; for ($i = 0; $i < 6; $i++) { $x = $i; $s = $s + $x; unset($x); $x = $s * 2;"
         " unDefine('x'); $x++; $s = $s + $x; } unDefine('x'); $y = $x + 1; }",
     };
