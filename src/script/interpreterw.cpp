@@ -287,6 +287,7 @@ void InterpreterW::processFunctionValue(VariableStore *destination, JyxProgramSt
         for (uint32_t i = first; i <= last; ++i) {
             auto copy = std::make_unique<JyxTokenClass>(*cursor->tokenAt(i));
             copy->cachedVariable = nullptr;
+            copy->cacheGeneration = 0; // no table has generation 0
             if (copy->flags & JyxToken::kFlagRelatedIndex)
                 copy->value -= int32_t(first);
             store->tokens->appendPointer(copy.release());
