@@ -7,6 +7,7 @@
 #include "core/windows/splashwindow.h"
 #include "core/windows/windowplacement.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/statusbarmessages.h"
 
 #include <QComboBox>
@@ -235,10 +236,10 @@ QWidget *TPYXQEForm::buildResultsWindow()
     structure->addWidget(listView(u"TagCountListView"));
     structure->addWidget(readOnlyView(u"LMDStructureEdit"));
     ResultsPageControl->addTab(panel(u"StructureSheet", structure), u"Structure"_qs);
-    auto *scratch = named(new QSplitter, u"ScratchSplitter");
-    scratch->addWidget(named(new QsciScintilla, u"LMDScratchPad1Edit"));
-    scratch->addWidget(named(new QsciScintilla, u"LMDScratchPad2Edit"));
-    ResultsPageControl->addTab(panel(u"ScratchSheet", scratch), u"Scratch"_qs);
+    ResultsPageControl->addTab(panel(u"ScratchSheet"), u"Scratch"_qs);
+    // Tabs not shown at start get their views when first shown.
+    connect(ResultsPageControl, &QTabWidget::currentChanged, this,
+            [this](int index) { buildResultsTabViews(ResultsPageControl->widget(index)); });
     ResultsPageControl->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ResultsPageControl->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         m_commands.menu(cmd::ResultsTabsPopup)->popup(ResultsPageControl->tabBar()->mapToGlobal(at));
@@ -309,7 +310,7 @@ void TPYXQEForm::applyStoredSettings()
         split->setSizes({ifc.editorSplitPercent, 100 - ifc.editorSplitPercent});
     if (auto *split = findChild<QSplitter *>(u"StructureSplitter"_qs))
         split->setSizes({ifc.structureSplit, 100 - ifc.structureSplit});
-    if (auto *split = findChild<QSplitter *>(u"ScratchSplitter"_qs))
+    if (auto *split = qobject_cast<QSplitter *>(resultsTabView(*this, u"ScratchSplitter", TabViewLookup::IfBuilt)))
         split->setSizes({ifc.scratchPadSplit, 100 - ifc.scratchPadSplit});
     if (auto *split = findChild<QSplitter *>(u"EditorResultsSplitter"_qs))
         split->setSizes({std::max(1, ifc.mainFormHeight - ifc.resultsPanelHeight), ifc.resultsPanelHeight});

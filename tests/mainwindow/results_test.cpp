@@ -13,6 +13,7 @@
 #include "documents/tabinfoclass.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
+#include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/validation/validationcommands.h"
@@ -424,7 +425,7 @@ TEST_F(ResultsWindowTest, HidingTheResultsWindowAndThePrintTitles)
     const QString name = form->getCurrentFileInfo()->getString(10).toQString();
     EXPECT_EQ(results->getPrintTitle(form->LMDEdit1, 1), name);
     EXPECT_EQ(results->getPrintTitle(form->ResultsMessageEdit, 0), u"Message(s) from "_qs + name + u" - PYX Quillox Pro"_qs);
-    EXPECT_EQ(results->getPrintTitle(form->findChild<QWidget *>(u"LMDScratchPad2Edit"_qs), 1), u"Scratch Pad 2"_qs);
+    EXPECT_EQ(results->getPrintTitle(resultsTabView(*form, u"LMDScratchPad2Edit"), 1), u"Scratch Pad 2"_qs);
     EXPECT_EQ(results->getPrintTitle(nullptr, 0), u"PYX Quillox Pro"_qs);
 }
 
@@ -436,11 +437,35 @@ TEST_F(ResultsWindowTest, ScratchPadsLoadAtTheFirstVisitOfTheirTab)
     prg->ifc->flags3 |= viewflags::kTabScratch;
     results->applyResultsTabVisibility();
     results->setActivePage(ResultsWindow::kScratch);
-    auto *pad1 = form->findChild<QsciScintilla *>(u"LMDScratchPad1Edit"_qs);
-    auto *pad2 = form->findChild<QsciScintilla *>(u"LMDScratchPad2Edit"_qs);
+    auto *pad1 = qobject_cast<QsciScintilla *>(resultsTabView(*form, u"LMDScratchPad1Edit"));
+    auto *pad2 = qobject_cast<QsciScintilla *>(resultsTabView(*form, u"LMDScratchPad2Edit"));
+    ASSERT_TRUE(pad1 && pad2);
     EXPECT_TRUE(pad1->text().startsWith(u"first pad"_qs));
     EXPECT_FALSE(pad1->isReadOnly());
     pad2->insert(u"second pad"_qs);
     form->saveViewStateBeforeExit();
     EXPECT_EQ(readFile(tempPath(u"pad2.txt"_qs)), QByteArray("second pad"));
+}
+
+TEST_F(ResultsWindowTest, ScratchPadsNeverShownKeepTheirFilesThroughExit)
+{
+    prg->cfg->editorFlags |= 0x800000;
+    const QString file = writeFile(u"pad1.txt"_qs, "kept text\n");
+    prg->cfg->scratchPad1File.setQString(file);
+    prg->ifc->flags3 |= viewflags::kTabScratch;
+    results->applyResultsTabVisibility();
+    form->idlePass();
+    form->saveViewStateBeforeExit();
+    EXPECT_FALSE(resultsTabView(*form, u"LMDScratchPad1Edit", TabViewLookup::IfBuilt)) << "never needed, never built";
+    EXPECT_EQ(readFile(file), QByteArray("kept text\n"));
+
+    // Needed later (printing asks for it): built, loaded on the tab's visit,
+    // and saved unchanged.
+    EXPECT_EQ(results->getPrintTitle(resultsTabView(*form, u"LMDScratchPad1Edit"), 1), u"Scratch Pad 1"_qs);
+    results->setActivePage(ResultsWindow::kScratch);
+    auto *pad1 = qobject_cast<QsciScintilla *>(resultsTabView(*form, u"LMDScratchPad1Edit", TabViewLookup::IfBuilt));
+    ASSERT_TRUE(pad1);
+    EXPECT_EQ(pad1->text(), u"kept text\n"_qs);
+    form->saveViewStateBeforeExit();
+    EXPECT_EQ(readFile(file), QByteArray("kept text\n"));
 }

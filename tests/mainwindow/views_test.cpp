@@ -10,6 +10,7 @@
 #include "documents/editor/editdocument.h"
 #include "documents/schemes/parserclass.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/layoutstore.h"
@@ -70,7 +71,7 @@ protected:
     template <class W = QWidget>
     W *child(const char16_t *name) const
     {
-        return form->findChild<W *>(QString::fromUtf16(name));
+        return qobject_cast<W *>(resultsTabView(*form, name));
     }
     bool hidden(const char16_t *name) const
     {
@@ -307,6 +308,31 @@ TEST_F(ViewsTest, FontsAndColoursFromTheSettingsReachTheViewsAndLists)
     prg->cfg->backgroundColor = 0xFFFFFF;
     form->views().updateInterface(ViewSettings::kLooks);
     EXPECT_EQ(form->LMDEdit2->paper(), QColor(Qt::white));
+}
+
+TEST_F(ViewsTest, AScratchTabBuiltOnFirstNeedHasTheStoredSettings)
+{
+    prg->cfg->editorFont.name.setQString(u"DejaVu Sans Mono"_qs);
+    prg->cfg->editorFont.size = 13;
+    build();
+    EXPECT_FALSE(resultsTabView(*form, u"LMDScratchPad1Edit", TabViewLookup::IfBuilt)) << "not built at start";
+    // A change made before the tab is built reaches it all the same.
+    prg->cfg->backgroundColor = 0xFFFFFF;
+    form->views().updateInterface(ViewSettings::kLooks);
+
+    form->ResultsPageControl->setCurrentWidget(child(u"ScratchSheet"));
+    auto *split = qobject_cast<QSplitter *>(resultsTabView(*form, u"ScratchSplitter", TabViewLookup::IfBuilt));
+    ASSERT_TRUE(split) << "showing the tab builds it";
+    for (const char16_t *name : {u"LMDScratchPad1Edit", u"LMDScratchPad2Edit"}) {
+        auto *pad = child<QsciScintilla>(name);
+        ASSERT_TRUE(pad);
+        EXPECT_EQ(pad->parentWidget(), split);
+        EXPECT_EQ(pad->font().family(), u"DejaVu Sans Mono"_qs);
+        EXPECT_EQ(pad->font().pointSize(), 13);
+        EXPECT_EQ(pad->paper(), QColor(Qt::white));
+    }
+    EXPECT_EQ(child(u"LMDScratchPad2Edit")->minimumWidth(), scaleByScreenDPI(LayoutStore::kMinScratchPadWidth));
+    EXPECT_EQ(child(u"ScratchSplitter"), split) << "built once";
 }
 
 TEST(ViewLookTest, GlyphsFollowTheFontName)

@@ -23,6 +23,7 @@
 #include "mainwindow/documents/formdocuments.h"
 #include "mainwindow/documents/taghints.h"
 #include "mainwindow/mainwindowhelpers.h"
+#include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewlook.h"
 #include "mainwindow/views/viewsettings.h"
@@ -437,8 +438,9 @@ void TPYXQEForm::FiveMinuteTimerTimer()
                                                StringArrayStoreW::kRegistryKeepOpen);
     }
     saveOpenDocumentsList(2);
-    viewlook::saveScratchPads(findChild<QsciScintilla *>(u"LMDScratchPad1Edit"_qs),
-                              findChild<QsciScintilla *>(u"LMDScratchPad2Edit"_qs));
+    viewlook::saveScratchPads(
+        qobject_cast<QsciScintilla *>(resultsTabView(*this, u"LMDScratchPad1Edit", TabViewLookup::IfBuilt)),
+        qobject_cast<QsciScintilla *>(resultsTabView(*this, u"LMDScratchPad2Edit", TabViewLookup::IfBuilt)));
     if (reg)
         reg->closeKey();
     const volatileclass &vol = *prg->vol;

@@ -17,6 +17,7 @@
 #include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/results/resultimages.h"
+#include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewflags.h"
 
@@ -1157,7 +1158,7 @@ void ResultsWindow::loadScratchPads()
     } pads[] = {{u"LMDScratchPad1Edit", viewlook::kRoleScratchPad1, &prg->cfg->scratchPad1File},
                 {u"LMDScratchPad2Edit", viewlook::kRoleScratchPad2, &prg->cfg->scratchPad2File}};
     for (const auto &pad : pads) {
-        auto *view = m_form.findChild<QsciScintilla *>(QString::fromUtf16(pad.view));
+        auto *view = qobject_cast<QsciScintilla *>(resultsTabView(m_form, pad.view));
         if (!view)
             continue;
         EditDocument *doc = EditDocument::ofView(view);

@@ -2,6 +2,7 @@
 // stored layout when the window is built, and saving them at exit.
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
+#include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/layoutstore.h"
 #include "mainwindow/views/viewlook.h"
@@ -44,8 +45,10 @@ void TPYXQEForm::saveSearchAndToolbarState()
 
 void TPYXQEForm::saveViewStateBeforeExit()
 {
-    viewlook::saveScratchPads(findChild<QsciScintilla *>(u"LMDScratchPad1Edit"_qs),
-                              findChild<QsciScintilla *>(u"LMDScratchPad2Edit"_qs));
+    // Pads never built were never loaded, so they have nothing to save.
+    viewlook::saveScratchPads(
+        qobject_cast<QsciScintilla *>(resultsTabView(*this, u"LMDScratchPad1Edit", TabViewLookup::IfBuilt)),
+        qobject_cast<QsciScintilla *>(resultsTabView(*this, u"LMDScratchPad2Edit", TabViewLookup::IfBuilt)));
 }
 
 void TPYXQEForm::invalidateViewsOfDocument(EditDocument *doc)

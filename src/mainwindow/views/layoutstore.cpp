@@ -2,6 +2,7 @@
 
 #include "core/prgclass.h"
 #include "core/windows/windowplacement.h"
+#include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewflags.h"
 #include "mainwindow/views/viewsettings.h"
@@ -109,7 +110,7 @@ void LayoutStore::setupDocks()
                 bar->setMovable(false);
         }
     }
-    if (auto *pad = m_form.findChild<QWidget *>(u"LMDScratchPad2Edit"_qs))
+    if (auto *pad = resultsTabView(m_form, u"LMDScratchPad2Edit", TabViewLookup::IfBuilt))
         pad->setMinimumWidth(scaleByScreenDPI(kMinScratchPadWidth));
     storeSplitPercent(u"LMDEditsSplitter", &prg->ifc->editorSplitPercent);
     storeSplitPercent(u"StructureSplitter", &prg->ifc->structureSplit);

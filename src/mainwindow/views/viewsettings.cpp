@@ -6,6 +6,7 @@
 #include "documents/fileinfoclass.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/results/resultswindow.h"
+#include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/validation/validationcommands.h"
 #include "mainwindow/views/layoutstore.h"
@@ -533,7 +534,8 @@ void ViewSettings::applyLooks()
 {
     for (const char16_t *name : {u"LMDEdit1", u"LMDEdit2", u"LMDStructureEdit", u"LMDStructureEdit2",
                                  u"LMDScratchPad1Edit", u"LMDScratchPad2Edit"})
-        viewlook::applyEditViewLook(m_form.findChild<QsciScintilla *>(QString::fromUtf16(name)), viewlook::kEditorLook);
+        viewlook::applyEditViewLook(qobject_cast<QsciScintilla *>(resultsTabView(m_form, name, TabViewLookup::IfBuilt)),
+                                    viewlook::kEditorLook);
     viewlook::applyEditViewLook(m_form.ResultsMessageEdit, viewlook::kMessageWindowLook,
                                 m_form.ResultsPageControl ? m_form.ResultsPageControl->font() : QFont());
 }

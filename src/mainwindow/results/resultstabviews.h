@@ -1,0 +1,19 @@
+/*
+ * The views of the results tabs that are not shown at start (Scratch) are
+ * built on first need. Every lookup of them goes through resultsTabView:
+ * it builds the tab's views and applies the stored settings to them, so a
+ * view built late is the same as one built at start. Code that only applies
+ * settings asks with IfBuilt: a view built later gets them when it is built.
+ */
+#pragma once
+
+class QWidget;
+class TPYXQEForm;
+
+enum class TabViewLookup { Build, IfBuilt };
+
+// The form's view of that name; a late tab's view is built first unless
+// IfBuilt (then null while it is not built).
+QWidget *resultsTabView(TPYXQEForm &form, const char16_t *name, TabViewLookup how = TabViewLookup::Build);
+// Builds the views of a late tab's sheet (the sheet being shown).
+void buildResultsTabViews(QWidget *sheet);
