@@ -232,10 +232,7 @@ QWidget *TPYXQEForm::buildResultsWindow()
     static_cast<QVBoxLayout *>(linksSheet->layout())->addLayout(linksRow, 1);
     ResultsPageControl->addTab(linksSheet, u"Links"_qs);
 
-    auto *structure = named(new QSplitter, u"StructureSplitter");
-    structure->addWidget(listView(u"TagCountListView"));
-    structure->addWidget(readOnlyView(u"LMDStructureEdit"));
-    ResultsPageControl->addTab(panel(u"StructureSheet", structure), u"Structure"_qs);
+    ResultsPageControl->addTab(panel(u"StructureSheet"), u"Structure"_qs);
     ResultsPageControl->addTab(panel(u"ScratchSheet"), u"Scratch"_qs);
     // Tabs not shown at start get their views when first shown.
     connect(ResultsPageControl, &QTabWidget::currentChanged, this,
@@ -308,7 +305,7 @@ void TPYXQEForm::applyStoredSettings()
     setFormBoundsOnWorkArea(this, ifc.mainFormLeft, ifc.mainFormTop, ifc.mainFormWidth, ifc.mainFormHeight);
     if (auto *split = findChild<QSplitter *>(u"LMDEditsSplitter"_qs))
         split->setSizes({ifc.editorSplitPercent, 100 - ifc.editorSplitPercent});
-    if (auto *split = findChild<QSplitter *>(u"StructureSplitter"_qs))
+    if (auto *split = qobject_cast<QSplitter *>(resultsTabView(*this, u"StructureSplitter", TabViewLookup::IfBuilt)))
         split->setSizes({ifc.structureSplit, 100 - ifc.structureSplit});
     if (auto *split = qobject_cast<QSplitter *>(resultsTabView(*this, u"ScratchSplitter", TabViewLookup::IfBuilt)))
         split->setSizes({ifc.scratchPadSplit, 100 - ifc.scratchPadSplit});

@@ -394,7 +394,7 @@ TEST_F(ResultsWindowTest, ClickInTheStructureTextMovesTheEditorCaret)
     results->applyResultsTabVisibility();
     results->setActivePage(ResultsWindow::kStructure);
     trigger(cmd::ToolsValidate);
-    auto *structure = form->findChild<QsciScintilla *>(u"LMDStructureEdit"_qs);
+    auto *structure = qobject_cast<QsciScintilla *>(resultsTabView(*form, u"LMDStructureEdit"));
     ASSERT_TRUE(structure);
     ASSERT_GT(structure->lines(), 1) << "the structure text is shown";
     int structureLine = -1;

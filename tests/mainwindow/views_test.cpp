@@ -310,29 +310,58 @@ TEST_F(ViewsTest, FontsAndColoursFromTheSettingsReachTheViewsAndLists)
     EXPECT_EQ(form->LMDEdit2->paper(), QColor(Qt::white));
 }
 
-TEST_F(ViewsTest, AScratchTabBuiltOnFirstNeedHasTheStoredSettings)
+TEST_F(ViewsTest, ResultsTabsBuiltOnFirstNeedHaveTheStoredSettings)
 {
     prg->cfg->editorFont.name.setQString(u"DejaVu Sans Mono"_qs);
     prg->cfg->editorFont.size = 13;
     build();
-    EXPECT_FALSE(resultsTabView(*form, u"LMDScratchPad1Edit", TabViewLookup::IfBuilt)) << "not built at start";
-    // A change made before the tab is built reaches it all the same.
+    const struct {
+        const char16_t *sheet, *splitter;
+        std::vector<const char16_t *> editors;
+        bool readOnly;
+    } tabs[] = {
+        {u"StructureSheet", u"StructureSplitter", {u"LMDStructureEdit"}, true},
+        {u"ScratchSheet", u"ScratchSplitter", {u"LMDScratchPad1Edit", u"LMDScratchPad2Edit"}, false},
+    };
+    for (const auto &tab : tabs) {
+        EXPECT_FALSE(resultsTabView(*form, tab.splitter, TabViewLookup::IfBuilt)) << "not built at start";
+        for (const char16_t *name : tab.editors)
+            EXPECT_FALSE(resultsTabView(*form, name, TabViewLookup::IfBuilt));
+    }
+    // A change made before a tab is built reaches it all the same.
     prg->cfg->backgroundColor = 0xFFFFFF;
     form->views().updateInterface(ViewSettings::kLooks);
 
-    form->ResultsPageControl->setCurrentWidget(child(u"ScratchSheet"));
-    auto *split = qobject_cast<QSplitter *>(resultsTabView(*form, u"ScratchSplitter", TabViewLookup::IfBuilt));
-    ASSERT_TRUE(split) << "showing the tab builds it";
-    for (const char16_t *name : {u"LMDScratchPad1Edit", u"LMDScratchPad2Edit"}) {
-        auto *pad = child<QsciScintilla>(name);
-        ASSERT_TRUE(pad);
-        EXPECT_EQ(pad->parentWidget(), split);
-        EXPECT_EQ(pad->font().family(), u"DejaVu Sans Mono"_qs);
-        EXPECT_EQ(pad->font().pointSize(), 13);
-        EXPECT_EQ(pad->paper(), QColor(Qt::white));
+    for (const auto &tab : tabs) {
+        const QString sheet = QString::fromUtf16(tab.sheet);
+        form->ResultsPageControl->setCurrentWidget(child(tab.sheet));
+        auto *split = qobject_cast<QSplitter *>(resultsTabView(*form, tab.splitter, TabViewLookup::IfBuilt));
+        ASSERT_TRUE(split) << "showing the tab builds it: " << sheet.toStdString();
+        EXPECT_EQ(split->parentWidget(), child(tab.sheet));
+        for (const char16_t *name : tab.editors) {
+            auto *editor = child<QsciScintilla>(name);
+            ASSERT_TRUE(editor);
+            EXPECT_EQ(editor->parentWidget(), split);
+            EXPECT_EQ(editor->font().family(), u"DejaVu Sans Mono"_qs);
+            EXPECT_EQ(editor->font().pointSize(), 13);
+            EXPECT_EQ(editor->paper(), QColor(Qt::white));
+            EXPECT_EQ(editor->isReadOnly(), tab.readOnly);
+        }
+        EXPECT_EQ(child(tab.splitter), split) << "built once";
     }
     EXPECT_EQ(child(u"LMDScratchPad2Edit")->minimumWidth(), scaleByScreenDPI(LayoutStore::kMinScratchPadWidth));
-    EXPECT_EQ(child(u"ScratchSplitter"), split) << "built once";
+    QTreeView *tagCounts = form->resultsWindow().tagCountList();
+    ASSERT_EQ(tagCounts, child<QTreeView>(u"TagCountListView"));
+    EXPECT_EQ(tagCounts->model(), form->resultsWindow().tagCountModel());
+    EXPECT_FALSE(tagCounts->hasMouseTracking());
+    // The user's move of the structure split is kept.
+    auto *structureSplit = child<QSplitter>(u"StructureSplitter");
+    structureSplit->setSizes({300, 100});
+    const QList<int> sizes = structureSplit->sizes();
+    const int percent = sizes.value(0) * 100 / std::max(1, sizes.value(0) + sizes.value(1));
+    ASSERT_NE(percent, prg->ifc->structureSplit);
+    emit structureSplit->splitterMoved(sizes.value(0), 1);
+    EXPECT_EQ(prg->ifc->structureSplit, percent);
 }
 
 TEST(ViewLookTest, GlyphsFollowTheFontName)

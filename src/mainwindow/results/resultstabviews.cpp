@@ -7,12 +7,59 @@
 #include "mainwindow/views/viewlook.h"
 
 #include <QLayout>
+#include <QPointer>
 #include <QSplitter>
+#include <QTreeView>
 #include <Qsci/qsciscintilla.h>
 
 #include <initializer_list>
 
 namespace {
+
+constexpr const char16_t *kHookName = u"ResultsTabBuiltHook";
+
+// Kept on the sheet until the views are built.
+class BuiltHook : public QObject {
+public:
+    BuiltHook(QWidget *sheet, QObject *owner, std::function<void()> then)
+        : QObject(sheet), m_owner(owner), m_then(std::move(then))
+    {
+        setObjectName(QString::fromUtf16(kHookName));
+    }
+    void run()
+    {
+        if (m_owner && m_then)
+            m_then();
+    }
+
+private:
+    QPointer<QObject> m_owner;
+    std::function<void()> m_then;
+};
+
+void buildStructureViews(QWidget *sheet)
+{
+    auto *split = new QSplitter;
+    split->setObjectName(u"StructureSplitter"_qs);
+    auto *list = new QTreeView;
+    list->setObjectName(u"TagCountListView"_qs);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *text = new QsciScintilla;
+    text->setObjectName(u"LMDStructureEdit"_qs);
+    split->addWidget(list);
+    split->addWidget(text);
+    sheet->layout()->addWidget(split);
+    viewlook::setupEditView(text, viewlook::kRoleReadOnly);
+    viewlook::applyEditViewLook(text, viewlook::kEditorLook);
+    viewlook::disableHotTrack(list);
+    if (!prg || !prg->ifc)
+        return;
+    split->setSizes({prg->ifc->structureSplit, 100 - prg->ifc->structureSplit});
+    LayoutStore::storeSplitPercent(split, &prg->ifc->structureSplit);
+}
 
 void buildScratchViews(QWidget *sheet)
 {
@@ -40,6 +87,8 @@ struct LateTab {
     void (*build)(QWidget *sheet);
 };
 const LateTab kLateTabs[] = {
+    {u"StructureSheet", u"StructureSplitter", {u"StructureSplitter", u"TagCountListView", u"LMDStructureEdit"},
+     buildStructureViews},
     {u"ScratchSheet", u"ScratchSplitter", {u"ScratchSplitter", u"LMDScratchPad1Edit", u"LMDScratchPad2Edit"},
      buildScratchViews},
 };
@@ -51,8 +100,25 @@ QWidget *childOf(QWidget *parent, const char16_t *name)
 
 void buildIfNeeded(const LateTab &tab, QWidget *sheet)
 {
-    if (sheet && sheet->layout() && !childOf(sheet, tab.built))
-        tab.build(sheet);
+    if (!sheet || !sheet->layout() || childOf(sheet, tab.built))
+        return;
+    tab.build(sheet);
+    const auto hooks = sheet->findChildren<QObject *>(QString::fromUtf16(kHookName), Qt::FindDirectChildrenOnly);
+    for (QObject *hook : hooks) {
+        if (auto *built = dynamic_cast<BuiltHook *>(hook)) {
+            built->run();
+            delete built;
+        }
+    }
+}
+
+const LateTab *lateTabOf(QWidget *sheet)
+{
+    for (const LateTab &tab : kLateTabs) {
+        if (sheet && sheet->objectName() == QStringView(tab.sheet))
+            return &tab;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -76,10 +142,16 @@ QWidget *resultsTabView(TPYXQEForm &form, const char16_t *name, TabViewLookup ho
 
 void buildResultsTabViews(QWidget *sheet)
 {
-    if (!sheet)
+    if (const LateTab *tab = lateTabOf(sheet))
+        buildIfNeeded(*tab, sheet);
+}
+
+void whenResultsTabBuilt(QWidget *sheet, QObject *owner, std::function<void()> then)
+{
+    const LateTab *tab = lateTabOf(sheet);
+    if (!tab || childOf(sheet, tab->built)) {
+        then();
         return;
-    for (const LateTab &tab : kLateTabs) {
-        if (sheet->objectName() == QStringView(tab.sheet))
-            buildIfNeeded(tab, sheet);
     }
+    new BuiltHook(sheet, owner, std::move(then));
 }

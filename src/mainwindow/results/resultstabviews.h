@@ -1,5 +1,6 @@
 /*
- * The views of the results tabs that are not shown at start (Scratch) are
+ * The views of the results tabs that are not shown at start (Structure,
+ * Scratch) are
  * built on first need. Every lookup of them goes through resultsTabView:
  * it builds the tab's views and applies the stored settings to them, so a
  * view built late is the same as one built at start. Code that only applies
@@ -7,6 +8,9 @@
  */
 #pragma once
 
+#include <functional>
+
+class QObject;
 class QWidget;
 class TPYXQEForm;
 
@@ -17,3 +21,6 @@ enum class TabViewLookup { Build, IfBuilt };
 QWidget *resultsTabView(TPYXQEForm &form, const char16_t *name, TabViewLookup how = TabViewLookup::Build);
 // Builds the views of a late tab's sheet (the sheet being shown).
 void buildResultsTabViews(QWidget *sheet);
+// Runs then (while owner lives) when the late tab's views are built, or at
+// once when they already are.
+void whenResultsTabBuilt(QWidget *sheet, QObject *owner, std::function<void()> then);

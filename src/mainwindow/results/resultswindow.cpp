@@ -76,8 +76,8 @@ constexpr TabBit kTabBits[] = {
 };
 
 // The message lists: view name and the header texts.
-const char *const kListNames[] = {"ResultsListView", "ResultsErrorsListView", "ResultsWarningsListView",
-                                  "ResultsLineListView"};
+const char16_t *const kListNames[] = {u"ResultsListView", u"ResultsErrorsListView", u"ResultsWarningsListView",
+                                      u"ResultsLineListView"};
 const char *const kTreeNames[] = {"ResultsTreeViewNew", "AccessibilityTreeView", "StyleMessagesTreeView"};
 // Tree kind of each tree (grouped 0, accessibility 1, styles 2).
 constexpr ResultsWindow::Page kTreePages[] = {ResultsWindow::kGrouped, ResultsWindow::kAccessibility,
@@ -133,22 +133,17 @@ ResultsWindow::ResultsWindow(TPYXQEForm &form) : QObject(&form), m_form(form), m
     }
     m_tagCountModel = new ResultListModel(ResultListModel::Kind::TagCount,
                                           {u"Element"_qs, u"Used"_qs, u"Start"_qs, u"End"_qs, u"Percent"_qs}, this);
-    m_tagCountList = makeListView("TagCountListView", m_tagCountModel);
-    if (m_tagCountList)
-        setColumnWidths(m_tagCountList, kTagCountColumnWidths);
     m_openedModel = new ResultListModel(ResultListModel::Kind::OpenedDocuments,
                                         {u"Name"_qs, u"Parser"_qs, u"Results"_qs, u"Full Name"_qs}, this);
-    m_openedList = makeListView("OpenedListView", m_openedModel);
+    m_openedList = makeListView(u"OpenedListView", m_openedModel);
     m_placeholder = form.MessagesPanel;
-    m_structureSplitter = form.findChild<QSplitter *>(u"StructureSplitter"_qs);
     for (QLabel *clickable : {form.MessagesPanel, form.findChild<QLabel *>(u"LinksPanel"_qs)}) {
         if (clickable) {
             clickable->setCursor(Qt::PointingHandCursor);
             clickable->installEventFilter(this);
         }
     }
-    if (auto *structure = form.findChild<QsciScintilla *>(u"LMDStructureEdit"_qs))
-        structure->viewport()->installEventFilter(this);
+    whenResultsTabBuilt(m_sheets[kStructure], this, [this] { attachStructureViews(); });
     if (pages) {
         QIcon nothing = m_images.value(resultrows::kImageNothing);
         pages->setTabIcon(pages->indexOf(m_sheets[kMain]), nothing);
@@ -166,9 +161,26 @@ ResultsWindow::ResultsWindow(TPYXQEForm &form) : QObject(&form), m_form(form), m
 
 ResultsWindow::~ResultsWindow() { delete m_placeholderStructure; }
 
-QTreeView *ResultsWindow::makeListView(const char *name, ResultListModel *model)
+void ResultsWindow::attachStructureViews()
 {
-    auto *view = m_form.findChild<QTreeView *>(QString::fromUtf8(name));
+    m_tagCountList = makeListView(u"TagCountListView", m_tagCountModel);
+    if (m_tagCountList)
+        setColumnWidths(m_tagCountList, kTagCountColumnWidths);
+    m_structureSplitter = qobject_cast<QSplitter *>(resultsTabView(m_form, u"StructureSplitter", TabViewLookup::IfBuilt));
+    if (auto *structure = qobject_cast<QsciScintilla *>(resultsTabView(m_form, u"LMDStructureEdit", TabViewLookup::IfBuilt)))
+        structure->viewport()->installEventFilter(this);
+}
+
+QTreeView *ResultsWindow::tagCountList()
+{
+    if (!m_tagCountList)
+        resultsTabView(m_form, u"TagCountListView");
+    return m_tagCountList;
+}
+
+QTreeView *ResultsWindow::makeListView(const char16_t *name, ResultListModel *model)
+{
+    auto *view = qobject_cast<QTreeView *>(resultsTabView(m_form, name, TabViewLookup::IfBuilt));
     if (!view)
         return nullptr;
     model->setImages(m_images);
@@ -448,7 +460,7 @@ int ResultsWindow::fillGroupTree(fileinfoclass *doc, int kind, uint32_t options)
 
 int ResultsWindow::fillTagCountList(fileinfoclass *doc, uint32_t options)
 {
-    if (!m_tagCountList || !doc)
+    if (!tagCountList() || !doc)
         return -1;
     if (options & kForce)
         m_tagCountModel->setTag(nullptr);
@@ -465,7 +477,7 @@ int ResultsWindow::fillTagCountList(fileinfoclass *doc, uint32_t options)
     }
     EditDocument *shown = hasResult && doc->structureDocument ? doc->structureDocument : m_placeholderStructure;
     for (const char16_t *name : {u"LMDStructureEdit", u"LMDStructureEdit2"}) {
-        if (auto *view = m_form.findChild<QsciScintilla *>(QString::fromUtf16(name))) {
+        if (auto *view = qobject_cast<QsciScintilla *>(resultsTabView(m_form, name))) {
             shown->showInView(view);
             view->setReadOnly(true);
             view->setWrapMode(shown == m_placeholderStructure ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
@@ -964,7 +976,7 @@ void ResultsWindow::pageChanged()
 
 void ResultsWindow::structureClicked(Qt::KeyboardModifiers modifiers)
 {
-    auto *structure = m_form.findChild<QsciScintilla *>(u"LMDStructureEdit"_qs);
+    auto *structure = qobject_cast<QsciScintilla *>(resultsTabView(m_form, u"LMDStructureEdit"));
     QsciScintilla *editor = m_form.currentEditView();
     fileinfoclass *doc = m_form.getCurrentFileInfo();
     if (!structure || !editor || !doc)
@@ -1059,7 +1071,8 @@ bool ResultsWindow::eventFilter(QObject *watched, QEvent *event)
                 m_form.commands().action("ToolsValidate")->trigger();
             return true;
         }
-        auto *structure = m_form.findChild<QsciScintilla *>(u"LMDStructureEdit"_qs);
+        auto *structure =
+            qobject_cast<QsciScintilla *>(resultsTabView(m_form, u"LMDStructureEdit", TabViewLookup::IfBuilt));
         if (structure && watched == structure->viewport())
             QTimer::singleShot(0, this, [this, m = static_cast<QMouseEvent *>(event)->modifiers()] {
                 structureClicked(m);

@@ -63,7 +63,8 @@ public:
     ResultListModel *listModel(QTreeView *view) const;
     MessageTreeModel *treeModel(Page page) const;
     QTreeView *tree(Page page) const;
-    QTreeView *tagCountList() const { return m_tagCountList; }
+    // Built with the Structure tab when first needed.
+    QTreeView *tagCountList();
     ResultListModel *tagCountModel() const { return m_tagCountModel; }
     QTreeView *openedList() const { return m_openedList; }
     ResultListModel *openedModel() const { return m_openedModel; }
@@ -157,7 +158,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QTreeView *makeListView(const char *name, ResultListModel *model);
+    QTreeView *makeListView(const char16_t *name, ResultListModel *model);
+    // The Structure tab's views, once built.
+    void attachStructureViews();
     QTreeView *makeTreeView(const char *name, MessageTreeModel *model);
     void onSelection(QTreeView *view);
     void selectRow(QTreeView *view, int row, bool focusEditor);

@@ -16,7 +16,8 @@ void TPYXQEForm::setupViews()
 {
     m_views = new ViewSettings(*this);
     for (const char16_t *name : {u"LMDStructureEdit", u"LMDStructureEdit2"})
-        viewlook::setupEditView(findChild<QsciScintilla *>(QString::fromUtf16(name)), viewlook::kRoleReadOnly);
+        viewlook::setupEditView(qobject_cast<QsciScintilla *>(resultsTabView(*this, name, TabViewLookup::IfBuilt)),
+                                viewlook::kRoleReadOnly);
     viewlook::setupEditView(ResultsMessageEdit, viewlook::kRoleWrapped);
     viewlook::setupDocumentTabControl(LMDTabControl1, 2, 0);
     viewlook::setupDocumentTabControl(LMDTabControl2, 2, 0);
@@ -27,7 +28,7 @@ void TPYXQEForm::setupViews()
     for (const char16_t *name :
          {u"ResultsListView", u"ResultsErrorsListView", u"ResultsWarningsListView", u"ResultsLineListView",
           u"LinksListView", u"TagCountListView", u"OpenedListView"})
-        viewlook::disableHotTrack(findChild<QTreeView *>(QString::fromUtf16(name)));
+        viewlook::disableHotTrack(qobject_cast<QTreeView *>(resultsTabView(*this, name, TabViewLookup::IfBuilt)));
     LayoutStore layout(*this);
     layout.setupDocks();
     layout.setDockDragLock(true);

@@ -112,13 +112,13 @@ void LayoutStore::setupDocks()
     }
     if (auto *pad = resultsTabView(m_form, u"LMDScratchPad2Edit", TabViewLookup::IfBuilt))
         pad->setMinimumWidth(scaleByScreenDPI(kMinScratchPadWidth));
-    storeSplitPercent(u"LMDEditsSplitter", &prg->ifc->editorSplitPercent);
-    storeSplitPercent(u"StructureSplitter", &prg->ifc->structureSplit);
+    storeSplitPercent(m_form.findChild<QSplitter *>(u"LMDEditsSplitter"_qs), &prg->ifc->editorSplitPercent);
+    storeSplitPercent(qobject_cast<QSplitter *>(resultsTabView(m_form, u"StructureSplitter", TabViewLookup::IfBuilt)),
+                      &prg->ifc->structureSplit);
 }
 
-void LayoutStore::storeSplitPercent(const char16_t *name, int32_t *value)
+void LayoutStore::storeSplitPercent(QSplitter *splitter, int32_t *value)
 {
-    auto *splitter = m_form.findChild<QSplitter *>(QString::fromUtf16(name));
     if (!splitter)
         return;
     QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [splitter, value] {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class QSplitter;
 class TPYXQEForm;
 
 class LayoutStore {
@@ -46,8 +47,11 @@ public:
     // `results` the results panel.
     static int defaultDockedSize(const QString &panel, bool sideways, bool resultsDock, QSize editors, QSize results);
 
+    // The splitter's first part, in percent, is written to value when the
+    // user moves it.
+    static void storeSplitPercent(QSplitter *splitter, int32_t *value);
+
 private:
-    void storeSplitPercent(const char16_t *splitter, int32_t *value);
 
     TPYXQEForm &m_form;
 };
