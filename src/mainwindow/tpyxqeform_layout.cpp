@@ -276,7 +276,7 @@ void TPYXQEForm::buildDocks()
         {u"OpenDockablePanelSPX", u"Open Documents", Qt::RightDockWidgetArea,
          listView(u"OpenedListView")},
         {u"StructureDockablePanelSPX", u"Document Structure", Qt::RightDockWidgetArea,
-         readOnlyView(u"LMDStructureEdit2")},
+         panel(u"StructureDockPanel")},
         {u"WebBrowserPanelSPX", u"Web Browser Window", Qt::BottomDockWidgetArea, panel(u"WBPanel")},
     };
     for (const DockRow &d : docks) {
@@ -285,6 +285,12 @@ void TPYXQEForm::buildDocks()
         addDockWidget(d.area, dock);
         dock->hide();
     }
+    // The structure panel's view is built when the panel is first shown.
+    auto *structure = findChild<QDockWidget *>(u"StructureDockablePanelSPX"_qs);
+    connect(structure, &QDockWidget::visibilityChanged, this, [structure](bool visible) {
+        if (visible)
+            buildResultsTabViews(structure->widget());
+    });
     QWidget *browser = findChild<QWidget *>(u"WBPanel"_qs);
     auto *wbToolbar = named(new QToolBar, u"WBToolbar");
     for (const char *name : {cmd::WBBackBtn, cmd::WBForwardBtn, cmd::WBStopBtn, cmd::WBRefreshBtn})

@@ -328,9 +328,16 @@ TEST_F(ViewsTest, ResultsTabsBuiltOnFirstNeedHaveTheStoredSettings)
         for (const char16_t *name : tab.editors)
             EXPECT_FALSE(resultsTabView(*form, name, TabViewLookup::IfBuilt));
     }
-    // A change made before a tab is built reaches it all the same.
+    EXPECT_FALSE(resultsTabView(*form, u"LMDStructureEdit2", TabViewLookup::IfBuilt));
+    // A change made before a view is built reaches it all the same.
     prg->cfg->backgroundColor = 0xFFFFFF;
     form->views().updateInterface(ViewSettings::kLooks);
+    auto expectLook = [](QsciScintilla *editor, bool readOnly) {
+        EXPECT_EQ(editor->font().family(), u"DejaVu Sans Mono"_qs);
+        EXPECT_EQ(editor->font().pointSize(), 13);
+        EXPECT_EQ(editor->paper(), QColor(Qt::white));
+        EXPECT_EQ(editor->isReadOnly(), readOnly);
+    };
 
     for (const auto &tab : tabs) {
         const QString sheet = QString::fromUtf16(tab.sheet);
@@ -342,10 +349,7 @@ TEST_F(ViewsTest, ResultsTabsBuiltOnFirstNeedHaveTheStoredSettings)
             auto *editor = child<QsciScintilla>(name);
             ASSERT_TRUE(editor);
             EXPECT_EQ(editor->parentWidget(), split);
-            EXPECT_EQ(editor->font().family(), u"DejaVu Sans Mono"_qs);
-            EXPECT_EQ(editor->font().pointSize(), 13);
-            EXPECT_EQ(editor->paper(), QColor(Qt::white));
-            EXPECT_EQ(editor->isReadOnly(), tab.readOnly);
+            expectLook(editor, tab.readOnly);
         }
         EXPECT_EQ(child(tab.splitter), split) << "built once";
     }
@@ -362,6 +366,16 @@ TEST_F(ViewsTest, ResultsTabsBuiltOnFirstNeedHaveTheStoredSettings)
     ASSERT_NE(percent, prg->ifc->structureSplit);
     emit structureSplit->splitterMoved(sizes.value(0), 1);
     EXPECT_EQ(prg->ifc->structureSplit, percent);
+
+    // The Document Structure panel's view is built when the panel shows.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
+    trigger(cmd::ViewStructure);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return resultsTabView(*form, u"LMDStructureEdit2", TabViewLookup::IfBuilt) != nullptr; }, 20000));
+    auto *panelText = child<QsciScintilla>(u"LMDStructureEdit2");
+    EXPECT_EQ(panelText->parentWidget(), child<QDockWidget>(u"StructureDockablePanelSPX")->widget());
+    expectLook(panelText, true);
 }
 
 TEST(ViewLookTest, GlyphsFollowTheFontName)

@@ -61,6 +61,15 @@ void buildStructureViews(QWidget *sheet)
     LayoutStore::storeSplitPercent(split, &prg->ifc->structureSplit);
 }
 
+void buildStructurePanelView(QWidget *panel)
+{
+    auto *text = new QsciScintilla;
+    text->setObjectName(u"LMDStructureEdit2"_qs);
+    panel->layout()->addWidget(text);
+    viewlook::setupEditView(text, viewlook::kRoleReadOnly);
+    viewlook::applyEditViewLook(text, viewlook::kEditorLook);
+}
+
 void buildScratchViews(QWidget *sheet)
 {
     auto *split = new QSplitter;
@@ -91,6 +100,7 @@ const LateTab kLateTabs[] = {
      buildStructureViews},
     {u"ScratchSheet", u"ScratchSplitter", {u"ScratchSplitter", u"LMDScratchPad1Edit", u"LMDScratchPad2Edit"},
      buildScratchViews},
+    {u"StructureDockPanel", u"LMDStructureEdit2", {u"LMDStructureEdit2"}, buildStructurePanelView},
 };
 
 QWidget *childOf(QWidget *parent, const char16_t *name)

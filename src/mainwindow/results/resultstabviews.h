@@ -1,10 +1,10 @@
 /*
  * The views of the results tabs that are not shown at start (Structure,
- * Scratch) are
- * built on first need. Every lookup of them goes through resultsTabView:
- * it builds the tab's views and applies the stored settings to them, so a
- * view built late is the same as one built at start. Code that only applies
- * settings asks with IfBuilt: a view built later gets them when it is built.
+ * Scratch) and of the Document Structure panel are built on first need.
+ * Every lookup of them goes through resultsTabView: it builds the tab's
+ * views and applies the stored settings to them, so a view built late is
+ * the same as one built at start. Code that only applies settings asks with
+ * IfBuilt: a view built later gets them when it is built.
  */
 #pragma once
 
