@@ -283,6 +283,7 @@ public:
         std::unique_ptr<StrStoreW> header; // optional first line
         // Where each start tag landed (dump mode), when given; not owned.
         PointerArrayManagerT<SpecificLocationW> *locations = nullptr;
+        bool bodyStarted = false; // a node has been written after the header
     };
 
     // Writes this tree to a file: with flags & 3 a declaration line for the
@@ -337,7 +338,7 @@ private:
     // Writer helpers.
     void printStartTag(JyxNodeprintNodeTreeArgs &args) const;
     void printEndTag(JyxNodeprintNodeTreeArgs &args) const;
-    void printText(JyxNodeprintNodeTreeArgs &args) const;
+    void printText(JyxNodeprintNodeTreeArgs &args, bool first) const;
 
     bool m_isTag = false;
     int32_t m_kind = kKindEmpty;

@@ -13,6 +13,8 @@
 #include "support/charclass.h"
 #include "support/codepages.h"
 
+#include <string>
+
 namespace {
 
 constexpr char16_t kDeclaration[] = u"<?xml version=\"1.0\"?>";
@@ -61,6 +63,24 @@ void escapeText(StrStoreW &out, std::u16string_view text)
     StrStoreW escaped;
     escaped.setHtmlEscaped(source, nullptr, kEscapeText);
     writeReferences(out, escaped, false);
+}
+
+// Reading skips white space before the document's first node, so the
+// leading white space of a text written first goes out as references.
+void escapeLeadingText(StrStoreW &out, std::u16string_view text)
+{
+    size_t white = 0;
+    while (white < text.size() && qx::support::isCWhiteSpace(text[white]))
+        ++white;
+    escapeText(out, text.substr(white));
+    std::u16string references;
+    for (size_t i = 0; i < white; ++i) {
+        references += u"&#";
+        for (char c : std::to_string(uint32_t(text[i])))
+            references += char16_t(c);
+        references += u';';
+    }
+    out.prepend(references.c_str());
 }
 
 void escapeAttributeValue(StrStoreW &out, const StrStoreW &value)
@@ -183,10 +203,14 @@ void JyxNodeClassW::printNodeTree(JyxNodeprintNodeTreeArgs &args) const
 
 void JyxNodeClassW::printNode(JyxNodeprintNodeTreeArgs &args) const
 {
-    if (m_isTag)
+    const bool first = !args.bodyStarted;
+    if (m_isTag) {
+        args.bodyStarted = true;
         printStartTag(args);
-    else if ((m_kind == kKindTextOne || m_kind == kKindTextMulti) && !(args.flags & kPrintDump))
-        printText(args);
+    } else if ((m_kind == kKindTextOne || m_kind == kKindTextMulti) && !(args.flags & kPrintDump)) {
+        args.bodyStarted = true;
+        printText(args, first);
+    }
 }
 
 void JyxNodeClassW::printStartTag(JyxNodeprintNodeTreeArgs &args) const
@@ -247,7 +271,7 @@ void JyxNodeClassW::printEndTag(JyxNodeprintNodeTreeArgs &args) const
     continueLine(target, text.view());
 }
 
-void JyxNodeClassW::printText(JyxNodeprintNodeTreeArgs &args) const
+void JyxNodeClassW::printText(JyxNodeprintNodeTreeArgs &args, bool first) const
 {
     FileStoreW &target = *args.target;
     const bool comment = m_flags & kFlagComment;
@@ -257,12 +281,14 @@ void JyxNodeClassW::printText(JyxNodeprintNodeTreeArgs &args) const
     const char16_t *close = bare ? u">" : comment ? u"-->" : cdata ? u"]]>" : u"";
     const bool plain = !comment && !cdata;
     StrStoreW line;
-    auto compose = [&](std::u16string_view text, bool first, bool last) {
-        if (plain)
+    auto compose = [&](std::u16string_view text, bool opening, bool last) {
+        if (plain && opening && first)
+            escapeLeadingText(line, text);
+        else if (plain)
             escapeText(line, text);
         else
             line.setStringAndStringLength_NoTerminatingNull(text.data(), uint32_t(text.size()));
-        if (first)
+        if (opening)
             line.prepend(open);
         if (last)
             line.append(close);

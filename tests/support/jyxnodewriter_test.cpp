@@ -178,6 +178,10 @@ TEST_F(JyxNodeWriterTest, ReadingAndWritingAgainGivesTheSameBytes)
         QByteArray("<a>x&#13;&#10;\ny&#10;</a>"),
         QByteArray(" \n<!-- c -->\n "),
         QByteArray("&#32;"),
+        // Leading white space of a first text, which reading would skip raw.
+        QByteArray("&#32;x"),
+        QByteArray("&#12;&#9;x\ny<a/>"),
+        QByteArray("&#8192;&#32;\n z"),
         QByteArray("<?xml version=\"1.0\"?>\n\n  \n"),
     };
     for (const QByteArray &input : inputs) {
