@@ -13,8 +13,6 @@
 #include "support/charclass.h"
 #include "support/codepages.h"
 
-#include <string>
-
 namespace {
 
 constexpr char16_t kDeclaration[] = u"<?xml version=\"1.0\"?>";
@@ -73,14 +71,9 @@ void escapeLeadingText(StrStoreW &out, std::u16string_view text)
     while (white < text.size() && qx::support::isCWhiteSpace(text[white]))
         ++white;
     escapeText(out, text.substr(white));
-    std::u16string references;
-    for (size_t i = 0; i < white; ++i) {
-        references += u"&#";
-        for (char c : std::to_string(uint32_t(text[i])))
-            references += char16_t(c);
-        references += u';';
-    }
-    out.prepend(references.c_str());
+    StrStoreW references;
+    references.setNumericReferences(text.data(), int(white), nullptr, 0);
+    out.prepend(references.getString());
 }
 
 void escapeAttributeValue(StrStoreW &out, const StrStoreW &value)
