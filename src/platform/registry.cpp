@@ -2,6 +2,8 @@
 
 #include "platform/registrystore.h"
 
+#include <QObject>
+
 namespace qx::platform {
 
 namespace {
@@ -207,6 +209,8 @@ RegistrySaveBatch::RegistrySaveBatch()
 RegistrySaveBatch::~RegistrySaveBatch()
 {
     end();
+    if (m_saver.joinable())
+        m_saver.join();
 }
 
 bool RegistrySaveBatch::end()
@@ -215,6 +219,22 @@ bool RegistrySaveBatch::end()
         return true;
     m_open = false;
     return store().endBatch();
+}
+
+void RegistrySaveBatch::endInBackground(QObject *context, std::function<void(bool)> done)
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    // The batch closes here, so a batch opened after this one is the
+    // outermost and its end saves at once.
+    if (!store().closeBatch())
+        return;
+    m_saver = std::thread([context, done = std::move(done)]() mutable {
+        const bool ok = store().flush();
+        if (done)
+            QMetaObject::invokeMethod(context, [done = std::move(done), ok] { done(ok); }, Qt::QueuedConnection);
+    });
 }
 
 bool Registry::saveBatchOpen()

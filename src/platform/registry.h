@@ -20,12 +20,17 @@
  */
 #pragma once
 
+#include <functional>
+#include <thread>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <optional>
+
+class QObject;
 
 namespace qx::platform {
 
@@ -143,9 +148,16 @@ public:
     // Ends the batch now. False when the save of the outermost end failed
     // (Registry::takeStoreReport() says why; the writes stay pending).
     bool end();
+    // Ends the batch now and leaves its save to a worker thread, so the
+    // file's write and its waits on the disk run beside the caller's event
+    // loop. done(ok) runs on context's thread unless context is gone by
+    // then; context must outlive the batch. Saves started later wait for
+    // this one, and the batch's destructor waits for it to end.
+    void endInBackground(QObject *context, std::function<void(bool)> done);
 
 private:
     bool m_open = true;
+    std::thread m_saver;
 };
 
 } // namespace qx::platform

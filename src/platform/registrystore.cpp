@@ -303,6 +303,12 @@ bool RegistryStore::endBatch()
     return flushLocked();
 }
 
+bool RegistryStore::closeBatch()
+{
+    std::lock_guard lock(m_mutex);
+    return m_batchDepth > 0 && --m_batchDepth == 0;
+}
+
 bool RegistryStore::batchOpen()
 {
     std::lock_guard lock(m_mutex);

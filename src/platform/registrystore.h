@@ -40,6 +40,9 @@ public:
     // Batches nest; the end of the outermost one saves.
     void beginBatch();
     bool endBatch();
+    // Ends a batch without saving; true when it was the outermost one, so a
+    // save is due.
+    bool closeBatch();
     bool batchOpen();
     bool hasPendingChanges();
 

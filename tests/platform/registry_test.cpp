@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace qx::platform;
@@ -472,6 +474,63 @@ TEST_F(RegistryTest, EndingABatchEarlySavesOnceAndLeavesNoBatchOpen)
     reg.writeString("Later", "2");
     reg.closeKey();
     EXPECT_EQ(runChild({"read", kKey, "Later"}), std::make_pair(0, QStringLiteral("2")));
+}
+
+TEST_F(RegistryTest, ABatchEndedInTheBackgroundSavesBesideTheCaller)
+{
+    Registry reg;
+    std::optional<bool> result;
+    Qt::HANDLE doneOn = nullptr;
+    {
+        RegistrySaveBatch batch;
+        ASSERT_TRUE(reg.openKey(kKey, true));
+        reg.writeString("Started", "1");
+        reg.closeKey();
+        batch.endInBackground(&m_owner, [&](bool ok) {
+            result = ok;
+            doneOn = QThread::currentThreadId();
+        });
+        EXPECT_FALSE(Registry::saveBatchOpen());
+        // A batch begun now is the outermost: its end saves at once, after
+        // the background save.
+        {
+            RegistrySaveBatch exit;
+            ASSERT_TRUE(reg.openKey(kKey, true));
+            reg.writeString("Exit", "2");
+            reg.closeKey();
+            EXPECT_TRUE(exit.end());
+        }
+        EXPECT_EQ(runChild({"read", kKey, "Exit"}), std::make_pair(0, QStringLiteral("2")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
+    }
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(doneOn, QThread::currentThreadId());
+    EXPECT_EQ(runChild({"read", kKey, "Started"}), std::make_pair(0, QStringLiteral("1")));
+
+    // A failed save is reported, and its writes stay pending for the next.
+    const QString folder = QFileInfo(Registry::storeFilePath()).absolutePath();
+    const QString aside = folder + ".aside";
+    Registry::takeStoreReport();
+    result.reset();
+    {
+        RegistrySaveBatch batch;
+        ASSERT_TRUE(reg.openKey(kKey, true));
+        reg.writeString("Pending", "3");
+        reg.closeKey();
+        // A file where the folder was: not even the lock file can be made.
+        ASSERT_TRUE(QDir().rename(folder, aside));
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        batch.endInBackground(&m_owner, [&](bool ok) { result = ok; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 60000));
+    }
+    EXPECT_FALSE(*result);
+    EXPECT_FALSE(Registry::takeStoreReport().isEmpty());
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(aside, folder));
+    ASSERT_TRUE(Registry::flush());
+    EXPECT_EQ(runChild({"read", kKey, "Pending"}), std::make_pair(0, QStringLiteral("3")));
 }
 
 TEST_F(RegistryTest, WritingWhatIsStoredLeavesTheFileAlone)

@@ -311,9 +311,13 @@ void TPYXQEForm::goFirstTimeIdleStuff()
     refreshCaption(0);
     FiveMinuteTimer->start();
     closeSplash();
-    if (m_startupSaves && !m_startupSaves->end())
-        reportSettingsWriteFailure(QString());
-    m_startupSaves.reset();
+    // What the start-up stored is written while the window paints; the
+    // batch stays until then (the exit's save waits for it).
+    if (m_startupSaves)
+        m_startupSaves->endInBackground(this, [](bool ok) {
+            if (!ok)
+                reportSettingsWriteFailure(QString());
+        });
 }
 
 void TPYXQEForm::reopenLastDocuments()
