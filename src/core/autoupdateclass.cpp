@@ -8,6 +8,7 @@
 #include "core/shellintegration.h"
 #include "core/updatecheckstate.h"
 #include "core/updatenetwork.h"
+#include "netmodule/netmodule.h"
 #include "platform/cryptoapi.h"
 #include "platform/paths.h"
 #include "platform/shellopen.h"
@@ -16,9 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 #include <algorithm>
@@ -132,29 +130,32 @@ bool writeUpdateValues(const QString &file, int32_t version)
 }
 
 // Whether a finished reply brought its whole body with a good status.
-bool replyComplete(QNetworkReply *reply, qint64 received)
+bool replyComplete(const qx::net::Reply *reply, qint64 received)
 {
     const int status = statusCode(reply);
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
+    if (reply->failed() || status < 200 || status > 299)
         return false;
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    return !length.isValid() || length.toLongLong() == received;
+    const qint64 length = reply->contentLength();
+    return length < 0 || length == received;
 }
 
-void onSignatureDone(QNetworkReply *reply);
+void onSignatureDone(qx::net::Reply *reply);
 
 // The signature follows the installer from its address + ".sig".
 void startSignatureDownload(AutoUpdateClass &r)
 {
     QUrl url(r.downloadURL.toQString());
     url.setPath(url.path(QUrl::FullyEncoded) + QString::fromUtf16(kSignatureSuffix), QUrl::StrictMode);
-    QNetworkReply *reply = network().get(makeRequest(url, kDownloadAgent));
-    guardReply(reply, kMaxSignatureBytes);
+    qx::net::Reply *reply = startGet(url, kDownloadAgent, kMaxSignatureBytes);
+    if (!reply) {
+        downloadFailed(r, 0);
+        return;
+    }
     r.downloadClient = reply;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { onSignatureDone(reply); });
+    reply->onFinished = [reply] { onSignatureDone(reply); };
 }
 
-void onInstallerDone(QNetworkReply *reply)
+void onInstallerDone(qx::net::Reply *reply)
 {
     reply->deleteLater();
     AutoUpdateClass *r = pendingRecord();
@@ -162,7 +163,7 @@ void onInstallerDone(QNetworkReply *reply)
         return;
     r->downloadClient = nullptr;
     if (r->receivedFile) {
-        if (reply->error() == QNetworkReply::NoError)
+        if (!reply->failed())
             r->receivedBytes += r->receivedFile->write(reply->readAll());
         r->receivedFile->close();
         r->receivedFile.reset();
@@ -174,7 +175,7 @@ void onInstallerDone(QNetworkReply *reply)
     startSignatureDownload(*r);
 }
 
-void onSignatureDone(QNetworkReply *reply)
+void onSignatureDone(qx::net::Reply *reply)
 {
     reply->deleteLater();
     AutoUpdateClass *r = pendingRecord();
@@ -182,7 +183,7 @@ void onSignatureDone(QNetworkReply *reply)
         return;
     r->downloadClient = nullptr;
     const QByteArray signature =
-        reply->error() == QNetworkReply::NoError ? reply->read(kMaxSignatureBytes + 1) : QByteArray();
+        !reply->failed() ? reply->read(kMaxSignatureBytes + 1) : QByteArray();
     const QString file = r->installerFileName.toQString();
     std::unique_ptr<QFile> out;
     if (!replyComplete(reply, signature.size()) || signature.size() > kMaxSignatureBytes) {
@@ -213,10 +214,14 @@ bool startInstallerDownload(AutoUpdateClass &r)
     if (!r.receivedFile)
         return false;
     r.receivedBytes = 0;
-    QNetworkReply *reply = network().get(makeRequest(QUrl(r.downloadURL.toQString()), kDownloadAgent));
-    guardReply(reply, installerLimit());
+    qx::net::Reply *reply = startGet(QUrl(r.downloadURL.toQString()), kDownloadAgent, installerLimit());
+    if (!reply) {
+        r.receivedFile.reset();
+        QFile::remove(file);
+        return false;
+    }
     r.downloadClient = reply;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+    reply->onReadyRead = [reply] {
         AutoUpdateClass *rec = pendingRecord();
         if (!rec || rec->downloadClient != reply || !rec->receivedFile)
             return;
@@ -224,8 +229,8 @@ bool startInstallerDownload(AutoUpdateClass &r)
         rec->receivedBytes += bytes.size();
         if (rec->receivedFile->write(bytes) != bytes.size())
             reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { onInstallerDone(reply); });
+    };
+    reply->onFinished = [reply] { onInstallerDone(reply); };
     setStatus(QString::fromUtf16(kDownloadingStatus), kStatusNavy);
     r.startProgressTimer();
     return true;
@@ -286,7 +291,7 @@ AutoUpdateClass::AutoUpdateClass() = default;
 
 AutoUpdateClass::~AutoUpdateClass()
 {
-    if (QNetworkReply *reply = downloadClient) {
+    if (qx::net::Reply *reply = downloadClient) {
         downloadClient = nullptr;
         reply->abort();
     }
@@ -303,7 +308,7 @@ void AutoUpdateClass::empty()
     version = 0;
     progressTimer.reset();
     receivedFile.reset();
-    if (QNetworkReply *reply = downloadClient) {
+    if (qx::net::Reply *reply = downloadClient) {
         downloadClient = nullptr;
         reply->abort();
     }
@@ -329,9 +334,9 @@ void AutoUpdateClass::startProgressTimer()
         if (!downloading())
             return;
         QString text = u"Downloading software update ("_qs + QString::asprintf("%.2f", double(receivedBytes) / 1000);
-        const QVariant length = downloadClient->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > 0)
-            text += u'/' + QString::asprintf("%.2f", double(length.toLongLong()) / 1000);
+        const qint64 length = downloadClient->contentLength();
+        if (length > 0)
+            text += u'/' + QString::asprintf("%.2f", double(length) / 1000);
         setStatus(text + u" kB)."_qs, 0);
     });
     progressTimer->start();

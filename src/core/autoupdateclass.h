@@ -21,7 +21,9 @@
 #include <memory>
 
 class QFile;
-class QNetworkReply;
+namespace qx::net {
+class Reply;
+}
 class QTimer;
 class UpdateCheckState;
 
@@ -44,7 +46,7 @@ public:
     int32_t version = 0;
     uint32_t stateBits = 0;
     // The running download (installer or signature), or null.
-    QPointer<QNetworkReply> downloadClient;
+    QPointer<qx::net::Reply> downloadClient;
     std::unique_ptr<QTimer> progressTimer;
     // The file being written while a download runs.
     std::unique_ptr<QFile> receivedFile;

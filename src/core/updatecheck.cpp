@@ -11,13 +11,12 @@
 #include "core/updatecheckstate.h"
 #include "core/updatenetwork.h"
 #include "engine_ids.h"
+#include "netmodule/netmodule.h"
 #include "platform/shellopen.h"
 #include "support/proxysettings.h"
 #include "support/urllinker.h"
 
 #include <QApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -57,9 +56,9 @@ constexpr uint32_t kQuestionBox = JyxMB::kYesNo | JyxMB::kIconQuestion | JyxMB::
 // The check's client and time-out (the main form kept them), and the quick
 // check's client.
 struct Session {
-    QPointer<QNetworkReply> client;
+    QPointer<qx::net::Reply> client;
     std::unique_ptr<QTimer> timer;
-    QPointer<QNetworkReply> quickClient;
+    QPointer<qx::net::Reply> quickClient;
     std::function<void()> answeredHook;
 };
 
@@ -77,11 +76,11 @@ void logLine(const char16_t *line)
         prg->global.appendDebugLogLine(line);
 }
 
-void freeClient(QPointer<QNetworkReply> &client)
+void freeClient(QPointer<qx::net::Reply> &client)
 {
-    if (QNetworkReply *reply = client) {
+    if (qx::net::Reply *reply = client) {
         client = nullptr;
-        reply->disconnect();
+        reply->clearHandlers();
         reply->abort();
         reply->deleteLater();
     }
@@ -89,14 +88,14 @@ void freeClient(QPointer<QNetworkReply> &client)
 
 // ---- quick check ----
 
-void onQuickUpdateCheckDone(QNetworkReply *reply)
+void onQuickUpdateCheckDone(qx::net::Reply *reply)
 {
     reply->deleteLater();
     if (session().quickClient != reply)
         return;
     session().quickClient = nullptr;
     const int status = statusCode(reply);
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
+    if (reply->failed() || status < 200 || status > 299)
         return;
     processQuickUpdateReply(QString::fromLatin1(reply->read(kQuickReplyBytes)));
 }
@@ -108,10 +107,11 @@ void askQuickQuestion()
                         QString::fromUtf16(productinfo::kEditionWord).trimmed().toLower() + u"&r=0&f=0"_qs;
     logLine(kQuickLogLine);
     freeClient(session().quickClient);
-    QNetworkReply *reply = network().get(makeRequest(QUrl(url), kCheckAgent));
-    guardReply(reply, kMaxCheckReplyBytes);
+    qx::net::Reply *reply = startGet(QUrl(url), kCheckAgent, kMaxCheckReplyBytes);
+    if (!reply)
+        return;
     session().quickClient = reply;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { onQuickUpdateCheckDone(reply); });
+    reply->onFinished = [reply] { onQuickUpdateCheckDone(reply); };
 }
 
 // ---- full check ----
@@ -159,14 +159,14 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
-void onUpdateCheckDone(QNetworkReply *reply)
+void onUpdateCheckDone(qx::net::Reply *reply)
 {
     reply->deleteLater();
     if (session().client != reply || !prg || !prg->updateCheck)
         return;
     session().client = nullptr;
     const int status = statusCode(reply);
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+    if (reply->failed() || status < 200 || status > 299) {
         // The time-out, still running, reports the failure.
         prg->updateCheckRunning = false;
         return;
@@ -189,15 +189,14 @@ void onUpdateCheckDone(QNetworkReply *reply)
 bool startUpdateCheckRequest(const UpdateCheckState &state, QWidget *owner)
 {
     const QUrl url(updateCheckRequestUrl(state));
-    if (!isAllowedUrl(url)) {
+    qx::net::Reply *reply = isAllowedUrl(url) ? startGet(url, kCheckAgent, kMaxCheckReplyBytes) : nullptr;
+    if (!reply) {
         const QString text = u"Failed: 0 "_qs + q(kFailedTail);
         JyxTaskDialogMBW(owner, StrStoreW(text).getString(), kFailedTitle, kErrorBox, kFailedInstruction, nullptr);
         return false;
     }
-    QNetworkReply *reply = network().get(makeRequest(url, kCheckAgent));
-    guardReply(reply, kMaxCheckReplyBytes);
     session().client = reply;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { onUpdateCheckDone(reply); });
+    reply->onFinished = [reply] { onUpdateCheckDone(reply); };
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/engine/engineentrypoints.h"
 #include "core/engine/engineloader.h"
 #include "core/mainwindowport.h"
+#include "core/netmoduleloader.h"
 #include "core/prgclass.h"
 #include "core/shutdown.h"
 #include "platform/paths.h"
@@ -13,13 +14,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 
 #include <atomic>
 
@@ -33,7 +27,7 @@ bool g_loopbackHttp = false;
 int g_checkTimeoutMs = 0;
 qint64 g_installerLimit = 0;
 std::function<void(const QString &, uint32_t)> g_statusRecorder;
-QList<QSslCertificate> g_testAuthorities;
+QList<QByteArray> g_testAuthorities;
 QDate g_today;
 
 QString readSetting(const char16_t *name)
@@ -96,58 +90,32 @@ QByteArray publicKeyPem()
     return shipped.readAll();
 }
 
-QNetworkAccessManager &network()
+qx::net::Reply *startGet(const QUrl &url, const char16_t *agent, qint64 maxBytes)
 {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
-}
-
-QNetworkRequest makeRequest(const QUrl &url, const char16_t *agent)
-{
+    qx::net::NetModule *module = netModule();
+    if (!module)
+        return nullptr;
     JyxHttpClientProps client;
     client.url.setQString(QString::fromLatin1(url.toEncoded()));
     client.agent.setQString(QString::fromUtf16(agent));
     applyProxySettings(client, configurationForUpdates());
-    network().setProxy(toNetworkProxy(client));
-    QNetworkRequest request = toNetworkRequest(client);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(kMaxRedirects);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!g_testAuthorities.isEmpty())
-        tls.addCaCertificates(g_testAuthorities);
-    request.setSslConfiguration(tls);
-    return request;
+    qx::net::GetLimits limits;
+    limits.maxBytes = maxBytes;
+    limits.maxRedirects = kMaxRedirects;
+    limits.redirectAllowed = [](const QUrl &target) { return isAllowedUrl(target); };
+    limits.extraAuthorities = g_testAuthorities;
+    return module->get(client, limits);
 }
 
-void guardReply(QNetworkReply *reply, qint64 maxBytes)
+int statusCode(const qx::net::Reply *reply)
 {
-    const auto stop = [reply] {
-        if (reply->isRunning())
-            reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, stop](const QUrl &target) {
-        if (isAllowedUrl(target))
-            emit reply->redirectAllowed();
-        else
-            stop();
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, stop] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBytes)
-            stop();
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [maxBytes, stop](qint64 received, qint64) {
-        if (received > maxBytes)
-            stop();
-    });
+    return reply ? reply->statusCode() : 0;
 }
 
-int statusCode(const QNetworkReply *reply)
+void releaseConnections()
 {
-    return reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    if (qx::net::NetModule *module = netModule())
+        module->releaseConnections();
 }
 
 void setStatus(const QString &text, uint32_t flags)
@@ -178,7 +146,7 @@ int32_t configurationForUpdates()
 }
 
 void setLoopbackHttpAllowedForTests(bool allowed) { g_loopbackHttp = allowed; }
-void setTrustedCertificatesForTests(const QList<QSslCertificate> &authorities) { g_testAuthorities = authorities; }
+void setTrustedCertificatesForTests(const QList<QByteArray> &authorities) { g_testAuthorities = authorities; }
 void setCheckTimeoutForTests(int milliseconds) { g_checkTimeoutMs = milliseconds; }
 int checkTimeoutMs() { return g_checkTimeoutMs > 0 ? g_checkTimeoutMs : kDefaultCheckTimeoutMs; }
 void setInstallerLimitForTests(qint64 bytes) { g_installerLimit = bytes; }

@@ -1,7 +1,7 @@
 /*
  * What the update checks and the update download share: the server's base
- * address and the signing key (settings), the one network manager, requests
- * with the engine configuration's proxy, the rules every reply must keep
+ * address and the signing key (settings), requests through the network
+ * module with the engine configuration's proxy, the rules every reply must keep
  * (https only, redirects checked hop by hop, a size limit), the status-bar
  * line with its flag bits and the test seams.
  *
@@ -19,12 +19,12 @@
 #include <cstdint>
 #include <functional>
 
-class QNetworkAccessManager;
-class QSslCertificate;
-class QNetworkReply;
-class QNetworkRequest;
 class QObject;
 class QWidget;
+
+namespace qx::net {
+class Reply;
+}
 
 namespace qx::core::update {
 
@@ -68,16 +68,15 @@ bool isAllowedUrlText(const QString &text);
 // setting, else the shipped key file; empty when neither exists.
 QByteArray publicKeyPem();
 
-// The manager every update request uses (owned by the application object).
-QNetworkAccessManager &network();
-// A GET for url with the user agent, the engine configuration's proxy, TLS
-// peers verified and redirects left to guardReply.
-QNetworkRequest makeRequest(const QUrl &url, const char16_t *agent);
-// Follows a redirect only to an allowed address and at most kMaxRedirects
-// times, and aborts the reply once it announces or sends more than maxBytes.
-void guardReply(QNetworkReply *reply, qint64 maxBytes);
+// Starts a GET for url with the user agent, the engine configuration's proxy
+// and TLS peers verified; it follows a redirect only to an allowed address
+// and at most kMaxRedirects times, and is aborted once it announces or sends
+// more than maxBytes. Null when the network module cannot be loaded.
+qx::net::Reply *startGet(const QUrl &url, const char16_t *agent, qint64 maxBytes);
 // The reply's HTTP status code (0 when there was none).
-int statusCode(const QNetworkReply *reply);
+int statusCode(const qx::net::Reply *reply);
+// Ends every open update connection and frees its reply.
+void releaseConnections();
 
 // Shows text in the main form's status bar with the flag bits above.
 void setStatus(const QString &text, uint32_t flags);
@@ -90,9 +89,9 @@ int32_t configurationForUpdates();
 // ---- test seams; the program never installs them ----
 // Lets plain http to 127.0.0.1 pass as an allowed address.
 void setLoopbackHttpAllowedForTests(bool allowed);
-// Trusts these certificate authorities besides the system's (empty: only
-// the system's).
-void setTrustedCertificatesForTests(const QList<QSslCertificate> &authorities);
+// Trusts these certificate authorities (PEM) besides the system's (empty:
+// only the system's).
+void setTrustedCertificatesForTests(const QList<QByteArray> &authorities);
 // Replaces the full check's 20 s time-out (0 restores it).
 void setCheckTimeoutForTests(int milliseconds);
 int checkTimeoutMs();

@@ -1,13 +1,13 @@
 /*
- * Cookie store over QNetworkCookieJar. The jar is used only under our lock;
+ * Cookie store over the network module's jar, used only under our lock;
  * returned objects are tracked so that a stray or repeated free is harmless.
  */
 #include "engine/cookiestore.h"
 
 #include "engine_ids.h"
+#include "engine/netmodulelink.h"
 #include "engine/textutil.h"
 
-#include <QNetworkCookie>
 #include <QUrl>
 
 namespace qx::engine {
@@ -17,18 +17,13 @@ struct CookieStore::Holder {
     std::u16string text;
 };
 
-class CookieStore::Jar : public QNetworkCookieJar {
-public:
-    void removeAll() { setAllCookies({}); }
-    /// Whether the jar takes the cookie from url (a deletion counts as taken).
-    bool accepts(QNetworkCookie cookie, const QUrl &url) const
-    {
-        cookie.normalize(url);
-        return validateCookie(cookie, url);
-    }
-};
-
-CookieStore::CookieStore() : m_jar(std::make_unique<Jar>()) {}
+// The module is loaded here, before the store is complete: the store then
+// goes at exit before the libraries the jar needs.
+CookieStore::CookieStore()
+{
+    if (qx::net::NetModule *module = netModule())
+        m_jar = module->newCookieJar();
+}
 CookieStore::~CookieStore() = default;
 
 CookieStore &CookieStore::instance()
@@ -64,20 +59,8 @@ int32_t CookieStore::set(TextArg cookie, TextArg url)
     const QUrl where = webUrl(*url);
     if (where.isEmpty())
         return 0;
-    const QList<QNetworkCookie> parsed = QNetworkCookie::parseCookies(toQString(*cookie).toUtf8());
-    if (parsed.isEmpty())
-        return 0;
     std::lock_guard lock(m_mutex);
-    // The jar refuses cookies for other domains and public suffixes; an
-    // expired cookie removes the stored one of the same name.
-    int32_t stored = 0;
-    for (const QNetworkCookie &c : parsed) {
-        if (!m_jar->accepts(c, where))
-            continue;
-        m_jar->setCookiesFromUrl({c}, where);
-        ++stored;
-    }
-    return stored;
+    return m_jar ? m_jar->setCookies(toQString(*cookie).toUtf8(), where) : 0;
 }
 
 PYXCookieObject *CookieStore::cookiesFor(TextArg url)
@@ -88,18 +71,13 @@ PYXCookieObject *CookieStore::cookiesFor(TextArg url)
     if (where.isEmpty())
         return nullptr;
     std::lock_guard lock(m_mutex);
-    const QList<QNetworkCookie> cookies = m_jar->cookiesForUrl(where);
-    if (cookies.isEmpty())
+    int count = 0;
+    const QString header = m_jar ? m_jar->cookieHeader(where, count) : QString();
+    if (count == 0)
         return nullptr;
     auto holder = std::make_unique<Holder>();
-    QString header;
-    for (const QNetworkCookie &c : cookies) {
-        if (!header.isEmpty())
-            header += QLatin1String("; ");
-        header += QString::fromUtf8(c.toRawForm(QNetworkCookie::NameAndValueOnly));
-    }
     holder->text = toU16String(header);
-    holder->object.count = int32_t(cookies.size());
+    holder->object.count = int32_t(count);
     holder->object.cookieText = holder->text.c_str();
     PYXCookieObject *object = &holder->object;
     m_objects.emplace(object, std::move(holder));
@@ -117,7 +95,8 @@ void CookieStore::release(PYXCookieObject *object)
 void CookieStore::clear()
 {
     std::lock_guard lock(m_mutex);
-    m_jar->removeAll();
+    if (m_jar)
+        m_jar->clear();
 }
 
 } // namespace qx::engine

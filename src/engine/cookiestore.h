@@ -2,16 +2,15 @@
  * The engine's cookie store, kept in memory for the run: cookies that web
  * responses set (PYXSetCookie) and the Cookie header for a request
  * (PYXGetCookies). Domain, path, expiry and secure rules are those of a
- * browser (RFC 6265 through QNetworkCookieJar). Thread-safe.
+ * browser (RFC 6265, the network module's cookie jar). Thread-safe.
  */
 #pragma once
 
 #include "engine/engineprivate.h"
 
 #include "engine/engineobject.h"
+#include "netmodule/netmodule.h"
 #include "pyxvalidator.h"
-
-#include <QNetworkCookieJar>
 
 #include <memory>
 #include <mutex>
@@ -40,9 +39,9 @@ private:
     ~CookieStore();
 
     struct Holder;
-    class Jar;
     std::mutex m_mutex;
-    std::unique_ptr<Jar> m_jar;
+    // Null when the network module cannot be loaded: no cookie is kept then.
+    std::unique_ptr<qx::net::CookieJar> m_jar;
     std::unordered_map<PYXCookieObject *, std::unique_ptr<Holder>> m_objects;
 };
 

@@ -9,11 +9,11 @@
 #include "engine_ids.h"
 #include "engine/enginelinkchecker.h"
 #include "engine/mediatypes.h"
+#include "engine/netmodulelink.h"
 #include "engine/pathmappingstore.h"
 #include "engine/textutil.h"
 
 #include <QDate>
-#include <QSslSocket>
 
 #include <array>
 #include <cmath>
@@ -103,8 +103,10 @@ IntAnswer ProgramState::getInteger(int32_t integerId)
         return IntAnswer::of(id::kEngineVersion);
     case id::kHelpCookie:
         return IntAnswer::of(0);
-    case id::kTlsAvailable:
-        return IntAnswer::of(QSslSocket::supportsSsl() ? 1 : 0);
+    case id::kTlsAvailable: {
+        qx::net::NetModule *module = netModule();
+        return IntAnswer::of(module && module->tlsSupported() ? 1 : 0);
+    }
     case id::kUpdateCheckDay: {
         const auto day = EngineSettings::instance().readNumber(kUpdateDaySetting);
         return IntAnswer::of(day && *day > 0 && *day <= INT32_MAX ? int32_t(*day) : 0);

@@ -9,12 +9,9 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QSslEllipticCurve>
-#include <QSslSocket>
 #include <QTreeWidgetItem>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 using namespace qx::mainwindow::helpers;
@@ -165,27 +162,8 @@ QStringList listTextFilesSorted(const QString &pattern)
 }
 
 namespace {
-std::unique_ptr<QSslConfiguration> g_sslContext;
 std::optional<bool> g_sslAvailable;
 } // namespace
-
-void configureSslContext(QSslConfiguration &context)
-{
-    context.setProtocol(QSsl::TlsV1_2OrLater);
-    // Qt negotiates the elliptic curves itself (the automatic choice).
-    context.setEllipticCurves({});
-}
-
-const QSslConfiguration &getSslContext()
-{
-    if (!g_sslContext) {
-        g_sslContext = std::make_unique<QSslConfiguration>(QSslConfiguration::defaultConfiguration());
-        configureSslContext(*g_sslContext);
-    }
-    return *g_sslContext;
-}
-
-void forgetSslContext() { g_sslContext.reset(); }
 
 bool areSslLibrariesAvailable()
 {

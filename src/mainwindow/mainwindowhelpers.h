@@ -6,7 +6,6 @@
  */
 #pragma once
 
-#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 
@@ -82,12 +81,5 @@ void copyListItemThirdColumn(QString &text, const QTreeWidgetItem *item, uint32_
 // ".txt" (any case), without that ending, sorted without regard to case.
 QStringList listTextFilesSorted(const QString &pattern);
 
-// The one TLS configuration of every HTTPS client: TLS only (no SSL 2 or
-// 3), automatic elliptic-curve key exchange. Made on first use.
-const QSslConfiguration &getSslContext();
-// Applies those rules to a configuration.
-void configureSslContext(QSslConfiguration &context);
-// Forgets the shared configuration (made again on next use).
-void forgetSslContext();
 // Whether the engine reports HTTPS as usable (asked once, then remembered).
 bool areSslLibrariesAvailable();

@@ -2,6 +2,7 @@
 
 #include "core/engine/engineentrypoints.h"
 #include "core/engine/engineloader.h"
+#include "core/netmoduleloader.h"
 #include "core/prgclass.h"
 #include "core/startup.h"
 #include "core/windows/windowplacement.h"
@@ -9,8 +10,6 @@
 #include "support/datetimetexts.h"
 #include "support/qtext.h"
 
-#include <QNetworkInformation>
-#include <QSslSocket>
 #include <QSysInfo>
 
 namespace {
@@ -26,24 +25,6 @@ QString connectionTypeText(int type)
         return u"None"_qs;
     default:
         return u"Unknown"_qs;
-    }
-}
-
-int currentConnectionType()
-{
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
-        return -1;
-    const QNetworkInformation *info = QNetworkInformation::instance();
-    if (info->reachability() == QNetworkInformation::Reachability::Disconnected)
-        return 2;
-    switch (info->transportMedium()) {
-    case QNetworkInformation::TransportMedium::Ethernet:
-    case QNetworkInformation::TransportMedium::WiFi:
-        return 1;
-    case QNetworkInformation::TransportMedium::Cellular:
-        return 0;
-    default:
-        return -1;
     }
 }
 
@@ -127,9 +108,11 @@ ProgramInfoValues collectProgramInformation()
     StrStoreW text;
     v.date = getDateText(&text, nullptr)->toQString();
     v.time = getTimeText(&text, nullptr)->toQString();
-    v.networkBanner = QSslSocket::sslLibraryVersionString() + u","_qs + u"Qt Network "_qs + QString::fromLatin1(qVersion());
+    qx::net::NetModule *network = qx::core::netModule();
+    const QString tlsVersion = network ? network->tlsLibraryVersion() : QString();
+    v.networkBanner = tlsVersion + u","_qs + u"Qt Network "_qs + QString::fromLatin1(qVersion());
     v.taskDialogVersion = QString::fromLatin1(qVersion());
-    v.connectionType = currentConnectionType();
+    v.connectionType = network ? network->connectionType() : -1;
     v.computerName = QSysInfo::machineHostName();
     v.osVersion = osVersionText();
     v.osName = QSysInfo::prettyProductName();

@@ -8,17 +8,23 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <vector>
@@ -29,6 +35,10 @@ namespace {
 
 constexpr int kLengthBytes = 4;
 constexpr int kProbeTimeoutMs = 1000;
+constexpr int kListenBacklog = 50;
+// Pause between connection attempts while a receiver's backlog is full.
+constexpr int kConnectRetryMs = 10;
+constexpr size_t kReadChunkBytes = 64 * 1024;
 // sun_path holds 108 bytes including the terminating NUL.
 constexpr qsizetype kMaxSocketPathBytes = 107;
 const QString kSocketSuffix = QStringLiteral(".sock");
@@ -57,22 +67,113 @@ QString fileNameSafe(const QString &text)
 }
 
 // True when the peer of a connected local socket runs as this user.
-bool peerIsThisUser(qintptr descriptor)
+bool peerIsThisUser(int descriptor)
 {
     ucred credentials {};
     socklen_t length = sizeof credentials;
-    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
         return false;
     return credentials.uid == ::getuid();
 }
 
+// The socket address of a path; false when the path does not fit.
+bool socketAddress(const QString &path, sockaddr_un &address)
+{
+    const QByteArray native = QFile::encodeName(path);
+    address = {};
+    if (native.isEmpty() || size_t(native.size()) >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    return true;
+}
+
+UniqueFd streamSocket()
+{
+    return UniqueFd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+}
+
+// Waits until the descriptor is ready for `events` (or hung up); false once
+// the deadline passes first.
+bool waitReady(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd entry {fd, events, 0};
+        const int n = ::poll(&entry, 1, int(deadline.remainingTime()));
+        if (n > 0)
+            return true;
+        if (n == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// A connected, non-blocking socket to path; closed when nothing listens
+// there, or the receiver's backlog stays full until the deadline.
+UniqueFd connectTo(const QString &path, const QDeadlineTimer &deadline)
+{
+    sockaddr_un address {};
+    if (!socketAddress(path, address))
+        return UniqueFd();
+    for (;;) {
+        UniqueFd fd = streamSocket();
+        if (!fd.isOpen())
+            return fd;
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            return fd;
+        if ((errno != EAGAIN && errno != EINTR) || deadline.hasExpired())
+            return UniqueFd();
+        const qint64 left = deadline.remainingTime();
+        ::poll(nullptr, 0, left < 0 ? kConnectRetryMs : int(std::min<qint64>(left, kConnectRetryMs)));
+    }
+}
+
 bool answers(const QString &path)
 {
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    const bool live = probe.waitForConnected(kProbeTimeoutMs) && peerIsThisUser(probe.socketDescriptor());
-    probe.abort();
-    return live;
+    const UniqueFd probe = connectTo(path, QDeadlineTimer(kProbeTimeoutMs));
+    return probe.isOpen() && peerIsThisUser(probe.get());
+}
+
+// Sends all of bytes; false when the peer goes away or the deadline passes.
+bool sendAll(int fd, const QByteArray &bytes, const QDeadlineTimer &deadline)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitReady(fd, POLLOUT, deadline))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// Reads one byte; false when the peer closes or the deadline passes first.
+bool receiveByte(int fd, char &byte, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        const ssize_t n = ::recv(fd, &byte, 1, 0);
+        if (n == 1)
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitReady(fd, POLLIN, deadline))
+            continue;
+        return false;
+    }
+}
+
+// A socket bound to the address; closed, with errno kept, when it cannot be.
+UniqueFd boundSocket(const sockaddr_un &address)
+{
+    UniqueFd fd = streamSocket();
+    if (fd.isOpen() && ::bind(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        fd.reset();
+    return fd;
 }
 
 // Holds an exclusive lock on a file for its lifetime.
@@ -197,28 +298,47 @@ QStringList liveChannels(const QString &caption, bool anyCaption)
 HandOverResult sendFrame(const QString &path, const QString &text, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(int(deadline.remainingTime())))
+    const UniqueFd socket = connectTo(path, deadline);
+    if (!socket.isOpen() || !peerIsThisUser(socket.get()))
         return HandOverResult::NoReceiver;
-    if (!peerIsThisUser(socket.socketDescriptor()))
-        return HandOverResult::NoReceiver;
-    socket.write(encodeFrame(text));
-    while (socket.bytesToWrite() > 0) {
-        if (deadline.hasExpired() || !socket.waitForBytesWritten(int(deadline.remainingTime())))
-            return HandOverResult::NotAnswered;
-    }
-    while (socket.bytesAvailable() < 1) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
-            return HandOverResult::NotAnswered;
-    }
     char answer = 0;
-    socket.getChar(&answer);
-    socket.disconnectFromServer();
+    if (!sendAll(socket.get(), encodeFrame(text), deadline) || !receiveByte(socket.get(), answer, deadline))
+        return HandOverResult::NotAnswered;
     return answer == kFrameAck ? HandOverResult::Delivered : HandOverResult::NotAnswered;
 }
 
+bool postFrame(const QString &path, const QString &text, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    const UniqueFd socket = connectTo(path, deadline);
+    return socket.isOpen() && sendAll(socket.get(), encodeFrame(text), deadline);
+}
+
 // ---- receiving end ----
+
+// One accepted connection.
+class InstanceServer::Connection : public QObject {
+public:
+    Connection(UniqueFd socket, QObject *parent)
+        : QObject(parent), fd(std::move(socket)), notifier(fd.get(), QSocketNotifier::Read)
+    {
+        timeout.setSingleShot(true);
+    }
+
+    // Closes the socket now (the notifier off first) and frees the object
+    // from the event loop: this may run inside the notifier's own signal.
+    void dispose()
+    {
+        notifier.setEnabled(false);
+        timeout.stop();
+        fd.reset();
+        deleteLater();
+    }
+
+    UniqueFd fd;
+    QSocketNotifier notifier;
+    QTimer timeout;
+};
 
 InstanceServer::InstanceServer(Receiver receiver, QObject *parent) : QObject(parent), m_receiver(std::move(receiver))
 {
@@ -226,103 +346,124 @@ InstanceServer::InstanceServer(Receiver receiver, QObject *parent) : QObject(par
 
 InstanceServer::~InstanceServer()
 {
-    const QList<QLocalSocket *> sockets = m_pending.keys();
+    const QList<Connection *> connections = m_pending.keys();
     m_pending.clear();
-    for (QLocalSocket *socket : sockets) {
-        disconnect(socket, nullptr, this, nullptr);
-        socket->abort();
+    for (Connection *connection : connections)
+        connection->dispose();
+    m_acceptNotifier.reset();
+    if (m_listener.isOpen()) {
+        m_listener.reset();
+        ::unlink(QFile::encodeName(m_path).constData());
     }
-    if (m_server)
-        m_server->close();
 }
 
 bool InstanceServer::listen(const QString &caption)
 {
     const QString path = channelPath(caption);
-    if (path.isEmpty())
+    sockaddr_un address {};
+    if (path.isEmpty() || isListening() || !socketAddress(path, address))
         return false;
+    const QByteArray native = QFile::encodeName(path);
     // Two starting editors must not both take over one stale socket file.
     const FileLock lock(path.left(path.size() - kSocketSuffix.size()) + QStringLiteral(".lock"));
-    auto server = std::make_unique<QLocalServer>();
-    server->setMaxPendingConnections(kMaxPendingConnections);
-    if (!server->listen(path)) {
-        if (server->serverError() != QAbstractSocket::AddressInUseError || answers(path))
+    UniqueFd socket = boundSocket(address);
+    if (!socket.isOpen()) {
+        if (errno != EADDRINUSE || answers(path))
             return false;
         // Left behind by an editor that did not close it.
-        QLocalServer::removeServer(path);
-        if (!server->listen(path))
+        ::unlink(native.constData());
+        socket = boundSocket(address);
+        if (!socket.isOpen())
             return false;
     }
-    ::chmod(QFile::encodeName(path).constData(), 0600);
-    m_server = std::move(server);
-    connect(m_server.get(), &QLocalServer::newConnection, this, &InstanceServer::acceptConnections);
+    if (::listen(socket.get(), kListenBacklog) != 0) {
+        ::unlink(native.constData());
+        return false;
+    }
+    ::chmod(native.constData(), 0600);
+    m_listener = std::move(socket);
+    m_path = path;
+    m_acceptNotifier = std::make_unique<QSocketNotifier>(m_listener.get(), QSocketNotifier::Read);
+    connect(m_acceptNotifier.get(), &QSocketNotifier::activated, this, &InstanceServer::acceptConnections);
     return true;
 }
 
 bool InstanceServer::isListening() const
 {
-    return m_server && m_server->isListening();
+    return m_listener.isOpen();
 }
 
 QString InstanceServer::fullServerName() const
 {
-    return isListening() ? m_server->fullServerName() : QString();
+    return isListening() ? m_path : QString();
 }
 
 void InstanceServer::acceptConnections()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (m_pending.size() >= kMaxPendingConnections || !peerIsThisUser(socket->socketDescriptor())) {
-            socket->abort();
-            continue;
+    for (;;) {
+        UniqueFd socket(::accept4(m_listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!socket.isOpen()) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
         }
-        // The timer dies with its socket; a late timeout finds nothing pending.
-        auto *timeout = new QTimer(socket);
-        timeout->setSingleShot(true);
-        connect(timeout, &QTimer::timeout, this, [this, socket] { drop(socket); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            if (m_pending.contains(socket))
-                readFrom(socket);
-            drop(socket); // a half frame is not a command line
-        });
-        m_pending.insert(socket, FrameReader());
-        timeout->start(m_readTimeoutMs);
-        if (socket->bytesAvailable() > 0)
-            readFrom(socket);
+        if (m_pending.size() >= kMaxPendingConnections || !peerIsThisUser(socket.get()))
+            continue; // closed here
+        auto *connection = new Connection(std::move(socket), this);
+        connect(&connection->timeout, &QTimer::timeout, this, [this, connection] { drop(connection); });
+        connect(&connection->notifier, &QSocketNotifier::activated, this, [this, connection] { readFrom(connection); });
+        m_pending.insert(connection, FrameReader());
+        connection->timeout.start(m_readTimeoutMs);
+        readFrom(connection);
     }
 }
 
-void InstanceServer::readFrom(QLocalSocket *socket)
+void InstanceServer::readFrom(Connection *connection)
 {
-    const auto it = m_pending.find(socket);
+    const auto it = m_pending.find(connection);
     if (it == m_pending.end())
         return;
-    const FrameReader::State state = it->feed(socket->readAll());
-    if (state == FrameReader::State::NeedMore)
-        return;
-    if (state == FrameReader::State::Invalid) {
-        drop(socket);
-        return;
+    std::vector<char> buffer(kReadChunkBytes);
+    FrameReader::State state = it->state();
+    bool closed = false;
+    // Read until nothing more is there: bytes right behind a complete frame
+    // make it invalid.
+    while (state != FrameReader::State::Invalid) {
+        const ssize_t n = ::recv(connection->fd.get(), buffer.data(), buffer.size(), 0);
+        if (n > 0) {
+            state = it->feed(QByteArray(buffer.data(), n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
     }
-    const QString text = it->text();
-    m_pending.erase(it);
-    disconnect(socket, nullptr, this, nullptr);
-    if (!m_receiver || !m_receiver(text)) {
-        socket->abort();
-        return;
-    }
-    socket->write(&kFrameAck, 1);
-    socket->disconnectFromServer();
+    if (state == FrameReader::State::Complete)
+        answer(connection);
+    else if (state == FrameReader::State::Invalid || closed)
+        drop(connection); // a half frame is not a command line
 }
 
-void InstanceServer::drop(QLocalSocket *socket)
+void InstanceServer::answer(Connection *connection)
 {
-    if (!m_pending.remove(socket))
+    const QString text = m_pending.take(connection).text();
+    connection->notifier.setEnabled(false);
+    connection->timeout.stop();
+    // The receiver may run an event loop in which the server goes away.
+    const QPointer<Connection> alive(connection);
+    const bool taken = m_receiver && m_receiver(text);
+    if (!alive)
         return;
-    disconnect(socket, nullptr, this, nullptr);
-    socket->abort();
+    if (taken)
+        ::send(connection->fd.get(), &kFrameAck, 1, MSG_NOSIGNAL);
+    connection->dispose();
+}
+
+void InstanceServer::drop(Connection *connection)
+{
+    if (m_pending.remove(connection))
+        connection->dispose();
 }
 
 } // namespace qx::platform

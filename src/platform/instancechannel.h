@@ -9,6 +9,8 @@
  */
 #pragma once
 
+#include "platform/uniquefd.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -18,8 +20,7 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace qx::platform {
 
@@ -74,6 +75,10 @@ enum class HandOverResult {
 // Sends one text and waits for the acknowledgement.
 HandOverResult sendFrame(const QString &path, const QString &text, int timeoutMs = kDefaultHandOverTimeoutMs);
 
+// Sends one text without waiting for the acknowledgement, for notes not
+// worth waiting for; false when the bytes could not be sent in time.
+bool postFrame(const QString &path, const QString &text, int timeoutMs);
+
 // The receiving end. Listens at the caption's path, taking over a socket file
 // that no process answers any more.
 class InstanceServer : public QObject {
@@ -98,13 +103,18 @@ public:
     static constexpr int kMaxPendingConnections = 32;
 
 private:
+    class Connection;
+
     void acceptConnections();
-    void readFrom(QLocalSocket *socket);
-    void drop(QLocalSocket *socket);
+    void readFrom(Connection *connection);
+    void answer(Connection *connection);
+    void drop(Connection *connection);
 
     Receiver m_receiver;
-    std::unique_ptr<QLocalServer> m_server;
-    QHash<QLocalSocket *, FrameReader> m_pending;
+    UniqueFd m_listener;
+    std::unique_ptr<QSocketNotifier> m_acceptNotifier;
+    QString m_path;
+    QHash<Connection *, FrameReader> m_pending;
     int m_readTimeoutMs = kDefaultReadTimeoutMs;
 };
 

@@ -140,8 +140,8 @@ public:
     void TearDown() override
     {
         freeUpdateCheckClient();
-        // Its TLS connections end with it here rather than at process exit.
-        delete &network();
+        // Its TLS connections end here rather than at process exit.
+        releaseConnections();
         setTrustedCertificatesForTests({});
         setCheckTimeoutForTests(0);
         setStatusRecorderForTests({});
@@ -179,7 +179,7 @@ TEST_F(UpdateTlsTest, TheCheckTrustsOnlyAVerifiedPeer)
         ASSERT_TRUE(reg.openKey(QStringView(kSettingsKey), true));
         reg.writeString(QStringView(kServerValue), u"https://127.0.0.1:"_qs + QString::number(server.port()));
         reg.closeKey();
-        setTrustedCertificatesForTests(r.trustAuthority ? QList<QSslCertificate>{authority} : QList<QSslCertificate>{});
+        setTrustedCertificatesForTests(r.trustAuthority ? QList<QByteArray>{authority.toPem()} : QList<QByteArray>{});
         prg->ifc->flags5 = 0;
         qxtest::RecordingResponder boxes;
 

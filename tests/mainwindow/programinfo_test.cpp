@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/programinfo.h"
+#include "netmodule/sslcontext.h"
 #include "qx_test.h"
 #include "recording_responder.h"
 

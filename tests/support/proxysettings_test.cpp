@@ -1,5 +1,6 @@
 // Proxy selection per scheme and per configured mode, the user agent, the
 // POST body, and a request through a proxy started here on 127.0.0.1.
+#include "netmodule/clientrequest.h"
 #include "support/engineconfigreader.h"
 #include "support/proxysettings.h"
 #include "qx_test.h"

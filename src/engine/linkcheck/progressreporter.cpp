@@ -1,7 +1,8 @@
 /* Link check progress over the editor's local socket. */
 #include "engine/linkcheck/progressreporter.h"
 
-#include <QLocalSocket>
+#include "platform/instancechannel.h"
+
 #include <QtEndian>
 #include <chrono>
 
@@ -81,15 +82,10 @@ void ProgressReporter::loop()
 
 void ProgressReporter::send(const QString &socketName, int value)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketName, QIODevice::WriteOnly);
-    if (!socket.waitForConnected(kSocketTimeoutMs))
-        return; // the editor is gone or busy: progress is not worth waiting for
-    socket.write(encodeCommandFrame(QLatin1String(kLinkCheckCommand) + QLatin1Char(' ') + QString::number(value)));
-    socket.waitForBytesWritten(kSocketTimeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(kSocketTimeoutMs);
+    // When the editor is gone or busy the note is dropped: progress is not
+    // worth waiting for.
+    qx::platform::postFrame(socketName, QLatin1String(kLinkCheckCommand) + QLatin1Char(' ') + QString::number(value),
+                            kSocketTimeoutMs);
 }
 
 } // namespace qx::linkcheck

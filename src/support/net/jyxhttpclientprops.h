@@ -1,17 +1,14 @@
 /*
  * What an HTTP request's client is set to before the request is sent: the
  * URL, the proxy, the user agent and the POST body with its content type.
- * The proxy and request helpers fill it; the code that sends the request
- * hands it to Qt Network through toNetworkProxy() and toNetworkRequest(),
- * the one place where the URL text becomes a QUrl.
+ * The proxy and request helpers fill it; the network module hands it to Qt
+ * Network (netmodule/clientrequest.h).
  */
 #pragma once
 
 #include "support/strstorew.h"
 
 #include <QByteArray>
-#include <QNetworkProxy>
-#include <QNetworkRequest>
 
 #include <memory>
 
@@ -31,14 +28,6 @@ public:
     // The POST body; null when the request sends none.
     std::unique_ptr<QByteArray> sendStream;
 };
-
-// An HTTP proxy for the client's proxy settings; QNetworkProxy::NoProxy when
-// the host is empty or the port is not a number from 1 to 65535.
-QNetworkProxy toNetworkProxy(const JyxHttpClientProps &client);
-
-// A request for the client's URL with its user agent and, when there is a
-// POST body, its content type.
-QNetworkRequest toNetworkRequest(const JyxHttpClientProps &client);
 
 // The port text as a TCP port (1 to 65535), or -1 when it is not one.
 int parseProxyPortText(std::u16string_view text) noexcept;
