@@ -171,6 +171,16 @@ TEST_F(InstanceChannelTest, RefusedOrMissingReceiverIsReported)
     EXPECT_EQ(handOver(m_server->fullServerName(), QStringLiteral("x")), HandOverResult::NotAnswered);
 }
 
+TEST_F(InstanceChannelTest, PostedNoteArrivesWithoutWaitingForTheAnswer)
+{
+    EXPECT_FALSE(postFrame(channelPath(QStringLiteral("nobody")), QStringLiteral("-LinkCheckMessage 5"), 1000));
+    ASSERT_TRUE(m_server->listen(QStringLiteral("cap")));
+    // Sent from this thread: the receiver runs only once the event loop does.
+    EXPECT_TRUE(postFrame(m_server->fullServerName(), QStringLiteral("-LinkCheckMessage 5"), 1000));
+    EXPECT_TRUE(waitFor([this] { return !m_received.isEmpty(); }));
+    EXPECT_EQ(m_received, QStringList{QStringLiteral("-LinkCheckMessage 5")});
+}
+
 TEST_F(InstanceChannelTest, StaleSocketIsReplacedButALiveOwnerKeepsItsName)
 {
     const QString path = channelPath(QStringLiteral("cap"));
