@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
+
+#include <cstdlib>
 
 #include <dlfcn.h>
 
@@ -9,28 +12,45 @@ namespace qx::engine {
 
 namespace {
 
-// The folder of the file this library was loaded from ("" when unknown).
-QByteArray ownFolder()
+QByteArray folderOf(const QByteArray &path)
 {
-    Dl_info info {};
-    if (::dladdr(reinterpret_cast<const void *>(&ownFolder), &info) == 0 || !info.dli_fname)
-        return {};
-    const QByteArray path(info.dli_fname);
     const qsizetype slash = path.lastIndexOf('/');
     return slash < 0 ? QByteArray() : path.left(slash + 1);
 }
 
+// The folders this library was loaded from: as named, then with links
+// resolved (a linked engine finds the module beside the real file).
+QList<QByteArray> ownFolders()
+{
+    Dl_info info {};
+    if (::dladdr(reinterpret_cast<const void *>(&folderOf), &info) == 0 || !info.dli_fname)
+        return {};
+    QList<QByteArray> folders{folderOf(info.dli_fname)};
+    if (char *real = ::realpath(info.dli_fname, nullptr)) {
+        folders << folderOf(real);
+        ::free(real);
+    }
+    return folders;
+}
+
+void *openModule()
+{
+    constexpr int kFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
+    const QByteArray name = QFile::encodeName(QString::fromUtf16(qx::net::kNetModuleLibrary));
+    for (const QByteArray &folder : ownFolders()) {
+        const QByteArray beside = folder + name;
+        if (folder.isEmpty() || !QFile::exists(QFile::decodeName(beside)))
+            continue;
+        if (void *handle = ::dlopen(beside.constData(), kFlags))
+            return handle;
+    }
+    return ::dlopen(name.constData(), kFlags);
+}
+
 qx::net::NetModule *load()
 {
-    const QByteArray name = QFile::encodeName(QString::fromUtf16(qx::net::kNetModuleLibrary));
     // Kept for the life of the process: the module's objects live that long.
-    void *handle = nullptr;
-    const QByteArray folder = ownFolder();
-    const QByteArray beside = folder + name;
-    if (!folder.isEmpty() && QFile::exists(QFile::decodeName(beside)))
-        handle = ::dlopen(beside.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!handle)
-        handle = ::dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void *handle = openModule();
     if (!handle)
         return nullptr;
     const auto entry = reinterpret_cast<qx::net::NetModuleEntry>(::dlsym(handle, qx::net::kNetModuleEntry));
