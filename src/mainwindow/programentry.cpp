@@ -11,10 +11,13 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 
+#include <QClipboard>
 #include <QIcon>
 #include <QThreadPool>
 
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -37,9 +40,9 @@ FinishStartupSteps finishSteps(TPYXQEForm &form)
 
 // Steps 4 to 7 of the run; result is the start-up result. Returns whether
 // the message loop is to run. The window keeps the save batch until its
-// first idle pass.
+// first idle pass; shutDown is set once its shutdown has completed.
 bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form,
-             std::unique_ptr<qx::platform::RegistrySaveBatch> &saves)
+             std::unique_ptr<qx::platform::RegistrySaveBatch> &saves, bool &shutDown)
 {
     initialiseApplication(app);
     readEarlyInterfaceFlags();
@@ -56,7 +59,10 @@ bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &fo
     // So do the image format plugins the style's first icon needs.
     ImageFormatPrefetch images;
     form = std::make_unique<TPYXQEForm>();
-    form->closed = [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); };
+    form->closed = [&shutDown] {
+        shutDown = true;
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    };
     form->holdSavesUntilIdle(std::move(saves));
     if (!form->construct() && !(prg->vol->runFlags & volatileclass::kEngineLoadFailed))
         return false;
@@ -67,15 +73,66 @@ bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &fo
 
 // Steps 4 to 8; returns whether the message loop ran.
 bool startAndRun(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form,
-                 std::unique_ptr<qx::platform::RegistrySaveBatch> &saves)
+                 std::unique_ptr<qx::platform::RegistrySaveBatch> &saves, bool &shutDown)
 {
-    if (!startUp(app, result, form, saves))
+    if (!startUp(app, result, form, saves, shutDown))
         return false;
     app.exec();
     return true;
 }
 
+// On X11 the application's teardown hands data this process still owns on
+// the clipboard to the clipboard manager, so it outlives the process.
+bool ownsClipboardData()
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard && (clipboard->ownsClipboard() || clipboard->ownsSelection());
+}
+
 } // namespace
+
+ProcessEnd defaultProcessEnd()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return ProcessEnd::Teardown;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return ProcessEnd::Teardown;
+#else
+    return ProcessEnd::Fast;
+#endif
+#else
+    return ProcessEnd::Fast;
+#endif
+}
+
+std::vector<ExitCleanUpStep> completedShutdownCleanUp(TPYXQEForm &form)
+{
+    return {
+        // The engine stops its link checkers and frees its objects.
+        [] {
+            if (prg && prg->vol)
+                prg->vol->engineLibrary.release();
+        },
+        // Waits for a start-up save still being written.
+        [&form] { form.holdSavesUntilIdle(nullptr); },
+        // Removes the channel's socket, so the next start is a first instance.
+        [] { delete PYXEditorMessageWindow; },
+        // Whatever was written after the shutdown's own save.
+        [] { qx::platform::Registry::flush(); },
+    };
+}
+
+void endProcess(const std::vector<ExitCleanUpStep> &steps, int code, const ExitHook &hook)
+{
+    for (const ExitCleanUpStep &step : steps)
+        step();
+    std::fflush(nullptr);
+    if (hook)
+        hook(code);
+    else
+        ::_exit(code);
+}
 
 StartupServices &startupServices()
 {
@@ -83,7 +140,7 @@ StartupServices &startupServices()
     return services;
 }
 
-int runQuillox(QApplication &app, const QStringList &arguments)
+int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end)
 {
     // The start-up opens and closes settings keys many times; what it writes
     // is saved once, when the main window is first idle.
@@ -94,8 +151,9 @@ int runQuillox(QApplication &app, const QStringList &arguments)
     int32_t result = kStartupGoOn;
     std::unique_ptr<TPYXQEForm> form;
     bool ran = false;
+    bool shutDown = false;
     try {
-        ran = startAndRun(app, result, form, saves);
+        ran = startAndRun(app, result, form, saves, shutDown);
     } catch (...) {
         QuilloxApplication::reportException(std::current_exception());
     }
@@ -107,6 +165,9 @@ int runQuillox(QApplication &app, const QStringList &arguments)
     if (!ran && form)
         form->hide();
     const bool engineFailed = prg->vol && (prg->vol->runFlags & volatileclass::kEngineLoadFailed);
+    const bool completed = ran && shutDown && !engineFailed && prg->vol && prg->vol->shuttingDown;
+    if (end == ProcessEnd::Fast && completed && form && !ownsClipboardData())
+        endProcess(completedShutdownCleanUp(*form), result);
     form.reset();
     program.reset();
     prg = nullptr;

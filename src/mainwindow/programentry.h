@@ -9,13 +9,45 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 class QApplication;
+class TPYXQEForm;
 
 // The services the start-up checks use (the single-instance channel fills
 // them in); the defaults need nothing above the core.
 StartupServices &startupServices();
 
+// How the process ends once the main window's shutdown has completed.
+enum class ProcessEnd {
+    // Every destructor runs (sanitizer builds check them).
+    Teardown,
+    // The clean-up that matters outside the process runs, then the process
+    // exits without tearing down the widgets, the application and the
+    // libraries.
+    Fast,
+};
+
+// Teardown when built with a sanitizer, otherwise Fast.
+ProcessEnd defaultProcessEnd();
+
+using ExitCleanUpStep = std::function<void()>;
+using ExitHook = std::function<void(int)>;
+
+// What a completed shutdown still owes the world, in the order the
+// destructors would have done it: the engine shut down, the start-up save
+// batch ended, the single-instance channel closed (its socket file removed),
+// pending settings saved last.
+std::vector<ExitCleanUpStep> completedShutdownCleanUp(TPYXQEForm &form);
+
+// Runs the steps in order, flushes stdio and calls hook(code); the default
+// hook is _exit.
+void endProcess(const std::vector<ExitCleanUpStep> &steps, int code, const ExitHook &hook = {});
+
 // Runs the program with the arguments after the program name. Returns the
 // start-up result (StartupResult), or kExitEngineLoadFailed when the run
-// quit because the engine library could not be loaded.
-int runQuillox(QApplication &app, const QStringList &arguments);
+// quit because the engine library could not be loaded. With ProcessEnd::Fast
+// a run whose shutdown completed ends the process with that result instead
+// of returning.
+int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end = defaultProcessEnd());
