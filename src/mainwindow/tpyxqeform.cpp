@@ -23,6 +23,7 @@
 #include "mainwindow/updatecommands.h"
 #include "mainwindow/validation/validationcommands.h"
 #include "mainwindow/web/openfromwebcommand.h"
+#include "platform/heapwarmer.h"
 #include "platform/registry.h"
 #include "support/jyxexception.h"
 
@@ -40,11 +41,15 @@
 #include <QTabBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
+#include <cmath>
 #include <Qsci/qsciscintilla.h>
 
 TPYXQEForm *PYXQEForm = nullptr;
 
 namespace {
+
+constexpr size_t kBuildHeapBytes = 3u << 20;
 
 uint32_t flagsForColour(const QColor &colour)
 {
@@ -93,8 +98,12 @@ bool TPYXQEForm::construct()
     busy.setBusyCursor();
     volatileclass &vol = *prg->vol;
     vol.runFlags |= volatileclass::kConstructingMainWindow;
+    // The widgets take megabytes of fresh heap, whose first writes fault page
+    // by page; a block warmed while the splash shows serves them instead.
+    qx::platform::HeapWarmer buildMemory(kBuildHeapBytes);
     showSplash();
     setSplashStatus(u"Entering main form constructor...");
+    buildMemory.release();
     buildLayout();
     setupResultsWindow();
     installDocumentsHooks();
@@ -154,7 +163,22 @@ bool TPYXQEForm::loadEngine()
         showMinimized();
     else
         show();
+    warmBackingStoreMemory();
     return true;
+}
+
+void TPYXQEForm::warmBackingStoreMemory()
+{
+    // The first paint allocates the window's backing store; warming that
+    // much heap until then spares the paint a page fault per page.
+    constexpr size_t kSlack = 64 * 1024; // for what the expose allocates first
+    QWindow *window = QWidget::windowHandle();
+    if (!window || !isVisible() || isMinimized())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const auto pixels = size_t(std::ceil(width() * ratio)) * size_t(std::ceil(height() * ratio));
+    m_paintMemory = std::make_unique<qx::platform::HeapWarmer>(pixels * 4 + kSlack);
+    window->installEventFilter(this);
 }
 
 void TPYXQEForm::bindCommands()
@@ -437,6 +461,12 @@ bool TPYXQEForm::event(QEvent *event)
 
 bool TPYXQEForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Expose && m_paintMemory && watched == QWidget::windowHandle()) {
+        // The paint that follows takes its backing store from the warm block.
+        watched->removeEventFilter(this);
+        m_paintMemory.reset();
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (documentTabEvent(watched, event))
         return true;
     if (event->type() == QEvent::FocusIn && (watched == LMDEdit1 || watched == LMDEdit2)) {

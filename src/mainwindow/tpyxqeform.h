@@ -50,6 +50,7 @@ class QMenu;
 class fileinfoextraclass;
 class ValidationCommands;
 namespace qx::platform {
+class HeapWarmer;
 class RegistrySaveBatch;
 }
 
@@ -419,6 +420,7 @@ private:
     void applyStoredSettings();
     void bindCommands();
     bool loadEngine();
+    void warmBackingStoreMemory();
 
     void makeTabInfos();
     // documents/*.cpp: tab signals, command bindings, the tab mouse filter.
@@ -464,6 +466,8 @@ private:
     bool m_closeRefused = false;
     // Settings written during the start-up are saved when it ends here.
     std::unique_ptr<qx::platform::RegistrySaveBatch> m_startupSaves;
+    // Heap warmed for the backing store of the window's first paint.
+    std::unique_ptr<qx::platform::HeapWarmer> m_paintMemory;
 };
 
 // The main window while it exists, else null.
