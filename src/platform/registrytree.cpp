@@ -5,6 +5,7 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qx::platform {
@@ -44,45 +45,201 @@ QString fromUtf16Bytes(const QByteArray &b)
     return s;
 }
 
-QJsonObject valueToJson(const RegistryValue &v)
-{
-    QJsonObject o;
-    switch (v.type) {
-    case RegistryType::Dword:
-        o.insert(QLatin1String(kDwordTag), double(v.dword));
-        break;
-    case RegistryType::String:
-        if (v.string.isValidUtf16())
-            o.insert(QLatin1String(kStringTag), v.string);
-        else
-            o.insert(QLatin1String(kString16Tag), QString::fromLatin1(utf16Bytes(v.string).toBase64()));
-        break;
-    case RegistryType::Binary:
-        o.insert(QLatin1String(kBinaryTag), QString::fromLatin1(v.binary.toBase64()));
-        break;
-    case RegistryType::None:
-        break;
-    }
-    return o;
-}
+// Writes the file form directly, in the layout and member order of
+// QJsonDocument's indented form (members sorted by their UTF-16 names), which
+// earlier versions wrote: files stay byte for byte what they were.
+class TreeWriter {
+public:
+    QByteArray take() { return std::move(m_out); }
 
-QJsonObject nodeToJson(const RegistryNode &node)
-{
-    QJsonObject o;
-    if (node.hasValues()) {
-        QJsonObject values;
-        for (const QString &name : node.valueNames())
-            values.insert(name, valueToJson(*node.value(name)));
-        o.insert(QLatin1String(kValuesKey), values);
+    void document(const RegistryNode &root)
+    {
+        m_out.reserve(64 * 1024);
+        m_out.append("{\n");
+        memberName(1, kFormatKey);
+        m_out.append(QByteArray::number(kFormatVersion));
+        m_out.append(",\n");
+        memberName(1, kTreeKey);
+        node(root, 1);
+        m_out.append("\n}\n");
     }
-    if (node.hasChildren()) {
-        QJsonObject keys;
-        for (const QString &name : node.childNames())
-            keys.insert(name, nodeToJson(*node.child(name)));
-        o.insert(QLatin1String(kKeysKey), keys);
+
+private:
+    void indent(int depth) { m_out.append(qsizetype(depth) * 4, ' '); }
+
+    void memberName(int depth, QStringView name)
+    {
+        indent(depth);
+        string(name);
+        m_out.append(": ");
     }
-    return o;
-}
+
+    // The format's own names need no escapes.
+    void memberName(int depth, const char *name)
+    {
+        indent(depth);
+        m_out.append('"');
+        m_out.append(name);
+        m_out.append("\": ");
+    }
+
+    // An object's members, each written by `write(depth)` after its name.
+    template <typename Write>
+    void object(int depth, qsizetype count, Write &&write)
+    {
+        if (count == 0) {
+            m_out.append("{\n");
+            indent(depth);
+            m_out.append('}');
+            return;
+        }
+        m_out.append("{\n");
+        write(depth + 1);
+        m_out.append('\n');
+        indent(depth);
+        m_out.append('}');
+    }
+
+    static QStringList sortedNames(QStringList names)
+    {
+        std::sort(names.begin(), names.end(),
+                  [](const QString &a, const QString &b) { return QStringView(a).compare(QStringView(b)) < 0; });
+        return names;
+    }
+
+    void node(const RegistryNode &n, int depth)
+    {
+        const qsizetype members = (n.hasValues() ? 1 : 0) + (n.hasChildren() ? 1 : 0);
+        object(depth, members, [&](int inner) {
+            if (n.hasChildren()) {
+                memberName(inner, kKeysKey);
+                const QStringList names = sortedNames(n.childNames());
+                object(inner, names.size(), [&](int d) {
+                    for (qsizetype i = 0; i < names.size(); ++i) {
+                        if (i)
+                            m_out.append(",\n");
+                        memberName(d, names[i]);
+                        node(*n.child(names[i]), d);
+                    }
+                });
+                if (n.hasValues())
+                    m_out.append(",\n");
+            }
+            if (n.hasValues()) {
+                memberName(inner, kValuesKey);
+                const QStringList names = sortedNames(n.valueNames());
+                object(inner, names.size(), [&](int d) {
+                    for (qsizetype i = 0; i < names.size(); ++i) {
+                        if (i)
+                            m_out.append(",\n");
+                        memberName(d, names[i]);
+                        value(*n.value(names[i]), d);
+                    }
+                });
+            }
+        });
+    }
+
+    void value(const RegistryValue &v, int depth)
+    {
+        if (v.type == RegistryType::None) {
+            object(depth, 0, [](int) {});
+            return;
+        }
+        object(depth, 1, [&](int d) {
+            switch (v.type) {
+            case RegistryType::Dword:
+                memberName(d, kDwordTag);
+                m_out.append(QByteArray::number(v.dword));
+                break;
+            case RegistryType::String:
+                if (v.string.isValidUtf16()) {
+                    memberName(d, kStringTag);
+                    string(v.string);
+                } else {
+                    memberName(d, kString16Tag);
+                    base64(utf16Bytes(v.string));
+                }
+                break;
+            case RegistryType::Binary:
+                memberName(d, kBinaryTag);
+                base64(v.binary);
+                break;
+            case RegistryType::None:
+                break;
+            }
+        });
+    }
+
+    void base64(const QByteArray &bytes)
+    {
+        m_out.append('"');
+        m_out.append(bytes.toBase64());
+        m_out.append('"');
+    }
+
+    void hex4(char16_t u)
+    {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        m_out.append("\\u");
+        for (int shift = 12; shift >= 0; shift -= 4)
+            m_out.append(kDigits[(u >> shift) & 0xF]);
+    }
+
+    void string(QStringView s)
+    {
+        m_out.append('"');
+        escaped(s);
+        m_out.append('"');
+    }
+
+    void escaped(QStringView s)
+    {
+        const char16_t *p = s.utf16();
+        const char16_t *const end = p + s.size();
+        while (p != end) {
+            const char16_t u = *p++;
+            if (u < 0x80) {
+                ascii(u);
+            } else if (u < 0x800) {
+                m_out.append(char(0xC0 | (u >> 6)));
+                m_out.append(char(0x80 | (u & 0x3F)));
+            } else if (!QChar::isSurrogate(u)) {
+                m_out.append(char(0xE0 | (u >> 12)));
+                m_out.append(char(0x80 | ((u >> 6) & 0x3F)));
+                m_out.append(char(0x80 | (u & 0x3F)));
+            } else if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p)) {
+                const char32_t c = QChar::surrogateToUcs4(u, *p++);
+                m_out.append(char(0xF0 | (c >> 18)));
+                m_out.append(char(0x80 | ((c >> 12) & 0x3F)));
+                m_out.append(char(0x80 | ((c >> 6) & 0x3F)));
+                m_out.append(char(0x80 | (c & 0x3F)));
+            } else {
+                hex4(u); // a lone surrogate: JSON text cannot hold it as UTF-8
+            }
+        }
+    }
+
+    void ascii(char16_t u)
+    {
+        switch (u) {
+        case u'"': m_out.append("\\\""); return;
+        case u'\\': m_out.append("\\\\"); return;
+        case u'\b': m_out.append("\\b"); return;
+        case u'\f': m_out.append("\\f"); return;
+        case u'\n': m_out.append("\\n"); return;
+        case u'\r': m_out.append("\\r"); return;
+        case u'\t': m_out.append("\\t"); return;
+        default: break;
+        }
+        if (u < 0x20)
+            hex4(u);
+        else
+            m_out.append(char(u));
+    }
+
+    QByteArray m_out;
+};
 
 bool decodeBase64(const QJsonValue &v, QByteArray &out)
 {
@@ -340,10 +497,9 @@ void RegistryChange::applyTo(RegistryNode &root) const
 
 QByteArray registryTreeToJson(const RegistryNode &root)
 {
-    QJsonObject doc;
-    doc.insert(QLatin1String(kFormatKey), kFormatVersion);
-    doc.insert(QLatin1String(kTreeKey), nodeToJson(root));
-    return QJsonDocument(doc).toJson(QJsonDocument::Indented);
+    TreeWriter writer;
+    writer.document(root);
+    return writer.take();
 }
 
 bool registryTreeFromJson(const QByteArray &json, RegistryNode &root, QString *error)
