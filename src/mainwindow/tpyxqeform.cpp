@@ -172,11 +172,14 @@ void TPYXQEForm::warmBackingStoreMemory()
     // The first paint allocates the window's backing store; warming that
     // much heap until then spares the paint a page fault per page.
     constexpr size_t kSlack = 64 * 1024; // for what the expose allocates first
+    constexpr size_t kMostPixels = 3840 * 2160; // past a 4K screen, too much to hold for one paint
     QWindow *window = QWidget::windowHandle();
     if (!window || !isVisible() || isMinimized())
         return;
     const qreal ratio = devicePixelRatioF();
     const auto pixels = size_t(std::ceil(width() * ratio)) * size_t(std::ceil(height() * ratio));
+    if (pixels > kMostPixels)
+        return;
     m_paintMemory = std::make_unique<qx::platform::HeapWarmer>(pixels * 4 + kSlack);
     window->installEventFilter(this);
 }
