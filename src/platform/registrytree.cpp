@@ -107,35 +107,35 @@ private:
         return names;
     }
 
+    // An object of the named members in name order; write(name, depth)
+    // writes each member's value.
+    template <typename Write>
+    void sortedMembers(int depth, const QStringList &unsorted, Write write)
+    {
+        const QStringList names = sortedNames(unsorted);
+        object(depth, names.size(), [&](int d) {
+            for (qsizetype i = 0; i < names.size(); ++i) {
+                if (i)
+                    m_out.append(",\n");
+                memberName(d, names[i]);
+                write(names[i], d);
+            }
+        });
+    }
+
     void node(const RegistryNode &n, int depth)
     {
         const qsizetype members = (n.hasValues() ? 1 : 0) + (n.hasChildren() ? 1 : 0);
         object(depth, members, [&](int inner) {
             if (n.hasChildren()) {
                 memberName(inner, kKeysKey);
-                const QStringList names = sortedNames(n.childNames());
-                object(inner, names.size(), [&](int d) {
-                    for (qsizetype i = 0; i < names.size(); ++i) {
-                        if (i)
-                            m_out.append(",\n");
-                        memberName(d, names[i]);
-                        node(*n.child(names[i]), d);
-                    }
-                });
+                sortedMembers(inner, n.childNames(), [&](const QString &name, int d) { node(*n.child(name), d); });
                 if (n.hasValues())
                     m_out.append(",\n");
             }
             if (n.hasValues()) {
                 memberName(inner, kValuesKey);
-                const QStringList names = sortedNames(n.valueNames());
-                object(inner, names.size(), [&](int d) {
-                    for (qsizetype i = 0; i < names.size(); ++i) {
-                        if (i)
-                            m_out.append(",\n");
-                        memberName(d, names[i]);
-                        value(*n.value(names[i]), d);
-                    }
-                });
+                sortedMembers(inner, n.valueNames(), [&](const QString &name, int d) { value(*n.value(name), d); });
             }
         });
     }
