@@ -3,6 +3,8 @@
 #include "core/prgclass.h"
 #include "platform/modulelibrary.h"
 
+#include <memory>
+
 namespace qx::core {
 
 namespace {
@@ -31,13 +33,14 @@ void loadInto(LoadedModule &loaded)
 
 qx::net::NetModule *netModule()
 {
-    static LoadedModule loaded;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        loadInto(loaded);
-    }
-    return loaded.module;
+    // Loaded once, by whichever thread asks first; kept for the process's
+    // life, as the module's objects live that long.
+    static const std::unique_ptr<LoadedModule> loaded = [] {
+        auto module = std::make_unique<LoadedModule>();
+        loadInto(*module);
+        return module;
+    }();
+    return loaded->module;
 }
 
 } // namespace qx::core
