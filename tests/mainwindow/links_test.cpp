@@ -68,7 +68,7 @@ protected:
     void TearDown() override
     {
         pyx.PYXSetFlag2(id::kProgramFlags, id::kProgramAbortLinkCheck, 1);
-        QTest::qWaitFor([] { return pyx.PYXGetInteger3EZ(id::kLinkChecksRunning) <= 0; }, 30000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return pyx.PYXGetInteger3EZ(id::kLinkChecksRunning) <= 0; }, 30000));
         pyx.PYXSetFlag2(id::kProgramFlags, id::kProgramLinkCheckAborted, 0);
         pyx.PYXSetInteger3(id::kLinksToCheck, 0);
         form.reset();
