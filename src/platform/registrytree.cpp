@@ -193,34 +193,31 @@ private:
         m_out.append('"');
     }
 
+    // Runs that need no escape go through Qt's UTF-8 encoder; a lone
+    // surrogate, which UTF-8 cannot hold, is written as \uXXXX.
     void escaped(QStringView s)
     {
-        const char16_t *p = s.utf16();
-        const char16_t *const end = p + s.size();
-        while (p != end) {
-            const char16_t u = *p++;
-            if (u < 0x80) {
-                ascii(u);
-            } else if (u < 0x800) {
-                m_out.append(char(0xC0 | (u >> 6)));
-                m_out.append(char(0x80 | (u & 0x3F)));
-            } else if (!QChar::isSurrogate(u)) {
-                m_out.append(char(0xE0 | (u >> 12)));
-                m_out.append(char(0x80 | ((u >> 6) & 0x3F)));
-                m_out.append(char(0x80 | (u & 0x3F)));
-            } else if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p)) {
-                const char32_t c = QChar::surrogateToUcs4(u, *p++);
-                m_out.append(char(0xF0 | (c >> 18)));
-                m_out.append(char(0x80 | ((c >> 12) & 0x3F)));
-                m_out.append(char(0x80 | ((c >> 6) & 0x3F)));
-                m_out.append(char(0x80 | (c & 0x3F)));
-            } else {
-                hex4(u); // a lone surrogate: JSON text cannot hold it as UTF-8
+        qsizetype run = 0;
+        const auto flushRun = [&](qsizetype end) {
+            if (end > run)
+                m_out.append(s.sliced(run, end - run).toUtf8());
+        };
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t u = s[i].unicode();
+            if (QChar::isHighSurrogate(u) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
             }
+            if (u >= 0x20 && u != u'"' && u != u'\\' && !QChar::isSurrogate(u))
+                continue;
+            flushRun(i);
+            escape(u);
+            run = i + 1;
         }
+        flushRun(s.size());
     }
 
-    void ascii(char16_t u)
+    void escape(char16_t u)
     {
         switch (u) {
         case u'"': m_out.append("\\\""); return;
@@ -230,12 +227,8 @@ private:
         case u'\n': m_out.append("\\n"); return;
         case u'\r': m_out.append("\\r"); return;
         case u'\t': m_out.append("\\t"); return;
-        default: break;
+        default: hex4(u); return;
         }
-        if (u < 0x20)
-            hex4(u);
-        else
-            m_out.append(char(u));
     }
 
     QByteArray m_out;
