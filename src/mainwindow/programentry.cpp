@@ -10,6 +10,7 @@
 #include "mainwindow/tpyxqeform.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "support/sanitizerbuild.h"
 
 #include <QClipboard>
 #include <QIcon>
@@ -93,14 +94,8 @@ bool ownsClipboardData()
 
 ProcessEnd defaultProcessEnd()
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(QX_ASAN) || defined(QX_TSAN)
     return ProcessEnd::Teardown;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    return ProcessEnd::Teardown;
-#else
-    return ProcessEnd::Fast;
-#endif
 #else
     return ProcessEnd::Fast;
 #endif

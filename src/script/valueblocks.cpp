@@ -1,6 +1,7 @@
 #include "script/valueblocks.h"
 
 #include "script/hugemapping.h"
+#include "support/sanitizerbuild.h"
 
 #include <atomic>
 #include <cstdint>
@@ -9,15 +10,7 @@
 #include <mutex>
 #include <new>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QX_VALUEBLOCKS_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QX_VALUEBLOCKS_ASAN 1
-#endif
-#ifdef QX_VALUEBLOCKS_ASAN
+#ifdef QX_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -73,7 +66,7 @@ Pool g_pool;
 
 void poison(void *at, std::size_t size)
 {
-#ifdef QX_VALUEBLOCKS_ASAN
+#ifdef QX_ASAN
     ASAN_POISON_MEMORY_REGION(at, size);
 #else
     (void)at;
@@ -83,7 +76,7 @@ void poison(void *at, std::size_t size)
 
 void unpoison(void *at, std::size_t size)
 {
-#ifdef QX_VALUEBLOCKS_ASAN
+#ifdef QX_ASAN
     ASAN_UNPOISON_MEMORY_REGION(at, size);
 #else
     (void)at;
@@ -242,7 +235,7 @@ void release(void *block, std::size_t size) noexcept
         ::operator delete(block);
         return;
     }
-#ifdef QX_VALUEBLOCKS_ASAN
+#ifdef QX_ASAN
     // A released block stays poisoned until its chunk is handed out again,
     // so a second release is seen here, where a plain heap block would be a
     // double free.
