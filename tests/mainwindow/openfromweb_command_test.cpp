@@ -3,6 +3,7 @@
 // owner of the progress window.
 #include "core/updatecheck.h"
 #include "core/prgclass.h"
+#include "documents/web/fileinfoextraclass.h"
 #include "documents/web/topenfromwebform.h"
 #include "documents/web/tupdatecheckform.h"
 #include "documents/web/webport.h"
@@ -10,13 +11,17 @@
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/tpyxqeform.h"
 #include "formfixture.h"
+#include "modal_answer.h"
 #include "recording_responder.h"
+#include "tools/tjyxlisteditorform.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 
 namespace {
@@ -73,4 +78,29 @@ TEST_F(OpenFromWebCommandTest, DialogThenFetchOwnedByTheForm)
         EXPECT_TRUE(window->labelText().startsWith(QStringLiteral("Opening \"") + url));
 }
 
+TEST_F(OpenFromWebCommandTest, PostDataButtonEditsThePairsThatTheRequestSends)
+{
+    ASSERT_TRUE(buildForm());
+    std::unique_ptr<fileinfoextraclass> request;
+    QString shown;
+    qxtest::ModalAnswer<TJyxListEditorForm> editor([&](TJyxListEditorForm *e) {
+        shown = e->Memo->toPlainText();
+        e->Memo->setPlainText(u"q=café au lait\nname=a&b"_qs);
+        e->OKBtn->click();
+    });
+    qxtest::ModalAnswer<TOpenFromWebForm> web([&](TOpenFromWebForm *dialog) {
+        EXPECT_TRUE(dialog->PostDataEditButton->isEnabled());
+        dialog->PostDataEditButton->click(); // the list editor runs its own loop here
+        request.reset(dialog->fillRequest());
+        dialog->CancelBtn->click();
+    });
+    form->commands().action(cmd::FileOpenFromTheWeb)->trigger();
+    ASSERT_TRUE(web.answered());
+    ASSERT_TRUE(editor.answered());
+    EXPECT_TRUE(shown.isEmpty()) << "(none) opens an empty list";
+    ASSERT_TRUE(request && request->isPost());
+    EXPECT_EQ(request->postData->toQString(), u"q=caf%C3%A9%20au%20lait&name=a%26b"_qs);
+}
+
 } // namespace
+

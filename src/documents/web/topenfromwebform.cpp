@@ -287,8 +287,16 @@ void TOpenFromWebForm::buildControls()
     connect(HTTP11CheckBox, &QCheckBox::clicked, this, [this] { updateCredentialControls(); });
     connect(NewAgentHelpButton, &QToolButton::clicked, this, [this] { NewAgentHelpButtonClick(); });
     connect(LangHelpButton, &QToolButton::clicked, this, [this] { LangHelpButtonClick(); });
-    // The name=value list editor is not part of the program yet.
-    PostDataEditButton->setEnabled(false);
+    connect(PostDataEditButton, &QToolButton::clicked, this, [this] { PostDataEditButtonClick(); });
+}
+
+void TOpenFromWebForm::PostDataEditButtonClick()
+{
+    if (!editPostData)
+        return;
+    StrStoreW value(PostDataCombo->currentText());
+    if (editPostData(this, value))
+        PostDataCombo->setEditText(value.toQString());
 }
 
 void TOpenFromWebForm::buildOptionsMenu()
@@ -338,6 +346,7 @@ void TOpenFromWebForm::showEvent(QShowEvent *event)
     PasswordEdit->setVisible(security);
     PasswordCombo->setVisible(!security);
     PasswordLabel->setBuddy(security ? static_cast<QWidget *>(PasswordEdit) : PasswordCombo);
+    PostDataEditButton->setEnabled(bool(editPostData));
     fillCombos();
     const bool openMode = mode & kModeOpenFromWeb;
     for (QAction *item : {CloseProgressItem, KeepProgressOnTopItem, ProgressSeparator}) {

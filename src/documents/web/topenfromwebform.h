@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -20,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class StrStoreW;
 class StringArrayStoreW;
 class fileinfoextraclass;
 
@@ -49,6 +51,9 @@ public:
     ~TOpenFromWebForm() override;
 
     uint32_t mode = kModeOpenFromWeb;
+    // Edits the POST data as name=value lines (owner, the packed value);
+    // true when the value changed. The edit button works while one is set.
+    std::function<bool(QWidget *owner, StrStoreW &value)> editPostData;
 
     // A new record from the dialog's fields (the caller owns it).
     fileinfoextraclass *fillRequest();
@@ -67,6 +72,7 @@ public:
     void NewAgentHelpButtonClick();
     void LangHelpButtonClick();
     void updateCredentialControls();
+    void PostDataEditButtonClick();
 
     QComboBox *URLCombo = nullptr;
     QComboBox *AgentCombo = nullptr;

@@ -7,6 +7,7 @@
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/tpyxqeform.h"
+#include "tools/tjyxlisteditorform.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ void FileOpenFromTheWebClick(TPYXQEForm &form)
     {
         TOpenFromWebForm dialog(&form);
         dialog.mode = TOpenFromWebForm::kModeOpenFromWeb;
+        dialog.editPostData = [slot = QPointer<TJyxListEditorForm>()](QWidget *owner, StrStoreW &value) mutable {
+            return editNameValueList(owner, slot, value);
+        };
         if (dialog.exec() != QDialog::Accepted)
             return;
         request.reset(dialog.fillRequest());
