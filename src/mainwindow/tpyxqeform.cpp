@@ -26,6 +26,7 @@
 #include "platform/heapwarmer.h"
 #include "platform/registry.h"
 #include "support/jyxexception.h"
+#include "tools/tjyxtipform.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -74,6 +75,8 @@ TPYXQEForm::TPYXQEForm(QWidget *owner) : QMainWindow(owner)
 TPYXQEForm::~TPYXQEForm()
 {
     clipboard.leaveChain();
+    // A tips window may point into the settings freed below.
+    destroyTipWindow();
     // The tab records point into this window's widgets.
     tabInfoList().clear();
     if (engineHost() == this)
@@ -140,6 +143,8 @@ bool TPYXQEForm::construct()
     if (prg->ifc->flags1 & interfaceclass::kFlags1FullScreen)
         vol.queueCommand(u"-IFACETIPFLAGFULLSCREEN"_qs, volatileclass::kQueueOnce);
     vol.runFlags &= ~volatileclass::kConstructingMainWindow;
+    if ((prg->ifc->tipFlags & TJyxTipForm::kStartupTipsBit) && !(vol.runFlags & volatileclass::kQuietRun))
+        vol.queueCommand(QString::fromUtf16(commandqueue::kShowStartupTips), volatileclass::kQueueOnce);
     armIdleTime();
     return loadEngine();
 }
@@ -197,6 +202,7 @@ void TPYXQEForm::bindCommands()
     bindUpdateCommands(*this);
     bindDocumentCommands();
     bindLinkCommands();
+    bindToolCommands();
 }
 
 bool TPYXQEForm::running() const

@@ -303,7 +303,8 @@ public:
     bool provides(Target target) const override
     {
         return target == Target::MainWindow || target == Target::ConfigurationEditor ||
-               target == Target::DocumentTabs || target == Target::FileTimeCheck || target == Target::LinksView;
+               target == Target::DocumentTabs || target == Target::FileTimeCheck || target == Target::LinksView ||
+               target == Target::Tips || target == Target::StartupTips;
     }
     void refreshLinksTabIcon() override;
     void refreshLinksList() override;
@@ -317,6 +318,10 @@ public:
     fileinfoclass *exportResults(QObject *sender, uint32_t options);
     void bringToFront() override;
     void openConfigurationEditor() override;
+    // ---- markup tools and their dialogs (tools/) ----
+    // A one-time notice without an owner (the tips window).
+    void showTip(const QString &text, uint32_t *tipFlags, uint32_t bit) override;
+    void showStartupTips() override;
     QWidget *messageBoxOwner() const override { return const_cast<TPYXQEForm *>(this); }
 
     // ---- idle time and quit ----
@@ -451,6 +456,7 @@ private:
     void bindResultsCommands();
     void setupViews();
     void bindLinkCommands();
+    void bindToolCommands();
     fileinfoclass *openExportTab(int32_t type, const QString &name);
 
     ResultsWindow *m_resultsWindow = nullptr;

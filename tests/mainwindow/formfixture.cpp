@@ -3,6 +3,7 @@
 #include "core/updatecheck.h"
 #include "documents/schemes/parserclass.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
+#include "tools/tjyxtipform.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -56,6 +57,8 @@ void FormTest::useDefaultSchemes()
 bool FormTest::buildForm()
 {
     prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
+    // No start-up tips window in the suites' way; its own tests turn it on.
+    prg->ifc->tipFlags &= ~TJyxTipForm::kStartupTipsBit;
     form = std::make_unique<TPYXQEForm>();
     return form->construct();
 }

@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <Qsci/qsciscintilla.h>
+#include "tools/tjyxtipform.h"
 
 namespace id = qx::engine::id;
 
@@ -201,7 +202,8 @@ TEST_F(LinksTabTest, StopInTheMiddle)
 TEST_F(LinksTabTest, OnlyBadLinksAbove500SortAndColumns)
 {
     // Local links carry their status from the validation: "#here" good,
-    // "#nowhere" bad.
+    // "#nowhere" bad. Above 500 links the tips window explains the choice.
+    prg->ifc->tipFlags |= LinksTab::kTipManyLinks;
     for (const int total : {500, 501}) {
         std::vector<std::string> hrefs(size_t(total - 1), "#here");
         hrefs.insert(hrefs.begin() + 3, "#nowhere");
@@ -210,10 +212,15 @@ TEST_F(LinksTabTest, OnlyBadLinksAbove500SortAndColumns)
         prg->ifc->flags4 |= LinksTab::kOnlyBadOver500;
         showLinks();
         EXPECT_EQ(links->model()->rowCount(), total == 501 ? 1 : 500) << total;
+        EXPECT_EQ(bool(JyxTipForm), total == 501) << total;
         prg->ifc->flags4 &= ~LinksTab::kOnlyBadOver500;
         showLinks();
         EXPECT_EQ(links->model()->rowCount(), total) << total;
     }
+    ASSERT_TRUE(JyxTipForm);
+    EXPECT_TRUE(JyxTipForm->text.contains(u"more than 500 links"_qs));
+    EXPECT_TRUE(JyxTipForm->isVisible() && !JyxTipForm->isModal());
+
     // Status ascending (the initial state) shows the bad link first; one
     // click shows the good ones first; two bad links would keep their order.
     EXPECT_EQ(links->model()->row(0).texts[linklist::kOrder], u"4"_qs);

@@ -6,8 +6,12 @@
 #include "http_test_server.h"
 #include "mainwindow/commands/commandids.h"
 #include "documents/web/fileinfoextraclass.h"
+#include "modal_answer.h"
+#include "tools/tjyxtipform.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <atomic>
 #include <QDir>
 #include <QFile>
@@ -320,14 +324,22 @@ TEST_F(DocumentsTest, TemplatesMenuAndNewDocumentsFromTemplates)
     EXPECT_TRUE(form->windowTitle().startsWith(u"[Untitled]"_qs)) << form->windowTitle().toStdString();
 
     // The HTML5 recommendation, until its tip is turned off.
-    boxes.clear();
-    boxes.script(JyxID::kOk, true);
-    ASSERT_TRUE(choose(u"HTML 4.01 Old"_qs));
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.last().content.startsWith(u"We recommend that new documents use HTML5"_qs));
+    QString tipText;
+    {
+        qxtest::ModalAnswer<TJyxTipForm> tip([&](TJyxTipForm *window) {
+            tipText = window->text;
+            EXPECT_EQ(window->parentWidget(), form.get());
+            window->TipCheckBox->setChecked(true);
+            window->OKBtn->click();
+        });
+        ASSERT_TRUE(choose(u"HTML 4.01 Old"_qs));
+        ASSERT_TRUE(tip.answered());
+    }
+    EXPECT_TRUE(tipText.startsWith(u"We recommend that new documents use HTML5"_qs));
     EXPECT_FALSE(prg->ifc->tipFlags & 0x1000);
+    qxtest::ModalAnswer<TJyxTipForm> noTip([](TJyxTipForm *window) { window->OKBtn->click(); });
     ASSERT_TRUE(choose(u"HTML 4.01 Old"_qs));
-    EXPECT_EQ(boxes.count(), 1);
+    EXPECT_FALSE(noTip.answered()) << "turned off";
 
     ASSERT_TRUE(choose(u"Script JavaScript"_qs));
     EXPECT_EQ(current()->getType(), doctype::kJavaScript);

@@ -4,6 +4,7 @@
 #include "core/prgclass.h"
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"
+#include "tools/tjyxtipform.h"
 
 #include <QTabBar>
 #include <QVariant>
@@ -45,13 +46,8 @@ QString encodingSuffix(fileinfoclass *doc, bool copy)
 
 void showOnceTip(QWidget *owner, const QString &text, uint32_t bit)
 {
-    if (!prg || !prg->ifc || !(prg->ifc->tipFlags & bit))
-        return;
-    JyxTDInfo info;
-    info.verificationText = std::make_unique<StrStoreW>(u"&Do not show this again");
-    askBox(owner, text, QStringLiteral("PYX Quillox: Tip"), JyxMB::kOk | JyxMB::kIconInformation, QString(), &info);
-    if (info.resultBits & JyxTDInfo::kResultVerificationChecked)
-        prg->ifc->tipFlags &= ~bit;
+    if (prg && prg->ifc)
+        showTip(owner, text, &prg->ifc->tipFlags, bit, 0);
 }
 
 void debugLog(const QString &line)
