@@ -80,6 +80,23 @@ bool isInPlaceMember(int32_t kind)
     }
 }
 
+// A position an assignment cannot make: below 0, or past the highest one.
+void reportBadPosition(JyxProgramStore *cursor, int32_t position)
+{
+    std::u16string message(u"bad array index ");
+    for (char c : std::to_string(position))
+        message += char16_t(c);
+    if (position < 0) {
+        message += u"; must be an integer (>=0) or a string";
+        cursor->reportError(kErrorNegativeIndex, message);
+        return;
+    }
+    message += u"; must be at most ";
+    for (char c : std::to_string(InterpreterW::kMaxArrayPosition))
+        message += char16_t(c);
+    cursor->reportError(InterpreterW::kErrorIndexTooHigh, message);
+}
+
 } // namespace
 
 struct InterpreterW::ReferencePath {
@@ -252,11 +269,7 @@ VariableStore *InterpreterW::processVariable_ProcessIndex(VariableStore *contain
                 return array->elementAt(uint32_t(step.position));
             break;
         }
-        std::u16string message(u"bad array index ");
-        for (char c : std::to_string(step.position))
-            message += char16_t(c);
-        message += u"; must be an integer (>=0) or a string";
-        cursor->reportError(kErrorNegativeIndex, message);
+        reportBadPosition(cursor, step.position);
         return nullptr;
     });
 }
@@ -282,11 +295,7 @@ VariableStore *InterpreterW::walkPath(const ReferencePath &path, JyxProgramStore
             break;
         case ReferencePath::Step::Position:
             if (step.position < 0 || step.position > kMaxArrayPosition) {
-                std::u16string message(u"bad array index ");
-                for (char c : std::to_string(step.position))
-                    message += char16_t(c);
-                message += u"; must be an integer (>=0) or a string";
-                cursor->reportError(kErrorNegativeIndex, message);
+                reportBadPosition(cursor, step.position);
                 return nullptr;
             }
             v = array->elementAt(uint32_t(step.position));

@@ -246,6 +246,10 @@ TEST(InterpreterWTest, ErrorsOfFaultyBodies)
         {"$x = $missing + 1;", "2012051705 undefined variable '$missing'"},
         {"$n += 1;", "2012070400 undefined variable '$n'"},
         {"$a[-1] = 1;", "2012052900 bad array index -1; must be an integer (>=0) or a string"},
+        // Past the highest position the limit is named, on every way to it.
+        {"$a[4194305] = 1;", "2026121404 bad array index 4194305; must be at most 4194304"},
+        {"$a[0] = 1; $a[5000000].trim();", "2026121404 bad array index 5000000; must be at most 4194304"},
+        {"$b.setToVar($a[4194305]);", "2026121404 bad array index 4194305; must be at most 4194304"},
         {"$b = 1.5; $a[$b] = 1;", "2012052800 bad array index; must be an integer or a string"},
         {"$a[1 = 2;", "99072001 misplaced or missing end bracket where token '=' found for array index"},
         {"$x = 7 % 0;", "2012051803 division by 0 (zero)"},
