@@ -10,6 +10,10 @@ namespace {
 constexpr int32_t kErrorVariableReference = 2012053002;
 constexpr int32_t kErrorIsSetAnyReference = 2016090906;
 constexpr int32_t kErrorJsonReference = 2014040400;
+constexpr int32_t kErrorJsonTooDeep = InterpreterW::kErrorJsonTooDeep;
+constexpr char16_t kTextDecodeTooDeep[] = u"JSON nested too deep for json_decode(): more than 512 levels";
+constexpr char16_t kTextEncodeTooDeep[] = u"value nested too deep for json_encode(): more than 512 levels";
+static_assert(VariableStore::kMaxNesting == 512, "the texts name the nesting limit");
 
 // The single integer tokenizing folded into a selector built-in, if any.
 bool foldedSelector(const JyxTokenClass *token, int32_t &selector)
@@ -217,6 +221,12 @@ void InterpreterW::builtinJsonDecode(VariableStore *result, JyxProgramStore *cur
         VariableStore::JsonReader reader;
         reader.pos = json->getString();
         result->readJson(reader, false);
+        if (reader.tooDeep) {
+            // What was read is cut short: none of it is given.
+            result->reset();
+            cursor->reportError(kErrorJsonTooDeep, kTextDecodeTooDeep);
+            return;
+        }
         cursor->expectRightParenthesis(kSuffix);
     });
 }
@@ -240,10 +250,16 @@ void InterpreterW::builtinJsonEncode(VariableStore *result, JyxProgramStore *cur
         if (cursor->hasError())
             return;
         StrStoreW json;
+        bool whole = true;
         if (value)
-            value->writeJson(json, false);
+            value->writeJson(json, false, &whole);
         else
             json.setString(u"null");
+        if (!whole) {
+            result->reset();
+            cursor->reportError(kErrorJsonTooDeep, kTextEncodeTooDeep);
+            return;
+        }
         result->setString(json);
         cursor->expectRightParenthesis(kSuffix);
     });

@@ -60,6 +60,7 @@ public:
     static constexpr int32_t kErrorStopped = 2026121402;
     static constexpr int32_t kErrorTextTooLong = 2026121403;
     static constexpr int32_t kErrorIndexTooHigh = 2026121404;
+    static constexpr int32_t kErrorJsonTooDeep = 2026121405;
     // The longest text "+" builds and the highest array position: a script
     // that grows without end meets a script error, not the memory limit.
     static constexpr uint32_t kMaxTextLength = 16u * 1024 * 1024;

@@ -365,8 +365,10 @@ public:
     StrStoreW &appendDisplayText(StrStoreW &out) const;
     // The list form of an array's string elements ("a", "b", or "c").
     StrStoreW &appendListText(StrStoreW &out, uint32_t options) const;
-    // The JSON text of this value (emptied first unless append).
-    StrStoreW &writeJson(StrStoreW &out, bool append) const;
+    // The JSON text of this value (emptied first unless append). Arrays
+    // nested deeper than kMaxNesting are written as null; whole (when
+    // given) tells whether none was.
+    StrStoreW &writeJson(StrStoreW &out, bool append, bool *whole = nullptr) const;
 
     // Reader state of readJson.
     struct JsonReader {
@@ -374,6 +376,7 @@ public:
         StrStoreExW *source = nullptr;       // for locations
         uint32_t options = 0;                // bit 0: record locations
         int depth = 0;
+        bool tooDeep = false;                // the read stopped at kMaxNesting
     };
     static constexpr uint32_t kJsonLocations = 1;
     // Reads one JSON value at the reader's position; true on success. On
@@ -402,7 +405,8 @@ private:
     bool readJsonValue(JsonReader &reader, bool key);
     bool readJsonArray(JsonReader &reader);
     bool readJsonObject(JsonReader &reader);
-    void writeJsonTo(StrStoreW &out, int depth) const;
+    // False when a part was nested too deep to be written.
+    bool writeJsonTo(StrStoreW &out, int depth) const;
     static void writePlainText(StrStoreW &out, const VariableStore &value, int depth);
 };
 

@@ -2,7 +2,7 @@
 // reader behind json_decode (trailing commas accepted, a repeated key keeps
 // its first place, a failed read keeps what was read so far). Both follow at
 // most kMaxNesting levels, so a deeply nested text fails instead of
-// exhausting the stack.
+// exhausting the stack, and both tell when they stopped there.
 #include "script/variablestore.h"
 
 #include "support/charclass.h"
@@ -200,40 +200,43 @@ struct KeyTablesScope {
 
 } // namespace
 
-StrStoreW &VariableStore::writeJson(StrStoreW &out, bool append) const
+StrStoreW &VariableStore::writeJson(StrStoreW &out, bool append, bool *whole) const
 {
     if (!append)
         out.clear();
-    writeJsonTo(out, 0);
+    const bool written = writeJsonTo(out, 0);
+    if (whole)
+        *whole = written;
     return out;
 }
 
-void VariableStore::writeJsonTo(StrStoreW &out, int depth) const
+bool VariableStore::writeJsonTo(StrStoreW &out, int depth) const
 {
     switch (type) {
     case kString:
         appendJsonString(out, stringText().view());
-        return;
+        return true;
     case kInteger:
         formatInteger(out, value.i, true);
-        return;
+        return true;
     case kFloat: {
         char buffer[32];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.f, std::chars_format::general, 15);
         appendAscii(out, buffer, size_t(result.ptr - buffer));
-        return;
+        return true;
     }
     case kArray:
         break;
     default:
         out.append(u"null", 4);
-        return;
+        return true;
     }
     const ArrayData *array = getArray();
     if (depth >= kMaxNesting) {
         out.append(u"null", 4);
-        return;
+        return false;
     }
+    bool whole = true;
     if (const KeyTable *keys = array->keys.get()) {
         out.append(u'{');
         for (uint32_t i = 0; i < keys->size(); ++i) {
@@ -243,12 +246,12 @@ void VariableStore::writeJsonTo(StrStoreW &out, int depth) const
             out.append(u':');
             const VariableStore *element = array->at(keys->element(i));
             if (element)
-                element->writeJsonTo(out, depth + 1);
+                whole = element->writeJsonTo(out, depth + 1) && whole;
             else
                 out.append(u"null", 4);
         }
         out.append(u'}');
-        return;
+        return whole;
     }
     out.append(u'[');
     for (uint32_t i = 0; i < array->count; ++i) {
@@ -256,11 +259,12 @@ void VariableStore::writeJsonTo(StrStoreW &out, int depth) const
             out.append(u',');
         const VariableStore *element = array->at(i);
         if (element)
-            element->writeJsonTo(out, depth + 1);
+            whole = element->writeJsonTo(out, depth + 1) && whole;
         else
             out.append(u"null", 4);
     }
     out.append(u']');
+    return whole;
 }
 
 bool VariableStore::readJsonText(const char16_t *chars, uint32_t)
@@ -467,8 +471,10 @@ bool VariableStore::readJsonValue(JsonReader &reader, bool key)
 
 bool VariableStore::readJsonArray(JsonReader &reader)
 {
-    if (reader.depth >= kMaxNesting)
+    if (reader.depth >= kMaxNesting) {
+        reader.tooDeep = true;
         return false;
+    }
     const char16_t *&p = reader.pos;
     ++p;
     setType(kArray);
@@ -503,8 +509,10 @@ bool VariableStore::readJsonArray(JsonReader &reader)
 
 bool VariableStore::readJsonObject(JsonReader &reader)
 {
-    if (reader.depth >= kMaxNesting)
+    if (reader.depth >= kMaxNesting) {
+        reader.tooDeep = true;
         return false;
+    }
     const char16_t *&p = reader.pos;
     ++p;
     setType(kArray);

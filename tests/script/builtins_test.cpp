@@ -167,6 +167,22 @@ TEST(BuiltinsTest, ValueAndVariableBuiltins)
     EXPECT_EQ(o.value, "2:10");
 }
 
+TEST(BuiltinsTest, JsonPastTheNestingLimitIsAnErrorNotACut)
+{
+    // Texts and values nested one level more than json_decode and
+    // json_encode follow fail as a whole; at the limit they are read and
+    // written whole.
+    const auto nested = [](int levels) { return std::string(size_t(levels), '[') + "7" + std::string(size_t(levels), ']'); };
+    const std::string atLimit = "$j = json_decode('" + nested(VariableStore::kMaxNesting) + "'); ";
+    Outcome o = runBody(atLimit + "return json_encode($j);");
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.value, "1:" + nested(VariableStore::kMaxNesting));
+    o = runBody("$j = json_decode('" + nested(VariableStore::kMaxNesting + 1) + "');");
+    EXPECT_EQ(withoutExcerpt(o.error), "2026121405 JSON nested too deep for json_decode(): more than 512 levels");
+    o = runBody(atLimit + "$deeper[0] = $j; return json_encode($deeper);");
+    EXPECT_EQ(withoutExcerpt(o.error), "2026121405 value nested too deep for json_encode(): more than 512 levels");
+}
+
 TEST(BuiltinsTest, ArgumentErrors)
 {
     const Row rows[] = {
