@@ -1,7 +1,12 @@
 #include "mainwindow/documents/filechoosers.h"
 
+#include "tools/tfileencodingdlg.h"
+
+#include <QDir>
 #include <QFileDialog>
-#include <QInputDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -17,25 +22,6 @@ FileChooser &saveChooser()
     return chooser;
 }
 
-// The encodings offered where the encoding dialog stands.
-struct EncodingRow {
-    const char *name;
-    int codePage;
-    bool signature;
-};
-constexpr EncodingRow kEncodings[] = {
-    {"Unicode (UTF-8)", 65001, false},
-    {"Unicode (UTF-8) with signature", 65001, true},
-    {"Unicode (UTF-16 little endian)", 1200, true},
-    {"Unicode (UTF-16 big endian)", 1201, true},
-    {"Western European (Windows-1252)", 1252, false},
-    {"Western European (ISO-8859-1)", 28591, false},
-    {"Central European (Windows-1250)", 1250, false},
-    {"Cyrillic (Windows-1251)", 1251, false},
-    {"Japanese (Shift_JIS)", 932, false},
-    {"US-ASCII", 20127, false},
-};
-
 // "A|*.a|B|*.b" -> "A (*.a);;B (*.b)".
 QString qtFilter(const QString &text)
 {
@@ -49,24 +35,78 @@ QString qtFilter(const QString &text)
     return out.join(u";;"_qs);
 }
 
-bool askEncoding(QWidget *owner, FileChoice &choice, int codePage, bool signature)
-{
-    QStringList names;
-    int current = 0;
-    for (const EncodingRow &row : kEncodings) {
-        if (row.codePage == codePage && row.signature == signature)
-            current = int(names.size());
-        names.append(QString::fromUtf8(row.name));
+// The file dialog as the encoding dialog browses with it; before the first
+// browse its selection is the name the caller proposed.
+class BrowsedFileDialog : public CallerFileDialog {
+public:
+    BrowsedFileDialog(QFileDialog &dialog, QStringList initial) : m_dialog(dialog), m_initial(std::move(initial)) {}
+    bool browse() override
+    {
+        if (m_dialog.exec() != QDialog::Accepted)
+            return false;
+        m_browsed = true;
+        return true;
     }
-    bool ok = false;
-    const QString picked = QInputDialog::getItem(owner, QObject::tr("Encoding"), QObject::tr("Encoding:"), names,
-                                                 current, false, &ok);
-    if (!ok)
-        return false;
-    const EncodingRow &row = kEncodings[names.indexOf(picked)];
-    choice.codePage = row.codePage;
-    choice.signature = row.signature;
-    return true;
+    QStringList selectedFiles() const override { return m_browsed ? m_dialog.selectedFiles() : m_initial; }
+    bool browsed() const { return m_browsed; }
+
+private:
+    QFileDialog &m_dialog;
+    QStringList m_initial;
+    bool m_browsed = false;
+};
+
+TFileEncodingDlg *encodingDialog(QWidget *owner)
+{
+    static QPointer<TFileEncodingDlg> dialog;
+    if (!dialog || dialog->parentWidget() != owner)
+        dialog = new TFileEncodingDlg(owner); // the owner frees it
+    return dialog;
+}
+
+QString proposedPath(const FileChooserRequest &request)
+{
+    if (request.fileName.isEmpty())
+        return request.folder;
+    if (QFileInfo(request.fileName).isAbsolute() || request.folder.isEmpty())
+        return request.fileName;
+    return QDir(request.folder).filePath(request.fileName);
+}
+
+FileChoice chooseWithEncoding(QWidget *owner, QFileDialog &files, const QStringList &filters,
+                              const FileChooserRequest &request, bool save)
+{
+    TFileEncodingDlg *dialog = encodingDialog(owner);
+    dialog->setWindowTitle(request.encodingTitle);
+    const QString proposed = proposedPath(request);
+    BrowsedFileDialog browser(files, save || request.fileName.isEmpty() ? QStringList() : QStringList{proposed});
+    FileChoice choice;
+    if (save) {
+        dialog->edPath->setReadOnly(false);
+        dialog->edPath->setText(proposed);
+        int32_t codePage = request.codePage;
+        bool signature = request.signature;
+        if (!dialog->executeForSave(&browser, codePage, signature))
+            return choice;
+        choice.codePage = codePage;
+        choice.signature = signature;
+        choice.files = QStringList{dialog->edPath->text()};
+    } else {
+        QString path;
+        std::optional<int32_t> encoding;
+        if (request.codePage >= 0)
+            encoding = request.codePage;
+        bool autodetect = false;
+        if (!dialog->executeForOpen(&browser, &path, encoding, &autodetect))
+            return choice;
+        choice.codePage = encoding.value_or(-1);
+        const QStringList chosen = browser.selectedFiles();
+        choice.files = chosen.size() >= 2 ? chosen : QStringList{path};
+        choice.files.removeAll(QString());
+    }
+    choice.filterIndex = browser.browsed() ? int(filters.indexOf(files.selectedNameFilter())) + 1 : request.filterIndex;
+    choice.accepted = !choice.files.isEmpty();
+    return choice;
 }
 
 FileChoice runDialog(QWidget *owner, const FileChooserRequest &request, bool save)
@@ -74,20 +114,20 @@ FileChoice runDialog(QWidget *owner, const FileChooserRequest &request, bool sav
     QFileDialog dialog(owner, request.title, request.folder);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // One name may be new (the opening offers to create it); several must exist.
-    dialog.setFileMode(save || request.withEncoding ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
     const QStringList filters = qtFilter(request.filterText).split(u";;"_qs, Qt::SkipEmptyParts);
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    if (request.withEncoding)
+        return chooseWithEncoding(owner, dialog, filters, request, save);
     FileChoice choice;
     if (dialog.exec() != QDialog::Accepted)
         return choice;
     choice.files = dialog.selectedFiles();
     choice.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    if (request.withEncoding && !askEncoding(owner, choice, request.codePage, request.signature))
-        return FileChoice{};
     choice.accepted = !choice.files.isEmpty();
     return choice;
 }

@@ -1,8 +1,9 @@
 /*
  * The file dialogs of opening and saving documents, behind two replaceable
- * functions: the program shows Qt's file dialog (and, when an encoding is
- * asked for too, a list of encodings after it); tests install choosers that
- * answer at once. The program never installs one.
+ * functions: the program shows Qt's file dialog, or, when an encoding is
+ * asked for too, the file encoding dialog, which runs the file dialog when
+ * the user browses; tests install choosers that answer at once. The program
+ * never installs one.
  */
 #pragma once
 
@@ -20,8 +21,10 @@ struct FileChooserRequest {
     // "entry|patterns|entry|patterns..." as the interface settings keep it.
     QString filterText;
     int filterIndex = 1;
-    // Ask for the encoding as well (the encoding dialog's place).
+    // Ask for the encoding as well: the encoding dialog takes the file
+    // dialog's place (browsing runs the file dialog), under this caption.
     bool withEncoding = false;
+    QString encodingTitle;
     int codePage = 65001;
     bool signature = false;
 };
@@ -30,6 +33,7 @@ struct FileChoice {
     bool accepted = false;
     QStringList files;
     int filterIndex = 1;
+    // -1: detect the encoding from the content.
     int codePage = -1;
     bool signature = false;
 };

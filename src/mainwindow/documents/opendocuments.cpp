@@ -497,7 +497,8 @@ void TPYXQEForm::openFilesWithDialog(QObject *sender, const QString &folder, con
     request.filterText = ifc.dialogFilterText.toQString();
     request.filterIndex = std::max(1, openDialogFilterIndex);
     request.withEncoding = flags & 0x1;
-    request.codePage = codePage < 0 ? 65001 : codePage;
+    request.encodingTitle = u"Open File with Encoding"_qs;
+    request.codePage = codePage; // -1: autodetect
     const FileChoice choice = chooseFilesToOpen(this, request);
     if (!choice.accepted || choice.files.isEmpty())
         return;

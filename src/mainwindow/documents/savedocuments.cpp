@@ -170,6 +170,7 @@ int TPYXQEForm::saveWithNameDialog(QTabBar *bar, fileinfoclass *doc, const QStri
     FileChooserRequest request;
     request.title = copy ? u"Save Copy/Backup As"_qs : u"Save As"_qs;
     request.withEncoding = flags & kWithEncoding;
+    request.encodingTitle = copy ? u"Save Copy/Backup with Encoding"_qs : u"Save File with Encoding"_qs;
     request.codePage = codePage;
     request.signature = copy ? doc->diskUsesSignature : doc->editorUsesSignature;
     request.filterText = prg->ifc->dialogFilterText.toQString();
