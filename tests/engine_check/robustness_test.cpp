@@ -239,7 +239,7 @@ TEST(Robustness, AStopRequestEndsTheCheckWithWhatWasFound)
 {
     std::string page = "<!DOCTYPE html><title>T</title>";
     for (int i = 0; i < 20000; ++i)
-        page += "<p>a</q>\n";
+        page += "<p><img src=a></p>\n";
     const size_t all = check(page).messages.size();
     ASSERT_GT(all, 10000u);
     std::atomic<bool> stop{false};
@@ -271,8 +271,7 @@ TEST(Robustness, EndlessParserReportsStopTheRunWithAFailure)
         const CheckResult result = checkDocument(text, options);
         EXPECT_TRUE(result.failed) << accessibility;
         EXPECT_EQ(result.failureText, u"The HTML parser could not check this document.");
-        EXPECT_NE(findText(result, "Element \u201Cdl\u201D is not allowed in \u201Ctr\u201D"), nullptr)
-            << "reports before the stop are kept";
+        EXPECT_NE(findText(result, "Unknown element \u201Ctble\u201D"), nullptr) << "reports before the stop are kept";
     }
     // The next document is checked as usual.
     EXPECT_FALSE(checkDocument(u"<!DOCTYPE html><title>t</title><p>x", CheckOptions{}).failed);

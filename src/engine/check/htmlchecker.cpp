@@ -1,11 +1,14 @@
 #include "engine/check/htmlchecker.h"
 
 #include "engine/check/csschecker.h"
+#include "engine/check/html5messages.h"
+#include "engine/check/html5parser.h"
 #include "engine/check/jschecker.h"
 #include "engine/check/largestack.h"
 #include "engine/check/linkextractor.h"
 #include "engine/check/markupscanner.h"
 #include "engine/check/messagesink.h"
+#include "engine/check/parseerrors.h"
 #include "engine/check/structurechecks.h"
 #include "engine/check/textmap.h"
 #include "engine/check/tidyarena.h"
@@ -121,6 +124,26 @@ std::string reportText(TidyMessage message, const char16_t *format)
     return text;
 }
 
+/// The element a report names first, without "<", "/" and ">".
+std::string_view firstElement(TidyMessage message)
+{
+    TidyIterator at = tidyGetMessageArguments(message);
+    if (!at)
+        return {};
+    TidyMessageArgument argument = tidyGetNextMessageArgument(message, &at);
+    const char *value = tidyGetArgType(message, &argument) == tidyFormatType_STRING
+        ? tidyGetArgValueString(message, &argument)
+        : nullptr;
+    return bareName(value ? value : "");
+}
+
+// gumbo 0.10.1 passes over an end tag of these when no such element is open
+// or listed: libtidy's stray end tag stands for it.
+constexpr std::string_view kFormattingElements[] = {
+    "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"};
+constexpr std::string_view kStrayEndTagKeys[] = {
+    "DISCARDING_UNEXPECTED", "UNEXPECTED_ENDTAG", "UNEXPECTED_ENDTAG_ERR", "UNEXPECTED_ENDTAG_IN"};
+
 /// HTML 4.01, XHTML 1.x and older documents follow their own document type's
 /// rules; any other document is HTML5.
 bool hasLegacyDoctype(std::u16string_view text)
@@ -183,6 +206,7 @@ public:
         , budget_(budget)
         , linksOnly_(options.documentKind == kKindLinksOnly)
         , legacy_(hasLegacyDoctype(text))
+        , html5_(!linksOnly_ && !legacy_ && !options.xhtml && !looksLikeXhtml(text) && Html5Parser::errorsReadable())
         , map_(text, false)
         , sink_(options, map_, result.messages)
     {
@@ -198,13 +222,16 @@ private:
         TidyMessageInfo info;
         int line, column;
         std::string text;
+        bool unlessParserOnLine; ///< left out when the HTML standard's parser reported on its line
     };
 
     static Bool TIDY_CALL onMessage(TidyMessage message);
     void keepReport(TidyMessage message);
     bool notAFault(TidyMessage message, const char *key) const;
-    void addTidyMessages();
+    void addTidyMessages(const std::vector<int> &parserLines);
     void tidyPhase();
+    void html5Phase();
+    size_t parserMemoryLimit() const;
     bool markupWithinLimits(const MarkupScan &shape);
     const MarkupScan &scan() const { return *scan_; }
     bool runTidy(TidyDoc doc);
@@ -221,6 +248,7 @@ private:
     CheckBudget &budget_;
     bool linksOnly_;
     bool legacy_;
+    bool html5_; // the HTML standard's parser checks the document
     TextMap map_;
     std::optional<MarkupScan> scan_; // of a large page made once libtidy has freed its tree
     MessageSink sink_;
@@ -230,6 +258,7 @@ private:
     TidyReportGuard reportGuard_;
     std::vector<TidyReport> reports_;
     std::unordered_map<std::string, int> treeCounts_;
+    Html5Messages html5Messages_;
 };
 
 TextPosition HtmlCheck::tidyPosition(int line, int column, size_t *offset) const
@@ -265,10 +294,16 @@ void HtmlCheck::keepReport(TidyMessage message)
     const char *key = tidyGetMessageKey(message);
     const TidyReportRule *rule = level == TidyAccess ? nullptr : tidyReportRule(key);
     const TidySeverity severity = rule ? (legacy_ ? rule->legacy : rule->html5) : TidySeverity::Warning;
+    bool unlessParserOnLine = false;
+    if (severity == TidySeverity::Parser && html5_) {
+        unlessParserOnLine = key && inList(kStrayEndTagKeys, key) && inList(kFormattingElements, firstElement(message));
+        if (!unlessParserOnLine)
+            return;
+    }
     if (severity == TidySeverity::Dropped || notAFault(message, key))
         return;
     const TidyMessageInfo info = tidyMessageInfo(tidyGetMessageCode(message), key);
-    MessageKind kind = !rule ? row->kind : severity == TidySeverity::Error ? MessageKind::Error : MessageKind::Warning;
+    MessageKind kind = !rule ? row->kind : severity == TidySeverity::Warning ? MessageKind::Warning : MessageKind::Error;
     // Filtered and capped as they arrive: a huge page can make millions of reports.
     if (reports_.size() > kMaxMessages || !sink_.accept(info.id, kind))
         return;
@@ -278,8 +313,8 @@ void HtmlCheck::keepReport(TidyMessage message)
     } else if (const char *libtidyText = tidyGetMessageDefault(message)) {
         text = libtidyText;
     }
-    reports_.push_back(
-        {kind, row->groupBits, info, tidyGetMessageLine(message), tidyGetMessageColumn(message), std::move(text)});
+    reports_.push_back({kind, row->groupBits, info, tidyGetMessageLine(message), tidyGetMessageColumn(message),
+        std::move(text), unlessParserOnLine});
 }
 
 bool HtmlCheck::notAFault(TidyMessage message, const char *key) const
@@ -287,14 +322,7 @@ bool HtmlCheck::notAFault(TidyMessage message, const char *key) const
     const std::string_view name = key ? key : "";
     if (name != "TOO_MANY_ELEMENTS" && name != "INSERTING_TAG")
         return false;
-    TidyIterator at = tidyGetMessageArguments(message);
-    if (!at)
-        return false;
-    TidyMessageArgument argument = tidyGetNextMessageArgument(message, &at);
-    const char *value = tidyGetArgType(message, &argument) == tidyFormatType_STRING
-        ? tidyGetArgValueString(message, &argument)
-        : nullptr;
-    const std::string_view element = bareName(value ? value : "");
+    const std::string_view element = firstElement(message);
     // A second title: the own check reports it where it stands, not at "<head>".
     if (name == "TOO_MANY_ELEMENTS")
         return element == "title";
@@ -303,9 +331,11 @@ bool HtmlCheck::notAFault(TidyMessage message, const char *key) const
     return std::find(std::begin(kContainers), std::end(kContainers), element) == std::end(kContainers);
 }
 
-void HtmlCheck::addTidyMessages()
+void HtmlCheck::addTidyMessages(const std::vector<int> &parserLines)
 {
     for (const TidyReport &report : reports_) {
+        if (report.unlessParserOnLine && std::binary_search(parserLines.begin(), parserLines.end(), report.line))
+            continue;
         CheckMessage out;
         out.kind = report.kind;
         out.id = report.info.id;
@@ -562,13 +592,17 @@ void HtmlCheck::checkEmbedded()
     }
 }
 
+size_t HtmlCheck::parserMemoryLimit() const
+{
+    return options_.markupMemoryLimit ? options_.markupMemoryLimit
+                                      : std::max(kTidyBaseBytes, kTidyBytesPerByte * map_.utf8Length());
+}
+
 void HtmlCheck::tidyPhase()
 {
     TidyArena arena; // outlives the document
     arena.setGuard(&reportGuard_);
-    arena.setLimit(options_.markupMemoryLimit
-            ? options_.markupMemoryLimit
-            : std::max(kTidyBaseBytes, kTidyBytesPerByte * map_.utf8Length()));
+    arena.setLimit(parserMemoryLimit());
     TidyDocPtr doc(tidyCreateWithAllocator(arena.allocator()));
     tidyFailed_ = !doc || !runTidy(static_cast<TidyDoc>(doc.get()));
     if (tidyStopped_) {
@@ -577,6 +611,21 @@ void HtmlCheck::tidyPhase()
     }
     if (!tidyFailed_)
         walkTree(static_cast<TidyDoc>(doc.get()));
+}
+
+// Runs once libtidy's tree is gone, so the two trees never take memory together.
+void HtmlCheck::html5Phase()
+{
+    if (!html5_ || tidyStopped_ || budget_.exhausted())
+        return;
+    std::string utf8(map_.utf8Length(), '\0'); // sized once: a large page is not copied twice
+    Utf8Stream bytes(map_.text());
+    for (char &byte : utf8)
+        byte = static_cast<char>(bytes.get());
+    const Html5Parser parser(utf8, parserMemoryLimit(), &budget_);
+    if (parser.outcome() != Html5Parser::Outcome::Parsed)
+        return;
+    collectParseErrors(parser, utf8, html5Messages_);
 }
 
 bool HtmlCheck::markupWithinLimits(const MarkupScan &shape)
@@ -608,13 +657,16 @@ void HtmlCheck::run()
     } else {
         withinLimits = markupWithinLimits(MarkupScan(map_.text(), MarkupScan::Measure{kMaxAttributes, false, kMaxNesting}));
     }
-    if (withinLimits && !runWithLargeStack(kLargeStackBytes, [this] { tidyPhase(); }))
+    if (withinLimits && !runWithLargeStack(kLargeStackBytes, [this] {
+            tidyPhase();
+            html5Phase();
+        }))
         tidyFailed_ = true;
     if (reportGuard_.outOfMemory)
         throw std::bad_alloc();
     if (!scan_)
         scan_.emplace(map_.text());
-    addTidyMessages();
+    addTidyMessages(html5Messages_.flush(map_.text(), sink_));
     if (budget_.why() != CheckBudget::Why::None)
         return; // what was found so far is the result
     if (tidyFailed_) {

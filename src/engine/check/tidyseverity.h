@@ -15,7 +15,10 @@
 
 namespace qx::engine {
 
-enum class TidySeverity : uint8_t { Error, Warning, Dropped };
+/// Parser: an error that the HTML standard's parser reports in HTML5
+/// documents (libtidy's own parse places it wrongly or reports what is no
+/// fault there); an error from libtidy where that parser does not run.
+enum class TidySeverity : uint8_t { Error, Warning, Dropped, Parser };
 
 struct TidyReportRule {
     const char *key;

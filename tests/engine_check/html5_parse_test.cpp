@@ -1,0 +1,127 @@
+// Parse errors of the HTML standard's tokenizer and tree construction: each
+// at the place the algorithm meets it, with vnu's text and severity, and no
+// second message from libtidy for the same fault.
+#include "check_test_util.h"
+
+using namespace checktest;
+
+namespace {
+
+const std::string kHead = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title></head>\n<body>\n";
+
+struct ParseRow {
+    const char *name;
+    std::string body; // after kHead, from line 4
+    OwnMessage id;
+    const char *text;
+    int line, character;
+};
+
+void PrintTo(const ParseRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class ParseErrors : public ::testing::TestWithParam<ParseRow> { };
+
+TEST_P(ParseErrors, StandAtTheirPlaceWithTheStandardsText)
+{
+    const ParseRow &row = GetParam();
+    const CheckResult result = check(kHead + row.body + "\n</body></html>\n");
+    const CheckMessage *m = findId(result, static_cast<int>(row.id));
+    ASSERT_NE(m, nullptr) << dump(result);
+    EXPECT_EQ(qxtest::u8(m->text), row.text);
+    EXPECT_EQ(m->kind, MessageKind::Error);
+    EXPECT_EQ(m->line, row.line) << dump(result);
+    EXPECT_EQ(m->character, row.character) << dump(result);
+    int onLine = 0; // one fault, one message
+    for (const CheckMessage &other : result.messages)
+        onLine += other.line == row.line && other.character == row.character;
+    EXPECT_EQ(onLine, 1) << dump(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(TreeConstruction, ParseErrors,
+    ::testing::Values(
+        ParseRow{"ParagraphClosedByBlockThenEndTag", "<p>a\n<div>b</div>\n</p>", OwnMessage::ParseNoElementInScope,
+            "No \u201Cp\u201D element in scope but a \u201Cp\u201D end tag seen.", 6, 1},
+        ParseRow{"Misnesting", "<p><b><i>x</b>y</i></p>", OwnMessage::ParseEndTagViolatesNesting,
+            "End tag \u201Cb\u201D violates nesting rules.", 4, 11},
+        ParseRow{"StrayBlockEndTag", "<p>x</p></div>", OwnMessage::ParseStrayEndTag,
+            "Stray end tag \u201Cdiv\u201D.", 4, 9},
+        ParseRow{"EndTagOverOpenElements", "<div><span>x</div>", OwnMessage::ParseEndTagWithOpenElements,
+            "End tag \u201Cdiv\u201D seen, but there were open elements.", 4, 13},
+        ParseRow{"NestedLink", "<a href=\"#a\">x <a href=\"#b\">y</a></a>", OwnMessage::ParseSameTypeOpen,
+            "Start tag \u201Ca\u201D seen but an element of the same type was already open.", 4, 16},
+        ParseRow{"HeadInBody", "<p>x</p>\n<head>", OwnMessage::ParseStrayStartTag,
+            "Stray start tag \u201Chead\u201D.", 5, 1},
+        ParseRow{"CellInTable", "<table><td>x</td></table>", OwnMessage::ParseCellInTableBody,
+            "\u201Ctd\u201D start tag in table body.", 4, 8},
+        ParseRow{"SelfClosingDiv", "<div/>x</div>", OwnMessage::ParseSelfClosingNonVoid,
+            "Self-closing syntax (\u201C/>\u201D) used on a non-void HTML element. Ignoring the slash and treating as "
+            "a start tag.",
+            4, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Tokenizer, ParseErrors,
+    ::testing::Values(ParseRow{"DuplicateAttribute", "<p class=\"a\" class=\"b\">y</p>",
+                          OwnMessage::ParseDuplicateAttribute, "Duplicate attribute \u201Cclass\u201D.", 4, 14},
+        ParseRow{"NoSpaceBetweenAttributes", "<p id=\"a\"class=\"b\">y</p>", OwnMessage::ParseNoSpaceBetweenAttributes,
+            "No space between attributes.", 4, 10},
+        ParseRow{"QuoteInUnquotedValue", "<p title=a\"b>q</p>", OwnMessage::ParseBadCharInUnquotedValue,
+            "\u201C\"\u201D in an unquoted attribute value. Probable causes: Attributes running together or a URL "
+            "query string in an unquoted attribute value.",
+            4, 11},
+        ParseRow{"SurrogateReference", "<p>&#xD800;</p>", OwnMessage::ParseRefSurrogate,
+            "Character reference expands to a surrogate.", 4, 4},
+        ParseRow{"ZeroReference", "<p>a &#0;</p>", OwnMessage::ParseRefZero, "Character reference expands to zero.", 4,
+            6},
+        ParseRow{"C1Reference", "<p>&#128;</p>", OwnMessage::ParseRefC1,
+            "A numeric character reference expanded to the C1 controls range.", 4, 4},
+        ParseRow{"ReferenceWithoutSemicolon", "<p>&#x41 b</p>", OwnMessage::ParseRefNoSemicolon,
+            "Character reference was not terminated by a semicolon.", 4, 4},
+        ParseRow{"ProcessingInstruction", "<p><?pi x?></p>", OwnMessage::ParseProcessingInstruction,
+            "Saw \u201C<?\u201D. Probable cause: Attempt to use an XML processing instruction in HTML. (XML "
+            "processing instructions are not supported in HTML.)",
+            4, 5},
+        ParseRow{"EmptyEndTag", "<p>x</></p>", OwnMessage::ParseEmptyEndTag,
+            "Saw \u201C</>\u201D. Probable causes: Unescaped \u201C<\u201D (escape as \u201C&lt;\u201D) or mistyped "
+            "end tag.",
+            4, 7},
+        ParseRow{"ControlCharacter", "<p>a\x01</p>", OwnMessage::ParseForbiddenCodePoint,
+            "Forbidden code point U+0001.", 4, 5},
+        ParseRow{"UnterminatedComment", "<p>x</p><!-- open", OwnMessage::ParseEofInComment,
+            "End of file inside comment.", 6, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ParseErrors, AStrayEndTagOfAnElementNeverOpenedIsReportedOnce)
+{
+    // gumbo passes over it; libtidy's message stands for it.
+    const CheckResult result = check(kHead + "<p>x</em></p>\n</body></html>\n");
+    const CheckMessage *m = findText(result, "Stray end tag \u201Cem\u201D");
+    ASSERT_NE(m, nullptr) << dump(result);
+    EXPECT_EQ(m->line, 4);
+    EXPECT_EQ(result.messages.size(), 1u) << dump(result);
+}
+
+TEST(ParseErrors, ValidMarkupThatOlderParsersMisreadGivesNone)
+{
+    // Optional end tags, a "--" inside a comment, a block inside a list
+    // item, "--!>" and tables written in full.
+    const CheckResult result = check(kHead +
+        "<p>one<p>two\n<ul><li>a<li>b<div>c</div></ul>\n<!-- a -- b -->\n"
+        "<table><thead><tr><th>h<tbody><tr><td>d</table>\n<dl><dt>t<dd>d</dl>\n"
+        "<select><option>a<option>b</select>\n<svg><path d=\"M0 0\"/></svg><br/>\n</body></html>\n");
+    EXPECT_TRUE(result.messages.empty()) << dump(result);
+}
+
+TEST(ParseErrors, OlderDocumentTypesAreNotParsedAsHtml5)
+{
+    const std::string html4 = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+                              "\"http://www.w3.org/TR/html4/strict.dtd\">\n<html><head><title>T</title></head><body>\n"
+                              "<p>a\n<div>b</div>\n</p>\n</body></html>\n";
+    const CheckResult result = check(html4);
+    for (const CheckMessage &m : result.messages)
+        EXPECT_FALSE(m.id > 8100 && m.id < 8200) << dump(result);
+}
+
+} // namespace
