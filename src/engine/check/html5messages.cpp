@@ -25,9 +25,10 @@ size_t utf8Bytes(std::u16string_view text, size_t i, size_t &units)
 } // namespace
 
 void Html5Messages::add(OwnMessage which, size_t byteOffset, size_t byteSpan, std::u16string first,
-    std::u16string second, std::u16string third)
+    std::u16string second, std::u16string third, std::u16string fourth)
 {
-    items_.push_back({byteOffset, byteSpan, which, {std::move(first), std::move(second), std::move(third)}});
+    items_.push_back(
+        {byteOffset, byteSpan, which, {std::move(first), std::move(second), std::move(third), std::move(fourth)}});
 }
 
 std::vector<int> Html5Messages::flush(std::u16string_view text, MessageSink &sink)
@@ -49,7 +50,7 @@ std::vector<int> Html5Messages::flush(std::u16string_view text, MessageSink &sin
         const size_t begin = unitAt(item.byteOffset);
         // The span rarely leaves ASCII; counted in bytes it is close enough.
         const size_t span = std::min(item.byteSpan, text.size() - begin);
-        sink.add(item.which, begin, static_cast<int>(span), {item.args[0], item.args[1], item.args[2]});
+        sink.add(item.which, begin, static_cast<int>(span), {item.args[0], item.args[1], item.args[2], item.args[3]});
         const int line = sink.map().position(begin).line;
         if (lines.empty() || lines.back() != line)
             lines.push_back(line);

@@ -20,7 +20,7 @@ class Html5Messages {
 public:
     /// A message at byteOffset covering byteSpan bytes of the UTF-8 text.
     void add(OwnMessage which, size_t byteOffset, size_t byteSpan, std::u16string first = {},
-        std::u16string second = {}, std::u16string third = {});
+        std::u16string second = {}, std::u16string third = {}, std::u16string fourth = {});
     bool empty() const { return items_.empty(); }
 
     /// Places every message in text (whose UTF-8 form held the offsets) and
@@ -32,7 +32,7 @@ private:
         size_t byteOffset;
         size_t byteSpan;
         OwnMessage which;
-        std::u16string args[3];
+        std::u16string args[4];
     };
     std::vector<Item> items_;
 };

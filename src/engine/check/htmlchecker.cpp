@@ -1,5 +1,6 @@
 #include "engine/check/htmlchecker.h"
 
+#include "engine/check/conformance.h"
 #include "engine/check/csschecker.h"
 #include "engine/check/html5messages.h"
 #include "engine/check/html5parser.h"
@@ -107,18 +108,27 @@ std::string_view bareName(std::string_view quoted)
     return quoted;
 }
 
-/// The engine's text of a report: format with libtidy's text arguments as %1, %2, %3.
-std::string reportText(TidyMessage message, const char16_t *format)
+/// A report's first three text arguments (element names without their marks).
+std::vector<std::string_view> textArguments(TidyMessage message)
 {
-    std::vector<std::u16string> arguments;
+    std::vector<std::string_view> arguments;
     for (TidyIterator at = tidyGetMessageArguments(message); at && arguments.size() < 3;) {
         TidyMessageArgument argument = tidyGetNextMessageArgument(message, &at);
         if (tidyGetArgType(message, &argument) != tidyFormatType_STRING)
             continue;
         const char *value = tidyGetArgValueString(message, &argument);
-        arguments.push_back(utf8ToUtf16(bareName(value ? value : "")));
+        arguments.push_back(bareName(value ? value : ""));
     }
     arguments.resize(3);
+    return arguments;
+}
+
+/// The engine's text of a report: format with libtidy's text arguments as %1, %2, %3.
+std::string reportText(TidyMessage message, const char16_t *format)
+{
+    std::vector<std::u16string> arguments;
+    for (const std::string_view argument : textArguments(message))
+        arguments.push_back(utf8ToUtf16(argument));
     std::string text;
     appendUtf8(text, formatText(format, {arguments[0], arguments[1], arguments[2]}));
     return text;
@@ -302,6 +312,11 @@ void HtmlCheck::keepReport(TidyMessage message)
     }
     if (severity == TidySeverity::Dropped || notAFault(message, key))
         return;
+    if (html5_ && key) {
+        const std::vector<std::string_view> arguments = textArguments(message);
+        if (conformanceReports(key, arguments[0], arguments[1]))
+            return;
+    }
     const TidyMessageInfo info = tidyMessageInfo(tidyGetMessageCode(message), key);
     MessageKind kind = !rule ? row->kind : severity == TidySeverity::Warning ? MessageKind::Warning : MessageKind::Error;
     // Filtered and capped as they arrive: a huge page can make millions of reports.
@@ -626,6 +641,7 @@ void HtmlCheck::html5Phase()
     if (parser.outcome() != Html5Parser::Outcome::Parsed)
         return;
     collectParseErrors(parser, utf8, html5Messages_);
+    checkConformance(parser.document(), html5Messages_);
 }
 
 bool HtmlCheck::markupWithinLimits(const MarkupScan &shape)

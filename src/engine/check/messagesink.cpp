@@ -24,6 +24,8 @@ constexpr const char16_t *kCategoryAttributes = u"Attributes";
 constexpr const char16_t *kCategoryStructure = u"Document Structure";
 constexpr const char16_t *kCategoryHeadings = u"Headings";
 constexpr const char16_t *kCategoryParse = u"Parse Errors";
+constexpr const char16_t *kCategoryContent = u"Content Models";
+constexpr const char16_t *kCategoryEncoding = u"Character References and Encoding";
 
 constexpr std::array kOwnMessages{
     OwnMessageRow{OwnMessage::CssUnterminatedComment, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
@@ -133,6 +135,30 @@ constexpr std::array kOwnMessages{
         u"Saw U+0000 in stream."},
     OwnMessageRow{OwnMessage::ParseCellInTableBody, MessageKind::Error, 0, kCategoryParse,
         u"\u201C%1\u201D start tag in table body."},
+    OwnMessageRow{OwnMessage::ElementNotAllowedAsChild, MessageKind::Error, 0, kCategoryContent,
+        u"Element \u201C%1\u201D not allowed as child of element \u201C%2\u201D in this context. (Suppressing further errors from this subtree.)"},
+    OwnMessageRow{OwnMessage::InteractiveDescendant, MessageKind::Error, 0, kCategoryContent,
+        u"The element \u201C%1\u201D must not appear as a descendant of the \u201C%2\u201D element."},
+    OwnMessageRow{OwnMessage::BadAttributeValue, MessageKind::Error, 0, kCategoryAttributes,
+        u"Bad value \u201C%1\u201D for attribute \u201C%2\u201D on element \u201C%3\u201D."},
+    OwnMessageRow{OwnMessage::BadAttributeValueWhy, MessageKind::Error, 0, kCategoryAttributes,
+        u"Bad value \u201C%1\u201D for attribute \u201C%2\u201D on element \u201C%3\u201D: %4"},
+    OwnMessageRow{OwnMessage::MissingRequiredAttribute, MessageKind::Error, 0, kCategoryAttributes,
+        u"Element \u201C%1\u201D is missing required attribute \u201C%2\u201D."},
+    OwnMessageRow{OwnMessage::ObsoleteAttribute, MessageKind::Warning, 0, kCategoryAttributes,
+        u"The \u201C%1\u201D attribute on the \u201C%2\u201D element is obsolete. %3"},
+    OwnMessageRow{OwnMessage::ObsoleteElement, MessageKind::Error, 0, kCategoryContent,
+        u"The \u201C%1\u201D element is obsolete. %2"},
+    OwnMessageRow{OwnMessage::MetaCharsetNotInHead, MessageKind::Error, 0, kCategoryEncoding,
+        u"Attribute \u201Ccharset\u201D not allowed on element \u201Cmeta\u201D at this point."},
+    OwnMessageRow{OwnMessage::MetaCharsetAfter1024Bytes, MessageKind::Error, 0, kCategoryEncoding,
+        u"A \u201Ccharset\u201D attribute on a \u201Cmeta\u201D element found after the first 1024 bytes."},
+    OwnMessageRow{OwnMessage::SecondCharsetDeclaration, MessageKind::Error, 0, kCategoryEncoding,
+        u"A document must not include more than one character encoding declaration."},
+    OwnMessageRow{OwnMessage::CharsetNotUtf8, MessageKind::Error, 0, kCategoryEncoding,
+        u"Bad value \u201C%1\u201D for attribute \u201C%2\u201D on element \u201Cmeta\u201D: \u201Cutf-8\u201D is the only allowed value."},
+    OwnMessageRow{OwnMessage::BomDisagreesWithDeclaration, MessageKind::Error, 0, kCategoryEncoding,
+        u"Internal encoding declaration \u201C%1\u201D disagrees with the actual encoding of the document (\u201C%2\u201D)."},
     OwnMessageRow{OwnMessage::SpellingUnknownWord, MessageKind::Warning, 0, kCategorySpelling,
         u"The word \"%1\" may be misspelled."},
     OwnMessageRow{OwnMessage::TooManyMessages, MessageKind::Message, 0, kCategoryGeneral,

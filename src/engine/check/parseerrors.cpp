@@ -77,6 +77,9 @@ constexpr GumboTag kVoidTags[] = {GUMBO_TAG_AREA, GUMBO_TAG_BASE, GUMBO_TAG_BR, 
     GUMBO_TAG_HR, GUMBO_TAG_IMG, GUMBO_TAG_INPUT, GUMBO_TAG_LINK, GUMBO_TAG_META, GUMBO_TAG_PARAM, GUMBO_TAG_SOURCE,
     GUMBO_TAG_TRACK, GUMBO_TAG_WBR, GUMBO_TAG_KEYGEN, GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_FRAME,
     GUMBO_TAG_ISINDEX};
+// Ignored where they stand in a body outside a table.
+constexpr GumboTag kTableParts[] = {GUMBO_TAG_CAPTION, GUMBO_TAG_COL, GUMBO_TAG_COLGROUP, GUMBO_TAG_FRAME,
+    GUMBO_TAG_TBODY, GUMBO_TAG_TD, GUMBO_TAG_TFOOT, GUMBO_TAG_TH, GUMBO_TAG_THEAD, GUMBO_TAG_TR};
 constexpr Mode kTableModes[] = {Mode::InTable, Mode::InTableText, Mode::InTableBody, Mode::InRow};
 
 template <typename T, size_t N> bool among(const T (&list)[N], T value)
@@ -180,7 +183,8 @@ void startTagError(const gumbo::Error &error, std::string_view utf8, Html5Messag
     const size_t span = tagSpan(utf8, at);
     const std::u16string name = tagName(error, utf8);
     const GumboTag tag = p.inputTag;
-    if (tag == GUMBO_TAG_HTML || tag == GUMBO_TAG_BODY || tag == GUMBO_TAG_HEAD || tag == GUMBO_TAG_FRAMESET) {
+    if (tag == GUMBO_TAG_HTML || tag == GUMBO_TAG_BODY || tag == GUMBO_TAG_HEAD || tag == GUMBO_TAG_FRAMESET ||
+        (p.mode == Mode::InBody && among(kTableParts, tag))) {
         out.add(OwnMessage::ParseStrayStartTag, at, span, name);
         return;
     }

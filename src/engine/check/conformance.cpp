@@ -1,0 +1,553 @@
+#include "engine/check/conformance.h"
+
+#include "engine/check/markupscanner.h"
+#include "engine/check/textmap.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qx::engine {
+
+namespace {
+
+enum Category : uint8_t { F = 1, P = 2, I = 4, E = 8 };
+enum Content : uint8_t { Phrasing, Flow, Transparent, Empty, Items, Any };
+enum Syntax : uint8_t {
+    Integer,
+    NonNegativeInteger,
+    PositiveInteger,
+    NonEmptyUrl,
+    Boolean,
+    Enumerated,
+    DateOrTime,
+    DateWithOptionalTime,
+};
+
+struct ElementRow {
+    std::string_view name;
+    unsigned categories;
+    Content content;
+    std::string_view parents; ///< or, for Items, the children it may hold
+    std::string_view required;
+    const char *obsolete; ///< UTF-8
+};
+
+struct AttributeRow {
+    std::string_view element;
+    std::string_view name;
+    int syntax; ///< a Syntax, or -1 (Any) for an attribute only checked for being obsolete
+    std::string_view values;
+    const char *obsolete; ///< UTF-8
+};
+
+constexpr int Any_ = -1;
+
+#define QX_ELEMENT(name, categories, content, parents, required, obsolete) \
+    ElementRow{name, categories, content, parents, required, obsolete},
+#define QX_ATTRIBUTE(element, name, syntax, values, obsolete)
+constexpr ElementRow kElements[] = {
+#include "engine/check/html5_table.inc"
+};
+#undef QX_ELEMENT
+#undef QX_ATTRIBUTE
+
+#define QX_ELEMENT(name, categories, content, parents, required, obsolete)
+#define QX_ATTRIBUTE(element, name, syntax, values, obsolete) AttributeRow{element, name, syntax, values, obsolete},
+namespace attr {
+constexpr int Any = Any_;
+constexpr AttributeRow kAttributes[] = {
+#include "engine/check/html5_table.inc"
+};
+} // namespace attr
+#undef QX_ELEMENT
+#undef QX_ATTRIBUTE
+
+/// Whether word stands in a list of words separated by sep.
+bool listed(std::string_view list, std::string_view word, char sep = ' ')
+{
+    for (size_t at = 0; at <= list.size();) {
+        size_t end = list.find(sep, at);
+        if (end == std::string_view::npos)
+            end = list.size();
+        if (list.substr(at, end - at) == word)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+const ElementRow *elementRow(std::string_view name)
+{
+    static const std::unordered_map<std::string_view, const ElementRow *> index = [] {
+        std::unordered_map<std::string_view, const ElementRow *> map;
+        for (const ElementRow &row : kElements)
+            map.emplace(row.name, &row);
+        return map;
+    }();
+    const auto it = index.find(name);
+    return it == index.end() ? nullptr : it->second;
+}
+
+const AttributeRow *attributeRow(std::string_view element, std::string_view name)
+{
+    static const std::unordered_map<std::string, const AttributeRow *> index = [] {
+        std::unordered_map<std::string, const AttributeRow *> map;
+        for (const AttributeRow &row : attr::kAttributes)
+            map.emplace(std::string(row.element) + ' ' + std::string(row.name), &row);
+        return map;
+    }();
+    std::string key;
+    key.reserve(element.size() + name.size() + 1);
+    key.append(element).append(1, ' ').append(name);
+    if (const auto it = index.find(key); it != index.end())
+        return it->second;
+    key.assign("* ").append(name);
+    const auto it = index.find(key);
+    return it == index.end() ? nullptr : it->second;
+}
+
+std::u16string u16(std::string_view text)
+{
+    return utf8ToUtf16(text);
+}
+
+std::u16string u16(const char *text)
+{
+    return text ? utf8ToUtf16(text) : std::u16string();
+}
+
+std::string_view trimAscii(std::string_view text)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    while (!text.empty() && space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Value syntaxes: an empty reason means the value is fine.
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+std::u16string sawInstead(const char *expected, char c)
+{
+    return u16(std::string("Expected ") + expected + " but saw \u201C" + std::string(1, c) + "\u201D instead.");
+}
+
+std::u16string integerFault(std::string_view value, bool sign)
+{
+    if (value.empty())
+        return u"The empty string is not a valid integer.";
+    size_t i = 0;
+    if (sign && value[0] == '-')
+        i = 1;
+    if (i == value.size())
+        return u"Expected a digit.";
+    for (; i < value.size(); ++i)
+        if (!isDigit(value[i]))
+            return sawInstead(sign && i == 0 ? "a minus sign or a digit" : "a digit", value[i]);
+    return {};
+}
+
+/// Digits at value[at..at+count), or -1.
+int number(std::string_view value, size_t at, size_t count)
+{
+    if (at + count > value.size())
+        return -1;
+    int n = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (!isDigit(value[i]))
+            return -1;
+        n = n * 10 + (value[i] - '0');
+    }
+    return n;
+}
+
+int daysIn(int year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+constexpr std::u16string_view kNotADate = u"The literal did not satisfy the date or time format.";
+
+/// "YYYY-MM-DD" at the start of value: its length, or 0 with why set.
+size_t datePart(std::string_view value, std::u16string &why)
+{
+    const int year = number(value, 0, 4), month = number(value, 5, 2), day = number(value, 8, 2);
+    if (year < 1 || month < 0 || day < 0 || value[4] != '-' || value[7] != '-') {
+        why = kNotADate;
+        return 0;
+    }
+    if (month < 1 || month > 12) {
+        why = month > 12 ? u"Month cannot be greater than 12." : u"Month cannot be less than 1.";
+        return 0;
+    }
+    if (day < 1 || day > daysIn(year, month)) {
+        why = u"Day out of range.";
+        return 0;
+    }
+    return 10;
+}
+
+/// "HH:MM[:SS[.fff]]" is the whole of value.
+bool isTime(std::string_view value)
+{
+    const int hour = number(value, 0, 2), minute = number(value, 3, 2);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || value.size() < 5 || value[2] != ':')
+        return false;
+    if (value.size() == 5)
+        return true;
+    const int second = number(value, 6, 2);
+    if (value[5] != ':' || second < 0 || second > 59)
+        return false;
+    if (value.size() == 8)
+        return true;
+    if (value[8] != '.' || value.size() < 10 || value.size() > 12)
+        return false;
+    return std::all_of(value.begin() + 9, value.end(), isDigit);
+}
+
+/// A time, then an optional zone ("Z" or "+HH:MM").
+bool isTimeWithZone(std::string_view value)
+{
+    if (!value.empty() && value.back() == 'Z')
+        return isTime(value.substr(0, value.size() - 1));
+    if (value.size() > 6 && (value[value.size() - 6] == '+' || value[value.size() - 6] == '-')) {
+        const std::string_view zone = value.substr(value.size() - 5);
+        if (number(zone, 0, 2) >= 0 && zone[2] == ':' && number(zone, 3, 2) >= 0)
+            return isTime(value.substr(0, value.size() - 6));
+    }
+    return isTime(value);
+}
+
+std::u16string dateWithOptionalTimeFault(std::string_view value)
+{
+    std::u16string why;
+    const size_t date = datePart(value, why);
+    if (date == 0)
+        return why;
+    if (date == value.size())
+        return {};
+    if ((value[date] == 'T' || value[date] == ' ') && isTimeWithZone(value.substr(date + 1)))
+        return {};
+    return std::u16string(kNotADate);
+}
+
+/// A duration ("PT4H18M3S", "4h 18m 3s"): left to the reader, as its forms are many.
+bool looksLikeDuration(std::string_view value)
+{
+    return (!value.empty() && (value[0] == 'P' || value[0] == 'p')) ||
+        value.find_first_of("hmsdwHMSDW") != std::string_view::npos;
+}
+
+std::u16string dateOrTimeFault(std::string_view value)
+{
+    const std::string_view trimmed = trimAscii(value);
+    if (trimmed.empty() || looksLikeDuration(trimmed))
+        return {};
+    if (trimmed.size() >= 10 && trimmed[4] == '-' && trimmed[7] == '-')
+        return dateWithOptionalTimeFault(trimmed);
+    if (trimmed.size() == 7 && trimmed[4] == '-') { // month
+        const int month = number(trimmed, 5, 2);
+        if (number(trimmed, 0, 4) > 0 && month >= 1 && month <= 12)
+            return {};
+        return month > 12 ? u"Month cannot be greater than 12." : std::u16string(kNotADate);
+    }
+    if (std::all_of(trimmed.begin(), trimmed.end(), isDigit) && trimmed.size() >= 4)
+        return {}; // a year
+    if (trimmed.size() == 8 && trimmed[4] == '-' && (trimmed[5] == 'W' || trimmed[5] == 'w'))
+        return {}; // a week
+    if (trimmed.size() == 7 && trimmed.substr(0, 2) == "--")
+        return {}; // a yearless date
+    if (isTimeWithZone(trimmed) || (trimmed.size() == 6 && (trimmed[0] == '+' || trimmed[0] == '-')))
+        return {};
+    return std::u16string(kNotADate);
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return lowerAscii(static_cast<char16_t>(x)) == lowerAscii(static_cast<char16_t>(y));
+    });
+}
+
+/// Checks one value: false for a bad value, with why set when the message gives a reason.
+bool valueFits(const AttributeRow &row, std::string_view name, std::string_view value, std::u16string &why)
+{
+    switch (static_cast<Syntax>(row.syntax)) {
+    case Integer:
+        why = integerFault(trimAscii(value), true);
+        return why.empty();
+    case NonNegativeInteger:
+        why = integerFault(trimAscii(value), false);
+        return why.empty();
+    case PositiveInteger:
+        why = integerFault(trimAscii(value), false);
+        if (why.empty() && std::all_of(trimAscii(value).begin(), trimAscii(value).end(), [](char c) { return c == '0'; }))
+            why = u"Zero is not a positive integer.";
+        return why.empty();
+    case NonEmptyUrl:
+        if (!trimAscii(value).empty())
+            return true;
+        why = u"Must be non-empty.";
+        return false;
+    case Boolean:
+        return value.empty() || equalsIgnoringCase(value, name);
+    case Enumerated:
+        for (size_t at = 0; at <= row.values.size();) {
+            size_t end = row.values.find('|', at);
+            if (end == std::string_view::npos)
+                end = row.values.size();
+            if (equalsIgnoringCase(row.values.substr(at, end - at), value))
+                return true;
+            at = end + 1;
+        }
+        return false;
+    case DateOrTime:
+        why = dateOrTimeFault(value);
+        return why.empty();
+    case DateWithOptionalTime:
+        why = dateWithOptionalTimeFault(trimAscii(value));
+        return why.empty();
+    }
+    return true;
+}
+
+class ConformanceWalk {
+public:
+    explicit ConformanceWalk(Html5Messages &out)
+        : out_(out)
+    {
+    }
+
+    void run(const GumboNode *document);
+
+private:
+    struct Frame {
+        const GumboNode *node;
+        const ElementRow *row; // null: not in the table
+        std::string_view name;
+        unsigned next = 0; // child to visit next
+        bool suppressed = false;
+    };
+
+    void enter(const GumboNode *node);
+    void checkPlace(Frame &frame);
+    void checkAttributes(const Frame &frame);
+    /// The content model that applies to the children of stack_[index].
+    const Frame *contentHolder(size_t index) const;
+
+    Html5Messages &out_;
+    std::vector<Frame> stack_;
+    std::vector<const Frame *> interactive_; ///< open a and button elements
+};
+
+std::string_view nameOf(const GumboElement &element)
+{
+    if (element.tag == GUMBO_TAG_UNKNOWN || element.tag >= GUMBO_TAG_LAST)
+        return {};
+    return gumbo_normalized_tagname(element.tag);
+}
+
+size_t tagBytes(const GumboElement &element)
+{
+    return element.original_tag.length;
+}
+
+const ConformanceWalk::Frame *ConformanceWalk::contentHolder(size_t index) const
+{
+    for (size_t i = index + 1; i-- > 0;) {
+        const Frame &frame = stack_[i];
+        if (!frame.row)
+            return nullptr; // unknown or foreign: nothing to say
+        if (frame.row->content != Transparent)
+            return &frame;
+    }
+    return nullptr;
+}
+
+void ConformanceWalk::checkPlace(Frame &frame)
+{
+    const GumboElement &element = frame.node->v.element;
+    const ElementRow &row = *frame.row;
+    if (element.original_tag.length == 0 || stack_.size() < 2)
+        return; // put in place by the parser: the parse error says why
+    const Frame &parent = stack_[stack_.size() - 2];
+    const size_t at = element.start_pos.offset;
+    bool misplaced = false;
+    if (!row.parents.empty() && row.content != Items && parent.row)
+        misplaced = !listed(row.parents, parent.name) && !(parent.row->content == Transparent);
+    if (!misplaced && parent.row && parent.row->content == Items && !parent.suppressed)
+        misplaced = !listed(parent.row->parents, frame.name);
+    if (!misplaced && !parent.suppressed) {
+        const Frame *holder = contentHolder(stack_.size() - 2);
+        misplaced = holder && holder->row->content == Phrasing && (row.categories & F) && !(row.categories & P);
+    }
+    if (misplaced && !parent.suppressed) {
+        out_.add(OwnMessage::ElementNotAllowedAsChild, at, tagBytes(element), u16(frame.name), u16(parent.name));
+        frame.suppressed = true;
+        return;
+    }
+    frame.suppressed = parent.suppressed;
+    if ((row.categories & I) && !interactive_.empty() && !frame.suppressed) {
+        const bool hiddenInput = frame.name == "input" && [&] {
+            const GumboAttribute *type = gumbo_get_attribute(&element.attributes, "type");
+            return type && equalsIgnoringCase(type->value, "hidden");
+        }();
+        if (!hiddenInput)
+            out_.add(OwnMessage::InteractiveDescendant, at, tagBytes(element), u16(frame.name),
+                u16(interactive_.back()->name));
+    }
+}
+
+void ConformanceWalk::checkAttributes(const Frame &frame)
+{
+    const GumboElement &element = frame.node->v.element;
+    if (element.original_tag.length == 0)
+        return;
+    const ElementRow &row = *frame.row;
+    if (row.obsolete)
+        out_.add(OwnMessage::ObsoleteElement, element.start_pos.offset, tagBytes(element), u16(frame.name),
+            u16(row.obsolete));
+    for (size_t at = 0; at < row.required.size();) {
+        size_t end = row.required.find(' ', at);
+        if (end == std::string_view::npos)
+            end = row.required.size();
+        const std::string required(row.required.substr(at, end - at));
+        if (!gumbo_get_attribute(&element.attributes, required.c_str()))
+            out_.add(OwnMessage::MissingRequiredAttribute, element.start_pos.offset, tagBytes(element),
+                u16(frame.name), u16(required));
+        at = end + 1;
+    }
+    for (unsigned i = 0; i < element.attributes.length; ++i) {
+        const auto &attribute = *static_cast<const GumboAttribute *>(element.attributes.data[i]);
+        if (attribute.attr_namespace != GUMBO_ATTR_NAMESPACE_NONE || !attribute.name)
+            continue;
+        const AttributeRow *rule = attributeRow(frame.name, attribute.name);
+        if (!rule)
+            continue;
+        const size_t at = attribute.name_start.offset;
+        const size_t span = attribute.value_end.offset > at ? attribute.value_end.offset - at : 0;
+        if (rule->obsolete) {
+            out_.add(OwnMessage::ObsoleteAttribute, at, span, u16(attribute.name), u16(frame.name),
+                u16(rule->obsolete));
+            continue;
+        }
+        if (rule->syntax == Any_)
+            continue;
+        const std::string_view value = attribute.value ? attribute.value : "";
+        std::u16string why;
+        if (valueFits(*rule, attribute.name, value, why))
+            continue;
+        if (why.empty())
+            out_.add(OwnMessage::BadAttributeValue, at, span, u16(value), u16(attribute.name), u16(frame.name));
+        else
+            out_.add(OwnMessage::BadAttributeValueWhy, at, span, u16(value), u16(attribute.name), u16(frame.name),
+                std::move(why));
+    }
+}
+
+void ConformanceWalk::enter(const GumboNode *node)
+{
+    const GumboElement &element = node->v.element;
+    Frame frame{node, nullptr, {}};
+    if (element.tag_namespace == GUMBO_NAMESPACE_HTML) {
+        frame.name = nameOf(element);
+        frame.row = frame.name.empty() ? nullptr : elementRow(frame.name);
+    }
+    stack_.push_back(frame);
+    Frame &top = stack_.back();
+    if (!top.row) {
+        top.suppressed = stack_.size() > 1 && stack_[stack_.size() - 2].suppressed;
+        return;
+    }
+    checkPlace(top);
+    checkAttributes(top);
+    if (top.name == "a" || top.name == "button")
+        interactive_.push_back(&top);
+}
+
+void ConformanceWalk::run(const GumboNode *document)
+{
+    if (!document)
+        return;
+    stack_.reserve(64);
+    // The document node stands first so that the walk has one shape.
+    stack_.push_back(Frame{document, nullptr, {}});
+    while (!stack_.empty()) {
+        Frame &top = stack_.back();
+        const GumboVector &children =
+            top.node->type == GUMBO_NODE_DOCUMENT ? top.node->v.document.children : top.node->v.element.children;
+        if (top.next >= children.length) {
+            if (!interactive_.empty() && interactive_.back() == &top)
+                interactive_.pop_back();
+            stack_.pop_back();
+            continue;
+        }
+        const auto *child = static_cast<const GumboNode *>(children.data[top.next++]);
+        if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE) {
+            if (stack_.size() == stack_.capacity()) {
+                // Frames are pointed to by interactive_: keep them where they are.
+                std::vector<Frame> grown;
+                grown.reserve(stack_.capacity() * 2);
+                grown.assign(stack_.begin(), stack_.end());
+                for (const Frame *&open : interactive_)
+                    open = &grown[static_cast<size_t>(open - stack_.data())];
+                stack_.swap(grown);
+            }
+            enter(child);
+        }
+    }
+}
+
+} // namespace
+
+void checkConformance(const GumboNode *document, Html5Messages &out)
+{
+    ConformanceWalk(out).run(document);
+}
+
+bool conformanceReports(std::string_view tidyKey, std::string_view element, std::string_view attribute)
+{
+    static constexpr std::string_view kValueKeys[] = {"BAD_ATTRIBUTE_VALUE", "BAD_ATTRIBUTE_VALUE_REPLACED"};
+    static constexpr std::string_view kObsoleteAttributeKeys[] = {"MISMATCHED_ATTRIBUTE_WARN",
+        "MISMATCHED_ATTRIBUTE_ERROR", "ATTRIBUTE_IS_NOT_ALLOWED", "PROPRIETARY_ATTRIBUTE"};
+    static constexpr std::string_view kObsoleteElementKeys[] = {"REMOVED_HTML5", "OBSOLETE_ELEMENT"};
+    const auto among = [&](const auto &keys) { return std::find(std::begin(keys), std::end(keys), tidyKey) != std::end(keys); };
+    const std::string lowered = [&] {
+        std::string name(attribute);
+        for (char &c : name)
+            c = lowerAscii(c);
+        return name;
+    }();
+    attribute = lowered;
+    if (tidyKey == "BAD_SUMMARY_HTML5")
+        return true; // the table's obsolete "summary"
+    if (among(kObsoleteElementKeys)) {
+        const ElementRow *row = elementRow(element);
+        return row && row->obsolete;
+    }
+    if (tidyKey == "MISSING_ATTRIBUTE") {
+        const ElementRow *row = elementRow(element);
+        return row && listed(row->required, attribute);
+    }
+    const AttributeRow *rule = attributeRow(element, attribute);
+    if (!rule)
+        return false;
+    if (among(kValueKeys))
+        return rule->syntax != Any_ && !rule->obsolete;
+    if (among(kObsoleteAttributeKeys))
+        return true; // obsolete: the table says so; else the attribute is the element's own
+    return false;
+}
+
+} // namespace qx::engine

@@ -1,0 +1,28 @@
+/*
+ * Conformance beyond parsing, on the tree the HTML standard's parser built:
+ * content models (flow content inside phrasing content, interactive content
+ * inside interactive content, the children a list may hold), permitted
+ * parents, attribute value syntaxes, required attributes and obsolete
+ * elements and attributes. The rules are data (html5_table.inc). Elements
+ * the table does not know (custom elements, SVG, MathML) are left alone.
+ */
+#pragma once
+
+#include "engine/engineprivate.h"
+
+#include "engine/check/html5messages.h"
+
+#include <gumbo.h>
+
+#include <string_view>
+
+namespace qx::engine {
+
+/// Checks the elements below document.
+void checkConformance(const GumboNode *document, Html5Messages &out);
+
+/// True when the table's checks report the fault a libtidy report key names
+/// for this element and attribute, so that libtidy's report is left out.
+bool conformanceReports(std::string_view tidyKey, std::string_view element, std::string_view attribute);
+
+} // namespace qx::engine
