@@ -70,6 +70,21 @@ const KindRow *findKind(int32_t kind)
 
 constexpr const char16_t *kNoFileNamed = u"No file was named for the job.";
 
+/// The encoding a byte-order mark (kMark*) stands for; empty for none.
+std::u16string markName(uint32_t mark)
+{
+    switch (mark) {
+    case id::kMarkUtf8:
+        return u"UTF-8";
+    case id::kMarkUtf16Le:
+        return u"UTF-16LE";
+    case id::kMarkUtf16Be:
+        return u"UTF-16BE";
+    default:
+        return {};
+    }
+}
+
 bool shown(const CheckMessage &m, const RunSettings &settings, uint32_t reportKinds)
 {
     if (!(reportKinds & reportBit(int32_t(m.kind))))
@@ -120,6 +135,7 @@ void prepareLibTidy()
 int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSettings &settings)
 {
     std::optional<CheckMessage> encodingNote;
+    std::u16string byteOrderMark;
     if (input.byPath) {
         std::u16string error;
         auto doc = readJobFile(input, error);
@@ -128,6 +144,7 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
         if (!doc->refusedCharset.empty())
             encodingNote = unplacedMessage(OwnMessage::EncodingNotAllowed,
                 {doc->refusedCharset, toU16String(QString::fromLatin1(converterOfCodePage(doc->codePage)))});
+        byteOrderMark = markName(doc->mark);
         input.text = std::move(doc->text);
         std::lock_guard lock(job.mutex());
         job.setSourceText(input.text);
@@ -135,7 +152,9 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
     prepareLibTidy();
     CheckResult checked;
     try {
-        checked = checkDocument(input.text, checkOptions(row, input, settings, job.stopFlag()));
+        CheckOptions options = checkOptions(row, input, settings, job.stopFlag());
+        options.byteOrderMark = std::move(byteOrderMark);
+        checked = checkDocument(input.text, options);
     } catch (const std::exception &e) {
         checked.failed = true;
         checked.failureText = u"The check stopped: " + toU16String(QString::fromLocal8Bit(e.what()));

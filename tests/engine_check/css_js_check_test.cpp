@@ -212,3 +212,17 @@ TEST(EmbeddedChecks, CdataWrappedScriptIsChecked)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScriptSyntax, BracketsTooDeepForTheCompilerAreSaidToBeNestedTooDeeply)
+{
+    const std::string script = "var x = " + std::string(100000, '[') + std::string(100000, ']') + ";\n";
+    const CheckResult result = check(script, kKindJavaScript);
+    const CheckMessage *m = findId(result, static_cast<int>(OwnMessage::JsSyntaxError));
+    ASSERT_NE(m, nullptr) << dump(result);
+    EXPECT_EQ(qxtest::u8(m->text), "Syntax error in the script: brackets are nested too deeply.");
+    EXPECT_EQ(findText(result, "recursion"), nullptr) << dump(result);
+}
+
+} // namespace

@@ -150,3 +150,87 @@ TEST(ConformanceRules, ValidDocumentsOfEveryFamilyGiveNoMessage)
 }
 
 } // namespace
+
+namespace {
+
+struct EncodingRow {
+    const char *name;
+    std::string page;
+    std::u16string byteOrderMark;
+    OwnMessage id;
+    const char *text;
+    int line, character;
+};
+
+void PrintTo(const EncodingRow &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class EncodingDeclaration : public ::testing::TestWithParam<EncodingRow> { };
+
+TEST_P(EncodingDeclaration, FaultsAreErrorsAtTheDeclaration)
+{
+    const EncodingRow &row = GetParam();
+    CheckOptions options;
+    options.byteOrderMark = row.byteOrderMark;
+    const CheckResult result = check(row.page, kKindHtml, options);
+    const CheckMessage *m = findId(result, static_cast<int>(row.id));
+    ASSERT_NE(m, nullptr) << dump(result);
+    EXPECT_EQ(qxtest::u8(m->text), row.text);
+    EXPECT_EQ(m->kind, MessageKind::Error);
+    EXPECT_EQ(m->line, row.line);
+    EXPECT_EQ(m->character, row.character);
+}
+
+const std::string kTail = "<title>T</title></head>\n<body><p>x</p></body></html>\n";
+
+INSTANTIATE_TEST_SUITE_P(Rules, EncodingDeclaration,
+    ::testing::Values(
+        EncodingRow{"InBody", "<!DOCTYPE html>\n<html lang=\"en\"><head>" + kTail.substr(0, 23) +
+                "\n<body><meta charset=\"utf-8\"><p>x</p></body></html>\n",
+            u"", OwnMessage::MetaCharsetNotInHead,
+            "Attribute \u201Ccharset\u201D not allowed on element \u201Cmeta\u201D at this point.", 3, 7},
+        EncodingRow{"AfterTheFirst1024Bytes",
+            "<!DOCTYPE html>\n<html lang=\"en\"><head>\n<!--" + std::string(1100, 'x') + "-->\n<meta charset=\"utf-8\">" +
+                kTail,
+            u"", OwnMessage::MetaCharsetAfter1024Bytes,
+            "A \u201Ccharset\u201D attribute on a \u201Cmeta\u201D element found after the first 1024 bytes.", 4, 1},
+        EncodingRow{"NotUtf8", "<!DOCTYPE html>\n<html lang=\"en\"><head>\n<meta charset=\"iso-8859-1\">" + kTail, u"",
+            OwnMessage::CharsetNotUtf8,
+            "Bad value \u201Ciso-8859-1\u201D for attribute \u201Ccharset\u201D on element \u201Cmeta\u201D: "
+            "\u201Cutf-8\u201D is the only allowed value.",
+            3, 7},
+        EncodingRow{"PragmaNotUtf8",
+            "<!DOCTYPE html>\n<html lang=\"en\"><head>\n"
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">" +
+                kTail,
+            u"", OwnMessage::CharsetNotUtf8,
+            "Bad value \u201Cwindows-1252\u201D for attribute \u201Ccontent\u201D on element \u201Cmeta\u201D: "
+            "\u201Cutf-8\u201D is the only allowed value.",
+            3, 33},
+        EncodingRow{"TwoDeclarations",
+            "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+            "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">" +
+                kTail,
+            u"", OwnMessage::SecondCharsetDeclaration,
+            "A document must not include more than one character encoding declaration.", 3, 1},
+        EncodingRow{"ByteOrderMarkDisagrees", "<!DOCTYPE html>\n<html lang=\"en\"><head>\n<meta charset=\"latin1\">" + kTail,
+            u"UTF-8", OwnMessage::BomDisagreesWithDeclaration,
+            "Internal encoding declaration \u201Clatin1\u201D disagrees with the actual encoding of the document "
+            "(\u201Cutf-8\u201D).",
+            3, 7}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(EncodingDeclaration, AUtf8DeclarationAtTheTopGivesNone)
+{
+    for (const std::u16string mark : {u"", u"UTF-8"}) {
+        CheckOptions options;
+        options.byteOrderMark = mark;
+        const CheckResult result = check(
+            "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"UTF-8\">" + kTail, kKindHtml, options);
+        EXPECT_TRUE(result.messages.empty()) << dump(result);
+    }
+}
+
+} // namespace

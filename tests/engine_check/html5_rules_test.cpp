@@ -75,7 +75,7 @@ TEST_P(Html5Faults, AreReportedWithTheirKindAtTheirLine)
 
 INSTANTIATE_TEST_SUITE_P(Errors, Html5Faults,
     ::testing::Values(FaultRow{"UnclosedElement", "<div>\n<p>x</p>", MessageKind::Error,
-                          "Element \u201Cdiv\u201D is not closed", 4},
+                          "Unclosed element \u201Cdiv\u201D", 4},
         FaultRow{"StrayEndTag", "<p>x</b></p>", MessageKind::Error, "Stray end tag \u201Cb\u201D", 4},
         FaultRow{"MissingAlt", "<p><img src=\"a.png\"></p>", MessageKind::Error,
             "Element \u201Cimg\u201D lacks the required attribute \u201Calt\u201D", 4},

@@ -201,17 +201,21 @@ TEST(Robustness, TooManyAttributesOnOneTagAreRefusedAtTheTag)
     EXPECT_EQ(qxtest::u8(m->text), "This tag has more than 1000 attributes: the markup of this document was not checked.");
 }
 
-TEST(Robustness, ParserOutOfMemoryIsACleanFailure)
+TEST(Robustness, AParserOutOfMemoryStopsTheCheckWithWhatItFound)
 {
     std::string page = "<!DOCTYPE html><title>T</title>";
     for (int i = 0; i < 5000; ++i)
         page += "<p class=c" + std::to_string(i) + ">text <b>bold</b></p>\n";
     CheckOptions options;
     options.markupMemoryLimit = 64 * 1024;
-    const CheckResult starved = check(page, kKindHtml, options);
-    EXPECT_TRUE(starved.failed);
-    EXPECT_EQ(starved.failureText, u"Not enough memory to check this document.");
-    EXPECT_TRUE(starved.messages.empty());
+    const CheckResult starved = check(page + "<p><img src=a></p>", kKindHtml, options);
+    EXPECT_FALSE(starved.failed);
+    const CheckMessage *m = findId(starved, static_cast<int>(OwnMessage::CheckOutOfMemory));
+    ASSERT_NE(m, nullptr) << dump(starved);
+    EXPECT_EQ(m->line, -1);
+    EXPECT_EQ(qxtest::u8(m->text), "Checking stopped: the markup needs more than the 1 MB the check may use. Only the "
+                                   "messages found until then are shown.");
+    EXPECT_FALSE(starved.links.empty()) << "the rest of the check ran";
     // The arena gave back what the half-built document held; the next check is whole.
     const CheckResult next = check(page);
     EXPECT_FALSE(next.failed);

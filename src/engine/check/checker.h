@@ -121,6 +121,7 @@ struct CheckOptions {
     int timeLimitSeconds = 0;                ///< the check stops after this long, keeping what it found (0: none)
     const std::atomic<bool> *stop = nullptr; ///< set by another thread: the check stops soon, keeping what it found
     size_t markupMemoryLimit = 0;            ///< most bytes the markup parser may hold (0: from the document's size)
+    std::u16string byteOrderMark; ///< encoding of the byte-order mark the text was read with ("UTF-8"...), empty if none
 };
 
 /// Everything found in one document.

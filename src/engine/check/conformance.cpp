@@ -322,6 +322,101 @@ bool valueFits(const AttributeRow &row, std::string_view name, std::string_view 
     return true;
 }
 
+/// The character encoding declarations of a document ("meta charset" and
+/// the "content-type" pragma), checked once the walk has seen them all.
+class EncodingDeclarations {
+public:
+    void add(const GumboElement &meta, bool inHead);
+    void check(std::u16string_view byteOrderMark, Html5Messages &out) const;
+
+private:
+    struct Declaration {
+        size_t tagOffset, tagEnd;
+        size_t attributeOffset, attributeSpan;
+        bool inHead;
+        std::string attribute; ///< "charset" or "content"
+        std::string value;     ///< the encoding named
+    };
+    std::vector<Declaration> found_;
+};
+
+/// The encoding a "content" value names: "text/html; charset=x" gives x.
+std::string charsetOfContent(std::string_view content)
+{
+    std::string lowered(content);
+    for (char &c : lowered)
+        c = lowerAscii(c);
+    size_t at = lowered.find("charset");
+    if (at == std::string::npos)
+        return {};
+    at = lowered.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || lowered[at] != '=')
+        return {};
+    at = lowered.find_first_not_of(" \t\"'", at + 1);
+    if (at == std::string::npos)
+        return {};
+    const size_t end = lowered.find_first_of(" \t;\"'", at);
+    return std::string(content.substr(at, end == std::string::npos ? std::string::npos : end - at));
+}
+
+void EncodingDeclarations::add(const GumboElement &meta, bool inHead)
+{
+    const GumboAttribute *charset = gumbo_get_attribute(&meta.attributes, "charset");
+    const GumboAttribute *pragma = gumbo_get_attribute(&meta.attributes, "http-equiv");
+    const GumboAttribute *content = gumbo_get_attribute(&meta.attributes, "content");
+    const GumboAttribute *named = charset;
+    std::string value;
+    if (charset) {
+        value = trimAscii(std::string_view(charset->value));
+    } else if (pragma && content && equalsIgnoringCase(trimAscii(std::string_view(pragma->value)), "content-type")) {
+        named = content;
+        value = charsetOfContent(content->value);
+    }
+    if (!named)
+        return;
+    const size_t span = named->value_end.offset > named->name_start.offset
+        ? named->value_end.offset - named->name_start.offset
+        : 0;
+    found_.push_back({meta.start_pos.offset, meta.start_pos.offset + meta.original_tag.length,
+        named->name_start.offset, span, inHead, named->name, std::move(value)});
+}
+
+bool isUtf8Label(std::string_view name)
+{
+    return equalsIgnoringCase(name, "utf-8") || equalsIgnoringCase(name, "utf8") ||
+        equalsIgnoringCase(name, "unicode-1-1-utf-8");
+}
+
+void EncodingDeclarations::check(std::u16string_view byteOrderMark, Html5Messages &out) const
+{
+    constexpr size_t kPrescanBytes = 1024; // where a browser looks for the declaration
+    for (size_t i = 0; i < found_.size(); ++i) {
+        const Declaration &d = found_[i];
+        if (!d.inHead && d.attribute == "charset") {
+            out.add(OwnMessage::MetaCharsetNotInHead, d.tagOffset, d.tagEnd - d.tagOffset);
+            continue;
+        }
+        if (i > 0) {
+            out.add(OwnMessage::SecondCharsetDeclaration, d.tagOffset, d.tagEnd - d.tagOffset);
+            continue;
+        }
+        if (d.tagEnd > kPrescanBytes)
+            out.add(OwnMessage::MetaCharsetAfter1024Bytes, d.tagOffset, d.tagEnd - d.tagOffset);
+        if (!isUtf8Label(d.value)) {
+            out.add(OwnMessage::CharsetNotUtf8, d.attributeOffset, d.attributeSpan, u16(d.value), u16(d.attribute));
+            std::string mark;
+            for (const char16_t c : byteOrderMark)
+                mark.push_back(static_cast<char>(lowerAscii(c)));
+            const bool agrees = mark.empty() || (mark.starts_with("utf-16") &&
+                                                    (equalsIgnoringCase(d.value, "utf-16") ||
+                                                        equalsIgnoringCase(d.value, mark)));
+            if (!agrees)
+                out.add(OwnMessage::BomDisagreesWithDeclaration, d.attributeOffset, d.attributeSpan, u16(d.value),
+                    u16(mark));
+        }
+    }
+}
+
 class ConformanceWalk {
 public:
     explicit ConformanceWalk(Html5Messages &out)
@@ -330,6 +425,7 @@ public:
     }
 
     void run(const GumboNode *document);
+    const EncodingDeclarations &encoding() const { return encoding_; }
 
 private:
     struct Frame {
@@ -347,6 +443,7 @@ private:
     const Frame *contentHolder(size_t index) const;
 
     Html5Messages &out_;
+    EncodingDeclarations encoding_;
     std::vector<Frame> stack_;
     std::vector<const Frame *> interactive_; ///< open a and button elements
 };
@@ -464,6 +561,10 @@ void ConformanceWalk::enter(const GumboNode *node)
         frame.name = nameOf(element);
         frame.row = frame.name.empty() ? nullptr : elementRow(frame.name);
     }
+    if (element.tag == GUMBO_TAG_META && element.tag_namespace == GUMBO_NAMESPACE_HTML &&
+        element.original_tag.length)
+        encoding_.add(element, stack_.back().node->type == GUMBO_NODE_ELEMENT &&
+                stack_.back().node->v.element.tag == GUMBO_TAG_HEAD);
     stack_.push_back(frame);
     Frame &top = stack_.back();
     if (!top.row) {
@@ -511,9 +612,11 @@ void ConformanceWalk::run(const GumboNode *document)
 
 } // namespace
 
-void checkConformance(const GumboNode *document, Html5Messages &out)
+void checkConformance(const GumboNode *document, std::u16string_view byteOrderMark, Html5Messages &out)
 {
-    ConformanceWalk(out).run(document);
+    ConformanceWalk walk(out);
+    walk.run(document);
+    walk.encoding().check(byteOrderMark, out);
 }
 
 bool conformanceReports(std::string_view tidyKey, std::string_view element, std::string_view attribute)

@@ -3,7 +3,9 @@
  * content models (flow content inside phrasing content, interactive content
  * inside interactive content, the children a list may hold), permitted
  * parents, attribute value syntaxes, required attributes and obsolete
- * elements and attributes. The rules are data (html5_table.inc). Elements
+ * elements and attributes, and the character encoding declaration (where a
+ * "meta charset" may stand, what it may say, a byte-order mark that
+ * disagrees with it). The rules are data (html5_table.inc). Elements
  * the table does not know (custom elements, SVG, MathML) are left alone.
  */
 #pragma once
@@ -18,8 +20,10 @@
 
 namespace qx::engine {
 
-/// Checks the elements below document.
-void checkConformance(const GumboNode *document, Html5Messages &out);
+/// Checks the elements below document. byteOrderMark names the encoding
+/// of the byte-order mark the document was read with ("UTF-8",
+/// "UTF-16LE", "UTF-16BE"), empty without one.
+void checkConformance(const GumboNode *document, std::u16string_view byteOrderMark, Html5Messages &out);
 
 /// True when the table's checks report the fault a libtidy report key names
 /// for this element and attribute, so that libtidy's report is left out.

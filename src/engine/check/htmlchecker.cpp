@@ -265,6 +265,7 @@ private:
     // Filled by tidyPhase(), which runs on another thread while the caller's waits.
     bool tidyFailed_ = false;
     bool tidyStopped_ = false; // cut short: the document is not in a state to release
+    bool html5OutOfMemory_ = false;
     TidyReportGuard reportGuard_;
     std::vector<TidyReport> reports_;
     std::unordered_map<std::string, int> treeCounts_;
@@ -638,10 +639,11 @@ void HtmlCheck::html5Phase()
     for (char &byte : utf8)
         byte = static_cast<char>(bytes.get());
     const Html5Parser parser(utf8, parserMemoryLimit(), &budget_);
+    html5OutOfMemory_ = parser.outcome() == Html5Parser::Outcome::OutOfMemory;
     if (parser.outcome() != Html5Parser::Outcome::Parsed)
         return;
     collectParseErrors(parser, utf8, html5Messages_);
-    checkConformance(parser.document(), html5Messages_);
+    checkConformance(parser.document(), options_.byteOrderMark, html5Messages_);
 }
 
 bool HtmlCheck::markupWithinLimits(const MarkupScan &shape)
@@ -678,14 +680,16 @@ void HtmlCheck::run()
             html5Phase();
         }))
         tidyFailed_ = true;
-    if (reportGuard_.outOfMemory)
-        throw std::bad_alloc();
+    // A parser past its share stops there: what it found stands, with a word on why the rest is missing.
+    if (reportGuard_.outOfMemory || html5OutOfMemory_)
+        result_.messages.push_back(unplacedMessage(
+            OwnMessage::CheckOutOfMemory, {toDecimal(static_cast<long long>((parserMemoryLimit() + (size_t(1) << 20) - 1) >> 20))}));
     if (!scan_)
         scan_.emplace(map_.text());
     addTidyMessages(html5Messages_.flush(map_.text(), sink_));
     if (budget_.why() != CheckBudget::Why::None)
         return; // what was found so far is the result
-    if (tidyFailed_) {
+    if (tidyFailed_ && !reportGuard_.outOfMemory) {
         result_.failed = true;
         result_.failureText = kTidyFailure;
     }

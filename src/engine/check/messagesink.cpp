@@ -135,6 +135,8 @@ constexpr std::array kOwnMessages{
         u"Saw U+0000 in stream."},
     OwnMessageRow{OwnMessage::ParseCellInTableBody, MessageKind::Error, 0, kCategoryParse,
         u"\u201C%1\u201D start tag in table body."},
+    OwnMessageRow{OwnMessage::ParseUnclosedElement, MessageKind::Error, 0, kCategoryParse,
+        u"Unclosed element \u201C%1\u201D."},
     OwnMessageRow{OwnMessage::ElementNotAllowedAsChild, MessageKind::Error, 0, kCategoryContent,
         u"Element \u201C%1\u201D not allowed as child of element \u201C%2\u201D in this context. (Suppressing further errors from this subtree.)"},
     OwnMessageRow{OwnMessage::InteractiveDescendant, MessageKind::Error, 0, kCategoryContent,
@@ -173,6 +175,9 @@ constexpr std::array kOwnMessages{
         u"Checking stopped after %1 s: only the messages found until then are shown."},
     OwnMessageRow{OwnMessage::CheckStopped, MessageKind::Error, 0, kCategoryGeneral,
         u"Checking was stopped: only the messages found until then are shown."},
+    OwnMessageRow{OwnMessage::CheckOutOfMemory, MessageKind::Error, 0, kCategoryGeneral,
+        u"Checking stopped: the markup needs more than the %1 MB the check may use. Only the messages found until then "
+        u"are shown."},
     OwnMessageRow{OwnMessage::EncodingNotAllowed, MessageKind::Error, 0, kCategoryGeneral,
         u"The encoding \"%1\" may not be used by web pages: the document was read as %2."},
 };

@@ -74,6 +74,7 @@ enum class OwnMessage : int {
     ParseUnexpectedText = 8135,
     ParseNullCharacter = 8136,
     ParseCellInTableBody = 8137,
+    ParseUnclosedElement = 8138,
     // Conformance beyond parsing: content models, attributes, obsolete markup.
     ElementNotAllowedAsChild = 8201,
     InteractiveDescendant = 8202,
@@ -95,6 +96,7 @@ enum class OwnMessage : int {
     CheckTimeUp = 9005,
     CheckStopped = 9006,
     EncodingNotAllowed = 9007,
+    CheckOutOfMemory = 9008,
 };
 
 /// The largest number of messages one check keeps.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace qx::engine {
 
@@ -310,18 +311,61 @@ void tokenizerError(const gumbo::Error &error, std::string_view utf8, Html5Messa
     out.add(message, at, span, std::move(arg));
 }
 
+// End tags a page may leave out: closing these by another tag is no fault.
+constexpr GumboTag kOptionalEndTags[] = {GUMBO_TAG_P, GUMBO_TAG_LI, GUMBO_TAG_DD, GUMBO_TAG_DT, GUMBO_TAG_OPTION,
+    GUMBO_TAG_OPTGROUP, GUMBO_TAG_RB, GUMBO_TAG_RP, GUMBO_TAG_RT, GUMBO_TAG_RTC, GUMBO_TAG_TBODY, GUMBO_TAG_TD,
+    GUMBO_TAG_TFOOT, GUMBO_TAG_TH, GUMBO_TAG_THEAD, GUMBO_TAG_TR, GUMBO_TAG_BODY, GUMBO_TAG_HTML, GUMBO_TAG_HEAD,
+    GUMBO_TAG_COLGROUP, GUMBO_TAG_CAPTION};
+
+/// Each element written in the page that an end tag of another element or
+/// the end of the file closed (the offsets in closers), at its start tag.
+void unclosedElements(const GumboNode *document, const std::vector<unsigned> &closers, Html5Messages &out)
+{
+    std::vector<std::pair<const GumboNode *, unsigned>> stack{{document, 0}};
+    while (!stack.empty()) {
+        auto &[node, next] = stack.back();
+        const GumboVector &children =
+            node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+        if (next >= children.length) {
+            stack.pop_back();
+            continue;
+        }
+        const auto *child = static_cast<const GumboNode *>(children.data[next++]);
+        if (child->type != GUMBO_NODE_ELEMENT && child->type != GUMBO_NODE_TEMPLATE)
+            continue;
+        const GumboElement &e = child->v.element;
+        if ((child->parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG) && !(child->parse_flags & GUMBO_INSERTION_BY_PARSER) &&
+            e.tag_namespace == GUMBO_NAMESPACE_HTML && e.original_tag.length && !among(kOptionalEndTags, e.tag) &&
+            !among(kVoidTags, e.tag) && std::binary_search(closers.begin(), closers.end(), e.end_pos.offset)) {
+            const std::string_view name = e.tag == GUMBO_TAG_UNKNOWN
+                ? tagNameAt(std::string_view(e.original_tag.data, e.original_tag.length), 0)
+                : std::string_view(gumbo_normalized_tagname(e.tag));
+            out.add(OwnMessage::ParseUnclosedElement, e.start_pos.offset, e.original_tag.length, utf8ToUtf16(name));
+        }
+        stack.emplace_back(child, 0);
+    }
+}
+
 } // namespace
 
 void collectParseErrors(const Html5Parser &parser, std::string_view utf8, Html5Messages &out)
 {
     // gumbo reports some faults more than once at one place.
     std::set<std::pair<int, unsigned>> seen;
+    std::vector<unsigned> closers; // where an end tag or the file's end closed open elements
     for (size_t i = 0; i < parser.errorCount(); ++i) {
         const gumbo::Error &error = parser.error(i);
         if (!seen.emplace(static_cast<int>(error.type), error.position.offset).second)
             continue;
         if (error.type == ErrorType::Parser) {
             parserError(error, utf8, out);
+            const TokenType token = error.v.parser.inputType;
+            if (token == TokenType::Eof || (token == TokenType::EndTag && !among(kFormattingTags, error.v.parser.inputTag)))
+                closers.push_back(error.position.offset);
+            // "</body>" and "</html>" close nothing: what they found open ends with the file.
+            if (token == TokenType::EndTag &&
+                (error.v.parser.inputTag == GUMBO_TAG_BODY || error.v.parser.inputTag == GUMBO_TAG_HTML))
+                closers.push_back(static_cast<unsigned>(utf8.size()));
             continue;
         }
         if (error.type == ErrorType::UnacknowledgedSelfClosingTag) {
@@ -333,6 +377,9 @@ void collectParseErrors(const Html5Parser &parser, std::string_view utf8, Html5M
         }
         tokenizerError(error, utf8, out);
     }
+    std::sort(closers.begin(), closers.end());
+    if (!closers.empty())
+        unclosedElements(parser.document(), closers, out);
 }
 
 } // namespace qx::engine

@@ -162,6 +162,9 @@ ScriptSyntax ThreadCompiler::failure(ScriptGoal goal)
     result.column = static_cast<int>(error->column);
     if (const char *text = error->message().c_str())
         result.message = utf8ToUtf16(text);
+    // SpiderMonkey's parser recurses once per bracket and gives up past its limit.
+    if (result.message == u"too much recursion")
+        result.message = u"brackets are nested too deeply";
     JS_ClearPendingException(cx_);
     return result;
 }

@@ -79,7 +79,7 @@ constexpr TidyReportRule kRules[] = {
     {"MISSING_ATTR_VALUE", D, W, nullptr},
     {"MISSING_DOCTYPE", E, W, u"The document has no doctype: HTML documents start with \u201C<!DOCTYPE html>\u201D."},
     {"MISSING_ENDTAG_BEFORE", P, E, u"Element \u201C%1\u201D is not closed before \u201C%2\u201D."},
-    {"MISSING_ENDTAG_FOR", E, E, u"Element \u201C%1\u201D is not closed."},
+    {"MISSING_ENDTAG_FOR", P, E, u"Element \u201C%1\u201D is not closed."},
     // An end tag the standard lets a page leave out.
     {"MISSING_ENDTAG_OPTIONAL", D, D, nullptr},
     {"MISSING_IMAGEMAP", W, W, nullptr},
