@@ -34,10 +34,49 @@ extern BatchListStrings *batchListOptions;
 
 class BatchWizClass {
 public:
-    // flags bits named by the core.
+    // flags bits.
+    static constexpr uint32_t kSourceLinesErrors = 0x1;
+    static constexpr uint32_t kSourceLinesWarnings = 0x2;
+    static constexpr uint32_t kSourceLinesMessages = 0x4;
+    static constexpr uint32_t kReportsOnlyWithProblems = 0x8;
+    static constexpr uint32_t kMultiplePageReport = 0x10;
+    static constexpr uint32_t kLinkChecking = 0x20;
+    static constexpr uint32_t kLinkReportNotChecked = 0x40;
+    static constexpr uint32_t kLinkReportOk = 0x80;
+    static constexpr uint32_t kAlwaysLinkReport = 0x100;
     static constexpr uint32_t kVerbose = 0x200;
-    // flags2 bits named by the core.
+    static constexpr uint32_t kAutoFollowLinks = 0x400;
+    static constexpr uint32_t kSummaryReport = 0x8000;
+    static constexpr uint32_t kAutoOpenReport = 0x10000;
+    static constexpr uint32_t kAutoDeselect = 0x20000;
+    static constexpr uint32_t kAutoSizeColumns = 0x40000;
+    static constexpr uint32_t kLinkReportErrors = 0x80000;
+    static constexpr uint32_t kLinkEachLink = 0x100000;
+    static constexpr uint32_t kDoubleClickOpensInEditor = 0x200000;
+    static constexpr uint32_t kAutoSetIFlag = 0x400000;
+    static constexpr uint32_t kToolbarVisible = 0x800000;
+    static constexpr uint32_t kLinkReportWarnings = 0x1000000;
+    static constexpr uint32_t kShowProgressBar = 0x2000000;
+    static constexpr uint32_t kSummaryListsCleanDocuments = 0x4000000;
+    static constexpr uint32_t kGrandTotalsReport = 0x8000000;
+    static constexpr uint32_t kProgressWordWrap = 0x10000000;
+    static constexpr uint32_t kLargeToolbarIcons = 0x20000000;
+    // flags2 bits.
+    static constexpr uint32_t kRedirectAsError = 0x1;
+    static constexpr uint32_t kLinkColumnBytes = 0x2;
+    static constexpr uint32_t kAutoDeleteReportFiles = 0x4;
+    static constexpr uint32_t kCheckMemory = 0x8;
+    static constexpr uint32_t kImportantMessagesReport = 0x10;
+    static constexpr uint32_t kMasterLinkReport = 0x40;
+    static constexpr uint32_t kDuplicateTitlesReport = 0x80;
+    static constexpr uint32_t kDuplicateDescriptionsReport = 0x100;
+    static constexpr uint32_t kLinkColumnLineChar = 0x200;
+    static constexpr uint32_t kLinkColumnOrder = 0x400;
+    static constexpr uint32_t kCombineMessages = 0x800;
     static constexpr uint32_t kMinimumVerbosity = 0x1000;
+    static constexpr uint32_t kLinkColumnResponseTime = 0x2000;
+    static constexpr uint32_t kLinkColumnContentType = 0x10000;
+    static constexpr uint32_t kAppendMessageIds = 0x20000;
     // state bit 0: the last report file exists.
     static constexpr uint32_t kLastReportExists = 0x1;
 

@@ -1,0 +1,52 @@
+#include "batchfixture.h"
+
+#include "batch/targets/targetlistmodel.h"
+
+#include <QCoreApplication>
+
+namespace qxtest {
+
+void BatchTest::SetUp()
+{
+    QxTest::SetUp();
+    m_program = std::make_unique<prgclass>(&prg);
+    makeWizardTargetList();
+    setCurrentListOptions(std::make_unique<batchwizclass2>());
+    setBatchWizardHost(&m_host);
+    m_boxes.clear();
+}
+
+void BatchTest::TearDown()
+{
+    setBatchWizardHost(nullptr);
+    setWizardTargetListView(nullptr);
+    deleteWizardTargetList();
+    setCurrentListOptions(nullptr);
+    setTargetJobErrorSink(nullptr);
+    m_program.reset();
+    prg = nullptr;
+    QxTest::TearDown();
+}
+
+std::unique_ptr<BatchWizTargetClass> BatchTest::make(const char16_t *text, uint32_t kindFlags)
+{
+    const StrStoreW value(text);
+    return BatchWizTargetClass::createFromText(nullptr, &value, nullptr,
+                                               kindFlags | BatchWizTargetClass::kMakeNoListEntry);
+}
+
+int BatchTest::add(const char16_t *text, uint32_t flags)
+{
+    const StrStoreW value(text);
+    return addTargetToList(nullptr, &list(), &value, flags);
+}
+
+QStringList BatchTest::texts(const BatchTargetList &targets)
+{
+    QStringList out;
+    for (uint32_t i = 0; i < targets.inarray; ++i)
+        out << targets.items[i]->targetText.toQString();
+    return out;
+}
+
+} // namespace qxtest
