@@ -69,11 +69,15 @@ void batchwizclass2::assign(const batchwizclass2 &other)
     veoFile = other.veoFile;
     reportScripts = other.reportScripts;
     optionFlags = other.optionFlags;
-    savedNode.reset();
-    if (other.savedNode) {
-        savedNode = std::make_unique<JyxNodeClassW>();
-        *savedNode = *other.savedNode;
-    }
+    const auto copy = [](std::unique_ptr<JyxNodeClassW> &to, const std::unique_ptr<JyxNodeClassW> &from) {
+        to.reset();
+        if (from) {
+            to = std::make_unique<JyxNodeClassW>();
+            *to = *from;
+        }
+    };
+    copy(savedNode, other.savedNode);
+    copy(savedRoot, other.savedRoot);
 }
 
 batchwizclass2 *currentListOptions()

@@ -53,7 +53,7 @@ public:
     // reportScripts when it differs; other selectors do nothing. A changed
     // value of the current object marks the wizard's list changed.
     void setString(int selector, const StrStoreW *text) override;
-    // Copies the eleven texts and optionFlags, and savedNode deeply.
+    // Copies the eleven texts and optionFlags, and the kept elements deeply.
     void assign(const batchwizclass2 &other);
 
     // ---- list files (targetlistfile.cpp) ----
@@ -76,6 +76,10 @@ public:
     StrStoreW veoFile;
     StrStoreW reportScripts{kDefaultScripts};
     std::unique_ptr<JyxNodeClassW> savedNode;
+    // The list file's root element as read, with its attributes and the
+    // child elements other than "options" and "target" (what a newer writer
+    // added there); null for a list not read from the node form.
+    std::unique_ptr<JyxNodeClassW> savedRoot;
     uint32_t optionFlags = kDefaultOptionFlags;
 
 private:

@@ -410,12 +410,8 @@ int BatchWizTargetClass::compareTargets(const BatchWizTargetClass &other, uint32
     const int otherRank = other.getKindRank();
     if (rank != otherRank)
         return rank - otherRank;
-    if (rank >= 2) {
-        StrStoreW parent;
-        StrStoreW otherParent;
-        getParentPath(parent);
-        other.getParentPath(otherParent);
-        const int byParent = batchpaths::comparePaths(parent, otherParent);
+    if (rank >= 2 && !isOpenDocument() && !other.isOpenDocument()) {
+        const int byParent = batchpaths::comparePaths(parentPath(), other.parentPath());
         return byParent != 0 ? byParent : batchpaths::comparePaths(targetText, other.targetText);
     }
     const bool withCase = isUrl() && !(options & 1);

@@ -297,6 +297,8 @@ private:
     static TargetJobErrorSink s_jobErrorSink;
 
     void fillText(StrStoreW &out, uint32_t selector) const;
+    // The parent path cache, made when missing or empty.
+    const StrStoreW &parentPath() const;
     void reportTextFailure(const JyxException &e) const;
     void getDisplayText(StrStoreW &out) const;
     void getResultsText(StrStoreW &out) const;

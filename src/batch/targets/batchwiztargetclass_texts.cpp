@@ -38,6 +38,9 @@ StrStoreW &BatchWizTargetClass::getStringAux(StrStoreW &out, uint32_t selector) 
     } catch (const JyxException &e) {
         reportTextFailure(e);
         throw;
+    } catch (const std::exception &e) {
+        reportTextFailure(JyxException(QString::fromLocal8Bit(e.what())));
+        throw;
     }
     return out;
 }
@@ -166,14 +169,18 @@ StrStoreW &BatchWizTargetClass::getDisplayName(StrStoreW &out) const
 StrStoreW &BatchWizTargetClass::getParentPath(StrStoreW &out) const
 {
     out.clear();
-    if (isOpenDocument())
-        return out;
+    if (!isOpenDocument())
+        out = parentPath();
+    return out;
+}
+
+const StrStoreW &BatchWizTargetClass::parentPath() const
+{
     if (!parentPathCache || parentPathCache->isEmpty()) {
         parentPathCache = std::make_unique<StrStoreW>(targetText);
         parentPathCache->removeLastPathPart(batchpaths::separatorOption(targetText));
     }
-    out = *parentPathCache;
-    return out;
+    return *parentPathCache;
 }
 
 StrStoreW &BatchWizTargetClass::getBaseFolder(StrStoreW &out, const StrStoreW *text) const

@@ -135,6 +135,29 @@ JyxNodeClassW &appendElement(JyxNodeClassW &root, const char16_t *name, const Jy
     return *root.appendChild(std::move(copy));
 }
 
+// The root element with its attributes and the child elements the list
+// does not read, without its options and targets.
+std::unique_ptr<JyxNodeClassW> copyOfRoot(const JyxNodeClassW &root, const JyxNodeClassW *options)
+{
+    auto copy = std::make_unique<JyxNodeClassW>();
+    for (int i = 0; i < root.getAttributeCount(); ++i) {
+        JyxNodeAttributeStoreW *attribute = root.getAttribute(i);
+        if (!attribute)
+            continue;
+        const StrStoreW *value = attribute->readValue();
+        copy->addAttribute(*attribute, value, value ? JyxNodeClassW::kAttrLiteral : JyxNodeClassW::kAttrNoValue);
+    }
+    for (int i = 0; i < root.getChildCount(); ++i) {
+        const JyxNodeClassW *child = root.getChild(i);
+        if (!child || !child->isTag() || child == options || child->getName() == u"target")
+            continue;
+        auto kept = std::make_unique<JyxNodeClassW>();
+        *kept = *child;
+        copy->appendChild(std::move(kept));
+    }
+    return copy;
+}
+
 std::unique_ptr<JyxNodeClassW> copyOf(const JyxNodeClassW &element)
 {
     auto copy = std::make_unique<JyxNodeClassW>();
@@ -392,8 +415,10 @@ int readTargetListNodeTree(BatchTargetList &list, FileStoreW &lines, TargetListM
         return kNodeNoRoot;
     }
     version = root->getAttributeValueInt(u"version");
-    if (const JyxNodeClassW *element = root->findChildTag(u"options", true))
-        options.loadFromNode(*element);
+    const JyxNodeClassW *optionsElement = root->findChildTag(u"options", true);
+    if (optionsElement)
+        options.loadFromNode(*optionsElement);
+    options.savedRoot = copyOfRoot(*root, optionsElement);
     list.reserveSlots(uint32_t(root->getChildCount()));
     for (int i = 0; i < root->getChildCount(); ++i) {
         const JyxNodeClassW *child = root->getChild(i);
@@ -490,12 +515,12 @@ int writeTargetListNodeForm(BatchTargetList *list, const StrStoreW &fileName, Er
     if (BatchWizardHost *host = batchWizardHost())
         host->transferListOptions(2);
     JyxNodeClassW tree;
-    JyxNodeClassW &root = *tree.addChildTag(kRootName);
-    root.addAttribute(u"version", StrStoreW(kListFormatVersion).getString(), JyxNodeClassW::kAttrLiteral);
-    if (const batchwizclass2 *options = currentListOptions())
-        options->saveToNode(root);
-    else
-        batchwizclass2().saveToNode(root);
+    const batchwizclass2 *current = currentListOptions();
+    const batchwizclass2 empty;
+    const batchwizclass2 &options = current ? *current : empty;
+    JyxNodeClassW &root = appendElement(tree, kRootName, options.savedRoot.get());
+    root.setAttributeValue(u"version", StrStoreW(kListFormatVersion).getString(), JyxNodeClassW::kAddMissing);
+    options.saveToNode(root);
     for (uint32_t i = 0; i < list->inarray; ++i) {
         if (const T *target = list->items[i])
             target->saveToNode(root);

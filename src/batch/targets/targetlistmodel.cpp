@@ -68,8 +68,10 @@ void writeRowTexts(TargetListRow &row, const BatchWizTargetClass &target, uint32
         if (columns & (1u << column))
             TargetListModel::setRowText(row, column, toQ(value));
     };
-    if (columns & (1u << TargetListModel::kColumnTarget))
+    if (columns & (1u << TargetListModel::kColumnTarget)) {
+        row.rank = target.getKindRank();
         put(TargetListModel::kColumnTarget, target.getStringAux(text, BatchWizTargetClass::kTextDisplay));
+    }
     if (columns & (1u << TargetListModel::kColumnProc))
         put(TargetListModel::kColumnProc, target.getStringAux(text, BatchWizTargetClass::kTextProcess));
     if (columns & (1u << TargetListModel::kColumnFlags))
@@ -242,36 +244,9 @@ const QCollatorSortKey &TargetListModel::keyOf(TargetListRow &row, int slot)
     return *row.keys[slot];
 }
 
-void TargetListModel::sortRows(int32_t code)
+template <class Compare>
+void TargetListModel::sortWith(bool ascending, Compare compare)
 {
-    if (m_rows.size() < 2)
-        return;
-    const bool ascending = code & kSortAscending;
-    // The three-way comparison of the first matching bit, on cached keys.
-    std::function<int(TargetListRow &, TargetListRow &)> compare;
-    if (code & kSortKind) {
-        compare = [this](TargetListRow &a, TargetListRow &b) {
-            const int rank = a.target->getKindRank() - b.target->getKindRank();
-            return rank != 0 ? rank : keyOf(a, 0).compare(keyOf(b, 0));
-        };
-    } else if (code & kSortProc) {
-        compare = [this](TargetListRow &a, TargetListRow &b) { return keyOf(a, 1).compare(keyOf(b, 1)); };
-    } else if (code & kSortFlags) {
-        compare = [this](TargetListRow &a, TargetListRow &b) { return keyOf(a, 2).compare(keyOf(b, 2)); };
-    } else if (code & kSortResults) {
-        compare = [ascending](TargetListRow &a, TargetListRow &b) { return compareResults(a, b, ascending); };
-    } else if (code & kSortTargets) {
-        compare = [](TargetListRow &a, TargetListRow &b) { return a.target->compareTargets(*b.target, 0); };
-    } else {
-        return;
-    }
-    // Keys first, so the sort itself only compares them.
-    const int slot = (code & kSortKind) ? 0 : (code & kSortProc) ? 1 : (code & kSortFlags) ? 2 : -1;
-    if (slot >= 0) {
-        for (const auto &row : m_rows)
-            keyOf(*row, slot);
-    }
-
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     if (ascending) {
         std::stable_sort(m_rows.begin(), m_rows.end(),
@@ -293,6 +268,53 @@ void TargetListModel::sortRows(int32_t code)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void TargetListModel::reorderRows(const std::vector<TargetListRow *> &order)
+{
+    if (order.size() != m_rows.size())
+        return;
+    std::vector<size_t> rank(m_rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!order[i] || order[i]->position < 0 || size_t(order[i]->position) >= m_rows.size())
+            return;
+        rank[size_t(order[i]->position)] = i;
+    }
+    sortWith(true, [&rank](const TargetListRow &a, const TargetListRow &b) {
+        return int(rank[size_t(a.position)]) - int(rank[size_t(b.position)]);
+    });
+}
+
+void TargetListModel::sortRows(int32_t code)
+{
+    if (m_rows.size() < 2)
+        return;
+    const bool ascending = code & kSortAscending;
+    // Keys first, so the sort itself only compares them.
+    const int slot = (code & kSortKind) ? 0 : (code & kSortProc) ? 1 : (code & kSortFlags) ? 2 : -1;
+    if (slot >= 0) {
+        for (const auto &row : m_rows)
+            keyOf(*row, slot);
+    }
+    const auto byKey = [slot](const TargetListRow &a, const TargetListRow &b) {
+        return a.keys[slot]->compare(*b.keys[slot]);
+    };
+    if (code & kSortKind) {
+        sortWith(ascending, [&](const TargetListRow &a, const TargetListRow &b) {
+            const int rank = a.rank - b.rank;
+            return rank != 0 ? rank : byKey(a, b);
+        });
+    } else if (code & (kSortProc | kSortFlags)) {
+        sortWith(ascending, byKey);
+    } else if (code & kSortResults) {
+        sortWith(ascending, [ascending](const TargetListRow &a, const TargetListRow &b) {
+            return compareResults(a, b, ascending);
+        });
+    } else if (code & kSortTargets) {
+        sortWith(ascending, [](const TargetListRow &a, const TargetListRow &b) {
+            return a.target->compareTargets(*b.target, 0);
+        });
+    }
+}
+
 // ---- the Part's functions ----
 
 int compareTargetListItems(const TargetListRow &item1, const TargetListRow &item2, int32_t code)
@@ -305,7 +327,7 @@ int compareTargetListItems(const TargetListRow &item1, const TargetListRow &item
     collator.setCaseSensitivity(Qt::CaseSensitive);
     const auto byLocale = [&](int column) { return collator.compare(a.texts[column], b.texts[column]); };
     if (code & TargetListModel::kSortKind) {
-        const int rank = a.target->getKindRank() - b.target->getKindRank();
+        const int rank = a.rank - b.rank;
         return rank != 0 ? rank : byLocale(TargetListModel::kColumnTarget);
     }
     if (code & TargetListModel::kSortProc)

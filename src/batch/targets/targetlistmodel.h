@@ -33,6 +33,7 @@ struct TargetListRow {
     BatchWizTargetClass *target = nullptr; // the item's data
     QString texts[5];                      // caption and the four sub-items
     int32_t icon = -1;
+    int rank = 0;                          // the target's kind rank with the caption
     int position = -1;                     // the row's index in the model
     // Collation keys of the caption, Proc and Flags texts; made on demand,
     // dropped when their text changes.
@@ -123,6 +124,8 @@ public:
     void setSortCode(int32_t code);
     // Sorts the rows by the code (stable: equal rows keep their order).
     void sortRows(int32_t code);
+    // Puts the rows in the given order, a permutation of this model's rows.
+    void reorderRows(const std::vector<TargetListRow *> &order);
     // Asks the window to show the page of the view (before a row change).
     void requestPage() { emit pageRequested(); }
 
@@ -131,6 +134,8 @@ signals:
 
 private:
     const QCollatorSortKey &keyOf(TargetListRow &row, int slot);
+    template <class Compare>
+    void sortWith(bool ascending, Compare compare);
     void renumberFrom(size_t first);
 
     std::vector<std::unique_ptr<TargetListRow>> m_rows;
