@@ -13,11 +13,14 @@
 #include "core/wordparser.h"
 #include "documents/editor/editdocument.h"
 #include "documents/documentssetup.h"
+#include "documents/printing/printsetup.h"
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"
 #include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/mainwindowhelpers.h"
+#include "mainwindow/printing/printcommands.h"
+#include "mainwindow/bookmarks/bookmarkcommands.h"
 #include "mainwindow/programinfo.h"
 #include "mainwindow/statusbarmessages.h"
 #include "mainwindow/updatecommands.h"
@@ -88,6 +91,7 @@ TPYXQEForm::~TPYXQEForm()
     if (prg && prg->vol && prg->vol->mainWindowPort() == this)
         prg->vol->setMainWindowPort(nullptr);
     delete MasterEditDocument;
+    freePrintObjects();
     // The configuration, state and option objects die with the main window.
     if (prg)
         prg->freeMembers();
@@ -203,6 +207,13 @@ void TPYXQEForm::bindCommands()
     bindDocumentCommands();
     bindLinkCommands();
     bindToolCommands();
+    bindPrintCommands(*this);
+    bindBookmarkCommands(*this);
+}
+
+void TPYXQEForm::savePrinterOptions()
+{
+    ::savePrinterOptions();
 }
 
 bool TPYXQEForm::running() const

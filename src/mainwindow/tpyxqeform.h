@@ -21,6 +21,7 @@
 #include "support/strstorew.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -107,6 +108,7 @@ public:
     void saveSearchAndToolbarState() override;
     // The scratch pads.
     void saveViewStateBeforeExit() override;
+    void savePrinterOptions() override;
 
     // ---- DocumentsPort ----
     // The status bar's message item (flags of StatusBarMessages); 1 shown, 2
@@ -400,6 +402,8 @@ public:
     bool validationRunning = false;
     int lastMainPageIndex = -1;
     bool messageLineHighlighting = false;
+    // The view the generic edit popup was last opened on.
+    QPointer<QWidget> genericPopupComponent;
 
 protected:
     // Shows the window maximised when it was, and the Main results sheet

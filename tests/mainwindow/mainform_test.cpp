@@ -43,7 +43,10 @@ TEST_F(MainFormTest, BuildsTheFrameWithItsNamedParts)
     EXPECT_EQ(menus, (QStringList{u"&File"_qs, u"&Edit"_qs, u"&Search"_qs, u"Vie&w"_qs, u"T&ags"_qs,
                                   u"&Drag and Drop"_qs, u"&Tools"_qs, u"&Validate"_qs, u"&Options"_qs, u"&Help"_qs}));
     EXPECT_TRUE(form->commands().action(cmd::FileExit)->isEnabled());
-    EXPECT_FALSE(form->commands().action(cmd::FilePrinterSetup)->isEnabled());
+    for (const CommandRow &row : commandRows()) {
+        if (!form->commands().isBound(row.name))
+            EXPECT_FALSE(form->commands().action(row.name)->isEnabled()) << row.name << " has no handler";
+    }
     EXPECT_EQ(form->currentEditView(), form->LMDEdit1);
     EXPECT_EQ(&documentsPort(), form.get());
     EXPECT_EQ(tabInfoList().inarray, 2u);

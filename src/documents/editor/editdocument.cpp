@@ -13,6 +13,8 @@ namespace {
 using Base = QsciScintillaBase;
 constexpr int kMarkerSymbols[3] = {QsciScintilla::Circle, QsciScintilla::RightTriangle, QsciScintilla::SmallRectangle};
 constexpr unsigned kMarkerColours[3] = {0x0000D0, 0x00C0F0, 0x808080}; // 0xBBGGRR: red, amber, grey
+constexpr unsigned kBookmarkFore = 0xFFFFFF;
+constexpr unsigned kBookmarkBack = 0x800000; // navy
 // The lexer property naming the schemes (and their generation) it was made for.
 constexpr const char *kLexerSchemeProperty = "qx_scheme";
 // Scintilla's keyword lists 0..KEYWORDSET_MAX.
@@ -50,6 +52,8 @@ int EditMarkerSet::markerNumber(int data) const
 {
     if (m_set == 0)
         return kMessageMarker;
+    if (m_set == EditDocument::kBookmarks)
+        return kFirstBookmarkMarker + std::clamp(data, 0, 9);
     return kFirstLineMarker + std::clamp(data, 1, 3) - 1;
 }
 
@@ -104,6 +108,14 @@ bool EditMarkerSet::remove(const QString &name)
     return true;
 }
 
+QStringList EditMarkerSet::names() const
+{
+    QStringList list;
+    for (const auto &[name, mark] : m_marks)
+        list.append(name);
+    return list;
+}
+
 void EditMarkerSet::clear()
 {
     for (const auto &[name, mark] : m_marks)
@@ -114,7 +126,8 @@ void EditMarkerSet::clear()
 // ---- EditDocument ----
 
 EditDocument::EditDocument(QObject *parent)
-    : QObject(parent), m_pool(EditHostPool::shared()), m_messageMarks(this, 0), m_lineMarks(this, 1)
+    : QObject(parent), m_pool(EditHostPool::shared()), m_messageMarks(this, 0), m_lineMarks(this, 1),
+      m_bookmarks(this, kBookmarks)
 {
     m_pointer = m_pool->createDocument(this);
     sci(Base::SCI_SETCODEPAGE, Base::SC_CP_UTF8);
@@ -183,7 +196,17 @@ void EditDocument::showInView(QsciScintilla *view)
         view->SendScintilla(Base::SCI_MARKERSETBACK, marker, long(kMarkerColours[kind]));
     }
     view->markerDefine(QsciScintilla::Invisible, EditMarkerSet::kMessageMarker);
-    view->SendScintilla(Base::SCI_SETMARGINMASKN, 1, long((0x7 << EditMarkerSet::kFirstLineMarker)));
+    for (int digit = 0; digit < 10; ++digit) {
+        const int marker = EditMarkerSet::kFirstBookmarkMarker + digit;
+        view->SendScintilla(Base::SCI_MARKERDEFINE, marker, long(Base::SC_MARK_CHARACTER + '0' + digit));
+        view->SendScintilla(Base::SCI_MARKERSETFORE, marker, long(kBookmarkFore));
+        view->SendScintilla(Base::SCI_MARKERSETBACK, marker, long(kBookmarkBack));
+    }
+    view->SendScintilla(Base::SCI_SETMARGINMASKN, 1,
+                        long((0x7 << EditMarkerSet::kFirstLineMarker) | (0x3FF << EditMarkerSet::kFirstBookmarkMarker)));
+    view->SendScintilla(Base::SCI_MARKERDEFINE, EditMarkerSet::kFlashMarker, long(Base::SC_MARK_BACKGROUND));
+    view->SendScintilla(Base::SCI_INDICSETSTYLE, kFlashIndicator, long(Base::INDIC_TEXTFORE));
+    applyFlashColours(view);
     view->setMarginWidth(1, 14);
     applySchemeToView(view);
     const bool known = std::any_of(m_views.begin(), m_views.end(), [view](const auto &v) { return v == view; });
@@ -206,6 +229,59 @@ QList<QsciScintilla *> EditDocument::views() const
 bool EditDocument::isShown() const
 {
     return std::any_of(m_views.begin(), m_views.end(), [this](const auto &view) { return showsThis(view); });
+}
+
+// ---- line flash ----
+
+void EditDocument::applyFlashColours(QsciScintilla *view) const
+{
+    view->SendScintilla(Base::SCI_MARKERSETBACK, EditMarkerSet::kFlashMarker, long(m_flashBack));
+    view->SendScintilla(Base::SCI_INDICSETFORE, kFlashIndicator, long(m_flashText));
+}
+
+int EditDocument::flashLine(int line, uint32_t background, uint32_t textColour)
+{
+    if (line < 0 || line >= scintillaLineCount())
+        return -1;
+    m_flashBack = background & 0xFFFFFF;
+    m_flashText = textColour & 0xFFFFFF;
+    for (QsciScintilla *view : views())
+        applyFlashColours(view);
+    const int handle = int(sci(Base::SCI_MARKERADD, line, EditMarkerSet::kFlashMarker));
+    if (handle < 0)
+        return -1;
+    const long start = sci(Base::SCI_POSITIONFROMLINE, line);
+    const long end = sci(Base::SCI_GETLINEENDPOSITION, line);
+    sci(Base::SCI_SETINDICATORCURRENT, kFlashIndicator);
+    sci(Base::SCI_INDICATORFILLRANGE, start, end - start);
+    m_flashes.push_back(handle);
+    return handle;
+}
+
+int EditDocument::flashedLine(int handle) const
+{
+    if (std::find(m_flashes.begin(), m_flashes.end(), handle) == m_flashes.end())
+        return -1;
+    return int(sci(Base::SCI_MARKERLINEFROMHANDLE, handle));
+}
+
+void EditDocument::unflashLine(int handle)
+{
+    const auto it = std::find(m_flashes.begin(), m_flashes.end(), handle);
+    if (it == m_flashes.end())
+        return;
+    const int line = int(sci(Base::SCI_MARKERLINEFROMHANDLE, handle));
+    sci(Base::SCI_MARKERDELETEHANDLE, handle);
+    m_flashes.erase(it);
+    sci(Base::SCI_SETINDICATORCURRENT, kFlashIndicator);
+    // The indicator follows edits of the line's text; once no flash is
+    // left, none of it may stay anywhere.
+    if (m_flashes.empty()) {
+        sci(Base::SCI_INDICATORCLEARRANGE, 0, sci(Base::SCI_GETLENGTH));
+    } else if (line >= 0) {
+        const long start = sci(Base::SCI_POSITIONFROMLINE, line);
+        sci(Base::SCI_INDICATORCLEARRANGE, start, sci(Base::SCI_GETLINEENDPOSITION, line) - start);
+    }
 }
 
 void EditDocument::applySchemeToView(QsciScintilla *view) const
@@ -337,6 +413,31 @@ void EditDocument::setText(const QString &text)
 }
 
 void EditDocument::setUtf8Text(const QByteArray &bytes)
+{
+    // Bookmarks stay at their line and character when the whole text is
+    // replaced (a reload); those past the new end go.
+    struct Kept {
+        QString name;
+        int line;
+        int column;
+    };
+    std::vector<Kept> kept;
+    for (const QString &name : m_bookmarks.names()) {
+        const int line = m_bookmarks.line(name);
+        if (line >= 0)
+            kept.push_back({name, line, m_bookmarks.offset(name) - lineStartOffset(line)});
+    }
+    m_bookmarks.clear();
+    replaceUtf8Text(bytes);
+    for (const Kept &mark : kept) {
+        if (mark.line >= lineCount())
+            continue;
+        const int column = std::min(mark.column, lineLength(mark.line));
+        m_bookmarks.add(mark.name, lineStartOffset(mark.line) + column, mark.name.toInt());
+    }
+}
+
+void EditDocument::replaceUtf8Text(const QByteArray &bytes)
 {
     // One host for the whole load: its event mask is set and put back.
     const EditHostPool::Use use(*m_pool, m_pointer);

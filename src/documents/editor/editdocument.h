@@ -44,9 +44,13 @@ class fileinfoclass;
 class EditMarkerSet {
 public:
     // Scintilla marker numbers: set 0 uses kMessageMarker (never drawn), set
-    // 1 one marker per line-mark kind 1..3 (error, warning, comment).
+    // 1 one marker per line-mark kind 1..3 (error, warning, comment), set 2
+    // (bookmarks) one per digit 0..9 (the data), drawn as that digit.
+    static constexpr int kFirstBookmarkMarker = 10;
     static constexpr int kMessageMarker = 20;
     static constexpr int kFirstLineMarker = 21;
+    // The line flash's background marker (see flashLine).
+    static constexpr int kFlashMarker = 9;
 
     EditMarkerSet(EditDocument *doc, int set) : m_doc(doc), m_set(set) {}
 
@@ -65,6 +69,9 @@ public:
     bool remove(const QString &name);
     void clear();
     int count() const { return int(m_marks.size()); }
+    // The names of the marks, sorted.
+    QStringList names() const;
+    EditDocument *document() const { return m_doc; }
 
 private:
     struct Mark {
@@ -125,7 +132,8 @@ public:
     // Replaces the text (undo history kept unless clearUndo).
     void setText(const QString &text);
     // Replaces the text by UTF-8 bytes as they stand (NULs included); the
-    // undo history is emptied. The fast road of loading.
+    // undo history is emptied. The fast road of loading. Bookmarks keep
+    // their line and character (dropped past the new end).
     void setUtf8Text(const QByteArray &bytes);
     // Appends one line (a line break is put first when the text does not end
     // with one, and one after it).
@@ -185,8 +193,21 @@ public:
     int maxLineLengthToParse() const { return m_maxParse; }
     void setMaxLineLengthToParse(int length) { m_maxParse = length; }
 
-    // Marker set 0 (message marks) and 1 (line marks).
-    EditMarkerSet &markers(int set) { return set == 0 ? m_messageMarks : m_lineMarks; }
+    // Marker set 0 (message marks), 1 (line marks) and 2 (bookmarks, named
+    // by their digit).
+    static constexpr int kBookmarks = 2;
+    EditMarkerSet &markers(int set) { return set == 0 ? m_messageMarks : set == 1 ? m_lineMarks : m_bookmarks; }
+
+    // The line flash: the line shows the flash colours (0x00BBGGRR
+    // background and text, through a background marker and a text-colour
+    // indicator) in every view of the document until unflashLine. Returns a
+    // handle for unflashLine, -1 when the line is outside the text.
+    int flashLine(int line, uint32_t background, uint32_t textColour);
+    void unflashLine(int handle);
+    // The line that a flash handle stands on now, -1 when gone.
+    int flashedLine(int handle) const;
+    // The text-colour indicator of the flash.
+    static constexpr int kFlashIndicator = 9;
 
     // The document object this text belongs to (not owned), or null.
     fileinfoclass *tag() const { return m_tag; }
@@ -210,6 +231,8 @@ private:
     bool showsThis(const QsciScintilla *view) const;
     int scintillaLineCount() const;
     void applySchemeToView(QsciScintilla *view) const;
+    void applyFlashColours(QsciScintilla *view) const;
+    void replaceUtf8Text(const QByteArray &bytes);
     // The changes the host reports.
     void hostTextChanged();
     void hostModificationChanged(bool modified);
@@ -219,6 +242,7 @@ private:
     std::vector<QPointer<QsciScintilla>> m_views;
     EditMarkerSet m_messageMarks;
     EditMarkerSet m_lineMarks;
+    EditMarkerSet m_bookmarks;
     int32_t m_codePage = 0;
     bool m_signature = false;
     bool m_forcedModified = false;
@@ -229,5 +253,9 @@ private:
     QString m_wordSeparators;
     int m_maxParse = 0;
     int m_updateDepth = 0;
+    uint32_t m_flashBack = 0x008000;
+    uint32_t m_flashText = 0xFFFFFF;
+    // Marker handles of the lines flashed now.
+    std::vector<int> m_flashes;
     fileinfoclass *m_tag = nullptr;
 };

@@ -630,3 +630,13 @@ QString getBCLineText(QsciScintilla *editor, int line)
         editor->SendScintilla(Base::SCI_GETTEXTRANGE, start, end, bytes.data());
     return QString::fromUtf8(bytes);
 }
+
+void setLineMark(EditMarkerSet &marks, int line, int kind)
+{
+    const QString name = u"line"_qs + QString::number(line);
+    marks.remove(name);
+    EditDocument *doc = marks.document();
+    const int start = doc ? doc->lineStartOffset(line) : -1;
+    if (start >= 0)
+        marks.add(name, start, kind);
+}

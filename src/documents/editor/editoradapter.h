@@ -83,4 +83,8 @@ void setEditorLines(QsciScintilla *editor, const PointerArrayManagerT<StrStoreW>
 // Option 1: at most the first 25 lines.
 void loadDocumentLines(EditDocument *doc, FileStoreW &store, uint32_t options);
 QString getLMDLineText(QsciScintilla *view, int line);
+// Puts the mark named "line" + the line number on line (0-based) with the
+// kind as its data; a mark of that name goes first. A line outside the text
+// gets no mark.
+void setLineMark(EditMarkerSet &marks, int line, int kind);
 QString getBCLineText(QsciScintilla *editor, int line);

@@ -5,6 +5,8 @@
 #include "support/jyxregistryexw.h"
 #include "support/strstorew.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QPainter>
 #include <QPageLayout>
 #include <QTemporaryFile>
@@ -57,6 +59,130 @@ QString readStoredOptions()
     return value.toQString();
 }
 
+// Scintilla's text range with styles (Sci_TextRange of this Scintilla).
+struct StyledRange {
+    long cpMin;
+    long cpMax;
+    char *text;
+};
+
+void copyStyles(QsciScintilla &from, QsciScintilla &to)
+{
+    using B = QsciScintillaBase;
+    for (int style = 0; style <= B::STYLE_MAX; ++style) {
+        to.SendScintilla(B::SCI_STYLESETFORE, style, from.SendScintilla(B::SCI_STYLEGETFORE, style));
+        to.SendScintilla(B::SCI_STYLESETBACK, style, from.SendScintilla(B::SCI_STYLEGETBACK, style));
+        to.SendScintilla(B::SCI_STYLESETBOLD, style, from.SendScintilla(B::SCI_STYLEGETBOLD, style));
+        to.SendScintilla(B::SCI_STYLESETITALIC, style, from.SendScintilla(B::SCI_STYLEGETITALIC, style));
+        to.SendScintilla(B::SCI_STYLESETSIZE, style, from.SendScintilla(B::SCI_STYLEGETSIZE, style));
+        to.SendScintilla(B::SCI_STYLESETUNDERLINE, style, from.SendScintilla(B::SCI_STYLEGETUNDERLINE, style));
+        to.SendScintilla(B::SCI_STYLESETEOLFILLED, style, from.SendScintilla(B::SCI_STYLEGETEOLFILLED, style));
+        QByteArray font(256, '\0');
+        from.SendScintilla(B::SCI_STYLEGETFONT, style, static_cast<void *>(font.data()));
+        to.SendScintilla(B::SCI_STYLESETFONT, style, font.constData());
+    }
+}
+
+} // namespace
+
+void fillWithShownLines(QsciScintilla &source, QsciScintilla &copy, bool lineNumbers)
+{
+    using B = QsciScintillaBase;
+    copy.setUtf8(true);
+    copyStyles(source, copy);
+    const long length = source.SendScintilla(B::SCI_GETLENGTH);
+    source.SendScintilla(B::SCI_COLOURISE, 0L, length);
+    const int lines = int(source.SendScintilla(B::SCI_GETLINECOUNT));
+    const int width = int(QByteArray::number(lines).size());
+    QByteArray text;
+    QByteArray styles;
+    QByteArray pairs;
+    for (int line = 0; line < lines; ++line) {
+        if (!source.SendScintilla(B::SCI_GETLINEVISIBLE, line))
+            continue;
+        if (lineNumbers) {
+            const QByteArray number = QByteArray::number(line + 1).rightJustified(width) + "  ";
+            text += number;
+            styles += QByteArray(number.size(), char(B::STYLE_LINENUMBER));
+        }
+        StyledRange range{source.SendScintilla(B::SCI_POSITIONFROMLINE, line),
+                          line + 1 < lines ? source.SendScintilla(B::SCI_POSITIONFROMLINE, line + 1) : length, nullptr};
+        pairs.resize(2 * (range.cpMax - range.cpMin) + 2);
+        range.text = pairs.data();
+        source.SendScintilla(B::SCI_GETSTYLEDTEXT, 0UL, static_cast<void *>(&range));
+        for (long i = 0; i < range.cpMax - range.cpMin; ++i) {
+            text += pairs[qsizetype(2 * i)];
+            styles += pairs[qsizetype(2 * i + 1)];
+        }
+    }
+    copy.SendScintilla(B::SCI_SETLEXER, B::SCLEX_CONTAINER);
+    copy.SendScintilla(B::SCI_APPENDTEXT, text.size(), text.constData());
+    copy.SendScintilla(B::SCI_STARTSTYLING, 0L, 0L);
+    copy.SendScintilla(B::SCI_SETSTYLINGEX, styles.size(), styles.constData());
+}
+
+namespace {
+
+// The message view's printer: the settings' header and footer on each page,
+// the rest of the settings taken from a device.
+class MessagePrinter : public QsciPrinter {
+public:
+    MessagePrinter(const MessagePrintSettings &settings, const QPrinter &device, const QDateTime &now)
+        : QsciPrinter(QPrinter::HighResolution), m_settings(settings), m_now(now)
+    {
+        setOutputFormat(device.outputFormat());
+        if (device.outputFormat() == QPrinter::PdfFormat)
+            setOutputFileName(device.outputFileName());
+        else if (!device.printerName().isEmpty())
+            setPrinterName(device.printerName());
+        setPageLayout(device.pageLayout());
+        setCopyCount(device.copyCount());
+        setWrapMode(settings.wrapLines ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+        setMagnification(0);
+    }
+
+    void formatPage(QPainter &painter, bool drawing, QRect &area, int pageNumber) override
+    {
+        lastPage = std::max(lastPage, pageNumber);
+        const int line = painter.fontMetrics().height();
+        if (drawing) {
+            const QRect header(area.left(), area.top(), area.width(), line);
+            const QRect footer(area.left(), area.bottom() - line, area.width(), line);
+            painter.drawText(header, Qt::AlignLeft | Qt::AlignVCenter, expand(m_settings.headerLeft, pageNumber));
+            painter.drawText(header, Qt::AlignRight | Qt::AlignVCenter, expand(m_settings.headerRight, pageNumber));
+            painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter, expand(m_settings.footerLeft, pageNumber));
+            painter.drawText(footer, Qt::AlignRight | Qt::AlignVCenter, expand(m_settings.footerRight, pageNumber));
+        }
+        area.setTop(area.top() + 2 * line);
+        area.setBottom(area.bottom() - 2 * line);
+    }
+
+    int printRange(QsciScintillaBase *qsb, int from = -1, int to = -1) override
+    {
+        QPainter painter;
+        if (!qsb || !painter.begin(this))
+            return false;
+        return QsciPrinter::printRange(qsb, painter, from, to);
+    }
+    using QsciPrinter::printRange;
+
+    int pageCount = 0;
+    int lastPage = 0;
+
+private:
+    QString expand(QString text, int pageNumber) const
+    {
+        text.replace(QStringLiteral("$PAGENUM$"), QString::number(pageNumber));
+        text.replace(QStringLiteral("$PAGECOUNT$"), QString::number(pageCount));
+        text.replace(QStringLiteral("$DATE$"), QLocale().toString(m_now.date(), QLocale::ShortFormat));
+        text.replace(QStringLiteral("$TIME$"), QLocale().toString(m_now.time(), QLocale::ShortFormat));
+        return text;
+    }
+
+    const MessagePrintSettings &m_settings;
+    QDateTime m_now;
+};
+
 } // namespace
 
 DocumentPrinter::DocumentPrinter() : QsciPrinter(QPrinter::HighResolution)
@@ -69,6 +195,14 @@ void DocumentPrinter::applyMargins()
 {
     const QPageLayout::Unit unit = units == 1 ? QPageLayout::Inch : QPageLayout::Millimeter;
     setPageMargins(QMarginsF(marginLeft, marginTop, marginRight, marginBottom), unit);
+}
+
+int DocumentPrinter::printRange(QsciScintillaBase *qsb, int from, int to)
+{
+    QPainter painter;
+    if (!qsb || !painter.begin(this))
+        return false;
+    return QsciPrinter::printRange(qsb, painter, from, to);
 }
 
 void DocumentPrinter::formatPage(QPainter &painter, bool drawing, QRect &area, int pageNumber)
@@ -161,6 +295,36 @@ int DocumentPrintTask::print(EditDocument *doc, const QString &title)
         return -1;
     QsciScintilla view;
     doc->showInView(&view);
+    return printView(view, title);
+}
+
+int DocumentPrintTask::printEditor(const QString &title)
+{
+    EditDocument *doc = EditDocument::ofView(editor);
+    if (!doc || !m_printer)
+        return -1;
+    QsciScintilla view;
+    const bool onlyShownLines =
+        !options.hiddenText && !editor->SendScintilla(QsciScintillaBase::SCI_GETALLLINESVISIBLE);
+    if (onlyShownLines) {
+        fillWithShownLines(*editor, view, options.lineNumbers);
+    } else {
+        doc->showInView(&view);
+        view.setMarginLineNumbers(0, options.lineNumbers);
+        view.setMarginWidth(0, options.lineNumbers ? QStringLiteral("00000") : QString());
+    }
+    if (options.specialSymbols) {
+        view.setWhitespaceVisibility(editor->whitespaceVisibility());
+        view.setEolVisibility(editor->eolVisibility());
+    } else {
+        view.setWhitespaceVisibility(QsciScintilla::WsInvisible);
+        view.setEolVisibility(false);
+    }
+    return printView(view, title);
+}
+
+int DocumentPrintTask::printView(QsciScintilla &view, const QString &title)
+{
     m_printer->title = title;
     // A first pass counts the pages so the footer can name their number.
     {
@@ -179,13 +343,27 @@ int DocumentPrintTask::print(EditDocument *doc, const QString &title)
     return m_printer->printRange(&view) ? m_printer->lastPage : -1;
 }
 
-int MessagePrintSettings::print(QsciScintilla *view, QsciPrinter *printer) const
+int MessagePrintSettings::print(QsciScintilla *view, QPrinter *device) const
 {
-    if (!view || !printer)
+    if (!view || !device)
         return -1;
-    printer->setWrapMode(wrapLines ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
-    printer->setMagnification(0);
-    return printer->printRange(view) ? 1 : -1;
+    const QDateTime now = QDateTime::currentDateTime();
+    int pages = 0;
+    {
+        QTemporaryFile scratch;
+        if (!scratch.open())
+            return -1;
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        pdf.setOutputFileName(scratch.fileName());
+        pdf.setPageLayout(device->pageLayout());
+        MessagePrinter counter(*this, pdf, now);
+        if (counter.printRange(view))
+            pages = counter.lastPage;
+    }
+    MessagePrinter printer(*this, *device, now);
+    printer.pageCount = pages;
+    return printer.printRange(view) ? printer.lastPage : -1;
 }
 
 DocumentPrinter *GetPrinter()

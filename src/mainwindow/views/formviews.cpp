@@ -2,6 +2,7 @@
 // stored layout when the window is built, and saving them at exit.
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
+#include "documents/editor/editoradapter.h"
 #include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/layoutstore.h"
@@ -19,6 +20,9 @@ void TPYXQEForm::setupViews()
         viewlook::setupEditView(qobject_cast<QsciScintilla *>(resultsTabView(*this, name, TabViewLookup::IfBuilt)),
                                 viewlook::kRoleReadOnly);
     viewlook::setupEditView(ResultsMessageEdit, viewlook::kRoleWrapped);
+    // The editor operations (append, clear, print) know the Message Window
+    // by this mark.
+    setupMessageView(ResultsMessageEdit);
     viewlook::setupDocumentTabControl(LMDTabControl1, 2, 0);
     viewlook::setupDocumentTabControl(LMDTabControl2, 2, 0);
     viewlook::setupPageControlLook(ResultsPageControl, 8);
