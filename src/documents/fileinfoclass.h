@@ -139,6 +139,9 @@ public:
     bool looksLikeStyleSheet() const;
     StrStoreW getTypeName() const;
     void setupOpenDialog(QFileDialog *dialog) const;
+    // The file dialog's filter (1-based) for this document: the one it was
+    // chosen with, else the one its type and the end of its path select.
+    int32_t dialogFilterIndex() const;
     // A number that tells this object from the others alive at the moment.
     uint64_t identity() const;
 

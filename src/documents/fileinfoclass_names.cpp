@@ -418,12 +418,16 @@ void fileinfoclass::setupOpenDialog(QFileDialog *dialog) const
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
         filters.append(parts[i] + QStringLiteral(" (") + parts[i + 1].split(u';').join(u' ') + QStringLiteral(")"));
     dialog->setNameFilters(filters);
-    int index = openFilterIndex;
-    if (index == 0) {
-        StrStoreW extension;
-        getFileExtension(extension, path, kExtensionAfterSeparator);
-        index = prg->ifc->fileTypeFlagsForExtension(type, extension);
-    }
+    const int32_t index = dialogFilterIndex();
     if (index >= 1 && index <= filters.size())
         dialog->selectNameFilter(filters[index - 1]);
+}
+
+int32_t fileinfoclass::dialogFilterIndex() const
+{
+    if (openFilterIndex != 0 || !prg || !prg->ifc)
+        return openFilterIndex;
+    // The lookup compares the end of the text with ".css" and the like, so
+    // it gets the path, dot included.
+    return prg->ifc->fileTypeFlagsForExtension(type, path);
 }

@@ -37,8 +37,9 @@ void DocumentsTest::SetUp()
     QxTest::SetUp();
     setTickSourceForTests(&steppingTick);
     program = std::make_unique<prgclass>(&prg);
-    setSaveChooserForTests([this](QWidget *, const FileChooserRequest &) {
+    setSaveChooserForTests([this](QWidget *, const FileChooserRequest &request) {
         ++saveDialogs;
+        lastSaveRequest = request;
         FileChoice choice;
         if (saveAnswers.isEmpty() || saveAnswers.first().isEmpty()) {
             if (!saveAnswers.isEmpty())

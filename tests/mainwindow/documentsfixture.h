@@ -55,6 +55,8 @@ protected:
     // The next open dialogs answer with these lists (empty list cancels).
     QList<QStringList> openAnswers;
     int saveDialogs = 0;
+    // What the last save dialog was asked.
+    FileChooserRequest lastSaveRequest;
     int openDialogs = 0;
 
     RecordingResponder boxes;

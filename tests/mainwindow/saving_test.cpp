@@ -376,8 +376,34 @@ TEST_F(SavingTest, AVanishedFileIsReportedOnceAndCountsAsChanged)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().instruction, u"Warning! Document gone."_qs);
     EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(form->DocModifiedStatusBarLabel->text().toStdString(), "CHANGED") << "the panel agrees with the caption";
     form->checkFileChangedOnDisk(0x64, nullptr);
     EXPECT_EQ(boxes.count(), 1);
+}
+
+TEST_F(SavingTest, SaveAsPreselectsTheFilterOfTheDocumentsKind)
+{
+    ASSERT_TRUE(build());
+    struct Row {
+        const char *name;
+        interfaceclass::FilterKind kind;
+    } rows[] = {
+        {"style.css", interfaceclass::kCss},      {"page.html", interfaceclass::kHtml},
+        {"notes.txt", interfaceclass::kText},     {"script.js", interfaceclass::kJavaScript},
+        {"data.xml", interfaceclass::kXml},       {"index.php", interfaceclass::kPhp},
+    };
+    for (const Row &row : rows) {
+        ASSERT_NE(openText(QString::fromLatin1(row.name), "x\n"), nullptr) << row.name;
+        saveAnswers = {QString()};
+        form->saveFileTabAt(nullptr, -1, QString(), saveflags::kSaveAs);
+        EXPECT_EQ(lastSaveRequest.filterIndex, prg->ifc->filterPositions[row.kind]) << row.name;
+    }
+    // The filter the file was chosen with wins.
+    openAnswers = {{writeFile(u"chosen.css"_qs, "x\n")}};
+    form->openFilesWithDialog(nullptr, QString(), QString(), -1, 0);
+    saveAnswers = {QString()};
+    form->saveFileTabAt(nullptr, -1, QString(), saveflags::kSaveAs);
+    EXPECT_EQ(lastSaveRequest.filterIndex, 3);
 }
 
 } // namespace

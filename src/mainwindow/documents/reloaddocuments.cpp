@@ -163,6 +163,8 @@ int TPYXQEForm::checkFileChangedOnDisk(uint32_t flags, uint32_t *state)
                    u" appears to no longer exist.\n\nIt may have been deleted, renamed, moved.\n\nIf this is a "
                    u"document on a networked drive then the network connection may have failed."_qs,
                u"PYX Quillox: Warning"_qs, JyxMB::kOk | JyxMB::kIconWarning, u"Warning! Document gone."_qs, nullptr);
+        // The check marked the document changed; the state panel follows.
+        updateStatusPanels(0x40, false, false);
         return 0;
     }
     if (answer != 1)

@@ -174,7 +174,7 @@ int TPYXQEForm::saveWithNameDialog(QTabBar *bar, fileinfoclass *doc, const QStri
     request.codePage = codePage;
     request.signature = copy ? doc->diskUsesSignature : doc->editorUsesSignature;
     request.filterText = prg->ifc->dialogFilterText.toQString();
-    request.filterIndex = std::max(1, doc->openFilterIndex);
+    request.filterIndex = std::max(1, doc->dialogFilterIndex());
     const QString ownPath = doc->path.toQString();
     if (doc->hasDiskFile) {
         request.fileName = fileNamePart(ownPath);
