@@ -181,6 +181,8 @@ int TPYXQEForm::saveWithNameDialog(QTabBar *bar, fileinfoclass *doc, const QStri
         request.folder = folder.isEmpty() ? folderOfPath(ownPath) : folder;
     } else {
         request.folder = prg->ifc->lastSaveFileFolder.toQString();
+        // A name proposed for a new document (an export tab) starts the dialog.
+        request.fileName = fileNamePart(ownPath);
     }
     for (;;) {
         const FileChoice choice = chooseFileToSave(this, request);

@@ -6,9 +6,11 @@
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/links/linkstab.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
+#include "mainwindow/validation/validationcommands.h"
 
 #include <QTabBar>
 #include <Qsci/qsciscintilla.h>
@@ -50,6 +52,8 @@ constexpr ExportCommand kExportCommands[] = {
 void TPYXQEForm::bindLinkCommands()
 {
     m_linksTab = new LinksTab(*this, *m_resultsWindow);
+    // The "link check only" validation mode checks the links it extracted.
+    m_validation->startLinkCheck = [this](uint32_t flags) { m_linksTab->startLinkCheck(flags); };
     std::vector<CommandBinding> bindings;
     for (const ExportCommand &row : kExportCommands) {
         bindings.push_back({row.command, [this, options = row.options] {
@@ -131,5 +135,9 @@ fileinfoclass *TPYXQEForm::exportResults(QObject *, uint32_t options)
     }
     if (!(options & kSelectedOnly))
         focusControl(currentEditView());
+    // The new tab is offered for saving under its proposed name; a cancel
+    // leaves it open and untitled.
+    if ((options & kMessagesToTab) && target)
+        saveFileTab(getCurrentTabControl(), target, QString(), saveflags::kSaveAs);
     return target;
 }

@@ -11,9 +11,10 @@
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
 #include "documents/links/linkcheck.h"
-#include "documents/tabinfoclass.h"
+#include "documents/web/fileinfoextraclass.h"
 #include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
 
@@ -74,6 +75,24 @@ constexpr ColumnRow kColumnRows[] = {
     {linklist::kComment, &interfaceclass::flags4, 0x20000, cmd::LinksColumnsComment},
 };
 constexpr uint32_t kApplyLinksColumns = 0x800000;
+
+// Hints of the link commands: the toolbar shows them as tips, the status
+// bar while an item is pointed at.
+struct HintRow {
+    const char *command;
+    const char16_t *hint;
+};
+constexpr HintRow kHints[] = {
+    {cmd::LinksPlayBtn, u"Check document links (must first validate document for links to be extracted)."},
+    {cmd::LinksStopBtn, u"Stop checking links (abort any link checking in progress)."},
+    {cmd::LinksNetworkOptionsBtn, u"Specify link checking options and link filters."},
+    {cmd::LinksHelpBtn, u"Link checker help"},
+    {cmd::ResultsPopupResetLinkCache, u"Causes all links to be rechecked at the next link check."},
+    {cmd::ResultsPopupShowOnlyBadLinks,
+     u"When more than 500 total links, show only the bad links; don't show good and not checked links."},
+    {cmd::LinksColumnsAll, u"Show all columns."},
+    {cmd::LinksColumnsDefault, u"Show default columns."},
+};
 constexpr int kStatusWidth = 150;
 constexpr uint32_t kAllFlags4Columns = 0x3F000;
 constexpr uint32_t kContentTypeFlags3 = 0x8;
@@ -409,28 +428,34 @@ void LinksTab::openSelectedLinkInEditor()
     EditorLinkStore_Loc *loc = m_model->occurrenceAt(selectedRow());
     if (!loc || !loc->link || !prg)
         return;
-    // Only local files open here; a web link needs the open-from-web road.
-    const StrStoreW *path = loc->link->localPath.get();
-    if (!path)
-        return;
-    StrStoreW name(*path);
-    name.urlDecode(0);
-    if (!QFileInfo::exists(name.toQString())) {
-        name = *path;
-        name.urlDecode(1);
+    const EditorLinkStore_Main &link = *loc->link;
+    AddNewFileTabParmClass parm;
+    if (const StrStoreW *path = link.localPath.get()) {
+        // "+" is a blank where a file of that name exists, else itself.
+        StrStoreW name(*path);
+        name.urlDecode(0);
+        if (!QFileInfo::exists(name.toQString())) {
+            name = *path;
+            name.urlDecode(1);
+        }
+        parm.flags = openflags::kUrlName;
+        parm.setName(name.toQString());
+    } else {
+        // Anything else is fetched as Open from the Web would, with the
+        // link's credentials and agent.
+        auto request = std::make_unique<fileinfoextraclass>();
+        request->url = link.absoluteURL;
+        if ((link.flags & EditorLinkStore_Main::kCredentials) && link.userName) {
+            request->flags |= fileinfoextraclass::kSendCredentials;
+            request->setUserName(*link.userName);
+            request->setPassword(link.password ? *link.password : StrStoreW());
+        }
+        if (const char16_t *agent = link.getUserAgent())
+            request->setAgent(agent);
+        parm.flags = openflags::kRequestNamesUrl;
+        parm.webRequest = std::move(request);
     }
-    auto *doc = new fileinfoclass(&prg->vol->openDocuments);
-    if (doc->loadFile(name) != 0) {
-        m_form.setStatusBarText(doc->loadErrors.toQString(), 2);
-        delete doc;
-        return;
-    }
-    doc->path = name;
-    doc->hasDiskFile = true;
-    doc->assignScheme();
-    prg->vol->openDocuments.appendPointer(doc);
-    tabinfoclass::AddNewTabNew(&tabInfoList(), &prg->vol->openDocuments, doc);
-    m_form.LMDTabControl1->setCurrentIndex(m_form.LMDTabControl1->count() - 1);
+    m_form.AddNewFileTab(parm);
 }
 
 // ---- columns ----
@@ -501,6 +526,11 @@ void LinksTab::bindCommands()
     }
     commands.action(cmd::ResultsPopupShowOnlyBadLinks)->setCheckable(true);
     commands.bind(bindings);
+    for (const HintRow &row : kHints) {
+        QAction *action = commands.action(row.command);
+        action->setStatusTip(QString::fromUtf16(row.hint));
+        action->setToolTip(action->statusTip());
+    }
     if (QMenu *columns = commands.menu(cmd::ResultsPopupLinksColumns)) {
         connect(columns, &QMenu::aboutToShow, this, [this, &commands] {
             saveLinksColumnFlags();
