@@ -387,6 +387,31 @@ TEST_F(ResultsWindowTest, AltArrowsWalkTheMessagesFromTheKeyboard)
     EXPECT_EQ(selected(), firstErrorOrWarning);
 }
 
+TEST_F(ResultsWindowTest, NextMessageWithTheFocusFlagLeavesTheFocusInTheResults)
+{
+    open(u"page.html"_qs, kPage);
+    prg->ifc->flags2 &= ~viewflags::kJumpToFirst;
+    trigger(cmd::ToolsValidate);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+    const struct {
+        ResultsWindow::Page page;
+        uint32_t preferred;
+    } rows[] = {{ResultsWindow::kMain, 0x4}, {ResultsWindow::kGrouped, 0x8}};
+    for (const auto &row : rows) {
+        results->setActivePage(row.page);
+        QWidget *view = row.page == ResultsWindow::kMain ? static_cast<QWidget *>(mainList())
+                                                        : results->tree(row.page);
+        ASSERT_NE(view, nullptr) << row.page;
+        view->setFocus();
+        results->goToNextMessage(0x40 | row.preferred);
+        EXPECT_EQ(QApplication::focusWidget(), view) << row.page;
+        results->goToNextMessage(row.preferred);
+        EXPECT_EQ(QApplication::focusWidget(), form->LMDEdit1) << row.page << ": without the flag the editor";
+    }
+}
+
 TEST_F(ResultsWindowTest, ClickInTheStructureTextMovesTheEditorCaret)
 {
     fileinfoclass *doc = open(u"page.html"_qs, kPage);

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -760,21 +761,33 @@ bool ResultsWindow::noMessagesNotice(bool empty)
 
 void ResultsWindow::selectRow(QTreeView *view, int row, bool focus)
 {
+    const QPointer<QWidget> hadFocus = QApplication::focusWidget();
     const QModelIndex index = view->model()->index(row, 0);
     view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     view->scrollTo(index);
-    if (focus)
-        focusEditor();
+    settleFocus(hadFocus, focus);
 }
 
 void ResultsWindow::selectTreeNode(QTreeView *view, int absolute, bool focus)
 {
+    const QPointer<QWidget> hadFocus = QApplication::focusWidget();
     auto *model = static_cast<MessageTreeModel *>(view->model());
     const QModelIndex index = model->indexAt(absolute);
     view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     view->scrollTo(index);
-    if (focus)
+    settleFocus(hadFocus, focus);
+}
+
+void ResultsWindow::settleFocus(QWidget *hadFocus, bool focus)
+{
+    if (focus) {
         focusEditor();
+        return;
+    }
+    // Showing the selected message in the editor may have taken the focus;
+    // without the editor asked for, it goes back where it was.
+    if (hadFocus && QApplication::focusWidget() != hadFocus)
+        hadFocus->setFocus();
 }
 
 void ResultsWindow::goToNextMessage(uint32_t flags)

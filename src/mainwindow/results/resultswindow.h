@@ -165,6 +165,9 @@ private:
     void onSelection(QTreeView *view);
     void selectRow(QTreeView *view, int row, bool focusEditor);
     void selectTreeNode(QTreeView *view, int absolute, bool focusEditor);
+    // After a selection: the active editor view takes the focus, or else
+    // the widget that had it keeps it.
+    void settleFocus(QWidget *hadFocus, bool focusEditor);
     void goToNextInTree(QTreeView *view, uint32_t flags);
     void goToPreviousInTree(QTreeView *view);
     void focusEditor();
