@@ -1,6 +1,7 @@
-// The interpreter beside python3 on the same three programs, in one run: a
+// The interpreter beside python3 on the same programs, in one run: a
 // 10-million-step counting loop with arithmetic, building a 1-million-element
-// array and summing it, and recursive Fibonacci of 27.
+// array and summing it, recursive Fibonacci of 27, and a text built from a
+// million appends (both of the script's forms against python3's s = s + ...).
 #include "python_reference.h"
 
 #include "script/interpreterw.h"
@@ -26,6 +27,11 @@ constexpr char16_t kFibonacci[] =
     u"  if ($n < 2) { $r = $r + $n; return; }"
     u"  $n--; fib(); $n--; fib(); $n = $n + 2; }"
     u"function main() { $r = 0; $n = 27; fib(); return $r; }";
+
+constexpr char16_t kAppendAssign[] =
+    u"function main() { $s = ''; for ($i = 0; $i < 1000000; $i++) { $s = $s + $i; } return $s.stringLength(); }";
+constexpr char16_t kAppendCompound[] =
+    u"function main() { $s = ''; for ($i = 0; $i < 1000000; $i++) { $s += $i; } return $s.stringLength(); }";
 
 void runScript(benchmark::State &state, const char16_t *program)
 {
@@ -83,6 +89,20 @@ void Python_Fibonacci27(benchmark::State &state)
                      "def main():\n    return fib(27)\n");
 }
 
+void Script_AppendAssign(benchmark::State &state)
+{
+    runScript(state, kAppendAssign);
+}
+void Script_AppendCompound(benchmark::State &state)
+{
+    runScript(state, kAppendCompound);
+}
+void Python_Append(benchmark::State &state)
+{
+    runPython(state, "def main():\n    s = ''\n    for i in range(1000000):\n        s = s + str(i)\n"
+                     "    return len(s)\n");
+}
+
 } // namespace
 
 BENCHMARK(Script_Counting)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -91,6 +111,9 @@ BENCHMARK(Script_ArrayBuildAndSum)->Unit(benchmark::kMillisecond)->Iterations(2)
 BENCHMARK(Python_ArrayBuildAndSum)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(Script_Fibonacci27)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Python_Fibonacci27)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+BENCHMARK(Script_AppendAssign)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Script_AppendCompound)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Python_Append)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 int main(int argc, char **argv)
 {
     keepRunOnCurrentCore();

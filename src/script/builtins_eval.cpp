@@ -24,6 +24,9 @@ void InterpreterW::builtinEval(VariableStore *result, JyxProgramStore *cursor)
         evaluateAsText(code.get(), cursor);
         if (cursor->hasError() || !cursor->expectRightParenthesis(kSuffix))
             return;
+        // An eval counts as many levels: each nested one keeps a program of
+        // its own and wraps the error text of the one inside.
+        const HeldLevels extra(*this, kEvalLevels - 1);
         const LevelGuard level(*this, cursor);
         if (!level.ok)
             return;

@@ -4,6 +4,7 @@
 
 #include "support/filestorew.h"
 #include "script/scriptregex.h"
+#include "script/scriptstack.h"
 
 using JyxToken::JyxTokenClass;
 
@@ -14,7 +15,9 @@ constexpr char16_t kSuffixDefinition[] = u" for function definition";
 constexpr char16_t kSuffixCall[] = u" for function call";
 constexpr char16_t kSuffixFunctionValue[] = u" for function()";
 constexpr char16_t kTextNonFunction[] = u"function call for non-function";
-constexpr char16_t kTextTooDeep[] = u"script nesting too deep: more than 1000 levels of calls, eval or nested expressions";
+constexpr char16_t kTextTooDeep[] =
+    u"script nesting too deep: more than 100000 levels of calls, eval or nested expressions";
+static_assert(InterpreterW::kMaxDepth == 100000, "the text names the limit");
 constexpr char16_t kTextStopped[] = u"script stopped on request";
 constexpr int32_t kEngineDestructiveFlags = 1039;
 
@@ -113,13 +116,24 @@ bool InterpreterW::loadFunctionsText(ErrorStoreW *errors, const StrStoreW &funct
 
 // ---- limits ----
 
+uintptr_t InterpreterW::measureStackBudget(uintptr_t base)
+{
+    const qx::script::StackRange stack = qx::script::currentStackRange();
+    if (stack.low == 0 || base <= stack.low || base > stack.high)
+        return kUnknownStackBudget;
+    const uintptr_t left = base - stack.low;
+    return left > 2 * kStackReserve ? left - kStackReserve : left / 2;
+}
+
 bool InterpreterW::enterLevelChecked(JyxProgramStore *cursor)
 {
-    if (m_depth == 1)
+    if (m_depth == 1) {
         m_stackBase = uintptr_t(__builtin_frame_address(0));
+        m_stackBudget = measureStackBudget(m_stackBase);
+    }
     const uintptr_t here = uintptr_t(__builtin_frame_address(0));
     const uintptr_t used = m_stackBase > here ? m_stackBase - here : 0;
-    if (m_depth <= kMaxDepth && used <= kStackBudget)
+    if (m_depth <= kMaxDepth && used <= m_stackBudget)
         return true;
     if (!cursor->hasError())
         cursor->reportError(kErrorTooDeep, kTextTooDeep);
@@ -171,6 +185,30 @@ int InterpreterW::callUserFunction(VariableStore *result, ErrorStoreW *errors, c
 {
     if (!program)
         return kCallNoProgram;
+    if (m_depth > 0)
+        return callUserFunctionHere(result, errors, name, index, flags);
+    // A run from outside goes on the script stack, as deep on every thread.
+    struct Call {
+        InterpreterW *self;
+        VariableStore *result;
+        ErrorStoreW *errors;
+        const StrStoreW *name;
+        int index;
+        uint32_t flags;
+        int status;
+    } call{this, result, errors, &name, index, flags, kCallDone};
+    const auto run = [](void *context) {
+        Call &c = *static_cast<Call *>(context);
+        c.status = c.self->callUserFunctionHere(c.result, c.errors, *c.name, c.index, c.flags);
+    };
+    if (qx::script::runOnScriptStack(run, &call))
+        return call.status;
+    return callUserFunctionHere(result, errors, name, index, flags);
+}
+
+int InterpreterW::callUserFunctionHere(VariableStore *result, ErrorStoreW *errors, const StrStoreW &name, int index,
+                                       uint32_t flags)
+{
     return jyxWrapExceptions(kTagCallUserFunction, [&] {
         JyxProgramStore &prg = *program;
         const int entry = index < 0 ? prg.findFunction(name, 0) : index;

@@ -65,8 +65,14 @@ public:
     // that grows without end meets a script error, not the memory limit.
     static constexpr uint32_t kMaxTextLength = 16u * 1024 * 1024;
     static constexpr int32_t kMaxArrayPosition = 4 * 1024 * 1024;
-    // The deepest nesting of calls, eval and expressions a run may reach.
-    static constexpr int kMaxDepth = 1000;
+    // The deepest nesting of calls, eval and expressions a run may reach: a
+    // recursive function goes some ten thousand calls deep. The stack is
+    // measured besides: a run takes a large stack of its own
+    // (scriptstack.h), and where it cannot, it stops short of the end of
+    // the thread's.
+    static constexpr int kMaxDepth = 100000;
+    // The levels one eval takes: a thousand evals nest.
+    static constexpr int kEvalLevels = 100;
     // Statements between two questions to the host whether to stop (a
     // power of two).
     static constexpr uint32_t kStopCheckInterval = 256;
@@ -155,9 +161,11 @@ public:
     const ScriptRegex &regexSyntaxMatcher();
 
 private:
-    // Stack a run may use before it counts as nested too deep; well inside
-    // the 8 MB of the threads that run scripts, sanitizers included.
-    static constexpr uintptr_t kStackBudget = 2u * 1024 * 1024;
+    // Stack a run leaves unused below its budget, for the built-ins' own
+    // frames and those between two measurements; a small stack keeps half.
+    static constexpr uintptr_t kStackReserve = 1024u * 1024;
+    // The budget where the stack's end is unknown.
+    static constexpr uintptr_t kUnknownStackBudget = 2u * 1024 * 1024;
     // The tag of processVariable's failures (assignments to elements made
     // by a plan carry it too).
     static constexpr std::u16string_view kTagProcessVariable = u"2012051706 in InterpreterW::processVariable(): ";
@@ -189,6 +197,11 @@ private:
         const bool ok;
     };
     void setProgram(std::unique_ptr<JyxProgramStore> store);
+    // callUserFunction on the stack it is called on.
+    int callUserFunctionHere(VariableStore *result, ErrorStoreW *errors, const StrStoreW &name, int index,
+                             uint32_t flags);
+    // The stack budget of a run that starts at this frame.
+    static uintptr_t measureStackBudget(uintptr_t base);
     [[gnu::always_inline]] bool enterLevel(JyxProgramStore *cursor)
     {
         // The stack is measured every few levels (and at the first); the
@@ -209,7 +222,7 @@ private:
         if ((m_depth & 7) + n <= 7)
             return true;
         const uintptr_t here = uintptr_t(__builtin_frame_address(0));
-        return m_stackBase > here && m_stackBase - here + kQuickStackMargin <= kStackBudget;
+        return m_stackBase > here && m_stackBase - here + kQuickStackMargin <= m_stackBudget;
     }
     // n levels that passed levelsQuick, held for as long as it lives.
     struct HeldLevels {
@@ -326,10 +339,10 @@ private:
             return -1;
         const uintptr_t here = uintptr_t(__builtin_frame_address(0));
         const uintptr_t used = m_stackBase > here ? m_stackBase - here : 0;
-        if (used + kPlanStackReserve > kStackBudget)
+        if (used + kPlanStackReserve > m_stackBudget)
             return -1;
         return int(std::min<uintptr_t>(uintptr_t(kMaxDepth - m_depth),
-                                       (kStackBudget - used - kPlanStackReserve) / kPlanStackPerLevel));
+                                       (m_stackBudget - used - kPlanStackReserve) / kPlanStackPerLevel));
     }
     // Whether the token walk could nest that many levels deeper without
     // meeting a limit.
@@ -339,7 +352,7 @@ private:
             return false;
         const uintptr_t here = uintptr_t(__builtin_frame_address(0));
         const uintptr_t used = m_stackBase > here ? m_stackBase - here : 0;
-        return used + kPlanStackReserve + uintptr_t(levels) * kPlanStackPerLevel <= kStackBudget;
+        return used + kPlanStackReserve + uintptr_t(levels) * kPlanStackPerLevel <= m_stackBudget;
     }
     [[gnu::always_inline]] VariableStoreWithName *lookupCached(const JyxToken::JyxTokenClass *name, bool create)
     {
@@ -392,7 +405,59 @@ private:
     void applyFoldedComparison(VariableStore *left, const JyxToken::JyxTokenClass *op);
     void reportBadToken(JyxProgramStore *cursor, const JyxToken::JyxTokenClass *token);
     void processFastRead(VariableStore *destination, JyxProgramStore *cursor);
-    void processFastAssign(VariableStore *destination, JyxProgramStore *cursor);
+    // statement: the assignment is a whole statement (no value wanted).
+    void processFastAssign(VariableStore *destination, JyxProgramStore *cursor, bool statement);
+    // The right operand of the operator just taken, when it is one integer
+    // or one whole-expression variable; false (nothing read) otherwise.
+    bool readSimpleOperand(VariableStore &right, JyxProgramStore *cursor);
+
+    // ---- appending in place (interpreterw_append.cpp) ----
+    // "$s = $s + ..." with $s a string and a right side that only reads,
+    // the cursor after the "=": appends to $s itself and copies the result
+    // into the destination unless droppedUnread. False (nothing done) for
+    // any other assignment.
+    bool appendInPlace(VariableStore *destination, JyxProgramStore *cursor, const JyxToken::JyxTokenClass *name,
+                       uint32_t statementStart);
+    static constexpr uint32_t kNotAStatement = UINT32_MAX;
+    // Whether the value the statement from statementStart to statementEnd
+    // writes into destination is dropped unread: destination is the scratch
+    // value of the innermost DiscardScope and nothing after the statement
+    // reads it before it is replaced or dropped.
+    bool droppedUnread(const VariableStore *destination, const JyxProgramStore *cursor, uint32_t statementStart,
+                       uint32_t statementEnd) const;
+    // Whether a call statement's value, its destination, is dropped unread,
+    // so that the called body may run with it as its own DiscardScope.
+    [[gnu::always_inline]] bool callValueDropped(const VariableStore *destination, const JyxProgramStore *cursor,
+                                                 uint32_t statementStart, uint32_t statementEnd) const
+    {
+        return m_discarded && m_discarded->value == destination
+               && droppedUnread(destination, cursor, statementStart, statementEnd);
+    }
+    // A scratch value that a statement (close 0) or a block (from start to
+    // its "}" at close) runs into and that is dropped when it ends.
+    struct DiscardedValue {
+        const VariableStore *value;
+        const JyxProgramStore *program;
+        uint32_t start;
+        uint32_t close;
+        const DiscardedValue *outer;
+    };
+    // Names the scratch value for as long as it lives.
+    struct DiscardScope {
+        [[gnu::always_inline]] DiscardScope(InterpreterW &i, const VariableStore *value, const JyxProgramStore *program,
+                                            uint32_t start, uint32_t close)
+            : interp(i), record{value, program, start, close, i.m_discarded}
+        {
+            i.m_discarded = &record;
+        }
+        [[gnu::always_inline]] ~DiscardScope() { interp.m_discarded = record.outer; }
+        DiscardScope(const DiscardScope &) = delete;
+        DiscardScope &operator=(const DiscardScope &) = delete;
+        InterpreterW &interp;
+        const DiscardedValue record;
+    };
+    // The "}" of the block at index, or 0 when no block starts there.
+    static uint32_t blockCloseAt(const JyxProgramStore *program, uint32_t index);
 
     // ---- user functions and function values ----
     void processFunctionCall(VariableStore *destination, JyxProgramStore *cursor, JyxToken::JyxTokenClass *token);
@@ -510,6 +575,8 @@ private:
 
     int m_depth = 0;
     uintptr_t m_stackBase = 0;
+    // How far below m_stackBase the run may go (measured at its first level).
+    uintptr_t m_stackBudget = kUnknownStackBudget;
     uint32_t m_statementCount = 0;
     uint32_t m_stopCheckMask = kStopCheckInterval - 1;
     // Statements left until the next count to look at, of m_stopStride
@@ -517,4 +584,5 @@ private:
     uint32_t m_stopCountdown = kStopCheckInterval;
     uint32_t m_stopStride = kStopCheckInterval;
     bool m_plansEnabled = true;
+    const DiscardedValue *m_discarded = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "support/textcompare.h"
 
+#include <algorithm>
 #include <cstring>
 
 using JyxToken::JyxTokenClass;
@@ -33,6 +34,35 @@ int compareTexts(std::u16string_view a, std::u16string_view b)
 bool equalNoCase(const StrStoreW &a, const StrStoreW &b)
 {
     return a.getStringLength() == b.getStringLength() && qx::support::equalsNoCase(a.view(), b.view());
+}
+
+// Room for `more` units after a text that "+" appends to. From this length
+// on a text grows by half at a time, so that building it by appends stays
+// linear: the store's own slack stops growing past 100000 units.
+constexpr uint32_t kGrowByHalfFrom = 64 * 1024;
+
+void makeRoom(StrStoreW &text, uint32_t more)
+{
+    const uint32_t length = text.getStringLength();
+    const uint64_t needed = uint64_t(length) + more + 1;
+    if (needed <= text.getCapacity() || length < kGrowByHalfFrom)
+        return;
+    const uint64_t target = std::max<uint64_t>(
+        needed, std::min<uint64_t>(needed + length / 2, uint64_t(InterpreterW::kMaxTextLength) + 1));
+    // Grown in place where the allocator can (a long text's pages are moved,
+    // not copied), then back to the text's own length.
+    text.setStringLength(uint32_t(target));
+    text.setStringLength(length + 1);
+}
+
+// The most units an integer's text form takes ("-2147483648").
+constexpr uint32_t kMaxIntegerText = 11;
+
+// The length of an operand's text form; an integer's is only bounded, so
+// that its text is made once, where it is appended.
+uint64_t textLengthBound(VariableStore &v)
+{
+    return v.isInteger() ? kMaxIntegerText : v.getAsText()->getStringLength();
 }
 
 // Whether a primary followed by this token is a whole expression: no call
@@ -115,24 +145,10 @@ void InterpreterW::continueExpression(VariableStore *destination, JyxProgramStor
         applyFoldedComparison(destination, next);
         return;
     }
-    // A right operand that is one integer or one variable is read in place
-    // ("$i < 10", "$s + $n"): most operators in loops end that way, and a
-    // nested evaluation costs more than the operator itself.
-    const JyxTokenClass *operand = cursor->peekToken();
-    if (operand && operand->kind == TokenKind::kIntegerLiteral && endsExpression(cursor->tokenAt(cursor->cursor + 1))) {
-        ++cursor->cursor;
-        VariableStore literal;
-        literal.setInteger(operand->value);
-        applyOperator(destination, literal, next->kind, next, cursor);
-        return;
-    }
-    if (operand && operand->kind == TokenKind::kSigilWholeExpression) {
-        ++cursor->cursor;
-        VariableStore variable;
-        processFastRead(&variable, cursor);
-        if (cursor->hasError())
-            return;
-        applyOperator(destination, variable, next->kind, next, cursor);
+    VariableStore simple;
+    if (readSimpleOperand(simple, cursor)) {
+        if (!cursor->hasError())
+            applyOperator(destination, simple, next->kind, next, cursor);
         return;
     }
     PooledValue right(*this);
@@ -140,6 +156,25 @@ void InterpreterW::continueExpression(VariableStore *destination, JyxProgramStor
     if (cursor->hasError())
         return;
     applyOperator(destination, *right, next->kind, next, cursor);
+}
+
+bool InterpreterW::readSimpleOperand(VariableStore &right, JyxProgramStore *cursor)
+{
+    // One integer or one variable is read in place ("$i < 10", "$s + $n"):
+    // most operators in loops end that way, and a nested evaluation costs
+    // more than the operator itself.
+    const JyxTokenClass *operand = cursor->peekToken();
+    if (operand && operand->kind == TokenKind::kIntegerLiteral && endsExpression(cursor->tokenAt(cursor->cursor + 1))) {
+        ++cursor->cursor;
+        right.setInteger(operand->value);
+        return true;
+    }
+    if (operand && operand->kind == TokenKind::kSigilWholeExpression) {
+        ++cursor->cursor;
+        processFastRead(&right, cursor);
+        return true;
+    }
+    return false;
 }
 
 void InterpreterW::evaluatePrimary(VariableStore *destination, JyxProgramStore *cursor, JyxTokenClass *token,
@@ -165,7 +200,7 @@ void InterpreterW::evaluatePrimary(VariableStore *destination, JyxProgramStore *
         return;
     case TokenKind::kSigilAssignTarget:
         isVariable = true;
-        processFastAssign(destination, cursor);
+        processFastAssign(destination, cursor, !valueWanted);
         return;
     case TokenKind::kNot:
         evaluateExpression(destination, cursor, true);
@@ -286,6 +321,7 @@ void InterpreterW::applyOperator(VariableStore *left, const VariableStore &right
     }
     case TokenKind::kPlus:
         if ((left->isString() || right.isString())
+            && uint64_t(left->getAsText()->getStringLength()) + textLengthBound(right) > kMaxTextLength
             && uint64_t(left->getAsText()->getStringLength()) + right.getAsText()->getStringLength()
                    > kMaxTextLength) {
             cursor->reportError(kErrorTextTooLong, u"text too long: more than 16777216 characters");
@@ -293,12 +329,15 @@ void InterpreterW::applyOperator(VariableStore *left, const VariableStore &right
         }
         switch (left->getType()) {
         case VariableStore::kString:
-            if (right.isString())
+            if (right.isString()) {
+                makeRoom(*left->getTextStore(), right.stringText().getStringLength());
                 left->getTextStore()->append(right.stringText());
-            else if (right.isInteger())
+            } else if (right.isInteger()) {
+                makeRoom(*left->getTextStore(), kMaxIntegerText);
                 VariableStore::formatInteger(*left->getTextStore(), right.getInteger(), true);
-            else
+            } else {
                 VariableStore::writeValueText(*left->getTextStore(), right);
+            }
             return;
         case VariableStore::kInteger:
             if (right.isInteger()) {

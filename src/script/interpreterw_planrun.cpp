@@ -147,6 +147,7 @@ bool InterpreterW::runElementPlan(Plan &plan, JyxProgramStore *cursor)
 void InterpreterW::runPlannedBranch(Plan *branch, JyxProgramStore *cursor)
 {
     PooledValue scratch(*this);
+    const DiscardScope discard(*this, scratch.get(), cursor, cursor->cursor, blockCloseAt(cursor, cursor->cursor));
     if (!branch || branch->start != cursor->cursor || !branch->statementTried || !m_plansEnabled || cursor->stopFlag
         || cursor->hasError()) {
         executePlannedStatement(branch, scratch.get(), cursor);
@@ -172,6 +173,7 @@ void InterpreterW::runPlannedBranch(Plan *branch, JyxProgramStore *cursor)
                     runSimpleBlock(*then, cursor, kLevelsUnknown);
                 } else {
                     PooledValue scratch(*this);
+                    const DiscardScope discard(*this, scratch.get(), cursor, then->start, then->blockClose);
                     runBlockPlan(*then, scratch.get(), cursor);
                 }
             }
@@ -314,10 +316,14 @@ void InterpreterW::runIfChain(JyxProgramStore *cursor, Plan *plan)
     if (known && plan.callee && levelsQuick(3)) {
         const HeldLevels held(*this, 3);
         ++cursor->cursor;
-        if (destination) {
+        if (destination && callValueDropped(destination, cursor, plan.start, plan.statementEnd)) {
+            const DiscardScope discard(*this, destination, cursor, plan.callee->start, plan.callee->blockClose);
+            runDirectCall(*plan.callee, destination, cursor, true, levelsForCallee(levels));
+        } else if (destination) {
             runDirectCall(*plan.callee, destination, cursor, true, levelsForCallee(levels));
         } else {
             PooledValue scratch(*this);
+            const DiscardScope discard(*this, scratch.get(), cursor, plan.callee->start, plan.callee->blockClose);
             runDirectCall(*plan.callee, scratch.get(), cursor, true, levelsForCallee(levels));
         }
         finishCallPlan(plan, cursor);
@@ -333,11 +339,16 @@ void InterpreterW::runCallLevelByLevel(Plan &plan, VariableStore *destination, J
         return;
     ++cursor->cursor;
     Plan *body = known ? plan.callee : directCallee(plan, cursor);
-    if (destination) {
+    if (destination && body && callValueDropped(destination, cursor, plan.start, plan.statementEnd)) {
+        const DiscardScope discard(*this, destination, cursor, body->start, body->blockClose);
+        runDirectCall(*body, destination, cursor, false, kLevelsUnknown);
+    } else if (destination) {
         body ? runDirectCall(*body, destination, cursor, false, kLevelsUnknown)
              : processFunctionCall(destination, cursor, const_cast<JyxTokenClass *>(plan.target));
     } else {
         PooledValue scratch(*this);
+        const DiscardScope discard(*this, scratch.get(), cursor, body ? body->start : kNotAStatement,
+                                   body ? body->blockClose : 0);
         body ? runDirectCall(*body, scratch.get(), cursor, false, kLevelsUnknown)
              : processFunctionCall(scratch.get(), cursor, const_cast<JyxTokenClass *>(plan.target));
     }
@@ -424,6 +435,7 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
 {
     if (!destination) {
         PooledValue scratch(*this);
+        const DiscardScope discard(*this, scratch.get(), cursor, plan.start, plan.blockClose);
         runBlockPlan(plan, scratch.get(), cursor);
         return;
     }
@@ -436,6 +448,7 @@ void InterpreterW::runBlockPlan(Plan &plan, VariableStore *destination, JyxProgr
 [[gnu::always_inline]] inline bool InterpreterW::runSimpleBlock(Plan &plan, JyxProgramStore *cursor, int levels)
 {
     PooledValue scratch(*this);
+    const DiscardScope discard(*this, scratch.get(), cursor, plan.start, plan.blockClose);
     const LevelGuard level(*this, cursor);
     if (!level.ok)
         return false;

@@ -70,6 +70,7 @@ void InterpreterW::executePlannedDiscard(Plan *plan, JyxProgramStore *cursor)
         if (!cursor->stopFlag && !cursor->hasError() && runPlan(*plan, nullptr, cursor))
             return;
         PooledValue scratch(*this);
+        const DiscardScope discard(*this, scratch.get(), cursor, cursor->cursor, blockCloseAt(cursor, cursor->cursor));
         evaluateExpression(scratch.get(), cursor, false);
         cursor->skipOptionalSemicolon();
     });
@@ -85,6 +86,7 @@ void InterpreterW::executeStatementDiscard(JyxProgramStore *cursor)
         if (runStatementPlan(nullptr, cursor))
             return;
         PooledValue scratch(*this);
+        const DiscardScope discard(*this, scratch.get(), cursor, cursor->cursor, blockCloseAt(cursor, cursor->cursor));
         evaluateExpression(scratch.get(), cursor, false);
         cursor->skipOptionalSemicolon();
     });

@@ -330,11 +330,14 @@ void InterpreterW::processFastRead(VariableStore *destination, JyxProgramStore *
     *destination = *variable;
 }
 
-void InterpreterW::processFastAssign(VariableStore *destination, JyxProgramStore *cursor)
+void InterpreterW::processFastAssign(VariableStore *destination, JyxProgramStore *cursor, bool statement)
 {
+    const uint32_t start = cursor->cursor - 1;
     const JyxTokenClass *name = cursor->nextTokenOrThrow();
     lookupCached(name, true);
     ++cursor->cursor;  // the "="
+    if (appendInPlace(destination, cursor, name, statement ? start : kNotAStatement))
+        return;
     evaluateExpression(destination, cursor, true);
     if (cursor->hasError() || cursor->stopFlag)
         return;

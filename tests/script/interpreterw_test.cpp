@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <pthread.h>
 #include <vector>
 
 namespace {
@@ -326,6 +328,69 @@ TEST(InterpreterWTest, ProgressMessagesAndTargets)
     EXPECT_EQ(announcer.messages[0].flags, 1u);
 }
 
+TEST(InterpreterWTest, AppendingToItsOwnVariableKeepsEveryValueExact)
+{
+    // "$s = $s + ..." appends to $s in place; every other holder of the old
+    // text, the statement's value and the operators' type rules stay as
+    // they were.
+    const Row bodies[] = {
+        {"$s = 'a'; $copy = $s; $a[0] = $s; $s = $s + 'b'; return $copy + $a[0] + $s;", "1:aaab"},
+        {"$s = 'x'; $s = $s + 1 + 2; return $s;", "1:x3"},
+        {"$s = 's'; $s = $s + 1.5; return $s;", "1:s1.50"},
+        {"$s = 'a'; $x = 'b'; $s = $x + $s; return $s;", "1:ba"},
+        {"$n = 5; $n = $n + 'x'; $m = 1.5; $m = $m + 1; return $n + $m;", "1:5x2.50"},
+        {"$s = 'ab'; $s = $s + $s + $s.stringLength(); return $s;", "1:abab2"},
+        {"$s = 'a'; $s = $s + ($s = 'x'); return $s;", "1:ax"},
+        {"$a.k = 'v'; $s = '<'; $s = $s + $a['k'] + $a.k + (1 < 2) + '>'; return $s;", "1:<vv1>"},
+    };
+    for (const Row &row : bodies) {
+        const Outcome o = runBody(row.input);
+        EXPECT_EQ(o.error, "") << row.input;
+        EXPECT_EQ(o.value, row.expected) << row.input;
+    }
+    const Row programs[] = {
+        // The value of a function's last statement goes to its caller.
+        {"function g() { $s = $s + 'x'; } function main() { $s = 'a'; $r = g(); return $r + $s; }", "1:axax"},
+        // An operator after a block reads the value the append left.
+        {"function g() { $s = $s + 'x'; {} + 'y'; } function main() { $s = 'a'; return g(); }", "1:axy"},
+        // A right side that calls runs after $s was read.
+        {"function h() { $s = 'changed'; return 'R'; } function main() { $s = 'V'; $s = $s + h(); return $s; }",
+         "1:VR"},
+    };
+    for (const Row &row : programs) {
+        InterpreterW interpreter;
+        const Outcome o = callFunction(interpreter, row.input);
+        EXPECT_EQ(o.error, "") << row.input;
+        EXPECT_EQ(o.value, row.expected) << row.input;
+    }
+    // In a loop the value is dropped, unless a later statement reads it:
+    // here it is called, and a text is no function.
+    InterpreterW interpreter;
+    const Outcome o = callFunction(interpreter, "function main() { $s = ''; $i = 0; while ($i < 2) {"
+                                                " $g = function() { $called = 1; }; $s = $s + 'x'; {}(); $i++; } }");
+    EXPECT_EQ(withoutExcerpt(o.error), "2014052801 function call for non-function");
+    EXPECT_EQ(interpreter.variables().findValue(u"called"), nullptr);
+}
+
+TEST(InterpreterWTest, AppendsBuildLongTextsInLinearTime)
+{
+    // A hundred thousand appends to a text of up to a million characters:
+    // copying the text on each would take minutes.
+    const char *programs[] = {
+        "function main() { $s = ''; $i = 0; while ($i < 100000) { $s = $s + 'abcdefghi' + 0; $i++; }"
+        " return $s.stringLength(); }",
+        "function add() { $s = $s + 'abcdefghij'; }"
+        " function main() { $s = ''; for ($i = 0; $i < 100000; $i++) { add(); } return $s.stringLength(); }",
+        "function main() { $s = ''; for ($i = 0; $i < 100000; $i++) { $s += 'abcdefghij'; } return $s.stringLength(); }",
+    };
+    for (const char *program : programs) {
+        InterpreterW interpreter;
+        const Outcome o = callFunction(interpreter, program);
+        EXPECT_EQ(o.error, "") << program;
+        EXPECT_EQ(o.value, "2:1000000") << program;
+    }
+}
+
 TEST(InterpreterWTest, RunsAreBounded)
 {
     // Endless recursion ends with a script error, not a crash.
@@ -334,18 +399,67 @@ TEST(InterpreterWTest, RunsAreBounded)
     EXPECT_EQ(o.error.substr(0, 10), "2026121401");
     o = callFunction(interpreter, "function main() { $e = 'eval(\\'main();\\')'; eval($e); }");
     EXPECT_NE(o.error, "");
+    // Expressions nest deeper than a thousand levels.
     std::string deep = "return ";
     for (int i = 0; i < 5000; ++i)
         deep += "(1 + ";
     deep += "1" + std::string(5000, ')') + ";";
     o = runBody(deep);
-    EXPECT_EQ(o.error.substr(0, 10), "2026121401");
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.value, "2:5001");
 
     // A stop request ends an endless loop.
     RecordingHost host;
     host.stopAfterQuestions = 3;
     o = runBody("while (1) { $i++; }", &host);
     EXPECT_EQ(withoutExcerpt(o.error), "2026121402 script stopped on request");
+}
+
+// Runs work on a thread of its own with a stack of `size` bytes.
+void runOnThread(size_t size, const std::function<void()> &work)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, size);
+    pthread_t thread;
+    const auto start = [](void *w) -> void * {
+        (*static_cast<const std::function<void()> *>(w))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, start, const_cast<std::function<void()> *>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(InterpreterWTest, RecursionGoesTenThousandCallsDeepOnAnyThread)
+{
+    // Two shapes of recursion, ten thousand calls deep, with plans on and
+    // off, on this thread and on one with a small stack; endless recursion
+    // still ends with the script's error there.
+    const char *deep[] = {
+        "function down() { if ($d < 10000) { $d++; down(); } } function main() { $d = 0; down(); return $d; }",
+        "function down() { if ($n > 0) { $n--; return down() + 1; } return 0; }"
+        " function main() { $n = 10000; return down(); }",
+    };
+    const auto check = [&] {
+        for (bool plans : {true, false}) {
+            for (const char *program : deep) {
+                InterpreterW interpreter;
+                interpreter.setPlansEnabled(plans);
+                const Outcome o = callFunction(interpreter, program);
+                EXPECT_EQ(o.error, "") << program << " plans " << plans;
+                EXPECT_EQ(o.value, "2:10000") << program << " plans " << plans;
+            }
+        }
+    };
+    check();
+    runOnThread(256 * 1024, [&] {
+        check();
+        InterpreterW interpreter;
+        const Outcome o = callFunction(interpreter, "function main() { main(); }");
+        EXPECT_EQ(withoutExcerpt(o.error), "2026121401 script nesting too deep: more than 100000 levels of calls,"
+                                           " eval or nested expressions");
+    });
 }
 
 TEST(InterpreterWTest, TheHostIsAskedWhereTheStatementCountMeetsTheInterval)
@@ -524,6 +638,13 @@ TEST(InterpreterWTest, PreparedPlansDoWhatTheTokenWalkDoes)
         "function g() { if ($n) { $n--; return $n; } } function main() { $n = 2; $a = g(); $b = g(); $c = g(); }",
         "function main() { $s = 0; for ($i = 0; $i < 6; $i++) { $x = $i; $s = $s + $x; unset($x); $x = $s * 2;"
         " unDefine('x'); $x++; $s = $s + $x; } unDefine('x'); $y = $x + 1; }",
+        // Appends in place, with the statement's value read and dropped.
+        "function main() { $s = 'a'; $copy = $s; $s = $s + 'b' + 1; $a[0] = $s; $s = $s + $a[0]; $s = $s + $nope; }",
+        "function g() { $s = $s + 'x'; {} + 'y'; } function main() { $s = 'a'; $r = g();"
+        " for ($i = 0; $i < 3; $i++) { $s = $s + $i; $k = 1; } while ($i > 0) { $s = $s + 'w'; $i--; } return $r; }",
+        "function add() { $s = $s + 'z'; } function main() { $s = ''; for ($i = 0; $i < 5; $i++) { add(); }"
+        " if ($i) { $s = $s + 'i'; } $g = function() { $c = 1; }; $i = 0;"
+        " while ($i < 1) { $g = $g; $s = $s + 'q'; {}(); $i++; } }",
     };
     for (const char *program : programs)
         EXPECT_EQ(runLeavingTrace(program, true, -1), runLeavingTrace(program, false, -1)) << program;
