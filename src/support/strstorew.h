@@ -287,9 +287,14 @@ public:
     // otherwise 1 when the text holds no reference, else 0. Option 8: a
     // reference to U+00A0 gives a space; option 32: only the five XML names.
     int decodeCharacterReferences(uint32_t options);
+    // Options of setNumericReferences.
+    static constexpr uint32_t kRefNonAsciiOnly = 1;   // units below 128 copied (NUL dropped)
+    static constexpr uint32_t kRefPerCodePoint = 2;   // a surrogate pair gives one reference
+    static constexpr uint32_t kRefKeepLineBreaks = 4; // CR and LF copied
     // This string becomes source (length units, < 0: to its NUL) written as
-    // "&#n;" per UTF-16 unit; option 1 converts only units from 128 up (NUL
-    // units are dropped). *count (when given): the units converted.
+    // "&#n;" per UTF-16 unit, or per code point with kRefPerCodePoint (a lone
+    // surrogate still gives its unit). *count (when given): the references
+    // written.
     StrStoreW &setNumericReferences(const char16_t *source, int length, uint32_t *count, uint32_t options);
     // Appends this text to target (cleared first unless keep); with link, as
     // <a href="address">text</a> where the address is the text or, for a

@@ -399,13 +399,20 @@ StrStoreW &StrStoreW::setNumericReferences(const char16_t *source, int length, u
         const size_t n = length < 0 ? std::char_traits<char16_t>::length(source) : size_t(length);
         for (size_t i = 0; i < n; ++i) {
             const char16_t u = source[i];
-            if ((options & 1) && u < 128) {
+            const bool lineBreak = u == u'\r' || u == u'\n';
+            if (((options & kRefNonAsciiOnly) && u < 128) || ((options & kRefKeepLineBreaks) && lineBreak)) {
                 if (u != 0)
                     append(u);
                 continue;
             }
+            uint32_t value = u;
+            if ((options & kRefPerCodePoint) && QChar::isHighSurrogate(u) && i + 1 < n &&
+                QChar::isLowSurrogate(source[i + 1])) {
+                value = QChar::surrogateToUcs4(u, source[i + 1]);
+                ++i;
+            }
             append(u"&#");
-            appendDecimal(*this, u);
+            appendDecimal(*this, value);
             append(u';');
             ++converted;
         }

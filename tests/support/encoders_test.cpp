@@ -135,6 +135,17 @@ TEST(CharacterReferenceTest, NumericReferences)
     target.setNumericReferences(nullptr, -1, &count, 0);
     EXPECT_EQ(text(target), "");
     EXPECT_EQ(count, 0u);
+
+    // One reference per code point; a lone surrogate keeps its unit; line
+    // breaks stay when asked.
+    const std::u16string mixed = u"\U0001F600\r\n\xD83D" u"x";
+    target.setNumericReferences(mixed.c_str(), -1, &count, StrStoreW::kRefPerCodePoint | StrStoreW::kRefKeepLineBreaks);
+    EXPECT_EQ(text(target), "&#128512;\r\n&#55357;&#120;");
+    EXPECT_EQ(count, 3u);
+    target.setNumericReferences(mixed.c_str(), -1, &count,
+                                StrStoreW::kRefPerCodePoint | StrStoreW::kRefNonAsciiOnly);
+    EXPECT_EQ(text(target), "&#128512;\r\n&#55357;x");
+    EXPECT_EQ(count, 2u);
 }
 
 TEST(HtmlLinkTest, LinksToAddressesAndLocalFiles)
