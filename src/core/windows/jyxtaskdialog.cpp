@@ -327,8 +327,12 @@ int32_t showTaskDialog(QWidget *owner, const char16_t *content, const char16_t *
     }
     if (info)
         applyAnswer(*info, d, answer);
-    if (parentWindow && d.kind == BoxKind::TaskDialog)
-        parentWindow->setFocus();
+    // The owner window takes the focus back as a form does: its own focused
+    // control gets it, not the window itself.
+    if (parentWindow && d.kind == BoxKind::TaskDialog) {
+        QWidget *focus = parentWindow->focusWidget();
+        (focus ? focus : parentWindow.data())->setFocus();
+    }
     return answer.button;
 }
 

@@ -215,6 +215,10 @@ QString editorGetLineText(QObject *component, int line)
     case Kind::None:
         return {};
     case Kind::View:
+        // A view without an edit document (scratch pads, text views) holds
+        // its text itself.
+        if (!docOf(component))
+            return getBCLineText(sci(component), line);
         return getLMDLineText(sci(component), line);
     case Kind::MessageView:
         return getBCLineText(sci(component), line);
@@ -256,6 +260,8 @@ bool editorIsBlank(QObject *component)
     case Kind::None:
         return true;
     case Kind::View:
+        if (!docOf(component))
+            return blankText(sci(component)->text());
         return linesAreBlank(docOf(component));
     case Kind::MessageView:
         return blankText(sci(component)->text());
