@@ -18,6 +18,7 @@
 #include "documents/tabinfoclass.h"
 #include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/editing/editingcommands.h"
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/printing/printcommands.h"
 #include "mainwindow/bookmarks/bookmarkcommands.h"
@@ -209,6 +210,7 @@ void TPYXQEForm::bindCommands()
     bindToolCommands();
     bindPrintCommands(*this);
     bindBookmarkCommands(*this);
+    qx::editing::bindEditingCommands(*this);
 }
 
 void TPYXQEForm::savePrinterOptions()

@@ -4,6 +4,7 @@
 #include "core/windows/windowplacement.h"
 #include "documents/documentfiles.h"
 #include "documents/editor/editdocument.h"
+#include "mainwindow/editing/editingcommands.h"
 #include "mainwindow/views/viewflags.h"
 
 #include <QAbstractItemView>
@@ -158,6 +159,8 @@ void setupEditView(QsciScintilla *view, uint32_t role)
     applyEditViewLook(view, kEditorLook);
     view->setAutoCompletionSource(QsciScintilla::AcsNone);
     view->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1L);
+    if (role != kRoleDocument)
+        qx::editing::attachGenericEditPopup(view);
 }
 
 void applyEditViewSettings(QsciScintilla *view, int kind)
