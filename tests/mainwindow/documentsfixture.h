@@ -26,9 +26,6 @@ public:
     // the real fetch.
     std::function<int(const QString &url, QByteArray &body)> fetch;
     int fetchFromWeb(fileinfoclass *doc, const QString &outputPath) override;
-    // The tips asked for, in order (no tip window opens in a test).
-    QStringList tips;
-    void showTip(const QString &text, uint32_t *, uint32_t) override { tips.append(text); }
 };
 
 class DocumentsTest : public QxTest {

@@ -14,6 +14,7 @@
 #include "mainwindow/editing/editorcommandhooks.h"
 #include "mainwindow/editing/linkatcaret.h"
 #include "mainwindow/editing/undoredocommands.h"
+#include "tools/tjyxtipform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 
 #include <Qsci/qsciscintilla.h>
@@ -37,11 +39,29 @@ using qxtest::u8;
 
 class EditingTest : public DocumentsTest {
 protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        // No start-up tips window in the way of the notices looked for here.
+        prg->ifc->tipFlags &= ~TJyxTipForm::kStartupTipsBit;
+    }
     void TearDown() override
     {
         setClipboardOperationForTests({});
         setClipboardRetryPauseForTests({});
+        destroyTipWindow();
         DocumentsTest::TearDown();
+    }
+
+    // The text of the one-time notice showing now, which is then closed;
+    // empty when none shows.
+    static QString takeTip()
+    {
+        if (!JyxTipForm || !JyxTipForm->isVisible() || JyxTipForm->tips)
+            return {};
+        const QString text = JyxTipForm->text;
+        JyxTipForm->OKBtn->click();
+        return text;
     }
 
     // Opens a file with the bytes and focuses the editor on it.
@@ -277,7 +297,7 @@ TEST_F(EditingTest, CopyCutAndPasteMoveTextThroughTheClipboard)
     EXPECT_EQ(text(), u"twoone \n"_qs);
     trigger(cmd::EditUndo);
     EXPECT_EQ(text(), u"one \n"_qs);
-    EXPECT_TRUE(form->tips.isEmpty());
+    EXPECT_EQ(takeTip(), QString());
 
     // Another window of the program active: Paste does nothing.
     QWidget other;
@@ -298,17 +318,16 @@ TEST_F(EditingTest, TheFirstThreePastesLookForTextOnTheClipboard)
     html->setHtml(u"<b>bold</b>"_qs);
     QApplication::clipboard()->setMimeData(html);
     trigger(cmd::EditPaste);
-    ASSERT_EQ(form->tips.size(), 1);
-    EXPECT_TRUE(form->tips[0].startsWith(u"You've tried to paste from the clipboard but the clipboard contains no "
-                                         "text."_qs));
+    EXPECT_EQ(takeTip(), QString::fromUtf16(ClipboardCommands::kNoTextTip));
     EXPECT_EQ(text(), u"x\n"_qs);
     QApplication::clipboard()->setText(u"t"_qs);
     trigger(cmd::EditPaste); // text: no tip, but counted
+    EXPECT_EQ(takeTip(), QString());
     QApplication::clipboard()->setText(QString());
     trigger(cmd::EditPaste);
-    EXPECT_EQ(form->tips.size(), 2);
+    EXPECT_EQ(takeTip(), QString::fromUtf16(ClipboardCommands::kNoTextTip));
     trigger(cmd::EditPaste); // the fourth never looks
-    EXPECT_EQ(form->tips.size(), 2);
+    EXPECT_EQ(takeTip(), QString());
     EXPECT_EQ(form->emptyPasteCount, 3);
 }
 
