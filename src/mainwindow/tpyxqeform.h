@@ -16,6 +16,7 @@
 #include "documents/documentsport.h"
 #include "mainwindow/caption.h"
 #include "mainwindow/commands/commandtable.h"
+#include "mainwindow/repeatlast.h"
 #include "support/intstorew.h"
 #include "support/stringarraystorew.h"
 #include "support/strstorew.h"
@@ -397,6 +398,8 @@ public:
     StrStoreW hintText;
     StrStoreW captionText;
     int emptyPasteCount = 0;
+    // The Repeat Last (F4) record.
+    RepeatLastClass repeatLast;
     int onceFlags = 0;
     int engineDialogDepth = 0;
     bool validationRunning = false;

@@ -157,6 +157,30 @@ TEST_F(EditingTest, EachKindOfSelectionCommandWorksOnTheCurrentView)
     EXPECT_EQ(text(), u"abc"_qs);
 }
 
+TEST_F(EditingTest, SelectionCommandsAreRememberedForRepeatLast)
+{
+    ASSERT_TRUE(build());
+    ASSERT_TRUE(openText(u"a.html"_qs, "b\na\n"));
+    QAction *sort = form->commands().action(cmd::EditPopupSortLinesNoCaseAscending);
+    view()->selectAll(true);
+    trigger(cmd::EditPopupSortLinesNoCaseAscending);
+    EXPECT_EQ(form->repeatLast.item, sort);
+    EXPECT_EQ(form->repeatLast.kind, RepeatLastClass::kMenuItem);
+    EXPECT_EQ(takeTip(), QString());
+    // The same item again: the F4 tip, once per run.
+    trigger(cmd::EditPopupSortLinesNoCaseAscending);
+    EXPECT_EQ(takeTip(), QString::fromUtf16(RepeatLastClass::kRepeatTipText));
+    trigger(cmd::EditPopupSortLinesNoCaseAscending);
+    EXPECT_EQ(takeTip(), QString());
+    // An empty selection is no use of a selection command.
+    view()->setCursorPosition(0, 0);
+    trigger(cmd::EditorPopupUppercase);
+    EXPECT_EQ(form->repeatLast.item, sort);
+    view()->selectAll(true);
+    trigger(cmd::EditorPopupUppercase);
+    EXPECT_EQ(form->repeatLast.item, form->commands().action(cmd::EditorPopupUppercase));
+}
+
 TEST_F(EditingTest, AReadOnlyViewIsLeftAloneWithAMessage)
 {
     ASSERT_TRUE(build());

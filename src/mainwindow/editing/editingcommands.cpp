@@ -148,14 +148,16 @@ bool EditingCommands::mayModify(QsciScintilla *view)
     return m_undoRedo->canModifyEditor(control, UndoRedoCommands::kKeepFocus) && control == view;
 }
 
-void EditingCommands::runSelectionOperation(SelectionOperation op)
+void EditingCommands::runSelectionOperation(SelectionOperation op, QObject *sender)
 {
     QsciScintilla *view = m_form.currentEditView();
     if (!view)
         return;
     const QString selection = view->selectedText();
+    if (!selection.isEmpty())
+        m_form.repeatLast.record(m_form, sender, RepeatLastClass::kMenuItem);
     const TextOperationResult result = applySelectionOperation(op, selection);
-    if (!selection.isEmpty() && result.replace && !mayModify(view))
+    if (result.replace && !mayModify(view))
         return;
     if (result.replace)
         view->replaceSelectedText(result.text);
@@ -163,8 +165,9 @@ void EditingCommands::runSelectionOperation(SelectionOperation op)
         m_form.setStatusBarText(result.status, result.failed ? StatusBarMessages::kRed : StatusBarMessages::kGreen);
 }
 
-void EditingCommands::sortSelectedLines(QsciScintilla *view, int mode)
+void EditingCommands::sortSelectedLines(QsciScintilla *view, int mode, QObject *sender)
 {
+    m_form.repeatLast.record(m_form, sender, RepeatLastClass::kMenuItem);
     if (!view || !view->hasSelectedText() || !mayModify(view))
         return;
     const TextOperationResult result = sortSelectedText(view->selectedText(), mode);
@@ -172,8 +175,9 @@ void EditingCommands::sortSelectedLines(QsciScintilla *view, int mode)
     m_form.setStatusBarText(result.status, StatusBarMessages::kGreen);
 }
 
-void EditingCommands::trimSelectedLines(uint32_t trimFlag)
+void EditingCommands::trimSelectedLines(uint32_t trimFlag, QObject *sender)
 {
+    m_form.repeatLast.record(m_form, sender, RepeatLastClass::kMenuItem);
     QsciScintilla *view = m_form.currentEditView();
     if (view && view->hasSelectedText() && mayModify(view))
         processSelectedLines(m_form, view, QString(), kLinesPrefix | trimFlag);
@@ -319,12 +323,20 @@ void EditingCommands::bind()
         {cmd::GenericEditPopupCopyLink,
          [this] { copyLinkAtCaret(m_form, m_popupComponent.data(), kLinkKeepReferences); }},
     };
+    // The selection, sort and trim commands are repeatable: their item is
+    // the sender Repeat Last remembers.
     for (const SelectionRow &row : kSelectionCommands)
-        bindings.push_back({row.command, [this, op = row.op] { runSelectionOperation(op); }});
+        bindings.push_back({row.command, [this, op = row.op, item = commands.action(row.command)] {
+                                runSelectionOperation(op, item);
+                            }});
     for (const SortRow &row : kSortCommands)
-        bindings.push_back({row.command, [this, mode = row.mode] { sortSelectedLines(m_form.currentEditView(), mode); }});
+        bindings.push_back({row.command, [this, mode = row.mode, item = commands.action(row.command)] {
+                                sortSelectedLines(m_form.currentEditView(), mode, item);
+                            }});
     for (const TrimRow &row : kTrimCommands)
-        bindings.push_back({row.command, [this, trim = row.trim] { trimSelectedLines(trim); }});
+        bindings.push_back({row.command, [this, trim = row.trim, item = commands.action(row.command)] {
+                                trimSelectedLines(trim, item);
+                            }});
     for (const ComponentRow &row : kComponentCommands)
         bindings.push_back({row.command, [this, c = row.editorCommand] { runComponentCommand(c); }});
     for (const ClipboardRow &row : kClipboardCommands)

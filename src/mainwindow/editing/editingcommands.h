@@ -42,15 +42,16 @@ public:
     UndoRedoCommands &undoRedo() { return *m_undoRedo; }
     ClipboardCommands &clipboard() { return *m_clipboard; }
 
-    // The selection pattern on the current editor view: the operation on
-    // the selected text, the selection replaced in one edit when it changed,
-    // and the status text.
-    void runSelectionOperation(SelectionOperation op);
+    // The selection pattern on the current editor view: sender (the item
+    // that issued it, may be null) recorded for Repeat Last, the operation
+    // on the selected text, the selection replaced in one edit when it
+    // changed, and the status text.
+    void runSelectionOperation(SelectionOperation op, QObject *sender = nullptr);
     // Sorts the selected lines of view (modes of sortSelectedText).
-    void sortSelectedLines(QsciScintilla *view, int mode);
+    void sortSelectedLines(QsciScintilla *view, int mode, QObject *sender = nullptr);
     // Removes white space at the line starts and ends of the selection
     // (processSelectedLines with the prefix mode and a trim flag).
-    void trimSelectedLines(uint32_t trimFlag);
+    void trimSelectedLines(uint32_t trimFlag, QObject *sender = nullptr);
 
     void IndentBtnClick();
     void UnindentBtnClick();
