@@ -234,7 +234,7 @@ void EditingCommands::EditSelectAllClick(bool fromGenericPopup)
 {
     if (!m_form.running() || !prg->vol->mainWindowReady)
         return;
-    QWidget *target = fromGenericPopup && m_popupComponent ? m_popupComponent.data() : activeControlOfActiveForm();
+    QWidget *target = fromGenericPopup && genericPopupComponent() ? genericPopupComponent() : activeControlOfActiveForm();
     if (qobject_cast<QsciScintilla *>(target) || qobject_cast<QComboBox *>(target)) {
         editorSelectAll(target);
     } else if (auto *edit = qobject_cast<QLineEdit *>(target)) {
@@ -244,7 +244,7 @@ void EditingCommands::EditSelectAllClick(bool fromGenericPopup)
 
 void EditingCommands::clipboardCommand(ClipboardOperation op, bool fromGenericPopup)
 {
-    m_clipboard->run(op, fromGenericPopup ? m_popupComponent.data() : nullptr);
+    m_clipboard->run(op, fromGenericPopup ? genericPopupComponent() : nullptr);
 }
 
 void EditingCommands::EditorPopupMenuPopup()
@@ -271,7 +271,7 @@ void EditingCommands::EditorPopupMenuPopup()
 
 void EditingCommands::GenericEditPopupPopup()
 {
-    QWidget *component = m_popupComponent;
+    QWidget *component = genericPopupComponent();
     if (!component)
         return;
     setActiveControlSafely(&m_form, component);
@@ -291,9 +291,14 @@ void EditingCommands::GenericEditPopupPopup()
     commands.setEnabled(cmd::GenericEditPopupPrint, text);
 }
 
+QWidget *EditingCommands::genericPopupComponent() const
+{
+    return m_form.genericPopupComponent;
+}
+
 void EditingCommands::showGenericPopup(QsciScintilla *view, const QPoint &globalPos)
 {
-    m_popupComponent = view;
+    m_form.genericPopupComponent = view;
     if (QMenu *menu = m_form.commands().menu(cmd::GenericEditPopup))
         menu->popup(globalPos);
 }
@@ -319,9 +324,9 @@ void EditingCommands::bind()
         {cmd::EditorPopupOpenLink, [this] { openLinkAtCaret(m_form, m_form.currentEditView(), 0); }},
         {cmd::EditorPopupCopyLink, [this] { copyLinkAtCaret(m_form, m_form.currentEditView(), 0); }},
         {cmd::GenericEditPopupOpenLink,
-         [this] { openLinkAtCaret(m_form, m_popupComponent.data(), kLinkKeepReferences); }},
+         [this] { openLinkAtCaret(m_form, genericPopupComponent(), kLinkKeepReferences); }},
         {cmd::GenericEditPopupCopyLink,
-         [this] { copyLinkAtCaret(m_form, m_popupComponent.data(), kLinkKeepReferences); }},
+         [this] { copyLinkAtCaret(m_form, genericPopupComponent(), kLinkKeepReferences); }},
     };
     // The selection, sort and trim commands are repeatable: their item is
     // the sender Repeat Last remembers.

@@ -65,8 +65,9 @@ public:
     // The popups as they open.
     void EditorPopupMenuPopup();
     void GenericEditPopupPopup();
-    // The control the generic edit popup was last opened on (may be null).
-    QWidget *genericPopupComponent() const { return m_popupComponent; }
+    // The control the generic edit popup was last opened on (may be null);
+    // the form keeps it.
+    QWidget *genericPopupComponent() const;
     // Opens the generic edit popup on a secondary text view.
     void showGenericPopup(QsciScintilla *view, const QPoint &globalPos);
 
@@ -80,7 +81,6 @@ private:
     EditorCommandHooks *m_hooks = nullptr; // a child
     std::unique_ptr<UndoRedoCommands> m_undoRedo;
     std::unique_ptr<ClipboardCommands> m_clipboard;
-    QPointer<QWidget> m_popupComponent;
     QAction *m_editorLinkSeparator = nullptr;
     QAction *m_genericLinkSeparator = nullptr;
 };
