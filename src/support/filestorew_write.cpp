@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -183,6 +184,14 @@ bool FileStoreW::encodeLines(QByteArray &out, int32_t codePage, bool mark, const
     const std::u16string_view sep(separator ? separator : kDefaultSeparator);
     QByteArray encodedSeparator;
     appendEncoded(encodedSeparator, sep, codePage);
+    // Room for the whole text at once: growing a buffer of many megabytes
+    // line by line would copy it again and again.
+    size_t units = 0;
+    for (uint32_t i = 0; i < lineTotal(); ++i)
+        units += lineAt(i).size();
+    const size_t room = maxEncodedBytes(codePage, units) + size_t(lineTotal()) * size_t(encodedSeparator.size());
+    if (room > 0 && room < size_t(std::numeric_limits<qsizetype>::max() / 2))
+        out.reserve(out.size() + qsizetype(room));
     for (uint32_t i = 0; i < lineTotal(); ++i) {
         if (!hasLine(i))
             throw JyxException(std::u16string_view(msg::lineIsNull));

@@ -245,6 +245,25 @@ void JyxNodeClassW::removeChildTags(std::u16string_view name)
     }
 }
 
+std::vector<std::unique_ptr<JyxNodeClassW>> JyxNodeClassW::detachChildren()
+{
+    std::vector<std::unique_ptr<JyxNodeClassW>> children;
+    if (!m_children)
+        return children;
+    children.reserve(m_children->inarray);
+    for (uint32_t i = 0; i < m_children->inarray; ++i) {
+        JyxNodeClassW *child = m_children->items[i];
+        m_children->items[i] = nullptr;
+        if (!child)
+            continue;
+        child->m_parent = nullptr;
+        child->m_indexInParent = -1;
+        children.emplace_back(child);
+    }
+    m_children->inarray = 0;
+    return children;
+}
+
 JyxNodeClassW *JyxNodeClassW::detachLastChild()
 {
     if (!m_children || m_children->inarray == 0)
@@ -296,7 +315,8 @@ JyxNodeAttributeStoreW *JyxNodeClassW::addAttribute(std::u16string_view name, co
     if (!value || (flags & kAttrNoValue)) {
         attribute->hasNoValue = true;
     } else if (flags & kAttrLiteral) {
-        attribute->decodedValue = std::make_unique<StrStoreW>(value);
+        attribute->sourceValue.emplace(value, StrStoreW::kExact);
+        attribute->sourceIsFinal = true;
     } else {
         attribute->sourceValue.emplace(value);
     }
@@ -411,9 +431,18 @@ int32_t JyxNodeClassW::getAttributeValueInt(std::u16string_view name, uint32_t f
 int JyxNodeClassW::setAttributeValue(std::u16string_view name, const char16_t *value, uint32_t flags)
 {
     if (JyxNodeAttributeStoreW *attribute = findAttribute(name, kSkipName)) {
-        attribute->sourceValue.reset();
-        attribute->decodedValue = std::make_unique<StrStoreW>(value ? value : u"");
-        attribute->sourceIsFinal = false;
+        const std::u16string_view text = value ? std::u16string_view(value) : std::u16string_view();
+        if (!attribute->hasNoValue) {
+            if (const StrStoreW *current = attribute->readValue(); current && current->view() == text)
+                return 1;
+        }
+        // A literal value is a final source value: read as it is, never
+        // decoded. Its buffer is reused when the value is set again.
+        if (!attribute->sourceValue)
+            attribute->sourceValue.emplace();
+        attribute->sourceValue->setStringAndStringLength_NoTerminatingNull(text.data(), uint32_t(text.size()));
+        attribute->sourceIsFinal = true;
+        attribute->decodedValue.reset();
         // A value set on a bare name must be written.
         attribute->hasNoValue = false;
         return 1;

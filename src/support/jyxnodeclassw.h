@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 // One attribute: its name is the rich-string text; the value as it stood in
 // the file (references not yet decoded) and/or the decoded value.
@@ -51,8 +52,9 @@ public:
     // As in the file, optional; held in place, as nearly every attribute
     // read from a file has one.
     std::optional<StrStoreW> sourceValue;
-    std::unique_ptr<StrStoreW> decodedValue;  // decoded copy, or a literal value
-    bool sourceIsFinal = false;               // the source value holds no '&'
+    std::unique_ptr<StrStoreW> decodedValue;  // decoded copy of the source value
+    bool sourceIsFinal = false;               // the source value is read as it is: it holds
+                                              // no '&', or was set as a literal value
     bool hasNoValue = false;                  // a bare name without '='
 };
 
@@ -173,6 +175,9 @@ public:
     void removeChildTags(std::u16string_view name);
     // The child's position (stored into the child), -1 when absent.
     int indexOfChild(JyxNodeClassW *child) const;
+    // Detaches every child and hands them over in order (no copies: a large
+    // tree is taken apart without allocating); this node keeps none.
+    std::vector<std::unique_ptr<JyxNodeClassW>> detachChildren();
 
     // ---- attributes ----
 
@@ -203,8 +208,8 @@ public:
     // The value as a base-10 integer (leading digits, sign allowed); -1 when
     // there is no such attribute or no value.
     int32_t getAttributeValueInt(std::u16string_view name, uint32_t flags = kSkipName) const;
-    // Sets a real attribute's value literally: 1 set, 2 added (kAddMissing),
-    // 0 missing and not added.
+    // Sets a real attribute's value literally (an equal value is left as it
+    // is): 1 set, 2 added (kAddMissing), 0 missing and not added.
     int setAttributeValue(std::u16string_view name, const char16_t *value, uint32_t flags = 0);
     // Removes and deletes the real attribute of that name (exact match);
     // namespace declarations ("xmlns...") stay. True when one was removed.
@@ -244,6 +249,7 @@ public:
     static constexpr uint32_t kLoadFromStart = 1;  // start of the source; skip the prolog
     static constexpr uint32_t kLoadAsChildren = 2; // every node as a child of this one
     static constexpr uint32_t kLoadDropText = 4;   // text nodes are not kept
+    static constexpr uint32_t kLoadDropBlankText = 8; // text of white space only is not kept
     // Elements may nest this deep; deeper input fails with kReadNoChild
     // (the reader recurses once per level).
     static constexpr int kMaxDepth = 256;

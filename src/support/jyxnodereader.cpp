@@ -112,7 +112,7 @@ int JyxNodeClassW::loadNodeTreeAsChildren(FileStoreW &source, uint32_t flags)
 {
     m_errors.reset();
     ReadScratch scratch;
-    uint32_t childFlags = flags & (kLoadFromStart | kLoadDropText);
+    uint32_t childFlags = flags & (kLoadFromStart | kLoadDropText | kLoadDropBlankText);
     for (;;) {
         JyxNodeClassW *child = appendChild(std::make_unique<JyxNodeClassW>());
         const int result = child->readNode(source, childFlags, 0, scratch);
@@ -184,6 +184,17 @@ int JyxNodeClassW::readDelimited(FileStoreW &source, const char16_t *close, uint
 
 void JyxNodeClassW::readText(FileStoreW &source, uint32_t flags, ReadScratch &scratch)
 {
+    // White space up to the next tag is looked at before anything is made
+    // of it: in a file of many elements most text is the indentation.
+    if ((flags & kLoadDropBlankText) && source.getCursorLine() >= 1) {
+        const int32_t line = source.getCursorLine();
+        const int32_t column = source.getCursorColumn();
+        if (source.skipWhiteSpace() == 0 && source.currentChar() == u'<') {
+            setKind(kKindDiscarded);
+            return;
+        }
+        source.setCursor(line, column < 1 ? 1 : column);
+    }
     const bool keep = !(flags & kLoadDropText);
     if (source.charAheadOnLine(u'<', FileStoreW::kScan)) {
         StrStoreExW &text = scratch.text;

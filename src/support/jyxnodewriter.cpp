@@ -76,11 +76,36 @@ void escapeLeadingText(StrStoreW &out, std::u16string_view text)
     out.prepend(references.getString());
 }
 
+// Appends an attribute value as written between double quotes: '&', '<'
+// and '"' escaped, line breaks and tabs as references; runs of other
+// characters go in whole.
+void appendEscapedAttributeValue(StrStoreW &out, std::u16string_view value)
+{
+    size_t run = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char16_t *reference = nullptr;
+        switch (value[i]) {
+        case u'&': reference = u"&amp;"; break;
+        case u'<': reference = u"&lt;"; break;
+        case u'"': reference = u"&quot;"; break;
+        case u'\r': reference = u"&#13;"; break;
+        case u'\n': reference = u"&#10;"; break;
+        case u'\t': reference = u"&#9;"; break;
+        default: continue;
+        }
+        if (i > run)
+            out.append(value.data() + run, int(i - run));
+        out.append(reference);
+        run = i + 1;
+    }
+    if (value.size() > run)
+        out.append(value.data() + run, int(value.size() - run));
+}
+
 void escapeAttributeValue(StrStoreW &out, const StrStoreW &value)
 {
-    StrStoreW escaped;
-    escaped.setHtmlEscaped(value, nullptr, kEscapeAttribute);
-    writeReferences(out, escaped, true);
+    out.clear();
+    appendEscapedAttributeValue(out, value.view());
 }
 
 bool isBlankLine(const StrStoreW *line) noexcept
@@ -104,22 +129,27 @@ void continueLine(FileStoreW &target, std::u16string_view text)
 // mode). An open line that holds only white space (left by text) becomes the
 // indentation itself, so text read from a file does not add to the writer's
 // own indentation.
-void beginIndentedLine(JyxNodeClassW::JyxNodeprintNodeTreeArgs &args)
+// With text: the new line holds the indentation and the text at once.
+void beginIndentedLine(JyxNodeClassW::JyxNodeprintNodeTreeArgs &args, std::u16string_view text = {})
 {
     JyxNodeClassW::makeIndentation(args);
     FileStoreW &target = *args.target;
     PointerArrayManagerT<StrStoreW> &lines = target.lines();
     const std::u16string_view indentation = args.indentation.view().substr(1); // without "\n"
+    thread_local StrStoreW line;
+    line.setStringAndStringLength_NoTerminatingNull(indentation.data(), uint32_t(indentation.size()));
+    if (!text.empty())
+        line.append(text.data(), int(text.size()));
     if (lines.inarray > 0 && target.isLastLineOpen()) {
         StrStoreW *&last = lines.items[lines.inarray - 1];
         if (isBlankLine(last) && !(args.flags & JyxNodeClassW::kPrintDump)) {
             if (!last)
                 last = new StrStoreW();
-            last->setStringAndStringLength_NoTerminatingNull(indentation.data(), uint32_t(indentation.size()));
+            last->setStringAndStringLength_NoTerminatingNull(line.getString(), line.getStringLength());
             return;
         }
     }
-    target.addStringAsLines(indentation, FileStoreW::kLinesForgetOpen | FileStoreW::kLinesLeaveOpen);
+    target.addStringAsLines(line.view(), FileStoreW::kLinesForgetOpen | FileStoreW::kLinesLeaveOpen);
 }
 
 // Where the last line of the target stands: its line number and the column
@@ -209,19 +239,25 @@ void JyxNodeClassW::printNode(JyxNodeprintNodeTreeArgs &args) const
 void JyxNodeClassW::printStartTag(JyxNodeprintNodeTreeArgs &args) const
 {
     const bool dump = args.flags & kPrintDump;
-    StrStoreW text(u"<");
-    StrStoreW piece;
-    getNodeText(piece, kTextTagName, 0, false);
-    text.append(piece);
+    // The tag is composed in place: a list of many elements is written
+    // without a string per attribute.
+    thread_local StrStoreW text;
+    text.clear();
+    text.append(u'<');
+    const std::u16string_view name = getName();
+    text.append(name.data(), int(name.size()));
     for (int i = 1; !dump && i < getAttributeCount(); ++i) {
-        text.append(u' ');
-        getNodeText(piece, kTextAttributeName, i, false);
-        text.append(piece);
-        if (attributeHasNoValue(i))
+        JyxNodeAttributeStoreW *attribute = getAttribute(i);
+        if (!attribute)
             continue;
-        text.append(u'=');
-        getNodeText(piece, kTextAttributeValue, i, true);
-        text.append(piece);
+        text.append(u' ');
+        text.append(*attribute);
+        if (attribute->hasNoValue)
+            continue;
+        text.append(u"=\"");
+        if (const StrStoreW *value = attribute->readValue())
+            appendEscapedAttributeValue(text, value->view());
+        text.append(u'"');
     }
     if (getChildCount() == 0 && !(m_flags & (kFlagEndTag | kFlagEndTag2)))
         text.append(u" /");
@@ -237,8 +273,9 @@ void JyxNodeClassW::printStartTag(JyxNodeprintNodeTreeArgs &args) const
             text.append(u" (i)");
     }
     if (args.level >= 0 && args.target->lines().inarray > 0)
-        beginIndentedLine(args);
-    continueLine(*args.target, text.view());
+        beginIndentedLine(args, text.view());
+    else
+        continueLine(*args.target, text.view());
     if (dump && args.locations) {
         auto location = std::make_unique<SpecificLocationW>(endOfTarget(*args.target, int32_t(text.getStringLength())));
         location->character -= int32_t(text.getStringLength());

@@ -109,6 +109,22 @@ TEST(JyxNodeClassWTest, AttributeValuesAreDecodedOnceOnFirstRead)
     EXPECT_EQ(tag.setAttributeValue(u"t", u"no"), 0); // the name is not an attribute
 }
 
+TEST(JyxNodeClassWTest, ChildrenAreHandedOverInOrder)
+{
+    JyxNodeClassW root;
+    root.addChildTag(u"a");
+    root.addChildTag(u"b")->addChildTag(u"c");
+    std::vector<std::unique_ptr<JyxNodeClassW>> children = root.detachChildren();
+    EXPECT_EQ(root.getChildCount(), 0);
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(nameOf(children[0].get()), "a");
+    EXPECT_EQ(children[1]->getParent(), nullptr);
+    EXPECT_EQ(children[1]->getIndexInParent(), -1);
+    EXPECT_EQ(children[1]->getChild(0)->getParent(), children[1].get());
+    root.addChildTag(u"d"); // the node goes on as an empty parent
+    EXPECT_EQ(root.getChild(0)->getIndexInParent(), 0);
+}
+
 TEST(JyxNodeClassWTest, LookupsByCaseDigitsAndLength)
 {
     JyxNodeClassW tag;

@@ -171,6 +171,12 @@ TEST_F(JyxNodeReaderTest, DroppingTextAndReadingOneNode)
     JyxNodeClassW root;
     EXPECT_EQ(read(root, "<a>\n <b>x</b> y\n</a>\n", N::kLoadFromStart | N::kLoadAsChildren | N::kLoadDropText), 2);
     EXPECT_EQ(describe(root), "a(b)");
+    // Only text of white space goes; other text stays whole.
+    JyxNodeClassW blank;
+    EXPECT_EQ(read(blank, "<a>\n <b> x </b>\n  <c>\n\n</c> y\n</a>\n",
+                   N::kLoadFromStart | N::kLoadAsChildren | N::kLoadDropBlankText),
+              2);
+    EXPECT_EQ(describe(blank), "a(b(' x ') c [' y'])");
 
     // One node at a time from the cursor.
     FileStoreW source;
