@@ -4,11 +4,13 @@
 // std::stable_sort on the same keys.
 #include "batch/targets/batchwizclass2.h"
 #include "batch/targets/batchwiztargetclass.h"
+#include "batch/targets/batchwiztargetextraclass.h"
 #include "batch/targets/targetlist.h"
 #include "batch/targets/targetlistfile.h"
 #include "batch/targets/targetlistmodel.h"
 #include "core/prgclass.h"
 #include "documents/web/fileinfoextraclass.h"
+#include "batch/targets/targetpaths.h"
 #include "privatehome.h"
 #include "support/textcompare.h"
 
@@ -23,7 +25,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -95,14 +99,21 @@ void BM_ReadList_Program(benchmark::State &state)
 {
     const StrStoreW file(listFile());
     size_t count = 0;
+    // The window's list: emptied between runs, outside the time measured.
+    BatchTargetList list;
     for (auto _ : state) {
-        BatchTargetList list;
         ErrorStoreW errors;
         if (readTargetListFile(&list, file, nullptr, errors) != 0)
             state.SkipWithError("the list could not be read");
         count = list.inarray;
         state.PauseTiming();
         list.clear();
+        // The allocator merges what was freed at its next large request:
+        // make it now, so that freeing one list is not timed as reading
+        // the next.
+        void *block = std::malloc(4096);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
         state.ResumeTiming();
     }
     state.counters["targets"] = double(count);
@@ -113,11 +124,18 @@ void BM_ReadList_Program(benchmark::State &state)
 void BM_ReadList_QXmlStreamReader(benchmark::State &state)
 {
     size_t count = 0;
+    std::vector<QString> values;
     for (auto _ : state) {
+        state.PauseTiming();
+        values.clear();
+        values.shrink_to_fit();
+        void *block = std::malloc(4096);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
+        state.ResumeTiming();
         QFile file(listFile());
         file.open(QIODevice::ReadOnly);
         QXmlStreamReader xml(&file);
-        std::vector<QString> values;
         values.reserve(size_t(kTargets) * 4);
         count = 0;
         while (!xml.atEnd()) {
@@ -137,12 +155,15 @@ void BM_ReadList_QXmlStreamReader(benchmark::State &state)
 
 // ---- writing ----
 
+// A list as it stands after it was read or saved once: each target keeps
+// its element, which the writer brings up to date.
 struct WriteFixture {
     BatchTargetList list;
     WriteFixture()
     {
         fillList(list);
         setCurrentListOptions(std::make_unique<batchwizclass2>());
+        writeTargetListNodeForm(&list, StrStoreW(benchPath(QStringLiteral("first.lst"))));
     }
 };
 
@@ -161,6 +182,24 @@ void BM_WriteList_Program(benchmark::State &state)
             state.SkipWithError("the list could not be written");
     }
     state.counters["bytes"] = double(QFile(file.toQString()).size());
+}
+
+// The first save of a list built in the window: every element is made.
+void BM_WriteList_ProgramFirstSave(benchmark::State &state)
+{
+    WriteFixture &f = writeFixture();
+    const StrStoreW file(benchPath(QStringLiteral("written.lst")));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (uint32_t i = 0; i < f.list.inarray; ++i)
+            f.list.items[i]->listEntry->savedNode.reset();
+        void *block = std::malloc(4096);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
+        state.ResumeTiming();
+        if (writeTargetListNodeForm(&f.list, file) != 0)
+            state.SkipWithError("the list could not be written");
+    }
 }
 
 // The same elements and attributes written with QXmlStreamWriter through
@@ -243,6 +282,8 @@ struct SortKey {
     int rank;
     QCollatorSortKey text;
     const char16_t *results;
+    std::u16string_view parent;
+    std::u16string_view path;
     const T *target;
 };
 
@@ -266,12 +307,21 @@ void BM_SortRows_StableSort(benchmark::State &state)
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseSensitive);
     const int column = code & 2 ? 0 : code & 4 ? 1 : code & 8 ? 2 : 3;
+    // The collation keys are made in the model's row order, as the model
+    // makes its own, then laid out in the order the sort starts from.
+    std::unordered_map<const TargetListRow *, QCollatorSortKey> made;
+    for (int i = 0; i < f.view.count(); ++i) {
+        const TargetListRow *row = f.view.rowAt(i);
+        made.emplace(row, collator.sortKey(column < 3 ? row->texts[column] : QString()));
+    }
     std::vector<SortKey> keys;
     keys.reserve(f.shuffled.size());
     for (TargetListRow *row : f.shuffled) {
-        keys.push_back({row->rank, column < 3 ? collator.sortKey(row->texts[column]) : collator.sortKey(QString()),
-                        row->texts[3].isEmpty() ? u"zzzzzz" : reinterpret_cast<const char16_t *>(row->texts[3].utf16()),
-                        row->target});
+        const T &t = *row->target;
+        keys.push_back({row->rank, made.at(row),
+                        row->texts[3].isEmpty() ? (code & 1 ? u"zzzzzz" : u"000000")
+                                                : reinterpret_cast<const char16_t *>(row->texts[3].utf16()),
+                        t.sortParentPath(), t.targetText.view(), &t});
     }
     const bool ascending = code & 1;
     const auto compare = [&](const SortKey &a, const SortKey &b) {
@@ -284,7 +334,13 @@ void BM_SortRows_StableSort(benchmark::State &state)
         case 16:
             return qx::support::compareNoCase(a.results, b.results);
         default:
-            return a.target->compareTargets(*b.target, 0);
+            if (a.rank != b.rank)
+                return a.rank - b.rank;
+            if (a.rank < 2)
+                return a.target->compareTargets(*b.target, 0);
+            if (const int byParent = batchpaths::comparePaths(a.parent, b.parent))
+                return byParent;
+            return batchpaths::comparePaths(a.path, b.path);
         }
     };
     for (auto _ : state) {
@@ -321,6 +377,7 @@ BENCHMARK(BM_ReadList_Program)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ReadList_QXmlStreamReader)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WriteList_Program)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WriteList_QXmlStreamWriter)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WriteList_ProgramFirstSave)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortRows_Program)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortRows_StableSort)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SortRows_ProgramFirstSort)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);

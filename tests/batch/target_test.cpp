@@ -41,8 +41,8 @@ TEST_F(TargetTest, NewTargetStartsUnprocessedAndSelectedForTheRun)
     EXPECT_EQ(aux(*t, T::kTextProcess), u"Yes"_qs);
     EXPECT_EQ(aux(*t, T::kTextResults), u""_qs);
     EXPECT_EQ(aux(*t, T::kTextDisplay), u"index.html"_qs);
-    EXPECT_TRUE(text(t->anchorId).startsWith(u'p'));
-    EXPECT_NE(t->anchorId.view(), make(u"x", T::kMakeFile)->anchorId.view());
+    EXPECT_TRUE(text(t->getAnchorId()).startsWith(u'p'));
+    EXPECT_NE(t->getAnchorId().view(), make(u"x", T::kMakeFile)->getAnchorId().view());
 }
 
 TEST_F(TargetTest, ResultsTextCapsCountsSoTheyStillSortAsText)

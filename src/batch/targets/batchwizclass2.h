@@ -60,6 +60,8 @@ public:
     // Reads an "options" element: savedNode becomes a copy of it, its
     // attributes set the fields. 0.
     int loadFromNode(const JyxNodeClassW &element);
+    // The same, keeping the element itself.
+    int loadFromNode(std::unique_ptr<JyxNodeClassW> element);
     // Appends an "options" element to root (from savedNode when there is
     // one), its attributes set from the fields or removed when empty. 0.
     int saveToNode(JyxNodeClassW &root) const;
@@ -78,7 +80,8 @@ public:
     std::unique_ptr<JyxNodeClassW> savedNode;
     // The list file's root element as read, with its attributes and the
     // child elements other than "options" and "target" (what a newer writer
-    // added there); null for a list not read from the node form.
+    // added there); null for a list not read from the node form. The writer
+    // starts the root from it.
     std::unique_ptr<JyxNodeClassW> savedRoot;
     uint32_t optionFlags = kDefaultOptionFlags;
 

@@ -30,18 +30,6 @@ namespace id = qx::engine::id;
 
 using T = BatchWizTargetClass;
 
-// "p" + the object's address in decimal: unique while the target lives.
-StrStoreW anchorFor(const void *object)
-{
-    char digits[24];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, uintptr_t(object));
-    (void)ec;
-    StrStoreW anchor(u"p");
-    for (const char *c = digits; c != end; ++c)
-        anchor.append(char16_t(*c));
-    return anchor;
-}
-
 bool namesFolder(const StrStoreW &path)
 {
     return !path.isEmpty() && QFileInfo(path.toQString()).isDir();
@@ -98,7 +86,7 @@ void setTargetJobErrorSink(TargetJobErrorSink sink)
 
 // ---- construction ----
 
-BatchWizTargetClass::BatchWizTargetClass(BatchWizardJobClass *owner) : targetText(0, 1), anchorId(anchorFor(this)), job(owner)
+BatchWizTargetClass::BatchWizTargetClass(BatchWizardJobClass *owner) : job(owner)
 {
     resetResults(kResetCounts);
     flags = kInitialFlags;
@@ -115,7 +103,7 @@ BatchWizTargetClass::~BatchWizTargetClass()
             QFile::remove(webRequest->bodyFilePath.toQString());
         webRequest.reset();
     }
-    parentPathCache.reset();
+    m_parentPathCache.reset();
     errorList.reset();
     if (resultHandle >= 0)
         checkedFreeHandleAndReset(resultHandle, 0);
@@ -281,19 +269,31 @@ void BatchWizTargetClass::setIntValue(BatchTargetList *list, int32_t value, uint
     }
 }
 
-void BatchWizTargetClass::setTargetText(const StrStoreW &text)
+void BatchWizTargetClass::setTargetText(std::u16string_view text)
 {
-    const bool changed = targetText.view() != text.view();
-    targetText = text;
+    const bool changed = targetText.view() != text;
+    targetText.setStringAndStringLength_NoTerminatingNull(text.data(), uint32_t(text.size()));
     if (webRequest)
-        webRequest->url = text;
+        webRequest->url = targetText;
     if (!changed)
         return;
     if (listEntry)
         listEntry->iconKnown = false;
     // The parent path follows the new text (a renamed target would otherwise
     // keep sorting and reporting under its old folder).
-    parentPathCache.reset();
+    m_parentLength = -2;
+    m_parentPathCache.reset();
+}
+
+void BatchWizTargetClass::setStringValue(std::u16string_view text, uint32_t selector)
+{
+    if (selector & kSetTarget) {
+        setTargetText(text);
+        return;
+    }
+    StrStoreW value;
+    value.setStringAndStringLength_NoTerminatingNull(text.data(), uint32_t(text.size()));
+    setStringValue(&value, selector);
 }
 
 void BatchWizTargetClass::setStringValue(const char16_t *text, uint32_t selector)
@@ -311,7 +311,7 @@ void BatchWizTargetClass::setStringValue(const StrStoreW *text, uint32_t selecto
     if (!text && !(selector & (kSetLimitTo | kSetReserved)))
         return;
     if (selector & kSetTarget) {
-        setTargetText(*text);
+        setTargetText(text->view());
     } else if (selector & kSetAgent) {
         if (webRequest)
             webRequest->setAgent(text->getString());
@@ -380,8 +380,8 @@ void BatchWizTargetClass::compactAfterProcessing()
         if (s && s->hasBuffer() && s->getCapacity() > s->getStringLength() + 1)
             s->shrinkToFit();
     };
-    shrink(parentPathCache.get());
-    shrink(&anchorId);
+    shrink(m_parentPathCache.get());
+    shrink(&m_anchorId);
     shrink(&targetText);
     if (jobHandle >= 0 && pyx.PYXSetInteger)
         pyx.PYXSetInteger(jobHandle, id::kJobRelease, 1);

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class BatchWizardJobClass;
 class BatchWizTargetClass;
@@ -202,6 +203,10 @@ public:
     // The final URL after redirection when the web request has one, else
     // the target text.
     const StrStoreW &getTargetWithRedirect() const;
+    // The identity used as the HTML anchor of the target's report heading:
+    // "p" followed by the object's address in decimal (made on first use, by
+    // the thread that owns the target).
+    const StrStoreW &getAnchorId() const;
 
     // ---- properties ----
 
@@ -222,6 +227,7 @@ public:
     // kSetLimitTo (sets none) and kSetReserved (raises).
     void setStringValue(const StrStoreW *text, uint32_t selector);
     void setStringValue(const char16_t *text, uint32_t selector);
+    void setStringValue(std::u16string_view text, uint32_t selector);
     // ORs or clears bits; with on, option 1 and bits exactly the L flag, an
     // empty limitTo becomes the base folder. Whether any of the bits was set
     // before.
@@ -239,6 +245,9 @@ public:
     // case unless options bit 1, then agent, credentials and POST data;
     // other kinds by text without case.
     int compareTargets(const BatchWizTargetClass &other, uint32_t options) const;
+    // The parent path compareTargets orders files and folders by (cached;
+    // empty for an open document). Valid until the target text changes.
+    std::u16string_view sortParentPath() const;
 
     // ---- list files (targetlistfile.cpp) ----
 
@@ -246,9 +255,15 @@ public:
     // attributes set the fields, a "fiec" child becomes the web request.
     // 0, or -6 when that child cannot be read (the target keeps no record).
     int loadFromNode(const JyxNodeClassW &element);
-    // Appends a "target" element to root, started from the copy read (when
-    // there is one), with the fields set or left out.
-    void saveToNode(JyxNodeClassW &root) const;
+    // The same, keeping the element itself.
+    int loadFromNode(std::unique_ptr<JyxNodeClassW> element);
+    // Appends a "target" element to root: a copy of the kept element
+    // brought up to date (updateSavedNode).
+    void saveToNode(JyxNodeClassW &root);
+    // The element the list entry keeps (made when there is none, so that
+    // it is reused by the next save) with the fields set or left out; what
+    // this program does not know stays. Returns it.
+    JyxNodeClassW &updateSavedNode();
     // Whether the target stores a user name or password.
     bool storesCredentials() const;
 
@@ -262,8 +277,7 @@ public:
     batchwiztargetextraclass &ensureListEntry();
 
     // ---- fields ----
-    StrStoreW targetText;
-    StrStoreW anchorId;
+    StrStoreW_NoPreAlloc targetText;
     BatchWizardJobClass *job = nullptr;          // not owned
     BatchWizTargetClass *origin = nullptr;       // not owned
     std::unique_ptr<FileStoreW> reportSection;
@@ -271,7 +285,6 @@ public:
     std::unique_ptr<batchwiztargetextraclass> listEntry;
     std::unique_ptr<fileinfoextraclass> webRequest;
     std::unique_ptr<ErrorStoreW> errorList;
-    mutable std::unique_ptr<StrStoreW> parentPathCache;
     fileinfoclass *document = nullptr;           // not owned
     const StrStoreW *limitTo = nullptr;          // pooled
     const StrStoreW *followExtensions = nullptr; // pooled; null: the wizard default
@@ -297,13 +310,20 @@ private:
     static TargetJobErrorSink s_jobErrorSink;
 
     void fillText(StrStoreW &out, uint32_t selector) const;
-    // The parent path cache, made when missing or empty.
-    const StrStoreW &parentPath() const;
+    // The parent path, made when missing or empty: most often a prefix of
+    // the target text, then only its length is kept.
+    std::u16string_view parentPath() const;
+
+    mutable StrStoreW_NoPreAlloc m_anchorId;
+    // Length of the parent path when it is a prefix of the target text; -1
+    // when it is held in m_parentPathCache; -2 not known yet.
+    mutable int32_t m_parentLength = -2;
+    mutable std::unique_ptr<StrStoreW> m_parentPathCache;
     void reportTextFailure(const JyxException &e) const;
     void getDisplayText(StrStoreW &out) const;
     void getResultsText(StrStoreW &out) const;
     // Sets the target text, refreshing what depends on it.
-    void setTargetText(const StrStoreW &text);
+    void setTargetText(std::u16string_view text);
 };
 
 // The order of every target list: a->compareTargets(*b, 0).

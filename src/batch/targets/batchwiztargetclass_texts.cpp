@@ -10,6 +10,7 @@
 #include "support/linkpaths.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -169,18 +170,51 @@ StrStoreW &BatchWizTargetClass::getDisplayName(StrStoreW &out) const
 StrStoreW &BatchWizTargetClass::getParentPath(StrStoreW &out) const
 {
     out.clear();
-    if (!isOpenDocument())
-        out = parentPath();
+    if (!isOpenDocument()) {
+        const std::u16string_view parent = parentPath();
+        out.setStringAndStringLength_NoTerminatingNull(parent.data(), uint32_t(parent.size()));
+    }
     return out;
 }
 
-const StrStoreW &BatchWizTargetClass::parentPath() const
+std::u16string_view BatchWizTargetClass::sortParentPath() const
 {
-    if (!parentPathCache || parentPathCache->isEmpty()) {
-        parentPathCache = std::make_unique<StrStoreW>(targetText);
-        parentPathCache->removeLastPathPart(batchpaths::separatorOption(targetText));
+    return isOpenDocument() ? std::u16string_view() : parentPath();
+}
+
+std::u16string_view BatchWizTargetClass::parentPath() const
+{
+    if (m_parentLength > 0)
+        return targetText.view().substr(0, size_t(m_parentLength));
+    if (m_parentLength == -1 && m_parentPathCache && !m_parentPathCache->isEmpty())
+        return m_parentPathCache->view();
+    thread_local StrStoreW scratch;
+    scratch = targetText;
+    scratch.removeLastPathPart(batchpaths::separatorOption(targetText));
+    const std::u16string_view parent = scratch.view();
+    if (targetText.view().substr(0, parent.size()) == parent) {
+        m_parentLength = int32_t(parent.size());
+        m_parentPathCache.reset();
+        return targetText.view().substr(0, parent.size());
     }
-    return *parentPathCache;
+    m_parentLength = -1;
+    m_parentPathCache = std::make_unique<StrStoreW>(scratch);
+    return m_parentPathCache->view();
+}
+
+const StrStoreW &BatchWizTargetClass::getAnchorId() const
+{
+    if (m_anchorId.isEmpty()) {
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, uintptr_t(this));
+        (void)ec;
+        char16_t text[26] = {u'p'};
+        uint32_t length = 1;
+        for (const char *c = digits; c != end; ++c)
+            text[length++] = char16_t(*c);
+        m_anchorId.setStringAndStringLength_NoTerminatingNull(text, length);
+    }
+    return m_anchorId;
 }
 
 StrStoreW &BatchWizTargetClass::getBaseFolder(StrStoreW &out, const StrStoreW *text) const

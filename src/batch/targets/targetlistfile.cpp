@@ -135,27 +135,18 @@ JyxNodeClassW &appendElement(JyxNodeClassW &root, const char16_t *name, const Jy
     return *root.appendChild(std::move(copy));
 }
 
-// The root element with its attributes and the child elements the list
-// does not read, without its options and targets.
-std::unique_ptr<JyxNodeClassW> copyOfRoot(const JyxNodeClassW &root, const JyxNodeClassW *options)
+// The root element's start tag alone: its name and attributes.
+std::unique_ptr<JyxNodeClassW> rootShell(const JyxNodeClassW &root)
 {
-    auto copy = std::make_unique<JyxNodeClassW>();
+    auto shell = std::make_unique<JyxNodeClassW>();
     for (int i = 0; i < root.getAttributeCount(); ++i) {
         JyxNodeAttributeStoreW *attribute = root.getAttribute(i);
         if (!attribute)
             continue;
         const StrStoreW *value = attribute->readValue();
-        copy->addAttribute(*attribute, value, value ? JyxNodeClassW::kAttrLiteral : JyxNodeClassW::kAttrNoValue);
+        shell->addAttribute(*attribute, value, value ? JyxNodeClassW::kAttrLiteral : JyxNodeClassW::kAttrNoValue);
     }
-    for (int i = 0; i < root.getChildCount(); ++i) {
-        const JyxNodeClassW *child = root.getChild(i);
-        if (!child || !child->isTag() || child == options || child->getName() == u"target")
-            continue;
-        auto kept = std::make_unique<JyxNodeClassW>();
-        *kept = *child;
-        copy->appendChild(std::move(kept));
-    }
-    return copy;
+    return shell;
 }
 
 std::unique_ptr<JyxNodeClassW> copyOf(const JyxNodeClassW &element)
@@ -230,12 +221,10 @@ int loadListLines(FileStoreW &lines, const StrStoreW &fileName, ErrorStoreW &err
 void takeTargets(BatchTargetList &to, BatchTargetList &from, TargetListModel *view)
 {
     clearTargetList(&to, view);
-    to.reserveSlots(from.inarray);
-    for (uint32_t i = 0; i < from.inarray; ++i)
-        to.appendPointer(from.items[i]);
-    from.ownsItems = false;
-    from.clear();
-    from.ownsItems = true;
+    // Both are dense, owning lists: the slot arrays change hands.
+    std::swap(to.items, from.items);
+    std::swap(to.allocated, from.allocated);
+    std::swap(to.inarray, from.inarray);
 }
 
 void reportOpenFailure(const StrStoreW &fileName, ErrorStoreW &errors)
@@ -284,13 +273,96 @@ bool listStoresCredentials(const BatchTargetList &list)
     return false;
 }
 
+// The attributes a "target" element is read from.
+enum class TargetField { Errors, Warnings, Flags, Text, DaysLimit, LimitTo, Follow, NoFollow, MimeTypes, DepthLimit };
+struct TargetAttribute {
+    std::u16string_view name;
+    TargetField what;
+    uint32_t bit;
+};
+constexpr TargetAttribute kTargetAttributes[] = {
+    {u"flags", TargetField::Flags, 0x1},           {u"target", TargetField::Text, 0x2},
+    {u"dayslimit", TargetField::DaysLimit, 0x4},   {u"fllimitto", TargetField::LimitTo, 0x8},
+    {u"flextensions", TargetField::Follow, 0x10},  {u"flextnofollow", TargetField::NoFollow, 0x20},
+    {u"flmimetypes", TargetField::MimeTypes, 0x40}, {u"fldepthlimit", TargetField::DepthLimit, 0x80},
+    {u"errors", TargetField::Errors, 0x100},       {u"warnings", TargetField::Warnings, 0x200},
+};
+
+const TargetAttribute *findTargetAttribute(std::u16string_view name)
+{
+    for (const TargetAttribute &row : kTargetAttributes) {
+        if (row.name == name)
+            return &row;
+    }
+    return nullptr;
+}
+
+std::optional<double> parseDouble(std::u16string_view text)
+{
+    char ascii[64];
+    size_t n = 0;
+    for (; n < text.size() && n < sizeof ascii; ++n)
+        ascii[n] = text[n] < 0x80 ? char(text[n]) : '?';
+    double value = 0;
+    const auto [end, ec] = std::from_chars(ascii, ascii + n, value);
+    (void)end;
+    return ec == std::errc() ? std::optional<double>(value) : std::nullopt;
+}
+
+void setTargetAttribute(BatchWizTargetClass &t, TargetField what, std::u16string_view value)
+{
+    switch (what) {
+    case TargetField::Errors:
+        if (const auto n = parseNumber(value))
+            t.errors = int32_t(*n);
+        break;
+    case TargetField::Warnings:
+        if (const auto n = parseNumber(value))
+            t.warnings = int32_t(*n);
+        break;
+    case TargetField::Flags:
+        if (const auto n = parseNumber(value))
+            t.flags = uint32_t(*n);
+        break;
+    case TargetField::Text:
+        t.setStringValue(value, T::kSetTarget);
+        break;
+    case TargetField::DaysLimit:
+        if (const auto days = parseDouble(value))
+            t.daysLimit = *days;
+        break;
+    case TargetField::LimitTo:
+        t.limitTo = limitToPool().intern(value);
+        break;
+    case TargetField::Follow:
+        t.followExtensions = listformats::pooledFollowText(followExtensionsPool(), value);
+        break;
+    case TargetField::NoFollow:
+        t.noFollowExtensions = listformats::pooledFollowText(noFollowExtensionsPool(), value);
+        break;
+    case TargetField::MimeTypes:
+        t.mimeTypes = listformats::pooledFollowText(mimeTypesPool(), value);
+        break;
+    case TargetField::DepthLimit:
+        if (const auto n = parseNumber(value))
+            t.setIntValue(nullptr, int32_t(*n), T::kIntDepthLimit);
+        break;
+    }
+}
+
 } // namespace
 
 // ---- list options ----
 
 int batchwizclass2::loadFromNode(const JyxNodeClassW &element)
 {
-    savedNode = copyOf(element);
+    return loadFromNode(copyOf(element));
+}
+
+int batchwizclass2::loadFromNode(std::unique_ptr<JyxNodeClassW> kept)
+{
+    savedNode = std::move(kept);
+    const JyxNodeClassW &element = *savedNode;
     for (const OptionAttribute &a : kOptionAttributes) {
         const char16_t *value = element.getAttributeValue(a.name);
         if (a.field == &batchwizclass2::reportScripts) {
@@ -326,37 +398,28 @@ int batchwizclass2::saveToNode(JyxNodeClassW &root) const
 
 int BatchWizTargetClass::loadFromNode(const JyxNodeClassW &element)
 {
-    ensureListEntry().savedNode = copyOf(element);
-    const auto number = [&](const char16_t *name) -> std::optional<int64_t> {
-        const char16_t *value = element.getAttributeValue(name);
-        return value ? parseNumber(value) : std::nullopt;
-    };
-    if (const auto n = number(u"errors"))
-        errors = int32_t(*n);
-    if (const auto n = number(u"warnings"))
-        warnings = int32_t(*n);
-    if (const auto n = number(u"flags"))
-        flags = uint32_t(*n);
-    if (const char16_t *text = element.getAttributeValue(u"target"))
-        setStringValue(text, kSetTarget);
-    if (const char16_t *days = element.getAttributeValue(u"dayslimit")) {
-        std::string ascii;
-        for (const char16_t *c = days; *c && ascii.size() < 64; ++c)
-            ascii.push_back(*c < 0x80 ? char(*c) : '?');
-        double value = 0;
-        const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-        (void)end;
-        if (ec == std::errc())
-            daysLimit = value;
+    return loadFromNode(copyOf(element));
+}
+
+int BatchWizTargetClass::loadFromNode(std::unique_ptr<JyxNodeClassW> kept)
+{
+    batchwiztargetextraclass &entry = ensureListEntry();
+    entry.savedNode = std::move(kept);
+    const JyxNodeClassW &element = *entry.savedNode;
+    // One pass over the attributes; the first of a name counts, as a lookup
+    // by name would find it.
+    uint32_t seen = 0;
+    for (int i = 1; i < element.getAttributeCount(); ++i) {
+        JyxNodeAttributeStoreW *attribute = element.getAttribute(i);
+        if (!attribute || attribute->hasNoValue)
+            continue;
+        const TargetAttribute *row = findTargetAttribute(attribute->view());
+        if (!row || (seen & row->bit))
+            continue;
+        seen |= row->bit;
+        if (const StrStoreW *value = attribute->readValue())
+            setTargetAttribute(*this, row->what, value->view());
     }
-    if (const char16_t *limit = element.getAttributeValue(u"fllimitto"))
-        setStringValue(limit, kSetLimitTo);
-    for (const FollowAttribute &a : kFollowAttributes) {
-        if (const char16_t *value = element.getAttributeValue(a.name))
-            this->*a.field = listformats::pooledFollowText(a.pool(), value);
-    }
-    if (const auto n = number(u"fldepthlimit"))
-        setIntValue(nullptr, int32_t(*n), kIntDepthLimit);
     const JyxNodeClassW *request = element.findChildTag(u"fiec", true);
     if (!request)
         return 0;
@@ -364,10 +427,14 @@ int BatchWizTargetClass::loadFromNode(const JyxNodeClassW &element)
     return webRequest ? 0 : kListBadRequest;
 }
 
-void BatchWizTargetClass::saveToNode(JyxNodeClassW &root) const
+JyxNodeClassW &BatchWizTargetClass::updateSavedNode()
 {
-    const JyxNodeClassW *kept = listEntry ? listEntry->savedNode.get() : nullptr;
-    JyxNodeClassW &element = appendElement(root, u"target", kept);
+    batchwiztargetextraclass &entry = ensureListEntry();
+    if (!entry.savedNode) {
+        entry.savedNode = std::make_unique<JyxNodeClassW>();
+        entry.savedNode->addAttribute(std::u16string_view(u"target"), nullptr);
+    }
+    JyxNodeClassW &element = *entry.savedNode;
     if (webRequest) {
         webRequest->SaveToNode(element.addChildTag(u"fiec", JyxNodeClassW::kReuseChild));
     } else {
@@ -389,6 +456,12 @@ void BatchWizTargetClass::saveToNode(JyxNodeClassW &root) const
         putAttribute(element, a.name, this->*a.field);
     const StrStoreW depth(depthLimit);
     putAttribute(element, u"fldepthlimit", depthLimit != -1, depth.getString());
+    return element;
+}
+
+void BatchWizTargetClass::saveToNode(JyxNodeClassW &root)
+{
+    appendElement(root, u"target", &updateSavedNode());
 }
 
 bool BatchWizTargetClass::storesCredentials() const
@@ -402,31 +475,43 @@ int readTargetListNodeTree(BatchTargetList &list, FileStoreW &lines, TargetListM
                            batchwizclass2 &options, ErrorStoreW &errors)
 {
     JyxNodeClassW tree;
-    if (tree.loadNodeTree(lines, JyxNodeClassW::kLoadFromStart | JyxNodeClassW::kLoadAsChildren) < 0) {
+    // Indentation between elements is not kept: the writer makes its own.
+    const uint32_t readFlags =
+        JyxNodeClassW::kLoadFromStart | JyxNodeClassW::kLoadAsChildren | JyxNodeClassW::kLoadDropBlankText;
+    if (tree.loadNodeTree(lines, readFlags) < 0) {
         if (const ErrorStoreW *parse = tree.getErrors())
             errors.addErrorFrom(*parse);
         else
             errors.addError(0, u"the XML could not be read");
         return kNodeParseFailed;
     }
-    const JyxNodeClassW *root = tree.findChildTag(kRootName, true);
+    JyxNodeClassW *root = tree.findChildTag(kRootName, true);
     if (!root) {
         errors.addError(kErrorNoListRoot, u"can't find \"pyxbatchwizardtargetlist\" tag");
         return kNodeNoRoot;
     }
     version = root->getAttributeValueInt(u"version");
-    const JyxNodeClassW *optionsElement = root->findChildTag(u"options", true);
-    if (optionsElement)
-        options.loadFromNode(*optionsElement);
-    options.savedRoot = copyOfRoot(*root, optionsElement);
-    list.reserveSlots(uint32_t(root->getChildCount()));
-    for (int i = 0; i < root->getChildCount(); ++i) {
-        const JyxNodeClassW *child = root->getChild(i);
-        if (!child || !child->isTag() || child->getName() != u"target")
+    // The elements move from the tree into the options and targets that
+    // keep them; what the list does not read stays with the root's copy.
+    options.savedRoot = rootShell(*root);
+    std::vector<std::unique_ptr<JyxNodeClassW>> children = root->detachChildren();
+    list.reserveSlots(uint32_t(children.size()));
+    bool optionsRead = false;
+    for (std::unique_ptr<JyxNodeClassW> &child : children) {
+        if (!child->isTag())
             continue;
-        std::unique_ptr<T> target = listformats::newListTarget(view);
-        target->loadFromNode(*child);
-        list.appendPointer(target.release());
+        const std::u16string_view name = child->getName();
+        if (name == u"target") {
+            std::unique_ptr<T> target = listformats::newListTarget(view);
+            target->loadFromNode(std::move(child));
+            list.appendPointer(target.release());
+        } else if (name == u"options") {
+            if (!optionsRead)
+                options.loadFromNode(std::move(child));
+            optionsRead = true;
+        } else {
+            options.savedRoot->appendChild(std::move(child));
+        }
     }
     listformats::sortReadTargets(list);
     return 0;
@@ -521,22 +606,46 @@ int writeTargetListNodeForm(BatchTargetList *list, const StrStoreW &fileName, Er
     JyxNodeClassW &root = appendElement(tree, kRootName, options.savedRoot.get());
     root.setAttributeValue(u"version", StrStoreW(kListFormatVersion).getString(), JyxNodeClassW::kAddMissing);
     options.saveToNode(root);
-    for (uint32_t i = 0; i < list->inarray; ++i) {
-        if (const T *target = list->items[i])
-            target->saveToNode(root);
+
+    // Each target's kept element, brought up to date, is lent to the tree
+    // and given back after writing: a list of 100,000 targets is written
+    // without copying 100,000 elements.
+    const int firstTarget = root.getChildCount();
+    std::vector<BatchWizTargetClass *> lenders;
+    lenders.reserve(list->inarray);
+    const auto giveBack = [&] {
+        std::vector<std::unique_ptr<JyxNodeClassW>> children = root.detachChildren();
+        for (size_t i = 0; i < lenders.size(); ++i)
+            lenders[i]->listEntry->savedNode = std::move(children[size_t(firstTarget) + i]);
+    };
+    int result = 0;
+    try {
+        for (uint32_t i = 0; i < list->inarray; ++i) {
+            T *target = list->items[i];
+            if (!target)
+                continue;
+            target->updateSavedNode();
+            root.appendChild(std::move(target->listEntry->savedNode));
+            lenders.push_back(target);
+        }
+        uint32_t mode = 0;
+        if (listStoresCredentials(*list))
+            mode |= FileStoreW::kWritePrivate;
+        if (tree.saveNodeTreeToFile(fileName.getString(), qx::support::kCodePageUtf8, mode, 0,
+                                    JyxNodeClassW::kPrintUtf8Declaration)
+            < 0) {
+            if (errors && tree.getErrors())
+                errors->addErrorFrom(*tree.getErrors());
+            result = kListCannotWrite;
+        }
+    } catch (...) {
+        giveBack();
+        throw;
     }
-    uint32_t mode = 0;
-    if (listStoresCredentials(*list))
-        mode |= FileStoreW::kWritePrivate;
-    if (tree.saveNodeTreeToFile(fileName.getString(), qx::support::kCodePageUtf8, mode, 0,
-                                JyxNodeClassW::kPrintUtf8Declaration)
-        < 0) {
-        if (errors && tree.getErrors())
-            errors->addErrorFrom(*tree.getErrors());
-        return kListCannotWrite;
-    }
-    list->isUnchanged = true;
-    return 0;
+    giveBack();
+    if (result == 0)
+        list->isUnchanged = true;
+    return result;
 }
 
 int saveTargetListFile(BatchTargetList *list, StrStoreW &fileName, uint32_t flags)

@@ -4,6 +4,7 @@
 
 #include "batch/targets/batchwiztargetextraclass.h"
 #include "batch/targets/targeticons.h"
+#include "batch/targets/targetpaths.h"
 #include "core/prgclass.h"
 #include "support/textcompare.h"
 
@@ -239,25 +240,83 @@ void TargetListModel::setSortCode(int32_t code)
 
 const QCollatorSortKey &TargetListModel::keyOf(TargetListRow &row, int slot)
 {
-    if (!row.keys[slot])
-        row.keys[slot].emplace(m_collator.sortKey(row.texts[kKeyColumns[slot]]));
+    if (row.keys[slot])
+        return *row.keys[slot];
+    const QString &text = row.texts[kKeyColumns[slot]];
+    if (slot == 0) {
+        row.keys[slot].emplace(m_collator.sortKey(text));
+        return *row.keys[slot];
+    }
+    // Proc and Flags hold a handful of distinct texts: one key each.
+    auto found = m_sharedKeys.constFind(text);
+    if (found == m_sharedKeys.constEnd())
+        found = m_sharedKeys.insert(text, m_collator.sortKey(text));
+    row.keys[slot].emplace(found.value());
     return *row.keys[slot];
 }
 
-template <class Compare>
-void TargetListModel::sortWith(bool ascending, Compare compare)
+namespace {
+
+// What the sort of each column compares, copied out of the rows so that
+// the sort reads them in one place instead of following each row.
+struct KeyEntry {
+    int position;
+    int rank;
+    QCollatorSortKey key;
+};
+struct ResultsEntry {
+    int position;
+    const char16_t *results;
+};
+struct TargetEntry {
+    int position;
+    int rank;
+    std::u16string_view parent;
+    std::u16string_view text;
+    const BatchWizTargetClass *target;
+};
+
+// compareTargets on the copied keys: files and folders by parent path and
+// text, other kinds by the target itself.
+int compareTargetEntries(const TargetEntry &a, const TargetEntry &b)
+{
+    if (a.rank != b.rank)
+        return a.rank - b.rank;
+    if (a.rank >= 2 && !a.target->isOpenDocument() && !b.target->isOpenDocument()) {
+        const int byParent = batchpaths::comparePaths(a.parent, b.parent);
+        return byParent != 0 ? byParent : batchpaths::comparePaths(a.text, b.text);
+    }
+    return a.target->compareTargets(*b.target, 0);
+}
+
+} // namespace
+
+template <class Entry, class Compare>
+void TargetListModel::sortEntries(std::vector<Entry> &entries, bool ascending, Compare compare)
+{
+    if (ascending) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&](const Entry &a, const Entry &b) { return compare(a, b) < 0; });
+    } else {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&](const Entry &a, const Entry &b) { return compare(b, a) < 0; });
+    }
+    std::vector<int> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order[i] = entries[i].position;
+    applyOrder(order);
+}
+
+void TargetListModel::applyOrder(const std::vector<int> &order)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    if (ascending) {
-        std::stable_sort(m_rows.begin(), m_rows.end(),
-                         [&](const auto &a, const auto &b) { return compare(*a, *b) < 0; });
-    } else {
-        std::stable_sort(m_rows.begin(), m_rows.end(),
-                         [&](const auto &a, const auto &b) { return compare(*b, *a) < 0; });
-    }
+    std::vector<std::unique_ptr<TargetListRow>> rows(m_rows.size());
     std::vector<int> newPosition(m_rows.size());
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        newPosition[size_t(m_rows[i]->position)] = int(i);
+    for (size_t i = 0; i < order.size(); ++i) {
+        rows[i] = std::move(m_rows[size_t(order[i])]);
+        newPosition[size_t(order[i])] = int(i);
+    }
+    m_rows.swap(rows);
     renumberFrom(0);
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
@@ -272,15 +331,17 @@ void TargetListModel::reorderRows(const std::vector<TargetListRow *> &order)
 {
     if (order.size() != m_rows.size())
         return;
-    std::vector<size_t> rank(m_rows.size());
+    std::vector<int> positions(order.size());
+    std::vector<bool> seen(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
-        if (!order[i] || order[i]->position < 0 || size_t(order[i]->position) >= m_rows.size())
+        const int position = order[i] ? order[i]->position : -1;
+        if (position < 0 || size_t(position) >= m_rows.size() || m_rows[size_t(position)].get() != order[i]
+            || seen[size_t(position)])
             return;
-        rank[size_t(order[i]->position)] = i;
+        seen[size_t(position)] = true;
+        positions[i] = position;
     }
-    sortWith(true, [&rank](const TargetListRow &a, const TargetListRow &b) {
-        return int(rank[size_t(a.position)]) - int(rank[size_t(b.position)]);
-    });
+    applyOrder(positions);
 }
 
 void TargetListModel::sortRows(int32_t code)
@@ -288,30 +349,32 @@ void TargetListModel::sortRows(int32_t code)
     if (m_rows.size() < 2)
         return;
     const bool ascending = code & kSortAscending;
-    // Keys first, so the sort itself only compares them.
-    const int slot = (code & kSortKind) ? 0 : (code & kSortProc) ? 1 : (code & kSortFlags) ? 2 : -1;
-    if (slot >= 0) {
+    if (code & (kSortKind | kSortProc | kSortFlags)) {
+        const int slot = (code & kSortKind) ? 0 : (code & kSortProc) ? 1 : 2;
+        const bool byRank = code & kSortKind;
+        std::vector<KeyEntry> entries;
+        entries.reserve(m_rows.size());
         for (const auto &row : m_rows)
-            keyOf(*row, slot);
-    }
-    const auto byKey = [slot](const TargetListRow &a, const TargetListRow &b) {
-        return a.keys[slot]->compare(*b.keys[slot]);
-    };
-    if (code & kSortKind) {
-        sortWith(ascending, [&](const TargetListRow &a, const TargetListRow &b) {
-            const int rank = a.rank - b.rank;
-            return rank != 0 ? rank : byKey(a, b);
+            entries.push_back({row->position, byRank ? row->rank : 0, keyOf(*row, slot)});
+        sortEntries(entries, ascending, [](const KeyEntry &a, const KeyEntry &b) {
+            return a.rank != b.rank ? a.rank - b.rank : a.key.compare(b.key);
         });
-    } else if (code & (kSortProc | kSortFlags)) {
-        sortWith(ascending, byKey);
     } else if (code & kSortResults) {
-        sortWith(ascending, [ascending](const TargetListRow &a, const TargetListRow &b) {
-            return compareResults(a, b, ascending);
+        std::vector<ResultsEntry> entries;
+        entries.reserve(m_rows.size());
+        for (const auto &row : m_rows)
+            entries.push_back({row->position, resultsKey(row->texts[kColumnResults], ascending)});
+        sortEntries(entries, ascending, [](const ResultsEntry &a, const ResultsEntry &b) {
+            return qx::support::compareNoCase(a.results, b.results);
         });
     } else if (code & kSortTargets) {
-        sortWith(ascending, [](const TargetListRow &a, const TargetListRow &b) {
-            return a.target->compareTargets(*b.target, 0);
-        });
+        std::vector<TargetEntry> entries;
+        entries.reserve(m_rows.size());
+        for (const auto &row : m_rows) {
+            const BatchWizTargetClass &t = *row->target;
+            entries.push_back({row->position, t.getKindRank(), t.sortParentPath(), t.targetText.view(), &t});
+        }
+        sortEntries(entries, ascending, compareTargetEntries);
     }
 }
 

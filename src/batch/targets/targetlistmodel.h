@@ -21,6 +21,7 @@
 #include <QAbstractTableModel>
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -134,12 +135,17 @@ signals:
 
 private:
     const QCollatorSortKey &keyOf(TargetListRow &row, int slot);
-    template <class Compare>
-    void sortWith(bool ascending, Compare compare);
+    // Sorts copies of the rows' keys (each with its row's position), then
+    // puts the rows in that order.
+    template <class Entry, class Compare>
+    void sortEntries(std::vector<Entry> &entries, bool ascending, Compare compare);
+    // Puts the rows in order: order[i] is the old position of new row i.
+    void applyOrder(const std::vector<int> &order);
     void renumberFrom(size_t first);
 
     std::vector<std::unique_ptr<TargetListRow>> m_rows;
     QCollator m_collator;
+    QHash<QString, QCollatorSortKey> m_sharedKeys; // keys of Proc and Flags texts
     bool m_bulk = false;
     int32_t m_sortCode = 33;
 };

@@ -21,13 +21,22 @@ bool endsWithSeparator(const StrStoreW &path)
 
 int comparePaths(const StrStoreW &a, const StrStoreW &b)
 {
-    const bool posixA = isPosixPath(a);
-    const bool posixB = isPosixPath(b);
+    return comparePaths(std::u16string_view(a.getString(), a.getStringLength()),
+                        std::u16string_view(b.getString(), b.getStringLength()));
+}
+
+int comparePaths(std::u16string_view a, std::u16string_view b)
+{
+    const bool posixA = !a.empty() && a[0] == u'/';
+    const bool posixB = !b.empty() && b[0] == u'/';
     if (posixA != posixB)
         return posixA ? -1 : 1;
     if (posixA)
-        return a.view().compare(b.view());
-    return qx::support::compareNoCase(a.getString(), b.getString());
+        return a.compare(b);
+    const size_t shorter = a.size() < b.size() ? a.size() : b.size();
+    if (const int byUnits = shorter ? qx::support::compareNoCaseN(a.data(), b.data(), shorter) : 0)
+        return byUnits;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 } // namespace batchpaths

@@ -11,6 +11,7 @@
 #include "support/strstorew.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace batchpaths {
 
@@ -42,5 +43,7 @@ inline bool compareWithCase(const StrStoreW &a, const StrStoreW &b)
 // <0, 0, >0: the order of two local paths. POSIX paths sort before drive
 // paths, compare with case among themselves; drive paths without case.
 int comparePaths(const StrStoreW &a, const StrStoreW &b);
+// The same on views (no NUL inside).
+int comparePaths(std::u16string_view a, std::u16string_view b);
 
 } // namespace batchpaths
