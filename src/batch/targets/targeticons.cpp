@@ -14,6 +14,7 @@ TargetIconList &TargetIconList::instance()
 
 int TargetIconList::indexOf(const QString &mimeType)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     const int index = int(m_types.indexOf(mimeType));
     if (index >= 0)
         return index;
@@ -23,6 +24,7 @@ int TargetIconList::indexOf(const QString &mimeType)
 
 QString TargetIconList::mimeType(int index) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     return index >= 0 && index < m_types.size() ? m_types.at(index) : QString();
 }
 

@@ -2,14 +2,17 @@
  * The image list of the target list view, in place of the shell's system
  * icon list: one entry per file type met, found by MIME type (from a name's
  * extension, so nothing is read from the file), with the icon the desktop
- * theme gives that type. Indexes stay valid while the program runs.
- * UI thread only.
+ * theme gives that type. Indexes stay valid while the program runs. The
+ * list takes a lock (a run's copies of targets may ask for their index);
+ * icons themselves are made on the UI thread.
  */
 #pragma once
 
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+
+#include <mutex>
 
 class StrStoreW;
 
@@ -26,6 +29,7 @@ public:
     QString mimeType(int index) const;
 
 private:
+    mutable std::mutex m_mutex;
     QStringList m_types;
 };
 
