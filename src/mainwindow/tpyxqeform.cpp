@@ -20,6 +20,7 @@
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/editing/editingcommands.h"
 #include "mainwindow/mainwindowhelpers.h"
+#include "mainwindow/navigation/navigationcommands.h"
 #include "mainwindow/printing/printcommands.h"
 #include "mainwindow/bookmarks/bookmarkcommands.h"
 #include "mainwindow/programinfo.h"
@@ -30,6 +31,7 @@
 #include "platform/heapwarmer.h"
 #include "platform/registry.h"
 #include "support/jyxexception.h"
+#include "tools/flashlineclass.h"
 #include "tools/tjyxtipform.h"
 
 #include <QAbstractEventDispatcher>
@@ -115,6 +117,7 @@ bool TPYXQEForm::construct()
     buildLayout();
     setupResultsWindow();
     installDocumentsHooks();
+    flashLines = new FlashLineList(this);
     makeTabInfos();
     setupDocumentTabs();
     fillAutoEndTagNames(vol.autoEndTagNames);
@@ -211,6 +214,7 @@ void TPYXQEForm::bindCommands()
     bindPrintCommands(*this);
     bindBookmarkCommands(*this);
     qx::editing::bindEditingCommands(*this);
+    bindNavigationCommands(*this);
 }
 
 void TPYXQEForm::savePrinterOptions()

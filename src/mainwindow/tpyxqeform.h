@@ -51,6 +51,7 @@ class AddNewFileTabParmClass;
 class QMenu;
 class fileinfoextraclass;
 class ValidationCommands;
+class FlashLineList;
 namespace qx::platform {
 class HeapWarmer;
 class RegistrySaveBatch;
@@ -407,6 +408,16 @@ public:
     bool messageLineHighlighting = false;
     // The view the generic edit popup was last opened on.
     QPointer<QWidget> genericPopupComponent;
+    // The pending line flashes (a child of the window).
+    FlashLineList *flashLines = nullptr;
+
+    // ---- caret navigation (navigation/) ----
+    // Inserts the end tag of the nearest open element before the caret of
+    // the focused document editor; mode 1 completes a typed "</".
+    void autoInsertEndTag(QObject *sender, int mode);
+    void addFlashLine(QsciScintilla *view, EditDocument *doc, int offset, const QColor &colour) override;
+    void removeFlashLinesOfDocument(EditDocument *doc) override;
+    void removeFlashLinesOfView(QsciScintilla *view);
 
 protected:
     // Shows the window maximised when it was, and the Main results sheet

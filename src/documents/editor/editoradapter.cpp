@@ -646,3 +646,13 @@ void setLineMark(EditMarkerSet &marks, int line, int kind)
     if (start >= 0)
         marks.add(name, start, kind);
 }
+
+bool isXHTMLDoctype(EditDocument *doc)
+{
+    for (int line = 0; doc && line < std::min(2, doc->lineCount()); ++line) {
+        const QString text = doc->lineText(line);
+        if (text.startsWith(u"<!doctype"_qs, Qt::CaseInsensitive) && text.contains(u"xhtml"_qs, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}

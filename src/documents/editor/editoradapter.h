@@ -66,6 +66,9 @@ int getCaretLine(QsciScintilla *view);
 int getLineStartOffset(EditDocument *doc, int line);
 int getMarkerPosition(EditMarkerSet *markers, const QString &name);
 bool linesAreBlank(EditDocument *doc);
+// Whether one of the document's first two lines begins with "<!doctype" and
+// contains "xhtml" (both without case).
+bool isXHTMLDoctype(EditDocument *doc);
 bool clampOffsetToLine(EditDocument *doc, int offset, int &out);
 // Options: 1 line flash, 2 cancel the selection.
 bool editViewSetCaretOffset(QsciScintilla *view, int offset, uint32_t options);

@@ -136,7 +136,7 @@ void TPYXQEForm::showDocumentInView(QsciScintilla *view, fileinfoclass *doc)
         return;
     // Each document keeps its caret while another one is shown.
     if (EditDocument *previous = EditDocument::ofView(view)) {
-        removeFlashLinesOfDocument(previous);
+        removeFlashLinesOfView(view);
         int line = 0;
         int index = 0;
         view->getCursorPosition(&line, &index);
