@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using Pos = JyxFindTagClass::Pos;
 
-bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool isAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+constexpr bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // The code point of the UTF-8 sequence at i and its length; a broken
@@ -57,13 +61,35 @@ bool isLetterAt(std::string_view text, Pos i, int &length)
     return cp <= 0xFFFF && QChar::isLetter(cp);
 }
 
-bool isNameCharAt(std::string_view text, Pos i, int &length)
+// The ASCII characters of names.
+struct AsciiNameTable {
+    bool name[128] = {};
+    constexpr AsciiNameTable()
+    {
+        for (int c = 0; c < 128; ++c)
+            name[c] = isAsciiLetter(static_cast<unsigned char>(c)) || isAsciiDigit(static_cast<unsigned char>(c)) ||
+                      c == ':' || c == '-';
+    }
+};
+constexpr AsciiNameTable kNameChars;
+
+// The first '<' at or after from, size when none. Tags stand a few bytes
+// apart: sixteen bytes are looked at in one step, without a call.
+Pos findLessThan(std::string_view text, Pos from)
 {
-    const auto c = static_cast<unsigned char>(text[size_t(i)]);
-    length = 1;
-    if (c < 0x80)
-        return isAsciiLetter(c) || isAsciiDigit(c) || c == ':' || c == '-';
-    return isLetterAt(text, i, length);
+    const Pos size = Pos(text.size());
+    const char *data = text.data();
+#ifdef __SSE2__
+    const __m128i lt = _mm_set1_epi8('<');
+    for (; from + 16 <= size; from += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + from));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lt));
+        if (mask)
+            return from + __builtin_ctz(unsigned(mask));
+    }
+#endif
+    const void *found = from < size ? std::memchr(data + from, '<', size_t(size - from)) : nullptr;
+    return found ? Pos(static_cast<const char *>(found) - data) : size;
 }
 
 bool isAscii(std::string_view s)
@@ -97,12 +123,48 @@ bool JyxFindTagClass::namesMatch(std::string_view a, std::string_view b)
     return x.size() == y.size() && x.compare(y, Qt::CaseInsensitive) == 0;
 }
 
+JyxFindTagClass::NameMatcher::NameMatcher(std::string_view name) : m_name(name), m_ascii(isAscii(name)) {}
+
+bool JyxFindTagClass::NameMatcher::operator()(std::string_view other) const
+{
+    if (other.size() == m_name.size() && asciiEqualsNoCase(other, m_name))
+        return true;
+    // An ASCII name matches only a name of as many characters, which is as
+    // long in bytes or (with characters beyond ASCII) longer.
+    if (m_ascii && other.size() < m_name.size())
+        return false;
+    return namesMatch(m_name, other);
+}
+
+bool JyxFindTagClass::NameMatcher::mayStartAt(std::string_view text, Pos at) const
+{
+    if (!m_ascii || m_name.empty())
+        return true;
+    if (at >= Pos(text.size()))
+        return false;
+    const auto c = static_cast<unsigned char>(text[size_t(at)]);
+    if (c >= 0x80)
+        return true; // a letter beyond ASCII: the full comparison decides
+    const auto first = static_cast<unsigned char>(m_name[0]);
+    return c == first || (isAsciiLetter(c) && (c | 0x20) == (first | 0x20));
+}
+
 Pos JyxFindTagClass::readName(Pos from) const
 {
     Pos at = from;
     int length = 1;
-    while (at < size() && isNameCharAt(m_text, at, length))
-        at += length;
+    while (at < size()) {
+        const auto c = static_cast<unsigned char>(m_text[size_t(at)]);
+        if (c < 0x80) {
+            if (!kNameChars.name[c])
+                break;
+            ++at;
+        } else if (isLetterAt(m_text, at, length)) {
+            at += length;
+        } else {
+            break;
+        }
+    }
     return at;
 }
 
@@ -191,15 +253,14 @@ bool JyxFindTagClass::findPreviousTag()
     return false;
 }
 
-bool JyxFindTagClass::findNextTag()
+bool JyxFindTagClass::nextTagStart()
 {
     Pos p = std::max<Pos>(position, 0);
     while (p < size()) {
-        const void *found = std::memchr(m_text.data() + p, '<', size_t(size() - p));
-        if (!found)
+        p = findLessThan(m_text, p);
+        if (p >= size())
             break;
-        p = static_cast<const char *>(found) - m_text.data();
-        if (m_text.compare(size_t(p), 4, "<!--") == 0) {
+        if (p + 1 < size() && m_text[size_t(p + 1)] == '!' && m_text.compare(size_t(p), 4, "<!--") == 0) {
             // The "--" of the opening may close it too, as in "<!-->".
             const size_t close = m_text.find("-->", size_t(p + 2));
             if (close == std::string_view::npos)
@@ -208,11 +269,36 @@ bool JyxFindTagClass::findNextTag()
             continue;
         }
         const bool endTag = p + 1 < size() && m_text[size_t(p + 1)] == '/';
-        takeName(endTag ? p + 2 : p + 1, endTag);
+        nameStart = endTag ? p + 2 : p + 1;
+        nameEnd = nameStart;
+        if (endTag)
+            flags |= kEndTag;
+        else
+            flags &= ~kEndTag;
         position = p + 1;
         return true;
     }
     position = size();
+    return false;
+}
+
+bool JyxFindTagClass::findNextTag()
+{
+    if (!nextTagStart())
+        return false;
+    nameEnd = readName(nameStart);
+    return true;
+}
+
+bool JyxFindTagClass::findNextTag(const NameMatcher &wanted)
+{
+    while (nextTagStart()) {
+        if (!wanted.mayStartAt(m_text, nameStart))
+            continue;
+        nameEnd = readName(nameStart);
+        if (wanted(name()))
+            return true;
+    }
     return false;
 }
 

@@ -28,6 +28,20 @@ public:
     static constexpr uint32_t kEndTag = 0x2;
     static constexpr uint32_t kSelfClosing = 0x4;
 
+    // namesMatch against one name, for the many names a search passes.
+    class NameMatcher {
+    public:
+        explicit NameMatcher(std::string_view name);
+        bool operator()(std::string_view other) const;
+        // False when the name beginning at `at` cannot be this one (a
+        // cheap look at its first character).
+        bool mayStartAt(std::string_view text, std::ptrdiff_t at) const;
+
+    private:
+        std::string_view m_name;
+        bool m_ascii;
+    };
+
     // text: UTF-8, valid while the scanner is used. start: where the first
     // walk begins; past the end counts as the last character.
     JyxFindTagClass(std::string_view text, Pos start);
@@ -46,6 +60,8 @@ public:
     // The nearest tag at or after the position, passing comments; leaves
     // the position just after the tag's "<". False at the end of the text.
     bool findNextTag();
+    // The same, passing every tag whose name is not the wanted one.
+    bool findNextTag(const NameMatcher &wanted);
     // From nameEndColumn, the ">" that closes the tag found at the caret,
     // outside single and double quotes; records tagEndColumn and the
     // self-closing flag. False at the end of the text.
@@ -75,6 +91,8 @@ private:
     Pos size() const { return Pos(m_text.size()); }
     // The end of the name that begins at from.
     Pos readName(Pos from) const;
+    // findNextTag without reading the name (nameEnd = nameStart).
+    bool nextTagStart();
     void takeName(Pos from, bool endTag);
 
     std::string_view m_text;

@@ -20,13 +20,13 @@ MatchingTagResult found(const QString &text, Pos target) { return {text, Matchin
 
 MatchingTagResult findStartTag(const JyxFindTagClass &atCaret)
 {
-    const std::string_view name = atCaret.name();
+    const JyxFindTagClass::NameMatcher sameName(atCaret.name());
     const QString shown = atCaret.tagName();
     JyxFindTagClass scanner(atCaret.text(), atCaret.tagColumn - 1);
     int depth = 0;
     int deepest = 0;
     while (scanner.findPreviousTag()) {
-        if (!JyxFindTagClass::namesMatch(scanner.name(), name))
+        if (!sameName(scanner.name()))
             continue;
         if (scanner.isEndTag()) {
             deepest = std::max(deepest, ++depth);
@@ -47,14 +47,12 @@ MatchingTagResult findEndTag(JyxFindTagClass &atCaret)
         return failure(u"Can't find end of tag to search for - reached end of document."_qs);
     if (atCaret.isSelfClosing())
         return failure(u"This tag has no end tag. It is in the form <"_qs + shown + u" ... />"_qs);
-    const std::string_view name = atCaret.text().substr(size_t(atCaret.nameStart),
-                                                         size_t(atCaret.nameEndColumn - atCaret.nameStart));
+    const JyxFindTagClass::NameMatcher sameName(
+        atCaret.text().substr(size_t(atCaret.nameStart), size_t(atCaret.nameEndColumn - atCaret.nameStart)));
     JyxFindTagClass scanner(atCaret.text(), atCaret.tagEndColumn + 1);
     int depth = 0;
     int deepest = 0;
-    while (scanner.findNextTag()) {
-        if (!JyxFindTagClass::namesMatch(scanner.name(), name))
-            continue;
+    while (scanner.findNextTag(sameName)) {
         if (!scanner.isEndTag()) {
             deepest = std::max(deepest, ++depth);
             continue;

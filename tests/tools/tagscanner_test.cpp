@@ -70,6 +70,8 @@ const MatchCase kMatchCases[] = {
      "Found possible matching start tag - <div>"},
     {"non-ASCII names", "<^\xC3\xA9l\xC3\xA9ment>x</\xC3\x89L\xC3\x89MENT|>",
      "Found possible matching start tag - <\xC3\x89L\xC3\x89MENT>"},
+    {"names that begin alike differ", "|<h1><h2>x</h2><H1>y</H1></^h1>",
+     "Found possible matching end tag - </h1> - skipped 1 contained \"h1\" element."},
     {"names of other lengths differ", "<di>x<^div>y</div|>", "Found possible matching start tag - <div>"},
     {"no tag before the caret", "plain text|", "Can't find tag to search for."},
     {"an end tag without a name", "a </ b|", "Can't find tag to search for."},
