@@ -156,4 +156,25 @@ TEST_F(NavigationTest, AutoEndTagInsertsOneUndoStepInTheCaseTheDocumentAllows)
     EXPECT_EQ(text(), u"<a href="_qs);
 }
 
+TEST_F(NavigationTest, TypingAnEndTagsStartCompletesItInHtmlAndXhtml)
+{
+    prg->cfg->editorFlags |= kUpperCaseTags;
+    const struct {
+        const char *name;
+        const char *start;
+        const char16_t *result;
+    } rows[] = {
+        {"typed.html", "<div>\n<p>text", u"<div>\n<p>text</P>"},
+        {"typed.xhtml", "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"x\">\n<div>\n<p>text",
+         u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"x\">\n<div>\n<p>text</p>"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        openAtMark(QString::fromLatin1(row.name), QByteArray(row.start) + '|');
+        QTest::keyClicks(view, u"</"_qs);
+        EXPECT_EQ(text(), QString::fromUtf16(row.result));
+        EXPECT_EQ(caret().character, 11) << "the caret follows the completed tag";
+    }
+}
+
 } // namespace

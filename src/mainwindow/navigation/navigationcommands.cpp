@@ -6,6 +6,8 @@
 #include "documents/editor/editoradapter.h"
 #include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/editing/editingcommands.h"
+#include "mainwindow/editing/editorcommandhooks.h"
 #include "mainwindow/statusbarmessages.h"
 #include "mainwindow/tpyxqeform.h"
 #include "tools/autoendtag.h"
@@ -85,7 +87,7 @@ void TPYXQEForm::autoInsertEndTag(QObject *sender, int mode)
     QString insert = result.text;
     if ((prg->cfg->editorFlags & kUpperCaseTags) && !isCurrentDocumentXHTML(1) && !isXHTMLDoctype(doc))
         insert = insert.toUpper();
-    Q_UNUSED(sender);
+    Q_UNUSED(sender); // Repeat Last belongs to the tag insertion command
     view->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
     editViewInsertText(view, reinterpret_cast<const char16_t *>(insert.utf16()), 0);
     view->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
@@ -108,6 +110,9 @@ void bindNavigationCommands(TPYXQEForm &form)
          }},
     };
     form.commands().bind(bindings);
+    // "</" typed with auto-complete on: the editor hooks ask for the rest.
+    if (qx::editing::EditingCommands *editing = qx::editing::EditingCommands::of(form))
+        editing->hooks().autoInsertEndTag = [f](QsciScintilla *, int mode) { f->autoInsertEndTag(nullptr, mode); };
 }
 
 void TPYXQEForm::addFlashLine(QsciScintilla *view, EditDocument *doc, int offset, const QColor &colour)
