@@ -225,6 +225,25 @@ TEST_F(PrintTest, PreviewShowsTheOptionsAndKeepsItsPlace)
     EXPECT_EQ(previewGeometry.size(), QSize(640, 480));
 }
 
+TEST_F(PrintTest, PageAndPrinterSetupWorkOnTheSharedPrinter)
+{
+    QList<QPrinter *> printers;
+    QStringList titles;
+    PrintCommands::setDialogRunnerForTests([&](QDialog &dialog) {
+        titles << dialog.windowTitle();
+        if (auto *setup = qobject_cast<QPageSetupDialog *>(&dialog))
+            printers << setup->printer();
+        if (auto *print = qobject_cast<QPrintDialog *>(&dialog))
+            printers << print->printer();
+        return int(QDialog::Accepted);
+    });
+    trigger(cmd::FilePageSetup);
+    trigger(cmd::FilePrinterSetup);
+    EXPECT_EQ(printers, (QList<QPrinter *>{GetPrinter(), GetPrinter()}));
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_EQ(titles[1], u"Printer Setup"_qs);
+}
+
 TEST_F(PrintTest, OnlyADocumentEditorPrintsFromTheFileMenu)
 {
     openFocused(u"page.html"_qs, "<p>x</p>\n");

@@ -224,34 +224,29 @@ void PrintCommands::FilePrintPreviewClick()
     }
 }
 
-void PrintCommands::FilePageSetupClick()
-{
-    if (!m_form.running() || !prg->vol->mainWindowReady)
-        return;
-    DocumentPrinter *printer = GetPrinter();
-    try {
-        QPageSetupDialog dialog(printer, &m_form);
-        runDialog(dialog);
-    } catch (const std::exception &error) {
-        reportFailure(Job::PageSetup, &error);
-    } catch (...) {
-        reportFailure(Job::PageSetup, nullptr);
-    }
-}
+void PrintCommands::FilePageSetupClick() { runSetupDialog(Job::PageSetup); }
 
-void PrintCommands::FilePrinterSetupClick()
+void PrintCommands::FilePrinterSetupClick() { runSetupDialog(Job::PrinterSetup); }
+
+void PrintCommands::runSetupDialog(Job job)
 {
     if (!m_form.running() || !prg->vol->mainWindowReady)
         return;
+    // A printer that cannot be made is not one of these boxes' failures.
     DocumentPrinter *printer = GetPrinter();
     try {
-        QPrintDialog dialog(printer, &m_form);
-        dialog.setWindowTitle(u"Printer Setup"_qs);
-        runDialog(dialog);
+        if (job == Job::PageSetup) {
+            QPageSetupDialog dialog(printer, &m_form);
+            runDialog(dialog);
+        } else {
+            QPrintDialog dialog(printer, &m_form);
+            dialog.setWindowTitle(u"Printer Setup"_qs);
+            runDialog(dialog);
+        }
     } catch (const std::exception &error) {
-        reportFailure(Job::PrinterSetup, &error);
+        reportFailure(job, &error);
     } catch (...) {
-        reportFailure(Job::PrinterSetup, nullptr);
+        reportFailure(job, nullptr);
     }
 }
 

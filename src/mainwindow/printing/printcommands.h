@@ -66,6 +66,8 @@ private:
     enum class Job { Print, Preview, PageSetup, PrinterSetup };
     void printDocumentEditor(QsciScintilla *view);
     void printMessageEditor(QsciScintilla *view);
+    // Page Setup or Printer Setup on the shared printer.
+    void runSetupDialog(Job job);
     // The error box of a failed job; rethrows unless the details say the
     // exception ends here.
     void reportFailure(Job job, const std::exception *error);
