@@ -132,9 +132,14 @@ std::optional<int32_t> EngineLinkChecker::setInteger(int32_t integerId, int32_t 
 
 int32_t EngineLinkChecker::queueUrl(TextArg url)
 {
+    if (!url)
+        return id::kBadArgument;
     linkcheck::LinkRequest request(toQString(url));
     request.flags = linkcheck::FlagHold; // released by the caller's 39000 call
-    return m_checker.queue(request);
+    const int32_t index = m_checker.queue(request);
+    // A skip is no failure: negative answers of the ABI are failures, and
+    // every page that repeats a link meets one.
+    return index < 0 ? id::kQueueNoIndex : index;
 }
 
 std::optional<int32_t> EngineLinkChecker::setQueueString(int32_t stringId, int32_t index, TextArg text)

@@ -31,7 +31,8 @@ public:
     std::optional<IntAnswer> getInteger(int32_t id);
     /// 16001 (0 resets the cache), 16031; nullopt for other ids.
     std::optional<int32_t> setInteger(int32_t id, int32_t value);
-    /// 17009: queues a URL; its index, or a negative skip.
+    /// 17009: queues a URL; its index, kQueueNoIndex when it is queued or
+    /// checked already or not checkable, kBadArgument for a null text.
     int32_t queueUrl(TextArg url);
     /// 28000-28004 by queue index; nullopt for other ids.
     std::optional<int32_t> setQueueString(int32_t id, int32_t index, TextArg text);

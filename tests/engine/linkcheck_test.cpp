@@ -64,7 +64,7 @@ protected:
                   const char16_t *agent = nullptr, const char16_t *language = u"")
     {
         const int32_t index = api().PYXSetString3W(id::kQueueLinkUrl, link.c_str());
-        if (index < 0)
+        if (index < 0 || index == id::kQueueNoIndex)
             return index;
         api().PYXSetString7W(id::kQueueUserAgent, index, agent);
         api().PYXSetString7W(id::kQueueAcceptLanguage, index, language);
@@ -120,8 +120,13 @@ TEST_F(EngineLinkCheck, QueuedLinksAreCheckedAndReadBackByUrl)
     ASSERT_GE(queue(ok), 0);
     ASSERT_GE(queue(missing), 0);
     ASSERT_GE(queue(priv, u"user", u"secret", u"Agent/2", u"fr"), 0);
-    EXPECT_LT(queue(u"mailto:someone@example.org"), 0);
-    EXPECT_LT(api().PYXSetString3W(id::kQueueLinkUrl, ok.c_str()), 0) << "a queued URL is checked once";
+    // Answers without an index of their own are normal answers, not failures.
+    EXPECT_EQ(queue(u"mailto:someone@example.org"), id::kQueueNoIndex) << "not checkable";
+    EXPECT_EQ(api().PYXSetString3W(id::kQueueLinkUrl, ok.c_str()), id::kQueueNoIndex) << "a queued URL is checked once";
+    EXPECT_EQ(api().PYXSetString3W(id::kQueueLinkUrl, (ok + u"#part").c_str()), id::kQueueNoIndex)
+        << "a fragment shares its page's check";
+    EXPECT_LT(api().PYXSetString7W(id::kQueueUserAgent, id::kQueueNoIndex, u"agent"), 0) << "no settings by it";
+    EXPECT_EQ(api().PYXSetString3W(id::kQueueLinkUrl, nullptr), id::kBadArgument);
     EXPECT_EQ(api().PYXGetInteger5EZW(id::kLinkStatus, ok.c_str()), -1);
 
     ASSERT_GE(runLinkCheckJob(), 0);

@@ -40,7 +40,8 @@ TEST_F(EngineProgram, LinkCheckerStartsIdleWithNothingQueued)
     EXPECT_EQ(api().PYXSetInteger3(id::kLinksToCheck, 0), 0) << "resetting the link cache";
     for (int32_t counter : {id::kLinkChecksRunning, id::kLinksToCheck, id::kLinksChecked})
         EXPECT_EQ(api().PYXGetInteger3EZ(counter), 0) << counter;
-    EXPECT_LT(api().PYXSetString3W(id::kQueueLinkUrl, u"mailto:someone@example.org"), 0) << "not a checkable link";
+    EXPECT_EQ(api().PYXSetString3W(id::kQueueLinkUrl, u"mailto:someone@example.org"), id::kQueueNoIndex)
+        << "not a checkable link: no index, and no failure";
     EXPECT_LT(api().PYXSetString7W(id::kQueueUserAgent, 4711, u"agent"), 0) << "no such queue index";
     EXPECT_LT(api().PYXSetFlag6(id::kQueueFlags, 4711, id::kQueueFlagHold, 0), 0);
     int32_t status = 0;

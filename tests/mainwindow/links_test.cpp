@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -36,6 +37,8 @@
 #include <QTreeView>
 #include <Qsci/qsciscintilla.h>
 #include "tools/tjyxtipform.h"
+
+#include <algorithm>
 
 namespace id = qx::engine::id;
 
@@ -422,4 +425,57 @@ TEST_F(LinksTabTest, ExportsMatchTheFixturesByteForByte)
     ASSERT_GE(doc->copyEngineExportLines(&engineLines, doc->resultHandle, 1), 0);
     ASSERT_GT(engineLines.lines().inarray, 0u);
     EXPECT_EQ(xml->document->lineText(0), engineLines.lines().items[0]->toQString());
+}
+
+TEST_F(LinksTabTest, PagesThatRepeatALinkValidateWithoutABox)
+{
+    // The checker's queue meets the same address again: twice as written, a
+    // relative and an absolute form, two fragments of one page, links it
+    // does not check, and (after a check) links it checked already. Each
+    // validation shows the links of the document validated, and no box.
+    qxtest::HttpTestServer server(siteAnswer);
+    ASSERT_TRUE(server.listening());
+    const std::string base = server.url("/");
+    std::vector<std::pair<QString, QByteArray>> pages = {
+        {u"repeated.html"_qs, pageOf({base + "ok", base + "ok", base + "missing", base + "missing"})},
+        {u"forms.html"_qs, pageOf({base + "ok", "http://127.0.0.1:" + std::to_string(server.port()) + "/./ok",
+                                   base + "ok#a", base + "ok#b", "#here", "#here", "mailto:a@example.org",
+                                   "mailto:a@example.org", "javascript:void(0)"})},
+    };
+    pages[1].second.replace("<head>", "<head><base href=\"" + QByteArray::fromStdString(base) + "\">");
+    pages[1].second.replace("</body>", "<a href=\"ok\">r</a> <a href=\"./ok\">r</a></body>");
+
+    auto validateAndShow = [&](fileinfoclass *doc, const std::string &name) {
+        boxes.clear(); // opening may have reported the syntax schemes the tests do not load
+        trigger(cmd::ToolsValidate);
+        showLinks();
+        EXPECT_EQ(boxes.count(), 0) << name << ": " << boxes.last().content.toStdString();
+        ASSERT_TRUE(doc->links) << name;
+        ASSERT_GT(doc->links->inarray, 0u) << name;
+        EXPECT_EQ(links->model()->rowCount(), int(doc->links->inarray)) << name;
+        for (int r = 0; r < links->model()->rowCount(); ++r) {
+            const EditorLinkStore_Loc *shown = links->model()->row(r).occurrence;
+            const auto *begin = doc->links->items, *end = begin + doc->links->inarray;
+            EXPECT_NE(std::find(begin, end, shown), end) << name << ": row " << r << " is another document's link";
+        }
+    };
+    for (const auto &[name, text] : pages)
+        validateAndShow(open(name, text), name.toStdString());
+
+    // Checked links come back as cached on the next validation.
+    trigger(cmd::LinksPlayBtn);
+    ASSERT_TRUE(waitForCompletion(90000)) << status().toStdString();
+    validateAndShow(form->getCurrentFileInfo(), "forms.html again");
+
+    // Real pages repeat their links many times.
+    for (const char *page : {"index.html", "tutorial/controlflow.html"}) {
+        const QString path = u"/usr/share/doc/python3-doc/html/"_qs + QString::fromUtf8(page);
+        if (!QFileInfo::exists(path))
+            GTEST_SKIP() << "python3-doc is not installed";
+        form->openFileWithFlags(path, -1, openflags::kNoValidation);
+        form->idlePass();
+        fileinfoclass *doc = form->getCurrentFileInfo();
+        ASSERT_EQ(doc->path.toQString(), path);
+        validateAndShow(doc, page);
+    }
 }

@@ -129,7 +129,8 @@ void recount(Array &array)
 void queueLink(EditorLinkStore_Main &link, LinkCheckJob *job)
 {
     const int32_t index = checkedSetString3(id::kQueueLinkUrl, link.absoluteURL.getString());
-    if (index < 0 || !pyx.PYXSetString7W)
+    // No index of its own: the link shares a result queued or checked before.
+    if (index < 0 || index == id::kQueueNoIndex || !pyx.PYXSetString7W)
         return;
     pyx.PYXSetString7W(id::kQueueUserAgent, index, link.getUserAgent());
     pyx.PYXSetString7W(id::kQueueAcceptLanguage, index, link.acceptLanguage ? link.acceptLanguage->getString() : u"");

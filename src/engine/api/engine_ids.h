@@ -118,6 +118,11 @@ inline constexpr int32_t kQueueAcceptLanguage = 28003;
 inline constexpr int32_t kQueueLinkType = 28004;
 inline constexpr int32_t kQueueFlags = 39000;
 inline constexpr uint32_t kQueueFlagHold = 0x800;
+/// Answer of kQueueLinkUrl for a URL that gets no index of its own: the same
+/// address is queued or checked already (the link takes that result), or it is
+/// not a link the checker checks. A normal answer, not a failure; the calls by
+/// queue index refuse it.
+inline constexpr int32_t kQueueNoIndex = 0x7FFFFFFF;
 
 // ---- Callbacks (PYXSetPointer) ------------------------------------------------
 inline constexpr int32_t kSpellingCallback = 30002;   ///< SpellingCallback
