@@ -6,6 +6,7 @@
 #include "core/prgclass.h"
 #include "core/windows/splashwindow.h"
 #include "core/windows/windowplacement.h"
+#include "documents/editor/editoradapter.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/statusbarmessages.h"
@@ -245,6 +246,8 @@ QWidget *TPYXQEForm::buildResultsWindow()
     // The Message Window docks at either side of the results (a window of
     // its own inside the results panel).
     ResultsMessageEdit = readOnlyView(u"ResultsMessageEdit");
+    // Marked so that the editor operations (clearing it among them) reach it.
+    setupMessageView(ResultsMessageEdit);
     auto *docks = named(new QMainWindow, u"ResultsDockWindow");
     docks->setWindowFlags(Qt::Widget);
     docks->setDockNestingEnabled(false);

@@ -8,11 +8,13 @@
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
+#include "documents/links/linklistmodel.h"
 #include "documents/results/resultsort.h"
 #include "documents/schemes/parserclass.h"
 #include "documents/tabinfoclass.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
+#include "mainwindow/links/linkstab.h"
 #include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
@@ -493,4 +495,35 @@ TEST_F(ResultsWindowTest, ScratchPadsNeverShownKeepTheirFilesThroughExit)
     EXPECT_EQ(pad1->text(), u"kept text\n"_qs);
     form->saveViewStateBeforeExit();
     EXPECT_EQ(readFile(file), QByteArray("kept text\n"));
+}
+
+TEST_F(ResultsWindowTest, AFailedValidationLeavesNoOtherDocumentsResultsShown)
+{
+    // The first document's messages and links fill the panes.
+    QByteArray page(kPage);
+    page.replace("<p>one", "<p>one <a href=\"http://www.example.com/first\">first</a>");
+    fileinfoclass *first = open(u"first.html"_qs, page);
+    prg->ifc->flags2 &= ~viewflags::kJumpToFirst;
+    trigger(cmd::ToolsValidate);
+    trigger(cmd::ViewNextMessage);
+    const msginfoclass *shown = results->listModel(mainList())->messageAt(0);
+    ASSERT_TRUE(shown);
+    const QString firstMessage = shown->text.toQString();
+    ASSERT_TRUE(form->ResultsMessageEdit->text().contains(firstMessage));
+    results->setActivePage(ResultsWindow::kLinks);
+    ASSERT_GT(form->linksTab().model()->rowCount(), 0);
+    results->setActivePage(ResultsWindow::kMain);
+
+    // A second document whose validation fails shows its own state (none).
+    fileinfoclass *second = open(u"second.html"_qs, "<!DOCTYPE html>\n<p>second\n");
+    ASSERT_NE(second, first);
+    failRuns({1});
+    boxes.script(JyxID::kOk); // the failed engine call's box
+    trigger(cmd::ToolsValidate);
+    EXPECT_LT(second->resultHandle, 0);
+    EXPECT_EQ(form->MessagesPanel->text(), u"A problem occurred."_qs);
+    EXPECT_FALSE(form->ResultsMessageEdit->text().contains(firstMessage)) << form->ResultsMessageEdit->text().toStdString();
+    EXPECT_NE(results->listModel(mainList())->tag(), first);
+    results->setActivePage(ResultsWindow::kLinks);
+    EXPECT_EQ(form->linksTab().model()->rowCount(), 0);
 }
