@@ -171,8 +171,8 @@ public:
     static bool getFileSize(const char16_t *fileName, uint64_t *size);
     // The charset declared at the start of 8-bit text (an XML declaration,
     // "@charset" of a style sheet, or with sniffing mode 1 or an HTML or PHP
-    // beginning a <meta> charset), among its first kSniffBytes bytes; -1
-    // when none is declared or the name is unknown.
+    // beginning a <meta> charset), anywhere in the bytes given; -1 when none
+    // is declared or the name is unknown.
     static int32_t declaredCharset(const char *bytes, size_t size, int32_t sniffingMode);
     // The UTF-16 test for text without a mark (in place of the platform's
     // text-Unicode test): looking at the first 256 units, true when the data

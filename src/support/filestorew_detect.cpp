@@ -157,7 +157,9 @@ int32_t FileStoreW::declaredCharset(const char *bytes, size_t size, int32_t snif
 {
     if (!bytes)
         return -1;
-    std::string_view data(bytes, std::min<size_t>(size, kSniffBytes));
+    // The whole buffer: only the file prescan (detectFileCharset) stops at
+    // kSniffBytes.
+    std::string_view data(bytes, size);
     size_t start = 0;
     while (start < data.size() && isAsciiBlank(data[start]))
         ++start;

@@ -409,9 +409,32 @@ TEST(FileStoreWDetectTest, DeclaredCharsets)
         EXPECT_EQ(FileStoreW::detectCharsetInBuffer(c.text, int64_t(std::strlen(c.text)), c.sniffingMode),
                   c.codePage);
     }
-    // Only the first 1024 bytes are looked at.
+    // The bytes given are read whole, however far down the declaration is.
     std::string late = "<html>" + std::string(1100, ' ') + "<meta charset=utf-8>";
-    EXPECT_EQ(FileStoreW::detectCharsetInBuffer(late.data(), int64_t(late.size()), 0), -1);
+    EXPECT_EQ(FileStoreW::declaredCharset(late.data(), late.size(), 0), 65001);
+    EXPECT_EQ(FileStoreW::detectCharsetInBuffer(late.data(), int64_t(late.size()), 0), 65001);
+}
+
+TEST_F(FileStoreWTest, ADeclarationFarDownDecidesTheLoadButNotTheFilePrescan)
+{
+    // "<meta charset>" after 1500 bytes of head, then Cyrillic in windows-1251.
+    const QByteArray page = "<!DOCTYPE html>\n<html><head><!--" + QByteArray(1500, '-') +
+                            "-->\n<meta charset=\"windows-1251\">\n</head><body>\xCF\xF0\xE8</body></html>\n";
+    const QString path = tempPath(QStringLiteral("late_meta.html"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(page);
+    file.close();
+
+    FileStoreW store;
+    ASSERT_EQ(store.loadFile(wide(path).c_str(), "rb", -1, kDeclared), 1);
+    EXPECT_EQ(store.getCodePage(), 1251);
+    ASSERT_GE(store.lines().inarray, 4u);
+    EXPECT_EQ(store.lines().items[3]->toQString(), u"</head><body>\u041F\u0440\u0438</body></html>"_qs);
+
+    int32_t kind = -5;
+    EXPECT_EQ(FileStoreW::detectFileCharset(wide(path).c_str(), 0, &kind, 0), -1)
+        << "the file prescan reads the first 1024 bytes only";
 }
 
 TEST_F(FileStoreWTest, DetectFileCharsetReportsMarksAndDeclarations)
