@@ -523,6 +523,26 @@ qsizetype decodeLine(const char *data, qsizetype size, qsizetype at, std::vector
     return p - begin;
 }
 
+// A text and its line count taken together. The editor frees and moves its
+// text on the UI thread, so another thread has them taken there, as
+// fileinfoclass::textSnapshot() does.
+struct LinesSnapshot {
+    QByteArray utf8;
+    int lines = 0;
+};
+
+LinesSnapshot takeLinesSnapshot(EditDocument *editorDocument)
+{
+    if (onUiThread())
+        return {editorDocument->utf8View(), editorDocument->lineCount()}; // walked before any edit can run
+    LinesSnapshot snapshot;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [editorDocument, &snapshot] { snapshot = {editorDocument->utf8Text(), editorDocument->lineCount()}; },
+        Qt::BlockingQueuedConnection);
+    return snapshot;
+}
+
 } // namespace
 
 void sendDocumentToJob(EditDocument *editorDocument, int32_t job, const fileinfoclass *doc)
@@ -536,10 +556,10 @@ void sendDocumentToJob(EditDocument *editorDocument, int32_t job, const fileinfo
         return;
     // Walk the lines of the UTF-8 text, each decoded into one reused buffer
     // in the pass that finds its end.
-    const QByteArray text = editorDocument->utf8View();
-    const int lines = editorDocument->lineCount();
-    const char *data = text.constData();
-    const qsizetype size = text.size();
+    const LinesSnapshot snapshot = takeLinesSnapshot(editorDocument);
+    const int lines = snapshot.lines;
+    const char *data = snapshot.utf8.constData();
+    const qsizetype size = snapshot.utf8.size();
     qsizetype at = 0;
     std::vector<char16_t> line(256);
     for (int i = 0; i < lines && at <= size; ++i) {
