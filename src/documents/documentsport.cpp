@@ -1,6 +1,7 @@
 #include "documents/documentsport.h"
 
 #include "core/prgclass.h"
+#include "core/windows/jyxtdinfo.h"
 #include "documents/editor/editdocument.h"
 
 #include <QWidget>
@@ -27,6 +28,12 @@ int DocumentsPort::setStatusBarText(const QString &, uint32_t)
 
 int DocumentsPort::showMessageBox(const QString &text, const QString &title, uint32_t flags, const QString &instruction)
 {
+    return showMessageBox(text, title, flags, instruction, QString());
+}
+
+int DocumentsPort::showMessageBox(const QString &text, const QString &title, uint32_t flags, const QString &instruction,
+                                  const QString &footer)
+{
     uint32_t type = JyxMB::kSetForeground;
     if (flags & kBoxQuestion)
         type |= JyxMB::kYesNo | JyxMB::kIconQuestion;
@@ -41,7 +48,12 @@ int DocumentsPort::showMessageBox(const QString &text, const QString &title, uin
     const std::u16string t = text.toStdU16String();
     const std::u16string c = title.toStdU16String();
     const std::u16string i = instruction.toStdU16String();
-    return JyxTaskDialogMBW(nullptr, t.c_str(), c.c_str(), type, instruction.isNull() ? nullptr : i.c_str(), nullptr);
+    const std::u16string f = footer.toStdU16String();
+    JyxTDInfo info;
+    if (!footer.isEmpty())
+        info.setFooterInformation(f.c_str(), 0);
+    return JyxTaskDialogMBW(nullptr, t.c_str(), c.c_str(), type, instruction.isNull() ? nullptr : i.c_str(),
+                            footer.isEmpty() ? nullptr : &info);
 }
 
 void DocumentsPort::focusControl(QWidget *control)

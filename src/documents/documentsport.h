@@ -44,6 +44,9 @@ public:
     // A box owned by the main form (kBox* flags); the button pressed. Puts
     // the text (or the instruction) into the status bar unless kBoxNoStatus.
     virtual int showMessageBox(const QString &text, const QString &title, uint32_t flags, const QString &instruction);
+    // The same with a footer (information icon) under the text.
+    virtual int showMessageBox(const QString &text, const QString &title, uint32_t flags, const QString &instruction,
+                               const QString &footer);
     // The main form's window handle for engine calls (0 none).
     virtual intptr_t mainWindowHandle() const { return 0; }
     // The document of the current tab, or null.

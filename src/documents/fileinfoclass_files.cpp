@@ -56,7 +56,8 @@ void showSaveFailure(const QString &target, const QString &reason)
     JyxTDInfo info;
     buildSaveErrorMessage(text, StrStoreW(u'"' + target + u'"'), &info, StrStoreW(reason));
     documentsPort().showMessageBox(text.toQString(), QString::fromUtf16(kSaveFailedTitle), DocumentsPort::kBoxError,
-                                   QString::fromUtf16(kSaveFailedInstruction));
+                                   QString::fromUtf16(kSaveFailedInstruction),
+                                   info.footerText ? info.footerText->toQString() : QString());
 }
 
 } // namespace

@@ -148,7 +148,7 @@ public:
     // no box, 0x400 return the answer). Returns the button pressed when
     // asked (4 or 0x400), else 0.
     int showMessageBox(const QString &content, const QString &title, uint32_t flags, const QString &instruction,
-                       const QString &description);
+                       const QString &description) override;
     // The validation placard on the Main tab (flag 1) or control; flag 2
     // "A problem occurred.", otherwise "Validating...".
     void setValidationPlacard(QWidget *control, uint32_t flags);

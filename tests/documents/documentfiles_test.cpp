@@ -223,6 +223,27 @@ TEST_F(DocumentsTest, TemporaryCopiesAreNamedAndCleanedUp)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
 }
 
+TEST_F(DocumentsTest, ACopyThatCannotBeWrittenShowsTheSaveFailedBox)
+{
+    fileinfoclass *doc = loadedDocument(QStringLiteral("page.html"), "<p>x</p>");
+    m_boxes.clear(); // loading may have reported the syntax schemes the tests do not load
+    SaveRequest request;
+    request.fileInfo = doc;
+    request.mode = SaveRequest::kCopy;
+    const QString target = vol().tempFolder.toQString() + QStringLiteral("/no such folder/copy.html");
+    request.targetPath.setQString(target);
+    ASSERT_EQ(saveDocumentToFile(request), -1);
+    ASSERT_EQ(m_boxes.count(), 1);
+    const BoxDescription box = m_boxes.last();
+    EXPECT_EQ(box.title, QStringLiteral("PYX Quillox: Save Failed"));
+    EXPECT_EQ(box.instruction, QStringLiteral("Can't save."));
+    EXPECT_TRUE(box.content.startsWith(QStringLiteral("Error saving \"") + target + QStringLiteral("\".")))
+        << box.content.toStdString();
+    EXPECT_EQ(box.footer, QStringLiteral("Check the path, filename, and disk access rights (is the file read-only?, is it "
+                                         "in use by another process?)."));
+    EXPECT_EQ(box.icon, BoxIcon::Error);
+}
+
 TEST_F(DocumentsTest, AChangeOnDiskIsNoticedOncePerChange)
 {
     setTickSourceForTests(&fakeTicks);
