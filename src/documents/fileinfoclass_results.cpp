@@ -191,7 +191,7 @@ int fileinfoclass::readMessages()
             m->category = kNoCategory;
         const bool hasCategory = !m->category.isEmpty();
         const bool shown = !hasCategory || (styles && (flags2 & kFlags2ShowStyles)) ||
-                           (accessibility && !styles && (flags2 & kFlags2ShowAccessibility)) ||
+                           (accessibility && (flags2 & kFlags2ShowAccessibility)) ||
                            (!styles && !accessibility && (flags2 & kFlags2ShowGrouped));
         m->shownInResults = shown ? 1 : 0;
         if (hasCategory) {
