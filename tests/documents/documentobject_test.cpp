@@ -137,6 +137,29 @@ TEST_F(DocumentsTest, AdapterGivesTheSameAnswersOnBothEditors)
     EXPECT_EQ(editorGetDocument(&messageView), &messageView);
 }
 
+TEST_F(DocumentsTest, ASelectionSetInTheEditorIsReadBeforeAnyRepaint)
+{
+    EditDocument doc;
+    QsciScintilla docView;
+    doc.showInView(&docView);
+    QsciScintilla messageView;
+    setupMessageView(&messageView);
+    for (QsciScintilla *view : {&docView, &messageView}) {
+        const char *name = view == &docView ? "document view" : "message view";
+        editorAppendLine(view, u"one caf\u00e9 two");
+        // The caret (first) may stand before the anchor.
+        const long start = view->text().toUtf8().indexOf("caf");
+        ASSERT_GE(start, 0) << name;
+        view->SendScintilla(QsciScintillaBase::SCI_SETSELECTION, start, start + 5);
+        EXPECT_TRUE(editorSelectionAvailable(view)) << name;
+        EXPECT_EQ(editorGetSelectedText(view), QString::fromUtf16(u"caf\u00e9")) << name;
+        EXPECT_EQ(getEditViewSelectedText(view), QString::fromUtf16(u"caf\u00e9")) << name;
+        view->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION, 2);
+        EXPECT_FALSE(editorSelectionAvailable(view)) << name;
+        EXPECT_TRUE(editorGetSelectedText(view).isEmpty()) << name;
+    }
+}
+
 TEST_F(DocumentsTest, AdapterRefusesOtherClassesWithTheOperationsCode)
 {
     QLabel label;

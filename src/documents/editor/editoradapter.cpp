@@ -21,6 +21,27 @@ constexpr uint32_t kFlags4LineFlash = 0x400000;
 
 enum class Kind { None, View, Document, MessageView, Other };
 
+// Whether the view's selection is empty, and its text, as Scintilla holds
+// them now: QsciScintilla hears of a selection set by a message only at the
+// next repaint.
+bool selectionEmpty(QsciScintilla *view)
+{
+    return view->SendScintilla(Base::SCI_GETSELECTIONEMPTY) != 0;
+}
+
+QString selectionText(QsciScintilla *view)
+{
+    if (selectionEmpty(view))
+        return {};
+    const long reported = view->SendScintilla(Base::SCI_GETSELTEXT);
+    QByteArray bytes(qsizetype(reported) + 1, '\0');
+    view->SendScintilla(Base::SCI_GETSELTEXT, 0UL, bytes.data());
+    bytes.truncate(reported);
+    if (bytes.endsWith('\0'))
+        bytes.chop(1); // the terminator this Scintilla counts in its answer
+    return QString::fromUtf8(bytes);
+}
+
 Kind kindOf(const QObject *component)
 {
     if (!component)
@@ -234,7 +255,7 @@ QString editorGetSelectedText(QObject *component)
         return {};
     case Kind::View:
     case Kind::MessageView:
-        return sci(component)->selectedText();
+        return selectionText(sci(component));
     default:
         fail(u"2017010906");
     }
@@ -292,7 +313,7 @@ bool editorSelectionAvailable(QObject *component)
         return false;
     case Kind::View:
     case Kind::MessageView:
-        return sci(component)->hasSelectedText();
+        return !selectionEmpty(sci(component));
     default:
         fail(u"2017010910");
     }
@@ -562,7 +583,7 @@ void editViewInsertText(QsciScintilla *view, const char16_t *text, uint32_t opti
 
 QString getEditViewSelectedText(QsciScintilla *view)
 {
-    return view ? view->selectedText() : QString();
+    return view ? selectionText(view) : QString();
 }
 
 void setBCEditorCaret(QsciScintilla *editor, int line, int character, uint32_t options)

@@ -5,6 +5,7 @@
 #include "core/prgclass.h"
 #include "core/windows/windowcontrol.h"
 #include "documents/editor/editdocument.h"
+#include "documents/editor/editoradapter.h"
 #include "documents/fileinfoclass.h"
 #include "documents/scheme_assignment.h"
 #include "documents/tabinfoclass.h"
@@ -589,7 +590,7 @@ void TPYXQEForm::EditorPopupOpenFileClick()
 {
     if (!running() || !m_currentEditView)
         return;
-    QString name = m_currentEditView->selectedText();
+    QString name = getEditViewSelectedText(m_currentEditView);
     if (const qsizetype cr = name.indexOf(u'\r'); cr >= 0)
         name.truncate(cr);
     if (const qsizetype lf = name.indexOf(u'\n'); lf >= 0)

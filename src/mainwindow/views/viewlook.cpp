@@ -233,7 +233,7 @@ void setViewDocument(QsciScintilla *view, EditDocument *doc)
 
 void normalizeSelectionDirection(QsciScintilla *view)
 {
-    if (!view || !view->hasSelectedText())
+    if (!view || view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEMPTY))
         return;
     const long anchor = view->SendScintilla(QsciScintillaBase::SCI_GETANCHOR);
     const long caret = view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
