@@ -93,6 +93,22 @@ TEST(ResultSortTest, MessageListsSortByEveryColumnWithTheirTieBreakers)
     }
 }
 
+TEST(ResultSortTest, MessageTextsSortIgnoringCaseInEveryLocale)
+{
+    const std::vector<ResultRow> rows = {
+        row({"Error", "1", "c"}, 1), row({"Error", "2", "B"}, 2), row({"Error", "3", "a"}, 3), row({"Error", "4", "A"}, 4),
+    };
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German)}) {
+        QLocale::setDefault(locale);
+        const std::string name = locale.name().toStdString();
+        EXPECT_EQ(order(ListKind::Messages, rows, 0x10 | 1), (std::vector<int>{3, 4, 2, 1})) << name;
+        EXPECT_EQ(order(ListKind::Messages, rows, 0x10), (std::vector<int>{1, 2, 4, 3})) << name;
+        EXPECT_LT(compareText(u"a"_qs, u"B"_qs, true), 0) << name;
+        EXPECT_EQ(compareText(u"a"_qs, u"A"_qs, true), 0) << name;
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
 TEST(ResultSortTest, TagCountsAndOpenDocuments)
 {
     const std::vector<ResultRow> tags = {

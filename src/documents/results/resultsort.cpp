@@ -36,6 +36,9 @@ struct TypeWeight {
 };
 constexpr TypeWeight kTypeWeights[] = {{u"Error", 1}, {u"Warning", 2}, {u"Message", 3}, {u"Comment", 4}};
 
+// The user's collation (followed when the default locale changes). Some
+// locales, "C" among them, ignore the case setting: texts compared ignoring
+// case are folded first (collationText).
 QCollator &collator(bool ignoreCase)
 {
     static QCollator exact = [] {
@@ -48,7 +51,15 @@ QCollator &collator(bool ignoreCase)
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
-    return ignoreCase ? folded : exact;
+    QCollator &c = ignoreCase ? folded : exact;
+    if (c.locale() != QLocale())
+        c.setLocale(QLocale());
+    return c;
+}
+
+QString collationText(const QString &text, bool ignoreCase)
+{
+    return ignoreCase ? text.toCaseFolded() : text;
 }
 
 int sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
@@ -124,7 +135,7 @@ std::vector<int> sortedMessageOrder(const std::vector<ResultRow> &rows, int32_t 
         std::vector<Key> keys;
         keys.reserve(rows.size());
         for (const ResultRow &r : rows)
-            keys.push_back(Key{c.sortKey(r.texts[2]), lineNumber(r.texts[1])});
+            keys.push_back(Key{c.sortKey(collationText(r.texts[2], true)), lineNumber(r.texts[1])});
         return orderByKeys(keys, [ascending](const Key &a, const Key &b) {
             const int t = a.text.compare(b.text);
             if (t != 0)
@@ -165,7 +176,7 @@ int compareText(const QString &a, const QString &b, bool ignoreCase)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    return sign(collator(ignoreCase).compare(a, b));
+    return sign(collator(ignoreCase).compare(collationText(a, ignoreCase), collationText(b, ignoreCase)));
 }
 
 int compareNoCase(const QString &a, const QString &b) { return sign(a.compare(b, Qt::CaseInsensitive)); }
