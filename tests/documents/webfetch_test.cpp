@@ -11,6 +11,7 @@
 #include "documents/web/webport.h"
 #include "documentsfixture.h"
 #include "http_test_server.h"
+#include "platform/httpclient.h"
 #include "support/engineconfigreader.h"
 #include "support/jyxregistryexw.h"
 #include "support/proxysettings.h"
@@ -658,6 +659,35 @@ TEST_F(WebFetchTest, BinaryMediaTypeIsRefusedOnce)
     EXPECT_EQ(m_boxes.last().instruction, QStringLiteral("Sorry, can't open \"image/png\" documents in the editor."));
     EXPECT_EQ(m_boxes.last().title, QStringLiteral("PYX Quillox: Open From The Web"));
     EXPECT_EQ(m_port.statusTexts.last(), QStringLiteral("Status: 200, Reason: OK")) << "the status bar still shows it";
+}
+
+TEST_F(WebFetchTest, EventsFromNoClientOrAnotherClientAreIgnored)
+{
+    // A record without a client of its own, and one whose client is not the
+    // sender: neither changes, logs, reports nor shows a box.
+    std::unique_ptr<fileinfoextraclass> idle(request("http://127.0.0.1:1/page"));
+    std::unique_ptr<fileinfoextraclass> busy(request("http://127.0.0.1:1/page"));
+    busy->httpClient = std::make_unique<qx::platform::HttpClient>();
+    qx::platform::HttpClient stranger;
+    for (fileinfoextraclass *record : {idle.get(), busy.get()}) {
+        for (qx::platform::HttpClient *sender : {static_cast<qx::platform::HttpClient *>(nullptr), &stranger}) {
+            const uint32_t state = record->state;
+            onHttpCommand(record, sender, u"GET / HTTP/1.1"_qs);
+            onHttpHeaderData(record, sender, u"Content-Type: text/html"_qs);
+            onHttpCookie(record, sender, u"a=b"_qs);
+            onHttpLocationChange(record, sender);
+            onHttpSslHandshakeDone(record, sender, 0);
+            onHttpRequestDone(record, sender, 0);
+            const std::string name = std::string(record == idle.get() ? "no client" : "another client") +
+                                     (sender ? ", a stranger's event" : ", no sender");
+            EXPECT_EQ(record->state, state) << name;
+            EXPECT_EQ(record->result, 0) << name;
+            EXPECT_EQ(record->responseHeaders.lineCount(), 0) << name;
+            EXPECT_TRUE(record->finalUrl.isEmpty()) << name;
+        }
+    }
+    EXPECT_EQ(m_boxes.count(), 0);
+    EXPECT_TRUE(m_web.finished.isEmpty());
 }
 
 TEST_F(WebFetchTest, LimitsComeFromTheSettings)

@@ -390,16 +390,26 @@ void fileinfoextraclass::cancelRequest()
     httpClient->abort();
 }
 
+namespace {
+
+// An event counts only when it comes from the record's own client.
+bool fromOwnClient(const fileinfoextraclass *record, const HttpClient *client)
+{
+    return record && client && record->httpClient.get() == client;
+}
+
+} // namespace
+
 void onHttpCommand(fileinfoextraclass *record, HttpClient *client, const QString &line)
 {
-    if (!record || !client)
+    if (!fromOwnClient(record, client))
         return;
     log(record, QStringLiteral("Request> ") + hideSecretHeaderValue(line));
 }
 
 void onHttpHeaderData(fileinfoextraclass *record, HttpClient *client, const QString &line)
 {
-    if (!record || !client)
+    if (!fromOwnClient(record, client))
         return;
     log(record, QStringLiteral("Response> ") + hideSecretHeaderValue(line));
     record->responseHeaders.addStringAsLines(std::u16string_view(wtext(line), size_t(line.size())), 0);
@@ -407,7 +417,7 @@ void onHttpHeaderData(fileinfoextraclass *record, HttpClient *client, const QStr
 
 void onHttpCookie(fileinfoextraclass *record, HttpClient *client, const QString &cookie)
 {
-    if (!record || !client)
+    if (!fromOwnClient(record, client))
         return;
     // The cookie's name stays visible; its value does not.
     const qsizetype eq = cookie.indexOf(u'=');
@@ -426,7 +436,7 @@ void onHttpCookie(fileinfoextraclass *record, HttpClient *client, const QString 
 
 void onHttpLocationChange(fileinfoextraclass *record, HttpClient *client)
 {
-    if (!record || !client)
+    if (!fromOwnClient(record, client))
         return;
     record->takeRelocation(client);
     log(record, QStringLiteral("Location> Changing to: ") + hideUrlPassword(record->finalUrl.toQString()));
@@ -436,7 +446,7 @@ void onHttpLocationChange(fileinfoextraclass *record, HttpClient *client)
 
 void onHttpSslHandshakeDone(fileinfoextraclass *record, HttpClient *client, int errorCode)
 {
-    if (!record || !client)
+    if (!fromOwnClient(record, client))
         return;
     record->sslHandshakeText.setQString(client->sslHandshakeRespMsg());
     log(record, QStringLiteral("SslHandshakeErrCode> %1 (0 if no error)").arg(errorCode));
@@ -489,7 +499,7 @@ int fileinfoextraclass::finishRequest()
 
 void onHttpRequestDone(fileinfoextraclass *record, HttpClient *client, int errorCode)
 {
-    if (!record || !client)
+    if (!fromOwnClient(record, client))
         return;
     log(record, QString());
     log(record, QStringLiteral("-- Request Done --"));
