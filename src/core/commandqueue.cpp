@@ -124,8 +124,7 @@ bool validatorOptions(Entry &e)
     if (!provided(e, {Target::MainWindow}))
         return false;
     e.port->bringToFront();
-    EngineHost *host = engineHost();
-    openValidatorOptions(host ? host->windowHandle(EngineHost::kMainForm) : 0, 1);
+    openValidatorOptions(mainFormWindowHandle(), 1);
     giveForegroundBack(e);
     return false;
 }

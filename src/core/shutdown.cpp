@@ -2,6 +2,7 @@
 
 #include "core/editorsettings.h"
 #include "core/engine/engineentrypoints.h"
+#include "core/engine/enginehost.h"
 #include "core/engine/engineloader.h"
 #include "core/windows/jyxtaskdialog.h"
 #include "core/windows/jyxtdinfo.h"
@@ -62,6 +63,14 @@ void waitForLinkCheckers(ExitSequenceHost &host)
     }
 }
 
+// The engine's help-system cookie is its last call of the exit. Help pages
+// open in the desktop's browser, so a cookie has no session to end here.
+void endHelpSession()
+{
+    if (pyx.PYXGetInteger3EZ)
+        pyx.PYXGetInteger3EZ(id::kHelpCookie);
+}
+
 // Steps 5 to 7; false when the exit is refused. ask is cleared on a quit.
 bool passRefusals(ExitSequenceHost &host, bool &ask)
 {
@@ -96,7 +105,7 @@ bool passQuestions(ExitSequenceHost &host, bool ask)
     if (ask) {
         const int32_t configuration = currentEngineConfiguration();
         if (configuration >= 0 &&
-            pyx.PYXHTMLConfiguration(0, configuration, int32_t(id::kCfgAskAtExit)) == kCancelled)
+            pyx.PYXHTMLConfiguration(mainFormWindowHandle(), configuration, int32_t(id::kCfgAskAtExit)) == kCancelled)
             return false;
         if (host.batchWizardExists()) {
             if (host.askBatchWizardSaveList() == kCancelled)
@@ -154,10 +163,11 @@ void completeExit(ExitSequenceHost &host)
     vol.inserters.clear();
     saveEditorSettings();
     if (vol.engineConfigHandle >= 0)
-        pyx.PYXWriteToRegistry(0, vol.engineConfigHandle, 0);
+        pyx.PYXWriteToRegistry(mainFormWindowHandle(), vol.engineConfigHandle, 0);
     // The spelling service frees its word parsers.
     wordParserSpellingService(nullptr, id::kSpellParseFree);
     vol.freeOpenDocuments();
+    endHelpSession();
     if (!saves.end())
         reportSettingsWriteFailure(QString());
 }

@@ -68,7 +68,8 @@ protected:
         QStringList out;
         for (const QString &c : engine.calls()) {
             if (c.startsWith(u"PYXSetFlag2"_qs) || c.startsWith(u"PYXHTMLConfiguration"_qs) ||
-                c.startsWith(u"PYXWriteToRegistry"_qs) || c.startsWith(u"PYXGetInteger3EZ(16002"_qs))
+                c.startsWith(u"PYXWriteToRegistry"_qs) || c.startsWith(u"PYXGetInteger3EZ(16002"_qs) ||
+                c.startsWith(u"PYXGetInteger3EZ(16010"_qs))
                 out.append(c);
         }
         return out;
@@ -81,11 +82,13 @@ protected:
 TEST_F(ShutdownTest, NormalExitAsksInOrderAndSavesLast)
 {
     vol().engineConfigHandle = 5;
+    m_host.windows[EngineHost::kMainForm] = 77; // the engine's questions and saves belong to the main window
     EXPECT_TRUE(closeProgram(host));
     EXPECT_EQ(host.steps, (QStringList{u"closeAll:18"_qs, u"saveOpenList"_qs, u"closeAll:b"_qs, u"saveSearch"_qs,
                                        u"status:Exiting...:4"_qs, u"exiting"_qs, u"places"_qs}));
-    EXPECT_EQ(engineCalls(), (QStringList{u"PYXSetFlag2(26000,1,1)"_qs, u"PYXHTMLConfiguration(0,5,256)"_qs,
-                                          u"PYXGetInteger3EZ(16002)"_qs, u"PYXWriteToRegistry(0,5,0)"_qs}));
+    EXPECT_EQ(engineCalls(), (QStringList{u"PYXSetFlag2(26000,1,1)"_qs, u"PYXHTMLConfiguration(77,5,256)"_qs,
+                                          u"PYXGetInteger3EZ(16002)"_qs, u"PYXWriteToRegistry(77,5,0)"_qs,
+                                          u"PYXGetInteger3EZ(16010)"_qs}));
     EXPECT_TRUE(vol().shuttingDown);
     EXPECT_FALSE(host.timerOn);
     EXPECT_EQ(vol().inserters.inarray, 0u);
@@ -99,7 +102,7 @@ TEST_F(ShutdownTest, QuitSkipsTheQuestions)
     EXPECT_EQ(host.steps.first(), u"status:"_qs + QString::fromUtf16(kQuitExitingStatus) + u":2"_qs);
     EXPECT_TRUE(host.steps.contains(u"closeAll:1a"_qs));
     EXPECT_FALSE(host.steps.contains(u"saveOpenList"_qs));
-    EXPECT_FALSE(engineCalls().contains(u"PYXHTMLConfiguration(0,5,256)"_qs));
+    EXPECT_FALSE(engineCalls().join(u' ').contains(u"PYXHTMLConfiguration"_qs));
 }
 
 TEST_F(ShutdownTest, RefusalsSaveNothingAndRestoreTheTimer)

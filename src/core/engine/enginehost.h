@@ -31,5 +31,7 @@ public:
 
 // The installed host (not owned), or null.
 EngineHost *engineHost();
+// The main form's window handle for engine calls; 0 without a host.
+intptr_t mainFormWindowHandle();
 // Installs the host; null removes it.
 void setEngineHost(EngineHost *host);

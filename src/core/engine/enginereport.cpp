@@ -42,4 +42,5 @@ void showEngineBox(const EngineBox &box)
 }
 
 EngineHost *engineHost() { return g_host; }
+intptr_t mainFormWindowHandle() { return g_host ? g_host->windowHandle(EngineHost::kMainForm) : 0; }
 void setEngineHost(EngineHost *host) { g_host = host; }

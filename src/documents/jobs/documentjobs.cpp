@@ -172,6 +172,7 @@ int runValidationOfDocument(fileinfoclass *doc, int32_t mode, uint32_t options)
     }
     if (doc && !byPath)
         doc->setResultHandle(result.release(), 0);
+    result.reset(); // a result by path is not kept: it goes before its job
     job.reset();
     if (!(options & (kSilent | kKeepCounts)))
         documentsPort().showMessageCountsInStatusBar();
