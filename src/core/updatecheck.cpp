@@ -441,6 +441,8 @@ void checkForUpdates(QObject *sender, uint32_t callerFlags)
     freeClient(session().client);
     session().timer = std::make_unique<QTimer>();
     session().timer->setSingleShot(true);
+    // A coarse timer may end the wait up to 5% early.
+    session().timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(session().timer.get(), &QTimer::timeout, [] { onUpdateCheckTimeout(); });
     session().timer->start(checkTimeoutMs());
     if (!startUpdateCheckRequest(state, owner))

@@ -16,9 +16,12 @@
 #include "recording_responder.h"
 #include "support/jyxregistryexw.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -391,12 +394,14 @@ TEST_F(UpdateTest, BoxDescriptionLinesShapeTheNextBoxes)
 
 TEST_F(UpdateTest, FailedAnswersEndInTheTimeOutBox)
 {
-    setCheckTimeoutForTests(1500); // the other rows end in the same box, early or not
+    constexpr int kTimeoutMs = 1500;
+    setCheckTimeoutForTests(kTimeoutMs); // the other rows end in the same box, early or not
     struct Row {
         const char *name;
         Route route;
+        bool waitsForTheTimeOut = false;
     } rows[] = {
-        {"no answer", [](const HttpRequest &, HttpConnection &c) { c.sleepMs(kWaitMs); }},
+        {"no answer", [](const HttpRequest &, HttpConnection &c) { c.sleepMs(kWaitMs); }, true},
         {"server error", [](const HttpRequest &, HttpConnection &c) { c.respond(500, "Oops", {}, "OUTOFDATE\n"); }},
         {"a reply of one megabyte",
          [](const HttpRequest &, HttpConnection &c) {
@@ -415,8 +420,19 @@ TEST_F(UpdateTest, FailedAnswersEndInTheTimeOutBox)
     for (const Row &r : rows) {
         qxtest::RecordingResponder boxes;
         route("/php/updatecheck.php3", r.route);
+        if (r.waitsForTheTimeOut) {
+            // Start where a coarse timer would round its end down to a
+            // half second: up to 5% early.
+            auto endPhase = [] { return (QDeadlineTimer::current().deadline() + kTimeoutMs) % 500; };
+            while (endPhase() < 50 || endPhase() >= 150)
+                QThread::msleep(1);
+        }
+        QElapsedTimer clock;
+        clock.start();
         checkForUpdates(nullptr, 64);
         ASSERT_TRUE(QTest::qWaitFor([&boxes] { return boxes.count() > 0; }, kWaitMs)) << r.name;
+        if (r.waitsForTheTimeOut)
+            EXPECT_GE(clock.elapsed(), kTimeoutMs) << r.name << ": the time-out never ends a check early";
         EXPECT_EQ(boxes.last().title, u"Quillox: Update Check Failed"_qs) << r.name;
         EXPECT_TRUE(boxes.last().content.startsWith(u"Make sure Quillox has Internet access"_qs)) << r.name;
         EXPECT_EQ(boxes.count(), 1) << r.name << ": nothing of the reply was obeyed";
