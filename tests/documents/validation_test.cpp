@@ -12,10 +12,15 @@
 #include "engine_ids.h"
 #include "support/jyxregistryexw.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <Qsci/qsciscintilla.h>
+
+#include <array>
+#include <atomic>
+#include <thread>
 
 using namespace qxtest;
 namespace id = qx::engine::id;
@@ -145,6 +150,22 @@ TEST_F(DocumentsTest, ValidateResultCodes)
     engine.reset();
     ASSERT_EQ(runValidationOfDocument(doc, -2, 0), kValidated);
     EXPECT_TRUE(engine.calls().contains(QStringLiteral("PYXSetInteger(0,5001,8)"))) << "mode -2 checks links only";
+}
+
+TEST_F(DocumentsTest, ValidatingByPathFreesTheResultBeforeTheJob)
+{
+    ScriptedEngine engine = loadScriptedEngine();
+    engine.setAnswer("PYXGetNewHandle", 5);
+    engine.setAnswer("PYXRunJob", 9);
+    pathToValidate() = QStringLiteral("/srv/site/page.html");
+    ASSERT_EQ(runValidationOfDocument(nullptr, 0, validateopt::kPathToValidate), kValidated);
+    pathToValidate().clear();
+    QStringList frees;
+    for (const QString &call : engine.calls()) {
+        if (call.startsWith(u"PYXFreeHandle"))
+            frees.append(call);
+    }
+    EXPECT_EQ(frees, (QStringList{QStringLiteral("PYXFreeHandle(9,0)"), QStringLiteral("PYXFreeHandle(5,0)")}));
 }
 
 TEST_F(DocumentsTest, ToolJobsReplaceTheDocumentAsOneUndoableChange)
@@ -361,4 +382,117 @@ TEST_F(DocumentsTest, RealEngineToolRewritesTheDocument)
     EXPECT_EQ(now->document->lineText(0), QStringLiteral("<p CLASS=\"a\">x</p>")) << "tag names only";
     EXPECT_TRUE(now->isModified());
     m_port.current = nullptr;
+}
+
+namespace {
+
+// A result of five errors: no group, styles, accessibility, both groups, and
+// a category of its own.
+struct ScriptedMessage {
+    int32_t group;
+    const char16_t *category;
+};
+constexpr ScriptedMessage kGroupedMessages[] = {
+    {0, u""}, {1, u""}, {2, u""}, {3, u""}, {0, u"Cat"},
+};
+
+int32_t groupedCount(int32_t, int32_t what) { return what == id::kResMessageCount ? 5 : 0; }
+int32_t groupedInteger(int32_t, int32_t what, int32_t number)
+{
+    if (what == id::kMsgKind)
+        return msginfoclass::kError;
+    if (what == id::kMsgGroup)
+        return kGroupedMessages[number - 1].group;
+    return 0;
+}
+const char16_t *groupedText(int32_t, int32_t what, int32_t number)
+{
+    if (what == id::kMsgCategory)
+        return kGroupedMessages[number - 1].category;
+    return what == id::kMsgText ? u"text" : nullptr;
+}
+int32_t noFlags(int32_t, int32_t, uint32_t) { return 0; }
+const char16_t *kindName(int32_t, int32_t) { return u"Error"; }
+
+} // namespace
+
+TEST_F(DocumentsTest, GroupBitsOfTheInterfaceDecideWhichMessagesAreShown)
+{
+    struct Row {
+        const char *name;
+        uint32_t flags2;
+        std::array<int, 5> shown;
+    } rows[] = {
+        {"no group shown", 0, {1, 0, 0, 0, 0}},
+        {"styles (0x40)", 0x40, {1, 1, 0, 1, 0}},
+        {"accessibility (0x1000)", 0x1000, {1, 0, 1, 1, 0}},
+        {"grouped (0x10)", 0x10, {1, 0, 0, 0, 1}},
+        {"all", 0x40 | 0x1000 | 0x10, {1, 1, 1, 1, 1}},
+    };
+    fileinfoclass *doc = newDocument();
+    const EngineEntryPoints saved = pyx;
+    pyx.PYXGetIntegerEZ = groupedCount;
+    pyx.PYXGetInteger2EZ = groupedInteger;
+    pyx.PYXGetString2W = groupedText;
+    pyx.PYXGetFlag = noFlags;
+    pyx.PYXGetString6W = kindName;
+    for (const Row &row : rows) {
+        prg->ifc->flags2 = row.flags2;
+        doc->resultHandle = 5;
+        doc->clearResults(1 | 8); // the handle is kept; the messages are read again
+        doc->resultHandle = 5;
+        ASSERT_EQ(doc->loadResultsFromEngine(8), 0) << row.name;
+        ASSERT_EQ(doc->messages->inarray, 5u) << row.name;
+        int shownErrors = 0;
+        for (uint32_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(doc->messages->items[i]->shownInResults, row.shown[i]) << row.name << ", message " << i + 1;
+            shownErrors += row.shown[i];
+        }
+        EXPECT_EQ(doc->counter(1), shownErrors) << row.name << ": shown errors";
+        EXPECT_EQ(doc->counter(9), 2) << row.name << ": styles errors (group 1 and 3)";
+        EXPECT_EQ(doc->counter(13), 1) << row.name << ": accessibility errors";
+        EXPECT_EQ(doc->counter(5), 1) << row.name << ": grouped errors";
+    }
+    doc->resultHandle = -1;
+    pyx = saved;
+}
+
+TEST_F(DocumentsTest, AJobOnAnotherThreadReadsAWholeTextWhileTheEditorChangesIt)
+{
+    // The text alternates between a short and a long one (the editor frees
+    // and reallocates its buffer); every read sees one of them whole.
+    QString large;
+    std::vector<std::u16string> largeLines;
+    for (int i = 0; i < 3000; ++i) {
+        const QString line = QStringLiteral("<p>line %1 of the longer text").arg(i);
+        large += line + u'\n';
+        largeLines.push_back(line.toStdU16String());
+    }
+    const QString small = QStringLiteral("<p>a\n<p>b\n");
+    const std::vector<std::u16string> smallLines{u"<p>a", u"<p>b"};
+    fileinfoclass *doc = newDocument();
+    doc->document->setText(large);
+    const EngineEntryPoints saved = pyx;
+    pyx.PYXSetStringW = recordLine;
+    pyx.PYXSetInteger = ignoreInteger;
+    std::atomic<bool> done{false};
+    std::vector<size_t> broken; // line counts of the runs that saw no whole text
+    std::thread job([&] {
+        for (int run = 0; run < 20; ++run) {
+            g_sentLines.clear();
+            sendDocumentToJob(doc->document, 1, nullptr);
+            if (g_sentLines != smallLines && g_sentLines != largeLines)
+                broken.push_back(g_sentLines.size());
+        }
+        done = true;
+    });
+    bool toLarge = false;
+    while (!done) {
+        QCoreApplication::processEvents();
+        doc->document->setText(toLarge ? large : small);
+        toLarge = !toLarge;
+    }
+    job.join();
+    pyx = saved;
+    EXPECT_TRUE(broken.empty()) << broken.size() << " runs read a text in the middle of a change";
 }
