@@ -540,6 +540,17 @@ bool editViewSetTopLine(QsciScintilla *view, int line)
     return true;
 }
 
+void editViewBackspaceOrUnindent(QsciScintilla *view)
+{
+    // At the start of a line there is nothing to unindent; joining the line
+    // to the one above is not what a snippet's backspace means.
+    const long caret = view->SendScintilla(Base::SCI_GETCURRENTPOS);
+    const long line = view->SendScintilla(Base::SCI_LINEFROMPOSITION, caret);
+    if (caret == view->SendScintilla(Base::SCI_POSITIONFROMLINE, line))
+        return;
+    view->SendScintilla(Base::SCI_DELETEBACK);
+}
+
 void editViewInsertText(QsciScintilla *view, const char16_t *text, uint32_t options)
 {
     EditDocument *doc = EditDocument::ofView(view);
@@ -574,7 +585,7 @@ void editViewInsertText(QsciScintilla *view, const char16_t *text, uint32_t opti
         } else if (c == u'\t') {
             view->SendScintilla(Base::SCI_TAB);
         } else {
-            view->SendScintilla(Base::SCI_DELETEBACK);
+            editViewBackspaceOrUnindent(view);
         }
         runStart = i + 1;
     }

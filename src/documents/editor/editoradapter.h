@@ -76,8 +76,13 @@ bool editViewSetCaretOffset(QsciScintilla *view, int offset, uint32_t options);
 void editViewGoToLine(QsciScintilla *view, int line, int character, uint32_t options);
 bool editViewGoToLineSafe(QsciScintilla *view, int character, int line, uint32_t options);
 bool editViewSetTopLine(QsciScintilla *view, int line);
-// Option 0x80: a blank before the text unless the caret follows white space.
+// Types text at the caret: CR runs the new-line command (an LF after it is
+// skipped), TAB the tab command, BS editViewBackspaceOrUnindent. Option
+// 0x80: a blank before the text unless the caret follows white space.
 void editViewInsertText(QsciScintilla *view, const char16_t *text, uint32_t options);
+// Backspace (unindenting within the indentation when the view is set so);
+// nothing at the start of a line.
+void editViewBackspaceOrUnindent(QsciScintilla *view);
 QString getEditViewSelectedText(QsciScintilla *view);
 // Caret of the message view; option 4: no focus.
 void setBCEditorCaret(QsciScintilla *editor, int line, int character, uint32_t options);
