@@ -32,6 +32,7 @@
 #include "platform/registry.h"
 #include "support/jyxexception.h"
 #include "tools/flashlineclass.h"
+#include "tools/insertertoolbars.h"
 #include "tools/tjyxtipform.h"
 
 #include <QAbstractEventDispatcher>
@@ -131,6 +132,7 @@ bool TPYXQEForm::construct()
     setSplashStatus(u"Initializing editors and other controls...");
     applyStoredSettings();
     bindCommands();
+    buildInserters();
     setupViews();
     loadRecentLists();
     setAcceptDrops(true);
@@ -476,8 +478,10 @@ bool TPYXQEForm::event(QEvent *event)
         }
         return true;
     case QEvent::WindowActivate:
-        if (running() && !(prg->vol->runFlags & volatileclass::kConstructingMainWindow))
+        if (running() && !(prg->vol->runFlags & volatileclass::kConstructingMainWindow)) {
             prg->vol->queueCommand(u"-CheckForFileTimeChange"_qs, volatileclass::kQueueOnce);
+            syncInserters();
+        }
         break;
     default:
         break;

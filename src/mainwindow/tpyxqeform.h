@@ -20,6 +20,7 @@
 #include "support/intstorew.h"
 #include "support/stringarraystorew.h"
 #include "support/strstorew.h"
+#include "tools/repeatlast.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -52,6 +53,8 @@ class QMenu;
 class fileinfoextraclass;
 class ValidationCommands;
 class FlashLineList;
+class InserterToolbars;
+class ticlass;
 namespace qx::platform {
 class HeapWarmer;
 class RegistrySaveBatch;
@@ -326,6 +329,26 @@ public:
     // A one-time notice without an owner (the tips window).
     void showTip(const QString &text, uint32_t *tipFlags, uint32_t bit) override;
     void showStartupTips() override;
+    // Inserts start and end text at the caret of the focused document view
+    // or around its selection, one undo step (insertion::k* flags); item's
+    // per-line texts apply. A read-only document gets the read-only box.
+    void insertStartEndText(const QString &start, const QString &end, const ticlass *item, uint32_t flags);
+    // The same with no item, then records sender for Repeat Last (F4).
+    void insertStartEndTextCommand(QObject *sender, const QString &start, const QString &end, uint32_t flags);
+    // The focused document editor view, or null.
+    QsciScintilla *focusedDocumentView() const;
+    // The inserter toolbars (built by the constructor).
+    InserterToolbars &inserters() { return *m_inserters; }
+    // Re-applies the visible-inserters word (idle time, activation).
+    void syncInserters();
+    // An inserter item's menu entry was used (also by Repeat Last); shift:
+    // Shift is held.
+    void InserterItemClick(QAction *entry, bool shift);
+    void runInserterShellItem(ticlass *item);
+    // 1 edit the configuration, 2 reload it, 0x10 hide the toolbar; always 0.
+    int doInserterCommand(uint32_t id, uint32_t command);
+    void TagsRepeatLastClick(bool shift);
+    RepeatLastClass repeatLast;
     QWidget *messageBoxOwner() const override { return const_cast<TPYXQEForm *>(this); }
 
     // ---- idle time and quit ----
@@ -481,6 +504,10 @@ private:
     ViewSettings *m_views = nullptr;
     LinksTab *m_linksTab = nullptr;
     std::unique_ptr<ValidationCommands> m_validation;
+    std::unique_ptr<InserterToolbars> m_inserters;
+    void buildInserters();
+    void bindInserterCommands();
+    void refreshInserterMenu();
 
     // The document editor view that last received the focus.
     QsciScintilla *m_currentEditView = nullptr;

@@ -57,8 +57,10 @@ void FormTest::useDefaultSchemes()
 bool FormTest::buildForm()
 {
     prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
-    // No start-up tips window in the suites' way; its own tests turn it on.
+    // No start-up tips window and no inserter toolbars in the suites' way;
+    // their own tests turn them on.
     prg->ifc->tipFlags &= ~TJyxTipForm::kStartupTipsBit;
+    prg->ifc->textInserterFlags = 0;
     form = std::make_unique<TPYXQEForm>();
     return form->construct();
 }

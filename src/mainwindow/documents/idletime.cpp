@@ -157,6 +157,7 @@ void TPYXQEForm::idlePass()
     }
     if (!running() || m_closing)
         return;
+    syncInserters();
     updateCommandStates();
 }
 

@@ -1,9 +1,93 @@
 // The main form's side of the markup tools and their dialogs: the tips
-// window behind the command queue's tips and Help > Startup Tips.
+// window, the one insertion every tool uses, the inserter toolbars with
+// their View and Options commands, and Repeat Last (F4).
+#include "core/inserterclass.h"
+#include "core/interfaceclass.h"
 #include "core/prgclass.h"
+#include "core/prgconfigclass.h"
+#include "core/volatileclass.h"
+#include "core/engine/engineentrypoints.h"
+#include "documents/documentsport.h"
+#include "documents/editor/editdocument.h"
+#include "documents/fileinfoclass.h"
+#include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/documents/addnewfiletabparmclass.h"
+#include "mainwindow/statusbarmessages.h"
 #include "mainwindow/tpyxqeform.h"
+#include "mainwindow/views/layoutstore.h"
+#include "platform/shellopen.h"
+#include "tools/defaultinserterfiles.h"
+#include "tools/inserteritemuse.h"
+#include "tools/insertertoolbars.h"
+#include "tools/startendtext.h"
 #include "tools/tjyxtipform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStandardPaths>
+
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+constexpr uint32_t kUpperCaseTags = 0x400; // editor option: insert HTML tags in upper case
+constexpr uint32_t kEditConfiguration = 0x1;
+constexpr uint32_t kReloadConfiguration = 0x2;
+constexpr uint32_t kHideInserter = 0x10;
+constexpr int32_t kShellNotFound = 2;
+
+// The View > Inserters items and the Options > Inserters items of each
+// inserter, by its id bit.
+struct InserterCommands {
+    uint32_t id;
+    const char *view;
+    const char *edit;
+    const char *reload;
+};
+constexpr InserterCommands kInserterCommands[] = {
+    {0x1, cmd::ViewTagInserter, cmd::OptionsTagInserterEdit, cmd::OptionsTagInserterReload},
+    {0x2, cmd::ViewCSSInserter, cmd::OptionsCSSInserterEdit, cmd::OptionsCSSInserterReload},
+    {0x2000, cmd::ViewUserInserter, cmd::OptionsUserInserterEdit, cmd::OptionsUserInserterReload},
+    {0x4000, cmd::ViewJavaScriptInserter, cmd::OptionsJavaScriptInserterEdit, cmd::OptionsJavaScriptInserterReload},
+    {0x1000, cmd::ViewPHPInserter, cmd::OptionsPHPInserterEdit, cmd::OptionsPHPInserterReload},
+};
+
+// The commands whose icons inserter items may borrow, by image number.
+struct ImageSource {
+    int32_t image;
+    const char *command;
+    bool menu;
+};
+constexpr ImageSource kImageSources[] = {
+    {1, cmd::FileExit, false},
+    {2, cmd::FileNewFromTemplate, true},
+    {3, cmd::FileReload, false},
+    {21, cmd::ViewEditorSubmenuPopup, true},
+    {41, cmd::TagsComment, false},
+};
+
+bool shiftHeld() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
+
+// A program file runs with the arguments; anything else (a document, an
+// address) is opened by the desktop, which takes no arguments.
+bool startShellProgram(const QString &program, const QStringList &arguments)
+{
+    const QFileInfo file(program);
+    const QString executable = file.isAbsolute() ? (file.isExecutable() && file.isFile() ? program : QString())
+                                                 : QStandardPaths::findExecutable(program);
+    if (!executable.isEmpty())
+        return qx::platform::startProgram(executable, arguments);
+    if (!arguments.isEmpty())
+        return false;
+    return qx::platform::openDocument(program);
+}
+
+} // namespace
+
+// ---- tips ----
 
 void TPYXQEForm::showTip(const QString &text, uint32_t *tipFlags, uint32_t bit)
 {
@@ -15,6 +99,248 @@ void TPYXQEForm::showStartupTips()
 {
     if (running())
         showTipsWindow(this, 0);
+}
+
+// ---- insertion ----
+
+QsciScintilla *TPYXQEForm::focusedDocumentView() const
+{
+    QWidget *focused = focusWidget();
+    return focused == LMDEdit1 || focused == LMDEdit2 ? static_cast<QsciScintilla *>(focused) : nullptr;
+}
+
+void TPYXQEForm::insertStartEndText(const QString &start, const QString &end, const ticlass *item, uint32_t flags)
+{
+    if (!running())
+        return;
+    QsciScintilla *view = focusedDocumentView();
+    if (!view)
+        return;
+    // XHTML is case-sensitive: its tags are never written in upper case.
+    const bool upperCase = (prg->cfg->editorFlags & kUpperCaseTags) && !isCurrentDocumentXHTML(1);
+    if (insertion::insertStartEndText(view, start, end, item, flags, upperCase) == insertion::Result::ReadOnly)
+        showMessageBox(u"Document is read only. Cannot insert text."_qs, u"PYX Quillox: Read Only"_qs,
+                       DocumentsPort::kBoxError, u"Can't insert text."_qs, QString());
+}
+
+void TPYXQEForm::insertStartEndTextCommand(QObject *sender, const QString &start, const QString &end, uint32_t flags)
+{
+    insertStartEndText(start, end, nullptr, flags);
+    repeatLast.remember(sender, RepeatLastClass::kMenuItem);
+}
+
+// ---- inserters ----
+
+void TPYXQEForm::buildInserters()
+{
+    volatileclass &vol = *prg->vol;
+    QStringList names;
+    for (uint32_t i = 0; i < vol.inserters.inarray; ++i) {
+        inserterclass *ins = vol.inserters.items[i];
+        ins->setDefaultConfigFileIfEmpty(prg->global.programDataFolder);
+        names.append(ins->defaultFileName.toQString());
+    }
+    installDefaultInserterFiles(prg->global.programDataFolder.toQString(), names);
+
+    repeatLast.isEditorView = [this](const QObject *o) { return o == LMDEdit1 || o == LMDEdit2; };
+    InserterToolbars::Host host;
+    host.window = this;
+    host.imageOf = [this](int32_t image) {
+        for (const ImageSource &source : kImageSources) {
+            if (source.image != image)
+                continue;
+            if (source.menu)
+                return m_commands.menu(source.command) ? m_commands.menu(source.command)->icon() : QIcon();
+            return m_commands.action(source.command) ? m_commands.action(source.command)->icon() : QIcon();
+        }
+        return QIcon();
+    };
+    host.itemChosen = [this](QAction *entry) { InserterItemClick(entry, shiftHeld()); };
+    host.closedByUser = [this](int index) {
+        if (inserterclass *ins = m_inserters->record(index))
+            doInserterCommand(ins->kind, kHideInserter);
+    };
+    host.loadLayout = [this] { LayoutStore(*this).loadToolbarPositions(0); };
+    host.saveLayout = [this] { LayoutStore(*this).saveToolbarPositions(0); };
+    host.refreshViewButtons = [this] { refreshInserterMenu(); };
+    m_inserters = std::make_unique<InserterToolbars>(std::move(host), vol.inserters);
+    m_inserters->updateInserters(InserterToolbars::kShowWanted | InserterToolbars::kNoLayoutLoad);
+    bindInserterCommands();
+}
+
+void TPYXQEForm::syncInserters()
+{
+    if (running() && m_inserters && !m_closing)
+        m_inserters->updateInserters(InserterToolbars::kShowWanted);
+}
+
+void TPYXQEForm::refreshInserterMenu()
+{
+    const uint32_t word = InserterToolbars::visibleWord();
+    for (const InserterCommands &row : kInserterCommands) {
+        if (QAction *a = m_commands.action(row.view)) {
+            a->setCheckable(true);
+            a->setChecked(word & row.id);
+        }
+    }
+}
+
+void TPYXQEForm::InserterItemClick(QAction *entry, bool shift)
+{
+    if (!running() || !m_inserters)
+        return;
+    ticlass *item = InserterToolbars::itemOf(entry);
+    const int index = item ? m_inserters->visibleInserterOf(entry) : -1;
+    if (index < 0)
+        return;
+    const uint32_t id = m_inserters->record(index)->kind;
+    m_inserters->inserterItemSelect(entry, false);
+    repeatLast.remember(entry, RepeatLastClass::kInserterItem);
+    if (!item->shellProgramText().isEmpty())
+        runInserterShellItem(item);
+    if (item->flags & ticlass::kSeparator)
+        return;
+    if (item->flags & ticlass::kHidesInserter) {
+        doInserterCommand(id, kHideInserter);
+        return;
+    }
+    if (item->command == ticlass::kCommandEditConfiguration) {
+        doInserterCommand(id, kEditConfiguration);
+        return;
+    }
+    if (item->command == ticlass::kCommandReloadConfiguration) {
+        doInserterCommand(id, kReloadConfiguration);
+        return;
+    }
+    if (item->command > 0)
+        return;
+    QsciScintilla *view = focusedDocumentView();
+    const auto use = inserters::itemInsertion(*item, isCurrentDocumentXHTML(1), shift, view && view->hasSelectedText());
+    if (use && view) {
+        if (item->flags & ticlass::kUseUtf8) {
+            if (fileinfoclass *doc = getCurrentFileInfo())
+                doc->setCodePage(65001, false);
+        }
+        insertStartEndText(use->start, use->end, use->withItem ? item : nullptr, use->flags);
+    }
+    if (QsciScintilla *back = view ? view : m_currentEditView)
+        back->setFocus();
+}
+
+void TPYXQEForm::runInserterShellItem(ticlass *item)
+{
+    if (!item || !item->extra)
+        return;
+    fileinfoclass *doc = getCurrentFileInfo();
+    inserters::ShellContext context;
+    context.hasDocument = doc != nullptr;
+    if (doc)
+        context.urlOrPath = doc->getURLOrPath().toQString();
+    if (QsciScintilla *view = focusedDocumentView())
+        context.selectedText = view->selectedText();
+    context.rootFolderOf = [](const QString &path) {
+        const std::u16string p = path.toStdU16String();
+        const char16_t *root = pyx.PYXGetString5W ? pyx.PYXGetString5W(qx::engine::id::kRootFolder, p.c_str()) : nullptr;
+        return root ? QString::fromUtf16(root) : QString();
+    };
+    const QString program = item->shellProgramText();
+    const inserters::ShellCommand command =
+        inserters::expandShellItem(program, ticlass::textOf(item->extra->shellParams), item->extra->shellFlags, context);
+    if (!command.reason.isEmpty()) {
+        setStatusBarText(u"shellexecute failed; reason: "_qs + command.reason,
+                         StatusBarMessages::kRed | StatusBarMessages::kBeep);
+        return;
+    }
+    if (!startShellProgram(command.program, command.arguments))
+        setStatusBarText(u"ShellExecute() failed with return value of "_qs + QString::number(kShellNotFound) +
+                             u". Does \""_qs + program + u"\" exist?"_qs,
+                         StatusBarMessages::kRed | StatusBarMessages::kBeep);
+}
+
+int TPYXQEForm::doInserterCommand(uint32_t id, uint32_t command)
+{
+    if (!running() || !m_inserters)
+        return 0;
+    const int index = m_inserters->findInserterById(id);
+    inserterclass *ins = m_inserters->record(index);
+    if (!ins)
+        return 0;
+    if (command & kEditConfiguration) {
+        AddNewFileTabParmClass parm;
+        parm.setName(ins->configFile.toQString());
+        AddNewFileTab(parm);
+    }
+    if (command & kReloadConfiguration) {
+        // Its menu entries are about to go.
+        if (repeatLast.kind == RepeatLastClass::kInserterItem)
+            repeatLast.reset();
+        m_inserters->reload(index);
+        return 0;
+    }
+    if ((command & kHideInserter) && running()) {
+        InserterToolbars::setVisibleWord(InserterToolbars::visibleWord() & ~id);
+        m_inserters->update2(index, InserterToolbars::kHide);
+        refreshInserterMenu();
+        if (m_currentEditView)
+            m_currentEditView->setFocus();
+    }
+    return 0;
+}
+
+void TPYXQEForm::TagsRepeatLastClick(bool shift)
+{
+    if (!running())
+        return;
+    if (repeatLast.kind < 0 || !repeatLast.item) {
+        setStatusBarText(QString::fromUtf16(RepeatLastClass::kNotAvailable),
+                         StatusBarMessages::kNavy | StatusBarMessages::kBeep);
+        return;
+    }
+    prg->ifc->tipFlags &= ~RepeatLastClass::kTipBit; // the user knows F4 now
+    auto *entry = qobject_cast<QAction *>(repeatLast.item.data());
+    if (repeatLast.kind == RepeatLastClass::kInserterItem)
+        InserterItemClick(entry, shift);
+    else if (entry)
+        entry->trigger();
+}
+
+void TPYXQEForm::bindInserterCommands()
+{
+    const auto toggle = [this](uint32_t bits, bool on) {
+        return [this, bits, on] {
+            if (!running())
+                return;
+            const uint32_t word = InserterToolbars::visibleWord();
+            InserterToolbars::setVisibleWord(on ? word | bits : word & ~bits);
+            m_inserters->updateInserters(InserterToolbars::kShowWanted);
+            refreshInserterMenu();
+            if (m_currentEditView)
+                m_currentEditView->setFocus();
+        };
+    };
+    std::vector<CommandBinding> bindings;
+    for (const InserterCommands &row : kInserterCommands) {
+        bindings.push_back({row.view, [this, id = row.id] {
+                                if (!running())
+                                    return;
+                                const uint32_t word = InserterToolbars::visibleWord();
+                                InserterToolbars::setVisibleWord(word ^ id);
+                                m_inserters->updateInserters(InserterToolbars::kShowWanted);
+                                refreshInserterMenu();
+                                if (m_currentEditView)
+                                    m_currentEditView->setFocus();
+                            }});
+        bindings.push_back({row.edit, [this, id = row.id] { doInserterCommand(id, kEditConfiguration); }});
+        bindings.push_back({row.reload, [this, id = row.id] { doInserterCommand(id, kReloadConfiguration); }});
+    }
+    bindings.push_back({cmd::ViewInsertersAll, toggle(InserterToolbars::kAllInserters, true)});
+    bindings.push_back({cmd::ViewInsertersNone, toggle(InserterToolbars::kAllInserters, false)});
+    bindings.push_back({cmd::TagsRepeatLast, [this] { TagsRepeatLastClick(shiftHeld()); }});
+    bindings.push_back({cmd::TagsRepeatLastHidden, [this] { TagsRepeatLastClick(true); }});
+    m_commands.bind(bindings);
+    if (QMenu *menu = m_commands.menu(cmd::ViewInserters))
+        connect(menu, &QMenu::aboutToShow, this, [this] { refreshInserterMenu(); });
+    refreshInserterMenu();
 }
 
 void TPYXQEForm::bindToolCommands()

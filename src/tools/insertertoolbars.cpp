@@ -1,0 +1,354 @@
+#include "tools/insertertoolbars.h"
+
+#include "core/inserterclass.h"
+#include "core/interfaceclass.h"
+#include "core/prgclass.h"
+#include "core/volatileclass.h"
+#include "core/windows/jyxtaskdialog.h"
+#include "core/windows/windowcontrol.h"
+#include "support/errorstorew.h"
+#include "support/jyxexception.h"
+#include "tools/inserterconfiguration.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+constexpr const char *kItemProperty = "qx_ticlass";
+constexpr const char16_t *kBullet = u"\u2022 ";
+constexpr uint32_t kErrorBox = JyxMB::kOk | JyxMB::kIconError | JyxMB::kSetForeground;
+
+QString menuCaption(const ticlass &item)
+{
+    const QString caption = item.caption.toQString();
+    return item.shiftPrependText ? QString::fromUtf16(kBullet) + caption : caption;
+}
+
+QString menuHint(ticlass &item)
+{
+    QString hint = item.displayHint();
+    if (!item.shiftPrependText)
+        return hint;
+    if (!hint.isEmpty())
+        hint.append(u' ');
+    return hint + u"(SHIFT prepends \""_qs + item.shiftPrependText->toQString() + u"\")"_qs;
+}
+
+void setItem(QAction *entry, ticlass *item) { entry->setProperty(kItemProperty, QVariant::fromValue<void *>(item)); }
+
+// The first submenu of parent with exactly that title, or a new one at the
+// end.
+QMenu *submenuOf(QMenu *parent, const QString &title)
+{
+    for (QAction *a : parent->actions())
+        if (a->menu() && a->text() == title)
+            return a->menu();
+    return parent->addMenu(title);
+}
+
+QMenu *rootMenuOf(QToolBar *toolbar, std::vector<QMenu *> &roots, const QString &title)
+{
+    for (QMenu *menu : roots)
+        if (menu->title() == title)
+            return menu;
+    auto *menu = new QMenu(title, toolbar);
+    toolbar->addAction(menu->menuAction());
+    if (auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(menu->menuAction())))
+        button->setPopupMode(QToolButton::InstantPopup);
+    roots.push_back(menu);
+    return menu;
+}
+
+// Walks a submenu path ("A->B->C") below parent, making what is missing.
+QMenu *walkPath(QMenu *parent, QString path)
+{
+    while (!path.isEmpty()) {
+        if (path.startsWith(u"->"_qs))
+            path.remove(0, 2);
+        const qsizetype arrow = path.indexOf(u"->"_qs);
+        const QString part = arrow < 0 ? path : path.left(arrow);
+        path = arrow < 0 ? QString() : path.mid(arrow);
+        parent = submenuOf(parent, part);
+    }
+    return parent;
+}
+
+} // namespace
+
+InserterToolbars::InserterToolbars(Host host, PointerArrayManagerT<inserterclass> &records)
+    : m_host(std::move(host)), m_records(records)
+{
+}
+
+InserterToolbars::~InserterToolbars() = default;
+
+int InserterToolbars::count() const { return std::min(int(m_records.inarray), int(m_states.size())); }
+
+inserterclass *InserterToolbars::record(int index) const
+{
+    return index >= 0 && index < count() ? m_records.items[index] : nullptr;
+}
+
+QToolBar *InserterToolbars::toolbar(int index) const { return record(index) ? m_states[index].toolbar : nullptr; }
+
+PointerArrayManagerT<ticlass> *InserterToolbars::items(int index) const
+{
+    return record(index) ? m_states[index].items.get() : nullptr;
+}
+
+int InserterToolbars::findInserterById(uint32_t id) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (m_records.items[i]->kind == id)
+            return i;
+    return -1;
+}
+
+uint32_t InserterToolbars::visibleWord() { return prg && prg->ifc ? prg->ifc->textInserterFlags : 0; }
+
+void InserterToolbars::setVisibleWord(uint32_t word)
+{
+    if (prg && prg->ifc)
+        prg->ifc->textInserterFlags = word;
+}
+
+ticlass *InserterToolbars::itemOf(const QAction *entry)
+{
+    return entry ? static_cast<ticlass *>(entry->property(kItemProperty).value<void *>()) : nullptr;
+}
+
+int InserterToolbars::visibleInserterOf(const QAction *entry) const
+{
+    if (!entry)
+        return -1;
+    for (int i = 0; i < count(); ++i) {
+        QToolBar *bar = m_states[i].toolbar;
+        if (!bar || !bar->isVisible())
+            continue;
+        for (const QObject *p = entry->parent(); p; p = p->parent())
+            if (p == bar)
+                return i;
+    }
+    return -1;
+}
+
+void InserterToolbars::inserterItemSelect(QAction *entry, bool selecting)
+{
+    if (prg && prg->vol && prg->vol->shuttingDown)
+        return;
+    const int index = visibleInserterOf(entry);
+    if (index < 0)
+        return;
+    const ticlass *item = itemOf(entry);
+    QToolBar *bar = m_states[index].toolbar;
+    if (selecting && item)
+        bar->setWindowTitle(ticlass::textOf(item->hint));
+    else
+        bar->setWindowTitle(record(index)->caption.toQString());
+}
+
+void InserterToolbars::updateInserters(uint32_t flags)
+{
+    if (flags & kSkipSteps)
+        return;
+    for (int i = 0; i < count(); ++i) {
+        if (flags & kShowWanted)
+            update2(i, kShow | (flags & kNoLayoutLoad));
+        if (flags & kHideAll)
+            update2(i, kHide | (flags & kNoLayoutLoad));
+    }
+}
+
+void InserterToolbars::update2(int index, uint32_t flags)
+{
+    inserterclass *ins = record(index);
+    if (!ins || !prg)
+        return;
+    State &state = m_states[index];
+    if ((flags & kShow) && ins->kind > 0) {
+        if (!(visibleWord() & ins->kind)) {
+            flags |= kHide;
+        } else {
+            if (!state.toolbar) {
+                WindowControl busy(WindowControl::kScreenCursor, nullptr);
+                busy.setBusyCursor();
+                ErrorStoreW errors;
+                std::unique_ptr<PointerArrayManagerT<ticlass>> read = std::move(state.items);
+                if (inserters::readConfiguration(ins->configFile, read, errors) < 0) {
+                    state.items = std::move(read);
+                    reportLoadFailure(index, errors);
+                } else {
+                    build(index, flags, std::move(read));
+                }
+            }
+            if (state.toolbar)
+                state.toolbar->show();
+        }
+    }
+    if (flags & kDestroy)
+        destroyToolbar(index);
+    if ((flags & kHide) && state.toolbar)
+        state.toolbar->hide();
+}
+
+void InserterToolbars::reload(int index)
+{
+    inserterclass *ins = record(index);
+    if (!ins)
+        return;
+    if (!m_states[index].toolbar) {
+        update2(index, kShow);
+        return;
+    }
+    ErrorStoreW errors;
+    std::unique_ptr<PointerArrayManagerT<ticlass>> fresh;
+    if (inserters::readConfiguration(ins->configFile, fresh, errors) < 0) {
+        // The menus built from the last good reading stay.
+        reportLoadFailure(index, errors);
+        return;
+    }
+    const bool visible = m_states[index].toolbar->isVisible();
+    destroyToolbar(index);
+    build(index, 0, std::move(fresh));
+    if (QToolBar *bar = m_states[index].toolbar)
+        bar->setVisible(visible);
+}
+
+bool InserterToolbars::build(int index, uint32_t flags, std::unique_ptr<PointerArrayManagerT<ticlass>> readItems)
+{
+    inserterclass *ins = record(index);
+    State &state = m_states[index];
+    state.items = std::move(readItems);
+    if (!m_host.window)
+        throw JyxException(u"inserterclass::Update2(): 2010011800: can't create toolbar");
+    const QString name = ins->toolbarName.toQString();
+    auto *bar = new QToolBar(ins->caption.toQString(), m_host.window);
+    bar->setObjectName(name);
+    bar->setAllowedAreas(Qt::AllToolBarAreas);
+    bar->setFloatable(true);
+    bar->setMovable(true);
+    bar->setProperty("qx_inserter", ins->kind);
+    state.toolbar = bar;
+    m_host.window->addToolBar(Qt::TopToolBarArea, bar);
+    ConstructMenu2(bar, state.items.get(), m_host.imageOf);
+    connectEntries(index);
+    QObject::connect(bar->toggleViewAction(), &QAction::triggered, this, [this, index](bool on) {
+        if (!on && m_host.closedByUser)
+            m_host.closedByUser(index);
+    });
+    if (!(flags & kNoLayoutLoad) && m_host.loadLayout)
+        m_host.loadLayout();
+    return true;
+}
+
+void InserterToolbars::connectEntries(int index)
+{
+    QToolBar *bar = m_states[index].toolbar;
+    for (QMenu *menu : bar->findChildren<QMenu *>()) {
+        QObject::connect(menu, &QMenu::hovered, this, [this](QAction *entry) { inserterItemSelect(entry, true); });
+        QObject::connect(menu, &QMenu::aboutToHide, this, [this, menu] { inserterItemSelect(menu->menuAction(), false); });
+        for (QAction *entry : menu->actions()) {
+            if (entry->menu() || entry->isSeparator())
+                continue;
+            QObject::connect(entry, &QAction::triggered, this, [this, entry] {
+                if (m_host.itemChosen)
+                    m_host.itemChosen(entry);
+            });
+        }
+    }
+}
+
+void InserterToolbars::destroyToolbar(int index)
+{
+    State &state = m_states[index];
+    if (!state.toolbar)
+        return;
+    WindowControl busy(WindowControl::kScreenCursor, nullptr);
+    busy.setBusyCursor();
+    const uint32_t word = visibleWord();
+    if (m_host.saveLayout)
+        m_host.saveLayout();
+    QToolBar *bar = state.toolbar;
+    state.toolbar = nullptr;
+    if (m_host.window)
+        m_host.window->removeToolBar(bar);
+    delete bar;
+    setVisibleWord(word); // a close raised by the removal changes nothing
+}
+
+void InserterToolbars::reportLoadFailure(int index, const ErrorStoreW &errors)
+{
+    inserterclass *ins = record(index);
+    // Before the engine configuration is loaded (the first idle stages) a
+    // failure is silent and the next synchronisation tries again.
+    if (!prg || !prg->vol || prg->vol->engineConfigHandle == -1 || !(visibleWord() & ins->kind))
+        return;
+    if (!m_states[index].toolbar)
+        setVisibleWord(visibleWord() & ~ins->kind);
+    QString text = u"Failed to load inserter configuration file \""_qs + ins->configFile.toQString() +
+                   u"\".\n\nMake sure that the file exists and that it is in the correct format."_qs;
+    if (errors.hasError()) {
+        StrStoreW reason;
+        errors.getErrorString(reason);
+        text += u"\n\nError(s): "_qs + reason.toQString();
+    }
+    const std::u16string content = text.toStdU16String();
+    JyxTaskDialogMBW(m_host.window, content.c_str(), kLoadFailedTitle, kErrorBox, kLoadFailedInstruction, nullptr);
+    if (m_host.refreshViewButtons)
+        m_host.refreshViewButtons();
+}
+
+void InserterToolbars::ConstructMenu2(QToolBar *toolbar, PointerArrayManagerT<ticlass> *items,
+                                      const std::function<QIcon(int32_t)> &imageOf)
+{
+    if (!items)
+        throw JyxException(u"ticlass::ConstructMenu2(): array is NULL");
+    if (!toolbar)
+        throw JyxException(u"ticlass::ConstructMenu2(): toolbar is NULL");
+    for (QAction *a : toolbar->actions())
+        delete a->menu();
+    toolbar->clear();
+    std::vector<QMenu *> roots;
+    QMenu *parent = nullptr;
+    QString lastMenu;
+    QString lastSubmenu;
+    for (uint32_t i = 0; i < items->inarray; ++i) {
+        ticlass &item = *items->items[i];
+        const QString menu = ticlass::textOf(item.menu);
+        const QString submenu = ticlass::textOf(item.submenu);
+        const bool sameParent = parent && !submenu.isEmpty() && menu.compare(lastMenu, Qt::CaseInsensitive) == 0 &&
+                                submenu.compare(lastSubmenu, Qt::CaseInsensitive) == 0;
+        if (!sameParent) {
+            parent = walkPath(rootMenuOf(toolbar, roots, menu), submenu);
+            lastMenu = menu;
+            lastSubmenu = submenu;
+        }
+        const QIcon icon = item.image && imageOf ? imageOf(item.image) : QIcon();
+        if (item.flags & ticlass::kSeparator) {
+            parent->addSeparator();
+            continue;
+        }
+        if (!item.caption.isEmpty()) {
+            auto *entry = new QAction(menuCaption(item), parent);
+            const QString hint = menuHint(item);
+            entry->setStatusTip(hint);
+            entry->setToolTip(hint);
+            if (!icon.isNull())
+                entry->setIcon(icon);
+            setItem(entry, &item);
+            parent->addAction(entry);
+            continue;
+        }
+        // An item without a caption decorates its submenu.
+        QAction *own = parent->menuAction();
+        if (item.hint && !item.hint->isEmpty()) {
+            own->setStatusTip(menuHint(item));
+            setItem(own, &item);
+        }
+        if (!icon.isNull())
+            own->setIcon(icon);
+    }
+}
