@@ -3,13 +3,16 @@
 // QMenu and QAction built from an in-memory list, in the same run. The two
 // sides take turns over several rounds after one uncounted round each; the
 // figures are medians: milliseconds per build of all five toolbars for each
-// side and our side's over the reference's (x_ms, the goal is at most 1.5).
+// side and our side's over the reference's (x_ms, the goal is at most 1.5),
+// and the reading of the five files alone (read_ms).
 #include "core/inserterclass.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
 #include "privatehome.h"
 #include "tools/defaultinserterfiles.h"
+#include "support/errorstorew.h"
+#include "tools/inserterconfiguration.h"
 #include "tools/insertertoolbars.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +29,7 @@
 
 namespace {
 
-constexpr int kRounds = 15;
+constexpr int kRounds = 31;
 
 // One entry of the reference list: where it goes and what it shows.
 struct Entry {
@@ -87,7 +90,6 @@ double buildOurs()
 double buildReference()
 {
     QMainWindow window;
-    QObject receiver;
     const auto start = std::chrono::steady_clock::now();
     for (const Bar &b : g_bars) {
         auto *bar = new QToolBar(b.caption, &window);
@@ -117,9 +119,7 @@ double buildReference()
             }
             auto *action = new QAction(e.caption, parent);
             action->setStatusTip(e.hint);
-            action->setToolTip(e.hint);
             parent->addAction(action);
-            QObject::connect(action, &QAction::triggered, &receiver, [] {});
         }
         bar->show();
     }
@@ -154,6 +154,20 @@ void BM_BuildFiveInserterToolbars(benchmark::State &state)
         state.counters["ms"] = median(ours) * 1000.0;
         state.counters["ref_ms"] = median(reference) * 1000.0;
         state.counters["x_ms"] = median(ratio);
+        {
+            // The reading of the five files alone, for the record.
+            std::vector<double> reads;
+            for (int round = 0; round < kRounds; ++round) {
+                const auto start = std::chrono::steady_clock::now();
+                for (uint32_t i = 0; i < prg->vol->inserters.inarray; ++i) {
+                    std::unique_ptr<PointerArrayManagerT<ticlass>> items;
+                    ErrorStoreW errors;
+                    inserters::readConfiguration(prg->vol->inserters.items[i]->configFile, items, errors);
+                }
+                reads.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            }
+            state.counters["read_ms"] = median(reads) * 1000.0;
+        }
     }
     size_t entries = 0;
     for (const Bar &b : g_bars)

@@ -3,19 +3,52 @@
 #include "support/errorstorew.h"
 #include "support/jyxnodeclassw.h"
 
-#include <QFileInfo>
+#include "tools/inserterfilescanner.h"
+
+#include <QFile>
 
 namespace inserters {
+
+namespace {
+
+void replaceItems(std::unique_ptr<PointerArrayManagerT<ticlass>> &items, PointerArrayManagerT<ticlass> *from)
+{
+    if (!items)
+        items = std::make_unique<PointerArrayManagerT<ticlass>>();
+    else
+        items->clear();
+    if (!from)
+        return;
+    for (uint32_t i = 0; i < from->inarray; ++i)
+        items->appendPointer(from->items[i]);
+    from->ownsItems = false;
+}
+
+} // namespace
 
 int readConfiguration(const StrStoreW &fileName, std::unique_ptr<PointerArrayManagerT<ticlass>> &items,
                       ErrorStoreW &errors)
 {
     errors.clear();
-    const QFileInfo info(fileName.toQString());
-    if (info.isFile() && info.size() > kMaxFileBytes) {
-        errors.setError(kTooLargeCode, u"the file is larger than %d MB", nullptr, int32_t(kMaxFileBytes >> 20));
-        return kFileUnreadable;
+    QFile file(fileName.toQString());
+    if (file.open(QIODevice::ReadOnly)) {
+        if (file.size() > kMaxFileBytes) {
+            errors.setError(kTooLargeCode, u"the file is larger than %d MB", nullptr, int32_t(kMaxFileBytes >> 20));
+            return kFileUnreadable;
+        }
+        PointerArrayManagerT<ticlass> scanned;
+        if (scanPlainConfiguration(file.readAll(), scanned)) {
+            replaceItems(items, &scanned);
+            return kRead;
+        }
     }
+    return readWithNodeReader(fileName, items, errors);
+}
+
+int readWithNodeReader(const StrStoreW &fileName, std::unique_ptr<PointerArrayManagerT<ticlass>> &items,
+                       ErrorStoreW &errors)
+{
+    errors.clear();
     JyxNodeClassW tree;
     const int loaded = tree.loadNodeTreeFromFile(fileName.getString(),
                                                  JyxNodeClassW::kLoadFromStart | JyxNodeClassW::kLoadAsChildren);
@@ -24,10 +57,7 @@ int readConfiguration(const StrStoreW &fileName, std::unique_ptr<PointerArrayMan
             errors = *reason;
         return kFileUnreadable;
     }
-    if (!items)
-        items = std::make_unique<PointerArrayManagerT<ticlass>>();
-    else
-        items->clear();
+    replaceItems(items, nullptr);
     JyxNodeClassW *root = tree.findChildTag(kRootElement, true);
     if (!root) {
         errors.addError(kNoRootCode, kNoRootText);

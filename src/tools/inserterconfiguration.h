@@ -1,6 +1,8 @@
 /*
  * Reading an inserter's configuration file: an XML node file whose root
  * element "pyxtaginserterconfiguration" holds one "tag" element per item.
+ * Plain UTF-8 files are scanned in one pass; every other file goes through
+ * the program's node reader.
  * The file is outside input: a missing, damaged, too large or too deeply
  * nested file gives an error and changes nothing.
  */
@@ -36,5 +38,11 @@ inline constexpr int kNoRoot = -3;
 // holds the reason of a failure.
 int readConfiguration(const StrStoreW &fileName, std::unique_ptr<PointerArrayManagerT<ticlass>> &items,
                       ErrorStoreW &errors);
+
+// The general road of readConfiguration, through the node reader: every
+// file, whatever its encoding or form. readConfiguration takes a faster road
+// for plain UTF-8 files that gives the same items.
+int readWithNodeReader(const StrStoreW &fileName, std::unique_ptr<PointerArrayManagerT<ticlass>> &items,
+                       ErrorStoreW &errors);
 
 } // namespace inserters

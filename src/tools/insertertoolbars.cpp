@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char *kItemProperty = "qx_ticlass";
 constexpr const char16_t *kBullet = u"\u2022 ";
 constexpr uint32_t kErrorBox = JyxMB::kOk | JyxMB::kIconError | JyxMB::kSetForeground;
 
@@ -37,7 +36,7 @@ QString menuHint(ticlass &item)
     return hint + u"(SHIFT prepends \""_qs + item.shiftPrependText->toQString() + u"\")"_qs;
 }
 
-void setItem(QAction *entry, ticlass *item) { entry->setProperty(kItemProperty, QVariant::fromValue<void *>(item)); }
+void setItem(QAction *entry, ticlass *item) { entry->setData(QVariant::fromValue<void *>(item)); }
 
 // The first submenu of parent with exactly that title, or a new one at the
 // end.
@@ -49,29 +48,37 @@ QMenu *submenuOf(QMenu *parent, const QString &title)
     return parent->addMenu(title);
 }
 
-QMenu *rootMenuOf(QToolBar *toolbar, std::vector<QMenu *> &roots, const QString &title)
+struct RootMenus {
+    std::vector<QMenu *> menus;
+    std::vector<QString> titles;
+};
+
+QMenu *rootMenuOf(QToolBar *toolbar, RootMenus &roots, QStringView title)
 {
-    for (QMenu *menu : roots)
-        if (menu->title() == title)
-            return menu;
-    auto *menu = new QMenu(title, toolbar);
+    for (size_t i = 0; i < roots.titles.size(); ++i)
+        if (roots.titles[i] == title)
+            return roots.menus[i];
+    auto *menu = new QMenu(title.toString(), toolbar);
     toolbar->addAction(menu->menuAction());
     if (auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(menu->menuAction())))
         button->setPopupMode(QToolButton::InstantPopup);
-    roots.push_back(menu);
+    roots.menus.push_back(menu);
+    roots.titles.push_back(title.toString());
     return menu;
 }
 
+QStringView viewOf(const std::unique_ptr<StrStoreW> &text) { return text ? text->toQStringView() : QStringView(); }
+
 // Walks a submenu path ("A->B->C") below parent, making what is missing.
-QMenu *walkPath(QMenu *parent, QString path)
+QMenu *walkPath(QMenu *parent, QStringView path)
 {
     while (!path.isEmpty()) {
-        if (path.startsWith(u"->"_qs))
-            path.remove(0, 2);
-        const qsizetype arrow = path.indexOf(u"->"_qs);
-        const QString part = arrow < 0 ? path : path.left(arrow);
-        path = arrow < 0 ? QString() : path.mid(arrow);
-        parent = submenuOf(parent, part);
+        if (path.startsWith(u"->"))
+            path = path.mid(2);
+        const qsizetype arrow = path.indexOf(u"->");
+        const QStringView part = arrow < 0 ? path : path.left(arrow);
+        path = arrow < 0 ? QStringView() : path.mid(arrow);
+        parent = submenuOf(parent, part.toString());
     }
     return parent;
 }
@@ -117,7 +124,7 @@ void InserterToolbars::setVisibleWord(uint32_t word)
 
 ticlass *InserterToolbars::itemOf(const QAction *entry)
 {
-    return entry ? static_cast<ticlass *>(entry->property(kItemProperty).value<void *>()) : nullptr;
+    return entry ? static_cast<ticlass *>(entry->data().value<void *>()) : nullptr;
 }
 
 int InserterToolbars::visibleInserterOf(const QAction *entry) const
@@ -150,6 +157,14 @@ void InserterToolbars::inserterItemSelect(QAction *entry, bool selecting)
         bar->setWindowTitle(record(index)->caption.toQString());
 }
 
+std::unique_ptr<InserterToolbars::Reading> InserterToolbars::read(const StrStoreW &fileName)
+{
+    auto reading = std::make_unique<Reading>();
+    reading->errors = std::make_unique<ErrorStoreW>();
+    reading->result = inserters::readConfiguration(fileName, reading->items, *reading->errors);
+    return reading;
+}
+
 void InserterToolbars::updateInserters(uint32_t flags)
 {
     if (flags & kSkipSteps)
@@ -175,14 +190,11 @@ void InserterToolbars::update2(int index, uint32_t flags)
             if (!state.toolbar) {
                 WindowControl busy(WindowControl::kScreenCursor, nullptr);
                 busy.setBusyCursor();
-                ErrorStoreW errors;
-                std::unique_ptr<PointerArrayManagerT<ticlass>> read = std::move(state.items);
-                if (inserters::readConfiguration(ins->configFile, read, errors) < 0) {
-                    state.items = std::move(read);
-                    reportLoadFailure(index, errors);
-                } else {
-                    build(index, flags, std::move(read));
-                }
+                const std::unique_ptr<Reading> reading = read(ins->configFile);
+                if (reading->result < 0)
+                    reportLoadFailure(index, *reading->errors); // the items read before stay
+                else
+                    build(index, flags, std::move(reading->items));
             }
             if (state.toolbar)
                 state.toolbar->show();
@@ -203,16 +215,15 @@ void InserterToolbars::reload(int index)
         update2(index, kShow);
         return;
     }
-    ErrorStoreW errors;
-    std::unique_ptr<PointerArrayManagerT<ticlass>> fresh;
-    if (inserters::readConfiguration(ins->configFile, fresh, errors) < 0) {
+    std::unique_ptr<Reading> reading = read(ins->configFile);
+    if (reading->result < 0) {
         // The menus built from the last good reading stay.
-        reportLoadFailure(index, errors);
+        reportLoadFailure(index, *reading->errors);
         return;
     }
     const bool visible = m_states[index].toolbar->isVisible();
     destroyToolbar(index);
-    build(index, 0, std::move(fresh));
+    build(index, 0, std::move(reading->items));
     if (QToolBar *bar = m_states[index].toolbar)
         bar->setVisible(visible);
 }
@@ -230,7 +241,6 @@ bool InserterToolbars::build(int index, uint32_t flags, std::unique_ptr<PointerA
     bar->setAllowedAreas(Qt::AllToolBarAreas);
     bar->setFloatable(true);
     bar->setMovable(true);
-    bar->setProperty("qx_inserter", ins->kind);
     state.toolbar = bar;
     m_host.window->addToolBar(Qt::TopToolBarArea, bar);
     ConstructMenu2(bar, state.items.get(), m_host.imageOf);
@@ -247,17 +257,28 @@ bool InserterToolbars::build(int index, uint32_t flags, std::unique_ptr<PointerA
 void InserterToolbars::connectEntries(int index)
 {
     QToolBar *bar = m_states[index].toolbar;
-    for (QMenu *menu : bar->findChildren<QMenu *>()) {
-        QObject::connect(menu, &QMenu::hovered, this, [this](QAction *entry) { inserterItemSelect(entry, true); });
-        QObject::connect(menu, &QMenu::aboutToHide, this, [this, menu] { inserterItemSelect(menu->menuAction(), false); });
-        for (QAction *entry : menu->actions()) {
-            if (entry->menu() || entry->isSeparator())
-                continue;
-            QObject::connect(entry, &QAction::triggered, this, [this, entry] {
-                if (m_host.itemChosen)
-                    m_host.itemChosen(entry);
-            });
-        }
+    for (QAction *rootEntry : bar->actions()) {
+        QMenu *root = rootEntry->menu();
+        if (!root)
+            continue;
+        // A menu reports the entries chosen in it and in its submenus; the
+        // drop-down menus of the toolbar hear of every entry.
+        QObject::connect(root, &QMenu::triggered, this, [this](QAction *entry) {
+            if (m_host.itemChosen && itemOf(entry) && !entry->menu())
+                m_host.itemChosen(entry);
+        });
+        // The highlighting follows the menus once one is opened.
+        auto wire = std::make_shared<QMetaObject::Connection>();
+        *wire = QObject::connect(root, &QMenu::aboutToShow, this, [this, root, wire] {
+            QObject::disconnect(*wire);
+            QList<QMenu *> menus = root->findChildren<QMenu *>();
+            menus.prepend(root);
+            for (QMenu *menu : menus) {
+                QObject::connect(menu, &QMenu::hovered, this, [this](QAction *entry) { inserterItemSelect(entry, true); });
+                QObject::connect(menu, &QMenu::aboutToHide, this,
+                                 [this, menu] { inserterItemSelect(menu->menuAction(), false); });
+            }
+        });
     }
 }
 
@@ -311,14 +332,14 @@ void InserterToolbars::ConstructMenu2(QToolBar *toolbar, PointerArrayManagerT<ti
     for (QAction *a : toolbar->actions())
         delete a->menu();
     toolbar->clear();
-    std::vector<QMenu *> roots;
+    RootMenus roots;
     QMenu *parent = nullptr;
-    QString lastMenu;
-    QString lastSubmenu;
+    QStringView lastMenu;
+    QStringView lastSubmenu;
     for (uint32_t i = 0; i < items->inarray; ++i) {
         ticlass &item = *items->items[i];
-        const QString menu = ticlass::textOf(item.menu);
-        const QString submenu = ticlass::textOf(item.submenu);
+        const QStringView menu = viewOf(item.menu);
+        const QStringView submenu = viewOf(item.submenu);
         const bool sameParent = parent && !submenu.isEmpty() && menu.compare(lastMenu, Qt::CaseInsensitive) == 0 &&
                                 submenu.compare(lastSubmenu, Qt::CaseInsensitive) == 0;
         if (!sameParent) {
@@ -333,9 +354,7 @@ void InserterToolbars::ConstructMenu2(QToolBar *toolbar, PointerArrayManagerT<ti
         }
         if (!item.caption.isEmpty()) {
             auto *entry = new QAction(menuCaption(item), parent);
-            const QString hint = menuHint(item);
-            entry->setStatusTip(hint);
-            entry->setToolTip(hint);
+            entry->setStatusTip(menuHint(item));
             if (!icon.isNull())
                 entry->setIcon(icon);
             setItem(entry, &item);

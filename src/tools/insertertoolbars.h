@@ -100,10 +100,17 @@ public:
                                const std::function<QIcon(int32_t)> &imageOf);
 
 private:
+    // One reading of a configuration file.
+    struct Reading {
+        int result = 0;
+        std::unique_ptr<PointerArrayManagerT<ticlass>> items;
+        std::unique_ptr<ErrorStoreW> errors;
+    };
     struct State {
         std::unique_ptr<PointerArrayManagerT<ticlass>> items;
         QPointer<QToolBar> toolbar;
     };
+    static std::unique_ptr<Reading> read(const StrStoreW &fileName);
     bool build(int index, uint32_t flags, std::unique_ptr<PointerArrayManagerT<ticlass>> readItems);
     void reportLoadFailure(int index, const ErrorStoreW &errors);
     void connectEntries(int index);

@@ -7,7 +7,7 @@
 namespace {
 
 // The attributes of a "tag" element, looked up by exact name.
-enum class Attribute {
+enum class AttributeKind {
     Caption,
     Command,
     Flags,
@@ -26,25 +26,25 @@ enum class Attribute {
 
 constexpr struct {
     std::u16string_view name;
-    Attribute attribute;
+    AttributeKind attribute;
 } kAttributes[] = {
-    {u"caption", Attribute::Caption},
-    {u"command", Attribute::Command},
-    {u"flags", Attribute::Flags},
-    {u"hint", Attribute::Hint},
-    {u"inserttext", Attribute::InsertText},
-    {u"image", Attribute::Image},
-    {u"menu", Attribute::Menu},
-    {u"submenu", Attribute::Submenu},
-    {u"shiftprependtext", Attribute::ShiftPrependText},
-    {u"prependeachline", Attribute::PrependEachLine},
-    {u"appendeachline", Attribute::AppendEachLine},
-    {u"shellexecute", Attribute::ShellExecute},
-    {u"shellparams", Attribute::ShellParams},
-    {u"shellflags", Attribute::ShellFlags},
+    {u"caption", AttributeKind::Caption},
+    {u"command", AttributeKind::Command},
+    {u"flags", AttributeKind::Flags},
+    {u"hint", AttributeKind::Hint},
+    {u"inserttext", AttributeKind::InsertText},
+    {u"image", AttributeKind::Image},
+    {u"menu", AttributeKind::Menu},
+    {u"submenu", AttributeKind::Submenu},
+    {u"shiftprependtext", AttributeKind::ShiftPrependText},
+    {u"prependeachline", AttributeKind::PrependEachLine},
+    {u"appendeachline", AttributeKind::AppendEachLine},
+    {u"shellexecute", AttributeKind::ShellExecute},
+    {u"shellparams", AttributeKind::ShellParams},
+    {u"shellflags", AttributeKind::ShellFlags},
 };
 
-std::optional<Attribute> attributeNamed(std::u16string_view name)
+std::optional<AttributeKind> attributeNamed(std::u16string_view name)
 {
     for (const auto &row : kAttributes)
         if (row.name == name)
@@ -54,7 +54,7 @@ std::optional<Attribute> attributeNamed(std::u16string_view name)
 
 bool isCSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
-std::unique_ptr<StrStoreW> copyOf(const StrStoreW &value) { return std::make_unique<StrStoreW>(value); }
+std::unique_ptr<StrStoreW> copyOf(StrStoreW &value) { return std::make_unique<StrStoreW>(std::move(value)); }
 
 ticlass::tiextraclass &extraOf(ticlass &item)
 {
@@ -78,51 +78,52 @@ void removeControlCharacters(StrStoreW &text)
     text.setQString(q);
 }
 
-void setAttribute(ticlass &item, Attribute attribute, const StrStoreW &value, std::optional<int32_t> &image)
+// Takes the value over.
+void setAttribute(ticlass &item, AttributeKind attribute, StrStoreW &value, std::optional<int32_t> &image)
 {
     switch (attribute) {
-    case Attribute::Caption:
-        item.caption = value;
+    case AttributeKind::Caption:
+        item.caption = std::move(value);
         break;
-    case Attribute::Hint:
+    case AttributeKind::Hint:
         item.hint = copyOf(value);
         break;
-    case Attribute::InsertText:
+    case AttributeKind::InsertText:
         item.insertText = copyOf(value);
         break;
-    case Attribute::Menu:
+    case AttributeKind::Menu:
         item.menu = copyOf(value);
         break;
-    case Attribute::Submenu:
+    case AttributeKind::Submenu:
         item.submenu = copyOf(value);
         break;
-    case Attribute::Command:
+    case AttributeKind::Command:
         item.command = readDecimalAttribute(value);
         break;
-    case Attribute::Flags:
+    case AttributeKind::Flags:
         item.flags = readDecimalAttribute(value);
         if (item.flags & ticlass::kNoUpperCaseAlias)
             item.flags |= ticlass::kNeverUpperCase;
         break;
-    case Attribute::Image:
+    case AttributeKind::Image:
         image = readDecimalAttribute(value);
         break;
-    case Attribute::ShiftPrependText:
+    case AttributeKind::ShiftPrependText:
         item.shiftPrependText = value.isEmpty() ? nullptr : copyOf(value);
         break;
-    case Attribute::PrependEachLine:
-        extraOf(item).prependEachLine = value;
+    case AttributeKind::PrependEachLine:
+        extraOf(item).prependEachLine = std::move(value);
         break;
-    case Attribute::AppendEachLine:
-        extraOf(item).appendEachLine = value;
+    case AttributeKind::AppendEachLine:
+        extraOf(item).appendEachLine = std::move(value);
         break;
-    case Attribute::ShellExecute:
+    case AttributeKind::ShellExecute:
         extraOf(item).shellProgram = copyOf(value);
         break;
-    case Attribute::ShellParams:
+    case AttributeKind::ShellParams:
         extraOf(item).shellParams = copyOf(value);
         break;
-    case Attribute::ShellFlags:
+    case AttributeKind::ShellFlags:
         extraOf(item).shellFlags = readDecimalAttribute(value);
         break;
     }
@@ -206,16 +207,25 @@ void applyBackslashEscapes(StrStoreW &text)
 
 void ticlass::createFromNode(PointerArrayManagerT<ticlass> &items, JyxNodeClassW &node)
 {
-    auto item = std::make_unique<ticlass>();
-    std::optional<int32_t> image;
+    std::vector<Attribute> attributes;
+    attributes.reserve(size_t(std::max(0, node.getAttributeCount() - 1)));
     for (int i = 1; i < node.getAttributeCount(); ++i) {
         JyxNodeAttributeStoreW *attribute = node.getAttribute(i);
-        if (!attribute || attribute->hasNoValue)
+        if (!attribute || attribute->hasNoValue || !attributeNamed(attribute->view()))
             continue;
-        const std::optional<Attribute> which = attributeNamed(attribute->view());
-        const StrStoreW *value = which ? attribute->readValue() : nullptr;
-        if (value)
-            setAttribute(*item, *which, *value, image);
+        if (const StrStoreW *value = attribute->readValue())
+            attributes.push_back({attribute->view(), *value});
+    }
+    createFromAttributes(items, attributes);
+}
+
+void ticlass::createFromAttributes(PointerArrayManagerT<ticlass> &items, std::vector<Attribute> &attributes)
+{
+    auto item = std::make_unique<ticlass>();
+    std::optional<int32_t> image;
+    for (Attribute &attribute : attributes) {
+        if (const std::optional<AttributeKind> which = attributeNamed(attribute.name))
+            setAttribute(*item, *which, attribute.value, image);
     }
     if (image)
         item->image = *image;
@@ -230,11 +240,23 @@ void ticlass::createFromNode(PointerArrayManagerT<ticlass> &items, JyxNodeClassW
     items.appendPointer(item.release());
 }
 
+std::u16string_view ticlass::knownAttributeName(std::string_view name)
+{
+    for (const auto &row : kAttributes) {
+        if (row.name.size() != name.size())
+            continue;
+        if (std::equal(name.begin(), name.end(), row.name.begin(), [](char a, char16_t b) { return char16_t(a) == b; }))
+            return row.name;
+    }
+    return {};
+}
+
 const QString &ticlass::displayHint()
 {
     if (!displayHintText) {
         QString text = textOf(hint);
-        text.replace(u'&', u"&&"_qs);
+        if (text.contains(u'&'))
+            text.replace(u'&', u"&&"_qs);
         displayHintText = text;
     }
     return *displayHintText;

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 class JyxNodeClassW;
 
@@ -46,9 +48,22 @@ public:
         int32_t shellFlags = 0;
     };
 
+    // One attribute with a value, as read from a "tag" element.
+    struct Attribute {
+        std::u16string_view name;
+        StrStoreW value; // references already decoded
+    };
+
+    // The attribute's own name when an item reads an attribute of that
+    // (ASCII) name; empty otherwise.
+    static std::u16string_view knownAttributeName(std::string_view name);
+
     // Makes one item from the attributes of a "tag" node, completes it and
     // appends it to items.
     static void createFromNode(PointerArrayManagerT<ticlass> &items, JyxNodeClassW &node);
+    // The same from attributes in file order (a later one of the same name
+    // wins); their values are taken over.
+    static void createFromAttributes(PointerArrayManagerT<ticlass> &items, std::vector<Attribute> &attributes);
 
     // A text of the item, empty when it has none.
     static QString textOf(const std::unique_ptr<StrStoreW> &text) { return text ? text->toQString() : QString(); }

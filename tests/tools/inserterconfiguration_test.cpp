@@ -1,6 +1,7 @@
 // Reading inserter configuration files into items: the defaults an item
 // gets, escapes, integers, and files that cannot be used.
 #include "tools/inserterconfiguration.h"
+#include "tools/inserterfilescanner.h"
 
 #include "qx_test.h"
 #include "support/errorstorew.h"
@@ -137,3 +138,80 @@ TEST_F(InserterConfigurationTest, FilesThatCannotBeUsed)
 }
 
 } // namespace
+
+namespace {
+
+// Every field of two item lists, row by row.
+void expectSameItems(const PointerArrayManagerT<ticlass> &a, const PointerArrayManagerT<ticlass> &b,
+                     const std::string &name)
+{
+    ASSERT_EQ(a.inarray, b.inarray) << name;
+    const auto text = [](const std::unique_ptr<StrStoreW> &s) { return s ? s->toQString() : u"<none>"_qs; };
+    for (uint32_t i = 0; i < a.inarray; ++i) {
+        const ticlass &x = *a.items[i];
+        const ticlass &y = *b.items[i];
+        const std::string row = name + " item " + std::to_string(i);
+        EXPECT_EQ(x.caption.toQString(), y.caption.toQString()) << row;
+        EXPECT_EQ(text(x.insertText), text(y.insertText)) << row;
+        EXPECT_EQ(text(x.hint), text(y.hint)) << row;
+        EXPECT_EQ(text(x.menu), text(y.menu)) << row;
+        EXPECT_EQ(text(x.submenu), text(y.submenu)) << row;
+        EXPECT_EQ(text(x.shiftPrependText), text(y.shiftPrependText)) << row;
+        EXPECT_EQ(x.flags, y.flags) << row;
+        EXPECT_EQ(x.image, y.image) << row;
+        EXPECT_EQ(x.command, y.command) << row;
+        ASSERT_EQ(bool(x.extra), bool(y.extra)) << row;
+        if (x.extra) {
+            EXPECT_EQ(x.extra->prependEachLine.toQString(), y.extra->prependEachLine.toQString()) << row;
+            EXPECT_EQ(x.extra->appendEachLine.toQString(), y.extra->appendEachLine.toQString()) << row;
+            EXPECT_EQ(text(x.extra->shellProgram), text(y.extra->shellProgram)) << row;
+            EXPECT_EQ(text(x.extra->shellParams), text(y.extra->shellParams)) << row;
+            EXPECT_EQ(x.extra->shellFlags, y.extra->shellFlags) << row;
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(InserterConfigurationTest, BothRoadsOfReadingGiveTheSameItems)
+{
+    QStringList files;
+    for (const char *name : {"taginsertercfg.txt", "cssinsertercfg.txt", "userinsertercfg.txt",
+                             "javascriptinsertercfg.txt", "phpinsertercfg.txt"})
+        files.append(QStringLiteral(QX_SOURCE_DIR "/share/inserters/") + QLatin1String(name));
+    const QByteArray root = "<pyxtaginserterconfiguration>";
+    const QByteArray end = "</pyxtaginserterconfiguration>";
+    const QByteArray variants[] = {
+        // Plain files the scanner reads itself.
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c -->\n" + root +
+            "\n  text <!-- x --> <tag caption='a&amp;lt;&copy;' hint=\"&#8482; &#x41;\" flags=\"16\"/>\n"
+            "<tag inserttext=\"caf\xC3\xA9 &lt;b&gt;|\" unknown=\"&bogus;\"></tag>\n<other a=\"1\"/>\n" +
+            end + "\n<!-- after -->\n",
+        // Files it leaves to the node reader.
+        root + "<tag caption=\"two\nlines\"/>" + end,
+        root + "<tag caption=\"bare\" checked/>" + end,
+        root + "<tag caption=\"child\"><tag caption=\"nested\"/></tag>" + end,
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + root + "<tag caption=\"caf\xE9\"/>" + end,
+        "<first/>" + root + "<tag caption=\"x\"/>" + end,
+        root + "<tag caption=unquoted/>" + end,
+    };
+    for (size_t i = 0; i < std::size(variants); ++i)
+        files.append(writeFile(u"variant%1.txt"_qs.arg(i), variants[i]));
+    // The shipped files and the first variant take the fast road, the others
+    // do not.
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        PointerArrayManagerT<ticlass> scanned;
+        EXPECT_EQ(inserters::scanPlainConfiguration(readFile(files[i]), scanned), i <= 5) << files[i].toStdString();
+    }
+    for (const QString &file : files) {
+        Items fast;
+        Items general;
+        ErrorStoreW e1;
+        ErrorStoreW e2;
+        const int a = inserters::readConfiguration(StrStoreW(file), fast, e1);
+        const int b = inserters::readWithNodeReader(StrStoreW(file), general, e2);
+        ASSERT_EQ(a, b) << file.toStdString();
+        if (a == 0)
+            expectSameItems(*fast, *general, file.toStdString());
+    }
+}
