@@ -20,7 +20,6 @@
 #include "support/intstorew.h"
 #include "support/stringarraystorew.h"
 #include "support/strstorew.h"
-#include "tools/repeatlast.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -348,7 +347,6 @@ public:
     // 1 edit the configuration, 2 reload it, 0x10 hide the toolbar; always 0.
     int doInserterCommand(uint32_t id, uint32_t command);
     void TagsRepeatLastClick(bool shift);
-    RepeatLastClass repeatLast;
     QWidget *messageBoxOwner() const override { return const_cast<TPYXQEForm *>(this); }
 
     // ---- idle time and quit ----

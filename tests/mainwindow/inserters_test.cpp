@@ -167,7 +167,7 @@ TEST_F(InsertersTest, RepeatLastRunsTheItemAgainUntilItsMenusAreRebuilt)
     form->LMDEdit1->setFocus();
     trigger(cmd::TagsRepeatLast);
     EXPECT_EQ(text(), u"xxx"_qs);
-    EXPECT_FALSE(prg->ifc->tipFlags & RepeatLastClass::kTipBit) << "F4 used: no more tip";
+    EXPECT_FALSE(prg->ifc->tipFlags & RepeatLastClass::kRepeatTipBit) << "F4 used: no more tip";
 
     trigger(cmd::OptionsUserInserterReload);
     trigger(cmd::TagsRepeatLast);

@@ -38,6 +38,7 @@ constexpr uint32_t kEditConfiguration = 0x1;
 constexpr uint32_t kReloadConfiguration = 0x2;
 constexpr uint32_t kHideInserter = 0x10;
 constexpr int32_t kShellNotFound = 2;
+constexpr const char16_t *kRepeatNotAvailable = u"The repeat last text insertion command is not currently available.";
 
 // The View > Inserters items and the Options > Inserters items of each
 // inserter, by its id bit.
@@ -126,7 +127,7 @@ void TPYXQEForm::insertStartEndText(const QString &start, const QString &end, co
 void TPYXQEForm::insertStartEndTextCommand(QObject *sender, const QString &start, const QString &end, uint32_t flags)
 {
     insertStartEndText(start, end, nullptr, flags);
-    repeatLast.remember(sender, RepeatLastClass::kMenuItem);
+    repeatLast.record(*this, sender, RepeatLastClass::kMenuItem);
 }
 
 // ---- inserters ----
@@ -142,7 +143,6 @@ void TPYXQEForm::buildInserters()
     }
     installDefaultInserterFiles(prg->global.programDataFolder.toQString(), names);
 
-    repeatLast.isEditorView = [this](const QObject *o) { return o == LMDEdit1 || o == LMDEdit2; };
     InserterToolbars::Host host;
     host.window = this;
     host.imageOf = [this](int32_t image) {
@@ -195,7 +195,7 @@ void TPYXQEForm::InserterItemClick(QAction *entry, bool shift)
         return;
     const uint32_t id = m_inserters->record(index)->kind;
     m_inserters->inserterItemSelect(entry, false);
-    repeatLast.remember(entry, RepeatLastClass::kInserterItem);
+    repeatLast.record(*this, entry, RepeatLastClass::kInserterItem);
     if (!item->shellProgramText().isEmpty())
         runInserterShellItem(item);
     if (item->flags & ticlass::kSeparator)
@@ -273,7 +273,7 @@ int TPYXQEForm::doInserterCommand(uint32_t id, uint32_t command)
     if (command & kReloadConfiguration) {
         // Its menu entries are about to go.
         if (repeatLast.kind == RepeatLastClass::kInserterItem)
-            repeatLast.reset();
+            repeatLast.clear();
         m_inserters->reload(index);
         return 0;
     }
@@ -292,11 +292,11 @@ void TPYXQEForm::TagsRepeatLastClick(bool shift)
     if (!running())
         return;
     if (repeatLast.kind < 0 || !repeatLast.item) {
-        setStatusBarText(QString::fromUtf16(RepeatLastClass::kNotAvailable),
+        setStatusBarText(QString::fromUtf16(kRepeatNotAvailable),
                          StatusBarMessages::kNavy | StatusBarMessages::kBeep);
         return;
     }
-    prg->ifc->tipFlags &= ~RepeatLastClass::kTipBit; // the user knows F4 now
+    prg->ifc->tipFlags &= ~RepeatLastClass::kRepeatTipBit; // the user knows F4 now
     auto *entry = qobject_cast<QAction *>(repeatLast.item.data());
     if (repeatLast.kind == RepeatLastClass::kInserterItem)
         InserterItemClick(entry, shift);
