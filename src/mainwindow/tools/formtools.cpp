@@ -13,6 +13,7 @@
 #include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
+#include "mainwindow/editing/selectedlines.h"
 #include "mainwindow/statusbarmessages.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/layoutstore.h"
@@ -117,8 +118,10 @@ void TPYXQEForm::insertStartEndText(const QString &start, const QString &end, co
     QsciScintilla *view = focusedDocumentView();
     if (!view)
         return;
-    // XHTML is case-sensitive: its tags are never written in upper case.
-    const bool upperCase = (prg->cfg->editorFlags & kUpperCaseTags) && !isCurrentDocumentXHTML(1);
+    // XHTML is case-sensitive: its tags are never written in upper case,
+    // whether the engine found it or its document type says so.
+    const bool upperCase = (prg->cfg->editorFlags & kUpperCaseTags) && !isCurrentDocumentXHTML(1) &&
+                           !qx::editing::isXHTMLDoctype(EditDocument::ofView(view));
     if (insertion::insertStartEndText(view, start, end, item, flags, upperCase) == insertion::Result::ReadOnly)
         showMessageBox(u"Document is read only. Cannot insert text."_qs, u"PYX Quillox: Read Only"_qs,
                        DocumentsPort::kBoxError, u"Can't insert text."_qs, QString());
