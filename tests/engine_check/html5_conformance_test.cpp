@@ -63,6 +63,14 @@ INSTANTIATE_TEST_SUITE_P(ContentModels, ConformanceRules,
             "Element \u201Cdiv\u201D not allowed as child of element \u201Cul\u201D in this context. (Suppressing "
             "further errors from this subtree.)",
             4, 15},
+        RuleRow{"AreaOutsideAMap", "<p>\n<area href=\"#\" alt=\"a\"></p>", OwnMessage::MissingAncestor, kError,
+            "The \u201Carea\u201D element must have a \u201Cmap\u201D ancestor.", 5, 1},
+        RuleRow{"TwoControlsInALabel", "<label>a <input> <select><option>o</option></select></label>",
+            OwnMessage::TooManyDescendants, kError,
+            "The \u201Clabel\u201D element may contain at most one \u201Cbutton\u201D, \u201Cinput\u201D, "
+            "\u201Cmeter\u201D, \u201Coutput\u201D, \u201Cprogress\u201D, \u201Cselect\u201D, or "
+            "\u201Ctextarea\u201D descendant.",
+            4, 18},
         RuleRow{"CaptionOutsideFigure", "<figcaption>f</figcaption>", OwnMessage::ElementNotAllowedAsChild, kError,
             "Element \u201Cfigcaption\u201D not allowed as child of element \u201Cbody\u201D in this context. "
             "(Suppressing further errors from this subtree.)",
@@ -126,6 +134,7 @@ TEST(ConformanceRules, ValidDocumentsOfEveryFamilyGiveNoMessage)
         "<details><summary>s</summary><p>d</p></details><fieldset><legend>l</legend><input></fieldset>\n"
         "<video controls><source src=\"a.mp4\"><track src=\"c.vtt\" kind=\"captions\"></video>\n"
         "<button type=\"button\"><span>b</span></button><label>l <input type=\"checkbox\"></label>\n"
+        "<label>l <input type=\"hidden\" name=\"h\"> <input></label><map name=\"m\"><area href=\"#\" alt=\"a\"></map>\n"
         "<a href=\"#\"><input type=\"hidden\" name=\"h\">hidden inputs are not interactive</a>\n"
         "<svg><text>svg</text></svg><my-element><div>custom</div></my-element>",
         // Attribute values of every syntax.

@@ -101,6 +101,7 @@ TEST(SeverityTable, ValidHtml5PagesGetNoCleanUpNotes)
     const CheckResult result = check(kHead +
         "<p><span class=\"w\"> </span><a href=\"\">empty link</a> a & b</p>\n"
         "<!-- a -- b -->\n<ul><li>one<li>two</ul>\n<p>&apos;q&apos;<p>open paragraphs end by themselves\n"
+        "<p class=intro id=p1>unquoted values</p>\n"
         "</body></html>\n");
     EXPECT_TRUE(result.messages.empty()) << dump(result);
 }

@@ -13,7 +13,7 @@ namespace qx::engine {
 
 namespace {
 
-enum Category : uint8_t { F = 1, P = 2, I = 4, E = 8 };
+enum Category : uint8_t { F = 1, P = 2, I = 4, E = 8, L = 16 };
 enum Content : uint8_t { Phrasing, Flow, Transparent, Empty, Items, Any };
 enum Syntax : uint8_t {
     Integer,
@@ -45,6 +45,16 @@ struct AttributeRow {
 
 constexpr int Any_ = -1;
 
+/// QX_ANCESTOR and QX_DESCENDANTS rows: an ancestor the element needs, or
+/// a category it may hold one descendant of at most.
+struct NestingRow {
+    std::string_view element;
+    std::string_view ancestor; ///< empty for a descendant limit
+    unsigned category;
+};
+
+#define QX_ANCESTOR(element, ancestor)
+#define QX_DESCENDANTS(element, category)
 #define QX_ELEMENT(name, categories, content, parents, required, obsolete) \
     ElementRow{name, categories, content, parents, required, obsolete},
 #define QX_ATTRIBUTE(element, name, syntax, values, obsolete)
@@ -62,8 +72,20 @@ constexpr AttributeRow kAttributes[] = {
 #include "engine/check/html5_table.inc"
 };
 } // namespace attr
+#undef QX_ATTRIBUTE
+#undef QX_ANCESTOR
+#undef QX_DESCENDANTS
+
+#define QX_ATTRIBUTE(element, name, syntax, values, obsolete)
+#define QX_ANCESTOR(element, ancestor) NestingRow{element, ancestor, 0},
+#define QX_DESCENDANTS(element, category) NestingRow{element, {}, category},
+constexpr NestingRow kNesting[] = {
+#include "engine/check/html5_table.inc"
+};
 #undef QX_ELEMENT
 #undef QX_ATTRIBUTE
+#undef QX_ANCESTOR
+#undef QX_DESCENDANTS
 
 /// Whether word stands in a list of words separated by sep.
 bool listed(std::string_view list, std::string_view word, char sep = ' ')
@@ -280,6 +302,12 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     });
 }
 
+bool hasAttributeValue(const GumboElement &element, const char *name, std::string_view value)
+{
+    const GumboAttribute *attribute = gumbo_get_attribute(&element.attributes, name);
+    return attribute && equalsIgnoringCase(attribute->value, value);
+}
+
 /// Checks one value: false for a bad value, with why set when the message gives a reason.
 bool valueFits(const AttributeRow &row, std::string_view name, std::string_view value, std::u16string &why)
 {
@@ -434,10 +462,19 @@ private:
         std::string_view name;
         unsigned next = 0; // child to visit next
         bool suppressed = false;
+        unsigned categories = 0; ///< the row's, as this element's attributes leave them
+    };
+    /// An open element that may hold one descendant of a category at most.
+    struct Limit {
+        size_t frame; ///< index in stack_
+        unsigned category;
+        bool seen = false;
     };
 
     void enter(const GumboNode *node);
+    void leave();
     void checkPlace(Frame &frame);
+    void checkNesting(const Frame &frame);
     void checkAttributes(const Frame &frame);
     /// The content model that applies to the children of stack_[index].
     const Frame *contentHolder(size_t index) const;
@@ -445,8 +482,37 @@ private:
     Html5Messages &out_;
     EncodingDeclarations encoding_;
     std::vector<Frame> stack_;
-    std::vector<const Frame *> interactive_; ///< open a and button elements
+    std::vector<size_t> interactive_; ///< open a and button elements (indexes in stack_)
+    std::vector<Limit> limits_;
 };
+
+
+/// The element's categories: a hidden input is neither interactive nor labelable.
+unsigned categoriesOf(const ElementRow &row, std::string_view name, const GumboElement &element)
+{
+    if (name == "input" && hasAttributeValue(element, "type", "hidden"))
+        return row.categories & ~unsigned(I | L);
+    return row.categories;
+}
+
+/// The names of the elements of a category, as a message lists them: "“a”, “b”, or “c”".
+std::u16string elementsOf(unsigned category)
+{
+    std::vector<std::string_view> names;
+    for (const ElementRow &row : kElements)
+        if (row.categories & category)
+            names.push_back(row.name);
+    std::sort(names.begin(), names.end());
+    std::u16string list;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            list += names.size() > 2 ? u", " : u" ";
+        if (i > 0 && i + 1 == names.size())
+            list += u"or ";
+        list += u"\u201C" + utf8ToUtf16(names[i]) + u"\u201D";
+    }
+    return list;
+}
 
 std::string_view nameOf(const GumboElement &element)
 {
@@ -495,14 +561,33 @@ void ConformanceWalk::checkPlace(Frame &frame)
         return;
     }
     frame.suppressed = parent.suppressed;
-    if ((row.categories & I) && !interactive_.empty() && !frame.suppressed) {
-        const bool hiddenInput = frame.name == "input" && [&] {
-            const GumboAttribute *type = gumbo_get_attribute(&element.attributes, "type");
-            return type && equalsIgnoringCase(type->value, "hidden");
-        }();
-        if (!hiddenInput)
-            out_.add(OwnMessage::InteractiveDescendant, at, tagBytes(element), u16(frame.name),
-                u16(interactive_.back()->name));
+    if ((frame.categories & I) && !interactive_.empty() && !frame.suppressed)
+        out_.add(OwnMessage::InteractiveDescendant, at, tagBytes(element), u16(frame.name),
+            u16(stack_[interactive_.back()].name));
+}
+
+void ConformanceWalk::checkNesting(const Frame &frame)
+{
+    const GumboElement &element = frame.node->v.element;
+    if (element.original_tag.length == 0)
+        return;
+    for (Limit &limit : limits_) {
+        if (!(frame.categories & limit.category))
+            continue;
+        if (limit.seen)
+            out_.add(OwnMessage::TooManyDescendants, element.start_pos.offset, tagBytes(element),
+                u16(stack_[limit.frame].name), elementsOf(limit.category));
+        limit.seen = true;
+    }
+    for (const NestingRow &row : kNesting) {
+        if (row.element != frame.name || row.ancestor.empty())
+            continue;
+        const bool inside = std::any_of(stack_.begin(), stack_.end() - 1, [&](const Frame &open) {
+            return open.name == row.ancestor && open.node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+        });
+        if (!inside)
+            out_.add(OwnMessage::MissingAncestor, element.start_pos.offset, tagBytes(element), u16(frame.name),
+                u16(row.ancestor));
     }
 }
 
@@ -571,10 +656,26 @@ void ConformanceWalk::enter(const GumboNode *node)
         top.suppressed = stack_.size() > 1 && stack_[stack_.size() - 2].suppressed;
         return;
     }
+    top.categories = categoriesOf(*top.row, top.name, element);
     checkPlace(top);
+    checkNesting(top);
     checkAttributes(top);
+    const size_t index = stack_.size() - 1;
     if (top.name == "a" || top.name == "button")
-        interactive_.push_back(&top);
+        interactive_.push_back(index);
+    for (const NestingRow &row : kNesting)
+        if (row.element == top.name && row.ancestor.empty())
+            limits_.push_back({index, row.category});
+}
+
+void ConformanceWalk::leave()
+{
+    const size_t index = stack_.size() - 1;
+    if (!interactive_.empty() && interactive_.back() == index)
+        interactive_.pop_back();
+    while (!limits_.empty() && limits_.back().frame == index)
+        limits_.pop_back();
+    stack_.pop_back();
 }
 
 void ConformanceWalk::run(const GumboNode *document)
@@ -589,24 +690,12 @@ void ConformanceWalk::run(const GumboNode *document)
         const GumboVector &children =
             top.node->type == GUMBO_NODE_DOCUMENT ? top.node->v.document.children : top.node->v.element.children;
         if (top.next >= children.length) {
-            if (!interactive_.empty() && interactive_.back() == &top)
-                interactive_.pop_back();
-            stack_.pop_back();
+            leave();
             continue;
         }
         const auto *child = static_cast<const GumboNode *>(children.data[top.next++]);
-        if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE) {
-            if (stack_.size() == stack_.capacity()) {
-                // Frames are pointed to by interactive_: keep them where they are.
-                std::vector<Frame> grown;
-                grown.reserve(stack_.capacity() * 2);
-                grown.assign(stack_.begin(), stack_.end());
-                for (const Frame *&open : interactive_)
-                    open = &grown[static_cast<size_t>(open - stack_.data())];
-                stack_.swap(grown);
-            }
+        if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
             enter(child);
-        }
     }
 }
 

@@ -83,6 +83,8 @@ enum class OwnMessage : int {
     MissingRequiredAttribute = 8205,
     ObsoleteAttribute = 8206,
     ObsoleteElement = 8207,
+    MissingAncestor = 8208,
+    TooManyDescendants = 8209,
     // The character encoding declaration.
     MetaCharsetNotInHead = 8301,
     MetaCharsetAfter1024Bytes = 8302,

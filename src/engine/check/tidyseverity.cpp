@@ -84,7 +84,8 @@ constexpr TidyReportRule kRules[] = {
     {"MISSING_ENDTAG_OPTIONAL", D, D, nullptr},
     {"MISSING_IMAGEMAP", W, W, nullptr},
     {"MISSING_QUOTEMARK", E, E, u"The value of an attribute of element \u201C%1\u201D lacks its closing quote."},
-    {"MISSING_QUOTEMARK_OPEN", E, E, nullptr},
+    // Unquoted values are valid HTML5: the HTML standard's parser reports the characters they may not hold.
+    {"MISSING_QUOTEMARK_OPEN", P, E, nullptr},
     {"MISSING_SEMICOLON", P, W, nullptr},
     {"MISSING_SEMICOLON_NCR", P, E, nullptr},
     {"MISSING_STARTTAG", P, E, u"End tag \u201C/%1\u201D without its start tag."},
