@@ -1,7 +1,9 @@
 /*
  * Prints the checking core's messages for each file named on the command
  * line (UTF-8 pages), one per line: file, line, kind (1 error, 2 warning,
- * 3 message, 4 comment), id and text, separated by tabs.
+ * 3 message, 4 comment), id and text, separated by tabs. With --whole first,
+ * the HTML standard's parser reads each whole page (no skeleton), so that the
+ * two outputs can be compared.
  */
 #include "engine/check/checker.h"
 #include "engine/check/textmap.h"
@@ -10,13 +12,16 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
+    const bool whole = argc > 1 && std::string_view(argv[1]) == "--whole";
+    for (int i = whole ? 2 : 1; i < argc; ++i) {
         std::ifstream in(argv[i], std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), {}};
         qx::engine::CheckOptions options;
+        options.html5Skeleton = !whole;
         const auto result = qx::engine::checkDocument(qx::engine::utf8ToUtf16(bytes), options);
         if (result.failed)
             std::cout << argv[i] << "\t-1\t1\t0\tcheck failed\n";

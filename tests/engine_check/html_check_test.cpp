@@ -46,6 +46,11 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HtmlPlaces,
         // é is one unit, the emoji two: </b> stands at UTF-16 character 7.
         PlaceCase{"NonAscii", "<p>\xC3\xA9\xF0\x9F\x98\x80</b></p>", "Stray end tag \u201Cb\u201D", MessageKind::Error,
             4, 7},
+        // libtidy reads a page holding a C1 control from UTF-8, any other from UTF-16: both count the same.
+        PlaceCase{"AfterAstral", "<p>\xF0\x9F\x98\x80 <img src=\"x.png\"></p>",
+            "lacks the required attribute \u201Calt\u201D", MessageKind::Error, 4, 7},
+        PlaceCase{"AfterAstralAndC1Control", "<p>\xF0\x9F\x98\x80\xC2\x85 <img src=\"x.png\"></p>",
+            "lacks the required attribute \u201Calt\u201D", MessageKind::Error, 4, 8},
         PlaceCase{
             "SecondLine", "<p>a</p>\n  <img src=\"x.png\">", "lacks the required attribute \u201Calt\u201D",
             MessageKind::Error, 5, 3},

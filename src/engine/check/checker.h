@@ -122,6 +122,9 @@ struct CheckOptions {
     const std::atomic<bool> *stop = nullptr; ///< set by another thread: the check stops soon, keeping what it found
     size_t markupMemoryLimit = 0;            ///< most bytes the markup parser may hold (0: from the document's size)
     std::u16string byteOrderMark; ///< encoding of the byte-order mark the text was read with ("UTF-8"...), empty if none
+    /// The HTML standard's parser reads clean runs of phrasing markup as placeholders (Html5Source);
+    /// off, it reads the whole text (the reference the skeleton's messages are compared with).
+    bool html5Skeleton = true;
 };
 
 /// Everything found in one document.

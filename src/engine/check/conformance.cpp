@@ -115,20 +115,24 @@ const ElementRow *elementRow(std::string_view name)
 
 const AttributeRow *attributeRow(std::string_view element, std::string_view name)
 {
-    static const std::unordered_map<std::string, const AttributeRow *> index = [] {
-        std::unordered_map<std::string, const AttributeRow *> map;
+    // By attribute name: a name has a few rows at most, one per element or "*".
+    static const std::unordered_map<std::string_view, std::vector<const AttributeRow *>> index = [] {
+        std::unordered_map<std::string_view, std::vector<const AttributeRow *>> map;
         for (const AttributeRow &row : attr::kAttributes)
-            map.emplace(std::string(row.element) + ' ' + std::string(row.name), &row);
+            map[row.name].push_back(&row);
         return map;
     }();
-    std::string key;
-    key.reserve(element.size() + name.size() + 1);
-    key.append(element).append(1, ' ').append(name);
-    if (const auto it = index.find(key); it != index.end())
-        return it->second;
-    key.assign("* ").append(name);
-    const auto it = index.find(key);
-    return it == index.end() ? nullptr : it->second;
+    const auto it = index.find(name);
+    if (it == index.end())
+        return nullptr;
+    const AttributeRow *any = nullptr;
+    for (const AttributeRow *row : it->second) {
+        if (row->element == element)
+            return row;
+        if (row->element == "*")
+            any = row;
+    }
+    return any;
 }
 
 std::u16string u16(std::string_view text)
@@ -355,7 +359,7 @@ bool valueFits(const AttributeRow &row, std::string_view name, std::string_view 
 class EncodingDeclarations {
 public:
     void add(const GumboElement &meta, bool inHead);
-    void check(std::u16string_view byteOrderMark, Html5Messages &out) const;
+    void check(const Html5Source &source, std::u16string_view byteOrderMark, Html5Messages &out) const;
 
 private:
     struct Declaration {
@@ -415,7 +419,7 @@ bool isUtf8Label(std::string_view name)
         equalsIgnoringCase(name, "unicode-1-1-utf-8");
 }
 
-void EncodingDeclarations::check(std::u16string_view byteOrderMark, Html5Messages &out) const
+void EncodingDeclarations::check(const Html5Source &source, std::u16string_view byteOrderMark, Html5Messages &out) const
 {
     constexpr size_t kPrescanBytes = 1024; // where a browser looks for the declaration
     for (size_t i = 0; i < found_.size(); ++i) {
@@ -428,7 +432,7 @@ void EncodingDeclarations::check(std::u16string_view byteOrderMark, Html5Message
             out.add(OwnMessage::SecondCharsetDeclaration, d.tagOffset, d.tagEnd - d.tagOffset);
             continue;
         }
-        if (d.tagEnd > kPrescanBytes)
+        if (source.wholeByteOf(d.tagOffset) + (d.tagEnd - d.tagOffset) > kPrescanBytes)
             out.add(OwnMessage::MetaCharsetAfter1024Bytes, d.tagOffset, d.tagEnd - d.tagOffset);
         if (!isUtf8Label(d.value)) {
             out.add(OwnMessage::CharsetNotUtf8, d.attributeOffset, d.attributeSpan, u16(d.value), u16(d.attribute));
@@ -447,12 +451,15 @@ void EncodingDeclarations::check(std::u16string_view byteOrderMark, Html5Message
 
 class ConformanceWalk {
 public:
-    explicit ConformanceWalk(Html5Messages &out)
-        : out_(out)
+    ConformanceWalk(const Html5Source &source, Html5Messages &out)
+        : source_(source)
+        , out_(out)
     {
     }
 
     void run(const GumboNode *document);
+    /// Every placeholder of the source stood where its run needs no message.
+    bool placeholdersHold() const { return !placeholderFailed_ && placeholdersSeen_ == source_.placeholders().size(); }
     const EncodingDeclarations &encoding() const { return encoding_; }
 
 private:
@@ -473,15 +480,19 @@ private:
 
     void enter(const GumboNode *node);
     void leave();
+    bool placeholderHolds(const GumboNode *node, const Html5Source::Placeholder &placeholder) const;
     void checkPlace(Frame &frame);
     void checkNesting(const Frame &frame);
     void checkAttributes(const Frame &frame);
     /// The content model that applies to the children of stack_[index].
     const Frame *contentHolder(size_t index) const;
 
+    const Html5Source &source_;
     Html5Messages &out_;
     EncodingDeclarations encoding_;
     std::vector<Frame> stack_;
+    size_t placeholdersSeen_ = 0;
+    bool placeholderFailed_ = false;
     std::vector<size_t> interactive_; ///< open a and button elements (indexes in stack_)
     std::vector<Limit> limits_;
 };
@@ -641,6 +652,12 @@ void ConformanceWalk::checkAttributes(const Frame &frame)
 void ConformanceWalk::enter(const GumboNode *node)
 {
     const GumboElement &element = node->v.element;
+    if (element.tag == GUMBO_TAG_UNKNOWN && !source_.placeholders().empty()) {
+        if (const Html5Source::Placeholder *placeholder = source_.placeholderAt(element.start_pos.offset)) {
+            ++placeholdersSeen_;
+            placeholderFailed_ = placeholderFailed_ || !placeholderHolds(node, *placeholder);
+        }
+    }
     Frame frame{node, nullptr, {}};
     if (element.tag_namespace == GUMBO_NAMESPACE_HTML) {
         frame.name = nameOf(element);
@@ -666,6 +683,49 @@ void ConformanceWalk::enter(const GumboNode *node)
     for (const NestingRow &row : kNesting)
         if (row.element == top.name && row.ancestor.empty())
             limits_.push_back({index, row.category});
+}
+
+// Elements below which the parser reads a run's markup with rules other
+// than the body's, or where the run's elements could be misplaced.
+constexpr GumboTag kNoRunContexts[] = {GUMBO_TAG_TEMPLATE, GUMBO_TAG_SELECT, GUMBO_TAG_OPTION, GUMBO_TAG_OPTGROUP,
+    GUMBO_TAG_TABLE, GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT, GUMBO_TAG_TR, GUMBO_TAG_COLGROUP,
+    GUMBO_TAG_FRAMESET, GUMBO_TAG_HEAD, GUMBO_TAG_HTML, GUMBO_TAG_NOSCRIPT};
+// Elements below which it reads them as in a body.
+constexpr GumboTag kRunContexts[] = {GUMBO_TAG_BODY, GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_CAPTION};
+// More open elements of one formatting kind than this and the parser may drop the oldest one.
+constexpr size_t kMostSameFormatting = 2;
+
+// The placeholder stands for a run of balanced phrasing elements: the run
+// reads as the placeholder did when the parser put it, as written, in a
+// body's element that takes phrasing content, with no link around a link
+// and no formatting element that one more of its kind could push out.
+bool ConformanceWalk::placeholderHolds(const GumboNode *node, const Html5Source::Placeholder &placeholder) const
+{
+    const GumboElement &element = node->v.element;
+    if (element.tag_namespace != GUMBO_NAMESPACE_HTML || element.original_tag.length != 3 ||
+        (node->parse_flags & (GUMBO_INSERTION_IMPLICIT_END_TAG | GUMBO_INSERTION_FOSTER_PARENTED)))
+        return false;
+    bool inBody = false;
+    for (size_t i = stack_.size(); i-- > 1 && !inBody;) {
+        const GumboElement &open = stack_[i].node->v.element;
+        if (open.tag_namespace != GUMBO_NAMESPACE_HTML ||
+            std::find(std::begin(kNoRunContexts), std::end(kNoRunContexts), open.tag) != std::end(kNoRunContexts))
+            return false;
+        inBody = std::find(std::begin(kRunContexts), std::end(kRunContexts), open.tag) != std::end(kRunContexts);
+    }
+    const Frame &parent = stack_.back();
+    if (!inBody || (parent.row && parent.row->content == Items) || (placeholder.hasLink && !interactive_.empty()))
+        return false;
+    for (size_t bit = 0; bit < std::size(Html5Source::kFormattingElements); ++bit) {
+        if (!(placeholder.formatting & (1u << bit)))
+            continue;
+        const std::string_view kind = Html5Source::kFormattingElements[bit];
+        if (static_cast<size_t>(std::count_if(stack_.begin(), stack_.end(), [&](const Frame &open) {
+                return open.name == kind;
+            })) > kMostSameFormatting)
+            return false;
+    }
+    return true;
 }
 
 void ConformanceWalk::leave()
@@ -701,11 +761,18 @@ void ConformanceWalk::run(const GumboNode *document)
 
 } // namespace
 
-void checkConformance(const GumboNode *document, std::u16string_view byteOrderMark, Html5Messages &out)
+bool checkConformance(
+    const GumboNode *document, const Html5Source &source, std::u16string_view byteOrderMark, Html5Messages &out)
 {
-    ConformanceWalk walk(out);
+    ConformanceWalk walk(source, out);
     walk.run(document);
-    walk.encoding().check(byteOrderMark, out);
+    walk.encoding().check(source, byteOrderMark, out);
+    return walk.placeholdersHold();
+}
+
+bool attributeHasRule(std::string_view element, std::string_view attribute)
+{
+    return attributeRow(element, attribute) != nullptr;
 }
 
 bool conformanceReports(std::string_view tidyKey, std::string_view element, std::string_view attribute)

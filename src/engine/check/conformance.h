@@ -13,6 +13,7 @@
 #include "engine/engineprivate.h"
 
 #include "engine/check/html5messages.h"
+#include "engine/check/html5source.h"
 
 #include <gumbo.h>
 
@@ -20,10 +21,16 @@
 
 namespace qx::engine {
 
-/// Checks the elements below document. byteOrderMark names the encoding
-/// of the byte-order mark the document was read with ("UTF-8",
-/// "UTF-16LE", "UTF-16BE"), empty without one.
-void checkConformance(const GumboNode *document, std::u16string_view byteOrderMark, Html5Messages &out);
+/// Checks the elements below document, parsed from source. byteOrderMark
+/// names the encoding of the byte-order mark the document was read with
+/// ("UTF-8", "UTF-16LE", "UTF-16BE"), empty without one. False when a
+/// placeholder of source stood where its run could have had a message
+/// (the messages are then incomplete).
+bool checkConformance(
+    const GumboNode *document, const Html5Source &source, std::u16string_view byteOrderMark, Html5Messages &out);
+
+/// True when the table has a rule for the attribute on the element (lower-case names).
+bool attributeHasRule(std::string_view element, std::string_view attribute);
 
 /// True when the table's checks report the fault a libtidy report key names
 /// for this element and attribute, so that libtidy's report is left out.

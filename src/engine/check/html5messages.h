@@ -1,12 +1,13 @@
 /*
  * Messages found on the HTML standard's parse of a document, placed by the
- * UTF-8 byte offsets the parser gives: they are gathered first and placed in
- * one forward walk over the UTF-16 text once the parse is done.
+ * byte offsets the parser gives in the bytes it read (Html5Source): they are
+ * gathered first and placed in the UTF-16 text once the parse is done.
  */
 #pragma once
 
 #include "engine/engineprivate.h"
 
+#include "engine/check/html5source.h"
 #include "engine/check/messagesink.h"
 
 #include <cstdint>
@@ -18,14 +19,15 @@ namespace qx::engine {
 
 class Html5Messages {
 public:
-    /// A message at byteOffset covering byteSpan bytes of the UTF-8 text.
+    /// A message at byteOffset covering byteSpan bytes of the source's bytes.
     void add(OwnMessage which, size_t byteOffset, size_t byteSpan, std::u16string first = {},
         std::u16string second = {}, std::u16string third = {}, std::u16string fourth = {});
     bool empty() const { return items_.empty(); }
+    void clear() { items_.clear(); }
 
-    /// Places every message in text (whose UTF-8 form held the offsets) and
-    /// hands them to sink; returns the lines they stand on, sorted.
-    std::vector<int> flush(std::u16string_view text, MessageSink &sink);
+    /// Places every message in text, which source was made of, and hands
+    /// them to sink; returns the lines they stand on, sorted.
+    std::vector<int> flush(const Html5Source &source, std::u16string_view text, MessageSink &sink);
 
 private:
     struct Item {

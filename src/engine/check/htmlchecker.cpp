@@ -4,6 +4,7 @@
 #include "engine/check/csschecker.h"
 #include "engine/check/html5messages.h"
 #include "engine/check/html5parser.h"
+#include "engine/check/html5source.h"
 #include "engine/check/jschecker.h"
 #include "engine/check/largestack.h"
 #include "engine/check/linkextractor.h"
@@ -20,6 +21,7 @@
 #include <tidy/tidybuffio.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <new>
 #include <optional>
@@ -80,11 +82,6 @@ constexpr std::u16string_view kModuleType = u"module";
 constexpr std::u16string_view kScriptTypes[] = {u"", u"text/javascript", u"application/javascript", kModuleType,
     u"text/ecmascript", u"application/ecmascript", u"application/x-javascript", u"text/x-javascript", u"text/jscript",
     u"text/livescript", u"text/x-ecmascript", u"javascript"};
-
-struct TidyDocDeleter {
-    void operator()(const void *doc) const { tidyRelease(static_cast<TidyDoc>(doc)); }
-};
-using TidyDocPtr = std::unique_ptr<const void, TidyDocDeleter>;
 
 /// A TidyBuffer freed on scope exit.
 struct OwnedTidyBuffer {
@@ -208,6 +205,64 @@ struct GuardedInput {
     }
 };
 
+/// libtidy's input read as UTF-16LE straight from the text: libtidy's UTF-8
+/// decoder costs more than the rest of its reading.
+struct GuardedUtf16Input {
+    const unsigned char *bytes;
+    size_t size;
+    TidyReportGuard &guard;
+    size_t next = 0;
+    size_t untilPoll = kPollBytes;
+
+    GuardedUtf16Input(std::u16string_view text, TidyReportGuard &guard)
+        : bytes(reinterpret_cast<const unsigned char *>(text.data()))
+        , size(text.size() * 2)
+        , guard(guard)
+    {
+        static_assert(std::endian::native == std::endian::little);
+    }
+
+    /// libtidy reads a few characters differently from UTF-16 than from
+    /// UTF-8 (C1 controls, U+FFFE, U+FFFF), and NUL and lone surrogates go
+    /// to it as U+FFFD: a text holding one goes as UTF-8.
+    static bool reads(std::u16string_view text)
+    {
+        const size_t n = text.size();
+        for (size_t i = 0; i < n; ++i) {
+            const char16_t c = text[i];
+            if ((c >= 0x80 && c <= 0x9F) || c == 0 || c >= 0xFFFE)
+                return false;
+            if (c >= 0xD800 && c <= 0xDFFF) {
+                if (c >= 0xDC00 || i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                    return false;
+                ++i;
+            }
+        }
+        return true;
+    }
+
+    static int TIDY_CALL getByte(void *data)
+    {
+        auto *self = static_cast<GuardedUtf16Input *>(data);
+        if (--self->untilPoll == 0) {
+            self->untilPoll = kPollBytes;
+            self->guard.poll();
+        }
+        return self->next < self->size ? self->bytes[self->next++] : static_cast<int>(EndOfStream);
+    }
+    static void TIDY_CALL ungetByte(void *data, byte)
+    {
+        auto *self = static_cast<GuardedUtf16Input *>(data);
+        if (self->next > 0)
+            --self->next;
+    }
+    static Bool TIDY_CALL atEnd(void *data)
+    {
+        auto *self = static_cast<GuardedUtf16Input *>(data);
+        return self->next >= self->size ? yes : no;
+    }
+};
+
 class HtmlCheck {
 public:
     HtmlCheck(std::u16string_view text, const CheckOptions &options, CheckResult &result, CheckBudget &budget)
@@ -241,6 +296,9 @@ private:
     void addTidyMessages(const std::vector<int> &parserLines);
     void tidyPhase();
     void html5Phase();
+    /// Parses source with the HTML standard's parser and adds its messages;
+    /// false (and nothing added) when a placeholder of source does not hold.
+    bool parseHtml5(const Html5Source &source);
     size_t parserMemoryLimit() const;
     bool markupWithinLimits(const MarkupScan &shape);
     const MarkupScan &scan() const { return *scan_; }
@@ -269,7 +327,7 @@ private:
     TidyReportGuard reportGuard_;
     std::vector<TidyReport> reports_;
     std::unordered_map<std::string, int> treeCounts_;
-    Html5Messages html5Messages_;
+    std::vector<int> parserLines_; // lines of the HTML standard's parser's messages, sorted
 };
 
 TextPosition HtmlCheck::tidyPosition(int line, int column, size_t *offset) const
@@ -389,11 +447,18 @@ bool HtmlCheck::runTidy(TidyDoc doc)
             doc, TidyAccessibilityCheckLevel, static_cast<ulong>(std::clamp(options_.accessibilityLevel, 1, 3)));
     OwnedTidyBuffer errors; // keeps stray libtidy output off stderr
     tidySetErrorBuffer(doc, &errors.buffer);
-    GuardedInput input{Utf8Stream(map_.text()), reportGuard_};
-    TidyInputSource source;
-    tidyInitSource(&source, &input, &GuardedInput::getByte, &GuardedInput::ungetByte, &GuardedInput::atEnd);
     reportGuard_.limit = tidyReportLimit(map_.utf8Length());
     reportGuard_.budget = &budget_;
+    TidyInputSource source;
+    if (GuardedUtf16Input::reads(map_.text())) {
+        tidySetInCharEncoding(doc, "utf16le");
+        GuardedUtf16Input input(map_.text(), reportGuard_);
+        tidyInitSource(
+            &source, &input, &GuardedUtf16Input::getByte, &GuardedUtf16Input::ungetByte, &GuardedUtf16Input::atEnd);
+        return tidyCalls(doc, &source);
+    }
+    GuardedInput input{Utf8Stream(map_.text()), reportGuard_};
+    tidyInitSource(&source, &input, &GuardedInput::getByte, &GuardedInput::ungetByte, &GuardedInput::atEnd);
     return tidyCalls(doc, &source);
 }
 
@@ -616,17 +681,16 @@ size_t HtmlCheck::parserMemoryLimit() const
 
 void HtmlCheck::tidyPhase()
 {
-    TidyArena arena; // outlives the document
+    // Every block of the document comes from the arena, which frees them at
+    // once: libtidy's own release, node by node, cost as much as a tenth of
+    // the parse (and a run cut short leaves a document it cannot release).
+    TidyArena arena;
     arena.setGuard(&reportGuard_);
     arena.setLimit(parserMemoryLimit());
-    TidyDocPtr doc(tidyCreateWithAllocator(arena.allocator()));
-    tidyFailed_ = !doc || !runTidy(static_cast<TidyDoc>(doc.get()));
-    if (tidyStopped_) {
-        doc.release(); // half-built: the arena frees its memory
-        return;
-    }
-    if (!tidyFailed_)
-        walkTree(static_cast<TidyDoc>(doc.get()));
+    const TidyDoc doc = tidyCreateWithAllocator(arena.allocator());
+    tidyFailed_ = !doc || !runTidy(doc);
+    if (!tidyFailed_ && !tidyStopped_)
+        walkTree(doc);
 }
 
 // Runs once libtidy's tree is gone, so the two trees never take memory together.
@@ -634,16 +698,26 @@ void HtmlCheck::html5Phase()
 {
     if (!html5_ || tidyStopped_ || budget_.exhausted())
         return;
-    std::string utf8(map_.utf8Length(), '\0'); // sized once: a large page is not copied twice
-    Utf8Stream bytes(map_.text());
-    for (char &byte : utf8)
-        byte = static_cast<char>(bytes.get());
-    const Html5Parser parser(utf8, parserMemoryLimit(), &budget_);
+    // The skeleton first; the whole text when one of its runs may have had a message.
+    if (!options_.html5Skeleton || !parseHtml5(Html5Source::skeleton(map_.text())))
+        parseHtml5(Html5Source::whole(map_.text()));
+}
+
+bool HtmlCheck::parseHtml5(const Html5Source &source)
+{
+    const Html5Parser parser(source.bytes(), parserMemoryLimit(), &budget_);
     html5OutOfMemory_ = parser.outcome() == Html5Parser::Outcome::OutOfMemory;
     if (parser.outcome() != Html5Parser::Outcome::Parsed)
-        return;
-    collectParseErrors(parser, utf8, html5Messages_);
-    checkConformance(parser.document(), options_.byteOrderMark, html5Messages_);
+        return true;
+    for (size_t i = 0; i < parser.errorCount(); ++i)
+        if (source.placeholderHolding(parser.error(i).position.offset))
+            return false;
+    Html5Messages found;
+    collectParseErrors(parser, source.bytes(), found);
+    if (!checkConformance(parser.document(), source, options_.byteOrderMark, found))
+        return false;
+    parserLines_ = found.flush(source, map_.text(), sink_);
+    return true;
 }
 
 bool HtmlCheck::markupWithinLimits(const MarkupScan &shape)
@@ -686,7 +760,7 @@ void HtmlCheck::run()
             OwnMessage::CheckOutOfMemory, {toDecimal(static_cast<long long>((parserMemoryLimit() + (size_t(1) << 20) - 1) >> 20))}));
     if (!scan_)
         scan_.emplace(map_.text());
-    addTidyMessages(html5Messages_.flush(map_.text(), sink_));
+    addTidyMessages(parserLines_);
     if (budget_.why() != CheckBudget::Why::None)
         return; // what was found so far is the result
     if (tidyFailed_ && !reportGuard_.outOfMemory) {
