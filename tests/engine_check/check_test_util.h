@@ -40,7 +40,7 @@ inline std::string dump(const CheckResult &result)
 {
     std::string out;
     for (const auto &m : result.messages)
-        out += std::to_string(m.line) + ":" + std::to_string(m.character) + " k" +
+        out += std::to_string(m.line) + ":" + std::to_string(m.character) + "+" + std::to_string(m.span) + " k" +
             std::to_string(static_cast<int>(m.kind)) + " #" + std::to_string(m.id) + " " + qxtest::u8(m.text) + "\n";
     return out;
 }

@@ -114,6 +114,19 @@ TEST(ParseErrors, ValidMarkupThatOlderParsersMisreadGivesNone)
     EXPECT_TRUE(result.messages.empty()) << dump(result);
 }
 
+TEST(ParseErrors, StandAtTheirPlaceAfterANulCharacter)
+{
+    // The parser reads NUL as U+FFFD, three bytes for one character.
+    std::u16string text = qxtest::u16((kHead + "<p>").c_str());
+    text += u'\0';
+    text += u"a</div></p>\n</body></html>\n";
+    const CheckResult result = checkDocument(text, CheckOptions{});
+    const CheckMessage *m = findId(result, static_cast<int>(OwnMessage::ParseStrayEndTag));
+    ASSERT_NE(m, nullptr) << dump(result);
+    EXPECT_EQ(m->line, 4);
+    EXPECT_EQ(m->character, 6);
+}
+
 TEST(ParseErrors, OlderDocumentTypesAreNotParsedAsHtml5)
 {
     const std::string html4 = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "

@@ -118,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Contexts, SkeletonMessages,
         "<p>a \xF0\x9F\x98\x80 run with &#8212; and &#x1F600; and &nbsp; references</p>",
         "<p>a run\r\nover lines\r\n<span>with CRLF</span></p>",
         "<button>a button <span>with phrasing</span> in it</button>",
+        "<p>a run <span title=\"t\">with a value</span></p><img src\n alt=\"x\"><input value=\"v\" min>",
         // Placeholders that do not hold: the whole text decides.
         "<table>text standing in a table<tr><td>x</td></tr></table>",
         "<table><span>a span in a table</span><tr><td>x</td></tr></table>",

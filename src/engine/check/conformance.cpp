@@ -306,6 +306,16 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     });
 }
 
+/// Bytes of an attribute from its name to its value's end. An attribute
+/// without a value has its name as its original value and no value place
+/// set (its memory as the allocator left it).
+size_t attributeBytes(const GumboAttribute &attribute)
+{
+    const bool valueless = attribute.original_value.data == attribute.original_name.data;
+    const size_t end = valueless ? attribute.name_end.offset : attribute.value_end.offset;
+    return end > attribute.name_start.offset ? end - attribute.name_start.offset : 0;
+}
+
 bool hasAttributeValue(const GumboElement &element, const char *name, std::string_view value)
 {
     const GumboAttribute *attribute = gumbo_get_attribute(&element.attributes, name);
@@ -406,9 +416,7 @@ void EncodingDeclarations::add(const GumboElement &meta, bool inHead)
     }
     if (!named)
         return;
-    const size_t span = named->value_end.offset > named->name_start.offset
-        ? named->value_end.offset - named->name_start.offset
-        : 0;
+    const size_t span = attributeBytes(*named);
     found_.push_back({meta.start_pos.offset, meta.start_pos.offset + meta.original_tag.length,
         named->name_start.offset, span, inHead, named->name, std::move(value)});
 }
@@ -629,7 +637,7 @@ void ConformanceWalk::checkAttributes(const Frame &frame)
         if (!rule)
             continue;
         const size_t at = attribute.name_start.offset;
-        const size_t span = attribute.value_end.offset > at ? attribute.value_end.offset - at : 0;
+        const size_t span = attributeBytes(attribute);
         if (rule->obsolete) {
             out_.add(OwnMessage::ObsoleteAttribute, at, span, u16(attribute.name), u16(frame.name),
                 u16(rule->obsolete));

@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace qx::engine {
 
@@ -223,20 +224,25 @@ struct GuardedUtf16Input {
     }
 
     /// libtidy reads a few characters differently from UTF-16 than from
-    /// UTF-8 (C1 controls, U+FFFE, U+FFFF), and NUL and lone surrogates go
-    /// to it as U+FFFD: a text holding one goes as UTF-8.
+    /// UTF-8 (C1 controls, code points ending in FFFE or FFFF), and NUL and
+    /// lone surrogates go to it as U+FFFD: a text holding one goes as UTF-8.
     static bool reads(std::u16string_view text)
     {
         const size_t n = text.size();
         for (size_t i = 0; i < n; ++i) {
             const char16_t c = text[i];
+            if (c - 1u < 0x7Fu) // ASCII but NUL: nearly every character
+                continue;
             if ((c >= 0x80 && c <= 0x9F) || c == 0 || c >= 0xFFFE)
                 return false;
-            if (c >= 0xD800 && c <= 0xDFFF) {
-                if (c >= 0xDC00 || i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                    return false;
-                ++i;
-            }
+            if (c < 0xD800 || c > 0xDFFF)
+                continue;
+            if (c >= 0xDC00 || i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
+                return false;
+            const uint32_t cp = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+            if ((cp & 0xFFFE) == 0xFFFE)
+                return false;
+            ++i;
         }
         return true;
     }
@@ -507,6 +513,12 @@ std::u16string HtmlCheck::nodeText(TidyDoc doc, TidyNode node, TidyBuffer &scrat
     return text;
 }
 
+bool isOutlineElement(std::string_view name)
+{
+    static const std::unordered_set<std::string_view> names(std::begin(kOutlineElements), std::end(kOutlineElements));
+    return names.count(name) != 0;
+}
+
 /// Elements below root that the structure outline shows.
 size_t countOutlineElements(TidyNode root)
 {
@@ -516,7 +528,7 @@ size_t countOutlineElements(TidyNode root)
         if (type != TidyNode_Start && type != TidyNode_StartEnd)
             continue;
         const char *name = tidyNodeGetName(at);
-        count += name && inList(kOutlineElements, name) ? 1 : 0;
+        count += name && isOutlineElement(name) ? 1 : 0;
     }
     return count;
 }
@@ -539,7 +551,7 @@ void HtmlCheck::walkTree(TidyDoc doc)
             const char *rawName = tidyNodeGetName(at);
             const std::string_view name = rawName ? rawName : "";
             ++counts[name];
-            if (!linksOnly_ && inList(kOutlineElements, name)) {
+            if (!linksOnly_ && isOutlineElement(name)) {
                 StructureLine line;
                 line.text = u"<" + utf8ToUtf16(name);
                 for (TidyAttr attr = tidyAttrFirst(at); attr; attr = tidyAttrNext(attr)) {

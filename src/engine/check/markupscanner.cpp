@@ -200,23 +200,44 @@ std::u16string collapseSpace(std::u16string_view text)
 
 /// The elements left open while scanning, as a parser keeps them: an end tag
 /// closes its element and whatever was opened inside it; an end tag with no
-/// open element of its name is dropped and closes nothing.
+/// open element of its name is dropped and closes nothing. Names become small
+/// ids (ASCII case-insensitive) that also tell whether the element nests and
+/// holds raw text: one look-up per tag.
 class MarkupScan::OpenElements {
 public:
-    void open(std::u16string_view name)
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    uint32_t idOf(std::u16string_view name)
     {
-        const uint32_t id = idOf(name);
+        if (const uint32_t id = find(name); id != kNone)
+            return id;
+        const auto id = static_cast<uint32_t>(counts_.size());
+        ids_.emplace(lowerAscii(name), id);
+        counts_.push_back(0);
+        flat_.push_back(inList(kFlatElements, name));
+        raw_.push_back(inList(kRawTextElements, name));
+        return id;
+    }
+    uint32_t find(std::u16string_view name) const
+    {
+        const auto it = ids_.find(name);
+        return it == ids_.end() ? kNone : it->second;
+    }
+    bool flat(uint32_t id) const { return flat_[id]; }
+    bool raw(uint32_t id) const { return raw_[id]; }
+
+    void open(uint32_t id)
+    {
         ++counts_[id];
         stack_.push_back(id);
     }
 
-    void close(std::u16string_view name)
+    void close(uint32_t id)
     {
-        const auto it = ids_.find(lowerAscii(name));
-        if (it == ids_.end() || counts_[it->second] == 0)
+        if (id == kNone || counts_[id] == 0)
             return;
         for (bool found = false; !found;) {
-            found = stack_.back() == it->second;
+            found = stack_.back() == id;
             --counts_[stack_.back()];
             stack_.pop_back();
         }
@@ -225,18 +246,26 @@ public:
     size_t depth() const { return stack_.size(); }
 
 private:
-    uint32_t idOf(std::u16string_view name)
-    {
-        const auto [it, added] = ids_.try_emplace(lowerAscii(name), static_cast<uint32_t>(counts_.size()));
-        if (added)
-            counts_.push_back(0);
-        return it->second;
-    }
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view name) const
+        {
+            size_t hash = 14695981039346656037ull;
+            for (const char16_t c : name)
+                hash = (hash ^ lowerAscii(c)) * 1099511628211ull;
+            return hash;
+        }
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::u16string_view a, std::u16string_view b) const { return equalsNoCase(a, b); }
+    };
 
     // Names as small ids: a page may leave a million elements open.
     std::vector<uint32_t, LargeAllocator<uint32_t>> stack_;
     std::vector<size_t> counts_; ///< open elements per id
-    std::unordered_map<std::u16string, uint32_t> ids_;
+    std::vector<bool> flat_, raw_;
+    std::unordered_map<std::u16string, uint32_t, NameHash, NameEqual> ids_;
 };
 
 MarkupScan::MarkupScan(std::u16string_view text)
@@ -293,8 +322,9 @@ void MarkupScan::scan(bool keepTags, bool measure)
         } else if (c == u'/') {
             if (lt + 2 < n && qx::support::isAsciiLetter(text[lt + 2])) {
                 i = scanEndTag(lt);
-                if (measure && !inList(kFlatElements, name(tags_.back())))
-                    open.close(name(tags_.back()));
+                const uint32_t id = measure ? open.find(name(tags_.back())) : OpenElements::kNone;
+                if (id != OpenElements::kNone && !open.flat(id))
+                    open.close(id);
             } else {
                 const size_t close = text.find(u'>', lt + 2);
                 i = close == std::u16string_view::npos ? n : close + 1;
@@ -308,18 +338,18 @@ void MarkupScan::scan(bool keepTags, bool measure)
             maxAttributes_ = std::max(maxAttributes_, attributeCount);
             if (attributeCount > attributeLimit_ && firstTagOver_ == npos)
                 firstTagOver_ = tag.begin;
-            const bool nests = measure && !tag.selfClosing && !inList(kFlatElements, name(tag));
+            const uint32_t id = open.idOf(name(tag));
+            const bool nests = measure && !tag.selfClosing && !open.flat(id);
             if (nests) {
-                open.open(name(tag));
+                open.open(id);
                 maxDepth_ = std::max(maxDepth_, static_cast<int>(std::min<size_t>(open.depth(), INT32_MAX)));
                 if (open.depth() > depthLimit_)
                     break;
             }
-            if (!tag.selfClosing && inList(kRawTextElements, name(tag))) {
-                const std::u16string_view rawName = name(tag);
+            if (!tag.selfClosing && open.raw(id)) {
                 i = skipRawText(index);
                 if (nests && tags_.size() > index + 1)
-                    open.close(rawName); // the raw-text element's end tag
+                    open.close(id); // the raw-text element's end tag
             }
         } else {
             i = lt + 1;

@@ -68,42 +68,63 @@ size_t encodedLength(std::u16string_view text)
 
 } // namespace
 
+void TextMap::indexLines()
+{
+    const std::u16string_view text = text_;
+    const size_t n = text.size();
+    size_t extra = 0; // UTF-8 bytes past one per unit
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x20 && c < 0x80) // nearly every character of a page
+            continue;
+        if (c < 0x20) {
+            if (c == u'\n' || (c == u'\r' && (i + 1 >= n || text[i + 1] != u'\n')))
+                lineStarts_.push_back(static_cast<uint32_t>(i + 1));
+            extra += c == 0 ? 2 : 0;
+        } else if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
+            astral_.push_back(static_cast<uint32_t>(i));
+            extra += 2; // four bytes for two units
+            ++i;
+        } else {
+            extra += c < 0x800 ? 1 : 2;
+        }
+    }
+    utf8Length_ = n + extra;
+}
+
 TextMap::TextMap(std::u16string_view text, bool utf8)
     : text_(text)
 {
     lineStarts_.reserve(text.size() / 32 + 1);
     lineStarts_.push_back(0);
-    if (utf8)
-        utf8_.resize(encodedLength(text));
+    if (!utf8) {
+        indexLines();
+        return;
+    }
+    utf8_.resize(encodedLength(text));
     char *out = utf8_.data();
     const size_t n = text.size();
-    size_t bytes = 0; // past ASCII, what utf8Length() counts
     for (size_t i = 0; i < n; ++i) {
         const char16_t c = text[i];
         if (c < 0x80) {
             if (c == u'\n' || (c == u'\r' && (i + 1 >= n || text[i + 1] != u'\n')))
                 lineStarts_.push_back(static_cast<uint32_t>(i + 1));
-            if (utf8 && c == 0)
+            if (c == 0)
                 out = putCodePoint(out, kReplacement);
-            else if (utf8)
+            else
                 *out++ = static_cast<char>(c);
-            bytes += c == 0 ? 2 : 0;
             continue;
         }
         if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
             astral_.push_back(static_cast<uint32_t>(i));
-            if (utf8)
-                out = putCodePoint(out, pairValue(c, text[i + 1]));
-            bytes += 2; // four bytes for two units
+            out = putCodePoint(out, pairValue(c, text[i + 1]));
             ++i;
             continue;
         }
-        if (utf8)
-            out = putCodePoint(out, (isHigh(c) || isLow(c)) ? kReplacement : c);
-        bytes += c < 0x800 ? 1 : 2;
+        out = putCodePoint(out, (isHigh(c) || isLow(c)) ? kReplacement : c);
     }
-    utf8Length_ = n + bytes;
-    utf8_.resize(utf8 ? static_cast<size_t>(out - utf8_.data()) : 0);
+    utf8_.resize(static_cast<size_t>(out - utf8_.data()));
+    utf8Length_ = utf8_.size();
 }
 
 int Utf8Stream::encodeAt(size_t unit, char *out, size_t *units) const

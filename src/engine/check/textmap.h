@@ -46,6 +46,9 @@ public:
     static constexpr size_t npos = static_cast<size_t>(-1);
 
 private:
+    /// Line starts, surrogate pairs and the UTF-8 length, without the copy.
+    void indexLines();
+
     std::u16string_view text_;
     std::string utf8_;
     size_t utf8Length_ = 0;
