@@ -1,17 +1,19 @@
 /*
- * checkDocument() on hostile documents of 1 to 32 MB, one pattern each:
- * the goal is a CPU time per megabyte (the "cpuMsPerMB" column: the
- * process's CPU time, the parser's own thread included) that stays flat
- * (within 2x from 1 MB to 32 MB) and a peak memory of at most 10 times the
- * document's size. Memory is measured once per document in a new process
- * (peak resident size above the resident size before the check), so one case
- * does not hide another.
+ * checkDocument() on hostile documents of 1 to 32 MB, one pattern each, and
+ * on valid pages of 1 to 64 MB. The goals: a CPU time per megabyte (the
+ * "cpuMsPerMB" column: the process's CPU time, the parser's own thread
+ * included) that stays flat (within 2x from 1 MB to 32 MB) for the hostile
+ * patterns, and for every document a peak memory of at most 128 MB plus 12
+ * times its size (the "peakToLimit" column at most 1); a check that would
+ * need more stops with a message and keeps what it found. Memory is measured
+ * once per document in a new process (peak resident size above the resident
+ * size before the check), so one case does not hide another.
  *
  * The machine is shared, so one run of a size says little: by default every
  * size runs five times, the runs of all sizes and cases shuffled together,
  * and the table at the end gives each size's median and each case's
  * worst/best ratio of those medians. Google Benchmark's own flags override
- * the defaults (e.g. --benchmark_repetitions=3).
+ * the defaults (e.g. --benchmark_repetitions=3, --benchmark_filter=Valid).
  */
 #include "engine/check/checker.h"
 #include "processstatus.h"
@@ -75,10 +77,32 @@ std::u16string attributeTags(size_t perTag, size_t size)
     return repeated(u"<!DOCTYPE html><title>T</title>", tag, u"", size);
 }
 
+/// A valid page of the kind documentation generators write: headed sections
+/// of paragraphs with phrasing markup, lists, code, tables and images.
+std::u16string validPage(size_t size)
+{
+    return repeated(u"<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>Valid page</title>"
+                    u"</head>\n<body>\n<h1>Valid page</h1>\n",
+        u"<section id=\"s#\"><h2>Section #</h2>\n"
+        u"<p>A paragraph with <a href=\"page#.html\">a link</a>, <code class=\"literal\">code</code>, "
+        u"<em>emphasis</em> and <strong>strong</strong> words &amp; a reference. Most of a documentation page "
+        u"is prose like this, which explains what the function does, what it returns and which exceptions it "
+        u"raises, with a markup tag every fifty characters or so.</p>\n"
+        u"<p>Another paragraph follows the first one and says what changed in which version of the library, "
+        u"why the old behaviour was kept for compatibility, and where to read more about the details of the "
+        u"design, which the reference manual describes at length in its own chapter.</p>\n"
+        u"<ul><li><p>An item</p></li><li><p>Another <span class=\"pre\">item</span></p></li></ul>\n"
+        u"<pre><span class=\"k\">def</span> <span class=\"nf\">f#</span>(x):\n    return x</pre>\n"
+        u"<table><tr><th>Name</th><th>Value</th></tr><tr><td>a</td><td>#</td></tr></table>\n"
+        u"<p><img src=\"i#.png\" alt=\"Figure #\" width=\"20\" height=\"10\"></p></section>\n",
+        u"</body></html>\n", size);
+}
+
 struct Case {
     const char *name;
     int kind;
     std::function<std::u16string(size_t)> make;
+    int largestMegabytes = 32;
 };
 
 const Case kCases[] = {
@@ -98,7 +122,14 @@ const Case kCases[] = {
         [](size_t n) { return repeated(u"<!DOCTYPE html><title>T</title><p>", u"&lt ", u"", n); }},
     {"DenseValidTags", qx::engine::kKindHtml,
         [](size_t n) { return repeated(u"<!DOCTYPE html><title>T</title><p>", u"<b>x</b>", u"", n); }},
+    {"ValidPages", qx::engine::kKindHtml, validPage, 64},
 };
+
+/// The most memory a check of a document may take.
+double peakLimit(double documentBytes)
+{
+    return 128.0 * double(kMegabyte) + 12.0 * documentBytes;
+}
 
 double processCpuMs()
 {
@@ -155,6 +186,7 @@ double measurePeakInChild(const Case &c, size_t megabytes)
 struct CaseFigures {
     std::map<size_t, std::vector<double>> msPerMB;
     std::map<size_t, double> peakPerDocByte;
+    std::map<size_t, double> peakToLimit;
 };
 std::map<std::string, CaseFigures> figures;
 
@@ -166,6 +198,7 @@ double peakBytes(const Case &c, size_t megabytes, size_t documentBytes)
         return it->second * double(documentBytes);
     const double peak = measurePeakInChild(c, megabytes);
     known[megabytes] = peak / double(documentBytes);
+    figures[c.name].peakToLimit[megabytes] = peak / peakLimit(double(documentBytes));
     return peak;
 }
 
@@ -176,12 +209,14 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-/// Per case: the median ms/MB of each size, their worst/best ratio, the largest peak per document byte.
+/// Per case: the median ms/MB of each size, their worst/best ratio, the
+/// largest peak per document byte and the largest share of the peak limit.
 void printSummary()
 {
-    std::printf("\nmedian cpu ms per MB by size (runs), worst/best of the medians, largest peak per document byte\n");
+    std::printf("\nmedian cpu ms per MB by size (runs), worst/best of the medians, largest peak per document "
+                "byte, largest peak / (128 MB + 12x size)\n");
     for (const auto &[name, f] : figures) {
-        double best = 0, worst = 0, peak = 0;
+        double best = 0, worst = 0, peak = 0, toLimit = 0;
         std::printf("%-28s", name.c_str());
         for (const auto &[megabytes, runs] : f.msPerMB) {
             const double m = median(runs);
@@ -191,7 +226,9 @@ void printSummary()
         }
         for (const auto &[megabytes, perByte] : f.peakPerDocByte)
             peak = std::max(peak, perByte);
-        std::printf("  worst/best %.2fx  peak %.1fx\n", best > 0 ? worst / best : 0.0, peak);
+        for (const auto &[megabytes, share] : f.peakToLimit)
+            toLimit = std::max(toLimit, share);
+        std::printf("  worst/best %.2fx  peak %.1fx  to limit %.2f\n", best > 0 ? worst / best : 0.0, peak, toLimit);
     }
 }
 
@@ -218,6 +255,7 @@ void BM_Hostile(benchmark::State &state, const Case &c)
     state.counters["messages"] = double(messages);
     state.counters["peakMB"] = peak / double(kMegabyte);
     state.counters["peakPerDocByte"] = peak / double(text.size());
+    state.counters["peakToLimit"] = peak / peakLimit(double(text.size()));
 }
 
 int registerCases()
@@ -225,7 +263,7 @@ int registerCases()
     for (const Case &c : kCases)
         benchmark::RegisterBenchmark((std::string("BM_Hostile/") + c.name).c_str(), BM_Hostile, c)
             ->RangeMultiplier(2)
-            ->Range(1, 32)
+            ->Range(1, c.largestMegabytes)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime();
