@@ -1,7 +1,8 @@
 // A scriptable stand-in for the validator engine: it exports the same entry
 // points, records every call with its arguments and answers what the test
-// scripted (0 or null by default). Built a second time without
-// PYXSetCookie to stand for an engine with a missing entry point.
+// scripted (0 or null by default), for an entry point or for one exact
+// call. Built a second time without PYXSetCookie to stand for an engine
+// with a missing entry point.
 #include "pyxvalidator.h"
 
 #include <cstdint>
@@ -57,28 +58,35 @@ std::string record(const char *name, A... args)
     line += ')';
     std::lock_guard lock(script().mutex);
     script().log.push_back(line);
-    return name;
+    return line;
 }
 
-int64_t answer(const std::string &name)
+// The answer scripted for the exact call ("PYXGetInteger2EZ(5,15000,1)"),
+// else for the entry point.
+int64_t answer(const std::string &call, const char *name)
 {
     std::lock_guard lock(script().mutex);
-    const auto it = script().answers.find(name);
+    auto it = script().answers.find(call);
+    if (it == script().answers.end())
+        it = script().answers.find(name);
     return it == script().answers.end() ? 0 : it->second;
 }
 
 template <class... A>
 int32_t intCall(const char *name, A... args)
 {
-    return int32_t(answer(record(name, args...)));
+    return int32_t(answer(record(name, args...), name));
 }
 
+// The text scripted for the exact call, else for "entry point:id".
 template <class... A>
 const char16_t *textCall(const char *name, int32_t id, A... args)
 {
-    record(name, args...);
+    const std::string call = record(name, args...);
     std::lock_guard lock(script().mutex);
-    const auto it = script().texts.find(std::string(name) + ':' + std::to_string(id));
+    auto it = script().texts.find(call);
+    if (it == script().texts.end())
+        it = script().texts.find(std::string(name) + ':' + std::to_string(id));
     return it == script().texts.end() ? nullptr : it->second.c_str();
 }
 
@@ -103,6 +111,17 @@ QX_TEST_EXPORT void QxTestEngineSetText(const char *entryPoint, int32_t id, cons
 {
     std::lock_guard lock(script().mutex);
     script().texts[std::string(entryPoint) + ':' + std::to_string(id)] = text;
+}
+
+// A text for one exact call, written as the log writes it
+// ("PYXGetString2W(5,12001,1)"); a null text removes it.
+QX_TEST_EXPORT void QxTestEngineSetCallText(const char *call, const char16_t *text)
+{
+    std::lock_guard lock(script().mutex);
+    if (text)
+        script().texts[call] = text;
+    else
+        script().texts.erase(call);
 }
 
 // Every recorded call, one per line.
