@@ -2,9 +2,11 @@
 
 #include "batch/reports/targetreport.h"
 #include "core/batchwizclass.h"
+#include "core/engine/engineentrypoints.h"
 #include "core/globalconfigclass.h"
 #include "core/prgclass.h"
 #include "documents/web/fileinfoextraclass.h"
+#include "engine_ids.h"
 #include "support/datetimetexts.h"
 #include "support/jyxexception.h"
 #include "support/linkpaths.h"
@@ -92,6 +94,12 @@ void appendHtmlEscaped(StrStoreW &out, const StrStoreW &text, uint32_t options)
     StrStoreW escaped;
     escaped.setHtmlEscaped(text, nullptr, options);
     out += escaped;
+}
+
+void openReportWithEngine(intptr_t owner, const StrStoreW &file)
+{
+    if (pyx.PYXDisplayHelpW)
+        pyx.PYXDisplayHelpW(owner, qx::engine::id::kHelpOpenUrl, file.getString(), 0);
 }
 
 bool isSafeLinkAddress(std::u16string_view address)

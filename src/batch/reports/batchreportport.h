@@ -103,6 +103,11 @@ public:
     // The window's progress request for report pages (done of total), set
     // only when it can be set without waiting.
     virtual void setPageProgress(int /*done*/, int /*total*/) {}
-    // Opens the finished report (a file or URL) for the user.
+    // Opens the finished report (a file or URL) for the user
+    // (openReportWithEngine does it as the program does).
     virtual void openReport(const StrStoreW &file) = 0;
 };
+
+// Asks the engine to open a file or URL for the user (PYXDisplayHelpW with
+// the open request); nothing when no engine is bound.
+void openReportWithEngine(intptr_t owner, const StrStoreW &file);
