@@ -25,6 +25,7 @@
 #include "mainwindow/bookmarks/bookmarkcommands.h"
 #include "mainwindow/programinfo.h"
 #include "mainwindow/statusbarmessages.h"
+#include "mainwindow/tools/tagcommands.h"
 #include "mainwindow/updatecommands.h"
 #include "mainwindow/validation/validationcommands.h"
 #include "mainwindow/web/openfromwebcommand.h"
@@ -217,6 +218,7 @@ void TPYXQEForm::bindCommands()
     bindBookmarkCommands(*this);
     qx::editing::bindEditingCommands(*this);
     bindNavigationCommands(*this);
+    bindTagCommands(*this);
 }
 
 void TPYXQEForm::savePrinterOptions()

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTime>
+#include <atomic>
 #include <charconv>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -268,10 +269,16 @@ void appendNumber(StrStoreW &target, int32_t value)
     target.append(StrStoreW(value));
 }
 
+std::atomic<LocalTimeFunction> g_localTimeSeam{nullptr};
+
 } // namespace
+
+void setLocalTimeSourceForTests(LocalTimeFunction source) { g_localTimeSeam.store(source); }
 
 SYSTEMTIME getLocalSystemTime()
 {
+    if (const LocalTimeFunction seam = g_localTimeSeam.load())
+        return seam();
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();

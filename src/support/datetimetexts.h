@@ -35,8 +35,13 @@ struct FILETIME {
     uint32_t dwHighDateTime = 0;
 };
 
-// The current local date and time.
+// The current local date and time (the test seam's when one is installed).
 SYSTEMTIME getLocalSystemTime();
+
+// Test seam: replaces the local clock (null restores it). The program
+// itself never installs one.
+using LocalTimeFunction = SYSTEMTIME (*)();
+void setLocalTimeSourceForTests(LocalTimeFunction source);
 
 // FILETIME of a SYSTEMTIME taken as it stands (no time-zone shift); false
 // for fields out of range (years 1601-30827, a day the month does not have,

@@ -155,4 +155,29 @@ TEST(SelectedLinesTest, EachModeRewritesEveryLine)
     }
 }
 
+TEST(SelectedLinesTest, JoiningTurnsLineBreaksIntoSpacesButTheLast)
+{
+    const struct {
+        const char16_t *selection;
+        const char16_t *joined;
+        int count;
+    } rows[] = {
+        {u"a\r\nb\r\nc\r\n", u"a b c\r\n", 2},
+        {u"a\r\nb", u"a b", 1},
+        {u"a\r\n\r\nb", u"a  b", 2},
+        {u"a", u"a", 0},
+        {u"a\r\n", u"a\r\n", 0},
+    };
+    for (const auto &row : rows) {
+        const JoinedLines crlf = joinLineBreaks(QString::fromUtf16(row.selection));
+        EXPECT_EQ(crlf.text, QString::fromUtf16(row.joined)) << lf(row.selection).toStdString();
+        EXPECT_EQ(crlf.count, row.count) << lf(row.selection).toStdString();
+        const JoinedLines withLf = joinLineBreaks(lf(row.selection));
+        EXPECT_EQ(withLf.text, lf(row.joined)) << lf(row.selection).toStdString() << " (LF)";
+        EXPECT_EQ(withLf.count, row.count) << lf(row.selection).toStdString() << " (LF)";
+    }
+    EXPECT_EQ(joinedLinesMessage(0), u"No line breaks removed."_qs);
+    EXPECT_EQ(joinedLinesMessage(1), u"1 line break removed (changed to spaces)."_qs);
+}
+
 } // namespace

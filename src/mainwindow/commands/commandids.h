@@ -53,7 +53,7 @@
     M(TagsMenu, TagsText, "Text For&matting") \
     M(TagsMenu, TagsMeta, "Me&ta Tags") \
     M(TagsMenu, TagsEntities, "E&ntities") \
-    M(TagsMenu, TagsDateTime, "Date and T&ime") \
+    M(TagsMenu, TagsDateTime, "Insert Time&/Date") \
     M(MenuBar, DragAndDropMenu, "&Drag and Drop") \
     M(MenuBar, Tools1, "&Tools") \
     M(Tools1, ToolsTidyProfilesSubmenu, "Select Current Profile") \
@@ -283,20 +283,20 @@
     /* Tags */ \
     C(TagsMenu, TagsRepeatLast, "Repeat Last", "F4") \
     C(Hidden, TagsRepeatLastHidden, "Hidden Repeat Last for Shift Support", "Shift+F4") \
-    C(TagsMenu, TagsStartTag, "&Start Tag <>", "") \
-    C(TagsMenu, TagsEndTag, "E&nd Tag </>", "") \
+    C(TagsMenu, TagsStartTag, "&Start Tag <>", "Alt+,") \
+    C(TagsMenu, TagsEndTag, "E&nd Tag </>", "Alt+.") \
     C(TagsMenu, TagsInsertAutoEndTag, "Insert Aut&o End Tag", "Ctrl+.") \
-    C(TagsMenu, TagsComment, "<!-- -->", "") \
-    C(TagsMenu, TagsA, "&a", "") \
-    C(TagsMenu, TagsBold, "&Bold", "") \
-    C(TagsMenu, TagsItalic, "&Italic", "") \
-    C(TagsMenu, TagsUnderline, "&Underline", "") \
-    C(TagsMenu, TagsBlockquote, "blockquote", "") \
-    C(TagsMenu, TagsParagraph, "p", "") \
-    C(TagsMenu, TagsBreak, "br", "") \
-    C(TagsMenu, TagsBreakAndNewline, "br+Ne&wline", "") \
-    C(TagsMenu, TagsHorizontalRule, "hr", "") \
-    C(TagsMenu, TagsColor, "Insert &Color", "") \
+    C(TagsMenu, TagsComment, "<!-- -->", "Alt+M") \
+    C(TagsMenu, TagsA, "&a", "Ctrl+Shift+A") \
+    C(TagsMenu, TagsBold, "&Bold", "Ctrl+B") \
+    C(TagsMenu, TagsItalic, "&Italic", "Ctrl+I") \
+    C(TagsMenu, TagsUnderline, "&Underline", "Ctrl+U") \
+    C(TagsMenu, TagsBlockquote, "blockquote", "Alt+Q") \
+    C(TagsMenu, TagsParagraph, "p", "Alt+P") \
+    C(TagsMenu, TagsBreak, "br", "Alt+B") \
+    C(TagsMenu, TagsBreakAndNewline, "br+Ne&wline", "Ctrl+Return") \
+    C(TagsMenu, TagsHorizontalRule, "hr", "Alt+R") \
+    C(TagsMenu, TagsColor, "Insert &Color", "Alt+I") \
     C(TagsDocumentType, TagsHTML5, "HTML5", "") \
     C(TagsDocumentType, TagsHTML401Strict, "HTML 4.01 &Strict", "") \
     C(TagsDocumentType, TagsHTML401Transitional, "HTML 4.01 &Transitional", "") \
@@ -310,12 +310,12 @@
     C(TagsDocumentType, TagsXMLDeclaration, "X&ML 1.0 Declaration", "") \
     C(TagsDocumentType, TagsXMLUTF8Declaration, "&XML 1.0 Declaration (UTF-8)", "") \
     C(TagsDocumentType, TagsWMLPrologue, "&WML 1.2 Prologue", "") \
-    C(TagsHeadings, TagsHeadingsH1, "h&1", "") \
-    C(TagsHeadings, TagsHeadingsH2, "h&2", "") \
-    C(TagsHeadings, TagsHeadingsH3, "h&3", "") \
-    C(TagsHeadings, TagsHeadingsH4, "h&4", "") \
-    C(TagsHeadings, TagsHeadingsH5, "h&5", "") \
-    C(TagsHeadings, TagsHeadingsH6, "h&6", "") \
+    C(TagsHeadings, TagsHeadingsH1, "h&1", "Shift+Alt+1") \
+    C(TagsHeadings, TagsHeadingsH2, "h&2", "Shift+Alt+2") \
+    C(TagsHeadings, TagsHeadingsH3, "h&3", "Shift+Alt+3") \
+    C(TagsHeadings, TagsHeadingsH4, "h&4", "Shift+Alt+4") \
+    C(TagsHeadings, TagsHeadingsH5, "h&5", "Shift+Alt+5") \
+    C(TagsHeadings, TagsHeadingsH6, "h&6", "Shift+Alt+6") \
     C(TagsLists, TagsListsOL, "&ol", "Ctrl+Shift+Alt+O") \
     C(TagsLists, TagsListsUL, "&ul", "Ctrl+Shift+Alt+U") \
     C(TagsLists, TagsListsLI, "&li", "Ctrl+Shift+L") \

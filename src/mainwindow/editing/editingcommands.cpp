@@ -1,6 +1,8 @@
 #include "mainwindow/editing/editingcommands.h"
 
 #include "core/prgclass.h"
+#include "core/windows/jyxtaskdialog.h"
+#include "core/windows/jyxtdinfo.h"
 #include "core/windows/windowplacement.h"
 #include "documents/editor/editoradapter.h"
 #include "documents/fileinfoclass.h"
@@ -114,6 +116,18 @@ constexpr ClipboardRow kClipboardCommands[] = {
     {cmd::GenericEditPopupPaste, ClipboardOperation::Paste, true},
 };
 
+// The question of Enclose in a Custom Element.
+constexpr const char16_t *kElementTitle = u"Quillox: Specify Element Name";
+constexpr const char16_t *kElementInstruction = u"What element do you want to enclose each line in?";
+constexpr const char16_t *kElementText =
+    u"Please enter the element name. Each selected line will be enclosed with this element's start and end "
+    u"tags.\n\nDo not enter the '&lt;' and '&gt;' characters. For example, for the \"span\" element, enter only "
+    u"\"span\" without the quotes.\n";
+constexpr const char16_t *kElementFooter = u"Attributes are allowed; example: span class=\"myclass\"";
+constexpr uint32_t kElementBox = JyxMB::kOkCancel | JyxMB::kIconQuestion | JyxMB::kSetForeground;
+
+bool shiftHeld() { return QApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
+
 bool clipboardHasText()
 {
     const QMimeData *data = QApplication::clipboard()->mimeData();
@@ -181,6 +195,57 @@ void EditingCommands::trimSelectedLines(uint32_t trimFlag, QObject *sender)
     QsciScintilla *view = m_form.currentEditView();
     if (view && view->hasSelectedText() && mayModify(view))
         processSelectedLines(m_form, view, QString(), kLinesPrefix | trimFlag);
+}
+
+void EditingCommands::encloseSelectedLines(const QString &element, QObject *sender)
+{
+    m_form.repeatLast.record(m_form, sender, RepeatLastClass::kMenuItem);
+    QsciScintilla *view = m_form.currentEditView();
+    if (view && view->hasSelectedText() && mayModify(view))
+        processSelectedLines(m_form, view, element, kLinesEnclose);
+}
+
+void EditingCommands::EditorPopupEncloseInCustomElementClick(bool shift, QObject *sender)
+{
+    if (!m_form.running())
+        return;
+    QString element = customElementName;
+    if (!shift || element.isEmpty()) {
+        JyxTDInfo info;
+        info.inputType = JyxTDInfo::kInputEdit;
+        info.inputText = std::make_unique<StrStoreW>(element);
+        info.setFooterInformation(kElementFooter, 0);
+        if (JyxTaskDialogMBW(&m_form, kElementText, kElementTitle, kElementBox, kElementInstruction, &info) !=
+            JyxID::kOk) {
+            m_form.setStatusBarText(QStringLiteral("Canceled."), StatusBarMessages::kGreen);
+            return;
+        }
+        element = info.inputText ? info.inputText->toQString() : QString();
+    }
+    encloseSelectedLines(element, sender);
+    customElementName = element;
+}
+
+void EditingCommands::EditorPopupEndInBRClick()
+{
+    QsciScintilla *view = m_form.currentEditView();
+    if (view && view->hasSelectedText() && mayModify(view))
+        processSelectedLines(m_form, view, QStringLiteral("br"), kLinesEnd);
+}
+
+void EditingCommands::EditorPopupRemoveLineBreaksClick(QObject *sender)
+{
+    QsciScintilla *view = m_form.currentEditView();
+    if (!view || !view->hasSelectedText())
+        return;
+    m_form.repeatLast.record(m_form, sender, RepeatLastClass::kMenuItem);
+    const JoinedLines joined = joinLineBreaks(view->selectedText());
+    if (joined.count > 0) {
+        if (!mayModify(view))
+            return;
+        view->replaceSelectedText(joined.text);
+    }
+    m_form.setStatusBarText(joinedLinesMessage(joined.count), StatusBarMessages::kGreen);
 }
 
 void EditingCommands::IndentBtnClick()
@@ -342,6 +407,22 @@ void EditingCommands::bind()
         bindings.push_back({row.command, [this, trim = row.trim, item = commands.action(row.command)] {
                                 trimSelectedLines(trim, item);
                             }});
+    const auto enclose = [this, &commands](const char *command, const char16_t *element) {
+        return CommandBinding{command, [this, element, item = commands.action(command)] {
+                                  encloseSelectedLines(QString::fromUtf16(element), item);
+                              }};
+    };
+    bindings.push_back(enclose(cmd::EditorPopupEncloseInLI, u"li"));
+    bindings.push_back(enclose(cmd::EditorPopupEncloseInP, u"p"));
+    bindings.push_back({cmd::EditorPopupEncloseInCustomElement,
+                        [this, item = commands.action(cmd::EditorPopupEncloseInCustomElement)] {
+                            EditorPopupEncloseInCustomElementClick(shiftHeld(), item);
+                        }});
+    bindings.push_back({cmd::EditorPopupEndInBR, [this] { EditorPopupEndInBRClick(); }});
+    bindings.push_back({cmd::EditorPopupRemoveLineBreaks,
+                        [this, item = commands.action(cmd::EditorPopupRemoveLineBreaks)] {
+                            EditorPopupRemoveLineBreaksClick(item);
+                        }});
     for (const ComponentRow &row : kComponentCommands)
         bindings.push_back({row.command, [this, c = row.editorCommand] { runComponentCommand(c); }});
     for (const ClipboardRow &row : kClipboardCommands)

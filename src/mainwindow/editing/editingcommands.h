@@ -53,6 +53,19 @@ public:
     // (processSelectedLines with the prefix mode and a trim flag).
     void trimSelectedLines(uint32_t trimFlag, QObject *sender = nullptr);
 
+    // Encloses each selected line in the element (Repeat Last records
+    // sender first).
+    void encloseSelectedLines(const QString &element, QObject *sender);
+    // Asks for the element (Shift with a name given before: that name) and
+    // encloses each selected line in it.
+    void EditorPopupEncloseInCustomElementClick(bool shift, QObject *sender);
+    // Ends each selected line with a br element.
+    void EditorPopupEndInBRClick();
+    // Turns the selection's line breaks into spaces (a final one stays).
+    void EditorPopupRemoveLineBreaksClick(QObject *sender);
+    // The element last entered for Enclose in a Custom Element.
+    QString customElementName;
+
     void IndentBtnClick();
     void UnindentBtnClick();
     // An editor command on the form's focused control when it is an editor

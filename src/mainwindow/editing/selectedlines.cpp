@@ -116,6 +116,28 @@ QString selectedLinesMessage(const LinesResult &result, uint32_t flags)
            countMessage(result.lines, u" line", closing);
 }
 
+JoinedLines joinLineBreaks(const QString &text)
+{
+    const QString lineBreak = text.contains(u"\r\n"_qs) ? u"\r\n"_qs : u"\n"_qs;
+    QStringView body(text);
+    const bool finalBreak = body.endsWith(lineBreak);
+    if (finalBreak)
+        body.chop(lineBreak.size());
+    JoinedLines joined;
+    joined.count = int(body.count(lineBreak));
+    joined.text = body.toString().replace(lineBreak, u" "_qs);
+    if (finalBreak)
+        joined.text += lineBreak;
+    return joined;
+}
+
+QString joinedLinesMessage(int count)
+{
+    if (count == 0)
+        return QStringLiteral("No line breaks removed.");
+    return countMessage(count, u" line break", u" removed (changed to spaces).");
+}
+
 bool isXHTMLDoctype(const EditDocument *doc)
 {
     if (!doc)

@@ -44,6 +44,19 @@ LinesResult rewriteSelectedLines(const QString &selection, const QString &text, 
 // " affected." (" enclosed." for enclosing).
 QString selectedLinesMessage(const LinesResult &result, uint32_t flags);
 
+// Joining lines: every line break of the text becomes one space, except a
+// final one, which stays. The break is CR LF when the text holds one, else
+// LF. count: the breaks replaced.
+struct JoinedLines {
+    QString text;
+    int count = 0;
+};
+JoinedLines joinLineBreaks(const QString &text);
+
+// "No line breaks removed." or the count, " line break(s)" and " removed
+// (changed to spaces).".
+QString joinedLinesMessage(int count);
+
 // Whether one of the document's first two lines begins with "<!doctype"
 // and contains "xhtml" (case ignored).
 bool isXHTMLDoctype(const EditDocument *doc);

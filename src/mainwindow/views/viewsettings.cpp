@@ -139,8 +139,8 @@ constexpr LinkColumnRow kLinkColumns[] = {
 
 // The bold and italic keys belong either to B and I or to STRONG and EM.
 constexpr uint32_t kStrongAndEmKeys = 0x4000000; // Flags3
-constexpr const char *kBoldItems[] = {"TagsTextB", "TagsTextSTRONG"};
-constexpr const char *kItalicItems[] = {"TagsTextI", "TagsTextEM"};
+constexpr const char *kBoldItems[] = {cmd::TagsBold, cmd::TagsTextSTRONG};
+constexpr const char *kItalicItems[] = {cmd::TagsItalic, cmd::TagsTextEM};
 
 interfaceclass &ifc() { return *prg->ifc; }
 bool bit(Word word, uint32_t mask) { return (ifc().*word & mask) != 0; }
