@@ -224,6 +224,7 @@ TEST_P(TagCommandsTest, DateAndTimeStampsAtTheClickAndOnF4)
     openFocused(u"a.html"_qs, "");
     QMenu *menu = form->commands().menu(cmd::TagsDateTime);
     EXPECT_EQ(menu->title(), u"Insert Time&/Date"_qs);
+    EXPECT_EQ(menu->menuAction()->statusTip(), u"Insert current time and date stamps."_qs);
     emit menu->aboutToShow();
     QAction *item = form->commands().action(cmd::TagsDateTimeDateTime2);
     EXPECT_EQ(item->text(), u"\"3/5/2024 2:07:09 PM\" \t(Month/Day/Year Time)"_qs);

@@ -336,8 +336,10 @@ void TagCommands::bind()
     bindings.push_back({cmd::TagsDateTimeSetFormat, [this] { TagsDateTimeSetFormatClick(); }});
     commands.bind(bindings);
 
-    if (QMenu *stamps = commands.menu(cmd::TagsDateTime))
+    if (QMenu *stamps = commands.menu(cmd::TagsDateTime)) {
+        stamps->menuAction()->setStatusTip(QStringLiteral("Insert current time and date stamps."));
         connect(stamps, &QMenu::aboutToShow, this, [this] { TagsInsertTimeDateSubmenuPopup(); });
+    }
     if (QMenu *frames = commands.menu(cmd::TagsFrames))
         frames->menuAction()->setVisible(false);
     addEditorPopupInsertMenu();
