@@ -130,6 +130,7 @@ std::unique_ptr<Run> prepareRun(const QString &folder)
     settings.optionFlags2 = W::kMasterLinkReport | W::kImportantMessagesReport;
     settings.tempTargets = &run->targets;
     settings.wizard = prg->batch.get();
+    settings.configHandle = 0; // no engine here: the response-time limits read as 0
     run->report = std::make_unique<BatchReportClass>(run->port, std::move(settings));
     const StrStoreW file(folder + QStringLiteral("/report.html"));
     run->report->setReportFilename(&file);

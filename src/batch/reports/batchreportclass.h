@@ -30,6 +30,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -203,6 +205,9 @@ public:
     bool titlesDeduplicated = false;
     bool compiling = false;                 // jobFlags 0x40 of the job
     BatchWizTargetClass *currentTarget = nullptr;
+    // The engine's fast and slow response times (ms) of the link tables,
+    // read on first use.
+    std::optional<std::pair<int32_t, int32_t>> responseTimeLimits;
 
 private:
     friend class BatchReportTest;

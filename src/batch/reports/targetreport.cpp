@@ -568,9 +568,14 @@ void writeLinkTable(BatchReportClass &report, BatchWizTargetClass &target)
     LinkTableOptions o{bool(flags2 & kColumnOrder), bool(flags2 & kColumnLineChar), bool(flags2 & kColumnBytes),
                        bool(flags2 & kColumnTime),  bool(flags2 & kColumnContentType), bool(job1 & W::kLinkEachLink)};
     if (o.time) {
-        const int32_t configuration = engineConfiguration(report);
-        o.fast = engineInt(configuration, id::kCfgFastResponseMs);
-        o.slow = engineInt(configuration, id::kCfgSlowResponseMs);
+        // Read once per run: the configuration does not change while it runs.
+        if (!report.responseTimeLimits) {
+            const int32_t configuration = engineConfiguration(report);
+            report.responseTimeLimits = std::make_pair(engineInt(configuration, id::kCfgFastResponseMs),
+                                                       engineInt(configuration, id::kCfgSlowResponseMs));
+        }
+        o.fast = report.responseTimeLimits->first;
+        o.slow = report.responseTimeLimits->second;
     }
     StrStoreW table;
     appendLinkTableHead(table, o);
