@@ -521,6 +521,46 @@ TEST_F(EditingTest, TabAndShiftTabIndentAndUnindentASelection)
     EXPECT_EQ(text(), u"x\n      y\nz\n"_qs);
 }
 
+TEST_F(EditingTest, BeforeACommandTabAndIndentBecomeBlockIndenting)
+{
+    ASSERT_TRUE(build());
+    ASSERT_TRUE(openText(u"a.html"_qs, "a\nb\n"));
+    using C = EditorCommand;
+    const struct {
+        C command;
+        bool smart;
+        bool shift;
+        C becomes;
+    } rows[] = {
+        {C::Tab, false, false, C::Indent},
+        {C::TabOrIndent, true, false, C::IndentToPrevIndent},
+        {C::Indent, true, true, C::UnIndentToPrevIndent},
+        {C::IndentToPrevIndent, false, true, C::UnIndent},
+        {C::UnIndent, true, false, C::UnIndentToPrevIndent},
+        {C::UnIndentToPrevIndent, false, true, C::UnIndent},
+        {C::DeleteLine, true, true, C::DeleteLine},
+    };
+    EditorCommandHooks &hooks = editing().hooks();
+    view()->selectAll(true);
+    for (const auto &row : rows) {
+        if (row.smart)
+            prg->ifc->flags4 |= kFlags4SmartIndent;
+        else
+            prg->ifc->flags4 &= ~kFlags4SmartIndent;
+        C command = row.command;
+        bool allow = true;
+        hooks.beforeCommand(view(), command, allow, row.shift);
+        EXPECT_EQ(command, row.becomes) << int(row.command);
+        EXPECT_TRUE(allow) << int(row.command);
+    }
+    // Without a selection nothing changes.
+    view()->setCursorPosition(0, 0);
+    C command = C::Tab;
+    bool allow = true;
+    hooks.beforeCommand(view(), command, allow, true);
+    EXPECT_EQ(command, C::Tab);
+}
+
 TEST_F(EditingTest, LineCommandsActOnTheFocusedEditor)
 {
     ASSERT_TRUE(build());
