@@ -397,24 +397,38 @@ StrStoreW &StrStoreW::setNumericReferences(const char16_t *source, int length, u
     uint32_t converted = 0;
     if (source) {
         const size_t n = length < 0 ? std::char_traits<char16_t>::length(source) : size_t(length);
-        for (size_t i = 0; i < n; ++i) {
-            const char16_t u = source[i];
-            const bool lineBreak = u == u'\r' || u == u'\n';
-            if (((options & kRefNonAsciiOnly) && u < 128) || ((options & kRefKeepLineBreaks) && lineBreak)) {
-                if (u != 0)
-                    append(u);
-                continue;
+        auto copied = [options](char16_t u) {
+            return ((options & kRefNonAsciiOnly) && u < 128) ||
+                   ((options & kRefKeepLineBreaks) && (u == u'\r' || u == u'\n'));
+        };
+        size_t i = 0;
+        while (i < n) {
+            // A run of units copied as they are goes in one piece (NULs dropped).
+            size_t run = i;
+            while (run < n && copied(source[run]))
+                ++run;
+            for (size_t start = i; start < run;) {
+                size_t end = start;
+                while (end < run && source[end] != 0)
+                    ++end;
+                if (end > start)
+                    append(source + start, int(end - start));
+                start = end + 1;
             }
-            uint32_t value = u;
-            if ((options & kRefPerCodePoint) && QChar::isHighSurrogate(u) && i + 1 < n &&
+            if (run >= n)
+                break;
+            i = run;
+            uint32_t value = source[i];
+            if ((options & kRefPerCodePoint) && QChar::isHighSurrogate(source[i]) && i + 1 < n &&
                 QChar::isLowSurrogate(source[i + 1])) {
-                value = QChar::surrogateToUcs4(u, source[i + 1]);
+                value = QChar::surrogateToUcs4(source[i], source[i + 1]);
                 ++i;
             }
             append(u"&#");
             appendDecimal(*this, value);
             append(u';');
             ++converted;
+            ++i;
         }
     }
     if (count)

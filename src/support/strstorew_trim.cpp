@@ -165,13 +165,23 @@ char16_t StrStoreW::getLastNonWhiteSpaceChar() const noexcept
 
 // ---- case ----
 
+// ASCII letters are told and mapped here; only the rest asks the Unicode
+// tables (most text of a document is ASCII).
 int StrStoreW::toLowerCase() noexcept
 {
     int count = 0;
     for (uint32_t i = 0; i < length; ++i) {
-        if (isUpperCase(buffer[i]))
+        const char16_t c = buffer[i];
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z') {
+                buffer[i] = char16_t(c + 0x20);
+                ++count;
+            }
+            continue;
+        }
+        if (isUpperCase(c))
             ++count;
-        buffer[i] = qx::support::toLowerCase(buffer[i]);
+        buffer[i] = qx::support::toLowerCase(c);
     }
     return count;
 }
@@ -180,9 +190,17 @@ int StrStoreW::toUpperCase() noexcept
 {
     int count = 0;
     for (uint32_t i = 0; i < length; ++i) {
-        if (isLowerCase(buffer[i]))
+        const char16_t c = buffer[i];
+        if (c < 0x80) {
+            if (c >= u'a' && c <= u'z') {
+                buffer[i] = char16_t(c - 0x20);
+                ++count;
+            }
+            continue;
+        }
+        if (isLowerCase(c))
             ++count;
-        buffer[i] = qx::support::toUpperCase(buffer[i]);
+        buffer[i] = qx::support::toUpperCase(c);
     }
     return count;
 }
@@ -192,6 +210,13 @@ int StrStoreW::invertCase() noexcept
     int count = 0;
     for (uint32_t i = 0; i < length; ++i) {
         const char16_t c = buffer[i];
+        if (c < 0x80) {
+            if (isAsciiLetter(c)) {
+                buffer[i] = char16_t(c ^ 0x20);
+                ++count;
+            }
+            continue;
+        }
         const char16_t swapped = isUpperCase(c)   ? qx::support::toLowerCase(c)
                                  : isLowerCase(c) ? qx::support::toUpperCase(c)
                                                   : c;

@@ -83,6 +83,34 @@ TEST(SelectionOperationTest, EachOperationGivesItsTextAndStatus)
     }
 }
 
+// The case changes of a UTF-8 selection map its bytes in place, with the
+// text and counts of the UTF-16 way, or leave the text to that way.
+TEST(SelectionOperationTest, CaseChangesOnUtf8BytesAgreeWithUtf16)
+{
+    const char16_t *texts[] = {u"AbC", u"abc 123", u"Caf\u00C9 \u00DF \u03A9\u03C9 \u0416\u0436 \U0001F600 \u20AC",
+                               u"<P Class=\"X\">\u00E9</P>\r\n"};
+    for (const Op op : {Op::LowerCase, Op::UpperCase, Op::InvertCase}) {
+        for (const char16_t *text : texts) {
+            const QString input = QString::fromUtf16(text);
+            const TextOperationResult utf16 = applySelectionOperation(op, input);
+            std::string bytes = input.toStdString();
+            const std::optional<TextOperationResult> utf8 = applySelectionOperationUtf8(op, bytes);
+            ASSERT_TRUE(utf8) << input.toStdString();
+            EXPECT_EQ(utf8->status, utf16.status) << input.toStdString();
+            EXPECT_EQ(utf8->replace, utf16.replace) << input.toStdString();
+            if (utf16.replace)
+                EXPECT_EQ(QString::fromStdString(bytes), utf16.text) << input.toStdString();
+        }
+    }
+    // A dotless i whose capital is ASCII, and bytes that are not UTF-8.
+    std::string dotless = QString::fromUtf16(u"\u0131").toStdString();
+    EXPECT_FALSE(applySelectionOperationUtf8(Op::UpperCase, dotless));
+    std::string broken = "a\xC3";
+    EXPECT_FALSE(applySelectionOperationUtf8(Op::UpperCase, broken));
+    std::string plain = "abc";
+    EXPECT_FALSE(applySelectionOperationUtf8(Op::RemoveTags, plain));
+}
+
 TEST(SelectionOperationTest, AnEmptySelectionChangesNothing)
 {
     EXPECT_EQ(applySelectionOperation(Op::UrlEncode, {}).status, u"Nothing to URL encode."_qs);
@@ -142,6 +170,9 @@ TEST(SelectedLinesTest, EachModeRewritesEveryLine)
          u"1 out of 2 lines affected."},
         {"trim both", u" a \r\n\tb\t", u"", kLinesPrefix | kLinesTrimBoth, false, u"a\r\nb",
          u"2 out of 2 lines affected."},
+        {"letters outside ASCII in lines and prefix", u" caf\u00E9 \r\n\U0001F600", u"\u00BB ",
+         kLinesPrefix | kLinesTrimStart, false, u"\u00BB caf\u00E9 \r\n\u00BB \U0001F600",
+         u"2 out of 2 lines affected."},
     };
     for (const auto &row : rows) {
         const LinesResult r =
@@ -152,6 +183,13 @@ TEST(SelectedLinesTest, EachModeRewritesEveryLine)
             rewriteSelectedLines(lf(row.selection), QString::fromUtf16(row.text), row.flags, 4, row.xhtml);
         EXPECT_EQ(withLf.text, lf(row.result)) << row.name << " (LF)";
         EXPECT_EQ(withLf.changed, r.changed) << row.name << " (LF)";
+        // The editor's own UTF-8 bytes give the same text and counts.
+        const std::string utf8 = QString::fromUtf16(row.selection).toStdString();
+        std::string out;
+        const LinesResult bytes =
+            rewriteSelectedLinesUtf8(utf8, QString::fromUtf16(row.text), row.flags, 4, row.xhtml, out);
+        EXPECT_EQ(QString::fromStdString(out), r.text) << row.name << " (UTF-8)";
+        EXPECT_EQ(selectedLinesMessage(bytes, row.flags), selectedLinesMessage(r, row.flags)) << row.name << " (UTF-8)";
     }
 }
 

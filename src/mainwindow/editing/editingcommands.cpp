@@ -12,6 +12,7 @@
 #include "mainwindow/editing/editorcommandhooks.h"
 #include "mainwindow/editing/linkatcaret.h"
 #include "mainwindow/editing/selectedlines.h"
+#include "mainwindow/editing/selectiontext.h"
 #include "mainwindow/editing/undoredocommands.h"
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/statusbarmessages.h"
@@ -27,6 +28,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace qx::editing {
@@ -167,14 +171,32 @@ void EditingCommands::runSelectionOperation(SelectionOperation op, QObject *send
     QsciScintilla *view = m_form.currentEditView();
     if (!view)
         return;
-    const QString selection = view->selectedText();
-    if (!selection.isEmpty())
+    if (view->hasSelectedText())
         m_form.repeatLast.record(m_form, sender, RepeatLastClass::kMenuItem);
-    const TextOperationResult result = applySelectionOperation(op, selection);
+    // The case changes map a UTF-8 view's bytes as they are, without a
+    // conversion of the whole selection each way.
+    if (const std::optional<std::string_view> selected = selectedUtf8Of(view)) {
+        std::string bytes(*selected);
+        if (const std::optional<TextOperationResult> result = applySelectionOperationUtf8(op, bytes)) {
+            if (result->replace && !mayModify(view))
+                return;
+            if (result->replace)
+                replaceSelectionUtf8(view, bytes);
+            showOperationStatus(*result);
+            return;
+        }
+    }
+    StrStoreW text = selectedTextOf(view);
+    const TextOperationResult result = applySelectionOperation(op, text);
     if (result.replace && !mayModify(view))
         return;
     if (result.replace)
-        view->replaceSelectedText(result.text);
+        replaceSelection(view, text.toQStringView());
+    showOperationStatus(result);
+}
+
+void EditingCommands::showOperationStatus(const TextOperationResult &result)
+{
     if (!result.status.isEmpty())
         m_form.setStatusBarText(result.status, result.failed ? StatusBarMessages::kRed : StatusBarMessages::kGreen);
 }
@@ -184,8 +206,9 @@ void EditingCommands::sortSelectedLines(QsciScintilla *view, int mode, QObject *
     m_form.repeatLast.record(m_form, sender, RepeatLastClass::kMenuItem);
     if (!view || !view->hasSelectedText() || !mayModify(view))
         return;
-    const TextOperationResult result = sortSelectedText(view->selectedText(), mode);
-    view->replaceSelectedText(result.text);
+    StrStoreW text = selectedTextOf(view);
+    const TextOperationResult result = sortSelectedText(text, mode);
+    replaceSelection(view, text.toQStringView());
     m_form.setStatusBarText(result.status, StatusBarMessages::kGreen);
 }
 

@@ -89,6 +89,8 @@ public:
 
 private:
     bool mayModify(QsciScintilla *view);
+    // The status text of a selection operation, red when it failed.
+    void showOperationStatus(const TextOperationResult &result);
 
     TPYXQEForm &m_form;
     EditorCommandHooks *m_hooks = nullptr; // a child

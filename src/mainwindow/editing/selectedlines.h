@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 class EditDocument;
 class QsciScintilla;
@@ -36,9 +38,14 @@ struct LinesResult {
 };
 
 // The rewritten selection (which must not be empty). tabWidth bounds the
-// spaces an unindent removes; xhtml makes kLinesEnd write " />".
-LinesResult rewriteSelectedLines(const QString &selection, const QString &text, uint32_t flags, int tabWidth,
+// spaces an unindent removes; xhtml makes kLinesEnd write " />". Lines end
+// at CR, LF, CR LF or LF CR; a final break has no empty line after it.
+LinesResult rewriteSelectedLines(QStringView selection, const QString &text, uint32_t flags, int tabWidth,
                                  bool xhtml);
+// The same on a UTF-8 selection: the rewritten bytes go to out, the
+// result's text stays empty.
+LinesResult rewriteSelectedLinesUtf8(std::string_view selection, const QString &text, uint32_t flags,
+                                     int tabWidth, bool xhtml, std::string &out);
 
 // The status text of a rewrite: changed " out of " lines " line(s)" and
 // " affected." (" enclosed." for enclosing).

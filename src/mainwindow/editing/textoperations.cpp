@@ -1,10 +1,13 @@
 #include "mainwindow/editing/textoperations.h"
 
+#include "support/charclass.h"
 #include "support/encoders.h"
 #include "support/filestorew.h"
 #include "support/strstorew.h"
 
 #include <iterator>
+#include <optional>
+#include <string>
 
 namespace qx::editing {
 
@@ -12,16 +15,15 @@ namespace {
 
 constexpr char16_t kCrLf[] = u"\r\n";
 
-// What a transform made of the text: the count the status text reports and
-// whether the text changed.
+// What a transform made of the text (which it changed in place): the count
+// the status text reports and whether the text changed.
 struct Transformed {
-    StrStoreW text;
     int count = 0;
     bool changed = false;
     bool failed = false;
 };
 
-using Transform = Transformed (*)(const QString &);
+using Transform = Transformed (*)(StrStoreW &);
 using Message = QString (*)(int count);
 
 struct OperationRow {
@@ -32,45 +34,29 @@ struct OperationRow {
     bool linewise;            // works on CR LF line breaks
 };
 
-StrStoreW store(const QString &text) { return StrStoreW(text); }
+Transformed counted(int count) { return {count, count > 0, false}; }
 
-Transformed counted(StrStoreW text, int count) { return {std::move(text), count, count > 0, false}; }
+// The text becomes `result`.
+void take(StrStoreW &text, StrStoreW &result) { text.swap(result); }
 
-Transformed capitalize(const QString &in)
+Transformed capitalize(StrStoreW &s)
 {
-    StrStoreW s = store(in);
+    const StrStoreW before(s);
     s.capitalizeWords();
-    const bool changed = s.toQStringView() != QStringView(in);
-    return {std::move(s), 0, changed, false};
+    return {0, s.view() != before.view(), false};
 }
 
-Transformed lowerCase(const QString &in)
-{
-    StrStoreW s = store(in);
-    const int count = s.toLowerCase();
-    return counted(std::move(s), count);
-}
+Transformed lowerCase(StrStoreW &s) { return counted(s.toLowerCase()); }
+Transformed upperCase(StrStoreW &s) { return counted(s.toUpperCase()); }
+Transformed invertCase(StrStoreW &s) { return counted(s.invertCase()); }
 
-Transformed upperCase(const QString &in)
-{
-    StrStoreW s = store(in);
-    const int count = s.toUpperCase();
-    return counted(std::move(s), count);
-}
-
-Transformed invertCase(const QString &in)
-{
-    StrStoreW s = store(in);
-    const int count = s.invertCase();
-    return counted(std::move(s), count);
-}
-
-Transformed toEntities(const QString &in)
+Transformed toEntities(StrStoreW &s)
 {
     StrStoreW out;
     uint32_t count = 0;
-    out.setHtmlEscaped(store(in), &count, 4);
-    return counted(std::move(out), int(count));
+    out.setHtmlEscaped(s, &count, 4);
+    take(s, out);
+    return counted(int(count));
 }
 
 // Replaces pattern by replacement until none is left; the total count.
@@ -82,102 +68,81 @@ int replaceRepeatedly(StrStoreW &s, const char16_t *pattern, const char16_t *rep
     return total;
 }
 
-Transformed removeAllBlankLines(const QString &in)
+Transformed removeAllBlankLines(StrStoreW &s) { return counted(replaceRepeatedly(s, u"\r\n\r\n", kCrLf)); }
+
+Transformed removeExtraBlankLines(StrStoreW &s)
 {
-    StrStoreW s = store(in);
-    const int count = replaceRepeatedly(s, u"\r\n\r\n", kCrLf);
-    return counted(std::move(s), count);
+    return counted(replaceRepeatedly(s, u"\r\n\r\n\r\n", u"\r\n\r\n"));
 }
 
-Transformed removeExtraBlankLines(const QString &in)
+Transformed removeDoubleLineBreaks(StrStoreW &s)
 {
-    StrStoreW s = store(in);
-    const int count = replaceRepeatedly(s, u"\r\n\r\n\r\n", u"\r\n\r\n");
-    return counted(std::move(s), count);
-}
-
-Transformed removeDoubleLineBreaks(const QString &in)
-{
-    StrStoreW s = store(in);
     int count = s.replaceAll(u"\r\r\n", kCrLf);
     if (count == 0)
         count = s.replaceAll(u"\r\n\r\n", kCrLf);
-    return counted(std::move(s), count);
+    return counted(count);
 }
 
-Transformed removeDuplicateLines(const QString &in)
+Transformed removeDuplicateLines(StrStoreW &s)
 {
     FileStoreW lines;
-    const StrStoreW text = store(in);
-    lines.addStringAsLines(text.view(), 0);
+    lines.addStringAsLines(s.view(), 0);
     const int removed = lines.removeDuplicateLines();
-    Transformed out;
-    lines.getAllText(out.text, FileStoreW::kAllTextCrLf);
-    if (text.endsWith(kCrLf))
-        out.text.append(kCrLf);
-    out.count = removed;
-    out.changed = true;
-    return out;
+    StrStoreW out;
+    lines.getAllText(out, FileStoreW::kAllTextCrLf);
+    if (s.endsWith(kCrLf))
+        out.append(kCrLf);
+    take(s, out);
+    return {removed, true, false};
 }
 
-Transformed removeTags(const QString &in)
-{
-    StrStoreW s = store(in);
-    const int count = s.removeTags();
-    return counted(std::move(s), count);
-}
+Transformed removeTags(StrStoreW &s) { return counted(s.removeTags()); }
 
-Transformed removeAllWhiteSpace(const QString &in)
+Transformed removeAllWhiteSpace(StrStoreW &s)
 {
-    StrStoreW s = store(in);
     s.collapseWhiteSpace(StrStoreW::kCollapseRemove);
-    return {std::move(s), 0, true, false};
+    return {0, true, false};
 }
 
 // One reference per code point; line breaks stay line breaks, so that a CR
 // LF document and an LF one give the same counts.
-Transformed toReferences(const QString &in, uint32_t options)
+Transformed toReferences(StrStoreW &s, uint32_t options)
 {
     StrStoreW out;
     uint32_t count = 0;
-    out.setNumericReferences(reinterpret_cast<const char16_t *>(in.utf16()), int(in.size()), &count,
+    out.setNumericReferences(s.getString(), int(s.getStringLength()), &count,
                              options | StrStoreW::kRefPerCodePoint | StrStoreW::kRefKeepLineBreaks);
-    return counted(std::move(out), int(count));
+    take(s, out);
+    return counted(int(count));
 }
 
-Transformed toReferencesNonAscii(const QString &in) { return toReferences(in, StrStoreW::kRefNonAsciiOnly); }
-Transformed toReferencesAll(const QString &in) { return toReferences(in, 0); }
+Transformed toReferencesNonAscii(StrStoreW &s) { return toReferences(s, StrStoreW::kRefNonAsciiOnly); }
+Transformed toReferencesAll(StrStoreW &s) { return toReferences(s, 0); }
 
-Transformed referencesToCharacters(const QString &in)
-{
-    StrStoreW s = store(in);
-    const int count = s.decodeCharacterReferences(0x10);
-    return counted(std::move(s), count);
-}
+Transformed referencesToCharacters(StrStoreW &s) { return counted(s.decodeCharacterReferences(0x10)); }
 
-Transformed normalizeFormC(const QString &in)
+Transformed normalizeFormC(StrStoreW &s)
 {
-    const StrStoreW source = store(in);
     StrStoreW out;
-    if (!out.normalizeUnicode(source, StrStoreW::kNormFormC))
-        return {StrStoreW(), 0, false, true};
-    const bool changed = out.view() != source.view();
-    return {std::move(out), 0, changed, false};
+    if (!out.normalizeUnicode(s, StrStoreW::kNormFormC))
+        return {0, false, true};
+    const bool changed = out.view() != s.view();
+    take(s, out);
+    return {0, changed, false};
 }
 
-Transformed urlDecode(const QString &in)
+Transformed urlDecode(StrStoreW &s)
 {
-    StrStoreW s = store(in);
     s.urlDecode(0);
-    return {std::move(s), 0, true, false};
+    return {0, true, false};
 }
 
-Transformed urlEncode(const QString &in)
+Transformed urlEncode(StrStoreW &s)
 {
     StrStoreW out;
-    const StrStoreW source = store(in);
-    out.setUrlEncoded(source.getString(), 1);
-    return {std::move(out), 0, true, false};
+    out.setUrlEncoded(s.getString(), 1);
+    take(s, out);
+    return {0, true, false};
 }
 
 QString referencesMessage(int count)
@@ -247,16 +212,119 @@ const OperationRow &rowOf(SelectionOperation op)
 // Runs fn on the text with CR LF breaks when the selection breaks lines
 // with LF alone, and gives the result back with LF.
 template <typename Fn>
-auto withCrLfBreaks(const QString &selection, Fn fn)
+TextOperationResult withCrLfBreaks(StrStoreW &text, Fn fn)
 {
-    if (selectionLineBreak(selection) != u"\n")
-        return fn(selection);
-    QString crlf = selection;
-    crlf.replace(u'\n', QStringLiteral("\r\n"));
-    auto result = fn(crlf);
-    result.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (QStringView(selectionLineBreak(text.toQStringView())) != u"\n")
+        return fn(text);
+    text.replaceAll(u"\n", kCrLf);
+    TextOperationResult result = fn(text);
+    text.replaceAll(kCrLf, u"\n");
     return result;
 }
+
+// ---- case changes on the editor's UTF-8 bytes ----
+
+// One unit's new value and whether it counts, as StrStoreW's case changes
+// map and count it.
+struct CaseStep {
+    char16_t to;
+    bool counted;
+};
+
+CaseStep lowerStep(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'A' && c <= u'Z' ? CaseStep{char16_t(c + 0x20), true} : CaseStep{c, false};
+    return {qx::support::toLowerCase(c), qx::support::isUpperCase(c)};
+}
+
+CaseStep upperStep(char16_t c)
+{
+    if (c < 0x80)
+        return c >= u'a' && c <= u'z' ? CaseStep{char16_t(c - 0x20), true} : CaseStep{c, false};
+    return {qx::support::toUpperCase(c), qx::support::isLowerCase(c)};
+}
+
+CaseStep invertStep(char16_t c)
+{
+    if (c < 0x80)
+        return qx::support::isAsciiLetter(c) ? CaseStep{char16_t(c ^ 0x20), true} : CaseStep{c, false};
+    const char16_t swapped = qx::support::isUpperCase(c)   ? qx::support::toLowerCase(c)
+                             : qx::support::isLowerCase(c) ? qx::support::toUpperCase(c)
+                                                           : c;
+    return {swapped, swapped != c};
+}
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Maps every character of well-formed UTF-8 in place, as the UTF-16 case
+// changes map each unit (a character outside the BMP is two surrogates,
+// which no case change touches). None when the text is not well-formed or
+// a character would change its UTF-8 length: the caller then takes the
+// UTF-16 way. Otherwise the count.
+template <typename Step>
+std::optional<int> mapCaseUtf8(std::string &bytes, Step step)
+{
+    auto *p = reinterpret_cast<unsigned char *>(bytes.data());
+    const size_t n = bytes.size();
+    int count = 0;
+    for (size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            const CaseStep s = step(b);
+            p[i] = static_cast<unsigned char>(s.to);
+            count += s.counted;
+            ++i;
+        } else if ((b & 0xE0) == 0xC0) {
+            if (i + 1 >= n || !isContinuation(p[i + 1]))
+                return std::nullopt;
+            const char16_t c = char16_t(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+            const CaseStep s = step(c);
+            if (c < 0x80 || s.to < 0x80 || s.to >= 0x800)
+                return std::nullopt;
+            p[i] = static_cast<unsigned char>(0xC0 | (s.to >> 6));
+            p[i + 1] = static_cast<unsigned char>(0x80 | (s.to & 0x3F));
+            count += s.counted;
+            i += 2;
+        } else if ((b & 0xF0) == 0xE0) {
+            if (i + 2 >= n || !isContinuation(p[i + 1]) || !isContinuation(p[i + 2]))
+                return std::nullopt;
+            const char16_t c = char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+            const CaseStep s = step(c);
+            if (c < 0x800 || QChar::isSurrogate(c) || s.to < 0x800 || QChar::isSurrogate(s.to))
+                return std::nullopt;
+            p[i] = static_cast<unsigned char>(0xE0 | (s.to >> 12));
+            p[i + 1] = static_cast<unsigned char>(0x80 | ((s.to >> 6) & 0x3F));
+            p[i + 2] = static_cast<unsigned char>(0x80 | (s.to & 0x3F));
+            count += s.counted;
+            i += 3;
+        } else if ((b & 0xF8) == 0xF0 && b <= 0xF4) {
+            if (i + 3 >= n || !isContinuation(p[i + 1]) || !isContinuation(p[i + 2]) || !isContinuation(p[i + 3]))
+                return std::nullopt;
+            const uint32_t c = ((b & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12);
+            if (c < 0x10000 || c > 0x10FFFF)
+                return std::nullopt;
+            i += 4;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return count;
+}
+
+using Utf8Transform = std::optional<int> (*)(std::string &);
+
+struct Utf8Row {
+    SelectionOperation op;
+    Utf8Transform transform;
+};
+
+// The operations that have a UTF-8 form; each counts as its UTF-16 form.
+const Utf8Row kUtf8Operations[] = {
+    {SelectionOperation::LowerCase, [](std::string &s) { return mapCaseUtf8(s, lowerStep); }},
+    {SelectionOperation::UpperCase, [](std::string &s) { return mapCaseUtf8(s, upperStep); }},
+    {SelectionOperation::InvertCase, [](std::string &s) { return mapCaseUtf8(s, invertStep); }},
+};
 
 } // namespace
 
@@ -265,17 +333,17 @@ QString countMessage(int count, const char16_t *noun, const char16_t *closing)
     return QString::number(unsigned(count)) + pluralize(noun, count).toQString() + QString::fromUtf16(closing);
 }
 
-QString selectionLineBreak(const QString &selection)
+const char16_t *selectionLineBreak(QStringView selection)
 {
-    if (selection.contains(QStringLiteral("\r\n")))
-        return QStringLiteral("\r\n");
-    return selection.contains(u'\n') ? QStringLiteral("\n") : QStringLiteral("\r\n");
+    if (selection.contains(u"\r\n"))
+        return kCrLf;
+    return selection.contains(u'\n') ? u"\n" : kCrLf;
 }
 
-TextOperationResult applySelectionOperation(SelectionOperation op, const QString &selection)
+TextOperationResult applySelectionOperation(SelectionOperation op, StrStoreW &text)
 {
     TextOperationResult result;
-    if (selection.isEmpty()) {
+    if (text.isEmpty()) {
         if (op == SelectionOperation::UrlEncode)
             result.status = QStringLiteral("Nothing to URL encode.");
         else if (op == SelectionOperation::UrlDecode)
@@ -283,10 +351,9 @@ TextOperationResult applySelectionOperation(SelectionOperation op, const QString
         return result;
     }
     const OperationRow &row = rowOf(op);
-    auto run = [&row](const QString &text) {
-        Transformed t = row.transform(text);
+    auto run = [&row](StrStoreW &s) {
+        const Transformed t = row.transform(s);
         TextOperationResult r;
-        r.text = t.text.toQString();
         r.failed = t.failed;
         r.replace = !t.failed && (t.changed || !row.noChange);
         if (t.failed)
@@ -295,16 +362,44 @@ TextOperationResult applySelectionOperation(SelectionOperation op, const QString
             r.status = r.replace ? row.success(t.count) : QString::fromUtf16(row.noChange);
         return r;
     };
-    return row.linewise ? withCrLfBreaks(selection, run) : run(selection);
+    return row.linewise ? withCrLfBreaks(text, run) : run(text);
 }
 
-TextOperationResult sortSelectedText(const QString &selection, int mode)
+TextOperationResult applySelectionOperation(SelectionOperation op, const QString &selection)
+{
+    StrStoreW text(selection);
+    TextOperationResult result = applySelectionOperation(op, text);
+    if (result.replace)
+        result.text = text.toQString();
+    return result;
+}
+
+std::optional<TextOperationResult> applySelectionOperationUtf8(SelectionOperation op, std::string &bytes)
+{
+    if (bytes.empty())
+        return std::nullopt;
+    for (const Utf8Row &utf8 : kUtf8Operations) {
+        if (utf8.op != op)
+            continue;
+        const std::optional<int> count = utf8.transform(bytes);
+        if (!count)
+            return std::nullopt;
+        const OperationRow &row = rowOf(op);
+        TextOperationResult result;
+        result.replace = *count > 0;
+        result.status = result.replace ? row.success(*count) : QString::fromUtf16(row.noChange);
+        return result;
+    }
+    return std::nullopt;
+}
+
+TextOperationResult sortSelectedText(StrStoreW &text, int mode)
 {
     TextOperationResult result;
-    if (selection.isEmpty())
+    if (text.isEmpty())
         return result;
-    const QString lineBreak = selectionLineBreak(selection);
-    const StrStoreW text = store(selection);
+    const char16_t *lineBreak = selectionLineBreak(text.toQStringView());
+    const bool crlf = QStringView(lineBreak) == u"\r\n";
     FileStoreW lines;
     lines.addStringAsLines(text.view(), 0);
     const int count = lines.lineCount();
@@ -313,12 +408,21 @@ TextOperationResult sortSelectedText(const QString &selection, int mode)
                                       sortStringArrayDescendingNoCase, sortStringArrayDescendingCase};
     kSorts[mode & 3](lines.lines());
     StrStoreW joined;
-    lines.getAllText(joined, lineBreak == u"\r\n" ? FileStoreW::kAllTextCrLf : 0);
-    result.text = joined.toQString();
-    if (selection.endsWith(lineBreak))
-        result.text += lineBreak;
+    lines.getAllText(joined, crlf ? FileStoreW::kAllTextCrLf : 0);
+    if (text.endsWith(lineBreak))
+        joined.append(lineBreak);
+    text.swap(joined);
     result.replace = true;
     result.status = countMessage(count, u" line", u" sorted.");
+    return result;
+}
+
+TextOperationResult sortSelectedText(const QString &selection, int mode)
+{
+    StrStoreW text(selection);
+    TextOperationResult result = sortSelectedText(text, mode);
+    if (result.replace)
+        result.text = text.toQString();
     return result;
 }
 

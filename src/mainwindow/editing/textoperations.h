@@ -16,6 +16,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+
+class StrStoreW;
 
 namespace qx::editing {
 
@@ -40,29 +44,38 @@ enum class SelectionOperation {
 };
 
 struct TextOperationResult {
-    bool replace = false; // the selection is to be replaced by text
-    QString text;
-    QString status; // the status-bar text (none for an empty selection)
-    bool failed = false; // the status text is a failure (red)
+    bool replace = false; // the selection is to be replaced by the new text
+    QString text;         // the new text (of the QString forms only)
+    QString status;       // the status-bar text (none for an empty selection)
+    bool failed = false;  // the status text is a failure (red)
 };
 
-// The operation on the selected text. An empty selection gives no
+// The operation on the selected text, which becomes the new text in place
+// (whatever it holds when replace is false). An empty selection gives no
 // replacement and no status, except for the two URL operations ("Nothing to
 // URL encode." / "Nothing to URL decode.").
+TextOperationResult applySelectionOperation(SelectionOperation op, StrStoreW &text);
+// The same on a copy; the new text in the result.
 TextOperationResult applySelectionOperation(SelectionOperation op, const QString &selection);
+// The same on a UTF-8 selection (not empty), for the operations that have a
+// UTF-8 form (the case changes) and a text they can map byte for byte: the
+// bytes are changed in place. None otherwise, with the bytes left in any
+// state: the caller takes the UTF-16 way.
+std::optional<TextOperationResult> applySelectionOperationUtf8(SelectionOperation op, std::string &bytes);
 
 // Modes of sortSelectedText.
 inline constexpr int kSortCaseSensitive = 0x1;
 inline constexpr int kSortDescending = 0x2;
 
-// The selected lines sorted (not stably): by UTF-16 units with
+// The selected lines sorted (not stably), in place: by UTF-16 units with
 // kSortCaseSensitive, else by folded units; descending with
 // kSortDescending. A final line break stays final. Always replaces.
+TextOperationResult sortSelectedText(StrStoreW &text, int mode);
 TextOperationResult sortSelectedText(const QString &selection, int mode);
 
 // The line break a selection uses: "\r\n" when it holds one, else "\n" when
 // it holds an LF, else "\r\n".
-QString selectionLineBreak(const QString &selection);
+const char16_t *selectionLineBreak(QStringView selection);
 
 // A count message: the count, the noun (with "s" unless the count is 1)
 // and the closing piece, e.g. "2 tags removed.".
