@@ -298,6 +298,28 @@ TEST_F(ReportTest, SummaryListsDocumentsByResult)
     EXPECT_FALSE(text.contains(QStringLiteral("clean0")));
 }
 
+TEST_F(ReportTest, SpellCheckSummaryShowsRepeatedWordsOnlyWhenCounted)
+{
+    BatchReportClass &report =
+        newReport(W::kMultiplePageReport | W::kSummaryListsCleanDocuments, 0, QStringLiteral("r.html"), R::kJobSpellCheck);
+    report.run.configHandle = 0;
+    BatchWizTargetClass &counted = addTarget(QStringLiteral("/s/a.html"));
+    counted.misspellings = 1;
+    counted.repeatedWords = 2;
+    BatchWizTargetClass &uncounted = addTarget(QStringLiteral("/s/b.html"));
+    uncounted.misspellings = 2;
+    uncounted.repeatedWords = -1;
+    BatchWizTargetClass &clean = addTarget(QStringLiteral("/s/c.html"));
+    clean.misspellings = 0;
+    clean.repeatedWords = 0;
+    m_report->compileReport();
+    const QString text = page(QStringLiteral("r.html"));
+    EXPECT_TRUE(text.contains(QStringLiteral("/s/a.html</a> (1 unique misspelling, 2 repeated words)</li>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("/s/b.html</a> (2 unique misspellings)</li>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2. Documents with no found possible misspellings</a></h3>\n<ul>\n<li><a "
+                                             "href=\"r.html#%1\">/s/c.html</a></li>").arg(clean.getAnchorId().toQString())));
+}
+
 TEST_F(ReportTest, SummaryOnATargetPageIsPartial)
 {
     prg->batch->reportsPerPage = 1;

@@ -230,6 +230,21 @@ void BatchReportClass::reportException(const char16_t *tag, const std::exception
     addMessage(1, line, reportline::kFailure);
 }
 
+int32_t BatchReportClass::engineConfiguration() const
+{
+    if (run.configHandle >= 0)
+        return run.configHandle;
+    if (!prg || !prg->vol)
+        return -1;
+    if (prg->vol->engineConfigHandle >= 0)
+        return prg->vol->engineConfigHandle;
+    try {
+        return prg->vol->loadDLLConfig();
+    } catch (const JyxException &) {
+        return -1; // the load failure was shown
+    }
+}
+
 bool BatchReportClass::isMultiplePageReport() const
 {
     return run.optionFlags1 & W::kMultiplePageReport;

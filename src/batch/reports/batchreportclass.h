@@ -118,6 +118,9 @@ public:
     BatchReportPort &port() { return m_port; }
     // The wizard options (the run's, else the program's); never null.
     BatchWizClass &wizard() const;
+    // The run's engine configuration, else the program's (loaded when
+    // needed); -1 when there is none.
+    int32_t engineConfiguration() const;
 
     // ---- names and pages (batchreportclass.cpp) ----
 

@@ -171,20 +171,9 @@ void BatchReportClass::reports_CompileGrandTotals(StrStoreW *out, int page)
 namespace {
 
 // Whether the engine checks repeated words (for the spell-check headings).
-bool checksRepeatedWords(const BatchReportClass &report)
+bool checksRepeatedWords(BatchReportClass &report)
 {
-    int32_t configuration = report.run.configHandle;
-    if (configuration < 0 && prg && prg->vol) {
-        configuration = prg->vol->engineConfigHandle;
-        if (configuration < 0) {
-            try {
-                configuration = prg->vol->loadDLLConfig();
-            } catch (const JyxException &) {
-                configuration = -1;
-            }
-        }
-    }
-    return pyx.PYXGetFlag && pyx.PYXGetFlag(configuration, id::kFlagsSpelling, 0x20) > 0;
+    return pyx.PYXGetFlag && pyx.PYXGetFlag(report.engineConfiguration(), id::kFlagsSpelling, 0x20) > 0;
 }
 
 } // namespace

@@ -130,22 +130,6 @@ bool resultArrayText(int32_t result, const char16_t *name, StrStoreW &out)
     return true;
 }
 
-// The run's engine configuration, or the program's (loaded when needed).
-int32_t engineConfiguration(const BatchReportClass &report)
-{
-    if (report.run.configHandle >= 0)
-        return report.run.configHandle;
-    if (!prg || !prg->vol)
-        return -1;
-    if (prg->vol->engineConfigHandle >= 0)
-        return prg->vol->engineConfigHandle;
-    try {
-        return prg->vol->loadDLLConfig();
-    } catch (const JyxException &) {
-        return -1;
-    }
-}
-
 void appendNumber(StrStoreW &out, int32_t value)
 {
     out += StrStoreW(value);
@@ -570,7 +554,7 @@ void writeLinkTable(BatchReportClass &report, BatchWizTargetClass &target)
     if (o.time) {
         // Read once per run: the configuration does not change while it runs.
         if (!report.responseTimeLimits) {
-            const int32_t configuration = engineConfiguration(report);
+            const int32_t configuration = report.engineConfiguration();
             report.responseTimeLimits = std::make_pair(engineInt(configuration, id::kCfgFastResponseMs),
                                                        engineInt(configuration, id::kCfgSlowResponseMs));
         }
