@@ -6,7 +6,9 @@
 #include "engine/textutil.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <mutex>
 
@@ -19,6 +21,9 @@ void appendToEngineLog(const std::u16string &path, const QString &line)
     static std::mutex mutex; // lines of two threads never interleave
     std::lock_guard lock(mutex);
     QFile log(toQString(path));
+    // The log's folder (by default the application-data folder) may not be
+    // there yet on a first run.
+    QDir().mkpath(QFileInfo(log).absolutePath());
     const bool existed = log.exists();
     if (!log.open(QIODevice::Append | QIODevice::Text))
         return;

@@ -3,6 +3,8 @@
  */
 #include "engine/messageflags.h"
 
+#include "engine_ids.h"
+
 #include <array>
 #include <string_view>
 
@@ -16,14 +18,14 @@ struct FlagText {
 };
 
 constexpr std::array<FlagText, 8> kFlags{{
-    {0x1, u"Report proprietary and other non-standard markup."},
-    {0x2, u"Report obsolete and deprecated elements and attributes."},
-    {0x4, u"Report empty elements and paragraphs."},
-    {0x8, u"Report problems with character references and encodings."},
-    {0x10, u"Report unknown CSS properties."},
-    {0x20, u"Report repeated CSS properties in one rule."},
-    {0x40, u"Report script syntax problems."},
-    {0x80, u"Report possible misspellings."},
+    {id::kMessageFlagProprietary, u"Report proprietary and other non-standard markup."},
+    {id::kMessageFlagObsolete, u"Report obsolete and deprecated elements and attributes."},
+    {id::kMessageFlagEmpty, u"Report empty elements and paragraphs."},
+    {id::kMessageFlagReferences, u"Report problems with character references and encodings."},
+    {id::kMessageFlagUnknownCss, u"Report unknown CSS properties."},
+    {id::kMessageFlagRepeatedCss, u"Report repeated CSS properties in one rule."},
+    {id::kMessageFlagScript, u"Report script syntax problems."},
+    {id::kMessageFlagSpelling, u"Report possible misspellings."},
 }};
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "engine/engineprivate.h"
 
+#include "engine_ids.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,9 +17,9 @@ namespace qx::engine {
 /// Every flag bit the engine knows; word 1007 starts with all of them set.
 inline constexpr uint32_t kKnownMessageFlags = 0xFF;
 /// The flags of style-sheet messages (the options' "Style Flags" page).
-inline constexpr uint32_t kStyleMessageFlags = 0x30;
+inline constexpr uint32_t kStyleMessageFlags = id::kMessageFlagUnknownCss | id::kMessageFlagRepeatedCss;
 /// The flag of possible misspellings (the options' "Spelling" page).
-inline constexpr uint32_t kSpellingMessageFlag = 0x80;
+inline constexpr uint32_t kSpellingMessageFlag = id::kMessageFlagSpelling;
 
 /// Description of message flag n (a single bit); empty for an unknown bit.
 std::u16string describeMessageFlag(uint32_t flag);

@@ -157,14 +157,14 @@ inline constexpr int32_t kHelpFlagViewer = 16;
 // ---- Configuration (kinds 1 and 33) -----------------------------------------------
 /// PYXHTMLConfiguration operation bits.
 inline constexpr uint32_t kCfgLoad = 0x1;
-inline constexpr uint32_t kCfgSaveAs = 0x10;
+inline constexpr uint32_t kCfgSaveAs = 0x10;        ///< asks for the file: 1 saved, 0 cancelled
 inline constexpr uint32_t kCfgSave = 0x20;
 inline constexpr uint32_t kCfgClean = 0x40;
-inline constexpr uint32_t kCfgLoadAsk = 0x80;
+inline constexpr uint32_t kCfgLoadAsk = 0x80;       ///< asks for the file: 1 loaded, 0 cancelled
 inline constexpr uint32_t kCfgAskAtExit = 0x100;
 inline constexpr uint32_t kCfgExportTagPrograms = 0x8000;
 inline constexpr uint32_t kCfgImportTagPrograms = 0x10000;
-inline constexpr uint32_t kCfgReset = 0x40004;
+inline constexpr uint32_t kCfgReset = 0x40004;      ///< asks first: 1 reset, 0 cancelled
 inline constexpr uint32_t kCfgReloadMessageIds = 0x100000;
 inline constexpr uint32_t kCfgReloadTidyProfiles = 0x200000;
 
@@ -241,6 +241,15 @@ inline constexpr uint32_t kNetworkOffline = 0x20000;
 inline constexpr int32_t kFlagsLogging = 1006;
 inline constexpr uint32_t kLoggingOn = 0x8;
 inline constexpr int32_t kFlagsMessages = 1007;     ///< message flags: a message with bit n shows only while n is set
+/// Bits of word 1007; a message carries at most two (kMsgFirstFlag, kMsgSecondFlag).
+inline constexpr uint32_t kMessageFlagProprietary = 0x1;
+inline constexpr uint32_t kMessageFlagObsolete = 0x2;
+inline constexpr uint32_t kMessageFlagEmpty = 0x4;
+inline constexpr uint32_t kMessageFlagReferences = 0x8;   ///< character references and encodings
+inline constexpr uint32_t kMessageFlagUnknownCss = 0x10;
+inline constexpr uint32_t kMessageFlagRepeatedCss = 0x20;
+inline constexpr uint32_t kMessageFlagScript = 0x40;
+inline constexpr uint32_t kMessageFlagSpelling = 0x80;
 inline constexpr int32_t kFlagsAccessibility = 1021;
 inline constexpr uint32_t kAccessibilityOn = 0x100000;
 inline constexpr int32_t kFlagsCss = 1022;

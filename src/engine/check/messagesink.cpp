@@ -1,5 +1,7 @@
 #include "engine/check/messagesink.h"
 
+#include "engine/check/ownmessageflags.h"
+
 #include <algorithm>
 #include <array>
 
@@ -262,6 +264,7 @@ CheckMessage unplacedMessage(OwnMessage which, std::initializer_list<std::u16str
     message.exactText = message.text;
     message.category = row.category;
     message.groupBits = row.groupBits;
+    message.flags = ownMessageFlags(which);
     message.canBeDisabled = false;
     return message;
 }
@@ -295,6 +298,7 @@ void MessageSink::add(OwnMessage which, size_t offset, int span, std::initialize
     message.exactText = message.text;
     message.category = row.category;
     message.groupBits = row.groupBits;
+    message.flags = ownMessageFlags(which);
     add(std::move(message));
 }
 
