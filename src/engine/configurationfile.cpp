@@ -28,6 +28,10 @@ namespace {
 constexpr const char *kConfigFormat = "pyxvalidator-configuration";
 constexpr const char *kMessageIdFormat = "pyxvalidator-message-ids";
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+// A file from outside names at most this many modes, each a short name: the
+// editor lists every mode in its menus.
+constexpr qsizetype kMaxModes = 256;
+constexpr qsizetype kMaxModeNameLength = 200;
 
 struct KindName {
     int32_t kind;
@@ -129,11 +133,22 @@ std::optional<ConfigurationData> readConfigurationFile(const QString &path, File
         return std::nullopt;
     ConfigurationData data;
     data.versionText = toU16String(root->value(QLatin1String("version")).toString());
-    for (const QJsonValue &v : root->value(QLatin1String("modes")).toArray()) {
+    const QJsonArray modes = root->value(QLatin1String("modes")).toArray();
+    if (modes.size() > kMaxModes) {
+        error.text = QStringLiteral("\"%1\" has more than %2 validation modes.").arg(path).arg(kMaxModes);
+        return std::nullopt;
+    }
+    for (const QJsonValue &v : modes) {
         const QJsonObject m = v.toObject();
         const QString name = m.value(QLatin1String("name")).toString().trimmed();
         if (name.isEmpty())
             continue;
+        if (name.size() > kMaxModeNameLength) {
+            error.text = QStringLiteral("\"%1\" names a validation mode longer than %2 characters.")
+                             .arg(path)
+                             .arg(kMaxModeNameLength);
+            return std::nullopt;
+        }
         data.modes.push_back({toU16String(name), reportFromJson(m.value(QLatin1String("report")).toArray())});
     }
     if (data.modes.empty()) {

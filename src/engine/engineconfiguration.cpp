@@ -295,10 +295,17 @@ TextAnswer EngineConfiguration::getString(int32_t stringId)
         return m_data.versionText;
     if (stringId == id::kCfgFilePath)
         return toU16String(filePath());
-    if (stringId == id::kCfgMessageIdFile)
+    // The side files are asked for to be edited: a missing one is made
+    // first (the message-ID file empty, the profiles file with the defaults).
+    if (stringId == id::kCfgMessageIdFile) {
+        if (!QFileInfo::exists(messageIdPath()))
+            saveMessageIds();
         return toU16String(messageIdPath());
-    if (stringId == id::kCfgTidyProfilesFile)
+    }
+    if (stringId == id::kCfgTidyProfilesFile) {
+        loadTidyProfiles(false);
         return toU16String(tidyProfilesPath());
+    }
     if (!findString(stringId))
         return std::nullopt;
     const auto it = m_strings.find(stringId);
@@ -441,16 +448,33 @@ bool EngineConfiguration::writeOptions(EngineSettings &store)
 
 int32_t EngineConfiguration::loadFrom(const QString &path)
 {
+    // The file is read before anything changes: a bad one leaves the
+    // configuration in use as it was.
+    FileError error;
+    auto data = readConfigurationFile(path, error);
+    if (!data) {
+        logProblem(error.text);
+        return id::kFail;
+    }
+    if (rememberFilePath(path) < 0)
+        return id::kFail;
+    m_data = std::move(*data);
+    return reloadMessageIds();
+}
+
+int32_t EngineConfiguration::rememberFilePath(const QString &path)
+{
     const auto before = m_strings.find(id::kCfgFilePath);
     const std::optional<std::u16string> oldPath =
         before == m_strings.end() ? std::nullopt : std::optional<std::u16string>(before->second);
     m_strings[id::kCfgFilePath] = toU16String(path);
-    if (load() == 0)
-        return writeSettings();
+    if (writeSettings() == 0)
+        return 0;
     if (oldPath)
         m_strings[id::kCfgFilePath] = *oldPath;
     else
         m_strings.erase(id::kCfgFilePath);
+    logProblem(QStringLiteral("The name of the configuration file \"%1\" could not be stored.").arg(path));
     return id::kFail;
 }
 
@@ -459,8 +483,7 @@ int32_t EngineConfiguration::load()
     const QString path = filePath();
     if (!QFileInfo::exists(path) && path == defaultConfigPath()) {
         // First run: the default configuration file is made from the built-in one.
-        m_data = ConfigurationData::defaults();
-        return save();
+        return saveReplacing(ConfigurationData::defaults());
     }
     FileError error;
     auto data = readConfigurationFile(path, error);
@@ -469,7 +492,8 @@ int32_t EngineConfiguration::load()
         return id::kFail;
     }
     m_data = std::move(*data);
-    return reloadMessageIds() < 0 ? id::kFail : 0;
+    // A bad message-ID file keeps the settings in use and is reported.
+    return reloadMessageIds();
 }
 
 int32_t EngineConfiguration::save()
@@ -480,6 +504,29 @@ int32_t EngineConfiguration::save()
         return id::kFail;
     }
     return 0;
+}
+
+int32_t EngineConfiguration::saveReplacing(ConfigurationData data)
+{
+    FileError error;
+    if (!writeConfigurationFile(filePath(), data, error)) {
+        logProblem(error.text);
+        return id::kFail;
+    }
+    m_data = std::move(data);
+    return 0;
+}
+
+int32_t EngineConfiguration::saveAs(const QString &path)
+{
+    FileError error;
+    if (!writeConfigurationFile(path, m_data, error)) {
+        logProblem(error.text);
+        return id::kFail;
+    }
+    // When the name cannot be stored the copy stays on disk and the
+    // configuration goes on with the file it had.
+    return rememberFilePath(path);
 }
 
 int32_t EngineConfiguration::reloadMessageIds()
@@ -506,26 +553,24 @@ int32_t EngineConfiguration::saveMessageIds()
 
 int32_t EngineConfiguration::runOperation(uint32_t operation)
 {
-    if (operation == id::kCfgReset) {
-        m_data = ConfigurationData::defaults();
-        return save() < 0 ? id::kFail : 1;
-    }
+    if (operation == id::kCfgReset)
+        return saveReplacing(ConfigurationData::defaults()) < 0 ? id::kFail : 1;
     if (operation & id::kCfgLoad)
         return load();
     if (operation & (id::kCfgSave | id::kCfgSaveAs))
         return save();
     if (operation & id::kCfgClean) {
         // Drops modes without a name and repeated names, keeping the first.
-        std::vector<ValidationMode> kept;
+        ConfigurationData cleaned = m_data;
+        cleaned.modes.clear();
         for (const ValidationMode &m : m_data.modes) {
             bool seen = m.name.empty();
-            for (const ValidationMode &k : kept)
+            for (const ValidationMode &k : cleaned.modes)
                 seen = seen || equalsNoCase(k.name, m.name);
             if (!seen)
-                kept.push_back(m);
+                cleaned.modes.push_back(m);
         }
-        m_data.modes = std::move(kept);
-        return save();
+        return saveReplacing(std::move(cleaned));
     }
     if (operation & id::kCfgAskAtExit)
         return 0; // nothing unsaved: every change is written when it is made

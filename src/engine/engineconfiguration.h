@@ -69,12 +69,22 @@ public:
     int32_t loadFrom(const QString &path);
     /// Writes the configuration file / the message-ID file. 0, or kFail (logged).
     int32_t save();
+    /// Writes the configuration to path and makes that file the one in use.
+    /// 0; kFail (logged) when it cannot be written or its name not stored,
+    /// keeping the file in use.
+    int32_t saveAs(const QString &path);
     int32_t saveMessageIds();
     /// The last file problem met (for a dialog to show), empty when none.
     const QString &lastProblem() const { return m_lastProblem; }
 
 private:
     int32_t load();
+    /// Writes data to the configuration file and only then uses it; 0, or
+    /// kFail (logged) with the configuration left as it was.
+    int32_t saveReplacing(ConfigurationData data);
+    /// Stores path as the configuration file's name; kFail (logged) with the
+    /// old name kept when the settings cannot be written.
+    int32_t rememberFilePath(const QString &path);
     int32_t reloadMessageIds();
     int32_t importNamedOptions(int32_t stringId, std::u16string_view path);
     void readOptions(EngineSettings &store);

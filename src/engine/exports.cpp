@@ -346,7 +346,15 @@ int32_t PYXHTMLConfiguration(intptr_t owner, int32_t configuration, uint32_t ope
     return guarded(id::kFail, [&] {
         if (operation == id::kCfgLoadAsk)
             return loadConfigurationAsk(owner, configuration);
-        return onConfiguration(configuration, [&](EngineConfiguration &c) { return c.runOperation(operation); });
+        if (operation == id::kCfgSaveAs)
+            return saveConfigurationAsk(owner, configuration);
+        if (operation == id::kCfgReset)
+            return resetConfigurationAsk(owner, configuration);
+        const int32_t answer =
+            onConfiguration(configuration, [&](EngineConfiguration &c) { return c.runOperation(operation); });
+        if (answer < 0 && answer != id::kBadHandle)
+            showConfigurationProblem(owner, configuration, operation);
+        return answer;
     });
 }
 

@@ -53,17 +53,30 @@ TEST_F(EngineConfigurationTest, ANamedFileThatIsMissingOrDamagedFailsAndIsKept)
     EXPECT_EQ(readFile(damaged), QByteArray("{\"format\": \"pyxvalidator-configuration\", \"modes\": ["));
     // The handle stays usable with its modes.
     EXPECT_EQ(copyText(api().PYXGetString2W(cfg, id::kCfgModeName, 0)), u"Full");
+
+    // Files too big for the menus that list their modes are refused whole.
+    QByteArray many = "{\"format\": \"pyxvalidator-configuration\", \"modes\": [";
+    for (int i = 0; i < 300; ++i)
+        many += (i ? ",{\"name\": \"m" : "{\"name\": \"m") + QByteArray::number(i) + "\", \"report\": [\"error\"]}";
+    many += "]}";
+    const QByteArray longName = "{\"format\": \"pyxvalidator-configuration\", \"modes\": [{\"name\": \"" +
+                                QByteArray(500, 'x') + "\", \"report\": [\"error\"]}]}";
+    for (const QByteArray &hostile : {many, longName}) {
+        const QString path = writeFile("hostile.pyxcfg", hostile);
+        ASSERT_EQ(api().PYXSetStringW(cfg, id::kCfgFilePath, u16(path.toUtf8().constData()).c_str()), 0);
+        EXPECT_LT(api().PYXHTMLConfiguration(0, cfg, id::kCfgLoad), 0);
+        EXPECT_EQ(api().PYXGetIntegerEZ(cfg, id::kCfgModeCount), 3) << "the built-in modes stay";
+    }
 }
 
-TEST_F(EngineConfigurationTest, SaveAsCleanResetAndLoadRoundTrip)
+TEST_F(EngineConfigurationTest, SaveCleanAndLoadRoundTrip)
 {
     const QString other = tempPath("sub/other.pyxcfg");
     ASSERT_EQ(api().PYXSetStringW(m_config, id::kCfgFilePath, u16(other.toUtf8().constData()).c_str()), 0);
-    EXPECT_EQ(api().PYXHTMLConfiguration(0, m_config, id::kCfgSaveAs), 0);
+    EXPECT_EQ(api().PYXHTMLConfiguration(0, m_config, id::kCfgSave), 0);
     EXPECT_TRUE(QFileInfo::exists(other));
     EXPECT_EQ(api().PYXHTMLConfiguration(0, m_config, id::kCfgClean), 0);
     EXPECT_EQ(api().PYXHTMLConfiguration(0, m_config, id::kCfgSave), 0);
-    EXPECT_NE(api().PYXHTMLConfiguration(0, m_config, id::kCfgReset), 0) << "reset done";
     EXPECT_EQ(api().PYXHTMLConfiguration(0, m_config, id::kCfgAskAtExit), 0) << "nothing to ask: go on";
 
     HandleGuard batch(api().PYXGetNewHandle(id::kKindBatchConfiguration));

@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -82,6 +84,36 @@ protected:
     }
 
     std::u16string text(int32_t handle, int32_t textId) { return copyText(api().PYXGetStringW(handle, textId)); }
+
+    struct FileCase {
+        QString chosen; ///< empty: cancel
+        int32_t answer;
+        QString inUse;  ///< the configuration file afterwards
+    };
+    /// Runs the operation once per case, choosing the case's file in the
+    /// engine's file dialog and answering its complaint, if any.
+    void runAskingForFiles(uint32_t operation, std::initializer_list<FileCase> cases)
+    {
+        for (const FileCase &c : cases) {
+            bool complained = false;
+            onModal<QFileDialog>([&](QFileDialog &files) {
+                if (c.chosen.isEmpty()) {
+                    files.reject();
+                    return;
+                }
+                if (c.answer < 0)
+                    onModal<QMessageBox>([&](QMessageBox &box) {
+                        complained = true;
+                        box.accept();
+                    });
+                files.selectFile(c.chosen);
+                static_cast<QDialog &>(files).accept();
+            });
+            EXPECT_EQ(api().PYXHTMLConfiguration(0, m_config, operation), c.answer) << c.chosen.toStdString();
+            EXPECT_EQ(complained, c.answer < 0);
+            EXPECT_EQ(QString::fromStdU16String(text(m_config, id::kCfgFilePath)), c.inUse);
+        }
+    }
 
     /// A fresh configuration read from the stored settings.
     int32_t stored()
@@ -337,40 +369,55 @@ TEST_F(EngineDialogs, LoadAsksForTheFileAndKeepsTheCurrentOneOnFailure)
 {
     const QString other = tempPath("other.pyxcfg");
     ASSERT_EQ(api().PYXSetStringW(m_config, id::kCfgFilePath, u16(other.toUtf8().constData()).c_str()), 0);
-    ASSERT_EQ(api().PYXHTMLConfiguration(0, m_config, id::kCfgSaveAs), 0);
+    ASSERT_EQ(api().PYXHTMLConfiguration(0, m_config, id::kCfgSave), 0);
     const std::u16string first = u16(tempPath("first.pyxcfg").toUtf8().constData());
     ASSERT_EQ(api().PYXSetStringW(m_config, id::kCfgFilePath, first.c_str()), 0);
     const QString damaged = writeFile("damaged.pyxcfg", "{ not json");
-    const struct {
-        QString chosen; ///< empty: cancel
-        int32_t answer;
-        QString inUse;
-    } cases[] = {
-        {QString(), 0, QString::fromStdU16String(first)},
-        {damaged, id::kFail, QString::fromStdU16String(first)},
-        {other, 1, other},
-    };
-    for (const auto &c : cases) {
-        bool complained = false;
-        onModal<QFileDialog>([&](QFileDialog &files) {
-            if (c.chosen.isEmpty()) {
-                files.reject();
-                return;
-            }
-            if (c.answer < 0)
-                onModal<QMessageBox>([&](QMessageBox &box) {
-                    complained = true;
-                    box.accept();
-                });
-            files.selectFile(c.chosen);
-            static_cast<QDialog &>(files).accept();
-        });
-        EXPECT_EQ(api().PYXHTMLConfiguration(0, m_config, id::kCfgLoadAsk), c.answer) << c.chosen.toStdString();
-        EXPECT_EQ(complained, c.answer < 0);
-        EXPECT_EQ(QString::fromStdU16String(text(m_config, id::kCfgFilePath)), c.inUse);
-    }
+    runAskingForFiles(id::kCfgLoadAsk, {{QString(), 0, QString::fromStdU16String(first)},
+                                        {damaged, id::kFail, QString::fromStdU16String(first)},
+                                        {other, 1, other}});
     HandleGuard fresh(stored());
     EXPECT_EQ(QString::fromStdU16String(text(fresh, id::kCfgFilePath)), other) << "the loaded file is the one to use";
+}
+
+TEST_F(EngineDialogs, SaveAsAsksForTheFileAndKeepsTheCurrentOneOnFailure)
+{
+    const std::u16string first = u16(tempPath("first.pyxcfg").toUtf8().constData());
+    ASSERT_EQ(api().PYXSetStringW(m_config, id::kCfgFilePath, first.c_str()), 0);
+    ASSERT_EQ(api().PYXHTMLConfiguration(0, m_config, id::kCfgSave), 0);
+    const QString copy = tempPath("copy.pyxcfg");
+    // A file where the folder should be: the copy cannot be written.
+    const QString plain = writeFile("plain", "not a folder");
+    runAskingForFiles(id::kCfgSaveAs, {{QString(), 0, QString::fromStdU16String(first)},
+                                       {plain + "/copy.pyxcfg", id::kFail, QString::fromStdU16String(first)},
+                                       {copy, 1, copy}});
+    EXPECT_EQ(readFile(plain), QByteArray("not a folder")) << "nothing written over";
+    HandleGuard fresh(stored());
+    ASSERT_EQ(api().PYXHTMLConfiguration(0, fresh, id::kCfgLoad), 0);
+    EXPECT_EQ(QString::fromStdU16String(text(fresh, id::kCfgFilePath)), copy) << "the saved copy is the one to use";
+    EXPECT_EQ(api().PYXGetIntegerEZ(fresh, id::kCfgModeCount), api().PYXGetIntegerEZ(m_config, id::kCfgModeCount));
+}
+
+TEST_F(EngineDialogs, ResetAsksFirstAndPutsTheBuiltInModesBack)
+{
+    const int32_t builtIn = api().PYXGetIntegerEZ(m_config, id::kCfgModeCount);
+    const QString path = writeFile("mine.pyxcfg", "{\"format\": \"pyxvalidator-configuration\", \"modes\": "
+                                                  "[{\"name\": \"Only mine\", \"report\": [\"error\"]}]}");
+    ASSERT_EQ(api().PYXSetStringW(m_config, id::kCfgFilePath, u16(path.toUtf8().constData()).c_str()), 0);
+    ASSERT_EQ(api().PYXHTMLConfiguration(0, m_config, id::kCfgLoad), 0);
+    ASSERT_EQ(api().PYXGetIntegerEZ(m_config, id::kCfgModeCount), 1);
+    for (const auto button : {QMessageBox::No, QMessageBox::Yes}) {
+        QString question;
+        onModal<QMessageBox>([&](QMessageBox &box) {
+            question = box.text();
+            box.button(button)->click();
+        });
+        const int32_t answer = api().PYXHTMLConfiguration(0, m_config, id::kCfgReset);
+        EXPECT_TRUE(question.contains(path)) << question.toStdString();
+        EXPECT_EQ(answer, button == QMessageBox::Yes ? 1 : 0);
+        EXPECT_EQ(api().PYXGetIntegerEZ(m_config, id::kCfgModeCount), button == QMessageBox::Yes ? builtIn : 1);
+    }
+    EXPECT_TRUE(readFile(path).contains("Errors only")) << "the reset modes are saved";
 }
 
 TEST_F(EngineDialogs, MessagesAnswerWithTheButtonPressed)

@@ -28,4 +28,21 @@ int32_t openConfigurationEditor(intptr_t owner, int32_t configuration, int32_t a
 /// as openValidatorOptions.
 int32_t loadConfigurationAsk(intptr_t owner, int32_t configuration);
 
+/// PYXHTMLConfiguration "save as...": asks for a file name, writes the
+/// configuration there and makes that file the one in use. 1 saved, 0
+/// cancelled; kFail when it could not be written (shown, the file in use
+/// kept). Without a window it saves to the file in use (0 or kFail).
+int32_t saveConfigurationAsk(intptr_t owner, int32_t configuration);
+
+/// PYXHTMLConfiguration "reset": asks first, then puts the built-in modes in
+/// place of the configuration's. 1 reset, 0 cancelled; kFail when they could
+/// not be written (shown, the configuration kept). Without a window it
+/// resets without asking.
+int32_t resetConfigurationAsk(intptr_t owner, int32_t configuration);
+
+/// Shows the configuration's last file problem after a failed operation
+/// (save, clean, reloads) to the owner window; nothing for owner 0 or when
+/// no window can be shown.
+void showConfigurationProblem(intptr_t owner, int32_t configuration, uint32_t operation);
+
 } // namespace qx::engine
