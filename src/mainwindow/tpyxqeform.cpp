@@ -21,6 +21,7 @@
 #include "mainwindow/editing/editingcommands.h"
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/navigation/navigationcommands.h"
+#include "mainwindow/messageoptions/messageoptions.h"
 #include "mainwindow/printing/printcommands.h"
 #include "mainwindow/bookmarks/bookmarkcommands.h"
 #include "mainwindow/programinfo.h"
@@ -219,6 +220,7 @@ void TPYXQEForm::bindCommands()
     qx::editing::bindEditingCommands(*this);
     bindNavigationCommands(*this);
     bindTagCommands(*this);
+    bindMessageOptionCommands(*this);
 }
 
 void TPYXQEForm::savePrinterOptions()

@@ -59,10 +59,10 @@
     M(Tools1, ToolsTidyProfilesSubmenu, "Select Current Profile") \
     M(MenuBar, ValidateMenu, "&Validate") \
     M(MenuBar, Options, "&Options") \
-    M(Options, OptionsValidatorEngineSubmenu, "Validator &Engine") \
-    M(Options, OptionsDefaultValidationMode, "Default &Validation Mode") \
-    M(Options, OptionsHTMLConfiguration, "&Configuration") \
-    M(Options, OptionsValidatorEngineOptionsEdit, "Edit Engine &Files") \
+    M(Options, OptionsValidatorEngineOptions, "&Validator Engine Options") \
+    M(OptionsValidatorEngineOptions, OptionsDefaultValidationMode, "Default &Validation Mode") \
+    M(Options, OptionsHTMLConfigurationEditor, "C&onfiguration Editor") \
+    M(OptionsValidatorEngineOptions, OptionsEditConfigurationFiles, "Edit Configuration &Files") \
     M(Options, OptionsInserters, "&Inserters") \
     M(OptionsInserters, OptionsTagInserter, "&HTML") \
     M(OptionsInserters, OptionsCSSInserter, "&CSS") \
@@ -77,7 +77,8 @@
     M(EditorPopupMenu, EditorPopupSelection, "&Selection") \
     M(Popup, GenericEditPopup, "Edit") \
     M(Popup, ResultsPopupMenu, "Results") \
-    M(ResultsPopupMenu, ResultsPopupChangeMessageType, "Change &Message Type to") \
+    M(ResultsPopupMenu, ResultsPopupMessageOptions, "&Message Options") \
+    M(ResultsPopupMessageOptions, ResultsPopupChangeMessageType, "Change &Message Type to") \
     M(ResultsPopupMenu, ResultsPopupCopyToClipboardMenu, "Copy Messages to Clipboard") \
     M(ResultsPopupMenu, ResultsPopupSaveToFileMenu, "Save Messages to File") \
     M(ResultsPopupMenu, ResultsPopupLinksColumns, "Links &Columns") \
@@ -419,32 +420,32 @@
     C(MainViewSubmenu, ViewLog, "&View Validation Log", "Alt+F6") \
     /* Options */ \
     C(Options, OptionsEditorOptions, "&Editor Options...", "") \
-    C(Options, OptionsValidatorEngineOptions, "Validator Engine &Options...", "Ctrl+F4") \
-    C(OptionsValidatorEngineSubmenu, OptionsEnableAccessibilityChecking, "Enable &Accessibility Checking", "") \
-    C(OptionsValidatorEngineSubmenu, OptionsEnableCSSChecking, "Enable &CSS Syntax Checking", "") \
-    C(OptionsValidatorEngineSubmenu, OptionsEnableHTMLTidy, "Enable HTML &Tidy Messages", "") \
-    C(OptionsValidatorEngineSubmenu, OptionsEnableJavaScript, "Enable Ja&vaScript Lint Messages", "") \
-    C(OptionsValidatorEngineSubmenu, OptionsEnableJSHint, "Enable JS&Hint Messages", "") \
-    C(OptionsValidatorEngineSubmenu, OptionsEnableJSLint, "Enable &JSLint Messages", "") \
-    C(OptionsValidatorEngineSubmenu, OptionsEnableMobile, "Enable &Mobile Messages", "") \
-    C(OptionsValidatorEngineSubmenu, OptionsEnableNsgmls, "Enable &Nsgmls Messages", "") \
-    C(OptionsValidatorEngineSubmenu, OptionsEnablePHP, "Enable &PHP Syntax Messages", "") \
-    C(OptionsValidatorEngineSubmenu, OptionsEnableExtendedMessages, "Enable E&xtended Messages", "") \
+    C(OptionsValidatorEngineOptions, OptionsEnableAccessibilityChecking, "Enable &Accessibility Checking", "") \
+    C(OptionsValidatorEngineOptions, OptionsEnableCSSChecking, "Enable &CSS Syntax Checking", "") \
+    C(OptionsValidatorEngineOptions, OptionsEnableHTMLTidy, "Enable HTML &Tidy Messages", "") \
+    C(OptionsValidatorEngineOptions, OptionsEnableJavaScript, "Enable Ja&vaScript Lint Messages", "") \
+    C(OptionsValidatorEngineOptions, OptionsEnableJSHint, "Enable JS&Hint Messages", "") \
+    C(OptionsValidatorEngineOptions, OptionsEnableJSLint, "Enable &JSLint Messages", "") \
+    C(OptionsValidatorEngineOptions, OptionsEnableMobile, "Enable &Mobile Messages", "") \
+    C(OptionsValidatorEngineOptions, OptionsEnableNsgmls, "Enable &Nsgmls Messages", "") \
+    C(OptionsValidatorEngineOptions, OptionsEnablePHP, "Enable &PHP Syntax Messages", "") \
+    C(OptionsValidatorEngineOptions, OptionsEnableExtendedMessages, "Enable E&xtended Messages", "") \
     C(Options, OptionsOfflineMode, "O&ffline Mode", "") \
-    C(Options, ToolsValidateShowValidateAllMessage, "&Display 'Validate All' Results Message", "") \
-    C(OptionsHTMLConfiguration, TBXItem3, "&Edit Configuration...", "Ctrl+F5") \
-    C(OptionsHTMLConfiguration, SettingsHTMLConfigLoad1, "&Load...", "Ctrl+Shift+Alt+L") \
-    C(OptionsHTMLConfiguration, SettingsHTMLConfigSave1, "&Save", "") \
-    C(OptionsHTMLConfiguration, SettingsHTMLConfigSaveAs1, "Save &As...", "") \
-    C(OptionsHTMLConfiguration, SettingsHTMLConfigClean1, "&Clean", "") \
-    C(OptionsHTMLConfiguration, SettingsHTMLConfigReset1, "&Reset", "") \
-    C(OptionsHTMLConfiguration, OptionsConfigurationShowAdvanced, "Show Advanced Options", "") \
-    C(OptionsHTMLConfiguration, OptionsHTMLConfigExportPrograms, "Export programs to file", "") \
-    C(OptionsHTMLConfiguration, OptionsHTMLConfigImportPrograms, "Import programs from file", "") \
-    C(OptionsValidatorEngineOptionsEdit, OptionsValidatorEngineOptionsEditHTMLTidyProfiles, "&HTML Tidy Profiles", "") \
-    C(OptionsValidatorEngineOptionsEdit, OptionsValidatorEngineOptionsEditLinkCheckerConfig, "&Link Checker", "") \
-    C(OptionsValidatorEngineOptionsEdit, OptionsValidatorEngineOptionsEditMessageIDConfig, "&Message ID", "") \
-    C(OptionsValidatorEngineOptionsEdit, OptionsValidatorEngineOptionsReloadMessageIDConfig, "&Reload Message ID Config", "") \
+    C(OptionsValidatorEngineOptions, ToolsValidateShowValidateAllMessage, "&Display 'Validate All' Results Message", "") \
+    C(OptionsValidatorEngineOptions, OptionsValidatorEngineOptions2, "Validator Engine &Options...", "Ctrl+F4") \
+    C(OptionsHTMLConfigurationEditor, TBXItem3, "&Edit Configuration...", "Ctrl+F5") \
+    C(OptionsHTMLConfigurationEditor, SettingsHTMLConfigLoad1, "&Load...", "Ctrl+Shift+Alt+L") \
+    C(OptionsHTMLConfigurationEditor, SettingsHTMLConfigSave1, "&Save", "") \
+    C(OptionsHTMLConfigurationEditor, SettingsHTMLConfigSaveAs1, "Save &As...", "") \
+    C(OptionsHTMLConfigurationEditor, SettingsHTMLConfigClean1, "&Clean", "") \
+    C(OptionsHTMLConfigurationEditor, SettingsHTMLConfigReset1, "&Reset", "") \
+    C(OptionsHTMLConfigurationEditor, OptionsConfigurationShowAdvanced, "Show Advanced Options", "") \
+    C(OptionsHTMLConfigurationEditor, OptionsHTMLConfigExportPrograms, "Export programs to file", "") \
+    C(OptionsHTMLConfigurationEditor, OptionsHTMLConfigImportPrograms, "Import programs from file", "") \
+    C(OptionsEditConfigurationFiles, OptionsValidatorEngineOptionsEditHTMLTidyProfiles, "&HTML Tidy Profiles", "") \
+    C(OptionsEditConfigurationFiles, OptionsValidatorEngineOptionsEditLinkCheckerConfig, "&Link Checker", "") \
+    C(OptionsEditConfigurationFiles, OptionsValidatorEngineOptionsEditMessageIDConfig, "&Message ID", "") \
+    C(OptionsEditConfigurationFiles, OptionsValidatorEngineOptionsReloadMessageIDConfig, "&Reload Message ID Config", "") \
     C(Options, OptionsLiveSpell, "Live Spelling", "") \
     C(Options, OptionsSyntaxHighlighting, "Syntax Highlighting for All File Types", "") \
     C(OptionsTagInserter, OptionsTagInserterEdit, "&Edit Configuration", "") \
@@ -515,12 +516,11 @@
     C(ResultsPopupChangeMessageType, ResultsPopupChangeToMessage, "&Message", "") \
     C(ResultsPopupChangeMessageType, ResultsPopupChangeToComment, "&Comment", "") \
     C(ResultsPopupChangeMessageType, ResultsPopupChangeToDefault, "&Default", "") \
-    C(ResultsPopupMenu, ResultsPopupDisableMessageUsingID, "&Disable using Message ID", "") \
-    C(ResultsPopupMenu, ResultsPopupDisableMessageUsingExactMatch, "Disable using E&xact Text Match", "") \
-    C(ResultsPopupMenu, ResultsPopupFlagHelp, "What Does this Flag do?", "") \
-    C(ResultsPopupMenu, ResultsPopupFlagOptions, "&Flag Options", "") \
-    C(ResultsPopupMenu, ResultsPopupMessageIDOptions, "Message ID &Options", "") \
-    C(ResultsPopupMenu, ResultsPopupQuickHelp, "&Quick Help", "") \
+    C(ResultsPopupMessageOptions, ResultsPopupDisableMessageUsingID, "&Disable using Message ID", "") \
+    C(ResultsPopupMessageOptions, ResultsPopupDisableMessageUsingExactMatch, "Disable using E&xact Text Match", "") \
+    C(ResultsPopupMessageOptions, ResultsPopupFlagOptions, "&Flag Options", "") \
+    C(ResultsPopupMessageOptions, ResultsPopupMessageIDOptions, "Message ID &Options", "") \
+    C(ResultsPopupMessageOptions, ResultsPopupQuickHelp, "&Quick Help", "") \
     C(ResultsPopupMenu, ResultsPopupOptionsJumpToFirst, "&Jump to First Error or Warning", "") \
     C(ResultsPopupMenu, ResultsWindowMsgSingleClickBtn, "Single &Click Focus", "") \
     C(ResultsPopupMenu, ResultsWindowSelectBtn, "&Select Text", "") \

@@ -85,6 +85,17 @@ QStringList CommandRegistry::bind(std::span<const CommandBinding> bindings)
     return unknown;
 }
 
+void CommandRegistry::setHints(std::span<const CommandHint> hints)
+{
+    for (const CommandHint &row : hints) {
+        QAction *item = action(row.command);
+        if (!item && menu(row.command))
+            item = menu(row.command)->menuAction();
+        if (item)
+            item->setStatusTip(QString::fromUtf16(row.hint));
+    }
+}
+
 void CommandRegistry::setEnabled(const char *name, bool enabled)
 {
     if (QAction *a = action(name))

@@ -42,6 +42,12 @@ struct CommandBinding {
     std::function<void()> handler;
 };
 
+// The hint (status tip) of a command or of a menu's item.
+struct CommandHint {
+    const char *command;
+    const char16_t *hint;
+};
+
 // A shortcut claimed by a later row while an earlier one holds it.
 struct ShortcutClash {
     QString shortcut;
@@ -61,6 +67,9 @@ public:
     // Binds each handler to its command, which becomes enabled. Returns the
     // names that match no command (a mistake in the caller's list).
     QStringList bind(std::span<const CommandBinding> bindings);
+
+    // Gives each named command, or each named menu's item, its hint.
+    void setHints(std::span<const CommandHint> hints);
 
     // Enables or disables a bound command; an unbound one stays disabled.
     void setEnabled(const char *name, bool enabled);

@@ -300,12 +300,7 @@ void TPYXQEForm::goFirstTimeIdleStuff()
     }
     reopenLastDocuments();
     UpdateTabControls();
-    int hintCount = 0;
-    const CommandHint *hints = commandHints(hintCount);
-    for (int i = 0; i < hintCount; ++i) {
-        if (QAction *item = m_commands.action(hints[i].command))
-            item->setStatusTip(QString::fromUtf16(hints[i].hint));
-    }
+    m_commands.setHints(commandHints());
     focusControl(LMDEdit1);
     if (fileinfoclass *doc = getCurrentFileInfo())
         updateStatusPanels(0x1C, !doc->isModified(), doc->document && doc->document->isReadOnly());

@@ -85,8 +85,4 @@ constexpr CommandHint kHints[] = {
 
 } // namespace
 
-const CommandHint *commandHints(int &count)
-{
-    count = int(std::size(kHints));
-    return kHints;
-}
+std::span<const CommandHint> commandHints() { return kHints; }

@@ -4,10 +4,9 @@
  */
 #pragma once
 
-struct CommandHint {
-    const char *command;
-    const char16_t *hint;
-};
+#include "mainwindow/commands/commandtable.h"
+
+#include <span>
 
 // Every row of the table.
-const CommandHint *commandHints(int &count);
+std::span<const CommandHint> commandHints();

@@ -74,11 +74,7 @@ constexpr int32_t kLinkCheckOnlyTag = -2;
 constexpr int kHighestModeWithKey = 8;
 
 // Hints of the fixed commands of the drop-down.
-struct CommandHintRow {
-    const char *name;
-    const char16_t *hint;
-};
-constexpr CommandHintRow kCommandHints[] = {
+constexpr CommandHint kCommandHints[] = {
     {cmd::ToolsValidate, u"Validate (check syntax) current document."},
     {cmd::ToolsValidateAll, u"Validate (check syntax) all open documents."},
     {cmd::ToolsValidateWithBatchWizard,
@@ -323,10 +319,7 @@ void ValidationCommands::addValidateMenuCommands()
     // The fixed commands are the table's own actions; they go below a
     // separator, after the mode items.
     m_separator = menu->insertSeparator(m_form.commands().action(cmd::ToolsValidate));
-    for (const CommandHintRow &row : kCommandHints) {
-        if (QAction *a = m_form.commands().action(row.name))
-            a->setStatusTip(QString::fromUtf16(row.hint));
-    }
+    m_form.commands().setHints(kCommandHints);
 }
 
 void ValidationCommands::validationModeItemClick(QAction *item)
