@@ -22,6 +22,7 @@
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/navigation/navigationcommands.h"
 #include "mainwindow/messageoptions/messageoptions.h"
+#include "mainwindow/options/engineoptions.h"
 #include "mainwindow/printing/printcommands.h"
 #include "mainwindow/bookmarks/bookmarkcommands.h"
 #include "mainwindow/programinfo.h"
@@ -221,6 +222,7 @@ void TPYXQEForm::bindCommands()
     bindNavigationCommands(*this);
     bindTagCommands(*this);
     bindMessageOptionCommands(*this);
+    bindEngineOptionCommands(*this);
 }
 
 void TPYXQEForm::savePrinterOptions()
