@@ -485,24 +485,3 @@ bool checkLogFileExists(const QString &fileName)
     return false;
 }
 
-namespace {
-QString engineLogName(int32_t configuration)
-{
-    if (configuration < 0 || !pyx.PYXGetStringW)
-        return {};
-    const char16_t *text = pyx.PYXGetStringW(configuration, id::kCfgLogPath);
-    return text ? QString::fromUtf16(text) : QString();
-}
-} // namespace
-
-bool viewEngineLog(int32_t configuration)
-{
-    const QString name = engineLogName(configuration);
-    return checkLogFileExists(name) && qx::platform::openDocument(name);
-}
-
-bool deleteEngineLog(int32_t configuration)
-{
-    const QString name = engineLogName(configuration);
-    return checkLogFileExists(name) && QFile::remove(name);
-}

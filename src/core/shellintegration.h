@@ -77,8 +77,3 @@ void restoreIEViewSourceEditor(QWidget *owner, bool quiet);
 // True when the engine's log file exists; otherwise shows "There is currently
 // no log file on disk." and returns false.
 bool checkLogFileExists(const QString &fileName);
-// View Log: opens the engine configuration's log file (id 7008) through the
-// desktop; false when there is none.
-bool viewEngineLog(int32_t configuration);
-// Delete Log: deletes that file; false when there is none or it stays.
-bool deleteEngineLog(int32_t configuration);

@@ -23,6 +23,7 @@
 #include "mainwindow/navigation/navigationcommands.h"
 #include "mainwindow/messageoptions/messageoptions.h"
 #include "mainwindow/options/engineoptions.h"
+#include "mainwindow/options/loggingcommands.h"
 #include "mainwindow/printing/printcommands.h"
 #include "mainwindow/bookmarks/bookmarkcommands.h"
 #include "mainwindow/programinfo.h"
@@ -223,6 +224,7 @@ void TPYXQEForm::bindCommands()
     bindTagCommands(*this);
     bindMessageOptionCommands(*this);
     bindEngineOptionCommands(*this);
+    bindLoggingCommands(*this);
 }
 
 void TPYXQEForm::savePrinterOptions()

@@ -1,7 +1,5 @@
 #include "mainwindow/updatecommands.h"
 
-#include "core/engine/engineloader.h"
-#include "core/shellintegration.h"
 #include "core/updatecheck.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/tpyxqeform.h"
@@ -16,8 +14,6 @@ void bindUpdateCommands(TPYXQEForm &form)
     QAction *checkVersion = form.findChild<QAction *>(QString::fromLatin1(cmd::HelpCheckVersion));
     const CommandBinding bindings[] = {
         {cmd::HelpCheckVersion, [checkVersion] { checkForUpdates(checkVersion, 0); }},
-        {cmd::OptionsLoggingView, [] { viewEngineLog(currentEngineConfiguration()); }},
-        {cmd::OptionsLoggingDelete, [] { deleteEngineLog(currentEngineConfiguration()); }},
     };
     form.commands().bind(bindings);
     // An answered check may change the out-of-date mark of the caption.

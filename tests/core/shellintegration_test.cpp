@@ -281,37 +281,19 @@ TEST_F(ShellIntegrationTest, RestoringAnEmptySavedViewerDeletesTheKeys)
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Restore Source Viewer Failed"_qs);
 }
 
-const char16_t *g_logName = nullptr;
-const char16_t *logPathOf(int32_t, int32_t id) { return id == 7008 ? g_logName : nullptr; }
-
-TEST_F(ShellIntegrationTest, TheEngineLogOpensThroughTheDesktop)
+TEST_F(ShellIntegrationTest, AMissingLogFileIsToldAndAPresentOneFound)
 {
     qxtest::RecordingResponder boxes;
-    QList<QUrl> opened;
-    qx::platform::setUrlOpenerForTests([&opened](const QUrl &url) {
-        opened << url;
-        return true;
-    });
-    const EngineEntryPoints saved = pyx;
-    pyx.PYXGetStringW = logPathOf;
-    const std::u16string log = tempPath(u"engine log.txt"_qs).toStdU16String();
-    g_logName = log.c_str();
-
-    EXPECT_FALSE(viewEngineLog(1));
+    const QString log = tempPath(u"engine log.txt"_qs);
+    EXPECT_FALSE(checkLogFileExists(log));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, u"Quillox: No Log File On Disk"_qs);
     EXPECT_EQ(boxes.last().content, u"There is currently no log file on disk."_qs);
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(checkLogFileExists(QString())) << "the engine named none";
 
     writeFile(u"engine log.txt"_qs, "log");
-    EXPECT_TRUE(viewEngineLog(1));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first(), QUrl::fromLocalFile(QString::fromStdU16String(log)));
-    EXPECT_TRUE(deleteEngineLog(1));
-    EXPECT_FALSE(QFile::exists(QString::fromStdU16String(log)));
-
-    pyx = saved;
-    qx::platform::setUrlOpenerForTests({});
+    EXPECT_TRUE(checkLogFileExists(log));
+    EXPECT_EQ(boxes.count(), 2);
 }
 
 } // namespace
