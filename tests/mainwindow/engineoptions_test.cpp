@@ -170,6 +170,27 @@ TEST_F(EngineOptionsTest, OfflineModeFlipsAndLeavingItChecksLinksOnlyWhenAutomat
     EXPECT_TRUE(engineFlag(id::kFlagsNetwork, id::kNetworkOffline));
 }
 
+TEST_F(EngineOptionsTest, OptionsMenuMarksFollowTheSettingsAtEveryOpening)
+{
+    const struct {
+        const char *command;
+        uint32_t *word;
+        uint32_t bit;
+    } rows[] = {
+        {cmd::OptionsLiveSpell, &prg->ifc->flags3, 0x80},
+        {cmd::OptionsSyntaxHighlighting, &prg->cfg->editorFlags, 0x200000},
+        {cmd::OptionsWordWrap, &prg->ifc->flags1, 0x2},
+        {cmd::OptionsWrapAtMargin, &prg->ifc->flags1, 0x200000},
+    };
+    for (const bool set : {true, false}) {
+        for (const auto &row : rows)
+            *row.word = set ? (*row.word | row.bit) : (*row.word & ~row.bit);
+        emit menu(cmd::Options)->aboutToShow();
+        for (const auto &row : rows)
+            EXPECT_EQ(action(row.command)->isChecked(), set) << row.command;
+    }
+}
+
 TEST_F(EngineOptionsTest, EngineWindowsAndResetWaitUntilTheProgramIsReady)
 {
     pyx.PYXOpenValidatorOptions = recordOptions;

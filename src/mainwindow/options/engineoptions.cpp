@@ -140,6 +140,8 @@ void EngineOptions::OptionsPopup()
     commands.action(cmd::OptionsLiveSpell)->setChecked(prg->ifc->flags3 & kLiveSpelling);
     commands.action(cmd::OptionsOfflineMode)->setChecked(flagOn(id::kFlagsNetwork, id::kNetworkOffline));
     commands.action(cmd::OptionsSyntaxHighlighting)->setChecked(prg->cfg->editorFlags & kSyntaxHighlighting);
+    commands.action(cmd::OptionsWordWrap)->setChecked(prg->ifc->flags1 & viewflags::kWordWrap);
+    commands.action(cmd::OptionsWrapAtMargin)->setChecked(prg->ifc->flags1 & viewflags::kWrapAtMargin);
 }
 
 void EngineOptions::OptionsHTMLConfigurationEditorPopup()
