@@ -600,7 +600,14 @@ void BatchReportClass::addTargetSection(BatchWizTargetClass *target, bool &first
     target->reportSection->addStringAsLines(std::u16string_view(), 0);
     if (m_port.isLinkCheckRequested())
         ProcessLinkReport(*this, *target);
-    currentPage.reportBuffer->appendLinesFrom(*target->reportSection);
+    // The section goes to the page as it is, behind what the buffer holds,
+    // instead of being copied line by line into the buffer.
+    if (!currentPage.pageFileName.isEmpty()) {
+        writeReportFile(currentPage.reportBuffer, 1);
+        writeReportFile(target->reportSection.get(), 1);
+    } else {
+        currentPage.reportBuffer->appendLinesFrom(*target->reportSection);
+    }
     reports_AppendSectionLinks(currentPage.reportBuffer, 0);
 }
 
