@@ -192,6 +192,7 @@ TEST_F(MessageOptionsTest, TypeOverrideChangesTheNextValidation)
         openSubmenu();
         action(row.item)->trigger();
         EXPECT_EQ(pyx.PYXGetInteger2EZ(cfg(), id::kCfgMessageType, kUnknownProperty), row.written) << row.item;
+        EXPECT_FALSE(action(row.item)->isChecked()) << "the mark waits for the next opening";
     }
     openSubmenu();
     EXPECT_TRUE(action(cmd::ResultsPopupChangeToWarning)->isChecked()) << "the mark is the engine's";

@@ -326,12 +326,16 @@ void MessageOptions::ResultsPopupMessageOptionsPopup()
     commands.setEnabled(cmd::ResultsPopupDisableMessageUsingID, message->canBeDisabled);
     m_shown.idDisabled = !on(pyx.PYXGetInteger2EZ(cfg, id::kCfgMessageEnabled, message->messageId));
     commands.action(cmd::ResultsPopupDisableMessageUsingID)->setChecked(m_shown.idDisabled);
-    const int32_t type = pyx.PYXGetInteger2EZ(cfg, id::kCfgMessageType, message->messageId);
-    for (const TypeRow &row : kTypeRows) {
-        QAction *item = commands.action(row.command);
-        item->setData(message->messageId);
-        item->setChecked(row.type == type);
-    }
+    m_shown.type = pyx.PYXGetInteger2EZ(cfg, id::kCfgMessageType, message->messageId);
+    for (const TypeRow &row : kTypeRows)
+        commands.action(row.command)->setData(message->messageId);
+    showTypeMark();
+}
+
+void MessageOptions::showTypeMark()
+{
+    for (const TypeRow &row : kTypeRows)
+        m_form.commands().action(row.command)->setChecked(row.type == m_shown.type);
 }
 
 void MessageOptions::addFlagSubmenu(int32_t flag)
@@ -382,6 +386,7 @@ void MessageOptions::addFlagSubmenu(int32_t flag)
 void MessageOptions::changeMessageType(QAction *item, int32_t type)
 {
     // The marks are the engine's, read again at the next opening.
+    showTypeMark();
     const int32_t messageId = item ? item->data().toInt() : 0;
     if (messageId < 1 || !pyx.PYXSetInteger2)
         return;

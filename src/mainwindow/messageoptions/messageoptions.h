@@ -67,6 +67,7 @@ public:
 private:
     struct Shown {
         int32_t messageId = -1;
+        int32_t type = 0;
         QString exactText;
         bool idDisabled = false;
         bool textDisabled = false;
@@ -74,6 +75,7 @@ private:
 
     void setup();
     void addFlagSubmenu(int32_t flag);
+    void showTypeMark();
     void removeFlagItems();
     void askToSwitchFlag(int32_t flag, bool on);
     void showLinkItems(bool shown);
