@@ -289,6 +289,18 @@ TEST_F(EngineOptionsTest, SaveCleanAndResetKeepAWholeFile)
             EXPECT_TRUE(readFile(mine).contains("Errors only"));
         }
     }
+    pyx.PYXSetStringW(cfg(), id::kCfgFilePath, reinterpret_cast<const char16_t *>(folder.utf16()));
+    // A reset that cannot be written is no reset.
+    {
+        std::unique_ptr<qxtest::ModalAnswer<QMessageBox>> warning;
+        qxtest::ModalAnswer<QMessageBox> question([&warning](QMessageBox *box) {
+            warning = std::make_unique<qxtest::ModalAnswer<QMessageBox>>([](QMessageBox *b) { b->accept(); });
+            box->button(QMessageBox::Yes)->click();
+        });
+        trigger(cmd::SettingsHTMLConfigReset1);
+        ASSERT_TRUE(warning && warning->answered()) << "the engine told why";
+    }
+    EXPECT_EQ(status(), QString::fromUtf16(EngineOptions::kResetFailed));
 }
 
 TEST_F(EngineOptionsTest, SideFilesOpenInTabsAndAdvancedItemsFollowTheirOption)
