@@ -3,6 +3,11 @@
 // second message from libtidy for the same fault.
 #include "check_test_util.h"
 
+#include "engine/check/html5messages.h"
+#include "engine/check/textmap.h"
+
+#include <algorithm>
+
 using namespace checktest;
 
 namespace {
@@ -125,6 +130,38 @@ TEST(ParseErrors, StandAtTheirPlaceAfterANulCharacter)
     ASSERT_NE(m, nullptr) << dump(result);
     EXPECT_EQ(m->line, 4);
     EXPECT_EQ(m->character, 6);
+}
+
+// A hostile page can make millions of parse errors: only as many as the
+// check keeps are held, the first in the text, and the line of one the
+// options turn down still holds libtidy's report of that fault back.
+TEST(ParseErrors, AFloodKeepsTheFirstInTheText)
+{
+    std::u16string text;
+    for (int i = 0; i < 1000; ++i)
+        text += u"line\n"; // five bytes a line
+    const Html5Source source = Html5Source::whole(text);
+    const TextMap map(text, false);
+    CheckOptions options;
+    options.idEnabled = [](int id) { return id != static_cast<int>(OwnMessage::ParseStrayEndTag); };
+    std::vector<CheckMessage> out;
+    MessageSink sink(options, map, out);
+    Html5Messages messages(&sink);
+    std::vector<size_t> offsets;
+    for (size_t i = 2 * kMaxMessages + 10; i-- > 0;) {
+        offsets.push_back((i * 7919) % 4000); // every place many times, out of order
+        messages.add(OwnMessage::ParseUnclosedElement, offsets.back(), 1, u"p");
+    }
+    messages.add(OwnMessage::ParseStrayEndTag, 4990, 1, u"p");
+    const std::vector<int> lines = messages.flush(source, text, sink);
+
+    ASSERT_EQ(out.size(), kMaxMessages + 1);
+    std::sort(offsets.begin(), offsets.end());
+    for (size_t i = 0; i < kMaxMessages; i += 997)
+        ASSERT_EQ(out[i].line, int(offsets[i] / 5) + 1) << i;
+    EXPECT_EQ(out[kMaxMessages - 1].line, int(offsets[kMaxMessages - 1] / 5) + 1);
+    EXPECT_EQ(out.back().id, static_cast<int>(OwnMessage::TooManyMessages));
+    EXPECT_EQ(lines.back(), 999);
 }
 
 TEST(ParseErrors, OlderDocumentTypesAreNotParsedAsHtml5)

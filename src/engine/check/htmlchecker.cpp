@@ -724,7 +724,7 @@ bool HtmlCheck::parseHtml5(const Html5Source &source)
     for (size_t i = 0; i < parser.errorCount(); ++i)
         if (source.placeholderHolding(parser.error(i).position.offset))
             return false;
-    Html5Messages found;
+    Html5Messages found(&sink_);
     collectParseErrors(parser, source.bytes(), found);
     if (!checkConformance(parser.document(), source, options_.byteOrderMark, found))
         return false;

@@ -254,6 +254,12 @@ bool MessageSink::accept(int id, MessageKind &kind)
     return (reportKinds_ & (1u << static_cast<int>(kind))) != 0;
 }
 
+bool MessageSink::accepts(OwnMessage which)
+{
+    MessageKind kind = rowOf(which).kind;
+    return accept(static_cast<int>(which), kind);
+}
+
 CheckMessage unplacedMessage(OwnMessage which, std::initializer_list<std::u16string_view> args)
 {
     const auto &row = rowOf(which);

@@ -111,6 +111,8 @@ public:
     /// Decides whether a message with this id and default kind is reported;
     /// kind becomes the overridden kind. False once the message cap is hit.
     bool accept(int id, MessageKind &kind);
+    /// accept() for an own message of its default kind.
+    bool accepts(OwnMessage which);
     /// Adds a message that accept() let through (its kind already final).
     void add(CheckMessage &&message);
     /// Adds an own message at a UTF-16 offset of the document; %1, %2, %3 in

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -346,16 +345,36 @@ void unclosedElements(const GumboNode *document, const std::vector<unsigned> &cl
     }
 }
 
+/// gumbo reports some faults more than once at one place: true for each
+/// error of a kind already reported at its place. Sorted keys rather than a
+/// set: a hostile page can make millions of errors.
+std::vector<bool> repeatedErrors(const Html5Parser &parser)
+{
+    struct Key {
+        unsigned offset;
+        int type;
+        size_t index;
+        auto operator<=>(const Key &) const = default;
+    };
+    std::vector<Key> keys(parser.errorCount());
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = {parser.error(i).position.offset, static_cast<int>(parser.error(i).type), i};
+    std::sort(keys.begin(), keys.end());
+    std::vector<bool> repeated(keys.size());
+    for (size_t i = 1; i < keys.size(); ++i)
+        repeated[keys[i].index] = keys[i].offset == keys[i - 1].offset && keys[i].type == keys[i - 1].type;
+    return repeated;
+}
+
 } // namespace
 
 void collectParseErrors(const Html5Parser &parser, std::string_view utf8, Html5Messages &out)
 {
-    // gumbo reports some faults more than once at one place.
-    std::set<std::pair<int, unsigned>> seen;
+    const std::vector<bool> repeated = repeatedErrors(parser);
     std::vector<unsigned> closers; // where an end tag or the file's end closed open elements
     for (size_t i = 0; i < parser.errorCount(); ++i) {
         const gumbo::Error &error = parser.error(i);
-        if (!seen.emplace(static_cast<int>(error.type), error.position.offset).second)
+        if (repeated[i])
             continue;
         if (error.type == ErrorType::Parser) {
             parserError(error, utf8, out);
