@@ -3,6 +3,8 @@
 // twice.
 #include "check_test_util.h"
 
+#include "engine/check/largestack.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QString>
@@ -12,6 +14,8 @@
 #include <string>
 #include <random>
 #include <thread>
+
+#include <pthread.h>
 
 using namespace checktest;
 
@@ -159,6 +163,36 @@ TEST(Robustness, DeepNestingIsParsedOnALargeStackOrRefused)
     ASSERT_NE(m, nullptr) << dump(absurd);
     EXPECT_EQ(m->kind, MessageKind::Error);
     EXPECT_EQ(m->line, 1);
+}
+
+// Shallow pages are parsed on the caller's thread, but only when its stack
+// has the room asked for; otherwise on a thread of their own.
+TEST(Robustness, WorkStaysOnTheCallersThreadOnlyWithRoomToSpare)
+{
+    struct Run {
+        pthread_t ranOn{};
+        bool ran = false;
+        static void *onSmallStack(void *self)
+        {
+            auto *run = static_cast<Run *>(self);
+            run->ran = runWithStackRoom(size_t(1) << 20, size_t(8) << 20, [run] { run->ranOn = pthread_self(); });
+            return nullptr;
+        }
+    };
+    Run here;
+    ASSERT_TRUE(runWithStackRoom(size_t(1) << 20, size_t(8) << 20, [&here] { here.ranOn = pthread_self(); }));
+    EXPECT_TRUE(pthread_equal(here.ranOn, pthread_self()));
+
+    Run small;
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, size_t(256) << 10), 0);
+    pthread_t caller;
+    ASSERT_EQ(pthread_create(&caller, &attributes, &Run::onSmallStack, &small), 0);
+    pthread_attr_destroy(&attributes);
+    pthread_join(caller, nullptr);
+    EXPECT_TRUE(small.ran);
+    EXPECT_FALSE(pthread_equal(small.ranOn, caller)) << "a 256 KB stack has no megabyte to spare";
 }
 
 TEST(Robustness, NestingIsCountedAsTheParserNests)

@@ -44,6 +44,11 @@ constexpr int kMaxNesting = 2000;
 constexpr size_t kMaxAttributes = 1000;
 constexpr size_t kMaxElements = 2000000;
 constexpr size_t kLargeStackBytes = size_t(512) << 20;
+// Markup this shallow keeps libtidy within a few hundred kilobytes of stack
+// (it reopens inline elements, at most doubling the depth): its page is
+// checked on the caller's thread when that one has this much stack left.
+constexpr int kShallowNesting = 100;
+constexpr size_t kShallowStackRoom = size_t(4) << 20;
 // libtidy's tree takes a few times the document's size (real pages 5 to 11
 // times, dense markup 30 times); a document that needs more fails cleanly
 // instead of taking the machine's memory. Nothing else of the check is held
@@ -755,13 +760,18 @@ void HtmlCheck::run()
 {
     // A large page is only measured first: its tags would take memory beside libtidy's tree.
     bool withinLimits = false;
+    int depth = 0;
     if (map_.text().size() < kScanFirstBelow) {
         scan_.emplace(map_.text(), MarkupScan::Measure{kMaxAttributes, true});
         withinLimits = markupWithinLimits(*scan_);
+        depth = scan_->maxDepth();
     } else {
-        withinLimits = markupWithinLimits(MarkupScan(map_.text(), MarkupScan::Measure{kMaxAttributes, false, kMaxNesting}));
+        const MarkupScan shape(map_.text(), MarkupScan::Measure{kMaxAttributes, false, kMaxNesting});
+        withinLimits = markupWithinLimits(shape);
+        depth = shape.maxDepth();
     }
-    if (withinLimits && !runWithLargeStack(kLargeStackBytes, [this] {
+    const size_t room = depth <= kShallowNesting ? kShallowStackRoom : SIZE_MAX;
+    if (withinLimits && !runWithStackRoom(room, kLargeStackBytes, [this] {
             tidyPhase();
             html5Phase();
         }))

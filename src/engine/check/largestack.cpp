@@ -1,6 +1,7 @@
 #include "engine/check/largestack.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <vector>
@@ -116,7 +117,30 @@ StackCache &stackCache()
     return cache;
 }
 
+/// Bytes of stack below this frame on the calling thread, 0 if unknown.
+size_t stackRoomHere()
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return 0;
+    void *low = nullptr;
+    size_t bytes = 0;
+    const bool known = pthread_attr_getstack(&attributes, &low, &bytes) == 0;
+    pthread_attr_destroy(&attributes);
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const auto bottom = reinterpret_cast<uintptr_t>(low);
+    return known && here > bottom && here - bottom < bytes ? here - bottom : 0;
+}
+
 } // namespace
+
+bool runWithStackRoom(size_t roomBytes, size_t stackBytes, const std::function<void()> &work)
+{
+    if (stackRoomHere() < roomBytes)
+        return runWithLargeStack(stackBytes, work);
+    work();
+    return true;
+}
 
 bool runWithLargeStack(size_t stackBytes, const std::function<void()> &work)
 {

@@ -17,4 +17,9 @@ namespace qx::engine {
 /// thread could not be made.
 bool runWithLargeStack(size_t stackBytes, const std::function<void()> &work);
 
+/// Runs work on the caller's thread when its stack has roomBytes free, and
+/// otherwise as runWithLargeStack() does: a thread per run costs more than
+/// a small page's check on a busy machine.
+bool runWithStackRoom(size_t roomBytes, size_t stackBytes, const std::function<void()> &work);
+
 } // namespace qx::engine
