@@ -15,6 +15,7 @@
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/tpyxqeform.h"
 #include "privatehome.h"
+#include "pythondocs.h"
 #include "processstatus.h"
 
 #include <benchmark/benchmark.h>
@@ -52,20 +53,6 @@ long residentKiBAfterTrim()
     return residentKiB();
 }
 
-QStringList pythonPages()
-{
-    QStringList files;
-    for (const char *root : {"/usr/share/doc/python3/html", "/usr/share/doc/python3.11/html",
-                             "/usr/share/doc/python3-doc/html"}) {
-        QDirIterator it(QString::fromUtf8(root), {u"*.html"_qs}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(it.next());
-        if (files.size() >= kFiles)
-            break;
-    }
-    files.sort();
-    return files.mid(0, kFiles);
-}
 
 // CPU seconds of the whole process (painting uses worker threads): on a busy
 // machine a steadier figure than the wall clock.
@@ -145,11 +132,6 @@ Figures openIntoTabWidget()
     return Figures::since(start, cpuStart, before);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 bool pagesFound(benchmark::State &state)
 {
@@ -232,7 +214,7 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     usePrivateHome(home);
     QApplication app(argc, argv);
-    g_files = pythonPages();
+    g_files = pythonPages(kFiles);
     prgclass program(&prg);
     prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
     prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));

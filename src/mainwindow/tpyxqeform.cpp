@@ -19,12 +19,14 @@
 #include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/editing/editingcommands.h"
+#include "mainwindow/external/externalprograms.h"
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/navigation/navigationcommands.h"
 #include "mainwindow/messageoptions/messageoptions.h"
 #include "mainwindow/options/engineoptions.h"
 #include "mainwindow/options/loggingcommands.h"
 #include "mainwindow/printing/printcommands.h"
+#include "mainwindow/search/searchcommands.h"
 #include "mainwindow/bookmarks/bookmarkcommands.h"
 #include "mainwindow/programinfo.h"
 #include "mainwindow/statusbarmessages.h"
@@ -225,6 +227,8 @@ void TPYXQEForm::bindCommands()
     bindMessageOptionCommands(*this);
     bindEngineOptionCommands(*this);
     bindLoggingCommands(*this);
+    m_search = new SearchCommands(*this);
+    m_search->bind();
 }
 
 void TPYXQEForm::savePrinterOptions()

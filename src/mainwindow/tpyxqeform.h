@@ -54,6 +54,9 @@ class ValidationCommands;
 class FlashLineList;
 class InserterToolbars;
 class ticlass;
+class ExternalPrograms;
+class ToolCommands;
+class SearchCommands;
 namespace qx::platform {
 class HeapWarmer;
 class RegistrySaveBatch;
@@ -324,6 +327,12 @@ public:
     fileinfoclass *exportResults(QObject *sender, uint32_t options);
     void bringToFront() override;
     void openConfigurationEditor() override;
+    // ---- find and replace (search/) ----
+    SearchCommands &searchCommands() { return *m_search; }
+    // ---- engine tools and outside programs (tools/, external/) ----
+    ToolCommands &toolCommands() { return *m_tools; }
+    // Made on first use.
+    ExternalPrograms &externalPrograms();
     // ---- markup tools and their dialogs (tools/) ----
     // A one-time notice without an owner (the tips window).
     void showTip(const QString &text, uint32_t *tipFlags, uint32_t bit) override;
@@ -506,6 +515,9 @@ private:
     void buildInserters();
     void bindInserterCommands();
     void refreshInserterMenu();
+    std::unique_ptr<ExternalPrograms> m_external;
+    ToolCommands *m_tools = nullptr; // a child of the window
+    SearchCommands *m_search = nullptr; // a child of the window
 
     // The document editor view that last received the focus.
     QsciScintilla *m_currentEditView = nullptr;

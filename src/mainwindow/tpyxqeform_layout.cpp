@@ -93,7 +93,7 @@ const ToolbarRow kToolbars[] = {
       cmd::FilePrintPreview, cmd::HelpContents}},
     {u"MainToolbarSPX", u"Main Toolbar", Qt::TopToolBarArea,
      {cmd::EditUndo, cmd::EditRedo, cmd::EditCut, cmd::EditCopy, cmd::EditPaste, cmd::SearchFind,
-      cmd::SearchReplace, cmd::ToolsValidate, cmd::ToolsTidy, cmd::ToolsSpellCheck}},
+      cmd::SearchReplace, cmd::ToolsValidate, cmd::TidyBtn, cmd::ToolsSpellCheck}},
     {u"EditorToolbarSPX", u"Editor Toolbar", Qt::LeftToolBarArea,
      {cmd::IndentBtn, cmd::UnindentBtn, cmd::EditGoToLine, cmd::ViewNextMessage, cmd::ViewPreviousMessage,
       cmd::ViewSplitView, cmd::OptionsWordWrap, cmd::ViewWebBrowser}},
@@ -180,7 +180,9 @@ QWidget *TPYXQEForm::buildEditors()
     auto *search = named(new QWidget, u"SearchPanelMain");
     auto *searchRow = new QHBoxLayout(search);
     searchRow->setContentsMargins(2, 2, 2, 2);
-    searchRow->addWidget(named(new QComboBox, u"SearchTextComboBox"), 1);
+    auto *combo = named(new QComboBox, u"SearchTextComboBox");
+    combo->setEditable(true);
+    searchRow->addWidget(panel(u"SearchPanelLeft", combo), 1);
     searchRow->addWidget(named(new QToolButton, u"SearchPreviousSpeedButton"));
     searchRow->addWidget(named(new QToolButton, u"SearchNextSpeedButton"));
     searchRow->addWidget(named(new QLabel, u"SearchMatchCountLabel"));

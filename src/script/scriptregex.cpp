@@ -1,6 +1,10 @@
 // PCRE2 with limits for the script built-ins.
 #include "script/scriptregex.h"
 
+#include "support/regexreplacement.h"
+
+#include <algorithm>
+
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
@@ -11,11 +15,6 @@ namespace {
 constexpr uint32_t kMatchLimit = 1000000;
 constexpr uint32_t kDepthLimit = 10000;
 constexpr uint32_t kHeapLimitKiB = 64 * 1024;
-
-bool isDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
-}
 
 } // namespace
 
@@ -102,40 +101,8 @@ bool ScriptRegex::replaceAll(std::u16string_view subject, std::u16string_view re
         const size_t start = ovector[0];
         const size_t end = ovector[1];
         result.append(subject.substr(copiedTo, start - copiedTo));
-        auto group = [&](uint32_t n) {
-            if (n < groups && n < uint32_t(rc) && ovector[2 * n] != PCRE2_UNSET)
-                result.append(subject.substr(ovector[2 * n], ovector[2 * n + 1] - ovector[2 * n]));
-        };
-        for (size_t i = 0; i < replacement.size(); ++i) {
-            const char16_t c = replacement[i];
-            const char16_t n = i + 1 < replacement.size() ? replacement[i + 1] : 0;
-            if ((c == u'$' || c == u'\\') && isDigit(n)) {
-                group(uint32_t(n - u'0'));
-                ++i;
-            } else if (c == u'$' && n == u'&') {
-                group(0);
-                ++i;
-            } else if (c == u'$' && n == u'{') {
-                const size_t close = replacement.find(u'}', i + 2);
-                uint32_t number = 0;
-                bool numeric = close != std::u16string_view::npos && close > i + 2;
-                for (size_t k = i + 2; numeric && k < close; ++k) {
-                    numeric = isDigit(replacement[k]) && number < 1000;
-                    number = number * 10 + uint32_t(replacement[k] - u'0');
-                }
-                if (!numeric) {
-                    result += c;
-                    continue;
-                }
-                group(number);
-                i = close;
-            } else if ((c == u'$' && n == u'$') || (c == u'\\' && n == u'\\')) {
-                result += c;
-                ++i;
-            } else {
-                result += c;
-            }
-        }
+        qx::support::appendRegexReplacement(result, replacement, subject, ovector,
+                                            std::min(groups, uint32_t(rc)));
         copiedTo = end;
         if (end == start) {
             // An empty match: step over one unit so the search moves on.

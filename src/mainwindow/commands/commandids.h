@@ -403,6 +403,7 @@
     C(Tools1, ToolsTidyNoDialog, "Pretty Print/Fix", "Ctrl+F12") \
     C(ToolsTidyProfilesSubmenu, ReloadTidyProfiles, "Reload Profiles", "") \
     C(Tools1, TidyHelpBtn, "Help", "") \
+    C(Hidden, TidyBtn, "Pretty Print and Fix", "") \
     C(Tools1, ToolsConvert, "&Convert Text File Format...", "Ctrl+F9") \
     C(Tools1, ToolsSpellCheck, "S&pell Check...", "F7") \
     C(Tools1, ToolsSpellCheckAll, "Spell Check All...", "Shift+F7") \

@@ -114,7 +114,7 @@ FileChoice runDialog(QWidget *owner, const FileChooserRequest &request, bool sav
     QFileDialog dialog(owner, request.title, request.folder);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // One name may be new (the opening offers to create it); several must exist.
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : request.single ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
     const QStringList filters = qtFilter(request.filterText).split(u";;"_qs, Qt::SkipEmptyParts);
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())

@@ -21,6 +21,8 @@ struct FileChooserRequest {
     // "entry|patterns|entry|patterns..." as the interface settings keep it.
     QString filterText;
     int filterIndex = 1;
+    // One existing file only (the open dialog).
+    bool single = false;
     // Ask for the encoding as well: the encoding dialog takes the file
     // dialog's place (browsing runs the file dialog), under this caption.
     bool withEncoding = false;

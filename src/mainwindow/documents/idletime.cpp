@@ -24,6 +24,7 @@
 #include "mainwindow/documents/taghints.h"
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/results/resultstabviews.h"
+#include "mainwindow/search/searchcommands.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewlook.h"
 #include "mainwindow/views/viewsettings.h"
@@ -225,6 +226,7 @@ void TPYXQEForm::updateCommandStates()
     }
     m_commands.setEnabled(cmd::ToolsValidate, hasContent);
     m_commands.setEnabled(cmd::ToolsTidy, hasContent);
+    m_commands.setEnabled(cmd::TidyBtn, hasContent);
     bool undo = false;
     bool redo = false;
     if (target == m_currentEditView) {
@@ -305,6 +307,7 @@ void TPYXQEForm::goFirstTimeIdleStuff()
     if (fileinfoclass *doc = getCurrentFileInfo())
         updateStatusPanels(0x1C, !doc->isModified(), doc->document && doc->document->isReadOnly());
     refreshCaption(0);
+    m_search->loadSearchHistory();
     FiveMinuteTimer->start();
     closeSplash();
     // What the start-up stored is written while the window paints; the
@@ -441,6 +444,8 @@ void TPYXQEForm::FiveMinuteTimerTimer()
     viewlook::saveScratchPads(
         qobject_cast<QsciScintilla *>(resultsTabView(*this, u"LMDScratchPad1Edit", TabViewLookup::IfBuilt)),
         qobject_cast<QsciScintilla *>(resultsTabView(*this, u"LMDScratchPad2Edit", TabViewLookup::IfBuilt)));
+    if (fiveMinuteTicks % 2 == 0)
+        m_search->saveSearchHistory(SearchCommands::kSaveSearch | SearchCommands::kSaveReplace);
     if (reg)
         reg->closeKey();
     const volatileclass &vol = *prg->vol;

@@ -1,6 +1,6 @@
-// The main form's side of the markup tools and their dialogs: the tips
-// window, the one insertion every tool uses, the inserter toolbars with
-// their View and Options commands, and Repeat Last (F4).
+// The main form's side of the tools: the engine tool commands, the outside
+// programs, the tips window, the one insertion every tool uses, the inserter
+// toolbars with their View and Options commands, and Repeat Last (F4).
 #include "core/inserterclass.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
@@ -14,7 +14,9 @@
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/editing/selectedlines.h"
+#include "mainwindow/external/externalprograms.h"
 #include "mainwindow/statusbarmessages.h"
+#include "mainwindow/tools/toolcommands.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/layoutstore.h"
 #include "platform/shellopen.h"
@@ -355,4 +357,13 @@ void TPYXQEForm::bindToolCommands()
          }},
     };
     m_commands.bind(bindings);
+    m_tools = new ToolCommands(*this);
+    m_tools->bind();
+}
+
+ExternalPrograms &TPYXQEForm::externalPrograms()
+{
+    if (!m_external)
+        m_external = std::make_unique<ExternalPrograms>(*this);
+    return *m_external;
 }

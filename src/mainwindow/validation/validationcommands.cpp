@@ -12,6 +12,7 @@
 #include "documents/results/resultrows.h"
 #include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/external/externalprograms.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewflags.h"
@@ -320,6 +321,14 @@ void ValidationCommands::addValidateMenuCommands()
     // separator, after the mode items.
     m_separator = menu->insertSeparator(m_form.commands().action(cmd::ToolsValidate));
     m_form.commands().setHints(kCommandHints);
+    // The CSS editor's item only when the editor was found.
+    ExternalPrograms &external = m_form.externalPrograms();
+    external.findTopStyle();
+    if (QAction *topStyle = m_form.commands().action(cmd::ValidateStyleSheetwithTopStyle1);
+        topStyle && !external.topStylePath().isEmpty()) {
+        menu->insertSeparator(topStyle);
+        topStyle->setVisible(true);
+    }
 }
 
 void ValidationCommands::validationModeItemClick(QAction *item)

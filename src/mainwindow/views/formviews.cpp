@@ -4,6 +4,7 @@
 #include "documents/editor/editdocument.h"
 #include "documents/editor/editoradapter.h"
 #include "mainwindow/results/resultstabviews.h"
+#include "mainwindow/search/searchcommands.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/layoutstore.h"
 #include "mainwindow/views/viewlook.h"
@@ -44,6 +45,8 @@ void TPYXQEForm::setupViews()
 
 void TPYXQEForm::saveSearchAndToolbarState()
 {
+    if (m_search)
+        m_search->saveSearchHistory(SearchCommands::kSaveSearch | SearchCommands::kSaveReplace);
     if (m_views)
         LayoutStore(*this).saveToolbarPositions(0);
 }
