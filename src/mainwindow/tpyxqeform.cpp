@@ -39,6 +39,7 @@
 #include "support/jyxexception.h"
 #include "tools/flashlineclass.h"
 #include "tools/insertertoolbars.h"
+#include "tools/tdragdropform.h"
 #include "tools/tjyxtipform.h"
 
 #include <QAbstractEventDispatcher>
@@ -219,6 +220,8 @@ void TPYXQEForm::bindCommands()
     bindDocumentCommands();
     bindLinkCommands();
     bindToolCommands();
+    bindDragDropCommands();
+    bindEditorOptionsCommands();
     bindPrintCommands(*this);
     bindBookmarkCommands(*this);
     qx::editing::bindEditingCommands(*this);
@@ -354,6 +357,8 @@ void TPYXQEForm::copyProgramInfoToClipboard()
 
 intptr_t TPYXQEForm::windowHandle(int selector) const
 {
+    if (selector == EngineHost::kDropWindow)
+        return DragDropForm ? intptr_t(DragDropForm->winId()) : 0;
     if (selector != EngineHost::kMainForm)
         return 0;
     return intptr_t(const_cast<TPYXQEForm *>(this)->winId());

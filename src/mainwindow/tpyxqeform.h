@@ -44,6 +44,8 @@ class QTreeWidget;
 class QsciDocument;
 class QsciScintilla;
 class StatusBarMessages;
+class TEditorOptionsForm;
+class TDragDropForm;
 class LinksTab;
 class ResultsWindow;
 class ViewSettings;
@@ -313,8 +315,18 @@ public:
     {
         return target == Target::MainWindow || target == Target::ConfigurationEditor ||
                target == Target::DocumentTabs || target == Target::FileTimeCheck || target == Target::LinksView ||
-               target == Target::Tips || target == Target::StartupTips;
+               target == Target::Tips || target == Target::StartupTips || target == Target::EditorOptions;
     }
+    // The editor options dialog (flags: 1 the File Types page, 2 the Results
+    // Window page, 0 the page last shown); applies the settings after OK.
+    void showEditorOptions(uint32_t flags) override;
+    // The dialog once it was first shown (owned by this window).
+    TEditorOptionsForm *editorOptionsForm() const { return EditorOptionsForm; }
+    // Shows or hides the drop window by interface Flags40 0x1000 (creating
+    // it when first shown); it never takes the activation.
+    void applyDragDropWindow();
+    // The drop window once created (owned by this window).
+    TDragDropForm *dragDropForm() const { return DragDropForm; }
     void refreshLinksTabIcon() override;
     void refreshLinksList() override;
     void updateLinkCheckButtons() override;
@@ -505,6 +517,11 @@ private:
     void setupViews();
     void bindLinkCommands();
     void bindToolCommands();
+    void applyEditorOptions();
+    void bindDragDropCommands();
+    void bindEditorOptionsCommands();
+    QPointer<TEditorOptionsForm> EditorOptionsForm;
+    QPointer<TDragDropForm> DragDropForm;
     fileinfoclass *openExportTab(int32_t type, const QString &name);
 
     ResultsWindow *m_resultsWindow = nullptr;

@@ -306,6 +306,7 @@ void TPYXQEForm::goFirstTimeIdleStuff()
     focusControl(LMDEdit1);
     if (fileinfoclass *doc = getCurrentFileInfo())
         updateStatusPanels(0x1C, !doc->isModified(), doc->document && doc->document->isReadOnly());
+    applyDragDropWindow();
     refreshCaption(0);
     m_search->loadSearchHistory();
     FiveMinuteTimer->start();
