@@ -321,12 +321,12 @@ public:
     // Window page, 0 the page last shown); applies the settings after OK.
     void showEditorOptions(uint32_t flags) override;
     // The dialog once it was first shown (owned by this window).
-    TEditorOptionsForm *editorOptionsForm() const { return EditorOptionsForm; }
+    TEditorOptionsForm *editorOptionsForm() const;
     // Shows or hides the drop window by interface Flags40 0x1000 (creating
     // it when first shown); it never takes the activation.
     void applyDragDropWindow();
     // The drop window once created (owned by this window).
-    TDragDropForm *dragDropForm() const { return DragDropForm; }
+    TDragDropForm *dragDropForm() const;
     void refreshLinksTabIcon() override;
     void refreshLinksList() override;
     void updateLinkCheckButtons() override;

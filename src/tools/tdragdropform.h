@@ -8,13 +8,14 @@
  */
 #pragma once
 
+#include "tools/droppedfilesrun.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
 
-class DroppedFilesRun;
 class QLabel;
 class QMenu;
 class QAction;

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QPointer>
@@ -154,9 +155,12 @@ TEST_F(OptionsDialogsTest, FilesAndAUrlDroppedOnTheWindowAreValidatedOneByOne)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second), QUrl(u"http://127.0.0.1:9/x.html"_qs)});
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window, &drop);
+    // Without a drag in progress the application delivers no drop; the
+    // window's own event handler takes it as a real drop would reach it.
+    static_cast<QObject *>(window)->event(&drop);
     QPointer<DroppedFilesRun> run = window->currentRun();
     ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(drop.isAccepted());
     // The first file was validated; the window pauses before the next one
     // without blocking, and the run can be stopped.
     EXPECT_EQ(prg->tools->lastValidateToolFile.toQString(), first);

@@ -302,7 +302,8 @@ TEST_F(EditorOptionsTest, AHighlightColourAsksToTurnTheCurrentLineOn)
 TEST_F(EditorOptionsTest, SampleLinesAreColouredByTheirLetters)
 {
     EXPECT_EQ(sampleLineKind(u" error line"_qs), 1);
-    EXPECT_EQ(sampleLineKind(u" Warning-Line here"_qs), 2);
+    EXPECT_EQ(sampleLineKind(u" Warning-Stop line here"_qs), 0); // "warningstopline"
+    EXPECT_EQ(sampleLineKind(u" Warning line here"_qs), 2);
     EXPECT_EQ(sampleLineKind(u"a message line"_qs), 3);
     EXPECT_EQ(sampleLineKind(u"errorline"_qs), 0); // no " line"
     int coloured = 0;

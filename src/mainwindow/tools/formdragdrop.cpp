@@ -53,6 +53,8 @@ private:
 
 } // namespace
 
+TDragDropForm *TPYXQEForm::dragDropForm() const { return DragDropForm; }
+
 void TPYXQEForm::applyDragDropWindow()
 {
     interfaceclass &ifc = *prg->ifc;
@@ -88,8 +90,8 @@ void TPYXQEForm::bindDragDropCommands()
              prg->ifc->flags1 ^= kDropWindowShown;
              applyDragDropWindow();
          }},
-        {cmd::DragDropUseTool, [this, flip] { flip(prg->cfg->editorFlags, DroppedFilesRun::kTool); }},
-        {cmd::DragDropUseValidator, [this, flip] { flip(prg->cfg->editorFlags, DroppedFilesRun::kValidate); }},
+        {cmd::DragDropUseTool, [flip] { flip(prg->cfg->editorFlags, DroppedFilesRun::kTool); }},
+        {cmd::DragDropUseValidator, [flip] { flip(prg->cfg->editorFlags, DroppedFilesRun::kValidate); }},
         {cmd::DragDropOptions, [this] {
              if (ready(*this))
                  showDragDropToolDialog(this);

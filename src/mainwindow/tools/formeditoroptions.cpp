@@ -37,6 +37,8 @@ void reassignAllSchemes()
 
 } // namespace
 
+TEditorOptionsForm *TPYXQEForm::editorOptionsForm() const { return EditorOptionsForm; }
+
 void TPYXQEForm::showEditorOptions(uint32_t flags)
 {
     if (!ready(*this))
@@ -71,18 +73,6 @@ void TPYXQEForm::applyEditorOptions()
     m_views->applyViewSettings(ViewSettings::kFullUpdateAfter | ViewSettings::kKeepScheme);
     if (m_commands.isBound(cmd::ResultsListRefresh))
         m_commands.action(cmd::ResultsListRefresh)->trigger();
-}
-
-void TPYXQEForm::showTip(const QString &text, uint32_t *tipFlags, uint32_t bit)
-{
-    if (running())
-        ::showTip(nullptr, text, tipFlags, bit, 0);
-}
-
-void TPYXQEForm::showStartupTips()
-{
-    if (running())
-        showTipsWindow(this, 0);
 }
 
 void TPYXQEForm::bindEditorOptionsCommands()
