@@ -19,6 +19,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFontComboBox>
 #include <QFontDialog>
 #include <QGroupBox>
@@ -584,6 +585,7 @@ void TEditorOptionsForm::addFontsExtras(QWidget *page, QVBoxLayout *layout)
     FontLabel = new QLabel(u"Font:"_qs, page);
     FontLabel->setObjectName(u"FontLabel"_qs);
     FontLabel->setTextFormat(Qt::PlainText);
+    FontLabel->installEventFilter(this);
     layout->addWidget(FontLabel);
     using Click = void (TEditorOptionsForm::*)();
     const struct {
@@ -774,6 +776,15 @@ T *child(const QObject *parent, const char *name)
 }
 
 } // namespace
+
+bool TEditorOptionsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FontLabel && event->type() == QEvent::MouseButtonRelease) {
+        ChangeFontBtnClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void TEditorOptionsForm::showEvent(QShowEvent *event)
 {

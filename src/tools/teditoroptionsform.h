@@ -90,6 +90,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A click on the font label chooses the font, as the button does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     uint32_t &privateWord(Word w);

@@ -28,6 +28,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -115,17 +116,21 @@ TEST_F(EditorOptionsTest, EveryCheckBoxRoundTripsThroughItsBit)
         {"ReopenDocumentsCheckBox", &prg->cfg->editorFlags, 0x400000},
         {"HideSourceTabCheckBox", &prg->ifc->flags4, 0x20},
     };
-    for (const auto &row : rows) {
-        const bool before = *row.live & row.bit;
-        runDialog([&] { box(row.name)->click(); }, false);
-        EXPECT_EQ(bool(*row.live & row.bit), before) << row.name << " (Cancel)";
-        runDialog([&] {
-            EXPECT_EQ(box(row.name)->isChecked(), before) << row.name << " (shown)";
-            box(row.name)->click();
-        },
-                  true);
-        EXPECT_EQ(bool(*row.live & row.bit), !before) << row.name << " (OK)";
-    }
+    std::vector<bool> before;
+    for (const auto &row : rows)
+        before.push_back(*row.live & row.bit);
+    auto clickAll = [&] {
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            EXPECT_EQ(box(rows[i].name)->isChecked(), before[i]) << rows[i].name << " (shown)";
+            box(rows[i].name)->click();
+        }
+    };
+    runDialog(clickAll, false);
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(bool(*rows[i].live & rows[i].bit), before[i]) << rows[i].name << " (Cancel)";
+    runDialog(clickAll, true);
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(bool(*rows[i].live & rows[i].bit), !before[i]) << rows[i].name << " (OK)";
 }
 
 TEST_F(EditorOptionsTest, NumericFieldsKeepTheirLimits)
