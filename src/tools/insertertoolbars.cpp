@@ -169,12 +169,24 @@ void InserterToolbars::updateInserters(uint32_t flags)
 {
     if (flags & kSkipSteps)
         return;
+    // One wait cursor for all the toolbars about to be built.
+    WindowControl busy(WindowControl::kScreenCursor, nullptr);
+    if ((flags & kShowWanted) && anyToBuild())
+        busy.setBusyCursor();
     for (int i = 0; i < count(); ++i) {
         if (flags & kShowWanted)
             update2(i, kShow | (flags & kNoLayoutLoad));
         if (flags & kHideAll)
             update2(i, kHide | (flags & kNoLayoutLoad));
     }
+}
+
+bool InserterToolbars::anyToBuild() const
+{
+    for (int i = 0; i < count(); ++i)
+        if (!m_states[i].toolbar && (visibleWord() & m_records.items[i]->kind))
+            return true;
+    return false;
 }
 
 void InserterToolbars::update2(int index, uint32_t flags)

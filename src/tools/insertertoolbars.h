@@ -111,6 +111,8 @@ private:
         QPointer<QToolBar> toolbar;
     };
     static std::unique_ptr<Reading> read(const StrStoreW &fileName);
+    // Whether a wanted inserter has no toolbar yet.
+    bool anyToBuild() const;
     bool build(int index, uint32_t flags, std::unique_ptr<PointerArrayManagerT<ticlass>> readItems);
     void reportLoadFailure(int index, const ErrorStoreW &errors);
     void connectEntries(int index);
