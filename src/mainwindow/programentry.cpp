@@ -141,6 +141,8 @@ int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end)
     // is saved once, when the main window is first idle.
     auto saves = std::make_unique<qx::platform::RegistrySaveBatch>();
     auto program = std::make_unique<prgclass>(&prg);
+    // The application outlives this run; the splash window must not.
+    const SplashScope splash;
     prg->vol->commandLine.setQString(joinCommandLine(arguments));
     readCommandLineSwitches();
     int32_t result = kStartupGoOn;

@@ -88,6 +88,9 @@ TPYXQEForm::TPYXQEForm(QWidget *owner) : QMainWindow(owner)
 
 TPYXQEForm::~TPYXQEForm()
 {
+    // The construction showed the splash and the first idle pass closes
+    // it; a window gone before that pass takes it along.
+    closeSplash();
     clipboard.leaveChain();
     // A tips window may point into the settings freed below.
     destroyTipWindow();
@@ -138,9 +141,13 @@ bool TPYXQEForm::construct()
     setEngineCallbacks(callbacks);
     setSplashStatus(u"Initializing editors and other controls...");
     applyStoredSettings();
+    setSplashStatus(u"Initializing syntax parsers...");
+    loadParserSchemes();
+    setSplashStatus(u"Initializing other properties...");
     bindCommands();
     buildInserters();
     setupViews();
+    setSplashStatus(u"Updating menus...");
     loadRecentLists();
     setAcceptDrops(true);
     clipboard.update();

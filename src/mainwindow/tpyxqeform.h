@@ -490,8 +490,12 @@ private:
     void makeTabInfos();
     // documents/*.cpp: tab signals, command bindings, the tab mouse filter.
     void setupDocumentTabs();
+    // The scheme list with the default file types, once per run.
+    void loadParserSchemes();
     void bindDocumentCommands();
     bool documentTabEvent(QObject *watched, QEvent *event);
+    // A middle click: closes that tab's document, keeping the active tab.
+    void closeTabUnderPointer(QTabBar *bar, int index);
     int selectTabWork(QTabBar *tabControl, fileinfoclass *doc, uint32_t *state, uint32_t flags);
     void TabControlChange(QTabBar *tabControl);
     void showDocumentInView(QsciScintilla *view, fileinfoclass *doc);

@@ -1,12 +1,15 @@
 #include "core/updatecheck.h"
+#include "core/globalconfigclass.h"
 #include "core/engine/enginehost.h"
 #include "core/prgclass.h"
+#include "core/windows/splashwindow.h"
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/programentry.h"
 #include "mainwindow/statusbarmessages.h"
 #include "mainwindow/tpyxqeform.h"
+#include "childtest.h"
 #include "formfixture.h"
 #include "recording_responder.h"
 
@@ -52,6 +55,45 @@ TEST_F(MainFormTest, BuildsTheFrameWithItsNamedParts)
     EXPECT_EQ(tabInfoList().inarray, 2u);
 
     EXPECT_FALSE(prg->vol->runFlags & volatileclass::kConstructingMainWindow);
+}
+
+TEST_F(MainFormTest, TheSplashNamesEachStepOfTheConstruction)
+{
+    prg->global.debugFlags |= GlobalConfigClass::kDebugLogOn;
+    ASSERT_TRUE(buildForm());
+    QStringList statuses;
+    const QString log = QString::fromUtf8(readFile(prg->global.getTempDebugLogPath().toQString()));
+    for (const QString &line : log.split(u'\n')) {
+        if (line.startsWith(u"setSplashStatus(): "_qs))
+            statuses.append(line.mid(19));
+    }
+    const QStringList steps{u"Entering main form constructor..."_qs, u"Initializing editors and other controls..."_qs,
+                            u"Initializing syntax parsers..."_qs, u"Initializing other properties..."_qs,
+                            u"Updating menus..."_qs};
+    qsizetype at = 0;
+    for (const QString &step : steps) {
+        at = statuses.indexOf(step, at);
+        EXPECT_GE(at, 0) << step.toStdString() << " in order, in: " << statuses.join(u" | ").toStdString();
+        at = std::max<qsizetype>(at, 0);
+    }
+}
+
+TEST_F(MainFormTest, AWindowGoneBeforeItsFirstIdlePassTakesTheSplashAlong)
+{
+    // At the end of a process the splash window would otherwise be
+    // destroyed after the application object, and crash.
+    QString output;
+    EXPECT_EQ(qxtest::runTestInChild(u"MainFormTest.DISABLED_GoneBeforeTheFirstIdlePass"_qs, {}, &output), 0)
+        << output.toStdString();
+}
+
+// Run by the test above in a process of its own.
+TEST_F(MainFormTest, DISABLED_GoneBeforeTheFirstIdlePass)
+{
+    ASSERT_TRUE(buildForm());
+    EXPECT_NE(SplashForm, nullptr);
+    form.reset();
+    EXPECT_EQ(SplashForm, nullptr);
 }
 
 TEST_F(MainFormTest, FirstIdlePassMakesTheWindowReadyAndNamesTheProduct)

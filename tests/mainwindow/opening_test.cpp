@@ -256,6 +256,32 @@ TEST_F(DocumentsTest, KeyboardCyclesTheTabsAndAMiddleClickClosesOne)
     EXPECT_EQ(EditDocument::ofView(form->LMDEdit1), tabs()[1]->document);
 }
 
+TEST_F(DocumentsTest, AMiddleClickOnAModifiedTabKeepsTheActiveTab)
+{
+    ASSERT_TRUE(build());
+    for (const char16_t *name : {u"1.html", u"2.html", u"3.html"})
+        ASSERT_EQ(open(writeFile(QString::fromUtf16(name), kPage)), 0);
+    QTabBar *bar = form->LMDTabControl1;
+    fileinfoclass *active = tabs()[2];
+    fileinfoclass *modified = tabs()[0];
+    modified->document->setText(u"changed\n"_qs);
+    ASSERT_EQ(current(), active);
+    // The save question dismissed: nothing closes, the active tab stays.
+    boxes.script(JyxID::kCancel);
+    QTest::mouseClick(bar, Qt::MiddleButton, {}, bar->tabRect(0).center());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, u"PYX Quillox: Save Changes?"_qs);
+    EXPECT_EQ(tabs().size(), 3);
+    EXPECT_EQ(current(), active);
+    EXPECT_EQ(EditDocument::ofView(form->LMDEdit1), active->document);
+    // "Don't Save" closes it, and the active tab stays as well.
+    boxes.script(JyxID::kFirstCustom + 1);
+    QTest::mouseClick(bar, Qt::MiddleButton, {}, bar->tabRect(0).center());
+    EXPECT_EQ(tabs().size(), 2);
+    EXPECT_FALSE(tabs().contains(modified));
+    EXPECT_EQ(current(), active);
+}
+
 TEST_F(DocumentsTest, SelectionRules)
 {
     ASSERT_TRUE(build());
@@ -283,6 +309,9 @@ TEST_F(DocumentsTest, TemplatesMenuAndNewDocumentsFromTemplates)
     QDir().mkpath(all + u"/skip.txt"_qs);
     for (const char16_t *name : {u"b.txt", u"A.txt", u"a2-.txt", u"HTML 4.01 Old.txt", u"Script JavaScript.txt"})
         QFile(all + u'/' + QString::fromUtf16(name)).open(QIODevice::WriteOnly);
+    QDir().mkpath(all + u"/More"_qs);
+    for (const char16_t *name : {u"m2.txt", u"m1.txt"})
+        QFile(all + u"/More/"_qs + QString::fromUtf16(name)).open(QIODevice::WriteOnly);
     {
         QFile f(all + u"/b.txt"_qs);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -303,6 +332,14 @@ TEST_F(DocumentsTest, TemplatesMenuAndNewDocumentsFromTemplates)
     EXPECT_LT(items.indexOf(u"HTML5"_qs), at);
     EXPECT_EQ(items.first(), u"Blank Document"_qs);
     EXPECT_EQ(items.mid(items.size() - 2), (QStringList{u"Refresh"_qs, u"Quick Help"_qs}));
+    // "More" holds its folder's templates and ends with the last of them.
+    ASSERT_EQ(items.mid(items.size() - 4, 2), (QStringList{u"More"_qs, u"-"_qs}));
+    QMenu *more = menu->actions()[items.size() - 4]->menu();
+    ASSERT_NE(more, nullptr);
+    QStringList moreItems;
+    for (QAction *a : more->actions())
+        moreItems.append(a->isSeparator() ? u"-"_qs : a->text());
+    EXPECT_EQ(moreItems, (QStringList{u"m1"_qs, u"m2"_qs})) << moreItems.join(u',').toStdString();
 
     auto choose = [&](const QString &caption) {
         for (QAction *a : menu->actions()) {

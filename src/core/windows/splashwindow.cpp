@@ -13,7 +13,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-#include <memory>
+#include <utility>
 
 TSplashForm *SplashForm = nullptr;
 
@@ -25,8 +25,6 @@ constexpr const char16_t *kInitialStatus = u"Status";
 constexpr const char16_t *kLoadingStatus = u"Loading...";
 constexpr const char16_t *kLogPrefix = u"setSplashStatus(): ";
 constexpr int32_t kFontHeight = 13;
-
-std::unique_ptr<TSplashForm> g_splash;
 
 struct LabelPlace {
     int x, y, width, height;
@@ -119,10 +117,11 @@ bool TSplashForm::eventFilter(QObject *watched, QEvent *event)
 
 void showSplash()
 {
-    if (g_splash || !splashWanted())
+    if (SplashForm || !splashWanted())
         return;
-    g_splash = std::make_unique<TSplashForm>();
-    SplashForm = g_splash.get();
+    // Owned by this module until closeSplash; the program's run closes it
+    // before the application object goes (SplashScope).
+    SplashForm = new TSplashForm();
     const QString product = QString::fromUtf16(productinfo::kProductLine);
     SplashForm->LoadingLabel->setText(QString::fromUtf16(kLoadingPrefix) + product);
     SplashForm->setWindowTitle(product);
@@ -137,8 +136,12 @@ void showSplash()
 
 void closeSplash()
 {
-    SplashForm = nullptr;
-    g_splash.reset();
+    delete std::exchange(SplashForm, nullptr);
+}
+
+SplashScope::~SplashScope()
+{
+    closeSplash();
 }
 
 void setSplashStatus(const char16_t *text, uint32_t flags)

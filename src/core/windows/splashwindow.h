@@ -35,7 +35,8 @@ private:
     QPoint m_dragOffset;
 };
 
-// The splash window while it exists, else null (owned by this module).
+// The splash window while it exists, else null (owned by this module
+// until closeSplash).
 extern TSplashForm *SplashForm;
 
 // Creates and shows the splash window unless the interface settings turn it
@@ -43,6 +44,16 @@ extern TSplashForm *SplashForm;
 void showSplash();
 // Deletes the splash window when there is one.
 void closeSplash();
+// Closes the splash window when it ends. The program's run holds one, so
+// the window never outlives the application object (a widget destroyed
+// after it crashes), whichever way the run ends.
+class SplashScope {
+public:
+    SplashScope() = default;
+    ~SplashScope();
+    SplashScope(const SplashScope &) = delete;
+    SplashScope &operator=(const SplashScope &) = delete;
+};
 // setSplashStatus option: the status-bar text marks a start-up step.
 constexpr uint32_t kSplashStatusStartup = 0x1;
 // Logs "setSplashStatus(): " + text (when logging), shows the text in the

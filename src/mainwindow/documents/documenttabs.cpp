@@ -68,14 +68,18 @@ int getLastVisibleTabIndex(QTabBar *bar)
 
 } // namespace
 
-void TPYXQEForm::setupDocumentTabs()
+void TPYXQEForm::loadParserSchemes()
 {
     // The file types decide what an opening asks about a name.
-    if (parserSchemes().inarray == 0) {
-        addDefaultParserSchemes(&parserSchemes());
-        EditDocument loader;
-        loadParserSchemesInto(&parserSchemes(), &loader);
-    }
+    if (parserSchemes().inarray != 0)
+        return;
+    addDefaultParserSchemes(&parserSchemes());
+    EditDocument loader;
+    loadParserSchemesInto(&parserSchemes(), &loader);
+}
+
+void TPYXQEForm::setupDocumentTabs()
+{
     for (QTabBar *bar : {LMDTabControl1, LMDTabControl2}) {
         bar->setFocusPolicy(Qt::NoFocus);
         bar->setMovable(true);
@@ -102,12 +106,24 @@ bool TPYXQEForm::documentTabEvent(QObject *watched, QEvent *event)
     if (mouse->button() == Qt::MiddleButton) {
         // The empty part of the strip holds no document.
         if (index >= 0)
-            CloseFileTab(bar, tabDocument(bar, index), closeflags::kNoCancel);
+            closeTabUnderPointer(bar, index);
         return true;
     }
     if (mouse->button() == Qt::LeftButton && index >= 0)
         selectingTab = true;
     return false;
+}
+
+void TPYXQEForm::closeTabUnderPointer(QTabBar *bar, int index)
+{
+    fileinfoclass *active = tabDocument(bar, bar->currentIndex());
+    fileinfoclass *target = tabDocument(bar, index);
+    CloseFileTab(bar, target, closeflags::kNoCancel);
+    // The save question brings the clicked tab forward; the tab that was
+    // active stays so whatever the answer.
+    const bool moved = tabDocument(bar, bar->currentIndex()) != active;
+    if (active && active != target && moved && getTabIndexOfFileInfo(bar, active) >= 0)
+        selectTab(bar, active, nullptr, selectflags::kTestOnDisk | selectflags::kActiveIsDone);
 }
 
 void TPYXQEForm::TabControlChange(QTabBar *tabControl)

@@ -70,7 +70,9 @@ void TPYXQEForm::addTemplateItems(QMenu *menu, const QStringList &names, int fol
         item->setData(folderCode);
         connect(item, &QAction::triggered, this, [this, item] { openTemplateItemClick(item); });
     }
-    if (!names.isEmpty())
+    // A folder of the submenu itself ends with a separator; "More" is
+    // followed by one in the submenu instead.
+    if (!names.isEmpty() && folderCode != kMore)
         menu->addSeparator();
 }
 
