@@ -41,7 +41,6 @@ TJyxTipForm::TJyxTipForm(QWidget *owner) : QDialog(owner), ownerForm(owner)
 {
     setObjectName(u"JyxTipForm"_qs);
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
     TipsLabel = new QLabel(u"T\nI\nP\nS"_qs, this);
     TipsLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     TipImage = new QLabel(this);
@@ -76,6 +75,7 @@ TJyxTipForm::TJyxTipForm(QWidget *owner) : QDialog(owner), ownerForm(owner)
     connect(NextTipButton, &QPushButton::clicked, this, [this] { NextTipButtonClick(); });
     connect(PreviousTipButton, &QPushButton::clicked, this, [this] { PreviousTipButtonClick(); });
 
+    applyMinimumSize();
     resize(std::max(width(), kMinimumWidth), scaleByScreenDPI(kHeight));
     if (interfaceclass *ifc = settings())
         restoreFormPlacement(ifc->tipFormPosition, this);
@@ -122,8 +122,16 @@ void TJyxTipForm::prepare()
         TipCheckBox->setChecked(false);
         setWindowTitle(QString::fromUtf16(kSingleCaption));
     }
+    applyMinimumSize();
     if (ownerForm)
         centreOver(this, ownerForm);
+}
+
+void TJyxTipForm::applyMinimumSize()
+{
+    // An explicit minimum keeps the layout from raising it to what the
+    // texts need at a larger font, so the floor takes both.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(kMinimumWidth, kMinimumHeight)));
 }
 
 void TJyxTipForm::showListTip()

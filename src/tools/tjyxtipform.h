@@ -77,6 +77,8 @@ protected:
 
 private:
     void showListTip();
+    // The usual least size, or more where the texts need it.
+    void applyMinimumSize();
 };
 
 // The tips window while one exists.

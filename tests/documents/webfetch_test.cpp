@@ -6,6 +6,7 @@
 #include "core/engine/engineentrypoints.h"
 #include "core/volatileclass.h"
 #include "documents/web/fileinfoextraclass.h"
+#include "core/windows/squeezedlabel.h"
 #include "documents/web/tupdatecheckform.h"
 #include "documents/web/webfetch.h"
 #include "documents/web/webport.h"
@@ -523,7 +524,7 @@ TEST_F(WebFetchTest, CancelStopsATricklingServerAndKeepsTheRecordAlive)
     EXPECT_EQ(window->labelText().count(QStringLiteral(" DONE")), 1);
     window->markDone();
     EXPECT_EQ(window->labelText().count(QStringLiteral(" DONE")), 1);
-    EXPECT_EQ(window->MainLabel->text(), window->labelText());
+    EXPECT_EQ(window->MainLabel->fullText(), window->labelText());
     EXPECT_TRUE(window->CloseBtn->isEnabled());
     window->CloseBtn->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,6 +2,7 @@
 // offscreen platform, shows the configuration's current values, and OK
 // applies (and stores) what was changed while Cancel drops it.
 #include "engineapi.h"
+#include "textfit.h"
 
 #include "platform/registry.h"
 
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -548,6 +550,50 @@ TEST_F(EngineDialogs, SpellingOptionsChangeTheLentCheckersDictionaries)
         EXPECT_EQ(checker.requests, c.requests) << c.name;
         EXPECT_EQ(checker.dictionaries, c.after) << c.name;
     }
+    g_checker = nullptr;
+}
+
+TEST_F(EngineDialogs, TextsFitAtStandardAndHighDpi)
+{
+    for (const int dpi : {96, 144}) {
+        QString output;
+        EXPECT_EQ(runTestAtDpi(u"EngineDialogs.DISABLED_TextsFitInChild"_qs, dpi, &output), 0)
+            << dpi << " DPI\n" << output.toStdString();
+    }
+}
+
+// Run by the test above, at the DPI it asks for: every page of the options,
+// every tab of the configuration editor and the spelling options.
+TEST_F(EngineDialogs, DISABLED_TextsFitInChild)
+{
+    const auto clipped = [](QDialog &d) { return clippedTexts(&d).join(u'\n').toStdString(); };
+    for (int32_t page = 1; page <= 1024; page <<= 1) {
+        onModal([&](QDialog &d) {
+            EXPECT_EQ(clipped(d), "") << "options page " << page;
+            press(d, QDialogButtonBox::Cancel);
+        });
+        api().PYXOpenValidatorOptions(0, m_config, page);
+    }
+    onModal([&](QDialog &d) {
+        for (QTabWidget *tabs : d.findChildren<QTabWidget *>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                EXPECT_EQ(clipped(d), "") << "configuration editor tab " << tabs->tabText(i).toStdString();
+            }
+        }
+        press(d, QDialogButtonBox::Cancel);
+    });
+    api().PYXOpenConfigurationEditor(0, m_config, 0);
+
+    FakeChecker checker;
+    g_checker = &checker;
+    api().PYXSetPointer(id::kSpellingCallback, reinterpret_cast<PyxProc>(&fakeSpelling));
+    api().PYXSetPointer(id::kDictionaryCallback, reinterpret_cast<PyxProc>(&fakeDictionaryName));
+    onModal([&](QDialog &d) {
+        EXPECT_EQ(clipped(d), "") << "spelling options";
+        press(d, QDialogButtonBox::Cancel);
+    });
+    api().PYXSpellCheckW(id::kSpellingOptions);
     g_checker = nullptr;
 }
 

@@ -2,6 +2,7 @@
 // handed in lines comes back through the result (and the job), a file named
 // by path is rewritten in place; a failing tool never yields output.
 #include "engineapi.h"
+#include "textfit.h"
 
 #include "platform/registry.h"
 
@@ -265,6 +266,31 @@ TEST_F(EngineTools, TidyDialogChoosesTheProfileOrCancels)
         EXPECT_EQ(a.resultFlags, c.flags);
         EXPECT_FALSE(a.failed);
     }
+}
+
+TEST_F(EngineTools, TidyDialogTextsFitAtStandardAndHighDpi)
+{
+    for (const int dpi : {96, 144}) {
+        QString output;
+        EXPECT_EQ(runTestAtDpi(u"EngineTools.DISABLED_TidyDialogTextsFitInChild"_qs, dpi, &output), 0)
+            << dpi << " DPI\n" << output.toStdString();
+    }
+}
+
+// Run by the test above, at the DPI it asks for.
+TEST_F(EngineTools, DISABLED_TidyDialogTextsFitInChild)
+{
+    useProfiles(kProfiles, u"Xhtml");
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(clippedTexts(dialog).join(u'\n').toStdString(), "");
+        dialog->reject();
+    });
+    runTool(id::kToolTidyDialog, u"<p>x");
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(EngineTools, ToolsByPathRewriteTheFileKeepingEncodingAndMark)

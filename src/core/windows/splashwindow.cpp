@@ -7,11 +7,12 @@
 #include "core/windows/windowplacement.h"
 #include "support/proxysettings.h"
 
-#include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -26,15 +27,10 @@ constexpr const char16_t *kLoadingStatus = u"Loading...";
 constexpr const char16_t *kLogPrefix = u"setSplashStatus(): ";
 constexpr int32_t kFontHeight = 13;
 
-struct LabelPlace {
-    int x, y, width, height;
-};
-
-QLabel *placedLabel(QWidget *parent, const LabelPlace &p, const QString &text)
+QLabel *plainLabel(QWidget *parent, const QString &text)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(p.x, p.y, p.width, p.height);
     return label;
 }
 
@@ -65,27 +61,39 @@ bool splashWanted()
 } // namespace
 
 TSplashForm::TSplashForm(QWidget *owner)
-    : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QFrame(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(QString::fromUtf16(kInitialCaption));
-    setFixedSize(kClientWidth, kClientHeight);
-    auto *panel = new QFrame(this);
-    panel->setFrameShape(QFrame::Box);
-    panel->setGeometry(0, 0, kClientWidth, kClientHeight);
-
-    LoadingLabel = placedLabel(panel, {12, 14, 540, 16}, QString());
+    setFrameShape(QFrame::Box);
+    LoadingLabel = plainLabel(this, QString());
     colourLabel(LoadingLabel, QColor(0, 0, 128));
     styleLabel(LoadingLabel, true, false, true);
-    Copyright = placedLabel(panel, {12, 32, 500, 19}, QString());
-    PYXHomeLinkLabel = placedLabel(panel, {12, 65, 113, 13}, QString::fromUtf16(kMakerWebSite));
-    PYXHomeLinkLabel->adjustSize(); // the address decides the width
+    Copyright = plainLabel(this, QString());
+    PYXHomeLinkLabel = plainLabel(this, QString::fromUtf16(kMakerWebSite));
     colourLabel(PYXHomeLinkLabel, QColor(0, 0, 128));
     styleLabel(PYXHomeLinkLabel, false, true, true);
     PYXHomeLinkLabel->setCursor(Qt::PointingHandCursor);
     PYXHomeLinkLabel->installEventFilter(this);
-    StatusLabel = placedLabel(panel, {196, 59, 361, 25}, QString::fromUtf16(kInitialStatus));
+    StatusLabel = plainLabel(this, QString::fromUtf16(kInitialStatus));
     styleLabel(StatusLabel, true, false, false);
     StatusLabel->setAlignment(Qt::AlignCenter);
+
+    // Laid out rather than placed: the fonts follow the screen's DPI, and
+    // the window grows to its widest text (a status may be longer than the
+    // last one) but never below its usual size.
+    auto *bottom = new QHBoxLayout();
+    bottom->addWidget(PYXHomeLinkLabel, 0, Qt::AlignBottom);
+    bottom->addWidget(StatusLabel, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(2);
+    layout->addWidget(LoadingLabel);
+    layout->addWidget(Copyright);
+    layout->addStretch(1);
+    layout->addLayout(bottom);
+    layout->activate();
+    resize(minimumSize().expandedTo(QSize(kClientWidth, kClientHeight)));
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -95,14 +103,14 @@ void TSplashForm::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         m_dragOffset = event->globalPosition().toPoint() - pos();
-    QWidget::mousePressEvent(event);
+    QFrame::mousePressEvent(event);
 }
 
 void TSplashForm::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() & Qt::LeftButton)
         move(event->globalPosition().toPoint() - m_dragOffset);
-    QWidget::mouseMoveEvent(event);
+    QFrame::mouseMoveEvent(event);
 }
 
 bool TSplashForm::eventFilter(QObject *watched, QEvent *event)
@@ -112,7 +120,7 @@ bool TSplashForm::eventFilter(QObject *watched, QEvent *event)
         openDocumentWithShell(this, StrStoreW(kMakerWebSite), 0);
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return QFrame::eventFilter(watched, event);
 }
 
 void showSplash()
@@ -126,9 +134,7 @@ void showSplash()
     SplashForm->LoadingLabel->setText(QString::fromUtf16(kLoadingPrefix) + product);
     SplashForm->setWindowTitle(product);
     const QString notice = QString::fromUtf16(productinfo::kNoticeText);
-    SplashForm->Copyright->setText(
-        SplashForm->Copyright->fontMetrics().elidedText(notice, Qt::ElideRight, SplashForm->Copyright->width()));
-    SplashForm->Copyright->setToolTip(notice);
+    SplashForm->Copyright->setText(notice);
     setSplashStatus(kLoadingStatus);
     SplashForm->show();
     SplashForm->repaint();
@@ -157,6 +163,7 @@ void setSplashStatus(const char16_t *text, uint32_t flags)
     const QString status = QString::fromUtf16(text);
     if (SplashForm) {
         SplashForm->StatusLabel->setText(status);
+        SplashForm->layout()->activate(); // a longer status widens the window now
         if (SplashForm->isVisible()) {
             // Only the status changed; painting its label shows it at once.
             SplashForm->StatusLabel->repaint();

@@ -7,14 +7,15 @@
  */
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
 
 #include <cstdint>
 
 class QLabel;
 
-class TSplashForm : public QWidget {
+class TSplashForm : public QFrame {
 public:
+    // The smallest size; larger fonts make the window larger.
     static constexpr int kClientWidth = 568;
     static constexpr int kClientHeight = 97;
 

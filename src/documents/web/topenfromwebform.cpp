@@ -109,6 +109,9 @@ QComboBox *comboBox(QWidget *parent)
     combo->setMaxVisibleItems(20);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // An agent string is longer than a screen is wide; the list shows it.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(20);
     return combo;
 }
 
@@ -212,9 +215,6 @@ TOpenFromWebForm::~TOpenFromWebForm()
 void TOpenFromWebForm::buildControls()
 {
     setWindowTitle(QStringLiteral("Open From the Web"));
-    setMinimumWidth(600);
-    setFixedHeight(250);
-    resize(600, 250);
 
     auto *group = new QGroupBox(QStringLiteral("Enter HTTP request information"), this);
     auto *grid = new QGridLayout(group);
@@ -261,8 +261,11 @@ void TOpenFromWebForm::buildControls()
     credentialLayout->addWidget(PasswordCombo, 1);
     credentialLayout->addWidget(PasswordEdit, 1);
     grid->addWidget(credentials, 4, 0, 1, 3);
-    grid->addWidget(UseUPCheckBox, 5, 0, 1, 2);
-    grid->addWidget(HTTP11CheckBox, 5, 2);
+    auto *checks = new QHBoxLayout();
+    checks->addWidget(UseUPCheckBox);
+    checks->addStretch(1);
+    checks->addWidget(HTTP11CheckBox);
+    grid->addLayout(checks, 5, 0, 1, 3);
 
     OKBtn = new QPushButton(QStringLiteral("&OK"), this);
     OKBtn->setDefault(true);
@@ -280,6 +283,9 @@ void TOpenFromWebForm::buildControls()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
+    // Sized by the layout, so that no text is cut whatever the font; the
+    // lists' long entries do not widen it (see comboBox).
+    resize(sizeHint().expandedTo(QSize(600, 250)));
 
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

@@ -2,6 +2,7 @@
 
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
+#include "core/windows/squeezedlabel.h"
 #include "core/windows/windowplacement.h"
 #include "documents/web/fileinfoextraclass.h"
 #include "documents/web/webfetch.h"
@@ -41,8 +42,7 @@ TUpdateCheckForm::TUpdateCheckForm(QWidget *owner) : QDialog(owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setMinimumSize(500, 250);
-    resize(542, 371);
+    resize(542, 371); // the layout makes it larger where the texts need it
     if (const interfaceclass *ifc = interfaceSettings())
         restoreFormPlacement(ifc->openFromWebProgressFormPosition, this);
     m_keepOnTop = flags4Bit(kFlags4KeepOnTop);
@@ -58,9 +58,10 @@ void TUpdateCheckForm::buildControls()
 {
     if (MainLabel)
         return;
-    MainLabel = new QLabel(m_label, this);
-    MainLabel->setTextFormat(Qt::PlainText); // the text holds a URL from outside
-    MainLabel->setFixedWidth(519);
+    // The text holds an address of any length: shortened in the middle
+    // rather than cut at the window's edge.
+    MainLabel = new SqueezedLabel(this);
+    MainLabel->setFullText(m_label);
     AdvProgressBar1 = new QProgressBar(this);
     AdvProgressBar1->setTextVisible(false);
     ProgressEdit = new QsciScintilla(this);
@@ -105,7 +106,7 @@ void TUpdateCheckForm::applyButtonState()
 {
     if (!MainLabel)
         return;
-    MainLabel->setText(m_label);
+    MainLabel->setFullText(m_label);
     ProgressEdit->setReadOnly(true);
     CancelBtn->setEnabled(requestRunning());
     CloseBtn->setEnabled(m_done);
@@ -121,7 +122,7 @@ void TUpdateCheckForm::setLabelText(const QString &text)
 {
     m_label = text;
     if (MainLabel)
-        MainLabel->setText(text);
+        MainLabel->setFullText(text);
 }
 
 TUpdateCheckForm::~TUpdateCheckForm()

@@ -15,8 +15,8 @@
 #include <cstdint>
 
 class QCheckBox;
-class QLabel;
 class QProgressBar;
+class SqueezedLabel;
 class QPushButton;
 class QsciScintilla;
 class fileinfoextraclass;
@@ -61,7 +61,7 @@ public:
     bool keepOnTop() const { return m_keepOnTop; }
 
     // Null until built.
-    QLabel *MainLabel = nullptr;
+    SqueezedLabel *MainLabel = nullptr;
     QProgressBar *AdvProgressBar1 = nullptr;
     QsciScintilla *ProgressEdit = nullptr;
     QCheckBox *AutoCloseCheckBox = nullptr;
