@@ -247,10 +247,55 @@ TEST_F(ViewsTest, ResultsWindowHeightStaysWithinItsBounds)
     views.showResultsWindow(1, false);
     EXPECT_EQ(prg->ifc->resultsPanelHeight, ViewSettings::kMinResultsHeight);
 
+    // At most 85% of the area, and no more than the editor's least height
+    // and the handle leave: the panel shows the height stored.
     views.showResultsWindow(0, false);
     prg->ifc->resultsPanelHeight = area->height();
     views.showResultsWindow(1, false);
-    EXPECT_EQ(prg->ifc->resultsPanelHeight, int(area->height() * 0.85));
+    EXPECT_LE(prg->ifc->resultsPanelHeight, int(area->height() * 0.85));
+    EXPECT_GT(prg->ifc->resultsPanelHeight, int(area->height() * 0.75));
+    EXPECT_EQ(form->ResultsPanel->height(), prg->ifc->resultsPanelHeight);
+}
+
+TEST_F(ViewsTest, ResultsWindowTakesItsStoredHeightWholly)
+{
+    // The splitter's handle lies between the editor and the results; the
+    // results keep every pixel of their height, at start and when shown.
+    prg->ifc->flags1 |= kResultsShown;
+    prg->ifc->resultsPanelHeight = 260;
+    prg->ifc->mainFormWidth = 800;
+    prg->ifc->mainFormHeight = 700;
+    build();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
+    EXPECT_EQ(form->ResultsPanel->height(), 260) << "at start";
+
+    ViewSettings &views = form->views();
+    views.showResultsWindow(0, false);
+    EXPECT_EQ(prg->ifc->resultsPanelHeight, 260);
+    prg->ifc->resultsPanelHeight = 230;
+    views.showResultsWindow(1, false);
+    EXPECT_EQ(form->ResultsPanel->height(), 230) << "shown again";
+}
+
+TEST_F(ViewsTest, CtrlBAndCtrlIGoToStrongAndEmphasisOrToBoldAndItalic)
+{
+    build();
+    const auto keys = [this](const char *name) {
+        return form->commands().action(name)->shortcut().toString(QKeySequence::PortableText).toStdString();
+    };
+    ASSERT_TRUE(prg->ifc->flags3 & kStrongAndEmKeys) << "the shipped settings";
+    EXPECT_EQ(keys(cmd::TagsTextSTRONG), "Ctrl+B");
+    EXPECT_EQ(keys(cmd::TagsTextEM), "Ctrl+I");
+    EXPECT_EQ(keys(cmd::TagsBold), "");
+    EXPECT_EQ(keys(cmd::TagsItalic), "");
+
+    prg->ifc->flags3 &= ~kStrongAndEmKeys;
+    form->updateInterface(ViewSettings::kBoldItalicKeys);
+    EXPECT_EQ(keys(cmd::TagsTextSTRONG), "");
+    EXPECT_EQ(keys(cmd::TagsTextEM), "");
+    EXPECT_EQ(keys(cmd::TagsBold), "Ctrl+B");
+    EXPECT_EQ(keys(cmd::TagsItalic), "Ctrl+I");
 }
 
 TEST_F(ViewsTest, TheLockKeepsTheMessageWindowShown)

@@ -56,6 +56,8 @@ inline constexpr uint32_t kTabAccessibility = 0x100000;
 inline constexpr uint32_t kTabGrouped = 0x200000;
 inline constexpr uint32_t kAllOptionalTabs = 0x3F0000;
 inline constexpr uint32_t kStructurePanel = 0x2000000;
+// Ctrl+B and Ctrl+I insert STRONG and EM instead of B and I.
+inline constexpr uint32_t kStrongAndEmKeys = 0x4000000;
 inline constexpr uint32_t kOpenDocumentsPanel = 0x8000000;
 
 // Flags4.

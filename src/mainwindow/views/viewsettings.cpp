@@ -137,12 +137,20 @@ constexpr LinkColumnRow kLinkColumns[] = {
     {7, &interfaceclass::flags4, 0x20000, 600},
 };
 
-// The bold and italic keys belong either to B and I or to STRONG and EM.
-constexpr uint32_t kStrongAndEmKeys = 0x4000000; // Flags3
+// The bold and italic keys belong either to Bold and Italic or to STRONG
+// and EM (kStrongAndEmKeys).
 constexpr const char *kBoldItems[] = {cmd::TagsBold, cmd::TagsTextSTRONG};
 constexpr const char *kItalicItems[] = {cmd::TagsItalic, cmd::TagsTextEM};
 
 interfaceclass &ifc() { return *prg->ifc; }
+
+// The most the results below the editor can take of the splitter.
+int resultsRoom(const QSplitter &area)
+{
+    const QWidget *editor = area.count() > 0 ? area.widget(0) : nullptr;
+    const int editorLeast = editor ? std::max(editor->minimumHeight(), editor->minimumSizeHint().height()) : 0;
+    return area.height() - area.handleWidth() - editorLeast;
+}
 bool bit(Word word, uint32_t mask) { return (ifc().*word & mask) != 0; }
 
 } // namespace
@@ -285,8 +293,13 @@ int ViewSettings::boundedResultsHeight(int height) const
         return kMinResultsHeight;
     auto *area = m_form.findChild<QSplitter *>(u"EditorResultsSplitter"_qs);
     const int total = area ? area->height() : 0;
-    const int most = int(total * kMaxResultsShare);
-    return total > 0 && height > most ? most : height;
+    if (total <= 0)
+        return height;
+    // The splitter gives the results no more than the handle and the
+    // editor's least height leave; a larger stored height would not be the
+    // height the panel shows.
+    const int most = std::min(int(total * kMaxResultsShare), resultsRoom(*area));
+    return height > most ? most : height;
 }
 
 void ViewSettings::setResultsHeight(int height)
@@ -294,8 +307,10 @@ void ViewSettings::setResultsHeight(int height)
     auto *area = m_form.findChild<QSplitter *>(u"EditorResultsSplitter"_qs);
     if (!area || area->count() < 2)
         return;
-    const int total = std::max(area->height(), height + 1);
-    area->setSizes({total - height, height});
+    // The handle between the two takes room of its own: the editor gets
+    // what the handle and the results leave.
+    const int room = std::max(area->height() - area->handleWidth(), height + 1);
+    area->setSizes({room - height, height});
 }
 
 int ViewSettings::showResultsWindow(int show, bool force)
