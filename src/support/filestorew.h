@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -228,6 +229,9 @@ public:
 
     // ---- writing (filestorew_write.cpp) ----
 
+    // Takes one piece of a file being written; false stops the writing.
+    using PieceSink = std::function<bool(const char *bytes, qsizetype size)>;
+
     // Options of writing.
     static constexpr uint32_t kWriteUtf16Le = 0x1;
     static constexpr uint32_t kWriteAnsi = 0x2;
@@ -410,6 +414,10 @@ private:
     // False for a code page that cannot be written. Raises at a NULL slot,
     // the bytes before it left in out.
     bool encodeLines(QByteArray &out, int32_t codePage, bool mark, const char16_t *separator) const;
+    // The same bytes handed to put in pieces of some tens of kilobytes, so a
+    // large file is written without holding all of it; false also when put
+    // refuses a piece.
+    bool encodeLinesInPieces(int32_t codePage, bool mark, const char16_t *separator, const PieceSink &put) const;
 
     // Where one pending line stands in the text.
     struct LineSpan {

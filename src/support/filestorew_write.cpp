@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -109,12 +110,16 @@ FilePtr openForAppend(const QByteArray &path, uint32_t options)
     return FilePtr(qx::platform::openStream(std::move(fd), kModeAppend));
 }
 
-// Replaces the file's contents with bytes through a temporary file and a
-// rename. An existing file keeps its mode (kWritePrivate: 0600 whatever it
-// was) and is refused when it may not be written; a symbolic link is written
-// through; anything that is not a regular file (a device, a FIFO) is written
-// in place. Returns 0 or an error number.
-int replaceFileContents(const QByteArray &path, const QByteArray &bytes, uint32_t options)
+// Produces the file's bytes into a sink; false when it could not.
+using FileProducer = std::function<bool(const FileStoreW::PieceSink &put)>;
+
+// Replaces the file's contents with the bytes produce gives, through a
+// temporary file and a rename. An existing file keeps its mode
+// (kWritePrivate: 0600 whatever it was) and is refused when it may not be
+// written; a symbolic link is written through; anything that is not a
+// regular file (a device, a FIFO) is written in place. Returns 0 or an
+// error number.
+int replaceFileContents(const QByteArray &path, const FileProducer &produce, uint32_t options)
 {
     const bool privateFile = options & FileStoreW::kWritePrivate;
     struct stat st {};
@@ -129,7 +134,10 @@ int replaceFileContents(const QByteArray &path, const QByteArray &bytes, uint32_
             FilePtr file(std::fopen(path.constData(), "wbe"));
             if (!file)
                 return errno;
-            if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file.get()) != size_t(bytes.size()))
+            const bool written = produce([&file](const char *bytes, qsizetype size) {
+                return std::fwrite(bytes, 1, size_t(size), file.get()) == size_t(size);
+            });
+            if (!written)
                 return errno ? errno : EIO;
             return std::fclose(file.release()) == 0 ? 0 : errno;
         }
@@ -140,9 +148,12 @@ int replaceFileContents(const QByteArray &path, const QByteArray &bytes, uint32_
     }
     if (privateFile)
         mode = kPrivateMode;
-    int error = 0;
-    if (!qx::platform::writeFileAtomically(target, bytes, mode, nullptr, &error))
-        return error ? error : EIO;
+    qx::platform::AtomicFileWriter writer(target, mode);
+    const bool written =
+        writer.isOpen() && produce([&writer](const char *bytes, qsizetype size) { return writer.write(bytes, size); })
+        && writer.commit();
+    if (!written)
+        return writer.errorNumber() ? writer.errorNumber() : EIO;
     return 0;
 }
 
@@ -173,32 +184,48 @@ bool FileStoreW::resolveWriteMark(int mark, uint32_t options) noexcept
 
 bool FileStoreW::encodeLines(QByteArray &out, int32_t codePage, bool mark, const char16_t *separator) const
 {
+    return encodeLinesInPieces(codePage, mark, separator, [&out](const char *bytes, qsizetype size) {
+        out.append(bytes, size);
+        return true;
+    });
+}
+
+bool FileStoreW::encodeLinesInPieces(int32_t codePage, bool mark, const char16_t *separator,
+                                     const PieceSink &put) const
+{
     if (!isSupportedCodePage(codePage))
         return false;
+    // Pieces of about this size go to the sink: the file is never held whole.
+    constexpr qsizetype kPieceBytes = 64 * 1024;
+    QByteArray piece;
+    piece.reserve(kPieceBytes + 1024);
     if (mark && codePage == kCodePageUtf16Le)
-        out.append("\xFF\xFE", 2);
+        piece.append("\xFF\xFE", 2);
     else if (mark && codePage == kCodePageUtf16Be)
-        out.append("\xFE\xFF", 2);
+        piece.append("\xFE\xFF", 2);
     else if (mark && codePage == kCodePageUtf8)
-        out.append("\xEF\xBB\xBF", 3);
+        piece.append("\xEF\xBB\xBF", 3);
     const std::u16string_view sep(separator ? separator : kDefaultSeparator);
     QByteArray encodedSeparator;
     appendEncoded(encodedSeparator, sep, codePage);
-    // Room for the whole text at once: growing a buffer of many megabytes
-    // line by line would copy it again and again.
-    size_t units = 0;
-    for (uint32_t i = 0; i < lineTotal(); ++i)
-        units += lineAt(i).size();
-    const size_t room = maxEncodedBytes(codePage, units) + size_t(lineTotal()) * size_t(encodedSeparator.size());
-    if (room > 0 && room < size_t(std::numeric_limits<qsizetype>::max() / 2))
-        out.reserve(out.size() + qsizetype(room));
+    const auto flush = [&] {
+        const bool taken = piece.isEmpty() || put(piece.constData(), piece.size());
+        piece.resize(0);
+        return taken;
+    };
     for (uint32_t i = 0; i < lineTotal(); ++i) {
-        if (!hasLine(i))
+        if (!hasLine(i)) {
+            // What came before the hole is handed over, as a line-by-line
+            // writer would have written it.
+            flush();
             throw JyxException(std::u16string_view(msg::lineIsNull));
-        appendEncoded(out, lineAt(i), codePage);
-        out.append(encodedSeparator);
+        }
+        appendEncoded(piece, lineAt(i), codePage);
+        piece.append(encodedSeparator);
+        if (piece.size() >= kPieceBytes && !flush())
+            return false;
     }
-    return true;
+    return flush();
 }
 
 int FileStoreW::writeFileEx(std::FILE *stream, int32_t codePage, int mark, const char16_t *separator,
@@ -284,12 +311,14 @@ int FileStoreW::writeToFile(const char16_t *fileName, int32_t codePage, int mark
     }
     codePage = resolveWriteCodePage(codePage);
     const bool withMark = resolveWriteMark(mark, options);
-    QByteArray bytes;
-    if (!encodeLines(bytes, codePage, withMark, separator))
+    if (!isSupportedCodePage(codePage))
         return -1;
+    const FileProducer produce = [&](const PieceSink &put) {
+        return encodeLinesInPieces(codePage, withMark, separator, put);
+    };
     int error = 0;
     for (int attempt = 1; attempt <= kOpenTries; ++attempt) {
-        error = replaceFileContents(path, bytes, options);
+        error = replaceFileContents(path, produce, options);
         if (error == 0)
             break;
         if (attempt < kOpenTries)
@@ -329,10 +358,13 @@ int FileStoreW::writeFile(const char16_t *fileName, const char16_t *separator, u
     int mark = 0;
     chooseStreamEncoding(options, &codePage, &mark);
     codePage = resolveWriteCodePage(codePage);
-    QByteArray bytes;
-    if (!encodeLines(bytes, codePage, resolveWriteMark(mark, options), separator))
+    const bool withMark = resolveWriteMark(mark, options);
+    if (!isSupportedCodePage(codePage))
         return -2;
-    if (const int error = replaceFileContents(path, bytes, options))
+    const FileProducer produce = [&](const PieceSink &put) {
+        return encodeLinesInPieces(codePage, withMark, separator, put);
+    };
+    if (const int error = replaceFileContents(path, produce, options))
         return openFailed(error);
     if (options & kWriteDeleteLines)
         clearLines();

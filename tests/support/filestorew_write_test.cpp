@@ -284,4 +284,30 @@ TEST_F(FileStoreWWriteTest, WrittenFilesReadBackAsTheyWere)
     }
 }
 
+// A file of many pieces is written whole, and a hole far into it still
+// leaves the old file as it was.
+TEST_F(FileStoreWWriteTest, LargeFilesAreWrittenInPiecesAndStillAtomically)
+{
+    Lines lines;
+    QByteArray expected("\xEF\xBB\xBF");
+    for (int i = 0; i < 30000; ++i) {
+        lines.push_back("line " + std::to_string(i) + " \xC3\xA9t\xC3\xA9");
+        expected += QByteArray::fromStdString(lines.back()) + "\n";
+    }
+    const QString path = tempPath(QStringLiteral("big.txt"));
+    FileStoreW store = storeOf(lines, 65001, true);
+    ASSERT_EQ(store.writeToFile(wide(path).c_str(), -1, -1, u"\n", 0), 0);
+    ASSERT_GT(expected.size(), 4 * 64 * 1024);
+    EXPECT_EQ(readFile(path), expected);
+    const QString again = tempPath(QStringLiteral("again.txt"));
+    ASSERT_EQ(store.writeFile(wide(again).c_str(), u"\n", 0), 0);
+    EXPECT_EQ(readFile(again), expected);
+
+    delete store.lines().items[25000];
+    store.lines().items[25000] = nullptr;
+    EXPECT_THROW(store.writeToFile(wide(path).c_str(), -1, -1, u"\n", 0), JyxException);
+    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(QDir(tempDir()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
 } // namespace
