@@ -1,0 +1,402 @@
+/*
+ * BatchWizardJobClass: one run of the batch wizard over a target list (or
+ * over the documents open in the editor). Everything a run needs lives
+ * here: a copy of the wizard's settings, the temporary list of targets the
+ * run works on, the work queue to the engine work thread, the progress
+ * buffer and the important messages, the locks, and the script interpreter
+ * with the user functions and the _JOB record through which user functions
+ * and the report see the run.
+ *
+ * The job runs without any window: the wizard window, the command line and
+ * tests start the same run. Whoever shows its progress attaches as its
+ * output receiver (batchjoboutput.h) and takes the buffered lines and
+ * requests in one hand-over under statusLock.
+ *
+ * Threads and locks: the job is made and deleted on the job thread; the
+ * engine work thread and the receiver read it while it exists. statusLock
+ * guards the message buffer and the window requests; queueLock the work
+ * queue; followLock the followed targets; interpreterLock the interpreter,
+ * _JOB and the hook variables; the important messages have a lock of their
+ * own. A thread holding interpreterLock or followLock may take statusLock;
+ * queueLock is never held together with another lock. The run-control word
+ * and the words several threads poll are atomics.
+ *
+ * Defined by concern: batchwizardjobclass.cpp (object, _JOB, lists),
+ * batchjobmessages.cpp (progress lines; the buffer and hand-over are
+ * batchjobprogressbuffer.h's), batchjobhooks.cpp (user functions).
+ */
+#pragma once
+
+#include "batch/jobs/batchjoboutput.h"
+#include "batch/jobs/batchjobprogressbuffer.h"
+#include "batch/jobs/batchjobscripthost.h"
+#include "batch/targets/batchwiztargetclass.h"
+#include "script/interpreterw.h"
+#include "script/variablestore.h"
+#include "support/errorstorew.h"
+#include "support/pointerarraymanager.h"
+#include "support/stringarraystorew.h"
+#include "support/strstorew.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+class EditorLinkStore_Main;
+class TBatchJobThread;
+class TBatchJobThreadForDLLWork;
+
+// The integer a script value stands for: an integer unchanged, a float
+// truncated, a string read as a base-10 integer, anything else (and null) 0.
+int32_t scriptValueToInt(const VariableStore *value);
+
+class BatchWizardJobClass {
+public:
+    // ---- jobType: the wizard's tool ----
+    static constexpr int kJobValidate = 1;
+    static constexpr int kJobUppercase = 2;
+    static constexpr int kJobLowercase = 3;
+    static constexpr int kJobRemoveTags = 4;
+    static constexpr int kJobConvertFile = 5;
+    static constexpr int kJobTemplate = 6;
+    static constexpr int kJobLinkCheck = 7;
+    static constexpr int kJobSpellCheck = 8;
+    static constexpr int kJobQuote = 9;
+    static constexpr int kJobTidy = 10;
+    static constexpr int kJobTidy2 = 11;
+
+    // ---- runMode ----
+    static constexpr uint32_t kRunModeOpenDocuments = 0x1;
+
+    // ---- runControl: the word the window owns; both batch threads poll it ----
+    static constexpr uint32_t kRunStop = 0x1;
+    static constexpr uint32_t kRunNoReport = 0x2;
+    static constexpr uint32_t kRunListUpdated = 0x4;
+    static constexpr uint32_t kRunPaused = 0x8;
+    static constexpr uint32_t kRunLinkChecking = 0x10;
+
+    // ---- jobFlags ----
+    static constexpr uint32_t kJobLinksQueued = 0x1;
+    static constexpr uint32_t kJobDownloadsPending = 0x2;
+    static constexpr uint32_t kJobMainPhase = 0x4;
+    static constexpr uint32_t kJobNotFeeding = 0x8;
+    static constexpr uint32_t kJobQueueFoundEmpty = 0x10;
+    static constexpr uint32_t kJobEnginePaused = 0x20;
+    static constexpr uint32_t kJobWritingReport = 0x40;
+
+    // ---- listFlags ----
+    static constexpr uint32_t kListExternalStyleSheet = 0x1;
+    static constexpr uint32_t kListCaseInsensitiveAll = 0x2;  // the list is "*"
+    static constexpr uint32_t kListCaseInsensitiveNone = 0x4; // the list is empty
+    static constexpr uint32_t kListAbortNoticeWritten = 0x10;
+    static constexpr uint32_t kListLinkCheckerStarted = 0x40;
+    static constexpr uint32_t kListPageVariablesReduced = 0x100;
+
+    // ---- flags of a progress line (addMessage) ----
+    static constexpr uint32_t kMsgOrdinary = 0x1;
+    static constexpr uint32_t kMsgError = 0x2;
+    static constexpr uint32_t kMsgAbort = 0x4;       // the text is ignored: the abort notice, once
+    static constexpr uint32_t kMsgProgress = 0x8;    // replaces a waiting "% complete" progress line
+    static constexpr uint32_t kMsgSuppressed = 0x20;
+    static constexpr uint32_t kMsgNotImportant = 0x40;
+    static constexpr uint32_t kMsgFlushNow = 0x80;
+    static constexpr uint32_t kMsgStatusBar = 0x100;
+    static constexpr uint32_t kMsgNoScroll = 0x200;
+    static constexpr uint32_t kMsgImportant = 0x400;
+    static constexpr uint32_t kMsgUser = 0x800;
+    static constexpr uint32_t kMsgSecondMarker = 0x1000;
+
+    // ---- percentage request kinds ----
+    static constexpr int kPercentZero = 1;
+    static constexpr int kPercentAdd = 2;
+    static constexpr int kPercentSet = 4;
+    static constexpr int kPercentFull = 8;
+    static constexpr int kEndStateComplete = 4;
+    static constexpr int kLinkProgressKind = 64;
+
+    static constexpr uint32_t kFlushAtLines = BatchJobProgressBuffer::kFlushAtLines;
+    static constexpr uint32_t kMaxWaitingLines = BatchJobProgressBuffer::kMaxWaitingLines;
+
+    // ---- loadStringList list numbers ----
+    static constexpr int kListExclude = 1;
+    static constexpr int kListCaseInsensitive = 2;
+    static constexpr int kListExcludeLinks = 3;
+    static constexpr int kListCheckOnlyLinks = 4;
+    static constexpr int kListProcessOnly = 5;
+
+    // ---- hooks ----
+    // Flags of callHook: keep currentTarget as it is; announce the call
+    // ("Executing user function ...").
+    static constexpr uint32_t kHookKeepTarget = 0x1;
+    static constexpr uint32_t kHookAnnounce = 0x10;
+    // The hooks whose index is looked up once per run.
+    enum CachedHook : int {
+        kHookTargetExpandFolder,
+        kHookTargetCanAdd,
+        kHookCookieSending,
+        kHookCookieReceived,
+        kHookLinkCanLinkCheck,
+        kHookTargetProcessed,
+        kHookLinkReportAdding,
+        kCachedHookCount
+    };
+    // The hooks without variables, called at the run's phases.
+    enum PhaseHook : int {
+        kHookFunctionsLoad,
+        kHookReportFooterLoaded,
+        kHookBeforeMainStart,
+        kHookFinishedMainProcessing,
+        kHookProcessingComplete,
+        kPhaseHookCount
+    };
+    // The index of a hook not looked up yet.
+    static constexpr int kHookNotLookedUp = -2;
+
+    // The important messages of a run, with their lock.
+    using ipmclass = BatchJobImportantMessages;
+
+    // One validated document's title and description, for the duplicate
+    // reports; both texts null until filled.
+    class PageVariableClass {
+    public:
+        explicit PageVariableClass(BatchWizTargetClass *t) : target(t) {}
+        std::unique_ptr<StrStoreW> description;
+        std::unique_ptr<StrStoreW> title;
+        BatchWizTargetClass *target = nullptr; // not owned
+    };
+
+    // Builds the job for the current wizard settings (on the job thread).
+    // runControl is the window's run-control word; null gives the job a
+    // word of its own (runs without a window).
+    explicit BatchWizardJobClass(std::atomic<uint32_t> *runControl);
+    ~BatchWizardJobClass();
+    BatchWizardJobClass(const BatchWizardJobClass &) = delete;
+    BatchWizardJobClass &operator=(const BatchWizardJobClass &) = delete;
+
+    // ---- the _JOB record (batchwizardjobclass.cpp) ----
+
+    // Under interpreterLock: record becomes an array when it is not one,
+    // its member name is found or added and becomes a string holding text.
+    // Returns the member's text store (valid while interpreterLock is held
+    // and the member stays), or null when no member was made (no record).
+    StrStoreW *setRecordMemberText(VariableStore *record, std::u16string_view text, const char16_t *name);
+    StrStoreW *setRecordMemberText(VariableStore *record, const StrStoreW &text, const char16_t *name);
+    // The same on _JOB.
+    StrStoreW *setJobMemberText(std::u16string_view text, const char16_t *name);
+    // Under interpreterLock: out becomes the text of the member of _JOB (a
+    // string's text, the number text of an integer or float). False (out
+    // empty) for other types, a missing member, or a _JOB that is no array.
+    bool getJobMemberText(const char16_t *name, StrStoreW &out);
+    // Whether _JOB.linkcheck reads as a non-zero integer.
+    bool isLinkCheckRequested();
+    // The parts of _JOB, found again at each call, made as the run expects
+    // them when a user function replaced or removed them. The caller holds
+    // interpreterLock; a pointer is valid until the next script runs.
+    VariableStore *jobRecord();        // _JOB (an array)
+    VariableStore *reportRecord();     // _JOB.report (an array)
+    VariableStore *reportFilenames();  // _JOB.report.filenames
+    VariableStore *linkCheckValue();   // _JOB.linkcheck
+    VariableStore *veoFileValue();     // _JOB.veofile
+    StrStoreW *reportExtension();      // the text of _JOB.report.filenameext (a string)
+
+    // ---- options and lists (batchwizardjobclass.cpp) ----
+
+    // Stores both option words; with no maximum yet, takes the wizard's.
+    void setOptionWords(uint32_t flags1, uint32_t flags2);
+    // Fills a pattern list (kList*) from a ";"-separated text.
+    void loadStringList(int list, const char16_t *text);
+    // Whether a URL is also compared without case: never with an empty
+    // list, always with "*", else when it matches a piece (wildcards, case
+    // ignored).
+    bool isCaseInsensitiveTarget(const StrStoreW &text) const;
+    // A new page-variables record (both texts null) for target; the list
+    // is made when missing.
+    PageVariableClass *addPageVariables(BatchWizTargetClass *target);
+
+    // ---- progress lines (batchjobmessages.cpp) ----
+
+    // Adds one progress line (flags kMsg*) from any thread; filtered by
+    // level (isMessageLevelEnabled). A null text without kMsgAbort does
+    // nothing.
+    void addMessage(int level, const char16_t *text, uint32_t flags);
+    void addMessage(int level, std::u16string_view text, uint32_t flags);
+    void addMessage(int level, const StrStoreW &text, uint32_t flags);
+    // 1 always; 2 unless the wizard's verbosity is Minimum; 3 only when it
+    // is Maximum; anything else never. Reads the wizard options each time.
+    bool isMessageLevelEnabled(int level) const;
+    // When lines wait, tells the receiver (taking statusLock when asked).
+    void flushMessages(bool takeLock) { progress.flush(takeLock); }
+    // Tells the receiver that lines wait (the caller holds statusLock). The
+    // receiver takes them on its own thread; the job never waits for it.
+    void synchronizeMessages() { progress.synchronize(); }
+    // The error line "An error occurred in the " + name + "() user
+    // function: " + the errors (hookErrors when errors is null).
+    void reportUserFunctionError(const char16_t *name, const ErrorStoreW *errors);
+    // The end-of-run repeat of the important messages.
+    void repeatImportantMessages();
+
+    // Window requests; with mayWait false a busy statusLock skips them.
+    void requestPercentage(int kind, int value, bool mayWait) { progress.requestPercentage(kind, value, mayWait); }
+    void requestEndState(int value, bool mayWait) { progress.requestEndState(value, mayWait); }
+    void requestLinkCheckProgress(bool mayWait) { progress.requestLinkCheckProgress(mayWait); }
+
+    // The hand-over: who takes the output (the window, a headless
+    // receiver; null: none), and the taking (batchjobprogressbuffer.h).
+    void attachReceiver(BatchJobOutputReceiver *receiver) { progress.attachReceiver(receiver); }
+    bool takeOutput(BatchJobOutput &out, uint32_t waitMs) { return progress.takeOutput(out, waitMs); }
+    void takeOutputLocked(BatchJobOutput &out) { progress.takeOutputLocked(out); }
+    uint32_t waitingLineCount() { return progress.waitingLineCount(); }
+
+    // ---- user functions (batchjobhooks.cpp) ----
+
+    // Calls the user function name (index: its entry, -1 to look it up at
+    // the call) under interpreterLock with currentTarget = target (unless
+    // kHookKeepTarget). False when no functions file is in use or the call
+    // failed (the failure reported once as an error line); true otherwise,
+    // also when the file has no such function.
+    bool callHook(const char16_t *name, int index, BatchWizTargetClass *target, uint32_t flags);
+    // The same for a caller that holds interpreterLock.
+    bool callHookLocked(const char16_t *name, int index, BatchWizTargetClass *target, uint32_t flags);
+    // The entry of a cached hook's function, looked up once per run; -1
+    // when the functions file has none (or there is no file).
+    int hookIndex(CachedHook hook);
+    // The name of a hook.
+    static const char16_t *hookName(CachedHook hook);
+    static const char16_t *hookName(PhaseHook hook);
+    // A phase hook (onFunctionsLoad, onBeforeMainStart ...), looked up at
+    // the call; a missing function is no error.
+    bool callPhaseHook(PhaseHook hook);
+
+    // The hooks that decide, each with its variables (inputs set before
+    // the call, outputs read after it; without a functions file, without
+    // the function or after a failed call the decision stays as it was):
+    // onTargetCanAdd after the pattern lists (the overload taking a target
+    // tests its display name).
+    bool fireTargetCanAdd(const StrStoreW &text);
+    bool fireTargetCanAdd(const BatchWizTargetClass &target);
+    // onLinkCanLinkCheck after the link pattern lists; a link to be
+    // checked gets flag 0x10 and the hook's "olclc" array when it made one.
+    bool fireLinkCanLinkCheck(EditorLinkStore_Main &link);
+    // onTargetExpandFolder: folder (without a trailing backslash) may be
+    // replaced, or emptied when the hook leaves no text in otef_folder.
+    void fireTargetExpandFolder(BatchWizTargetClass *target, StrStoreW &folder);
+    // onCookieSending: true sends cookieData (as the hook left it) as the
+    // request's cookie header, false sends no cookie.
+    bool fireCookieSending(BatchWizTargetClass *target, const StrStoreW &url, StrStoreW &cookieData);
+    // onCookieReceived: true hands cookieData for url (both as the hook
+    // left them) to the engine, false drops the cookie.
+    bool fireCookieReceived(BatchWizTargetClass *target, StrStoreW &cookieData, StrStoreW &url);
+    // onLinkReportAdding: whether the link's row is written. The texts
+    // that are null leave their variables as they were.
+    bool fireLinkReportAdding(BatchWizTargetClass *target, const StrStoreW &link, const StrStoreW *comment,
+                              const StrStoreW *linkType, const StrStoreW *statusText);
+    // onTargetProcessed for a validated target.
+    bool fireTargetProcessed(BatchWizTargetClass *target);
+    // onBeforeReportOpen: whether to open the report; open is the wizard
+    // option. Skipped (open returned) when the function is missing.
+    bool fireBeforeReportOpen(bool open);
+
+    // ---- run identity and options (read-only once the run started) ----
+    int jobType = kJobValidate;
+    uint32_t runMode = 0;
+    int toolSubtype = -1;
+    uint32_t optionFlags1 = 0;
+    uint32_t optionFlags2 = 0;
+    uint32_t maxTargets = 0;
+    int sourceSpread = 150;
+    StrStoreW targetListName;
+    StrStoreW targetListNameHtml;
+
+    // ---- target lists ----
+    BatchTargetList *originalTargets = nullptr; // the wizard's list; not owned
+    BatchTargetList tempTargets;                // what the run works on, in target order
+    BatchTargetList followTargets;              // followed links waiting; followLock
+    // The work queue (queueLock): slots reused, targets not owned.
+    PointerArrayManagerT<BatchWizTargetClass> readyforDLL_q;
+    std::atomic<int> readyforDLL_q_count{0};
+    uint64_t queueBytes = 0;
+
+    // ---- pattern lists ----
+    StringArrayStoreW excludeStrings;
+    StringArrayStoreW processOnlyStrings;
+    StringArrayStoreW excludeLinkStrings;
+    StringArrayStoreW checkOnlyLinkStrings;
+    PointerArrayManagerT<StrStoreW> caseInsensitiveStrings;
+
+    // ---- counters and state words ----
+    std::atomic<uint32_t> jobFlags{0};
+    std::atomic<uint32_t> listFlags{0};
+    bool moreWork = true;
+    std::atomic<bool> noMoreTargets{false};
+    std::atomic<int> processedCount{0};
+    int droppedTargets = 0;
+    int validatedCount = 0;
+    int documentsClean = 0;
+    int documentsWithErrors = 0;
+    int documentsWithWarnings = 0;
+    int errorTotal = 0;
+    int warningTotal = 0;
+    int reportCount = 0;
+    int badLinkTotal = 0;
+    int badLinkTargets = 0;
+    int activeRequests = 0;
+    uint64_t downloadedBytes = 0;
+    uint64_t downloadLimit = 1000000;
+    uint8_t maxTries = 3;
+    uint64_t startTick = 0;
+    uint64_t endTick = 0;
+    uint64_t linkCheckerStart = 0;
+    float mainPhaseSpan = 0;
+    std::atomic<uint32_t> *runControl = nullptr; // never null
+
+    // ---- reporting and files ----
+    StrStoreW reportBase;
+    StrStoreW cssPath;
+    std::unique_ptr<PointerArrayManagerT<PageVariableClass>> pageVariables;
+
+    // ---- messages ----
+    std::recursive_mutex statusLock;
+    ipmclass importantMessages;
+    // The line buffer and window requests under statusLock.
+    BatchJobProgressBuffer progress{statusLock, importantMessages};
+    StrStoreW jobMessageText;    // scratch of the job thread
+    StrStoreW engineMessageText; // scratch of the engine work thread
+
+    // ---- script (interpreterLock) ----
+    BatchJobScriptHost scriptHost;
+    std::unique_ptr<InterpreterW> interpreter;
+    bool functionsLoaded = false;
+    ErrorStoreW hookErrors;
+    VariableStore hookResult;
+    BatchWizTargetClass *currentTarget = nullptr;
+    int hookIndexes[kCachedHookCount];
+
+    // ---- engine ----
+    int32_t configHandle = -1; // the run's configuration from a VEO file; -1 none
+
+    // ---- threads and locks ----
+    TBatchJobThread *jobThread = nullptr;
+    std::atomic<TBatchJobThreadForDLLWork *> engineThread{nullptr};
+    std::recursive_mutex followLock;
+    std::recursive_mutex queueLock;
+    std::recursive_mutex interpreterLock;
+
+private:
+    // The decision variables of the hooks.
+    VariableStore *hookVariable(const char16_t *name);
+    void setHookString(const char16_t *name, std::u16string_view text);
+    void setHookInteger(const char16_t *name, int32_t value);
+    // An output variable as an integer; missing when it no longer exists.
+    int32_t readHookInteger(const char16_t *name, int32_t missing);
+    // Whether text passes an only-list (empty: everything) and an exclude
+    // list (wildcards, case ignored).
+    static bool passesPatternLists(const StrStoreW &text, const StringArrayStoreW &only,
+                                   const StringArrayStoreW &exclude);
+
+    std::atomic<uint32_t> m_ownRunControl{0};
+    // The program the cached hook entries were found in.
+    const JyxProgramStore *m_hookProgram = nullptr;
+    uint32_t m_hookProgramSerial = 0;
+};
