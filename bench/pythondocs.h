@@ -2,6 +2,8 @@
 // the main window's benchmarks open, and the median of a side's rounds.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QDirIterator>
 #include <QStringList>
 
@@ -29,4 +31,13 @@ inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Skips the benchmark when fewer than `wanted` pages were found.
+inline bool pagesFound(benchmark::State &state, const QStringList &files, int wanted)
+{
+    if (files.size() >= wanted)
+        return true;
+    state.SkipWithError("python3-doc pages not found");
+    return false;
 }

@@ -98,17 +98,10 @@ void replaceInOpenDocuments(const char *from, const char *to)
     FindReplaceDialog::setHookForTests({});
 }
 
-bool pagesFound(benchmark::State &state)
-{
-    if (g_files.size() >= kFiles)
-        return true;
-    state.SkipWithError("python3-doc pages not found");
-    return false;
-}
 
 void BM_Find200(benchmark::State &state)
 {
-    if (!pagesFound(state))
+    if (!pagesFound(state, g_files, kFiles))
         return;
     for (auto _ : state) {
         std::vector<double> ours, reference, ratio;
@@ -138,7 +131,7 @@ void BM_Find200(benchmark::State &state)
 
 void BM_ReplaceAll200(benchmark::State &state)
 {
-    if (!pagesFound(state))
+    if (!pagesFound(state, g_files, kFiles))
         return;
     QTemporaryDir copies;
     for (auto _ : state) {

@@ -133,17 +133,10 @@ Figures openIntoTabWidget()
 }
 
 
-bool pagesFound(benchmark::State &state)
-{
-    if (g_files.size() >= kFiles)
-        return true;
-    state.SkipWithError("python3-doc pages not found");
-    return false;
-}
 
 void BM_Open200(benchmark::State &state)
 {
-    if (!pagesFound(state))
+    if (!pagesFound(state, g_files, kFiles))
         return;
     for (auto _ : state) {
         openIntoTabWidget();
@@ -186,7 +179,7 @@ void BM_Open200(benchmark::State &state)
 
 void BM_Open200_MainWindow(benchmark::State &state)
 {
-    if (!pagesFound(state))
+    if (!pagesFound(state, g_files, kFiles))
         return;
     for (auto _ : state)
         report(state, openIntoMainWindow());
@@ -195,7 +188,7 @@ void BM_Open200_MainWindow(benchmark::State &state)
 
 void BM_Open200_QTabWidget(benchmark::State &state)
 {
-    if (!pagesFound(state))
+    if (!pagesFound(state, g_files, kFiles))
         return;
     for (auto _ : state)
         report(state, openIntoTabWidget());
