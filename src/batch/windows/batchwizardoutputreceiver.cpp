@@ -1,0 +1,104 @@
+#include "batch/windows/batchwizardoutputreceiver.h"
+
+#include "batch/jobs/batchjobprogressbuffer.h"
+
+namespace {
+
+void mergeRequests(BatchJobWindowRequests &into, const BatchJobWindowRequests &from)
+{
+    if (from.percentagePending) {
+        into.percentagePending = true;
+        into.percentageKind = from.percentageKind;
+        into.percentageValue = from.percentageValue;
+    }
+    if (from.endStatePending) {
+        into.endStatePending = true;
+        into.endState = from.endState;
+    }
+    if (from.linkProgressPending) {
+        into.linkProgressPending = true;
+        std::copy(std::begin(from.linkProgress), std::end(from.linkProgress), std::begin(into.linkProgress));
+        into.linkProgressKind = from.linkProgressKind;
+    }
+}
+
+void copyLine(ProgressCacheClass &to, const ProgressCacheClass &from)
+{
+    to.text.setStringAndStringLength(from.text.getString(), int(from.text.getStringLength()));
+    to.level = from.level;
+    to.flags = from.flags;
+}
+
+} // namespace
+
+BatchWizardOutputReceiver::BatchWizardOutputReceiver() = default;
+
+BatchWizardOutputReceiver::~BatchWizardOutputReceiver() = default;
+
+void BatchWizardOutputReceiver::attach(BatchJobProgressBuffer *buffer)
+{
+    const std::lock_guard lock(m_bufferMutex);
+    m_buffer = buffer;
+}
+
+bool BatchWizardOutputReceiver::attached()
+{
+    const std::lock_guard lock(m_bufferMutex);
+    return m_buffer != nullptr;
+}
+
+bool BatchWizardOutputReceiver::pull(uint32_t waitMs)
+{
+    const std::lock_guard lock(m_bufferMutex);
+    if (!m_buffer)
+        return false;
+    BatchJobOutput taken;
+    if (!m_buffer->takeOutput(taken, waitMs))
+        return false;
+    keep(taken);
+    return true;
+}
+
+void BatchWizardOutputReceiver::take(BatchJobOutput &out)
+{
+    out.reset();
+    const std::lock_guard lock(m_pendingMutex);
+    m_notified = false;
+    for (uint32_t i = 0; i < m_pending.count; ++i)
+        copyLine(out.nextEntry(), *m_pending.lines.items[i]);
+    out.droppedLines = m_pending.droppedLines;
+    out.requests = m_pending.requests;
+    m_pending.reset();
+}
+
+void BatchWizardOutputReceiver::outputWaiting(BatchJobProgressBuffer &buffer)
+{
+    buffer.takeOutputLocked(m_scratch);
+    keep(m_scratch);
+    notify();
+}
+
+void BatchWizardOutputReceiver::jobDetached(BatchJobProgressBuffer &, BatchJobOutput &rest)
+{
+    keep(rest);
+    {
+        const std::lock_guard lock(m_bufferMutex);
+        m_buffer = nullptr;
+    }
+    notify();
+}
+
+void BatchWizardOutputReceiver::keep(const BatchJobOutput &output)
+{
+    const std::lock_guard lock(m_pendingMutex);
+    for (uint32_t i = 0; i < output.count; ++i)
+        copyLine(m_pending.nextEntry(), *output.lines.items[i]);
+    m_pending.droppedLines += output.droppedLines;
+    mergeRequests(m_pending.requests, output.requests);
+}
+
+void BatchWizardOutputReceiver::notify()
+{
+    if (!m_notified.exchange(true))
+        emit outputReady();
+}
