@@ -133,6 +133,28 @@ TEST_F(WizardListCommandsTest, DroppedPathsBecomeTargetsAndDuplicatesAreSkippedS
     EXPECT_EQ(statusText(), u"4 targets."_qs);
 }
 
+TEST_F(WizardListCommandsTest, ALongDroppedPathArrivesWhole)
+{
+    const QString deep = u"/srv/"_qs + QString(300, u'd') + u"/page.html"_qs;
+    m_form->WMDropFiles({deep});
+    ASSERT_EQ(list().inarray, 1u);
+    EXPECT_EQ(list().items[0]->targetText.toQString(), deep);
+}
+
+TEST_F(WizardListCommandsTest, ASaveThatCannotBeWrittenIsReportedAndTheListStaysUnsaved)
+{
+    makeChanged();
+    prg->batch->currentListFile.setQString(tempPath(u"missing-folder/list.lst"_qs));
+    m_form->FileSaveClick();
+    ASSERT_EQ(m_boxes.count(), 1);
+    EXPECT_EQ(m_boxes.last().title, u"PYX Quillox: Cannot Save Target List"_qs);
+    EXPECT_FALSE(list().isUnchanged);
+    EXPECT_EQ(prg->batch->recentLists.count(), 0);
+
+    m_boxes.script(JyxID::kFirstCustom); // Save: fails again, so the window stays
+    EXPECT_FALSE(m_form->FormCloseQuery());
+}
+
 TEST_F(WizardListCommandsTest, OneDroppedListFileInCapitalsIsOpened)
 {
     const QString path = listFile(u"SITE.LST"_qs, {u"/srv/a.html", u"/srv/b.html"});

@@ -71,12 +71,6 @@ constexpr ShownField kShownFields[] = {
     {&ListOptionFields::ExcludeLinkStringsEdit, &L::excludeLinkStrings},
 };
 
-QToolButton *fieldButton(QWidget *parent, const QString &name, const char16_t *hint)
-{
-    QToolButton *button = toolButton(parent, name.toLatin1().constData(), hint);
-    return button;
-}
-
 } // namespace
 
 void markTargetListChanged()
@@ -95,14 +89,17 @@ ListOptionFields::ListOptionFields(QWidget *window) : QObject(window), m_window(
 
 ListOptionFields::~ListOptionFields() = default;
 
-QLineEdit *ListOptionFields::addField(QGridLayout *grid, int row, const char *name, const char16_t *label,
-                                      const char16_t *hint)
+QLineEdit *ListOptionFields::addField(QGridLayout *grid, int row, const FieldSpec &spec)
 {
     QWidget *parent = grid->parentWidget();
-    QLineEdit *edit = lineEdit(parent, name);
-    edit->setToolTip(qs(hint));
-    grid->addWidget(buddyLabel(label, edit, parent), row, 0, 1, 2);
+    QLineEdit *edit = lineEdit(parent, spec.name);
+    edit->setToolTip(qs(spec.hint));
+    grid->addWidget(buddyLabel(spec.label, edit, parent), row, 0, 1, 2);
     grid->addWidget(edit, row + 1, 0);
+    if (spec.button) {
+        *spec.button = toolButton(parent, spec.buttonName, spec.buttonHint);
+        grid->addWidget(*spec.button, row + 1, 1);
+    }
     // textEdited comes from the user only: texts the program sets do not
     // mark the list.
     connect(edit, &QLineEdit::textEdited, this, [] { markTargetListChanged(); });
@@ -118,17 +115,14 @@ void ListOptionFields::buildFileOptions()
     auto *grid = new QGridLayout(across);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setColumnStretch(0, 1);
-    HTMLReportFilenameEdit =
-        addField(grid, 0, "HTMLReportFilenameEdit",
-                 u"HTML report filename (root page) (overrides the report filename in the Batch Wizard Options):",
-                 kHintF1);
-    BrowseHTMLReportFilenameSpeedBtn = fieldButton(across, u"BrowseHTMLReportFilenameSpeedBtn"_qs, u"Select file");
-    grid->addWidget(BrowseHTMLReportFilenameSpeedBtn, 1, 1);
+    HTMLReportFilenameEdit = addField(grid, 0,
+        {"HTMLReportFilenameEdit",
+         u"HTML report filename (root page) (overrides the report filename in the Batch Wizard Options):",
+         kHintF1, &BrowseHTMLReportFilenameSpeedBtn, "BrowseHTMLReportFilenameSpeedBtn", u"Select file"});
     HTMLReportScriptsEdit = addField(
-        grid, 2, "HTMLReportScriptsEdit",
-        u"Scripts to add to the end of HTML report pages (separate scripts with semicolons):", kHintStrings);
-    HTMLReportScriptsEditButton = fieldButton(across, u"HTMLReportScriptsEditButton"_qs, u"Edit");
-    grid->addWidget(HTMLReportScriptsEditButton, 3, 1);
+        grid, 2,
+        {"HTMLReportScriptsEdit", u"Scripts to add to the end of HTML report pages (separate scripts with semicolons):",
+         kHintStrings, &HTMLReportScriptsEditButton, "HTMLReportScriptsEditButton", u"Edit"});
     outer->addWidget(across);
 
     // Two half-width panels: style sheet and functions; footer and VEO.
@@ -143,20 +137,18 @@ void ListOptionFields::buildFileOptions()
         g->setContentsMargins(0, 0, 0, 0);
         g->setColumnStretch(0, 1);
     }
-    HTMLReportCSSFilenameEdit =
-        addField(leftGrid, 0, "HTMLReportCSSFilenameEdit", u"External CSS file (overrides default):", kHintF1);
-    BrowseHTMLReportCSSFilenameSpeedBtn = fieldButton(left, u"BrowseHTMLReportCSSFilenameSpeedBtn"_qs, u"Select file");
-    leftGrid->addWidget(BrowseHTMLReportCSSFilenameSpeedBtn, 1, 1);
-    FunctionsFilenameEdit = addField(leftGrid, 2, "FunctionsFilenameEdit", u"User functions files:", kHintFiles);
-    BrowseFunctionsFilenameSpeedBtn = fieldButton(left, u"BrowseFunctionsFilenameSpeedBtn"_qs, u"Select file");
-    leftGrid->addWidget(BrowseFunctionsFilenameSpeedBtn, 3, 1);
-    HTMLReportFooterFilenameEdit = addField(rightGrid, 0, "HTMLReportFooterFilenameEdit",
-                                            u"Report footer (overrides default):", kHintF1);
-    BrowseHTMLFooterFilenameSpeedBtn = fieldButton(right, u"BrowseHTMLFooterFilenameSpeedBtn"_qs, u"Select file");
-    rightGrid->addWidget(BrowseHTMLFooterFilenameSpeedBtn, 1, 1);
-    VEOFilenameEdit = addField(rightGrid, 2, "VEOFilenameEdit", u"VEO file:", kHintFiles);
-    BrowseVEOFilenameSpeedBtn = fieldButton(right, u"BrowseVEOFilenameSpeedBtn"_qs, u"Select file");
-    rightGrid->addWidget(BrowseVEOFilenameSpeedBtn, 3, 1);
+    HTMLReportCSSFilenameEdit = addField(leftGrid, 0,
+        {"HTMLReportCSSFilenameEdit", u"External CSS file (overrides default):",
+         kHintF1, &BrowseHTMLReportCSSFilenameSpeedBtn, "BrowseHTMLReportCSSFilenameSpeedBtn", u"Select file"});
+    FunctionsFilenameEdit = addField(leftGrid, 2,
+        {"FunctionsFilenameEdit", u"User functions files:",
+         kHintFiles, &BrowseFunctionsFilenameSpeedBtn, "BrowseFunctionsFilenameSpeedBtn", u"Select file"});
+    HTMLReportFooterFilenameEdit = addField(rightGrid, 0,
+        {"HTMLReportFooterFilenameEdit", u"Report footer (overrides default):",
+         kHintF1, &BrowseHTMLFooterFilenameSpeedBtn, "BrowseHTMLFooterFilenameSpeedBtn", u"Select file"});
+    VEOFilenameEdit = addField(rightGrid, 2,
+        {"VEOFilenameEdit", u"VEO file:",
+         kHintFiles, &BrowseVEOFilenameSpeedBtn, "BrowseVEOFilenameSpeedBtn", u"Select file"});
     halves->addWidget(left, 0, 0);
     halves->addWidget(right, 0, 1);
     outer->addLayout(halves);
@@ -180,19 +172,17 @@ void ListOptionFields::buildOtherOptions()
     OtherOptionsGroup->setObjectName(u"OtherOptionsGroup"_qs);
     auto *grid = new QGridLayout(OtherOptionsGroup);
     grid->setColumnStretch(0, 1);
-    ProcessOnlyTargetsEdit =
-        addField(grid, 0, "ProcessOnlyTargetsEdit", u"Process ONLY these targets (separate strings with semicolons):",
-                 kHintStrings);
-    ProcessOnlyTargetsEditButton = fieldButton(OtherOptionsGroup, u"ProcessOnlyTargetsEditButton"_qs, u"Edit");
-    grid->addWidget(ProcessOnlyTargetsEditButton, 1, 1);
-    CheckOnlyLinkStringsEdit = addField(grid, 2, "CheckOnlyLinkStringsEdit",
-                                        u"Check ONLY these links (separate strings with semicolons):", kHintStrings);
-    CheckOnlyLinksEditButton = fieldButton(OtherOptionsGroup, u"CheckOnlyLinksEditButton"_qs, u"Edit");
-    grid->addWidget(CheckOnlyLinksEditButton, 3, 1);
-    CITargetStringsEdit = addField(grid, 4, "CITargetStringsEdit",
-                                   u"Targets matching these strings are case-insensitive (sep. strings with "
-                                   u"semicolons) (case-insensitive):",
-                                   kHintStrings);
+    ProcessOnlyTargetsEdit = addField(grid, 0,
+        {"ProcessOnlyTargetsEdit", u"Process ONLY these targets (separate strings with semicolons):",
+         kHintStrings, &ProcessOnlyTargetsEditButton, "ProcessOnlyTargetsEditButton", u"Edit"});
+    CheckOnlyLinkStringsEdit = addField(grid, 2,
+        {"CheckOnlyLinkStringsEdit", u"Check ONLY these links (separate strings with semicolons):",
+         kHintStrings, &CheckOnlyLinksEditButton, "CheckOnlyLinksEditButton", u"Edit"});
+    CITargetStringsEdit = addField(grid, 4,
+                                   {"CITargetStringsEdit",
+                                    u"Targets matching these strings are case-insensitive (sep. strings with "
+                                    u"semicolons) (case-insensitive):",
+                                    kHintStrings});
     CIAllButton = new QPushButton(u"All"_qs, OtherOptionsGroup);
     CIAllButton->setObjectName(u"CIAllButton"_qs);
     grid->addWidget(CIAllButton, 5, 1);
@@ -209,14 +199,12 @@ void ListOptionFields::buildExclusions()
     ExclusionsGroup->setObjectName(u"ExclusionsGroup"_qs);
     auto *grid = new QGridLayout(ExclusionsGroup);
     grid->setColumnStretch(0, 1);
-    ExcludeStringsEdit = addField(grid, 0, "ExcludeStringsEdit",
-                                  u"Don't process these targets (separate strings with semicolons):", kHintStrings);
-    ExcludeTargetsEditButton = fieldButton(ExclusionsGroup, u"ExcludeTargetsEditButton"_qs, u"Edit");
-    grid->addWidget(ExcludeTargetsEditButton, 1, 1);
-    ExcludeLinkStringsEdit = addField(grid, 2, "ExcludeLinkStringsEdit",
-                                      u"Don't check these links (separate strings with semicolons):", kHintStrings);
-    ExcludeLinksEditButton = fieldButton(ExclusionsGroup, u"ExcludeLinksEditButton"_qs, u"Edit");
-    grid->addWidget(ExcludeLinksEditButton, 3, 1);
+    ExcludeStringsEdit = addField(grid, 0,
+        {"ExcludeStringsEdit", u"Don't process these targets (separate strings with semicolons):",
+         kHintStrings, &ExcludeTargetsEditButton, "ExcludeTargetsEditButton", u"Edit"});
+    ExcludeLinkStringsEdit = addField(grid, 2,
+        {"ExcludeLinkStringsEdit", u"Don't check these links (separate strings with semicolons):",
+         kHintStrings, &ExcludeLinksEditButton, "ExcludeLinksEditButton", u"Edit"});
     connect(ExcludeTargetsEditButton, &QToolButton::clicked, this,
             [this] { editFieldAsList(ExcludeStringsEdit, 0, {}); });
     connect(ExcludeLinksEditButton, &QToolButton::clicked, this,

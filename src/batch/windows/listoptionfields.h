@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -96,10 +97,17 @@ private:
     void buildAdvanced();
     void loadFields();
     void storeFields();
-    // A field with its label and button in a grid row; typing marks the
-    // list changed.
-    QLineEdit *addField(class QGridLayout *grid, int row, const char *name, const char16_t *label,
-                        const char16_t *hint);
+    // A field with its label and its button (when given) in two grid rows;
+    // typing marks the list changed.
+    struct FieldSpec {
+        const char *name;
+        const char16_t *label;
+        const char16_t *hint;
+        QToolButton **button = nullptr;
+        const char *buttonName = nullptr;
+        const char16_t *buttonHint = nullptr;
+    };
+    QLineEdit *addField(QGridLayout *grid, int row, const FieldSpec &spec);
     // Browses for one file of a list option (selector 1, 2 or 4).
     void browseListFile(int selector, QLineEdit *field, const char16_t *filter, const char16_t *title,
                         const char16_t *extension);

@@ -693,40 +693,48 @@ QString TWizOptForm::browse(const char16_t *filter, const char16_t *title, const
     return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
 
-void TWizOptForm::BrowseHTMLReportFilenameSpeedBtnClick()
+// The three file buttons: the options they read and write (the copy, or the
+// program's options at once), the selectors and the field showing the value.
+struct TWizOptForm::BrowseRow {
+    const char16_t *filter;
+    const char16_t *title;
+    const char16_t *extension;
+    bool programOptions;
+    uint32_t getSelector;
+    uint32_t setSelector;
+    QLineEdit *TWizOptForm::*edit;
+};
+
+void TWizOptForm::browseOption(const BrowseRow &row)
 {
-    const QString chosen = browse(kHtmlFilter, u"Specify HTML Validation Report File", u"html",
-                                  workingOptions->getString(W::kSelDefaultReportFile));
+    BatchWizClass *options = row.programOptions ? (prg ? prg->batch.get() : nullptr) : workingOptions.get();
+    if (!options)
+        return;
+    const QString chosen = browse(row.filter, row.title, row.extension, options->getString(row.getSelector));
     if (chosen.isEmpty())
         return;
-    workingOptions->setString(StrStoreW(chosen), W::kSelDefaultReportFile);
-    HTMLReportFilenameEdit->setText(workingOptions->getString(W::kSelDefaultReportFile).toQString());
+    options->setString(StrStoreW(chosen), row.setSelector);
+    (this->*row.edit)->setText(options->getString(row.getSelector).toQString());
+}
+
+void TWizOptForm::BrowseHTMLReportFilenameSpeedBtnClick()
+{
+    browseOption({kHtmlFilter, u"Specify HTML Validation Report File", u"html", false, W::kSelDefaultReportFile,
+                  W::kSelDefaultReportFile, &TWizOptForm::HTMLReportFilenameEdit});
 }
 
 // The style sheet and footer go to the program's options at once, so the
 // choice stays even when the window is then cancelled.
 void TWizOptForm::BrowseHTMLCSSReportFilenameSpeedBtnClick()
 {
-    if (!prg || !prg->batch)
-        return;
-    const QString chosen = browse(kCssFilter, u"Specify External CSS File", u"css",
-                                  prg->batch->getString(W::kSelDefaultCssFileGet));
-    if (chosen.isEmpty())
-        return;
-    prg->batch->setString(StrStoreW(chosen), W::kSelDefaultCssFileSet);
-    HTMLReportCSSFilenameEdit->setText(prg->batch->getString(W::kSelDefaultCssFileGet).toQString());
+    browseOption({kCssFilter, u"Specify External CSS File", u"css", true, W::kSelDefaultCssFileGet,
+                  W::kSelDefaultCssFileSet, &TWizOptForm::HTMLReportCSSFilenameEdit});
 }
 
 void TWizOptForm::SpeedButton1Click()
 {
-    if (!prg || !prg->batch)
-        return;
-    const QString chosen = browse(kHtmlFilter, u"Specify External HTML Footer File", u"html",
-                                  prg->batch->getString(W::kSelDefaultFooterFile));
-    if (chosen.isEmpty())
-        return;
-    prg->batch->setString(StrStoreW(chosen), W::kSelDefaultFooterFile);
-    HTMLReportFooterFilenameEdit->setText(prg->batch->getString(W::kSelDefaultFooterFile).toQString());
+    browseOption({kHtmlFilter, u"Specify External HTML Footer File", u"html", true, W::kSelDefaultFooterFile,
+                  W::kSelDefaultFooterFile, &TWizOptForm::HTMLReportFooterFilenameEdit});
 }
 
 void TWizOptForm::applyNumbers()

@@ -132,6 +132,8 @@ private:
     // Browses for a file; the choice, or an empty text when cancelled.
     QString browse(const char16_t *filter, const char16_t *title, const char16_t *extension,
                    const StrStoreW &current);
+    struct BrowseRow;
+    void browseOption(const BrowseRow &row);
 
     QHash<QString, QCheckBox *> m_checkBoxes;
 };
