@@ -242,7 +242,6 @@ TWizOptForm::TWizOptForm(QWidget *owner) : QDialog(owner), workingOptions(std::m
 {
     setObjectName(u"WizOptForm"_qs);
     setWindowTitle(qs(kCaption));
-    setMinimumSize(750, 442);
     auto *layout = new QVBoxLayout(this);
     auto *splitter = new QSplitter(this);
     layout->addWidget(splitter, 1);
@@ -278,6 +277,9 @@ TWizOptForm::TWizOptForm(QWidget *owner) : QDialog(owner), workingOptions(std::m
     connect(VEOButton, &QPushButton::clicked, this, [this] { VEOButtonClick(); });
     connect(WizardOptionsTreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *node) { WizardOptionsTreeViewChange(node); });
+    // At least the designed size, more where the texts need it.
+    const QSize least = minimumSizeHint();
+    setMinimumSize(std::max(750, least.width()), std::max(442, least.height()));
     placeDefault(owner);
 }
 
