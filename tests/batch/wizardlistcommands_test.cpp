@@ -325,7 +325,9 @@ TEST_F(WizardListCommandsTest, AddTargetDialogOffersItsFiveActions)
     const BoxDescription box = m_boxes.last();
     EXPECT_EQ(box.title, u"Quillox: Batch Wizard"_qs);
     EXPECT_EQ(box.instruction, u"What would you like to do?"_qs);
-    ASSERT_GE(box.buttons.size(), 5);
+    ASSERT_EQ(box.buttons.size(), 6);
+    EXPECT_EQ(box.buttons[5].id, JyxID::kCancel);
+    EXPECT_EQ(box.escapeAnswer, JyxID::kCancel);
     EXPECT_EQ(box.buttons[2].caption, u"Add &URL target (http or https)"_qs);
     EXPECT_TRUE(box.buttons[0].commandLink);
     EXPECT_EQ(list().inarray, 0u);

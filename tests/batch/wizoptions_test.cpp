@@ -4,12 +4,15 @@
 #include "modal_answer.h"
 
 #include "batch/windows/twizoptform.h"
+#include "core/engine/engineloader.h"
 #include "core/interfaceclass.h"
+#include "core/volatileclass.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,6 +224,29 @@ TEST_F(WizOptionsTest, ToolBoxChoosesToolAndSubtype)
         form->OKBtn->click();
     });
     EXPECT_EQ(prg->batch->toolType, 11);
+}
+
+TEST_F(WizOptionsTest, SubtypesAreTheEnginesValidationModes)
+{
+    const QString folder = tempPath(u"engine"_qs);
+    QDir().mkpath(folder);
+    QFile::link(QStringLiteral(QX_ENGINE_LIBRARY), folder + u"/libpyxvalidatorV170.so"_qs);
+    prg->vol->engineLibraryName.setQString(folder + u"/pyxvalidatorV170.dll"_qs);
+    prg->vol->secondEngineLibraryName.setQString(folder + u"/pyxvalidator.dll"_qs);
+    ASSERT_EQ(loadEngineLibrary(*prg->vol), 0);
+
+    prg->batch->toolType = 1;
+    prg->batch->toolSubtype = StrStoreW(u"ERRORS ONLY");
+    run([](TWizOptForm *form) {
+        QStringList items;
+        for (int i = 0; i < form->ToolSubtypeComboBox->count(); ++i)
+            items << form->ToolSubtypeComboBox->itemText(i);
+        EXPECT_EQ(items, (QStringList{u"Full"_qs, u"Errors only"_qs, u"Errors and warnings only"_qs}));
+        EXPECT_EQ(form->ToolSubtypeComboBox->currentText(), u"Errors only"_qs) << "found without case";
+        form->ToolSubtypeComboBox->setCurrentIndex(2);
+        form->OKBtn->click();
+    });
+    EXPECT_EQ(prg->batch->toolSubtype.toQString(), u"Errors and warnings only"_qs);
 }
 
 TEST_F(WizOptionsTest, StyleSheetChosenWithBrowseStaysAfterCancel)

@@ -190,7 +190,8 @@ void WizardListCommands::TargetAddURLClick()
 void WizardListCommands::TargetAddBtnClick()
 {
     JyxTDInfo info;
-    info.flags |= JyxTDInfo::kCommandLinks;
+    // The five actions, and Cancel to close the box.
+    info.flags |= JyxTDInfo::kCommandLinks | JyxTDInfo::kRemoveOk | JyxTDInfo::kAddCancel;
     for (const char16_t *caption : {u"Add &file target(s)", u"Add fol&der target", u"Add &URL target (http or https)",
                                     u"&Open an existing target list file", u"Open Batch Wizard &Help"})
         info.addCustomButton(caption);
