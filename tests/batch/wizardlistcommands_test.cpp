@@ -6,6 +6,7 @@
 
 #include "batch/targets/targetlistfile.h"
 #include "batch/targets/targetlistmodel.h"
+#include "batch/windows/listoptionfields.h"
 #include "batch/windows/tbatchwizardform.h"
 #include "batch/windows/twizardpropertiesform.h"
 #include "batch/windows/wizardlistcommands.h"
@@ -131,6 +132,13 @@ TEST_F(WizardListCommandsTest, DroppedPathsBecomeTargetsAndDuplicatesAreSkippedS
     }
     EXPECT_EQ(m_form->TargetListItems->count(), 4);
     EXPECT_EQ(statusText(), u"4 targets."_qs);
+}
+
+TEST_F(WizardListCommandsTest, ANewWindowKeepsTheDefaultScriptsOfItsListOptions)
+{
+    EXPECT_EQ(m_form->HTMLReportScriptsEdit->text(), u"(default)"_qs);
+    m_form->transferListOptions(ListOptionFields::kStoreFields); // as a run's start does
+    EXPECT_EQ(currentListOptions()->reportScripts.toQString(), u"(default)"_qs);
 }
 
 TEST_F(WizardListCommandsTest, ALongDroppedPathArrivesWhole)

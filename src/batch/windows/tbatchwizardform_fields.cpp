@@ -1,6 +1,7 @@
 // The list option fields of the Batch Wizard window (ListOptionFields).
 #include "batch/windows/tbatchwizardform.h"
 
+#include "batch/targets/batchwizclass2.h"
 #include "batch/windows/listoptionfields.h"
 
 #include <QCheckBox>
@@ -47,6 +48,10 @@ void TBatchWizardForm::clearListOptionFields()
         if (field)
             field->clear();
     }
+    // List options that exist already are shown at once: empty fields stored
+    // back at the first run or save would turn "(default)" scripts into none.
+    if (currentListOptions())
+        transferListOptions(0);
 }
 
 void TBatchWizardForm::transferListOptions(uint32_t flags)
