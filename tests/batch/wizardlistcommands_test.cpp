@@ -202,6 +202,31 @@ TEST_F(WizardListCommandsTest, UnsavedChangesQuestionNeverLosesTheList)
     EXPECT_TRUE(m_form->FormCloseQuery()) << "nothing unsaved: no question";
 }
 
+TEST_F(WizardListCommandsTest, OpenListAsksAboutUnsavedChangesFirstAndThenForTheFile)
+{
+    const QString path = listFile(u"chosen.lst"_qs, {u"/srv/c.html"});
+    makeChanged();
+    m_boxes.script(JyxID::kCancel);
+    m_form->FileOpenClick();
+    EXPECT_TRUE(m_main.requests.isEmpty()) << "Cancel asks for no file";
+    EXPECT_EQ(texts(list()), QStringList{u"/srv/changed.html"_qs});
+
+    m_boxes.script(JyxID::kFirstCustom + 1); // Don't Save
+    m_main.answers << path;
+    m_form->FileOpenClick();
+    ASSERT_EQ(m_main.requests.size(), 1);
+    EXPECT_FALSE(m_main.requests[0].save);
+    EXPECT_EQ(texts(list()), QStringList{u"/srv/c.html"_qs});
+    EXPECT_EQ(prg->batch->currentListFile.toQString(), path);
+    EXPECT_EQ(m_form->TargetListItems->count(), 1);
+
+    m_form->FileCloseClick(); // saved: no question
+    EXPECT_EQ(list().inarray, 0u);
+    EXPECT_TRUE(prg->batch->currentListFile.isEmpty());
+    EXPECT_EQ(m_form->windowTitle(), u"Batch Wizard - PYX Quillox Pro"_qs);
+    EXPECT_EQ(statusText(), u"0 targets."_qs);
+}
+
 TEST_F(WizardListCommandsTest, SaveWritesTheListWithItsFieldsAndRemembersIt)
 {
     makeChanged();
