@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QUrl>
 
+#include <optional>
+
 #include "engine_ids.h"
 
 namespace {
@@ -220,16 +222,16 @@ void WizardListCommands::TargetAddBtnClick()
 
 void WizardListCommands::WMDropFiles(const QStringList &paths)
 {
-    WaitCursor wait;
     if (QWidget *window = m_window.window()) {
         window->raise();
         window->activateWindow();
     }
     if (paths.size() == 1 && paths.constFirst().endsWith(u".lst"_qs, Qt::CaseInsensitive) &&
         !isWebAddress(paths.constFirst())) {
-        openTargetList(paths.constFirst(), kOpenGivenFile);
+        openTargetList(paths.constFirst(), kOpenGivenFile); // with its own wait cursor
         return;
     }
+    WaitCursor wait;
     m_window.setStatusText(u"Adding targets from list of %1 dropped files."_qs.arg(paths.size()));
     // Dropped paths arrive whole: a long path is never cut into another one.
     addHeld([&] {
@@ -290,9 +292,12 @@ int WizardListCommands::openTargetList(const QString &file, uint32_t flags)
         return kOpenFailed;
     }
 
-    WaitCursor wait;
     if (querySaveTargetList() == 1)
         return kOpenStopped;
+    // No wait cursor over the open dialog.
+    std::optional<WaitCursor> wait;
+    if (!(flags & kOpenAsk))
+        wait.emplace();
     BatchTargetList &list = makeWizardTargetList();
     int result = kOpenDone;
     StrStoreW fileName = (flags & kOpenAsk) ? (options ? options->currentListFile : StrStoreW()) : StrStoreW(name);
@@ -321,7 +326,9 @@ int WizardListCommands::saveList(bool saveAs)
     BatchWizClass *options = wizard();
     if (!options)
         return kListNoFileName;
-    WaitCursor wait;
+    std::optional<WaitCursor> wait;
+    if (!saveAs && !options->currentListFile.isEmpty())
+        wait.emplace(); // no dialog to come
     const uint32_t flags = kListNodeForm | (saveAs ? kListAlwaysAsk : kListAskWhenUnnamed);
     const int result = saveTargetListFile(&makeWizardTargetList(), options->currentListFile, flags);
     if (result == 0) {
