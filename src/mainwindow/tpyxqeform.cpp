@@ -1,4 +1,6 @@
 #include "mainwindow/tpyxqeform.h"
+#include "batch/windows/tbatchwizardform.h"
+#include "mainwindow/batchwizard/batchwizardlink.h"
 
 #include "core/commandqueue.h"
 #include "core/engine/enginedialogs.h"
@@ -229,6 +231,7 @@ void TPYXQEForm::bindCommands()
     bindToolCommands();
     bindDragDropCommands();
     bindEditorOptionsCommands();
+    bindBatchWizardCommands();
     bindPrintCommands(*this);
     bindBookmarkCommands(*this);
     qx::editing::bindEditingCommands(*this);
@@ -366,6 +369,8 @@ intptr_t TPYXQEForm::windowHandle(int selector) const
 {
     if (selector == EngineHost::kDropWindow)
         return DragDropForm ? intptr_t(DragDropForm->winId()) : 0;
+    if (selector == EngineHost::kBatchWizard)
+        return batchWizardExists() ? intptr_t(m_batchWizard->wizard()->winId()) : 0;
     if (selector != EngineHost::kMainForm)
         return 0;
     return intptr_t(const_cast<TPYXQEForm *>(this)->winId());

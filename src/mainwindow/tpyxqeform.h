@@ -59,6 +59,7 @@ class ticlass;
 class ExternalPrograms;
 class ToolCommands;
 class SearchCommands;
+class BatchWizardLink;
 namespace qx::platform {
 class HeapWarmer;
 class RegistrySaveBatch;
@@ -315,8 +316,25 @@ public:
     {
         return target == Target::MainWindow || target == Target::ConfigurationEditor ||
                target == Target::DocumentTabs || target == Target::FileTimeCheck || target == Target::LinksView ||
-               target == Target::Tips || target == Target::StartupTips || target == Target::EditorOptions;
+               target == Target::Tips || target == Target::StartupTips || target == Target::EditorOptions ||
+               target == Target::BatchWizard;
     }
+    // ---- the Batch Wizard (batchwizard/formbatchwizard.cpp) ----
+    BatchWizardLink &batchWizard() { return *m_batchWizard; }
+    bool batchWizardExists() const override;
+    bool batchWizardRunning() const override;
+    void showBatchWizard(uint32_t option) override;
+    void raiseBatchWizard() override;
+    void refreshBatchToolLine() override;
+    int openBatchTargetList(const QString &path) override;
+    void startBatchProcessing() override;
+    void setBatchStatusText(const QString &text) override;
+    void showBatchOptions() override;
+    bool batchWizardBusy() const override;
+    void showBatchWizard() override;
+    int askBatchWizardSaveList() override;
+    void hideBatchWizard() override;
+    void saveAndDeleteBatchWizard() override;
     // The editor options dialog (flags: 1 the File Types page, 2 the Results
     // Window page, 0 the page last shown); applies the settings after OK.
     void showEditorOptions(uint32_t flags) override;
@@ -539,6 +557,8 @@ private:
     std::unique_ptr<ExternalPrograms> m_external;
     ToolCommands *m_tools = nullptr; // a child of the window
     SearchCommands *m_search = nullptr; // a child of the window
+    BatchWizardLink *m_batchWizard = nullptr; // a child of the window
+    void bindBatchWizardCommands();
 
     // The document editor view that last received the focus.
     QsciScintilla *m_currentEditView = nullptr;

@@ -25,6 +25,7 @@
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/search/searchcommands.h"
+#include "mainwindow/batchwizard/batchwizardlink.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewlook.h"
 #include "mainwindow/views/viewsettings.h"
@@ -158,6 +159,8 @@ void TPYXQEForm::idlePass()
     }
     if (!running() || m_closing)
         return;
+    if (m_batchWizard)
+        m_batchWizard->idle();
     syncInserters();
     updateCommandStates();
 }
@@ -442,6 +445,8 @@ void TPYXQEForm::FiveMinuteTimerTimer()
                                                StringArrayStoreW::kRegistryKeepOpen);
     }
     saveOpenDocumentsList(2);
+    if (m_batchWizard)
+        m_batchWizard->saveRecentLists();
     viewlook::saveScratchPads(
         qobject_cast<QsciScintilla *>(resultsTabView(*this, u"LMDScratchPad1Edit", TabViewLookup::IfBuilt)),
         qobject_cast<QsciScintilla *>(resultsTabView(*this, u"LMDScratchPad2Edit", TabViewLookup::IfBuilt)));
