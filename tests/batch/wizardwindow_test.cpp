@@ -7,7 +7,13 @@
 #include "core/batchwizclass.h"
 #include "documents/editor/editdocument.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
+#include <QCoreApplication>
+#include <QToolBar>
+#include <QDir>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QStatusBar>
@@ -85,6 +91,236 @@ TEST_F(WizardWindowTest, BuildsItsPagesAndPlainCaption)
     EXPECT_GE(m_form->minimumWidth(), 615);
     EXPECT_GE(m_form->minimumHeight(), 500);
     EXPECT_EQ(m_form->BatchProgressEditDocument->lineCount(), 2);
+}
+
+TEST_F(WizardWindowTest, StatusCountsTargetsInTabAndStatusBar)
+{
+    struct Row {
+        const char16_t *text;
+        const char *tab;
+        const char *status;
+    };
+    const Row rows[] = {{nullptr, "Target List (0)", "0 targets."},
+                        {u"/site/a.html", "Target List (1)", "1 target."},
+                        {u"/site/b.html", "Target List (2)", "2 targets."}};
+    for (const Row &row : rows) {
+        if (row.text)
+            add(row.text, T::kMakeFile);
+        m_form->showStatus(F::kStatusTargets);
+        EXPECT_EQ(tabText(m_form->TargetSheet), QString::fromLatin1(row.tab));
+        EXPECT_EQ(statusText(), QString::fromLatin1(row.status));
+    }
+    const std::pair<uint32_t, const char *> others[] = {
+        {F::kStatusProcessing, "Processing targets... please wait..."},
+        {F::kStatusComplete, "Processing complete."},
+        {F::kStatusSaved, "Target list saved."},
+        {F::kStatusAborting, "Aborting target list processing... please wait..."},
+        {F::kStatusProcessing | F::kStatusSaved, "Processing targets... please wait..."}};
+    for (const auto &[flags, text] : others) {
+        m_form->showStatus(flags);
+        EXPECT_EQ(statusText(), QString::fromLatin1(text)) << flags;
+    }
+    m_form->setStatusText(QString());
+    EXPECT_EQ(statusText(), u" "_qs);
+}
+
+TEST_F(WizardWindowTest, CaptionNamesListAndInstance)
+{
+    prg->batch->currentListFile.setQString(u"/lists/site.lst"_qs);
+    m_form->resetCaption(0);
+    EXPECT_EQ(m_form->windowTitle(), u"/lists/site.lst - Batch Wizard - PYX Quillox Pro"_qs);
+    m_form->resetCaption(F::kCaptionNoListName);
+    EXPECT_EQ(m_form->windowTitle(), u"Batch Wizard - PYX Quillox Pro"_qs);
+    prg->vol->commandWindowCaption = std::make_unique<StrStoreW>(u"Second");
+    m_form->resetCaption(0);
+    EXPECT_EQ(m_form->windowTitle(), u"(Second) /lists/site.lst - Batch Wizard - PYX Quillox Pro"_qs);
+}
+
+TEST_F(WizardWindowTest, ToolLineNamesToolAndLinkChecking)
+{
+    BatchWizClass &wizard = *prg->batch;
+    wizard.toolType = 1;
+    wizard.toolSubtype.setString(u"Errors only");
+    wizard.flags |= BatchWizClass::kLinkChecking;
+    m_form->updateStatusBar(QString(), F::kToolLine);
+    EXPECT_EQ(m_form->ToolHTMLabel->text(),
+              u"<b>Tool:</b> Validate (Errors only), <b>Link Checking:</b> Enabled"_qs);
+    wizard.flags &= ~BatchWizClass::kLinkChecking;
+    wizard.toolType = 7;
+    m_form->updateStatusBar(QString(), F::kToolLine);
+    EXPECT_EQ(m_form->ToolHTMLabel->text(), u"<b>Tool:</b> Link check, <b>Link Checking:</b> Disabled"_qs);
+    wizard.toolType = 2;
+    m_form->updateStatusBar(u"ignored"_qs, F::kToolLine);
+    EXPECT_EQ(m_form->ToolHTMLabel->text(), u"<b>Tool:</b> Uppercase, <b>Link Checking:</b> NA"_qs);
+}
+
+TEST_F(WizardWindowTest, DeleteAsksAndKeepsASelection)
+{
+    m_form->TargetDeleteClick();
+    ASSERT_EQ(m_boxes.count(), 1);
+    EXPECT_EQ(m_boxes.last().title, u"PYX Quillox: First Select Targets to Delete"_qs);
+    EXPECT_EQ(m_boxes.last().content, u"You must first select the targets to delete."_qs);
+
+    for (const char16_t *name : {u"/s/a.html", u"/s/b.html", u"/s/c.html", u"/s/d.html"})
+        add(name, T::kMakeFile);
+    list().isUnchanged = true;
+    select({1, 2});
+    m_boxes.script(101);
+    m_form->TargetDeleteClick();
+    EXPECT_EQ(m_boxes.last().title, u"PYX Quillox: Delete 2 Selected Targets?"_qs);
+    EXPECT_EQ(m_boxes.last().instruction, u"Delete the 2 selected targets?"_qs);
+    EXPECT_EQ(m_boxes.last().footer, u"This operation cannot be undone."_qs);
+    EXPECT_EQ(list().logicalLength(), 4u) << "Don't Delete changes nothing";
+    EXPECT_TRUE(list().isUnchanged);
+
+    m_boxes.script(100);
+    m_form->TargetDeleteClick();
+    EXPECT_EQ(texts(list()), (QStringList{u"/s/a.html"_qs, u"/s/d.html"_qs}));
+    EXPECT_FALSE(list().isUnchanged);
+    EXPECT_EQ(m_form->getSelectedTarget()->targetText.toQString(), u"/s/d.html"_qs);
+    EXPECT_EQ(statusText(), u"2 targets."_qs);
+
+    select({1});
+    m_boxes.script(100);
+    m_form->TargetDeleteClick();
+    EXPECT_EQ(m_boxes.last().title, u"PYX Quillox: Delete Target?"_qs);
+    ASSERT_NE(m_form->getSelectedTarget(), nullptr) << "the new last item is selected";
+    EXPECT_EQ(m_form->getSelectedTarget()->targetText.toQString(), u"/s/a.html"_qs);
+    m_boxes.script(100);
+    m_form->TargetDeleteClick();
+    EXPECT_EQ(m_form->getSelectedTarget(), nullptr);
+    EXPECT_EQ(tabText(m_form->TargetSheet), u"Target List (0)"_qs);
+    EXPECT_EQ(statusText(), u"0 targets."_qs);
+}
+
+TEST_F(WizardWindowTest, FlagCommandsChangeOnlyWhatDiffersAndResort)
+{
+    const QString folder = tempPath(u"folder"_qs);
+    QDir().mkpath(folder);
+    add(StrStoreW(folder).getString(), T::kMakeFolder | T::kMakeWithSubfolders);
+    add(u"/s/file.html", T::kMakeFile);
+    refreshTargetListView(&list(), m_form->TargetListItems, TargetListModel::kRefreshAll);
+    list().isUnchanged = true;
+
+    // An I flag of a file target: nothing changes.
+    select({m_form->TargetListItems->count() - 1});
+    ASSERT_TRUE(m_form->getSelectedTarget()->flags & T::kKindFile);
+    m_form->applyToSelection(nullptr, F::kSelClearIFlag);
+    EXPECT_TRUE(list().isUnchanged);
+
+    // Sorted by Flags: clearing the folder's I flag re-sorts the view.
+    prg->batch->sortCode = TargetListModel::kSortFlags | TargetListModel::kSortAscending;
+    sortTargetListView(m_form->TargetListItems, -1, 0);
+    const int folderRow = m_form->TargetListItems->targetAt(0)->flags & T::kKindFolder ? 0 : 1;
+    select({folderRow});
+    m_form->applyToSelection(nullptr, F::kSelClearIFlag);
+    EXPECT_FALSE(list().isUnchanged);
+    BatchWizTargetClass *folderTarget = nullptr;
+    for (int row = 0; row < m_form->TargetListItems->count(); ++row) {
+        if (m_form->TargetListItems->targetAt(row)->flags & T::kKindFolder)
+            folderTarget = m_form->TargetListItems->targetAt(row);
+    }
+    ASSERT_TRUE(folderTarget);
+    EXPECT_FALSE(folderTarget->flags & T::kIncludeSubfolders);
+    QStringList flagsColumn;
+    for (int row = 0; row < m_form->TargetListItems->count(); ++row)
+        flagsColumn << m_form->TargetListItems->index(row, TargetListModel::kColumnFlags).data().toString();
+    QStringList sorted = flagsColumn;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(flagsColumn, sorted);
+
+    // Process for all: Yes, No.
+    list().isUnchanged = true;
+    m_form->setProcessForAll(true);
+    EXPECT_TRUE(list().isUnchanged) << "every target was to be processed already";
+    m_form->setProcessForAll(false);
+    EXPECT_FALSE(list().isUnchanged);
+    for (uint32_t i = 0; i < list().logicalLength(); ++i)
+        EXPECT_FALSE(list().items[i]->flags & T::kProcess);
+}
+
+TEST_F(WizardWindowTest, DoubleClickAndEnterOpenFileAndUrlTargets)
+{
+    const QString folder = tempPath(u"folder"_qs);
+    QDir().mkpath(folder);
+    add(StrStoreW(folder).getString(), T::kMakeFolder);
+    add(u"/s/page.html", T::kMakeFile);
+    add(u"http://127.0.0.1/x.html", T::kMakeUrl);
+    refreshTargetListView(&list(), m_form->TargetListItems, TargetListModel::kRefreshAll);
+    prg->batch->flags |= BatchWizClass::kDoubleClickOpensInEditor;
+    m_form->TargetListView->selectAll();
+    m_form->TargetListViewDblClick();
+    EXPECT_EQ(m_main.openedFiles, QStringList{u"/s/page.html"_qs});
+    EXPECT_EQ(m_main.openedUrls, QStringList{u"http://127.0.0.1/x.html"_qs});
+
+    m_main.openedFiles.clear();
+    m_form->TargetListView->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_form->TargetListView, &enter);
+    EXPECT_EQ(m_main.openedFiles, QStringList{u"/s/page.html"_qs});
+
+    // Without the option the properties window is asked for.
+    prg->batch->flags &= ~BatchWizClass::kDoubleClickOpensInEditor;
+    m_main.openedFiles.clear();
+    m_form->TargetListViewDblClick();
+    EXPECT_TRUE(m_main.openedFiles.isEmpty());
+}
+
+TEST_F(WizardWindowTest, SelectAllOnProgressPageSelectsText)
+{
+    add(u"/s/a.html", T::kMakeFile);
+    m_form->showPage(F::kPageProgress);
+    m_form->TargetSelectAllClick(m_form->action(F::Command::TargetSelectAll));
+    EXPECT_TRUE(m_form->LMDBatchProgressEdit->hasSelectedText());
+    EXPECT_FALSE(m_form->TargetListView->selectionModel()->hasSelection());
+    m_form->TargetMenuPopup();
+    EXPECT_EQ(m_form->action(F::Command::TargetSelectAll)->text(), u"&Select All"_qs);
+
+    m_form->showPage(F::kPageTargetList);
+    m_form->TargetMenuPopup();
+    EXPECT_EQ(m_form->action(F::Command::TargetSelectAll)->text(), u"&Select All Targets"_qs);
+    m_form->TargetSelectAllClick(m_form->action(F::Command::TargetSelectAll));
+    EXPECT_TRUE(m_form->TargetListView->selectionModel()->hasSelection());
+}
+
+TEST_F(WizardWindowTest, EnablingFollowsListAndRun)
+{
+    m_form->updateControls();
+    for (F::Command c : {F::Command::FileStart, F::Command::PopupStart, F::Command::FileStop, F::Command::FilePause,
+                         F::Command::FileSave})
+        EXPECT_FALSE(m_form->action(c)->isEnabled()) << int(c);
+    EXPECT_FALSE(m_form->PlayBtn->isEnabled());
+    add(u"/s/a.html", T::kMakeFile);
+    m_form->updateControls();
+    EXPECT_TRUE(m_form->action(F::Command::FileStart)->isEnabled());
+    EXPECT_TRUE(m_form->action(F::Command::PopupStart)->isEnabled());
+    EXPECT_TRUE(m_form->PlayBtn->isEnabled());
+    EXPECT_EQ(m_form->PlayBtn->text(), u"Start"_qs);
+    EXPECT_TRUE(m_form->action(F::Command::FileSave)->isEnabled()) << "the list changed";
+    EXPECT_FALSE(m_form->action(F::Command::TargetDelete)->isEnabled()) << "nothing selected";
+    select({0});
+    m_form->updateControls();
+    EXPECT_TRUE(m_form->action(F::Command::TargetDelete)->isEnabled());
+    m_form->showPage(F::kPageProgress);
+    m_form->updateControls();
+    EXPECT_FALSE(m_form->action(F::Command::TargetDelete)->isEnabled()) << "not on the target list page";
+}
+
+TEST_F(WizardWindowTest, ViewOptionsFollowWizardFlags)
+{
+    BatchWizClass &wizard = *prg->batch;
+    wizard.flags |= BatchWizClass::kToolbarVisible | BatchWizClass::kProgressWordWrap;
+    m_form->applyViewOptions(F::kViewAll);
+    EXPECT_TRUE(m_form->BatchWizardToolbar->isVisible());
+    EXPECT_EQ(m_form->LMDBatchProgressEdit->wrapMode(), QsciScintilla::WrapWord);
+    m_form->ViewToolbarClick();
+    EXPECT_FALSE(wizard.flags & BatchWizClass::kToolbarVisible);
+    EXPECT_FALSE(m_form->BatchWizardToolbar->isVisible());
+    m_form->BatchWizardPopupWordWrapItemClick();
+    EXPECT_EQ(m_form->LMDBatchProgressEdit->wrapMode(), QsciScintilla::WrapNone);
+    const uint32_t before = m_form->runState;
+    m_form->BatchWizardPopupAutoScrollItemClick();
+    EXPECT_EQ(m_form->runState ^ before, F::kAutoScroll);
 }
 
 } // namespace
