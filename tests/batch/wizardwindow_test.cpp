@@ -4,6 +4,8 @@
 
 #include "batch/targets/targetlistmodel.h"
 #include "batch/windows/tbatchwizardform.h"
+#include "batch/windows/twizardpropertiesform.h"
+#include "modal_answer.h"
 #include "core/batchwizclass.h"
 #include "documents/editor/editdocument.h"
 
@@ -259,10 +261,12 @@ TEST_F(WizardWindowTest, DoubleClickAndEnterOpenFileAndUrlTargets)
     QCoreApplication::sendEvent(m_form->TargetListView, &enter);
     EXPECT_EQ(m_main.openedFiles, QStringList{u"/s/page.html"_qs});
 
-    // Without the option the properties window is asked for.
+    // Without the option the properties window opens.
     prg->batch->flags &= ~BatchWizClass::kDoubleClickOpensInEditor;
     m_main.openedFiles.clear();
+    ModalAnswer<TWizardPropertiesForm> cancel([](TWizardPropertiesForm *window) { window->reject(); });
     m_form->TargetListViewDblClick();
+    EXPECT_TRUE(cancel.answered());
     EXPECT_TRUE(m_main.openedFiles.isEmpty());
 }
 
