@@ -2,6 +2,11 @@
 // option words and pattern lists.
 #include "batch/jobs/batchwizardjobclass.h"
 
+#include "batch/jobs/batchjobports.h"
+#include "batch/jobs/tbatchjobthreadfordllwork.h"
+#include "batch/reports/batchreportclass.h"
+#include "batch/reports/batchreportport.h"
+
 #include "core/engine/engineentrypoints.h"
 #include "core/prgclass.h"
 #include "support/jyxexception.h"
@@ -112,16 +117,35 @@ BatchWizardJobClass::BatchWizardJobClass(std::atomic<uint32_t> *control)
     }
     if (sourceSpread < 1 || sourceSpread > kSourceSpreadMax)
         sourceSpread = kSourceSpreadDefault;
+    linkCheckJob = makeBatchJobLinkCheck(*this);
+}
+
+BatchDownloaderFactory &batchDownloaderFactory()
+{
+    static BatchDownloaderFactory factory;
+    return factory;
 }
 
 BatchWizardJobClass::~BatchWizardJobClass()
 {
     // Whoever shows the run gets what it has not taken and lets go.
     progress.detachReceiver();
+    // The engine work thread ends once the queue is cleared.
+    clearReadyForDLLQueue();
+    engineThreadObject.reset();
+    downloader.reset();
+    report.reset();
+    reportPort.reset();
+    for (BatchDocumentSnapshot &snap : openDocuments) {
+        if (snap.preparedJob >= 0 && pyx.PYXFreeHandle)
+            pyx.PYXFreeHandle(snap.preparedJob, 0);
+    }
     pageVariables.reset();
     readyforDLL_q.clear();
     tempTargets.clear();
     followTargets.clear();
+    jobLinkStore.reset();
+    jobLinkPools.reset();
     if (configHandle != -1 && pyx.PYXFreeHandle)
         pyx.PYXFreeHandle(configHandle, 0);
     configHandle = -1;

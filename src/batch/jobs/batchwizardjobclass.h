@@ -23,10 +23,20 @@
  *
  * Defined by concern: batchwizardjobclass.cpp (object, _JOB, lists),
  * batchjobmessages.cpp (progress lines; the buffer and hand-over are
- * batchjobprogressbuffer.h's), batchjobhooks.cpp (user functions).
+ * batchjobprogressbuffer.h's), batchjobhooks.cpp (user functions),
+ * batchjobqueue.cpp (work queue, pause and waits), batchjobfolders.cpp
+ * (folder expansion), batchjobstart.cpp (start and before-main phases),
+ * batchjobmain.cpp (main phase and link checking), batchjobcompletion.cpp
+ * (completion phase and closing step), batchtargetwork.cpp (the engine
+ * work on one target), batchjobreportport.cpp (what the report asks).
+ *
+ * What a run needs of the UI thread (copying results back, opening
+ * documents, starting the link checker) goes through its BatchRunContext;
+ * the web side through a BatchDownloader (batchdownloader.h).
  */
 #pragma once
 
+#include "batch/jobs/batchdownloader.h"
 #include "batch/jobs/batchjoboutput.h"
 #include "batch/jobs/batchjobprogressbuffer.h"
 #include "batch/jobs/batchjobscripthost.h"
@@ -39,14 +49,62 @@
 #include "support/strstorew.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
+class BatchReportClass;
+class BatchReportPort;
 class EditorLinkStore_Main;
+class LinkCheckJob;
+class QString;
 class TBatchJobThread;
 class TBatchJobThreadForDLLWork;
+class fileinfoclass;
+struct dirent;
+
+// A document open in the editor, as the UI thread saw it when the run
+// started: an engine job already holding its text and options, so the run
+// never reads the editor's text from its own threads.
+struct BatchDocumentSnapshot {
+    fileinfoclass *document = nullptr; // identity only: never read off the UI thread
+    StrStoreW path;                    // effective URL or path; empty for an untitled document
+    StrStoreW linkBase;                // the document's name text, the base of its links
+    int32_t documentType = 7;
+    int32_t validationMode = -1;
+    int32_t preparedJob = -1;          // engine job with the text; -1 when it could not be made
+};
+
+// What a run asks of whoever started it: the UI-thread side of the run.
+// Every call comes from a batch thread that holds none of the job's locks.
+class BatchRunContext {
+public:
+    virtual ~BatchRunContext() = default;
+    // Runs work on the UI thread and returns once it ran.
+    virtual void synchronize(const std::function<void()> &work) = 0;
+    // The documents user functions asked to open at the end of the run
+    // (each a file name or URL); called on the UI thread.
+    virtual void openInEditor(const std::vector<QString> &documents) = 0;
+    // An exception ended a batch thread: the box's title and text.
+    virtual void showThreadException(const QString &title, const QString &text) = 0;
+    // Starts the engine's link-check job (UI thread).
+    virtual void startLinkCheckJob();
+    // Gives each open document the engine result of its target (UI thread,
+    // an open-documents run).
+    virtual void passResultsToDocuments(BatchTargetList &targets);
+    // The wizard's list view, refreshed after results were copied back
+    // (UI thread); nothing by default.
+    virtual void targetsUpdated() {}
+    // Opens the finished report for the user (by default through the
+    // engine); any thread.
+    virtual void openReport(const StrStoreW &file);
+    // The run has ended and its job is gone (the job thread's last step).
+    virtual void runEnded() {}
+};
 
 // The integer a script value stands for: an integer unchanged, a float
 // truncated, a string read as a base-10 integer, anything else (and null) 0.
@@ -298,6 +356,120 @@ public:
     // option. Skipped (open returned) when the function is missing.
     bool fireBeforeReportOpen(bool open);
 
+    // ---- the run's threads (batchjobqueue.cpp) ----
+
+    // Push: under queueLock, marks the target queued and puts it in the
+    // first free slot; throttles the producer afterwards when asked.
+    void queueForEngine(BatchWizTargetClass *target, bool throttle);
+    // Pop: the next queued target, or null when the queue is empty and the
+    // run stops, the job no longer feeds the engine or its thread ended.
+    // Waits while the run is paused or the queue is empty.
+    BatchWizTargetClass *popForEngine();
+    int getQueueCount();
+    // Stops feeding the engine work thread and empties the queue.
+    void clearReadyForDLLQueue();
+    // Back-pressure on the producer: waits while the queue holds too many
+    // targets or bytes.
+    void throttleQueue();
+    // The engine work thread's pause (raises "2011032401: ..." when the
+    // count disagrees with the slots).
+    void pauseEngineWorkThread();
+    // The job thread's pause.
+    void waitWhilePaused();
+    // Whether the target goes to the engine now; a folder or a target
+    // without the process bit is marked processed instead.
+    bool isReadyForEngine(BatchWizTargetClass *target);
+    // Starts the engine work thread.
+    void startEngineWorkThread();
+    // Whether the engine work thread runs.
+    bool engineThreadRuns() const { return engineThread.load() != nullptr; }
+    // Whether the run was asked to stop; paused.
+    bool stopRequested() const { return runControl->load() & kRunStop; }
+    bool pauseRequested() const { return runControl->load() & kRunPaused; }
+    // Sleeps up to ms, waking early when the run control changes or a
+    // target is queued (wakeSleepers).
+    void nap(uint32_t ms);
+    // Wakes every nap (any thread).
+    void wakeSleepers();
+    // While paused (and not stopped), naps in steps; true when it waited.
+    bool napWhilePaused();
+    // The engine job being run on the engine work thread (-1 none); a stop
+    // asks the engine to end it soon (any thread).
+    void setRunningEngineJob(int32_t job);
+    void stopRunningEngineJob();
+    bool engineJobRunning();
+
+    // ---- folders (batchjobfolders.cpp) ----
+
+    // Expands every folder target of tempTargets, pass by pass.
+    void expandFolderTargets();
+    // The once-per-run line that the maximum number of targets is reached.
+    void reportMaximumTargetsReached();
+
+    // ---- start and before-main phases (batchjobstart.cpp) ----
+
+    void runStartPhase(std::vector<BatchDocumentSnapshot> *documents, uint32_t mode);
+    void runBeforeMainPhase(uint32_t mode);
+    // Whether a report may be written to name: it can be opened for
+    // appending and is not a file of the user's that a report page would
+    // replace. On no: the error line, stop and no-report bits.
+    bool checkReportFileAccess(const StrStoreW &name);
+    // Deletes the pages of an earlier report of the same name (mode 1).
+    void deleteOldReportFiles(const StrStoreW &name, int mode);
+    void loadReportFooter();
+    // Clones the active targets of the wizard's list into tempTargets.
+    void addActiveTargets(BatchTargetList *list, uint32_t options);
+    void addOpenDocumentTargets(std::vector<BatchDocumentSnapshot> &documents);
+    // The report file of the run: its name, the pre-run check, the report
+    // object, the old pages deleted when asked.
+    void prepareReportFile();
+    // Copies the run's settings into the report's.
+    void syncReportRun();
+    // The external style sheet of the report, when one can be used.
+    void prepareStyleSheet();
+    // The run's engine configuration from _JOB.veofile.
+    void useVeoFile();
+    // Starts the downloads of URL targets (the downloader's; without one,
+    // each URL target is reported and not processed).
+    void initiateDownloads();
+
+    // ---- main phase and link checking (batchjobmain.cpp) ----
+
+    void runMainPhase();
+    void startProcessingTargets();
+    void moveFollowedTargets();
+    void runLinkCheckPhase();
+    void startLinkChecker(bool forced);
+    void shareTargetLinks(BatchWizTargetClass *target);
+    bool checkMemoryLow();
+    void handleMemoryTooLow();
+    // The engine configuration of the run: configHandle, else the
+    // program's (loaded when needed); -1 when there is none.
+    int32_t engineConfiguration();
+
+    // ---- completion phase and closing step (batchjobcompletion.cpp) ----
+
+    void runCompletionPhase(uint32_t mode);
+    // Moves the results of the temporary targets up to their origins
+    // (raises on a missing list or target).
+    void updateArrayFromArray(BatchTargetList *temp, BatchTargetList *original);
+    // Clears the process flag of the wizard's targets without problems.
+    void setProcessFlag();
+    // The results copied back into the wizard's list (and auto-deselect),
+    // on the UI thread.
+    void copyResultsBack(bool listRun);
+    // The documents user functions listed in _JOB.openineditor.
+    void openDocumentsInEditor();
+    // The closing steps of the job thread (always run).
+    void runClosingSteps();
+
+    // ---- the report ----
+
+    // Whether the job writes a report (Validate, Link check, Spell check).
+    bool isReportProducing() const;
+    // Whether the run is over the documents open in the editor.
+    bool isOpenDocumentsRun() const { return runMode & kRunModeOpenDocuments; }
+
     // ---- run identity and options (read-only once the run started) ----
     int jobType = kJobValidate;
     uint32_t runMode = 0;
@@ -376,9 +548,21 @@ public:
     // ---- engine ----
     int32_t configHandle = -1; // the run's configuration from a VEO file; -1 none
 
+    // ---- the run's surroundings ----
+    BatchRunContext *context = nullptr;          // set by the job thread; never null during a run
+    std::unique_ptr<BatchDownloader> downloader; // null: URL targets are not downloaded
+    std::unique_ptr<BatchReportClass> report;    // the report of a report-producing run
+    std::unique_ptr<BatchReportPort> reportPort; // what the report asks of this job
+    std::unique_ptr<LinkCheckJob> linkCheckJob;  // what the link checks ask of this job
+    std::unique_ptr<LinkArray> jobLinkStore;                // the run's distinct links (owned)
+    std::unique_ptr<EditorLinkStoreSupport> jobLinkPools;   // their pooled texts
+    std::vector<BatchDocumentSnapshot> openDocuments;       // an open-documents run's
+    uint64_t engineRuns = 0;                     // engine runs so far (tests, benchmarks)
+
     // ---- threads and locks ----
     TBatchJobThread *jobThread = nullptr;
-    std::atomic<TBatchJobThreadForDLLWork *> engineThread{nullptr};
+    std::atomic<TBatchJobThreadForDLLWork *> engineThread{nullptr}; // null once it ended
+    std::unique_ptr<TBatchJobThreadForDLLWork> engineThreadObject;  // joined with the job
     std::recursive_mutex followLock;
     std::recursive_mutex queueLock;
     std::recursive_mutex interpreterLock;
@@ -396,6 +580,17 @@ private:
                                    const StringArrayStoreW &exclude);
 
     std::atomic<uint32_t> m_ownRunControl{0};
+    // Naps and their wake-up.
+    std::mutex m_napLock;
+    std::condition_variable m_napSignal;
+    uint64_t m_wakeSerial = 0;
+    // The engine job in progress and its lock (stopRunningEngineJob).
+    std::mutex m_engineJobLock;
+    int32_t m_runningEngineJob = -1;
+    // The folders expanded so far (device, inode), so a link cycle is never
+    // walked twice.
+    std::vector<std::pair<uint64_t, uint64_t>> m_expandedFolders;
+    friend class BatchJobFolderWalk;
     // The program the cached hook entries were found in.
     const JyxProgramStore *m_hookProgram = nullptr;
     uint32_t m_hookProgramSerial = 0;

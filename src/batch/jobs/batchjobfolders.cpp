@@ -1,0 +1,367 @@
+// Folder targets: each is read and replaced by file targets (HTML and CSS
+// files) and sub-folder targets, which a later pass reads in turn. Report
+// pages of earlier runs, the pattern lists and onTargetExpandFolder, the
+// day limit and the "_"/CVS option leave entries out.
+//
+// A walk never leaves the folder it started in through a symbolic link,
+// never reads a folder twice (a link cycle ends there), takes only regular
+// files (a FIFO or a device is never opened) and reports a folder it cannot
+// read as a message; the run goes on.
+#include "batch/jobs/batchjobinternal.h"
+#include "batch/targets/targetlist.h"
+#include "core/globalconfigclass.h"
+#include "documents/scheme_assignment.h"
+#include "support/documentkind.h"
+#include "support/textwords.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace batchjob;
+using T = BatchWizTargetClass;
+
+namespace {
+
+constexpr int32_t kTypeHtml = 1;
+constexpr int32_t kTypeCss = 11;
+constexpr uint32_t kAddFile = 0x189;
+constexpr uint32_t kAddFolder = 0x1D1;
+
+// The document type of a file by its name: the scheme list's, else (no
+// scheme names the extension) the built-in HTML extensions and "css".
+int32_t fileTypeOf(const StrStoreW &path)
+{
+    const int32_t type = getDocumentTypeForFileName(path, nullptr, 0);
+    if (type != kDocumentTypeUnknown)
+        return type;
+    StrStoreW extension;
+    getFileExtension(extension, path, kExtensionAfterSeparator);
+    if (extension.equalsNoCase(u"css"))
+        return kTypeCss;
+    return getDocumentTypeFromExtension(extension);
+}
+
+// One entry of a folder: its name and what it is once links are resolved.
+struct FolderEntry {
+    QByteArray name;
+    bool directory = false;
+    bool regular = false;
+    bool link = false;
+    bool outside = false; // a link that leads out of the walk's root
+    struct stat info {};
+};
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// The real path of path, or empty.
+QByteArray realPath(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return {};
+    QByteArray out(resolved);
+    ::free(resolved);
+    return out;
+}
+
+bool isInside(const QByteArray &path, const QByteArray &root)
+{
+    if (root == "/")
+        return true;
+    return path == root || (path.startsWith(root) && path.size() > root.size() && path[root.size()] == '/');
+}
+
+// The entries of a folder sorted by name (so that they join the sorted
+// list at one place); false with errno when it cannot be read.
+bool readFolder(const QByteArray &folder, const QByteArray &root, std::vector<FolderEntry> &out)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return false;
+    while (const dirent *entry = ::readdir(dir)) {
+        FolderEntry e;
+        e.name = QByteArray(entry->d_name);
+        if (e.name == "." || e.name == "..")
+            continue;
+        const QByteArray full = folder + '/' + e.name;
+        if (::lstat(full.constData(), &e.info) != 0)
+            continue;
+        if (S_ISLNK(e.info.st_mode)) {
+            e.link = true;
+            const QByteArray target = realPath(full);
+            if (target.isEmpty() || ::stat(full.constData(), &e.info) != 0)
+                continue; // a dangling link
+            e.outside = !isInside(target, root);
+        }
+        e.directory = S_ISDIR(e.info.st_mode);
+        e.regular = S_ISREG(e.info.st_mode);
+        out.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end(), [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+    return true;
+}
+
+// The folder path without a trailing separator ("/" stays).
+QString withoutTrailingSeparator(QString path)
+{
+    while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
+        path.chop(1);
+    return path;
+}
+
+// The folder target a walk started from: the first one up the origins
+// that the run did not make itself.
+const BatchWizTargetClass *walkRoot(const BatchWizTargetClass *folder, const BatchWizardJobClass *job)
+{
+    while (folder->origin && folder->origin->job == job && (folder->origin->flags & T::kKindFolder))
+        folder = folder->origin;
+    return folder;
+}
+
+} // namespace
+
+// One folder target's expansion: the counts of the whole call.
+class BatchJobFolderWalk {
+public:
+    explicit BatchJobFolderWalk(BatchWizardJobClass &job) : m_job(job) {}
+
+    // Expands one folder target; false when the expansion must end (stop,
+    // maximum number of targets).
+    bool expand(BatchWizTargetClass *folder, const QString &path);
+
+    int added = 0;
+    int excluded = 0;
+
+private:
+    bool limitReached();
+    void addFile(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry);
+    void addSubfolder(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry);
+    bool alreadyExpanded(const struct stat &info);
+
+    BatchWizardJobClass &m_job;
+};
+
+bool BatchJobFolderWalk::limitReached()
+{
+    if (!m_job.isReportProducing() || m_job.tempTargets.inarray < m_job.maxTargets)
+        return false;
+    m_job.reportMaximumTargetsReached();
+    return true;
+}
+
+bool BatchJobFolderWalk::alreadyExpanded(const struct stat &info)
+{
+    const std::pair<uint64_t, uint64_t> key(uint64_t(info.st_dev), uint64_t(info.st_ino));
+    auto &seen = m_job.m_expandedFolders;
+    if (std::find(seen.begin(), seen.end(), key) != seen.end())
+        return true;
+    seen.push_back(key);
+    return false;
+}
+
+bool BatchJobFolderWalk::expand(BatchWizTargetClass *folder, const QString &path)
+{
+    const QByteArray native = encoded(path.isEmpty() ? QStringLiteral(".") : path);
+    struct stat info {};
+    if (path.isEmpty() || ::stat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        say(m_job, 1, QStringLiteral("Can't expand folder target \"%1\". Does it exist?").arg(path), kErrorLine);
+        return true;
+    }
+    if (alreadyExpanded(info)) {
+        say(m_job, 2, QStringLiteral("Not expanding folder target \"%1\" again: it was reached before.").arg(path), kInfo);
+        return true;
+    }
+    const BatchWizTargetClass *rootTarget = walkRoot(folder, &m_job);
+    QByteArray root = realPath(encoded(withoutTrailingSeparator(rootTarget->targetText.toQString())));
+    if (root.isEmpty())
+        root = realPath(native);
+    say(m_job, 1, QStringLiteral("Expanding folder target \"%1\"...").arg(path), kInfo);
+    std::vector<FolderEntry> entries;
+    if (!readFolder(native, root, entries)) {
+        say(m_job, 1,
+            QStringLiteral("Can't read folder target \"%1\": %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno))),
+            kErrorMarked);
+        return true;
+    }
+    const QString prefix = path.endsWith(u'/') ? path : path + u'/';
+    bool first = true;
+    for (const FolderEntry &entry : entries) {
+        if (m_job.stopRequested())
+            return false;
+        m_job.waitWhilePaused();
+        if (!first && limitReached())
+            return false;
+        first = false;
+        const QString full = prefix + QFile::decodeName(entry.name);
+        if (entry.directory)
+            addSubfolder(folder, full, entry);
+        else
+            addFile(folder, full, entry);
+    }
+    return !m_job.stopRequested();
+}
+
+void BatchJobFolderWalk::addFile(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry)
+{
+    const StrStoreW text(path);
+    const int32_t type = fileTypeOf(text);
+    if (type != kTypeHtml && type != kTypeCss) {
+        ++excluded;
+        return;
+    }
+    if (!entry.regular || entry.outside) {
+        ++excluded;
+        say(m_job, 2,
+            entry.outside ? QStringLiteral("Excluding file target \"%1\" because it is a link out of the folder.").arg(path)
+                          : QStringLiteral("Excluding file target \"%1\" because it is not a regular file.").arg(path),
+            kInfo);
+        return;
+    }
+    const bool reportFile = !m_job.reportBase.isEmpty() && path.startsWith(m_job.reportBase.toQString(), Qt::CaseInsensitive);
+    const bool excludedByPattern = !m_job.fireTargetCanAdd(text);
+    bool tooOld = false;
+    double age = 0;
+    if (!reportFile && !excludedByPattern && folder->daysLimit > 0) {
+        const QDateTime written = QDateTime::fromSecsSinceEpoch(entry.info.st_mtime);
+        age = double(written.msecsTo(QDateTime::currentDateTime())) / 86400000.0;
+        tooOld = age > folder->daysLimit;
+    }
+    if (!reportFile && !excludedByPattern && !tooOld) {
+        AddTargetResult result = addTarget(&m_job, &m_job.tempTargets, &text, kAddFile);
+        if (result.target) {
+            result.target->origin = folder;
+            result.target->copyOptionsFrom(*folder, 6);
+            ++added;
+            say(m_job, 2, QStringLiteral("Added file target \"%1\".").arg(path), kInfo);
+        }
+        return;
+    }
+    ++excluded;
+    if (reportFile)
+        say(m_job, 2,
+            QStringLiteral("Excluding file target \"%1\" because it appears to be a report file from a previous Batch "
+                           "Wizard run.")
+                .arg(path),
+            kInfo);
+    if (excludedByPattern)
+        say(m_job, 2,
+            QStringLiteral("Excluding file target \"%1\" because the full path and filename matches an exclude string.")
+                .arg(path),
+            kInfo);
+    if (tooOld)
+        say(m_job, 2,
+            QStringLiteral("Excluding file target \"%1\" because it's too old (%2 days old). The limit is %3 days.")
+                .arg(path, twoDecimals(age), twoDecimals(folder->daysLimit)),
+            kInfo);
+}
+
+void BatchJobFolderWalk::addSubfolder(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry)
+{
+    if (!(folder->flags & T::kIncludeSubfolders))
+        return;
+    const QString name = QFile::decodeName(entry.name);
+    if (folder->flags & T::kSkipSpecialFolders) {
+        if (name.startsWith(u'_')) {
+            say(m_job, 2,
+                QStringLiteral("Excluding folder target \"%1\" due to underscore and option set to do so.").arg(path),
+                kInfo);
+            return;
+        }
+        if (name.compare(QStringLiteral("CVS"), Qt::CaseInsensitive) == 0) {
+            say(m_job, 2,
+                QStringLiteral("Excluding folder target \"%1\" because the option is set to exclude this folder name.")
+                    .arg(path),
+                kInfo);
+            return;
+        }
+    }
+    if (entry.outside) {
+        say(m_job, 2, QStringLiteral("Excluding folder target \"%1\" because it is a link out of the folder.").arg(path),
+            kInfo);
+        return;
+    }
+    const StrStoreW text(path);
+    if (!m_job.fireTargetCanAdd(text)) {
+        say(m_job, 2, QStringLiteral("Excluding folder target \"%1\" because the full path matches an exclude string.")
+                          .arg(path),
+            kInfo);
+        return;
+    }
+    AddTargetResult result = addTarget(&m_job, &m_job.tempTargets, &text, kAddFolder);
+    if (!result.target)
+        return;
+    result.target->origin = folder;
+    result.target->copyOptionsFrom(*folder, 6);
+    say(m_job, 2, QStringLiteral("Added folder target \"%1\".").arg(path), kInfo);
+}
+
+void BatchWizardJobClass::expandFolderTargets()
+{
+    const uint64_t start = tickCount64();
+    BatchJobFolderWalk walk(*this);
+    bool expandedOne = true;
+    bool ended = false;
+    while (expandedOne && !ended) {
+        expandedOne = false;
+        const uint32_t count = tempTargets.inarray;
+        // Entries are inserted in order, so a pass walks a snapshot of the
+        // folder targets it began with.
+        std::vector<BatchWizTargetClass *> folders;
+        for (uint32_t i = 0; i < count; ++i) {
+            BatchWizTargetClass *target = tempTargets.items[i];
+            if (target && (target->flags & T::kKindFolder) && (target->flags & T::kProcess))
+                folders.push_back(target);
+        }
+        for (BatchWizTargetClass *folder : folders) {
+            if (stopRequested() || (isReportProducing() && tempTargets.inarray >= maxTargets)) {
+                if (!stopRequested())
+                    reportMaximumTargetsReached();
+                ended = true;
+                break;
+            }
+            folder->flags &= ~T::kProcess;
+            expandedOne = true;
+            StrStoreW path(withoutTrailingSeparator(folder->targetText.toQString()));
+            fireTargetExpandFolder(folder, path);
+            if (!walk.expand(folder, path.toQString())) {
+                ended = true;
+                break;
+            }
+        }
+    }
+    if (stopRequested()) {
+        addMessage(1, nullptr, kMsgAbort);
+        return;
+    }
+    const double seconds = double(tickCount64() - start) / 1000.0;
+    say(*this, 1,
+        QStringLiteral("Finished expanding folders in %1 seconds. %2 file %3 added, %4 excluded.")
+            .arg(twoDecimals(seconds))
+            .arg(walk.added)
+            .arg(plural("target", walk.added))
+            .arg(walk.excluded),
+        kInfo);
+}
+
+void BatchWizardJobClass::reportMaximumTargetsReached()
+{
+    if (noMoreTargets.exchange(true))
+        return;
+    say(*this, 1,
+        QStringLiteral("No more new targets will be added for processing because maximum number of targets (%1) has "
+                       "been reached.")
+            .arg(maxTargets),
+        0x1401);
+}

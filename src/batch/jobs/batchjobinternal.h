@@ -1,0 +1,64 @@
+/*
+ * Small helpers the phases of a batch run share: progress lines built from
+ * QString pieces, the tagged line of an exception, and the flags of the
+ * lines the phases write.
+ */
+#pragma once
+
+#include "batch/jobs/batchwizardjobclass.h"
+#include "support/jyxexception.h"
+
+#include <QString>
+
+namespace batchjob {
+
+// Line flags.
+inline constexpr uint32_t kInfo = 0x1;         // an ordinary line
+inline constexpr uint32_t kErrorLine = 0x2;    // an error
+inline constexpr uint32_t kErrorMarked = 0x3;  // an error, shown as one
+inline constexpr uint32_t kNow = 0x81;         // handed over at once
+inline constexpr uint32_t kFailure = 0x83;     // an exception's line
+inline constexpr uint32_t kImportant = 0x401;
+
+// Adds a line made of a QString.
+inline void say(BatchWizardJobClass &job, int level, const QString &text, uint32_t flags)
+{
+    job.addMessage(level, std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())),
+                   flags);
+}
+
+// The line tag + the exception's class and message, at level 1.
+inline void sayException(BatchWizardJobClass &job, const char16_t *tag, const JyxException &e)
+{
+    StrStoreW line(tag);
+    line.appendExceptionText(e);
+    job.addMessage(1, line, kFailure);
+}
+
+// The same for an exception that is not one of the program's.
+inline void sayException(BatchWizardJobClass &job, const char16_t *tag, const std::exception &e)
+{
+    StrStoreW line(tag);
+    line += StrStoreW(QString::fromUtf8(e.what()));
+    job.addMessage(1, line, kFailure);
+}
+
+// "%.2f" of a value.
+inline QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2);
+}
+
+// A StrStoreW's text as a QString.
+inline QString q(const StrStoreW &text)
+{
+    return text.toQString();
+}
+
+// The plural of noun unless count is 1.
+inline QString plural(const char *noun, long long count)
+{
+    return QString::fromLatin1(noun) + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+} // namespace batchjob

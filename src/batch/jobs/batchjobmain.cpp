@@ -1,0 +1,338 @@
+// The main phase: passes over the temporary list that feed the engine work
+// thread, move followed targets into the run and start further downloads,
+// then the wait for the engine work thread and the link-check phase. Also
+// the run-wide limits: the maximum number of targets and low memory.
+#include "batch/jobs/batchjobinternal.h"
+#include "batch/reports/batchreportclass.h"
+#include "batch/targets/batchwizclass2.h"
+#include "batch/targets/targetlist.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
+#include "core/globalconfigclass.h"
+#include "core/messagepump.h"
+#include "core/prgclass.h"
+#include "documents/fileinfoclass.h"
+#include "documents/links/linkcheck.h"
+#include "engine_ids.h"
+
+#include <cstdlib>
+
+using namespace batchjob;
+using T = BatchWizTargetClass;
+using W = BatchWizClass;
+namespace id = qx::engine::id;
+
+namespace {
+
+constexpr uint32_t kDllWaitStepMs = 500;
+constexpr uint32_t kLinkPollMs = 300;
+constexpr uint64_t kLinkReadEveryMs = 600;
+constexpr uint64_t kLinkCheckerRestartMs = 60000;
+
+int32_t programInteger(int32_t which)
+{
+    return pyx.PYXGetInteger3EZ ? pyx.PYXGetInteger3EZ(which) : 0;
+}
+
+} // namespace
+
+int32_t BatchWizardJobClass::engineConfiguration()
+{
+    if (configHandle >= 0)
+        return configHandle;
+    try {
+        return currentEngineConfiguration();
+    } catch (const JyxException &) {
+        return -1;
+    }
+}
+
+void BatchWizardJobClass::runMainPhase()
+{
+    try {
+        if (stopRequested())
+            return;
+        jobFlags |= kJobMainPhase;
+        mainPhaseSpan = (isReportProducing() || isOpenDocumentsRun()) ? 80.0f : 85.0f;
+        startProcessingTargets();
+        if (stopRequested())
+            return;
+        startEngineWorkThread();
+        auto stopCondition = [&] { return stopRequested() || (jobFlags & kJobNotFeeding) || !engineThreadRuns(); };
+        while (!stopCondition() && moreWork) {
+            moreWork = false;
+            if (pauseRequested() && ((jobFlags & kJobEnginePaused) || !engineThreadRuns()))
+                waitWhilePaused();
+            const uint32_t count = tempTargets.inarray;
+            for (uint32_t i = 0; i < count && i < tempTargets.inarray; ++i) {
+                pumpMessages();
+                if (stopRequested()) {
+                    addMessage(1, nullptr, kMsgAbort);
+                    clearReadyForDLLQueue();
+                    break;
+                }
+                if (pauseRequested())
+                    waitWhilePaused();
+                if ((jobFlags & kJobNotFeeding) || !engineThreadRuns())
+                    break;
+                BatchWizTargetClass *target = tempTargets.items[i];
+                if (isReadyForEngine(target))
+                    queueForEngine(target, true);
+            }
+            moveFollowedTargets();
+            if (stopCondition())
+                break;
+            if (moreWork || (jobFlags & kJobDownloadsPending)) {
+                say(*this, 2, QStringLiteral("Making another pass to validate the remaining and followed links..."),
+                    kInfo);
+                if (pauseRequested())
+                    waitWhilePaused();
+                initiateDownloads();
+                if (downloader)
+                    downloader->waitForDownloads(*this);
+                moreWork = true;
+            } else if (jobFlags & kJobQueueFoundEmpty) {
+                clearReadyForDLLQueue();
+            } else {
+                if (readyforDLL_q_count.load() > 20)
+                    nap(1000);
+                else
+                    nap(50);
+                moveFollowedTargets();
+                if (pauseRequested())
+                    waitWhilePaused();
+                initiateDownloads();
+                if (downloader)
+                    downloader->waitForDownloads(*this);
+                moreWork = true;
+            }
+        }
+        nap(250);
+        if (engineThreadRuns()) {
+            say(*this, 1, QStringLiteral("Waiting for DLL thread to finish..."), kNow);
+            while (engineThreadRuns())
+                nap(kDllWaitStepMs);
+        }
+        callPhaseHook(kHookFinishedMainProcessing);
+        if (jobType == kJobValidate)
+            say(*this, 1,
+                QStringLiteral("%1 target%2 validated, %3 target %4 generated.")
+                    .arg(validatedCount)
+                    .arg(validatedCount == 1 ? QString() : QStringLiteral("s"))
+                    .arg(report ? report->reportCount : 0)
+                    .arg(plural("report", report ? report->reportCount : 0)),
+                kNow);
+        if (isLinkCheckRequested())
+            runLinkCheckPhase();
+        if (pyx.PYXSetInteger3)
+            pyx.PYXSetInteger3(id::kValidateAllDone, 1);
+    } catch (const JyxException &e) {
+        sayException(*this, u"2011061703: ", e);
+        throw;
+    }
+}
+
+void BatchWizardJobClass::startProcessingTargets()
+{
+    say(*this, 1, QStringLiteral("Processing targets..."), kInfo);
+    for (uint32_t i = 0; i < tempTargets.inarray; ++i) {
+        if (tempTargets.items[i])
+            tempTargets.items[i]->resetResults(T::kResetCounts | T::kResetClearProcessed);
+    }
+    {
+        const std::lock_guard lock(interpreterLock);
+        VariableStore *linkCheck = linkCheckValue();
+        if (!isReportProducing())
+            linkCheck->setInteger(0);
+        else if (linkCheck->getType() == VariableStore::kUndefined)
+            linkCheck->setInteger((optionFlags1 & W::kLinkChecking) ? 1 : 0);
+    }
+    if (stopRequested())
+        return;
+    if (isLinkCheckRequested() && pyx.PYXSetFlag) {
+        const int32_t configuration = engineConfiguration();
+        pyx.PYXSetFlag(configuration, id::kFlagsBatchLinks, 1, 0);
+        batchwizclass2 *list = currentListOptions();
+        if (list && (list->optionFlags & batchwizclass2::kNoLinkMediaTypeCheck))
+            pyx.PYXSetFlag(configuration, id::kFlagsBatchLinks, 2, 1);
+    }
+}
+
+void BatchWizardJobClass::moveFollowedTargets()
+{
+    uint32_t moved = 0;
+    uint32_t waiting = 0;
+    {
+        const std::lock_guard lock(followLock);
+        moreWork = followTargets.inarray > 0;
+        if (stopRequested() || (jobFlags & kJobNotFeeding) || !engineThreadRuns())
+            moreWork = false;
+        if (moreWork && !noMoreTargets) {
+            waiting = followTargets.inarray;
+            for (uint32_t i = 0; i < followTargets.inarray; ++i) {
+                BatchWizTargetClass *target = followTargets.items[i];
+                if (!target)
+                    continue;
+                if (isReportProducing() && tempTargets.inarray >= maxTargets + uint32_t(droppedTargets)) {
+                    reportMaximumTargetsReached();
+                    break;
+                }
+                target->resetResults(T::kResetForRun | T::kResetSetProcess);
+                followTargets.items[i] = nullptr;
+                addTargetToSortedArray(this, tempTargets, target);
+                ++moved;
+            }
+        }
+        followTargets.clear();
+    }
+    if (waiting > 0)
+        say(*this, 2,
+            QStringLiteral("Following %1 of %2 new %3 from last pass.").arg(moved).arg(waiting).arg(plural("target", waiting)),
+            kInfo);
+}
+
+void BatchWizardJobClass::runLinkCheckPhase()
+{
+    const uint64_t start = tickCount64();
+    if (!stopRequested()) {
+        say(*this, 1, QStringLiteral("Waiting for the link checker to finish (this could take awhile)..."), kInfo);
+        if (pyx.PYXSetInteger3)
+            pyx.PYXSetInteger3(id::kLinkCheckWaitStart, 0);
+        if (programInteger(id::kLinkChecksRunning) == 0)
+            startLinkChecker(true);
+    } else if (programInteger(id::kLinkChecksRunning) > 0) {
+        if (pyx.PYXSetFlag2)
+            pyx.PYXSetFlag2(id::kProgramFlags, 1, 1);
+        say(*this, 1, QStringLiteral("Waiting for the link checker to abort..."), kInfo);
+    }
+    *runControl |= kRunLinkChecking;
+    if (programInteger(id::kLinkChecksRunning) > 0) {
+        if ((optionFlags1 & W::kShowProgressBar) && pyx.PYXSetInteger)
+            pyx.PYXSetInteger(engineConfiguration(), id::kCfgProgressBar, 10);
+        uint64_t lastRead = 0;
+        double lastShown = -1;
+        while (programInteger(id::kLinkChecksRunning) > 0 && !stopRequested()) {
+            nap(kLinkPollMs);
+            pumpMessages();
+            const uint64_t now = tickCount64();
+            if (now - lastRead < kLinkReadEveryMs)
+                continue;
+            lastRead = now;
+            int32_t toCheck = 0;
+            int32_t checked = 0;
+            pyx.PYXGetInteger3(id::kLinksToCheck, &toCheck);
+            pyx.PYXGetInteger3(id::kLinksChecked, &checked);
+            if (toCheck < 1 || checked < 0)
+                continue;
+            const double percent = double(checked) / double(toCheck) * 100.0;
+            if (percent == lastShown)
+                continue;
+            lastShown = percent;
+            requestLinkCheckProgress(false);
+            say(*this, 1,
+                QStringLiteral("Link checking %1% complete [%2<>%3]...")
+                    .arg(QString::number(percent, 'f', 1))
+                    .arg(checked)
+                    .arg(toCheck),
+                0x19);
+        }
+        if (stopRequested()) {
+            addMessage(1, nullptr, kMsgAbort);
+            return;
+        }
+    }
+    if (jobLinkStore)
+        fileinfoclass::updateLinkArray(jobLinkStore.get(), linkCheckJob.get(), 18);
+    for (uint32_t i = 0; i < tempTargets.inarray; ++i) {
+        BatchWizTargetClass *target = tempTargets.items[i];
+        if (!target || !target->linkTable)
+            continue;
+        fileinfoclass::updateLinkArray(target->linkTable.get(), 8);
+        const IntStoreW *counts = target->linkTable->counters.get();
+        target->badLinks = counts ? std::max(0, int((*counts)[linkcounter::kBad])) : 0;
+        target->warningLinks = counts ? std::max(0, int((*counts)[linkcounter::kWarning])) : 0;
+        if (target->badLinks > 0) {
+            badLinkTotal += target->badLinks;
+            ++badLinkTargets;
+        }
+    }
+    if (!stopRequested())
+        say(*this, 1,
+            QStringLiteral("Finished link checking in %1 seconds.").arg(twoDecimals(double(tickCount64() - start) / 1000.0)),
+            kInfo);
+    *runControl &= ~kRunLinkChecking;
+}
+
+void BatchWizardJobClass::startLinkChecker(bool forced)
+{
+    const uint64_t now = tickCount64();
+    if (!forced && (listFlags & kListLinkCheckerStarted) && now - linkCheckerStart < kLinkCheckerRestartMs)
+        return;
+    say(*this, 3, QStringLiteral("Starting (or restarting) the link checker..."), kNow);
+    linkCheckerStart = now;
+    listFlags |= kListLinkCheckerStarted;
+    if (context)
+        context->synchronize([this] { context->startLinkCheckJob(); });
+}
+
+void BatchWizardJobClass::shareTargetLinks(BatchWizTargetClass *target)
+{
+    if (!target || !target->linkTable)
+        return;
+    if (!jobLinkStore)
+        EditorLinkStore::createStores(jobLinkStore, jobLinkPools);
+    for (uint32_t i = 0; i < target->linkTable->inarray; ++i) {
+        EditorLinkStore_Loc *loc = target->linkTable->items[i];
+        if (!loc || !loc->link)
+            continue;
+        // Equal links of all targets share one record, which the engine
+        // checks once; the run's store owns it.
+        const int index = jobLinkStore->findPointer(loc->link, compareLinkCheckTargets);
+        if (index < 0) {
+            if (!loc->ownsLink)
+                continue;
+            jobLinkStore->addPointer(loc->link, compareLinkCheckTargets);
+            loc->ownsLink = false;
+            continue;
+        }
+        EditorLinkStore_Main *sharedLink = jobLinkStore->items[index];
+        if (sharedLink == loc->link)
+            continue;
+        if (loc->ownsLink)
+            delete loc->link;
+        loc->link = sharedLink;
+        loc->ownsLink = false;
+    }
+}
+
+bool BatchWizardJobClass::checkMemoryLow()
+{
+    size_t probe = 276;
+    if (isReportProducing() && tempTargets.inarray >= 5000)
+        probe = 1044;
+    else if (isReportProducing() && tempTargets.inarray >= 2000)
+        probe = 532;
+    auto tryAllocate = [probe] {
+        void *block = std::malloc(probe);
+        std::free(block);
+        return block != nullptr;
+    };
+    if (tryAllocate())
+        return false;
+    say(*this, 1,
+        QStringLiteral("Memory is low. Attempting to minimize memory usage. Please make sure that the system's virtual "
+                       "memory and pagefile settings are appropriate."),
+        kErrorMarked);
+    return !tryAllocate();
+}
+
+void BatchWizardJobClass::handleMemoryTooLow()
+{
+    if (!noMoreTargets.exchange(true))
+        say(*this, 1,
+            QStringLiteral("Memory is too low. Assuming that the maximum number of targets has been reached; no more "
+                           "targets will be processed. Please make sure that the system's virtual memory and pagefile "
+                           "settings are appropriate."),
+            kErrorMarked);
+    clearReadyForDLLQueue();
+}

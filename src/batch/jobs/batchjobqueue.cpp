@@ -1,0 +1,263 @@
+// The work queue between the job thread and the engine work thread, with
+// its back-pressure, the pause of each thread, and the naps both threads
+// take: a nap ends early when the run control changes or a target is
+// queued, so stop, pause and resume are answered at once.
+#include "batch/jobs/batchjobinternal.h"
+#include "batch/jobs/tbatchjobthreadfordllwork.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/messagepump.h"
+#include "documents/web/fileinfoextraclass.h"
+
+#include <QBuffer>
+#include "engine_ids.h"
+
+#include <chrono>
+
+using namespace batchjob;
+using T = BatchWizTargetClass;
+
+namespace {
+
+constexpr uint64_t kQueueByteLimit = 25000000;
+constexpr int kQueueBreakAbove = 300;
+constexpr int kQueueBreakUntil = 275;
+constexpr int kQueueLongSleepAbove = 200;
+constexpr int kQueueShortSleepAbove = 100;
+constexpr uint32_t kBreakStepMs = 500;
+constexpr uint32_t kPauseStepMs = 500;
+constexpr uint32_t kEmptyQueueWaitMs = 250;
+
+// The bytes of a target's document waiting in memory.
+uint64_t byteSizeOf(const BatchWizTargetClass *target)
+{
+    if (!target || !target->webRequest || !target->webRequest->bodyStream)
+        return 0;
+    return uint64_t(target->webRequest->bodyStream->size());
+}
+
+} // namespace
+
+// ---- naps ----
+
+void BatchWizardJobClass::nap(uint32_t ms)
+{
+    std::unique_lock lock(m_napLock);
+    const uint64_t serial = m_wakeSerial;
+    m_napSignal.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_wakeSerial != serial; });
+}
+
+void BatchWizardJobClass::wakeSleepers()
+{
+    {
+        const std::lock_guard lock(m_napLock);
+        ++m_wakeSerial;
+    }
+    m_napSignal.notify_all();
+}
+
+bool BatchWizardJobClass::napWhilePaused()
+{
+    bool waited = false;
+    while (pauseRequested() && !stopRequested()) {
+        nap(kPauseStepMs);
+        waited = true;
+    }
+    return waited;
+}
+
+void BatchWizardJobClass::setRunningEngineJob(int32_t job)
+{
+    const std::lock_guard lock(m_engineJobLock);
+    m_runningEngineJob = job;
+}
+
+bool BatchWizardJobClass::engineJobRunning()
+{
+    const std::lock_guard lock(m_engineJobLock);
+    return m_runningEngineJob >= 0;
+}
+
+void BatchWizardJobClass::stopRunningEngineJob()
+{
+    const std::lock_guard lock(m_engineJobLock);
+    if (m_runningEngineJob >= 0 && pyx.PYXSetInteger)
+        pyx.PYXSetInteger(m_runningEngineJob, qx::engine::id::kJobStop, 1);
+}
+
+// ---- the queue ----
+
+void BatchWizardJobClass::queueForEngine(BatchWizTargetClass *target, bool throttle)
+{
+    if (!target)
+        return;
+    {
+        const std::lock_guard lock(queueLock);
+        jobFlags &= ~kJobQueueFoundEmpty;
+        target->stateFlags |= T::kStateQueued;
+        uint32_t slot = 0;
+        while (slot < readyforDLL_q.inarray && readyforDLL_q.items[slot])
+            ++slot;
+        if (slot < readyforDLL_q.inarray)
+            readyforDLL_q.items[slot] = target;
+        else
+            readyforDLL_q.appendPointer(target);
+        ++readyforDLL_q_count;
+        queueBytes += byteSizeOf(target);
+    }
+    wakeSleepers();
+    if (throttle)
+        throttleQueue();
+}
+
+BatchWizTargetClass *BatchWizardJobClass::popForEngine()
+{
+    if (pauseRequested())
+        pauseEngineWorkThread();
+    for (;;) {
+        {
+            const std::lock_guard lock(queueLock);
+            for (uint32_t i = 0; i < readyforDLL_q.inarray; ++i) {
+                BatchWizTargetClass *target = readyforDLL_q.items[i];
+                if (!target)
+                    continue;
+                readyforDLL_q.items[i] = nullptr;
+                --readyforDLL_q_count;
+                const uint64_t bytes = byteSizeOf(target);
+                queueBytes = queueBytes > bytes ? queueBytes - bytes : 0;
+                return target;
+            }
+            jobFlags |= kJobQueueFoundEmpty;
+        }
+        if (stopRequested() || (jobFlags & kJobNotFeeding) || !engineThreadRuns())
+            return nullptr;
+        nap(kEmptyQueueWaitMs);
+        if (pauseRequested())
+            pauseEngineWorkThread();
+    }
+}
+
+int BatchWizardJobClass::getQueueCount()
+{
+    const std::lock_guard lock(queueLock);
+    int used = 0;
+    for (uint32_t i = 0; i < readyforDLL_q.inarray; ++i)
+        used += readyforDLL_q.items[i] ? 1 : 0;
+    return used;
+}
+
+void BatchWizardJobClass::clearReadyForDLLQueue()
+{
+    jobFlags |= kJobNotFeeding;
+    {
+        const std::lock_guard lock(queueLock);
+        for (uint32_t i = 0; i < readyforDLL_q.inarray; ++i)
+            readyforDLL_q.items[i] = nullptr;
+        readyforDLL_q_count = 0;
+        queueBytes = 0;
+    }
+    wakeSleepers();
+}
+
+void BatchWizardJobClass::throttleQueue()
+{
+    auto mustStop = [&] { return stopRequested() || (jobFlags & kJobNotFeeding) || !engineThreadRuns(); };
+    if (mustStop())
+        return;
+    uint64_t bytes = 0;
+    {
+        const std::lock_guard lock(queueLock);
+        bytes = queueBytes;
+    }
+    if (bytes > kQueueByteLimit) {
+        say(*this, 2,
+            QStringLiteral("Taking a break because over 25,000,000 bytes (%1) to work on in the job queue.").arg(bytes),
+            kNow);
+        for (;;) {
+            nap(kBreakStepMs);
+            pumpMessages();
+            {
+                const std::lock_guard lock(queueLock);
+                bytes = queueBytes;
+            }
+            if (bytes <= kQueueByteLimit || readyforDLL_q_count.load() == 0 || mustStop())
+                return;
+        }
+    }
+    const int count = readyforDLL_q_count.load();
+    if (count > kQueueBreakAbove) {
+        say(*this, 2, QStringLiteral("Taking a break because over 300 jobs (%1) to work on in the job queue.").arg(count),
+            kNow);
+        while (readyforDLL_q_count.load() > kQueueBreakUntil && !mustStop()) {
+            nap(kBreakStepMs);
+            pumpMessages();
+        }
+    } else if (count > kQueueLongSleepAbove) {
+        nap(3000);
+    } else if (count > kQueueShortSleepAbove) {
+        nap(1000);
+    }
+}
+
+// ---- pause ----
+
+void BatchWizardJobClass::pauseEngineWorkThread()
+{
+    int used = 0;
+    uint64_t bytes = 0;
+    {
+        const std::lock_guard lock(queueLock);
+        for (uint32_t i = 0; i < readyforDLL_q.inarray; ++i)
+            used += readyforDLL_q.items[i] ? 1 : 0;
+        bytes = queueBytes;
+        jobFlags &= ~kJobQueueFoundEmpty;
+        if (used != readyforDLL_q_count.load())
+            throw JyxException(std::u16string_view(u"2011032401: readyforDLL_q_count mismatch"));
+    }
+    engineMessageText.setQString(QStringLiteral("DLL work thread paused with %1 %2 (with %3 bytes) waiting in the work queue.")
+                                     .arg(used)
+                                     .arg(plural("job", used))
+                                     .arg(uint32_t(bytes)));
+    addMessage(1, engineMessageText, kNow);
+    jobFlags |= kJobEnginePaused;
+    napWhilePaused();
+    jobFlags &= ~kJobEnginePaused;
+}
+
+void BatchWizardJobClass::waitWhilePaused()
+{
+    if (!pauseRequested() || stopRequested())
+        return;
+    QString line = QStringLiteral("Control thread paused.");
+    if (pyx.PYXGetInteger3EZ && pyx.PYXGetInteger3EZ(qx::engine::id::kLinkChecksRunning) != 0)
+        line += QStringLiteral(" NOTE: The link checker cannot be paused and will continue in the background.");
+    say(*this, 1, line, 0x181);
+    napWhilePaused();
+}
+
+// ---- readiness ----
+
+bool BatchWizardJobClass::isReadyForEngine(BatchWizTargetClass *target)
+{
+    if (!target || (target->stateFlags & T::kStateQueued))
+        return false;
+    const bool processed = target->flags & T::kProcessed;
+    const bool eligible = target->isUrl() ? !processed && (target->flags & T::kDownloadStarted) : !processed;
+    if (!eligible)
+        return false;
+    if ((target->flags & T::kProcess) && !(target->flags & T::kKindFolder))
+        return true;
+    target->flags |= T::kProcessed;
+    ++processedCount;
+    return false;
+}
+
+// ---- the engine work thread ----
+
+void BatchWizardJobClass::startEngineWorkThread()
+{
+    if (engineThreadObject)
+        return;
+    engineThreadObject = std::make_unique<TBatchJobThreadForDLLWork>(*this);
+    engineThread = engineThreadObject.get();
+    engineThreadObject->start();
+}

@@ -1,0 +1,427 @@
+// The engine work on one target of a batch run (engine work thread).
+#include "batch/jobs/batchtargetwork.h"
+
+#include "batch/jobs/batchjobinternal.h"
+#include "batch/reports/targetreport.h"
+#include "core/engine/enginecalls.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/globalconfigclass.h"
+#include "core/prgclass.h"
+#include "documents/jobs/documentjobs.h"
+#include "documents/links/linkcheck.h"
+#include "documents/web/fileinfoextraclass.h"
+#include "engine_ids.h"
+#include "support/codepages.h"
+#include "support/documentkind.h"
+#include "support/jyxunicode.h"
+#include "support/textwords.h"
+
+#include <QBuffer>
+
+#include <algorithm>
+#include <iterator>
+
+using namespace batchjob;
+using T = BatchWizTargetClass;
+using W = BatchWizClass;
+namespace id = qx::engine::id;
+
+namespace {
+
+constexpr int32_t kTypeToDetermine = 7;
+constexpr int32_t kTypeCss = 11;
+constexpr int32_t kTypeScript = 13;
+
+// The tools: announcement and the engine's tool kind (0: go_Validate).
+struct ToolRow {
+    int jobType;
+    const char16_t *before;
+    const char16_t *after;
+    int32_t toolKind;
+};
+constexpr ToolRow kTools[] = {
+    {1, u"Validating: \"", u"\"...", 0},
+    {2, u"Using the Uppercase Tags Tool on \"", u"\"...", 2},
+    {3, u"Using the Lowercase Tags Tool on \"", u"\"...", 1},
+    {4, u"Using the Remove Tags Tool on \"", u"\"...", 3},
+    {5, u"Using the Convert File Format Tool on \"", u"\"...", 5},
+    {6, u"Using the Template Tool on \"", u"\"...", 4},
+    {7, u"Extracting links from \"", u"\"...", 0},
+    {8, u"Spell checking \"", u"\"...", 0},
+    {9, u"Using the Quote Attribute Values Tool on \"", u"\"...", 11},
+    {10, u"Using the HTML Tidy (with dialog) Tool on \"", u"\"...", 12},
+    {11, u"Using the HTML Tidy (no dialog) Tool on \"", u"\"...", 13},
+};
+
+const ToolRow *toolRow(int jobType)
+{
+    auto it = std::find_if(std::begin(kTools), std::end(kTools), [&](const ToolRow &r) { return r.jobType == jobType; });
+    return it == std::end(kTools) ? nullptr : it;
+}
+
+uint32_t wizardFlags2()
+{
+    return prg && prg->batch ? prg->batch->flags2 : 0;
+}
+
+// The engine job in progress, known to the run so a stop can end it.
+class RunningEngineJob {
+public:
+    RunningEngineJob(BatchWizardJobClass &job, int32_t handle) : m_job(job) { m_job.setRunningEngineJob(handle); }
+    ~RunningEngineJob() { m_job.setRunningEngineJob(-1); }
+    RunningEngineJob(const RunningEngineJob &) = delete;
+    RunningEngineJob &operator=(const RunningEngineJob &) = delete;
+
+private:
+    BatchWizardJobClass &m_job;
+};
+
+// The line of a failed step of go_Validate, then the exception again.
+[[noreturn]] void rethrowStep(BatchWizardJobClass &job, const char16_t *tag, const JyxException &e)
+{
+    StrStoreW line(tag);
+    line += u" in go_Validate() (jobconfig: ptr:";
+    line += StrStoreW(uint32_t(reinterpret_cast<uintptr_t>(&job) & 0xFFFFFFFFu));
+    line += u"): ";
+    line.appendExceptionText(e);
+    job.addMessage(1, line, kFailure);
+    throw;
+}
+
+int32_t setUpValidateJob(BatchWizTargetClass &target, BatchWizardJobClass &job, int32_t h)
+{
+    const uint32_t flags2 = wizardFlags2();
+    if (checkedSetFlag(h, id::kJobFlags, id::kJobProgress, job.optionFlags1 & W::kShowProgressBar) < 0
+        || checkedSetFlag(h, id::kJobFlags, id::kJobOption40000, false) < 0
+        || checkedSetFlag(h, id::kJobFlags2, 0x80, flags2 & W::kCombineMessages) < 0)
+        return -2;
+    if ((flags2 & W::kLinkColumnLineChar) && checkedSetFlag(h, id::kJobFlags2, 0x40, true) < 0)
+        return -2;
+
+    int32_t type = target.webRequest ? target.webRequest->getDocumentType() : kTypeToDetermine;
+    const BatchDocumentSnapshot *snap = nullptr;
+    for (const BatchDocumentSnapshot &s : job.openDocuments) {
+        if (target.document && s.document == target.document)
+            snap = &s;
+    }
+    if (type == kTypeToDetermine && snap)
+        type = snap->documentType;
+    if (type == kTypeToDetermine && (target.flags & T::kKindFile)) {
+        StrStoreW extension;
+        getFileExtension(extension, target.targetText, kExtensionAfterSeparator);
+        type = getDocumentTypeFromExtension(extension);
+    }
+    switch (job.jobType) {
+    case BatchWizardJobClass::kJobValidate: {
+        int32_t kind = id::kDocHtml;
+        if ((target.stateFlags & T::kStateStyleSheet) || type == kTypeCss)
+            kind = id::kDocCss;
+        else if ((target.stateFlags & T::kStateScript) || type == kTypeScript)
+            kind = id::kDocJavaScript;
+        if (checkedSetInteger(h, id::kJobKind, kind) < 0)
+            return -2;
+        if (snap) {
+            if (snap->validationMode >= 0 && checkedSetInteger(h, id::kJobMode, snap->validationMode) < 0)
+                return -2;
+        } else {
+            if (job.toolSubtype != -1)
+                pyx.PYXSetInteger(h, id::kJobMode, job.toolSubtype);
+            if (target.webRequest)
+                target.webRequest->passToJob(h);
+        }
+        break;
+    }
+    case BatchWizardJobClass::kJobLinkCheck:
+        if (checkedSetFlag(h, id::kJobFlags, id::kJobProgress, false) < 0)
+            return -2;
+        pyx.PYXSetInteger(h, id::kJobKind, id::kDocLinksOnly);
+        break;
+    case BatchWizardJobClass::kJobSpellCheck:
+        if (checkedSetFlag(h, id::kJobFlags, id::kJobProgress, false) < 0)
+            return -2;
+        pyx.PYXSetInteger(h, id::kJobKind, id::kDocSpelling);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// The document's input: 0, or negative when the set-up failed.
+int32_t setUpInput(BatchWizTargetClass &target, int32_t h)
+{
+    if (checkedSetFlag(h, id::kJobFlags, id::kJobValidate4000, true) < 0
+        || checkedSetFlag(h, id::kJobFlags, id::kJobBatch, true) < 0)
+        return -6;
+    pyx.PYXSetStringW(h, id::kJobName, target.getTargetWithRedirect().getString());
+    if (target.document) {
+        // The text was handed over on the UI thread when the run started.
+        if (checkedSetFlag(h, id::kJobFlags, id::kJobValidate8000, true) < 0)
+            return -6;
+    } else if (!target.webRequest) {
+        pyx.PYXSetInteger(h, id::kJobInputKind, 1);
+    } else if (target.webRequest->bodyStream) {
+        fileinfoextraclass &request = *target.webRequest;
+        pyx.PYXSetStringW(h, id::kJobUrl, target.targetText.getString());
+        JyxUnicode::CheckEncodingArgsClass check;
+        const QByteArray body = request.bodyStream->data();
+        check.dataPointer = body.constData();
+        check.dataLength = size_t(body.size());
+        check.codePage = request.charset.isEmpty() ? -1 : getCodePageFromCharsetName(request.charset.getString());
+        int32_t result = 0;
+        if (JyxUnicode::checkDocumentEncoding(check) == 1) {
+            QByteArray bytes = body;
+            setJobTextFromBytes(bytes.data(), size_t(bytes.size()), h, request.charset.getString(),
+                                uint32_t(request.getDocumentType()));
+        } else {
+            if (!target.errorList)
+                target.errorList = std::make_unique<ErrorStoreW>();
+            if (check.errors.hasError())
+                target.errorList->addErrorFrom(check.errors);
+            result = -12;
+        }
+        request.bodyStream.reset(); // a downloaded body is used once
+        if (result < 0)
+            return result;
+    } else {
+        pyx.PYXSetInteger(h, id::kJobInputKind, 1);
+    }
+    if (checkedSetFlag(h, id::kJobFlags, id::kJobByPath2, true) < 0)
+        return -6;
+    return 0;
+}
+
+void readLinks(BatchWizardJobClass &job, BatchWizTargetClass &target)
+{
+    const int32_t result = target.resultHandle;
+    StrStoreW base;
+    const fileinfoextraclass *request = nullptr;
+    for (const BatchDocumentSnapshot &s : job.openDocuments) {
+        if (target.document && s.document == target.document)
+            base = s.linkBase;
+    }
+    if (pyx.PYXGetInteger4EZW) {
+        const int32_t array = pyx.PYXGetInteger4EZW(result, 23000, u"basehref");
+        if (array >= 0) {
+            const char16_t *href = pyx.PYXGetString4W(result, 20000, array, 0);
+            if (href && *href)
+                base.setString(href);
+        }
+    }
+    if (base.isEmpty()) {
+        if (target.webRequest && !target.webRequest->url.isEmpty()) {
+            const fileinfoextraclass &r = *target.webRequest;
+            base = (r.flags & fileinfoextraclass::kRelocated) && !r.finalUrl.isEmpty() ? r.finalUrl : r.url;
+            request = target.webRequest.get();
+        } else {
+            base = target.targetText;
+        }
+    }
+    std::unique_ptr<EditorLinkStoreSupport> &pools = job.jobLinkPools;
+    EditorLinkStore::setString(result, target.linkTable, nullptr, pools, request, nullptr, base.getString());
+}
+
+} // namespace
+
+void markProcessed(BatchWizTargetClass &target)
+{
+    if (target.flags & T::kProcessed)
+        return;
+    target.flags |= T::kProcessed;
+    if (target.job)
+        ++target.job->processedCount;
+}
+
+int go_Validate(BatchWizTargetClass &target)
+{
+    BatchWizardJobClass *jobPointer = target.job;
+    if (!jobPointer)
+        return -11;
+    BatchWizardJobClass &job = *jobPointer;
+    if (!target.document) {
+        if ((target.flags & T::kKindFile) && target.targetText.isEmpty())
+            return -8;
+        if (target.isUrl() && !target.webRequest)
+            return -9;
+        if (target.isUrl() && !target.webRequest->bodyStream)
+            return -10;
+    }
+    // An open document's job was made (with its text) on the UI thread.
+    int32_t &h = target.jobHandle;
+    if (h < 0)
+        h = checkedGetNewHandle(id::kKindJob);
+    if (h < 0)
+        return -1;
+    int32_t result = setUpValidateJob(target, job, h);
+    if (result >= 0)
+        result = setUpInput(target, h);
+    if (result < 0) {
+        checkedFreeHandleAndReset(h, 0);
+        target.stateFlags |= T::kStateFailed;
+        return result == -2 || result == -12 ? result : -6;
+    }
+    int32_t ran = -1;
+    try {
+        RunningEngineJob running(job, h);
+        ran = checkedRunJob(0, job.engineConfiguration(), h, 0);
+        ++job.engineRuns;
+    } catch (const JyxException &e) {
+        rethrowStep(job, u"2011033101", e);
+    }
+    if (ran < 0) {
+        const char16_t *why = pyx.PYXGetStringW ? pyx.PYXGetStringW(h, id::kJobFailureText) : nullptr;
+        target.setStringValue(why ? why : u"", T::kSetError);
+        checkedFreeHandleAndReset(h, 0);
+        target.stateFlags |= T::kStateFailed;
+        return -3;
+    }
+    target.resultHandle = ran;
+    const bool linkCheck = job.isLinkCheckRequested();
+    try {
+        if (linkCheck || (target.flags & T::kFollowLinks))
+            readLinks(job, target);
+    } catch (const JyxException &e) {
+        rethrowStep(job, u"2011033001", e);
+    }
+    try {
+        if ((target.flags & T::kFollowLinks) && job.downloader)
+            job.downloader->addFollowedLinks(job, target);
+        markProcessed(target);
+        if (target.linkTable) {
+            if (linkCheck) {
+                job.shareTargetLinks(&target);
+                startBackgroundLinkChecks(target.linkTable.get(), job.linkCheckJob.get());
+                job.jobFlags |= BatchWizardJobClass::kJobLinksQueued;
+                if (!pyx.PYXGetInteger3EZ || pyx.PYXGetInteger3EZ(id::kLinkChecksRunning) <= 0)
+                    job.startLinkChecker(false);
+            } else {
+                target.linkTable.reset();
+            }
+            if (target.linkTable)
+                compactLinkArray(target.linkTable.get());
+        }
+    } catch (const JyxException &e) {
+        rethrowStep(job, u"2011033000", e);
+    }
+    try {
+        if (job.report)
+            processValResults(*job.report, target);
+    } catch (const JyxException &e) {
+        rethrowStep(job, u"2011032404", e);
+    }
+    return 0;
+}
+
+int runTool(BatchWizTargetClass &target, int32_t kind, uint32_t *unchanged)
+{
+    if (unchanged)
+        *unchanged = 0;
+    int32_t h = checkedGetNewHandle(id::kKindJob);
+    if (h < 0)
+        return -1;
+    int failure = 0;
+    if (checkedSetInteger(h, id::kJobKind, kind) < 0) {
+        failure = -2;
+    } else {
+        pyx.PYXSetStringW(h, id::kJobName, target.getTargetWithRedirect().getString());
+        if (checkedSetFlag(h, id::kJobFlags, id::kJobByPath16, true) < 0
+            || checkedSetFlag(h, id::kJobFlags, id::kJobBatch, true) < 0
+            || checkedSetFlag(h, id::kJobFlags, id::kJobByPath2, true) < 0)
+            failure = -6;
+    }
+    markProcessed(target);
+    if (failure < 0) {
+        checkedFreeHandleAndReset(h, 0);
+        target.stateFlags |= T::kStateFailed;
+        return failure;
+    }
+    BatchWizardJobClass *job = target.job;
+    int32_t result = -1;
+    {
+        std::unique_ptr<RunningEngineJob> running;
+        if (job)
+            running = std::make_unique<RunningEngineJob>(*job, h);
+        result = checkedRunJob(0, job ? job->engineConfiguration() : -1, h, 0);
+        if (job)
+            ++job->engineRuns;
+    }
+    if (result < 0) {
+        checkedFreeHandleAndReset(h, 0);
+        return -3;
+    }
+    if (unchanged && checkedGetFlag(result, id::kResFlags, id::kResUnchanged) > 0)
+        *unchanged |= 0x1;
+    const int answer = checkedGetFlag(result, id::kResToolFlags, id::kResToolFailed) > 0 ? -7 : 0;
+    checkedFreeHandleAndReset(h, 0);
+    checkedFreeHandleAndReset(result, 0);
+    return answer;
+}
+
+void ProcessJob(BatchWizardJobClass &job, BatchWizTargetClass &target)
+{
+    const uint64_t start = tickCount64();
+    StrStoreW name;
+    target.getDisplayName(name);
+    const ToolRow *tool = toolRow(job.jobType);
+    int exceptionCode = 0;
+    int toolResult = 0;
+    int validateResult = 0;
+    uint32_t unchanged = 0;
+    if (!tool) {
+        job.addMessage(1, u"*** Error in switch() in BatchWizTargetClass::ProcessJob() ***", kErrorMarked);
+        return;
+    }
+    try {
+        job.engineMessageText.setString(tool->before);
+        job.engineMessageText += name;
+        job.engineMessageText += tool->after;
+        job.addMessage(1, job.engineMessageText, kInfo);
+        if (tool->toolKind == 0) {
+            validateResult = go_Validate(target);
+            if (validateResult >= 0)
+                ++job.validatedCount;
+            markProcessed(target);
+        } else {
+            toolResult = runTool(target, tool->toolKind, &unchanged);
+        }
+    } catch (const EOutOfMemoryError &e) {
+        job.handleMemoryTooLow();
+        sayException(job, u"2011031500: ", e);
+        exceptionCode = -1;
+    } catch (const JyxException &e) {
+        sayException(job, u"2011020701: ", e);
+        exceptionCode = -1;
+    }
+    if (exceptionCode < 0 || toolResult < 0 || validateResult < 0) {
+        job.engineMessageText.setString(u"*** A problem occurred processing the target \"");
+        job.engineMessageText += name;
+        job.engineMessageText += u"\". ";
+        if (target.errorList && target.errorList->hasError()) {
+            StrStoreW details;
+            target.errorList->getErrorString(details);
+            job.engineMessageText += u"Details: \"";
+            job.engineMessageText += details;
+            job.engineMessageText += u"\" ";
+        }
+        job.engineMessageText += u"***";
+        job.addMessage(1, job.engineMessageText, kErrorMarked);
+    }
+    if (target.errors > 0) {
+        job.errorTotal += target.errors;
+        ++job.documentsWithErrors;
+    }
+    if (target.warnings > 0) {
+        job.warningTotal += target.warnings;
+        ++job.documentsWithWarnings;
+    }
+    if (target.errors == 0 && target.warnings == 0)
+        ++job.documentsClean;
+    if (unchanged & 0x1)
+        job.addMessage(1, u"Tool did not change anything.", kInfo);
+    if (job.isMessageLevelEnabled(2))
+        say(job, 2,
+            QStringLiteral("Target processed in %1 seconds.").arg(twoDecimals(double(tickCount64() - start) / 1000.0)),
+            kInfo);
+    if (job.validatedCount % 100 == 0 && (wizardFlags2() & W::kCheckMemory) && job.checkMemoryLow())
+        job.handleMemoryTooLow();
+}

@@ -1,0 +1,415 @@
+// Batch runs from start to end, headless: folder targets expanded with
+// their exclusions, the phases with the scriptable test engine and with the
+// real engine (one end-to-end run that writes the report), the pre-run
+// check of the report file, stop, pause and resume mid-run, and a folder
+// holding a FIFO, link cycles, links out of the folder and a large page.
+#include "batchfixture.h"
+
+#include "batch/reports/reportpagefile.h"
+#include "batch/run/batchheadlessrun.h"
+#include "batch/targets/batchwizclass2.h"
+#include "batch/targets/targetlist.h"
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <condition_variable>
+#include <dlfcn.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qxtest {
+namespace {
+
+using T = BatchWizTargetClass;
+using W = BatchWizClass;
+
+constexpr int kRunWaitMs = 120000;
+
+const QByteArray kGoodPage = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Good</title></head>\n"
+                             "<body><p>Fine.</p></body></html>\n";
+const QByteArray kBadPage = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Bad</title></head>\n<body>\n"
+                            "<p>Unclosed <b>bold <i>x</b></i>\n<blink>old</blink>\n</body></html>\n";
+
+class BatchRunTest : public BatchTest {
+protected:
+    void SetUp() override
+    {
+        BatchTest::SetUp();
+        W &wizard = *prg->batch;
+        wizard.toolType = BatchWizardJobClass::kJobValidate;
+        wizard.flags &= ~(W::kLinkChecking | W::kAutoDeselect | W::kVerbose);
+        wizard.flags2 &= ~(W::kMinimumVerbosity | W::kAutoDeleteReportFiles);
+        wizard.defaultReportFile.setQString(tempPath(QStringLiteral("report.html")));
+        m_site = tempPath(QStringLiteral("site"));
+        QDir().mkpath(m_site);
+    }
+
+    void TearDown() override
+    {
+        m_run.reset();
+        BatchTest::TearDown();
+    }
+
+    void loadTestEngine()
+    {
+        void *module = ::dlopen(QX_TEST_ENGINE_FULL, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_TRUE(module) << ::dlerror();
+        auto reset = reinterpret_cast<void (*)()>(::dlsym(module, "QxTestEngineReset"));
+        auto setAnswer = reinterpret_cast<void (*)(const char *, int64_t)>(::dlsym(module, "QxTestEngineSetAnswer"));
+        m_log = reinterpret_cast<const char *(*)()>(::dlsym(module, "QxTestEngineLog"));
+        reset();
+        setAnswer("PYXGetInteger3EZ", 170400);
+        ASSERT_TRUE(linkEngine(QStringLiteral(QX_TEST_ENGINE_FULL)));
+        reset();
+    }
+    void loadRealEngine() { ASSERT_TRUE(linkEngine(QStringLiteral(QX_ENGINE_LIBRARY))); }
+    bool linkEngine(const QString &library)
+    {
+        const QString folder = tempPath(QFileInfo(library).baseName());
+        QDir().mkpath(folder);
+        QFile::link(library, folder + QStringLiteral("/libpyxvalidatorV170.so"));
+        prg->vol->engineLibraryName.setQString(folder + QStringLiteral("/pyxvalidatorV170.dll"));
+        prg->vol->secondEngineLibraryName.setQString(folder + QStringLiteral("/pyxvalidator.dll"));
+        return loadEngineLibrary(*prg->vol) == 0;
+    }
+
+    // A page of the site (folders made).
+    QString page(const QString &name, const QByteArray &bytes = kGoodPage)
+    {
+        const QString path = m_site + u'/' + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+        return path;
+    }
+    // The site as a folder target of the wizard's list (with subfolders).
+    BatchWizTargetClass *addSite(bool subfolders = true)
+    {
+        const StrStoreW text(m_site);
+        const uint32_t kind = T::kMakeFolder | (subfolders ? T::kMakeWithSubfolders : 0);
+        AddTargetResult added = addTarget(nullptr, &list(), &text, kind | kAddNoRow);
+        EXPECT_TRUE(added.target);
+        return added.target;
+    }
+
+    BatchHeadlessRun &newRun()
+    {
+        m_run = std::make_unique<BatchHeadlessRun>();
+        return *m_run;
+    }
+    // Runs the wizard's list to its end.
+    BatchHeadlessRun &runList()
+    {
+        BatchHeadlessRun &run = newRun();
+        EXPECT_TRUE(run.start());
+        EXPECT_TRUE(run.serveUntilEnd(kRunWaitMs)) << "the run did not end";
+        return run;
+    }
+    // The files the run validated (from its "Validating:" lines), sorted,
+    // relative to the site.
+    QStringList validated(BatchHeadlessRun &run) const
+    {
+        QStringList out;
+        const QString lead = QStringLiteral("Validating: \"");
+        for (const QString &line : run.lines()) {
+            if (line.startsWith(lead))
+                out << line.mid(lead.size()).chopped(4).section(QStringLiteral("/site/"), 1);
+        }
+        out.sort();
+        return out;
+    }
+    static bool hasLine(BatchHeadlessRun &run, const QString &part)
+    {
+        for (const QString &line : run.lines()) {
+            if (line.contains(part))
+                return true;
+        }
+        return false;
+    }
+
+    QString m_site;
+    std::unique_ptr<BatchHeadlessRun> m_run;
+    const char *(*m_log)() = nullptr;
+};
+
+// Waits until a line with text arrived (lines come from the run's threads).
+class LineWaiter {
+public:
+    void seen(const QString &line)
+    {
+        const std::lock_guard lock(m_lock);
+        m_lines << line;
+        m_signal.notify_all();
+    }
+    bool waitFor(const QString &part, int ms)
+    {
+        std::unique_lock lock(m_lock);
+        return m_signal.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+            for (const QString &line : m_lines) {
+                if (line.contains(part))
+                    return true;
+            }
+            return false;
+        });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_signal;
+    QStringList m_lines;
+};
+
+TEST_F(BatchRunTest, AFolderRunWithTheRealEngineWritesTheReportAndCopiesTheCountsBack)
+{
+    loadRealEngine();
+    page(QStringLiteral("good.html"));
+    page(QStringLiteral("bad.html"), kBadPage);
+    page(QStringLiteral("style.css"), "p { color: red; }\n");
+    page(QStringLiteral("sub/deeper.htm"), kBadPage);
+    page(QStringLiteral("notes.txt"), "not a page\n");
+    page(QStringLiteral("_private/hidden.html"));
+    BatchWizTargetClass *site = addSite();
+
+    BatchHeadlessRun &run = runList();
+
+    EXPECT_TRUE(run.exceptions.isEmpty()) << run.exceptions.join(u'\n').toStdString();
+    EXPECT_EQ(validated(run), (QStringList{"bad.html", "good.html", "style.css", "sub/deeper.htm"}))
+        << run.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Finished expanding folders in ")));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("4 targets validated, ")));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Processing complete.")));
+    // The folder target of the wizard's list holds the sums of its files.
+    EXPECT_GT(site->errors, 0);
+    EXPECT_GE(site->warnings, 0);
+    const QString report = tempPath(QStringLiteral("report.html"));
+    ASSERT_TRUE(QFileInfo::exists(report)) << run.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(ReportPageFile::mayReplace(report));
+    EXPECT_GT(QFileInfo(report).size(), 1000);
+    const QString text = QString::fromUtf8(readFile(report));
+    EXPECT_TRUE(text.contains(QStringLiteral("bad.html"))) << "the report names the page with errors";
+    EXPECT_EQ(run.reportsOpened, QStringList{report});
+}
+
+TEST_F(BatchRunTest, ExclusionsLeaveFilesAndFoldersOut)
+{
+    loadTestEngine();
+    page(QStringLiteral("a.html"));
+    page(QStringLiteral("b.html"));
+    page(QStringLiteral("skip-me.html"));
+    page(QStringLiteral("image.png"), "png");
+    page(QStringLiteral("report7.html")); // beside the report: a page of an earlier run
+    page(QStringLiteral("CVS/c.html"));
+    page(QStringLiteral("_drafts/d.html"));
+    page(QStringLiteral("sub/e.html"));
+    prg->batch->defaultReportFile.setQString(m_site + QStringLiteral("/report.html"));
+    options().excludeStrings.setQString(QStringLiteral("*skip-me*"));
+    addSite();
+
+    BatchHeadlessRun &run = runList();
+
+    EXPECT_EQ(validated(run), (QStringList{"a.html", "b.html", "sub/e.html"})) << run.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(hasLine(run, QStringLiteral("3 file targets added, 4 excluded.")));
+}
+
+TEST_F(BatchRunTest, WithoutSubfoldersOnlyTheFolderItselfIsRead)
+{
+    loadTestEngine();
+    page(QStringLiteral("a.html"));
+    page(QStringLiteral("sub/b.html"));
+    m_site += u'/'; // a trailing separator expands the same way
+    addSite(false);
+
+    BatchHeadlessRun &run = runList();
+
+    EXPECT_EQ(validated(run), QStringList{"a.html"});
+}
+
+TEST_F(BatchRunTest, AFolderWithAFifoLinkCyclesAndLinksOutIsWalkedOnceAndEnds)
+{
+    loadTestEngine();
+    page(QStringLiteral("a.html"));
+    page(QStringLiteral("sub/b.html"));
+    const QString outside = tempPath(QStringLiteral("outside"));
+    QDir().mkpath(outside);
+    QFile out(outside + QStringLiteral("/secret.html"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(kGoodPage);
+    out.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_site + QStringLiteral("/pipe.html")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(m_site, m_site + QStringLiteral("/sub/loop")));          // a cycle
+    ASSERT_TRUE(QFile::link(m_site + QStringLiteral("/sub"), m_site + QStringLiteral("/again"))); // inside: once
+    ASSERT_TRUE(QFile::link(outside, m_site + QStringLiteral("/away")));             // out of the folder
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/secret.html"), m_site + QStringLiteral("/secret.html")));
+    QFile large(m_site + QStringLiteral("/large.html"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    large.write(kGoodPage);
+    ASSERT_TRUE(large.resize(50 * 1024 * 1024)); // a 50 MB page
+    large.close();
+    const QString locked = m_site + QStringLiteral("/locked");
+    page(QStringLiteral("locked/x.html"));
+    ::chmod(QFile::encodeName(locked).constData(), 0);
+    addSite();
+
+    BatchHeadlessRun &run = runList();
+    ::chmod(QFile::encodeName(locked).constData(), 0700);
+
+    // The folder linked from inside is read once, under one of its names.
+    QStringList expected{"a.html", "again/b.html", "large.html"};
+    if (::geteuid() == 0)
+        expected << "locked/x.html"; // root reads a folder without permissions
+    expected.sort();
+    EXPECT_EQ(validated(run), expected) << run.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(hasLine(run, QStringLiteral("/sub\" again: it was reached before.")));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("/pipe.html\" because it is not a regular file.")));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("/secret.html\" because it is a link out of the folder.")));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("/away\" because it is a link out of the folder.")));
+    if (::geteuid() != 0)
+        EXPECT_TRUE(hasLine(run, QStringLiteral("Can't read folder target \"") + locked));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Processing complete.")));
+}
+
+TEST_F(BatchRunTest, AReportFileThatIsNotAReportPageStopsTheRunAndStaysAsItWas)
+{
+    loadTestEngine();
+    page(QStringLiteral("a.html"));
+    addSite();
+    const QString mine = writeFile(QStringLiteral("mine.html"), "my own notes\n");
+    prg->batch->defaultReportFile.setQString(mine);
+
+    BatchHeadlessRun &run = runList();
+
+    EXPECT_EQ(readFile(mine), QByteArray("my own notes\n"));
+    EXPECT_TRUE(validated(run).isEmpty());
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Cannot write to the report file \"") + mine
+                                 + QStringLiteral("\". The file exists and is not a page of an earlier report, so it "
+                                                  "is not replaced. Aborting...")));
+    EXPECT_TRUE(run.reportsOpened.isEmpty());
+}
+
+TEST_F(BatchRunTest, AnHttpReportNameStopsTheRunWithItsReason)
+{
+    loadTestEngine();
+    page(QStringLiteral("a.html"));
+    addSite();
+    prg->batch->defaultReportFile.setQString(QStringLiteral("http://example.com/report.XML"));
+
+    BatchHeadlessRun &run = runList();
+
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Cannot write to the report file \"http://example.com/report.html\". The "
+                                            "report file must be a file. It cannot be an HTTP link. Aborting...")));
+    EXPECT_TRUE(validated(run).isEmpty());
+}
+
+TEST_F(BatchRunTest, UrlTargetsWithoutADownloaderAreReportedAndNotProcessed)
+{
+    loadTestEngine();
+    page(QStringLiteral("a.html"));
+    addSite();
+    const StrStoreW url(u"http://127.0.0.1:9/page.html");
+    ASSERT_TRUE(addTarget(nullptr, &list(), &url, T::kMakeUrl | kAddNoRow).target);
+
+    BatchHeadlessRun &run = runList();
+
+    EXPECT_EQ(validated(run), QStringList{"a.html"});
+    EXPECT_TRUE(hasLine(run, QString::fromUtf16(kNoDownloaderText) + QStringLiteral("http://127.0.0.1:9/page.html\".")));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Processing complete.")));
+}
+
+// With link checking on, the first validated page asks the UI thread to
+// start the link checker: the run cannot get past it before the test
+// serves the run, so a pause or stop set right after the start comes
+// before the second page.
+TEST_F(BatchRunTest, PauseHoldsTheEngineWorkAndResumeFinishesTheRun)
+{
+    loadTestEngine();
+    for (int i = 0; i < 6; ++i)
+        page(QStringLiteral("p%1.html").arg(i));
+    addSite();
+    prg->batch->flags |= W::kLinkChecking;
+    LineWaiter waiter;
+    BatchHeadlessRun run;
+    run.onLine = [&](const QString &line, uint32_t) { waiter.seen(line); };
+    ASSERT_TRUE(run.start());
+    ASSERT_EQ(run.control().pause(), BatchRun::PauseAnswer::kPaused);
+    EXPECT_EQ(run.control().pause(), BatchRun::PauseAnswer::kAlreadyPaused);
+    for (int i = 0; i < 1200 && !waiter.waitFor(QStringLiteral(" paused"), 0); ++i)
+        run.serveUntilEnd(50);
+    ASSERT_TRUE(waiter.waitFor(QStringLiteral(" paused"), 0)) << run.lines().join(u'\n').toStdString();
+    EXPECT_LE(validated(run).size(), 1) << "nothing more is validated while paused";
+    EXPECT_TRUE(run.control().isPaused());
+    EXPECT_TRUE(run.control().resume());
+    ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+    EXPECT_EQ(validated(run).size(), 6);
+    EXPECT_FALSE(hasLine(run, QStringLiteral("*** Processing aborted")));
+    EXPECT_EQ(run.linkCheckerStarts, 2) << "once for the first page, once to wait for the checks";
+}
+
+TEST_F(BatchRunTest, StopEndsTheRunWithTheAbortNoticeAndKeepsTheListAsItWas)
+{
+    loadTestEngine();
+    for (int i = 0; i < 20; ++i)
+        page(QStringLiteral("p%1.html").arg(i, 2, 10, QChar(u'0')));
+    BatchWizTargetClass *site = addSite();
+    prg->batch->flags |= W::kLinkChecking;
+    BatchHeadlessRun run;
+    ASSERT_TRUE(run.start());
+    run.control().stop();
+    ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+    EXPECT_LE(validated(run).size(), 1);
+    EXPECT_TRUE(hasLine(run, QStringLiteral("*** Processing aborted due to problem or by user request. ***")));
+    EXPECT_EQ(site->errors, -1) << "a stopped run copies no results back";
+    EXPECT_EQ(run.control().pause(), BatchRun::PauseAnswer::kNotRunning);
+}
+
+TEST_F(BatchRunTest, StopDuringTheEnginesWorkOnALargePageEndsTheRun)
+{
+    loadRealEngine();
+    QByteArray big = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Big</title></head>\n<body>\n";
+    const QByteArray row = "<p>Some text <b>bold <i>and</b> badly nested</i> &amp; more.</p>\n";
+    while (big.size() < 8 * 1024 * 1024)
+        big += row;
+    big += "</body></html>\n";
+    page(QStringLiteral("big.html"), big);
+    big = QByteArray();
+    addSite();
+    BatchHeadlessRun run;
+    ASSERT_TRUE(run.start());
+    bool inside = false;
+    for (int i = 0; i < 2400 && !inside; ++i) {
+        run.control().withJob([&](BatchWizardJobClass *job) { inside = job && job->engineJobRunning(); });
+        if (!inside)
+            run.serveUntilEnd(25);
+    }
+    ASSERT_TRUE(inside) << "the engine never started on the page";
+    run.control().stop();
+    ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("*** Processing aborted")));
+    EXPECT_TRUE(run.exceptions.isEmpty()) << run.exceptions.join(u'\n').toStdString();
+}
+
+TEST_F(BatchRunTest, UserFunctionsSeeThePhasesAndAskForDocumentsToOpen)
+{
+    loadTestEngine();
+    page(QStringLiteral("a.html"));
+    addSite();
+    const QString functions = writeFile(QStringLiteral("functions.txt"),
+                                        "function onBeforeMainStart() { $list[0] = 'one.html'; $list[1] = 5; $list[2] = ''; "
+                                        "$list[3] = 'two words.html'; $_JOB.openineditor = $list; }\n");
+    options().functionsFile.setQString(functions);
+    prg->batch->flags |= W::kVerbose;
+
+    BatchHeadlessRun &run = runList();
+
+    EXPECT_EQ(run.openedInEditor, (QStringList{"one.html", "two words.html"})) << run.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Opening in editor (#2 of 4): \"two words.html\"")));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Executing user function onBeforeMainStart()...")));
+}
+
+} // namespace
+} // namespace qxtest
