@@ -10,10 +10,13 @@
 #include "batch/targets/batchwizclass2.h"
 #include "batch/targets/targetlist.h"
 #include "core/engine/engineentrypoints.h"
+#include "batch/jobs/batchtargetwork.h"
 #include "core/engine/engineloader.h"
+#include "documents/fileinfoclass.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <condition_variable>
@@ -409,6 +412,128 @@ TEST_F(BatchRunTest, UserFunctionsSeeThePhasesAndAskForDocumentsToOpen)
     EXPECT_EQ(run.openedInEditor, (QStringList{"one.html", "two words.html"})) << run.lines().join(u'\n').toStdString();
     EXPECT_TRUE(hasLine(run, QStringLiteral("Opening in editor (#2 of 4): \"two words.html\"")));
     EXPECT_TRUE(hasLine(run, QStringLiteral("Executing user function onBeforeMainStart()...")));
+}
+
+TEST_F(BatchRunTest, ResultsMoveUpFromFilesToTheirFolderTarget)
+{
+    struct Case {
+        const char *name;
+        std::vector<int32_t> fileErrors;
+        int32_t folderErrors;
+    };
+    const Case cases[] = {
+        {"three files", {1, 0, 2}, 3},
+        {"a file not processed adds nothing", {1, -1, 2}, 3},
+        {"no file processed", {-1, -1}, -1},
+    };
+    for (const Case &c : cases) {
+        BatchWizTargetClass folder(nullptr);
+        std::vector<std::unique_ptr<BatchWizTargetClass>> files;
+        bool moved = false;
+        for (int32_t errors : c.fileErrors) {
+            files.push_back(std::make_unique<BatchWizTargetClass>(nullptr));
+            files.back()->errors = errors;
+            files.back()->badLinks = errors > 0 ? 1 : 0;
+            moved |= addResultsTo(*files.back(), folder);
+        }
+        EXPECT_EQ(folder.errors, c.folderErrors) << c.name;
+        EXPECT_EQ(moved, c.folderErrors >= 0) << c.name;
+        for (const auto &file : files)
+            EXPECT_EQ(file->errors, -1) << c.name;
+    }
+}
+
+TEST_F(BatchRunTest, AutoDeselectClearsTheProcessFlagOfCleanTargets)
+{
+    loadTestEngine(); // every page comes back clean
+    page(QStringLiteral("a.html"));
+    BatchWizTargetClass *site = addSite();
+    prg->batch->flags |= W::kAutoDeselect;
+
+    runList();
+
+    EXPECT_EQ(site->errors, 0);
+    EXPECT_FALSE(site->flags & T::kProcess);
+}
+
+TEST_F(BatchRunTest, OldPagesOfTheReportAreDeletedButNotTheUsersFiles)
+{
+    loadTestEngine();
+    addSite(); // an empty folder: the run writes no target page
+    prg->batch->flags2 |= W::kAutoDeleteReportFiles;
+    const QByteArray reportPage = QByteArray("\xEF\xBB\xBF") + QByteArray(ReportPageFile::kPageSignature.data(),
+                                                                          qsizetype(ReportPageFile::kPageSignature.size()));
+    for (const char *name : {"report3.html", "report_MLR.html", "reportx.html", "report3.htm"})
+        writeFile(QString::fromLatin1(name), reportPage);
+    writeFile(QStringLiteral("report4.html"), "my own page\n");
+
+    runList();
+
+    EXPECT_FALSE(QFileInfo::exists(tempPath(QStringLiteral("report3.html"))));
+    EXPECT_FALSE(QFileInfo::exists(tempPath(QStringLiteral("report_MLR.html"))));
+    EXPECT_TRUE(QFileInfo::exists(tempPath(QStringLiteral("reportx.html"))));
+    EXPECT_TRUE(QFileInfo::exists(tempPath(QStringLiteral("report3.htm"))));
+    EXPECT_EQ(readFile(tempPath(QStringLiteral("report4.html"))), QByteArray("my own page\n"));
+}
+
+TEST_F(BatchRunTest, DayLimitAndMaximumNumberOfTargets)
+{
+    loadTestEngine();
+    const QString old = page(QStringLiteral("aged.html"));
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3 * 86400), QFileDevice::FileModificationTime));
+    file.close();
+    for (int i = 0; i < 5; ++i)
+        page(QStringLiteral("new%1.html").arg(i));
+    BatchWizTargetClass *site = addSite();
+    site->daysLimit = 2.5;
+    prg->batch->maxTargets = 4; // the folder target itself and three files
+
+    BatchHeadlessRun &run = runList();
+
+    EXPECT_EQ(validated(run), (QStringList{"new0.html", "new1.html", "new2.html"})) << run.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(hasLine(run, QStringLiteral("because it's too old (3.00 days old). The limit is 2.50 days.")));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("No more new targets will be added for processing because maximum number "
+                                            "of targets (4) has been reached.")));
+}
+
+TEST_F(BatchRunTest, AFileToolRunsTheEngineToolWithoutAReport)
+{
+    loadTestEngine();
+    page(QStringLiteral("a.html"));
+    addSite();
+    prg->batch->toolType = BatchWizardJobClass::kJobUppercase;
+
+    BatchHeadlessRun &run = runList();
+
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Using the Uppercase Tags Tool on \"") + m_site + QStringLiteral("/a.html\"...")));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Processing complete.")));
+    EXPECT_FALSE(QFileInfo::exists(tempPath(QStringLiteral("report.html"))));
+    EXPECT_TRUE(QString::fromUtf8(m_log()).contains(QStringLiteral("PYXSetInteger(0,5001,2)")));
+}
+
+TEST_F(BatchRunTest, OpenDocumentsAreCheckedFromTheirSnapshotsAndGetTheirResults)
+{
+    loadRealEngine();
+    auto *doc = new fileinfoclass(&prg->vol->openDocuments);
+    prg->vol->openDocuments.appendPointer(doc);
+    doc->path.setQString(page(QStringLiteral("open.html"), kBadPage));
+    doc->hasDiskFile = true;
+    ASSERT_EQ(doc->loadFile(doc->path), 0);
+    prg->batch->toolType = BatchWizardJobClass::kJobUppercase; // an open-documents run validates anyway
+    addSite();
+
+    std::vector<BatchDocumentSnapshot> documents = BatchRun::snapshotOpenDocuments(prg->vol->openDocuments);
+    ASSERT_EQ(documents.size(), 1u);
+    BatchHeadlessRun &run = newRun();
+    ASSERT_TRUE(run.start(BatchWizardJobClass::kRunModeOpenDocuments, std::move(documents)));
+    ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+
+    EXPECT_EQ(validated(run), QStringList{"open.html"}) << run.lines().join(u'\n').toStdString();
+    EXPECT_FALSE(hasLine(run, QStringLiteral("Expanding any folder targets")));
+    EXPECT_GE(doc->resultHandle, 0) << "the document holds the run's result";
+    prg->vol->freeOpenDocuments();
 }
 
 } // namespace
