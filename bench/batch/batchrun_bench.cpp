@@ -212,6 +212,43 @@ void BM_StopAndPauseAnswer(benchmark::State &state)
 }
 BENCHMARK(BM_StopAndPauseAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Milliseconds from a stop while the engine works on a 50 MB page to the
+// run's end.
+void BM_StopInALargePage(benchmark::State &state)
+{
+    const QString folder = g_dir->path() + QStringLiteral("/large");
+    if (!QDir(folder).exists()) {
+        QDir().mkpath(folder);
+        QByteArray big = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Big</title></head>\n<body>\n";
+        const QByteArray row = "<p>Some text <b>bold <i>and</b> badly nested</i> &amp; more.</p>\n";
+        while (big.size() < 50 * 1024 * 1024)
+            big += row;
+        big += "</body></html>\n";
+        QFile file(folder + QStringLiteral("/big.html"));
+        file.open(QIODevice::WriteOnly);
+        file.write(big);
+    }
+    for (auto _ : state) {
+        prepareRun(folder, false);
+        BatchHeadlessRun run;
+        run.start();
+        bool inside = false;
+        while (!inside) {
+            run.control().withJob([&](BatchWizardJobClass *job) { inside = job && job->engineJobRunning(); });
+            if (!inside)
+                run.serveUntilEnd(2);
+        }
+        run.serveUntilEnd(200); // well inside the page
+        QElapsedTimer clock;
+        clock.start();
+        run.control().stop();
+        while (!run.serveUntilEnd(5)) {
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_StopInALargePage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char **argv)

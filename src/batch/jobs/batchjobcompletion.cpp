@@ -59,6 +59,10 @@ void BatchRunContext::passResultsToDocuments(BatchTargetList &targets)
         BatchWizTargetClass *target = targets.items[i];
         if (!target || !target->document || target->resultHandle < 0)
             continue;
+        // A document closed during the run gets nothing (its target's
+        // handle is freed with the target).
+        if (!prg || !prg->vol || prg->vol->openDocuments.indexOfPointer(target->document) < 0)
+            continue;
         target->document->setResultHandle(target->resultHandle, 2);
         target->resultHandle = -1;
     }

@@ -25,6 +25,7 @@ namespace id = qx::engine::id;
 namespace {
 
 constexpr uint32_t kDllWaitStepMs = 500;
+constexpr uint32_t kPumpEvery = 16;
 constexpr uint32_t kLinkPollMs = 300;
 constexpr uint64_t kLinkReadEveryMs = 600;
 constexpr uint64_t kLinkCheckerRestartMs = 60000;
@@ -65,7 +66,10 @@ void BatchWizardJobClass::runMainPhase()
                 waitWhilePaused();
             const uint32_t count = tempTargets.inarray;
             for (uint32_t i = 0; i < count && i < tempTargets.inarray; ++i) {
-                pumpMessages();
+                // The web side's events; a pass over a large list dispatches
+                // them every few targets rather than at each one.
+                if (i % kPumpEvery == 0)
+                    pumpMessages();
                 if (stopRequested()) {
                     addMessage(1, nullptr, kMsgAbort);
                     clearReadyForDLLQueue();
