@@ -164,11 +164,7 @@ bool BatchJobFolderWalk::limitReached()
 bool BatchJobFolderWalk::alreadyExpanded(const struct stat &info)
 {
     const std::pair<uint64_t, uint64_t> key(uint64_t(info.st_dev), uint64_t(info.st_ino));
-    auto &seen = m_job.m_expandedFolders;
-    if (std::find(seen.begin(), seen.end(), key) != seen.end())
-        return true;
-    seen.push_back(key);
-    return false;
+    return !m_job.m_expandedFolders.insert(key).second;
 }
 
 bool BatchJobFolderWalk::expand(BatchWizTargetClass *folder, const QString &path)

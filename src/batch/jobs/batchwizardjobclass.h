@@ -54,7 +54,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class BatchReportClass;
@@ -589,7 +591,7 @@ private:
     int32_t m_runningEngineJob = -1;
     // The folders expanded so far (device, inode), so a link cycle is never
     // walked twice.
-    std::vector<std::pair<uint64_t, uint64_t>> m_expandedFolders;
+    std::set<std::pair<uint64_t, uint64_t>> m_expandedFolders;
     friend class BatchJobFolderWalk;
     // The program the cached hook entries were found in.
     const JyxProgramStore *m_hookProgram = nullptr;
