@@ -2,11 +2,14 @@
 // without case, whole words as the editor decides them, regular expressions
 // with groups, multi-byte characters, empty matches, backward searches and
 // a pattern that does not compile; then a view's search with undo.
+#include "documents/editor/editdocument.h"
 #include "documents/editor/editsearch.h"
 #include "documents/editor/viewsearch.h"
 #include "qx_test.h"
 
 #include <Qsci/qsciscintilla.h>
+
+#include <QSignalSpy>
 
 namespace {
 
@@ -146,6 +149,39 @@ TEST_F(ViewSearchTest, ReplaceNextReplacesTheHeldMatchOnly)
     search.args.searchText = u"("_qs;
     EXPECT_EQ(search.searchFirst(), ViewSearch::kBadPattern);
     EXPECT_FALSE(search.errorText.isEmpty());
+}
+
+// Replace All edits a document shown in two views without reporting each
+// match: the document still hears of the change, its bookmarks keep their
+// lines, both views show the result, and later edits are reported again.
+TEST_F(ViewSearchTest, ReplaceAllInASharedDocumentReportsOnceAndKeepsMarks)
+{
+    EditDocument doc;
+    doc.setText(u"cat\ndog\ncat cat\nbird\n"_qs);
+    QsciScintilla left;
+    QsciScintilla right;
+    doc.showInView(&left);
+    doc.showInView(&right);
+    ASSERT_TRUE(doc.markers(EditDocument::kBookmarks).add(u"3"_qs, doc.lineStartOffset(3), 3));
+    QSignalSpy changes(&doc, &EditDocument::textChanged);
+    ViewSearch &search = ViewSearch::of(&left);
+    search.args.searchText = u"cat"_qs;
+    search.args.replaceText = u"lion"_qs;
+    search.args.fromStart = true;
+    ASSERT_EQ(search.replaceAll(), ViewSearch::kFound);
+    EXPECT_EQ(search.replacements, 3);
+    EXPECT_EQ(doc.text(), u"lion\ndog\nlion lion\nbird\n"_qs);
+    EXPECT_EQ(right.text(), doc.text());
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(doc.markers(EditDocument::kBookmarks).line(u"3"_qs), 3);
+    EXPECT_TRUE(doc.isModified());
+
+    changes.clear();
+    right.insert(u"x"_qs);
+    EXPECT_EQ(changes.count(), 1) << "edits are reported again afterwards";
+    left.undo();
+    left.undo();
+    EXPECT_EQ(doc.text(), u"cat\ndog\ncat cat\nbird\n"_qs) << "one undo step for the whole replace";
 }
 
 } // namespace

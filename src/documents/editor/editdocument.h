@@ -224,6 +224,7 @@ signals:
 private:
     friend class EditHostPool;
     friend class EditMarkerSet;
+    friend class QuietEdits;
 
     long sci(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
     // A hidden editor on the document, for calls that notify nobody.

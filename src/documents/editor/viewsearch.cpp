@@ -1,5 +1,7 @@
 #include "documents/editor/viewsearch.h"
 
+#include "documents/editor/quietedits.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <vector>
@@ -174,7 +176,8 @@ ViewSearch::Outcome ViewSearch::replaceAll()
         for (const SearchMatch &m : matches)
             bytes.push_back(m_search->replacementFor(text, m, plain));
     }
-    UndoStep step(m_view);
+    const QuietEdits quiet(m_view);
+    const UndoStep step(m_view);
     // From the last match back, so the earlier positions stay valid.
     for (size_t i = matches.size(); i-- > 0;)
         replaceRange(m_view, matches[i].start, matches[i].end, bytes.empty() ? plain : bytes[i]);
