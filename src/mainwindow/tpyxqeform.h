@@ -124,6 +124,8 @@ public:
     // The status bar's message item (flags of StatusBarMessages); 1 shown, 2
     // dropped by the coloured text's hold.
     int setStatusBarText(const QString &text, uint32_t flags) override;
+    // For a StatusBarMessages::PaintHold over a run of texts.
+    StatusBarMessages *statusMessages() const { return m_status.get(); }
     int showMessageBox(const QString &text, const QString &title, uint32_t flags,
                        const QString &instruction) override;
     intptr_t mainWindowHandle() const override { return windowHandle(EngineHost::kMainForm); }

@@ -372,6 +372,8 @@ void SearchCommands::SearchReplaceAllOpenClick()
     bool cancelled = false;
     bool first = true;
     for (int i = 0; i < n; ++i) {
+        // Each text would paint the whole window; they show at most once a second.
+        const StatusBarMessages::PaintHold paintHold(m_form.statusMessages());
         m_form.selectTabWithIndex(bar, i, static_cast<uint32_t *>(nullptr), kSelectForReplaceAll);
         fileinfoclass *doc = m_form.getCurrentFileInfo();
         if (!doc)
