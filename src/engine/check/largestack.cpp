@@ -117,19 +117,31 @@ StackCache &stackCache()
     return cache;
 }
 
-/// Bytes of stack below this frame on the calling thread, 0 if unknown.
-size_t stackRoomHere()
+/// The calling thread's stack: its lowest address and size, 0 if unknown.
+struct StackBounds {
+    uintptr_t bottom = 0;
+    size_t bytes = 0;
+};
+
+StackBounds stackBoundsOfThisThread()
 {
     pthread_attr_t attributes;
     if (pthread_getattr_np(pthread_self(), &attributes) != 0)
-        return 0;
+        return {};
     void *low = nullptr;
     size_t bytes = 0;
     const bool known = pthread_attr_getstack(&attributes, &low, &bytes) == 0;
     pthread_attr_destroy(&attributes);
+    return known ? StackBounds{reinterpret_cast<uintptr_t>(low), bytes} : StackBounds{};
+}
+
+/// Bytes of stack below this frame on the calling thread, 0 if unknown.
+size_t stackRoomHere()
+{
+    // Asked once per thread: for the main thread glibc reads /proc/self/maps.
+    thread_local const StackBounds bounds = stackBoundsOfThisThread();
     const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    const auto bottom = reinterpret_cast<uintptr_t>(low);
-    return known && here > bottom && here - bottom < bytes ? here - bottom : 0;
+    return here > bounds.bottom && here - bounds.bottom < bounds.bytes ? here - bounds.bottom : 0;
 }
 
 } // namespace
