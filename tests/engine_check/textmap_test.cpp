@@ -49,6 +49,31 @@ TEST(TextMap, Utf8KeepsOneUnitPerColumn)
         u"a\xFFFD\xFFFD");
 }
 
+TEST(TextMap, AsciiRunStopsAtTheFirstUnitOutsideItsRange)
+{
+    // Each stopper at every place of a 20-unit run (across the eight-unit
+    // blocks the run is measured in), for both lower bounds in use.
+    const struct {
+        char16_t low;
+        char16_t stopper;
+    } cases[] = {{0x20, u'\n'}, {0x20, 0x1F}, {0x20, 0x80}, {0x20, 0xFFFF}, {0x20, 0xD83D}, {1, 0}, {1, 0x80},
+        {1, 0xE9}};
+    for (const auto &c : cases) {
+        for (size_t at = 0; at <= 20; ++at) {
+            std::u16string text(20, u'x');
+            text[0] = c.low; // the bound itself counts
+            text[19] = 0x7F;
+            if (at < 20)
+                text[at] = c.stopper;
+            for (const size_t from : {size_t(0), size_t(3)}) {
+                const size_t expected = (at >= from ? at : 20) - from;
+                EXPECT_EQ(qx::engine::asciiRun(text, from, c.low), expected)
+                    << "low " << int(c.low) << " stopper " << int(c.stopper) << " at " << at << " from " << from;
+            }
+        }
+    }
+}
+
 TEST(TextMap, StreamGivesTheUtf8BytesAndStepsBack)
 {
     // NUL, lone surrogates, two- and three-byte characters, pairs, a high surrogate before a pair.

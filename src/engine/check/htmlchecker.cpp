@@ -21,6 +21,7 @@
 #include <tidy/tidybuffio.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <memory>
 #include <new>
@@ -218,12 +219,13 @@ struct GuardedUtf16Input {
     size_t size;
     TidyReportGuard &guard;
     size_t next = 0;
-    size_t untilPoll = kPollBytes;
+    size_t pollAt; ///< the budget is looked at when next reaches it: one test per byte
 
     GuardedUtf16Input(std::u16string_view text, TidyReportGuard &guard)
         : bytes(reinterpret_cast<const unsigned char *>(text.data()))
         , size(text.size() * 2)
         , guard(guard)
+        , pollAt(std::min(kPollBytes, size))
     {
         static_assert(std::endian::native == std::endian::little);
     }
@@ -235,9 +237,10 @@ struct GuardedUtf16Input {
     {
         const size_t n = text.size();
         for (size_t i = 0; i < n; ++i) {
+            i += asciiRun(text, i, 1); // ASCII but NUL: nearly every character
+            if (i >= n)
+                break;
             const char16_t c = text[i];
-            if (c - 1u < 0x7Fu) // ASCII but NUL: nearly every character
-                continue;
             if ((c >= 0x80 && c <= 0x9F) || c == 0 || c >= 0xFFFE)
                 return false;
             if (c < 0xD800 || c > 0xDFFF)
@@ -255,11 +258,13 @@ struct GuardedUtf16Input {
     static int TIDY_CALL getByte(void *data)
     {
         auto *self = static_cast<GuardedUtf16Input *>(data);
-        if (--self->untilPoll == 0) {
-            self->untilPoll = kPollBytes;
-            self->guard.poll();
-        }
-        return self->next < self->size ? self->bytes[self->next++] : static_cast<int>(EndOfStream);
+        if (self->next < self->pollAt)
+            return self->bytes[self->next++];
+        if (self->next >= self->size)
+            return static_cast<int>(EndOfStream);
+        self->guard.poll();
+        self->pollAt = std::min(self->next + kPollBytes, self->size);
+        return self->bytes[self->next++];
     }
     static void TIDY_CALL ungetByte(void *data, byte)
     {
@@ -524,8 +529,48 @@ bool isOutlineElement(std::string_view name)
     return names.count(name) != 0;
 }
 
+/// What a walk of libtidy's tree asks of element names, asked once per tag
+/// id: a known element's id stands for its name (libtidy reads names in
+/// lower case), so only unknown elements (id 0) are looked up each time.
+class ElementNames {
+public:
+    bool isOutline(TidyNode node, std::string_view name)
+    {
+        const TidyTagId id = tidyNodeGetId(node);
+        if (id <= TidyTag_UNKNOWN || id >= N_TIDY_TAGS)
+            return isOutlineElement(name);
+        int8_t &known = outline_[id];
+        if (known < 0)
+            known = isOutlineElement(name) ? 1 : 0;
+        return known != 0;
+    }
+
+    /// The count of the node's name in counts (made at the name's first element).
+    int &count(TidyNode node, std::string_view name, std::unordered_map<std::string_view, int> &counts)
+    {
+        const TidyTagId id = tidyNodeGetId(node);
+        if (id <= TidyTag_UNKNOWN || id >= N_TIDY_TAGS)
+            return counts[name];
+        int *&slot = counts_[id];
+        if (!slot)
+            slot = &counts[name]; // stays put: an unordered_map never moves its values
+        return *slot;
+    }
+
+private:
+    std::array<int8_t, N_TIDY_TAGS> outline_ = filled(int8_t(-1));
+    std::array<int *, N_TIDY_TAGS> counts_{};
+
+    static std::array<int8_t, N_TIDY_TAGS> filled(int8_t value)
+    {
+        std::array<int8_t, N_TIDY_TAGS> a;
+        a.fill(value);
+        return a;
+    }
+};
+
 /// Elements below root that the structure outline shows.
-size_t countOutlineElements(TidyNode root)
+size_t countOutlineElements(TidyNode root, ElementNames &names)
 {
     size_t count = 0;
     for (TidyNode at = tidyGetChild(root); at; at = nextInSubtree(at, root)) {
@@ -533,7 +578,7 @@ size_t countOutlineElements(TidyNode root)
         if (type != TidyNode_Start && type != TidyNode_StartEnd)
             continue;
         const char *name = tidyNodeGetName(at);
-        count += name && isOutlineElement(name) ? 1 : 0;
+        count += name && names.isOutline(at, name) ? 1 : 0;
     }
     return count;
 }
@@ -542,11 +587,12 @@ void HtmlCheck::walkTree(TidyDoc doc)
 {
     OwnedTidyBuffer scratch;
     std::unordered_map<std::string_view, int> counts; // names point into libtidy's document
+    ElementNames names;
     TidyNode root = tidyGetRoot(doc);
     // Sized first: grown while libtidy's tree is held, the outline's copies
     // took up to three times its size beside the tree.
     if (!linksOnly_)
-        result_.structure.reserve(result_.structure.size() + countOutlineElements(root));
+        result_.structure.reserve(result_.structure.size() + countOutlineElements(root, names));
     int depth = 0;           // outline depth of the current node's children
     std::vector<bool> shown; // per open ancestor: did it add an outline level
     for (TidyNode at = tidyGetChild(root); at;) {
@@ -555,8 +601,8 @@ void HtmlCheck::walkTree(TidyDoc doc)
         if (type == TidyNode_Start || type == TidyNode_StartEnd) {
             const char *rawName = tidyNodeGetName(at);
             const std::string_view name = rawName ? rawName : "";
-            ++counts[name];
-            if (!linksOnly_ && isOutlineElement(name)) {
+            ++names.count(at, name, counts);
+            if (!linksOnly_ && names.isOutline(at, name)) {
                 StructureLine line;
                 line.text = u"<" + utf8ToUtf16(name);
                 for (TidyAttr attr = tidyAttrFirst(at); attr; attr = tidyAttrNext(attr)) {

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace qx::engine {
 
 namespace {
@@ -68,15 +72,38 @@ size_t encodedLength(std::u16string_view text)
 
 } // namespace
 
+size_t asciiRun(std::u16string_view text, size_t from, char16_t low)
+{
+    const size_t n = text.size();
+    size_t i = from;
+#ifdef __SSE2__
+    // c - low < 0x80 - low, unsigned, as a signed compare of both sides shifted by 0x8000.
+    const __m128i lowest = _mm_set1_epi16(static_cast<short>(low));
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i limit = _mm_set1_epi16(static_cast<short>((0x80 - low) ^ 0x8000));
+    for (; n - i >= 8; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
+        const __m128i shifted = _mm_xor_si128(_mm_sub_epi16(units, lowest), flip);
+        const auto inside = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi16(shifted, limit)));
+        if (inside != 0xFFFF)
+            return i + static_cast<size_t>(__builtin_ctz(~inside)) / 2 - from;
+    }
+#endif
+    while (i < n && static_cast<char16_t>(text[i] - low) < 0x80 - low)
+        ++i;
+    return i - from;
+}
+
 void TextMap::indexLines()
 {
     const std::u16string_view text = text_;
     const size_t n = text.size();
     size_t extra = 0; // UTF-8 bytes past one per unit
     for (size_t i = 0; i < n; ++i) {
+        i += asciiRun(text, i, 0x20); // nearly every character of a page
+        if (i >= n)
+            break;
         const char16_t c = text[i];
-        if (c >= 0x20 && c < 0x80) // nearly every character of a page
-            continue;
         if (c < 0x20) {
             if (c == u'\n' || (c == u'\r' && (i + 1 >= n || text[i + 1] != u'\n')))
                 lineStarts_.push_back(static_cast<uint32_t>(i + 1));

@@ -93,6 +93,10 @@ private:
     int byte_ = 0;    ///< bytes of it already read
 };
 
+/// Units from offset from on that all lie in [low, 0x80): the plain ASCII
+/// runs that fill a page, measured eight at a time.
+size_t asciiRun(std::u16string_view text, size_t from, char16_t low);
+
 /// Appends text as UTF-8 (lone surrogates become U+FFFD).
 void appendUtf8(std::string &out, std::u16string_view text);
 /// UTF-8 to UTF-16; bad sequences become U+FFFD.
