@@ -35,25 +35,10 @@ BatchWizardOutputReceiver::BatchWizardOutputReceiver() = default;
 
 BatchWizardOutputReceiver::~BatchWizardOutputReceiver() = default;
 
-void BatchWizardOutputReceiver::attach(BatchJobProgressBuffer *buffer)
+bool BatchWizardOutputReceiver::pull(BatchJobProgressBuffer &buffer, uint32_t waitMs)
 {
-    const std::lock_guard lock(m_bufferMutex);
-    m_buffer = buffer;
-}
-
-bool BatchWizardOutputReceiver::attached()
-{
-    const std::lock_guard lock(m_bufferMutex);
-    return m_buffer != nullptr;
-}
-
-bool BatchWizardOutputReceiver::pull(uint32_t waitMs)
-{
-    const std::lock_guard lock(m_bufferMutex);
-    if (!m_buffer)
-        return false;
     BatchJobOutput taken;
-    if (!m_buffer->takeOutput(taken, waitMs))
+    if (!buffer.takeOutput(taken, waitMs))
         return false;
     keep(taken);
     return true;
@@ -81,10 +66,6 @@ void BatchWizardOutputReceiver::outputWaiting(BatchJobProgressBuffer &buffer)
 void BatchWizardOutputReceiver::jobDetached(BatchJobProgressBuffer &, BatchJobOutput &rest)
 {
     keep(rest);
-    {
-        const std::lock_guard lock(m_bufferMutex);
-        m_buffer = nullptr;
-    }
     notify();
 }
 

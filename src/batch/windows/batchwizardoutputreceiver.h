@@ -6,6 +6,9 @@
  * the window's timer also pulls what waits in the job's buffer, taking the
  * job's status lock with a time limit. A queued signal tells the window
  * once that something waits.
+ *
+ * The job's threads call in with the job's status lock held; they take only
+ * this object's own lock, and never wait for the UI thread.
  */
 #pragma once
 
@@ -24,14 +27,9 @@ public:
     BatchWizardOutputReceiver();
     ~BatchWizardOutputReceiver() override;
 
-    // The run's buffer to pull from (UI thread, before the run's threads
-    // start); null forgets it.
-    void attach(BatchJobProgressBuffer *buffer);
-    // Whether a buffer is attached (the job still exists).
-    bool attached();
-    // Pulls what waits in the job's buffer, taking its status lock within
-    // waitMs. False when the lock was busy or no job is attached.
-    bool pull(uint32_t waitMs);
+    // Pulls what waits in a job's buffer, taking its status lock within
+    // waitMs (the caller keeps the job alive). False when the lock was busy.
+    bool pull(BatchJobProgressBuffer &buffer, uint32_t waitMs);
     // Moves everything received so far into out (replacing what it held):
     // the lines in order, the newest request of each kind, the count of
     // lines the job left out.
@@ -49,8 +47,6 @@ private:
     void keep(const BatchJobOutput &output);
     void notify();
 
-    std::mutex m_bufferMutex; // guards m_buffer
-    BatchJobProgressBuffer *m_buffer = nullptr;
     std::mutex m_pendingMutex; // guards m_pending
     BatchJobOutput m_pending;
     BatchJobOutput m_scratch; // the job side's copy (status lock held)

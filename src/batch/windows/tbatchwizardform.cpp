@@ -5,6 +5,7 @@
 #include "batch/targets/batchwizclass2.h"
 #include "batch/targets/targetlist.h"
 #include "batch/targets/targetlistmodel.h"
+#include "batch/run/batchrun.h"
 #include "batch/windows/batchwizardoutputreceiver.h"
 #include "core/batchwizclass.h"
 #include "core/interfaceclass.h"
@@ -213,7 +214,8 @@ constexpr FlagRow kSelectionRows[] = {
 } // namespace
 
 TBatchWizardForm::TBatchWizardForm(BatchWizardMainPort *main, QWidget *owner)
-    : QMainWindow(owner, Qt::Window), m_main(main), m_receiver(std::make_unique<BatchWizardOutputReceiver>())
+    : QMainWindow(owner, Qt::Window), m_main(main), m_receiver(std::make_unique<BatchWizardOutputReceiver>()),
+      m_run(std::make_unique<BatchRun>(*this))
 {
     setObjectName(u"BatchWizardForm"_qs);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -253,6 +255,10 @@ TBatchWizardForm::TBatchWizardForm(BatchWizardMainPort *main, QWidget *owner)
 
 TBatchWizardForm::~TBatchWizardForm()
 {
+    // A run still going (the program is ending) is stopped and waited for
+    // before anything it reads goes.
+    cancelSynchronizeCalls();
+    m_run.reset();
     if (progressTimer)
         progressTimer->stop();
     if (BatchWizardForm == this)

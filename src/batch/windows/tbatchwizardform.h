@@ -20,10 +20,13 @@
  *   tbatchwizardform_properties.cpp the target properties and options windows
  *
  * Everything runs on the UI thread. A run's threads reach the window only
- * through the run-control word and the output receiver, never its widgets.
+ * through the run-control word, the output receiver and the run context
+ * (BatchRunContext), whose calls come to the UI thread as queued calls;
+ * the window never waits for the run.
  */
 #pragma once
 
+#include "batch/jobs/batchwizardjobclass.h"
 #include "batch/targets/batchwizardhost.h"
 #include "batch/targets/batchwiztargetclass.h"
 #include "batch/windows/batchwizardmainport.h"
@@ -36,14 +39,16 @@
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class BatchJobImportantMessages;
-class BatchWizardJobClass;
+class BatchJobOutput;
+class BatchRun;
 class BatchWizardOutputReceiver;
 class EditDocument;
 class EditMarkerSet;
@@ -68,7 +73,10 @@ class TWizOptForm;
 class TargetListModel;
 class fileinfoclass;
 
-class TBatchWizardForm : public QMainWindow, public BatchWizardHost, public CommandQueueHolder {
+class TBatchWizardForm : public QMainWindow,
+                         public BatchWizardHost,
+                         public CommandQueueHolder,
+                         public BatchRunContext {
     Q_OBJECT
 
 public:
@@ -205,8 +213,9 @@ public:
     void progressTimerTick();
     // Takes over what the run produced: lines, progress, caption, status.
     void drainJobOutput();
-    // The results of a run over open documents go to the documents.
-    void passResultsToDocuments();
+    // Shows one hand-over: the requests, then the lines as one edit, the
+    // history trimmed, one scroll.
+    void showJobOutput(const BatchJobOutput &output);
     // One line into the progress view (flags of a progress line).
     void addProgressLine(int level, const QString &text, uint32_t flags);
     void setProgress(int value, uint32_t flags);
@@ -290,6 +299,15 @@ public:
     QWidget *hostWindow() override { return this; }
     std::optional<QString> chooseListFile(const ListFileDialogRequest &request) override;
 
+    // ---- BatchRunContext (calls from the run's threads) ----
+    // Runs work on the UI thread and waits for it; skipped once the window
+    // is going.
+    void synchronize(const std::function<void()> &work) override;
+    void openInEditor(const std::vector<QString> &documents) override;
+    void showThreadException(const QString &title, const QString &text) override;
+    void targetsUpdated() override;
+    void runEnded() override;
+
     // ---- CommandQueueHolder ----
     bool holdsQueue() const override;
     StringArrayStoreW &heldCommands() override { return m_heldCommands; }
@@ -341,11 +359,11 @@ public:
     QCheckBox *IgnoreQueryStringsWhenFollowingLinks = nullptr;
 
     // ---- window state ----
-    // The running job; null when none exists.
-    std::atomic<BatchWizardJobClass *> job{nullptr};
     std::atomic<uint32_t> runState{kAutoScroll};
-    // Shared with the job (BatchWizardJobClass::kRun* bits).
-    std::atomic<uint32_t> runControl{0};
+    // The run: start, pause, resume, stop; its run-control word is shared
+    // with the job (BatchWizardJobClass::kRun* bits).
+    BatchRun &run() { return *m_run; }
+    std::atomic<uint32_t> &runControl();
     StrStoreW captionBuffer;
     StrStoreW userTextBuffer;
     IntStoreW columnWidths;
@@ -376,7 +394,7 @@ public:
 
 signals:
     // The end of a run was noticed (after setRunningState(false)).
-    void runEnded();
+    void runFinished();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -430,22 +448,33 @@ private:
         int reportScale = 80;
         bool linkCheckRequested = false;
     };
-    RunProgress runProgress() const;
-    // The report phase's caption (drain step 1).
+    RunProgress m_lastProgress;
+    // Reads what the caption needs of the job (when it can without
+    // waiting) and shows the report phase's progress (drain step 1).
     void showRunProgress();
     // Starts the run's threads; false when the run could not start.
     bool startRun(uint32_t mode);
     // Stop: the ready queue emptied, the link checker told to abort.
     void stopRun();
-    // After the run's end: the job's leftovers taken, the run freed.
+    // After the run's end.
     void finishRun();
-    BatchJobImportantMessages *runImportantMessages();
+    // The run has ended: the window enables itself (from runEnded).
+    void noticeRunEnd();
+    // Cancels the run's waiting synchronize calls (the window is going).
+    void cancelSynchronizeCalls();
 
     BatchWizardMainPort *m_main = nullptr;
     QAction *m_actions[size_t(Command::Count)] = {};
     StringArrayStoreW m_heldCommands;
     std::vector<fileinfoclass *> m_runDocuments;
     std::unique_ptr<BatchWizardOutputReceiver> m_receiver;
+    std::unique_ptr<BatchRun> m_run;
+    // The run's synchronize calls waiting for the UI thread.
+    struct SyncCall;
+    std::mutex m_syncLock;
+    std::vector<std::shared_ptr<SyncCall>> m_syncCalls;
+    bool m_syncClosed = false;
+    bool m_linkCheckRequested = false;
     int m_lastPage = 0;
     bool m_revertingPage = false;
 };

@@ -3,6 +3,7 @@
 #include "batch/windows/tbatchwizardform.h"
 
 #include "batch/jobs/batchwizardjobclass.h"
+#include "batch/run/batchrun.h"
 #include "batch/targets/batchwizclass2.h"
 #include "batch/targets/targetlist.h"
 #include "batch/targets/targetlistmodel.h"
@@ -100,12 +101,12 @@ int32_t sortCode() { return prg && prg->batch ? prg->batch->sortCode : 33; }
 
 bool TBatchWizardForm::isRunning() const
 {
-    return job.load() != nullptr || (runState & kRunActive);
+    return m_run->isRunning() || (runState & kRunActive);
 }
 
 bool TBatchWizardForm::isPaused() const
 {
-    return isRunning() && (runControl & BatchWizardJobClass::kRunPaused);
+    return isRunning() && (m_run->runControl & BatchWizardJobClass::kRunPaused);
 }
 
 bool TBatchWizardForm::holdsQueue() const

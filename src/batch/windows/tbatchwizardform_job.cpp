@@ -1,28 +1,187 @@
-// The Batch Wizard window's link to the run: starting its threads, stopping
-// it and reading what the progress caption needs.
+// The Batch Wizard window's link to the run: starting it, stopping it,
+// reading what the progress caption needs of the job, and the run's calls
+// to the UI thread (BatchRunContext).
 #include "batch/windows/tbatchwizardform.h"
 
 #include "batch/jobs/batchwizardjobclass.h"
+#include "batch/run/batchrun.h"
+#include "batch/windows/batchwizardoutputreceiver.h"
+#include "batch/targets/targetlist.h"
+#include "batch/targets/targetlistmodel.h"
+#include "core/commandqueue.h"
+#include "core/windows/jyxtaskdialog.h"
+#include "documents/fileinfoclass.h"
+#include "support/pointerarraymanager.h"
 
-TBatchWizardForm::RunProgress TBatchWizardForm::runProgress() const
+#include <QMetaObject>
+#include <QThread>
+
+#include <condition_variable>
+
+namespace {
+
+using Job = BatchWizardJobClass;
+
+} // namespace
+
+// One synchronize call of a run's thread, waiting for the UI thread.
+struct TBatchWizardForm::SyncCall {
+    std::mutex lock;
+    std::condition_variable signal;
+    bool done = false;
+};
+
+std::atomic<uint32_t> &TBatchWizardForm::runControl()
 {
-    return {};
+    return m_run->runControl;
 }
 
-void TBatchWizardForm::showRunProgress() {}
-
-bool TBatchWizardForm::startRun(uint32_t)
+bool TBatchWizardForm::startRun(uint32_t mode)
 {
-    return false;
+    std::vector<BatchDocumentSnapshot> snapshots;
+    if (mode & kModeDocuments) {
+        PointerArrayManagerT<fileinfoclass> documents;
+        documents.ownsItems = false;
+        for (fileinfoclass *doc : m_runDocuments)
+            documents.appendPointer(doc);
+        snapshots = BatchRun::snapshotOpenDocuments(documents);
+    }
+    m_lastProgress = {};
+    m_linkCheckRequested = false;
+    const uint32_t runMode = (mode & kModeDocuments) ? Job::kRunModeOpenDocuments : 0;
+    return m_run->start(runMode, std::move(snapshots), m_receiver.get());
 }
 
-void TBatchWizardForm::stopRun() {}
-
-void TBatchWizardForm::finishRun() {}
-
-BatchJobImportantMessages *TBatchWizardForm::runImportantMessages()
+void TBatchWizardForm::stopRun()
 {
-    return nullptr;
+    m_run->stop();
 }
 
-void TBatchWizardForm::passResultsToDocuments() {}
+void TBatchWizardForm::finishRun()
+{
+    m_runDocuments.clear();
+    m_lastProgress = {};
+}
+
+void TBatchWizardForm::showRunProgress()
+{
+    RunProgress progress;
+    m_run->withJob([&](BatchWizardJobClass *job) {
+        if (!job)
+            return;
+        // A user function may hold the interpreter: keep the last answer.
+        if (std::unique_lock held(job->interpreterLock, std::try_to_lock); held.owns_lock())
+            m_linkCheckRequested = job->isLinkCheckRequested();
+        progress.linkCheckRequested = m_linkCheckRequested;
+        progress.writingReport = job->jobFlags & Job::kJobWritingReport;
+        if (!progress.writingReport)
+            return;
+        // The lists stand still while the report is written.
+        const int working = int(job->tempTargets.inarray);
+        int total = (job->originalTargets ? int(job->originalTargets->inarray) : 0) + working;
+        const bool limited = job->jobType == Job::kJobValidate || job->jobType == Job::kJobLinkCheck ||
+                             job->jobType == Job::kJobSpellCheck;
+        if (limited && job->maxTargets > 0 && total > int(job->maxTargets))
+            total = std::max(int(job->maxTargets), working);
+        progress.total = total;
+        progress.processed = job->processedCount;
+        progress.reportScale = int(job->mainPhaseSpan);
+    });
+    m_lastProgress = progress;
+    if (!progress.writingReport || progress.total == 0)
+        return;
+    const int value = int(double(progress.processed) / progress.total * progress.reportScale + 15);
+    setProgressCaption(value, progress.processed, progress.total, kProgressSet | kCaptionCounts);
+}
+
+void TBatchWizardForm::noticeRunEnd()
+{
+    if (isRunning())
+        return;
+    if (wasRunning || progressTimer) {
+        setRunningState(false);
+        wasRunning = false;
+    }
+}
+
+// ---- BatchRunContext ----
+
+void TBatchWizardForm::synchronize(const std::function<void()> &work)
+{
+    if (QThread::currentThread() == thread()) {
+        work();
+        return;
+    }
+    auto call = std::make_shared<SyncCall>();
+    {
+        const std::lock_guard lock(m_syncLock);
+        if (m_syncClosed)
+            return;
+        m_syncCalls.push_back(call);
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, call, &work] {
+            {
+                const std::lock_guard lock(m_syncLock);
+                if (m_syncClosed)
+                    return;
+            }
+            work();
+            {
+                const std::lock_guard lock(m_syncLock);
+                std::erase(m_syncCalls, call);
+            }
+            const std::lock_guard lock(call->lock);
+            call->done = true;
+            call->signal.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock wait(call->lock);
+    call->signal.wait(wait, [&] { return call->done; });
+}
+
+void TBatchWizardForm::cancelSynchronizeCalls()
+{
+    std::vector<std::shared_ptr<SyncCall>> calls;
+    {
+        const std::lock_guard lock(m_syncLock);
+        m_syncClosed = true;
+        calls.swap(m_syncCalls);
+    }
+    for (const auto &call : calls) {
+        const std::lock_guard lock(call->lock);
+        call->done = true;
+        call->signal.notify_all();
+    }
+}
+
+void TBatchWizardForm::openInEditor(const std::vector<QString> &documents)
+{
+    // Held with the queue's entries until the run has ended; each name is
+    // only ever opened.
+    queueDocumentsToOpen(QStringList(documents.begin(), documents.end()));
+}
+
+void TBatchWizardForm::showThreadException(const QString &title, const QString &text)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, title, text] {
+            const StrStoreW content(text);
+            const StrStoreW caption(title);
+            JyxTaskDialogMBW(this, content.getString(), caption.getString(), JyxMB::kOk | JyxMB::kIconError, nullptr,
+                             nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
+void TBatchWizardForm::targetsUpdated()
+{
+    refreshTargetListView(wizardTargetList(), TargetListItems, TargetListModel::kRefreshResults);
+}
+
+void TBatchWizardForm::runEnded()
+{
+    QMetaObject::invokeMethod(this, [this] { noticeRunEnd(); }, Qt::QueuedConnection);
+}

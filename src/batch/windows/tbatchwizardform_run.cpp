@@ -5,6 +5,7 @@
 #include "batch/windows/tbatchwizardform.h"
 
 #include "batch/jobs/batchwizardjobclass.h"
+#include "batch/run/batchrun.h"
 #include "batch/targets/targetlist.h"
 #include "batch/targets/targetlistmodel.h"
 #include "batch/windows/batchwizardoutputreceiver.h"
@@ -111,7 +112,7 @@ void TBatchWizardForm::FileStartProcessingClick(QObject *sender)
     }
     if (isPaused()) {
         addProgressLine(1, q(kResuming), kResumingFlags);
-        runControl &= ~Job::kRunPaused;
+        m_run->resume();
         updateControls();
         return;
     }
@@ -120,19 +121,20 @@ void TBatchWizardForm::FileStartProcessingClick(QObject *sender)
 
 void TBatchWizardForm::FilePauseProcessingClick()
 {
-    if (!isRunning())
+    switch (m_run->pause()) {
+    case BatchRun::PauseAnswer::kNotRunning:
         return;
-    if (runControl & Job::kRunPaused) {
+    case BatchRun::PauseAnswer::kAlreadyPaused:
         setStatusText(q(kAlreadyPaused));
         return;
-    }
-    if (runControl & Job::kRunLinkChecking) {
+    case BatchRun::PauseAnswer::kLinkCheckRunning:
         addProgressLine(1, q(kNoPauseDuringLinkCheck), kResumingFlags);
         return;
+    case BatchRun::PauseAnswer::kPaused:
+        setStatusText(q(kPausing));
+        updateControls();
+        return;
     }
-    runControl |= Job::kRunPaused;
-    setStatusText(q(kPausing));
-    updateControls();
 }
 
 void TBatchWizardForm::FileStopProcessingClick()
@@ -140,11 +142,10 @@ void TBatchWizardForm::FileStopProcessingClick()
     if (JyxTaskDialogMBW(this, nullptr, kStopTitle, JyxMB::kYesNo | JyxMB::kIconQuestion, kStopInstruction,
                          nullptr) != JyxID::kYes)
         return;
-    runControl = (runControl | Job::kRunStop) & ~Job::kRunPaused;
+    runControl() = (runControl() | Job::kRunStop) & ~Job::kRunPaused;
     showStatus(kStatusAborting);
-    if (!isRunning())
-        return;
-    stopRun();
+    if (isRunning())
+        stopRun();
 }
 
 bool TBatchWizardForm::isStartCommand(QObject *sender) const
@@ -228,9 +229,11 @@ int TBatchWizardForm::GoProcess(QObject *sender, const std::vector<fileinfoclass
     linksToCheck = 0;
     lastLinkPoll = std::max<int64_t>(0, int64_t(tickCount64()) - 11000);
     m_runDocuments = documents;
-    runControl = 0;
-    if (!startRun(mode)) {
-        runState &= ~kRunActive;
+    const bool started = startRun(mode);
+    // From here the run's own state says whether it is active.
+    runState &= ~kRunActive;
+    if (!started) {
+        noticeRunEnd();
         return 1;
     }
     if (!progressTimer) {
@@ -247,12 +250,11 @@ int TBatchWizardForm::GoProcess(QObject *sender, const std::vector<fileinfoclass
 
 void TBatchWizardForm::progressTimerTick()
 {
-    if (!(runState & kRunActive) && !m_receiver->attached()) {
-        drainJobOutput();
-        return;
-    }
     // A busy status lock leaves this tick; the next one tries again.
-    m_receiver->pull(kStatusLockWaitMs);
+    m_run->withJob([this](BatchWizardJobClass *job) {
+        if (job && job->waitingLineCount() > 0)
+            m_receiver->pull(job->progress, kStatusLockWaitMs);
+    });
     drainJobOutput();
 }
 
@@ -261,8 +263,13 @@ void TBatchWizardForm::drainJobOutput()
     BatchJobOutput output;
     m_receiver->take(output);
     showRunProgress();
+    showJobOutput(output);
+}
+
+void TBatchWizardForm::showJobOutput(const BatchJobOutput &output)
+{
     const BatchJobWindowRequests &r = output.requests;
-    if (r.linkProgressPending && !(runProgress().writingReport))
+    if (r.linkProgressPending && !m_lastProgress.writingReport)
         setProgressCaption(r.linkProgress[0], r.linkProgress[1], r.linkProgress[2], uint32_t(r.linkProgressKind));
     if (r.percentagePending)
         setProgress(r.percentageValue, uint32_t(r.percentageKind));
@@ -270,15 +277,16 @@ void TBatchWizardForm::drainJobOutput()
         showStatus(uint32_t(r.endState));
     if (output.count == 0)
         return;
-    BatchProgressEditDocument->setReadOnly(false);
-    BatchProgressEditDocument->beginCompoundEdit();
+    EditDocument *doc = BatchProgressEditDocument;
+    doc->setReadOnly(false);
+    doc->beginCompoundEdit();
     for (uint32_t i = 0; i < output.count; ++i) {
         const ProgressCacheClass &line = *output.lines.items[i];
         addProgressLine(line.level, line.text.toQString(), line.flags | kLineNoScroll);
     }
     trimProgressHistory();
-    BatchProgressEditDocument->endCompoundEdit();
-    BatchProgressEditDocument->setReadOnly(true);
+    doc->endCompoundEdit();
+    doc->setReadOnly(true);
     if (runState & kAutoScroll)
         scrollProgressToEnd();
 }
@@ -446,13 +454,13 @@ void TBatchWizardForm::pollLinkCounts()
 
 void TBatchWizardForm::setProgressCaption(int v, int a, int b, uint32_t flags)
 {
-    if (!isRunning() && !m_receiver->attached())
+    if (!m_run->isRunning())
         return;
     const int p = progressValue(v, flags);
     setProgressPosition(p);
     if (flags & kProgressKeepCaption)
         return;
-    const bool paused = runControl & Job::kRunPaused;
+    const bool paused = runControl() & Job::kRunPaused;
     QString caption;
     if (flags & kCaptionReportPages) {
         if (a == 0)
@@ -472,7 +480,7 @@ void TBatchWizardForm::setProgressCaption(int v, int a, int b, uint32_t flags)
                            ? u"% ["_qs + QString::number(a) + u"<>"_qs + QString::number(b) + u"]"_qs
                            : u"% Complete"_qs;
         }
-        if (runProgress().linkCheckRequested) {
+        if (m_linkCheckRequested) {
             pollLinkCounts();
             if (linksToCheck > 0 && linksChecked >= 0) {
                 if (!caption.isEmpty())
@@ -482,7 +490,7 @@ void TBatchWizardForm::setProgressCaption(int v, int a, int b, uint32_t flags)
                            u"]"_qs;
             }
         }
-        if (paused && !(runControl & Job::kRunLinkChecking))
+        if (paused && !(runControl() & Job::kRunLinkChecking))
             caption += q(kPaused);
     }
     captionBuffer.setQString(caption);
@@ -522,10 +530,10 @@ void TBatchWizardForm::setRunningState(bool running)
     }
     drainJobOutput();
     finishRun();
-    if (runControl & Job::kRunListUpdated)
+    if (runControl() & Job::kRunListUpdated)
         refreshTargetListView(wizardTargetList(), TargetListItems, TargetListModel::kRefreshResults);
     handBackHeldCommands();
-    emit runEnded();
+    emit runFinished();
 }
 
 void TBatchWizardForm::handBackHeldCommands()
@@ -545,8 +553,8 @@ void TBatchWizardForm::handBackHeldCommands()
 
 void TBatchWizardForm::addImportantMessage(const QString &text, bool error)
 {
-    BatchJobImportantMessages *important = runImportantMessages();
-    if (!important)
-        return;
-    important->addLine(StrStoreW(text), error, kImportantLockWaitMs);
+    m_run->withJob([&](BatchWizardJobClass *job) {
+        if (job)
+            job->importantMessages.addLine(StrStoreW(text), error, kImportantLockWaitMs);
+    });
 }

@@ -1,0 +1,334 @@
+// The Batch Wizard window's side of a run, with real widgets and the
+// scriptable test engine: start (with and without the confirmation), pause,
+// resume, stop, the end of a run with the held commands, and the progress
+// view's lines, marks, history limit and captions.
+#include "batchfixture.h"
+
+#include "batch/jobs/batchjoboutput.h"
+#include "batch/run/batchrun.h"
+#include "batch/targets/targetlistmodel.h"
+#include "batch/windows/tbatchwizardform.h"
+#include "core/batchwizclass.h"
+#include "core/engine/engineloader.h"
+#include "core/interfaceclass.h"
+#include "documents/editor/editdocument.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <dlfcn.h>
+
+namespace qxtest {
+namespace {
+
+using F = TBatchWizardForm;
+using T = BatchWizTargetClass;
+using W = BatchWizClass;
+using Job = BatchWizardJobClass;
+
+constexpr int kRunWaitMs = 120000;
+constexpr uint32_t kShowJobConfirmation = 0x80000;
+
+class MainStandIn : public BatchWizardMainPort {
+public:
+    QWidget *mainWindow() override { return &window; }
+    QWidget window;
+};
+
+class WizardRunTest : public BatchTest {
+protected:
+    void SetUp() override
+    {
+        BatchTest::SetUp();
+        W &wizard = *prg->batch;
+        wizard.toolType = Job::kJobValidate;
+        wizard.flags &= ~(W::kLinkChecking | W::kAutoDeselect | W::kVerbose | W::kAutoOpenReport);
+        wizard.flags2 &= ~(W::kMinimumVerbosity | W::kAutoDeleteReportFiles);
+        wizard.defaultReportFile.setQString(tempPath(u"report.html"_qs));
+        prg->ifc->flags1 &= ~kShowJobConfirmation;
+        m_site = tempPath(u"site"_qs);
+        QDir().mkpath(m_site);
+        m_form = std::make_unique<F>(&m_main);
+        m_form->runState |= F::kNoAddTargetOffer;
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        BatchTest::TearDown();
+    }
+
+    void loadTestEngine()
+    {
+        void *module = ::dlopen(QX_TEST_ENGINE_FULL, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_TRUE(module) << ::dlerror();
+        auto reset = reinterpret_cast<void (*)()>(::dlsym(module, "QxTestEngineReset"));
+        auto setAnswer = reinterpret_cast<void (*)(const char *, int64_t)>(::dlsym(module, "QxTestEngineSetAnswer"));
+        reset();
+        setAnswer("PYXGetInteger3EZ", 170400);
+        const QString folder = tempPath(u"engine"_qs);
+        QDir().mkpath(folder);
+        QFile::link(QStringLiteral(QX_TEST_ENGINE_FULL), folder + u"/libpyxvalidatorV170.so"_qs);
+        prg->vol->engineLibraryName.setQString(folder + u"/pyxvalidatorV170.dll"_qs);
+        prg->vol->secondEngineLibraryName.setQString(folder + u"/pyxvalidator.dll"_qs);
+        ASSERT_EQ(loadEngineLibrary(*prg->vol), 0);
+        reset();
+    }
+    // A site folder of n good pages as a target of the list.
+    void addSite(int pages)
+    {
+        for (int i = 0; i < pages; ++i) {
+            QFile file(m_site + QStringLiteral("/p%1.html").arg(i, 2, 10, QChar(u'0')));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("<!DOCTYPE html>\n<html lang=\"en\"><head><title>Good</title></head>\n"
+                       "<body><p>Fine.</p></body></html>\n");
+        }
+        add(StrStoreW(m_site).getString(), T::kMakeFolder | T::kMakeWithSubfolders);
+    }
+    // Serves the event loop until the condition holds or the time is up.
+    static bool serveUntil(const std::function<bool()> &done, int ms = kRunWaitMs)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    bool serveToTheEnd()
+    {
+        return serveUntil([this] { return !m_form->isRunning() && !m_form->action(F::Command::FileStop)->isEnabled(); });
+    }
+    QStringList progressLines() const
+    {
+        QStringList lines;
+        const EditDocument *doc = m_form->BatchProgressEditDocument;
+        for (int i = 0; i < doc->lineCount(); ++i)
+            lines << doc->lineText(i);
+        return lines;
+    }
+    bool hasProgressLine(const QString &start) const
+    {
+        const QStringList lines = progressLines();
+        return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(start); });
+    }
+    QString statusText() const { return m_form->SpTBXRightAlignSpacerItem1->text(); }
+    void clearProgress()
+    {
+        EditDocument *doc = m_form->BatchProgressEditDocument;
+        doc->setReadOnly(false);
+        doc->clearLines();
+        doc->setReadOnly(true);
+    }
+    // One hand-over of lines (text, flags) as a run would make it.
+    void show(std::initializer_list<std::pair<QString, uint32_t>> lines)
+    {
+        BatchJobOutput output;
+        for (const auto &[text, flags] : lines) {
+            ProgressCacheClass &entry = output.nextEntry();
+            entry.text.setQString(text);
+            entry.level = 1;
+            entry.flags = flags;
+        }
+        m_form->showJobOutput(output);
+    }
+
+    MainStandIn m_main;
+    std::unique_ptr<F> m_form;
+    QString m_site;
+};
+
+TEST_F(WizardRunTest, ARunFromTheWindowShowsProgressAndEnablesTheWindowAgain)
+{
+    loadTestEngine();
+    addSite(3);
+    ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0);
+    EXPECT_EQ(m_form->WizardPageControl->currentWidget(), m_form->BatchProgressSheet);
+    EXPECT_FALSE(m_main.window.isEnabled()) << "the main window is disabled during a run";
+    EXPECT_FALSE(m_form->action(F::Command::FileNew)->isEnabled());
+    EXPECT_TRUE(m_form->action(F::Command::FileStop)->isEnabled());
+    EXPECT_FALSE(m_form->WizardPageControl->isTabEnabled(0));
+    m_form->WizardPageControl->setCurrentIndex(0);
+    EXPECT_EQ(m_form->WizardPageControl->currentWidget(), m_form->BatchProgressSheet) << "page changes are refused";
+    EXPECT_EQ(m_form->GoProcess(nullptr, {}, 0), 1) << "a run cannot be started twice";
+
+    ASSERT_TRUE(serveToTheEnd());
+    EXPECT_TRUE(m_main.window.isEnabled());
+    EXPECT_TRUE(m_form->action(F::Command::FileNew)->isEnabled());
+    EXPECT_TRUE(m_form->WizardPageControl->isTabEnabled(0));
+    EXPECT_TRUE(hasProgressLine(u"Processing complete."_qs)) << progressLines().join(u'\n').toStdString();
+    EXPECT_EQ(m_form->windowTitle(), u"Batch Wizard - PYX Quillox Pro"_qs);
+    EXPECT_FALSE(m_form->TargetListItems->index(0, TargetListModel::kColumnResults).data().toString().isEmpty())
+        << "the Results column shows the run's counts";
+}
+
+TEST_F(WizardRunTest, PauseResumeAndStopFromTheWindow)
+{
+    loadTestEngine();
+    addSite(8);
+    // With link checking the first page waits for the UI thread, so the
+    // pause set right after the start comes before the second page.
+    prg->batch->flags |= W::kLinkChecking;
+    ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0);
+    m_form->FilePauseProcessingClick();
+    EXPECT_EQ(statusText(), u"Pausing..."_qs);
+    m_form->FilePauseProcessingClick();
+    EXPECT_EQ(statusText(), u"Already paused. Start processing to resume."_qs);
+    m_form->updateControls();
+    EXPECT_EQ(m_form->PlayBtn->text(), u"Resume"_qs);
+    EXPECT_TRUE(m_form->action(F::Command::FileStart)->isEnabled()) << "Start resumes a paused run";
+    ASSERT_TRUE(serveUntil([this] { return progressLines().join(u' ').contains(u" paused"_qs); }, 60000))
+        << progressLines().join(u'\n').toStdString();
+
+    m_form->FileStartProcessingClick(nullptr);
+    EXPECT_TRUE(hasProgressLine(u"Resuming..."_qs));
+    EXPECT_EQ(statusText(), u"Resuming..."_qs);
+    EXPECT_FALSE(m_form->isPaused());
+    m_form->updateControls();
+    EXPECT_EQ(m_form->PlayBtn->text(), u"Pause"_qs);
+
+    // Stop answered No changes nothing; Yes while paused clears the pause.
+    m_form->FilePauseProcessingClick();
+    m_boxes.script(JyxID::kNo);
+    m_form->FileStopProcessingClick();
+    EXPECT_EQ(m_boxes.last().title, u"PYX Quillox Batch Wizard: Stop Processing?"_qs);
+    EXPECT_EQ(m_boxes.last().instruction, u"Are you sure you want to stop processing?"_qs);
+    EXPECT_FALSE(m_form->runControl() & Job::kRunStop);
+    EXPECT_TRUE(m_form->isPaused());
+    m_boxes.script(JyxID::kYes);
+    m_form->FileStopProcessingClick();
+    EXPECT_TRUE(m_form->runControl() & Job::kRunStop);
+    EXPECT_FALSE(m_form->runControl() & Job::kRunPaused);
+    EXPECT_EQ(statusText(), u"Aborting target list processing... please wait..."_qs);
+    ASSERT_TRUE(serveToTheEnd());
+    EXPECT_TRUE(hasProgressLine(u"*** Processing aborted due to problem or by user request. ***"_qs));
+    EXPECT_TRUE(m_main.window.isEnabled());
+}
+
+TEST_F(WizardRunTest, CommandsQueuedDuringARunWaitUntilItEnds)
+{
+    loadTestEngine();
+    addSite(2);
+    prg->batch->flags |= W::kLinkChecking;
+    ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0);
+    EXPECT_TRUE(prg->vol->batchWizardHoldsQueue());
+    prg->vol->queueCommand(u"-first"_qs);
+    prg->vol->queueCommand(u"-second"_qs);
+    EXPECT_EQ(prg->vol->commandQueue.count(), 0) << "held by the wizard";
+    EXPECT_EQ(m_form->heldCommands().count(), 2);
+    ASSERT_TRUE(serveToTheEnd());
+    ASSERT_EQ(prg->vol->commandQueue.count(), 2);
+    EXPECT_EQ(prg->vol->commandQueue.item(0)->toQString(), u"-first"_qs);
+    EXPECT_EQ(prg->vol->commandQueue.item(1)->toQString(), u"-second"_qs);
+    EXPECT_EQ(m_form->heldCommands().count(), 0);
+    EXPECT_FALSE(prg->vol->batchWizardHoldsQueue());
+}
+
+TEST_F(WizardRunTest, ConfirmationOnlyForTheStartCommands)
+{
+    loadTestEngine();
+    addSite(1);
+    prg->ifc->flags1 |= kShowJobConfirmation;
+    prg->batch->flags |= W::kMultiplePageReport;
+    // From the program (no sender): no dialog, even with the option.
+    ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0);
+    EXPECT_EQ(m_boxes.count(), 0);
+    ASSERT_TRUE(serveToTheEnd());
+
+    // From Start Processing: the dialog; closing it starts nothing, and its
+    // unchecked box turns the option off.
+    m_boxes.script(RecordingResponder::kEscape, false);
+    EXPECT_EQ(m_form->GoProcess(m_form->action(F::Command::FileStart), {}, 0), 1);
+    ASSERT_EQ(m_boxes.count(), 1);
+    const BoxDescription box = m_boxes.last();
+    EXPECT_EQ(box.title, u"Quillox: Confirm Job"_qs);
+    EXPECT_EQ(box.instruction, u"Please confirm this job."_qs);
+    EXPECT_EQ(box.verificationText, u"S&how this dialog"_qs);
+    EXPECT_TRUE(box.verificationChecked);
+    EXPECT_EQ(box.content, u"Job: Validate (Errors and warnings only)\nLink checking: Disabled\n"
+                           u"Report format: HTML, multi-page"_qs);
+    ASSERT_GE(box.buttons.size(), 4);
+    EXPECT_EQ(box.buttons[0].caption, u"&Start processing now"_qs);
+    EXPECT_FALSE(m_form->isRunning());
+    EXPECT_FALSE(prg->ifc->flags1 & kShowJobConfirmation);
+
+    // With the option off only Shift brings the dialog: Start runs at once.
+    EXPECT_EQ(m_form->GoProcess(m_form->action(F::Command::FileStart), {}, 0), 0);
+    EXPECT_EQ(m_boxes.count(), 1);
+    ASSERT_TRUE(serveToTheEnd());
+}
+
+TEST_F(WizardRunTest, ProgressLinesReplaceMarkAndPrefix)
+{
+    clearProgress();
+    show({{u"Checking links: 10% complete"_qs, Job::kMsgProgress}, {u""_qs, 1}});
+    show({{u"Checking links: 20% Complete"_qs, Job::kMsgProgress}});
+    EXPECT_EQ(progressLines(), (QStringList{u"Checking links: 20% Complete"_qs, u""_qs}))
+        << "the last non-empty line is replaced";
+    show({{u"Other"_qs, 1}, {u"30% complete"_qs, Job::kMsgProgress}});
+    EXPECT_EQ(progressLines().mid(2), (QStringList{u"Other"_qs, u"30% complete"_qs}));
+
+    show({{u"Broken"_qs, Job::kMsgError}, {u"Note"_qs, Job::kMsgSecondMarker}, {u"hello"_qs, Job::kMsgUser},
+          {u"hidden"_qs, Job::kMsgSuppressed}, {u"In the bar"_qs, Job::kMsgStatusBar}});
+    const QStringList lines = progressLines();
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines.mid(4), (QStringList{u"Broken"_qs, u"Note"_qs, u"User: hello"_qs, u"In the bar"_qs}));
+    EXPECT_EQ(statusText(), u"In the bar"_qs);
+    const F::LineAttributes error = m_form->progressLineAttributes(4);
+    EXPECT_EQ(error.kind, 1);
+    EXPECT_EQ(error.background, 0x000080u) << "maroon";
+    EXPECT_EQ(error.text, 0xFFFFFFu);
+    const F::LineAttributes note = m_form->progressLineAttributes(5);
+    EXPECT_EQ(note.kind, 3);
+    EXPECT_EQ(note.background, 0x800000u) << "navy";
+    EXPECT_EQ(m_form->progressLineAttributes(6).kind, 0);
+    EXPECT_TRUE(m_form->BatchProgressEditDocument->isReadOnly());
+}
+
+TEST_F(WizardRunTest, HistoryKeepsTenThousandLinesAndSaysSo)
+{
+    clearProgress();
+    BatchJobOutput output;
+    for (int i = 0; i < 11001; ++i) {
+        ProgressCacheClass &entry = output.nextEntry();
+        entry.text.setQString(QStringLiteral("line %1").arg(i));
+        entry.level = 1;
+        entry.flags = i == 10999 ? Job::kMsgError : 1;
+    }
+    m_form->showJobOutput(output);
+    const QStringList lines = progressLines();
+    ASSERT_EQ(lines.size(), 10002);
+    EXPECT_EQ(lines.first(), u"line 1000"_qs);
+    EXPECT_EQ(lines[10000], u"line 11000"_qs);
+    EXPECT_EQ(lines.last(), u"Deleted first 1000 lines of progress history."_qs);
+    EXPECT_EQ(m_form->progressLineAttributes(9999).kind, 1) << "marks move with their lines";
+}
+
+TEST_F(WizardRunTest, ProgressValueAndCaption)
+{
+    m_form->setProgress(40, F::kProgressSet);
+    EXPECT_EQ(m_form->BatchProgressBar->value(), 40);
+    EXPECT_EQ(m_form->windowTitle(), u"Overall: 40% Complete"_qs);
+    m_form->setProgress(15, F::kProgressAdd);
+    EXPECT_EQ(m_form->windowTitle(), u"Overall: 55% Complete"_qs);
+    m_form->setProgress(-1, 0);
+    EXPECT_EQ(m_form->BatchProgressBar->value(), 55) << "a negative value leaves the bar";
+    m_form->setProgress(0, F::kProgressFull);
+    EXPECT_EQ(m_form->windowTitle(), u"Batch Wizard - PYX Quillox Pro"_qs);
+    m_form->setProgress(70, F::kProgressSet | F::kProgressKeepCaption);
+    EXPECT_EQ(m_form->windowTitle(), u"Batch Wizard - PYX Quillox Pro"_qs);
+    EXPECT_EQ(m_form->BatchProgressBar->value(), 70);
+    m_form->showStatus(F::kStatusComplete);
+    EXPECT_EQ(m_form->BatchProgressBar->value(), 0);
+    EXPECT_EQ(m_form->windowTitle(), u"Batch Wizard - PYX Quillox Pro"_qs);
+}
+
+} // namespace
+} // namespace qxtest
