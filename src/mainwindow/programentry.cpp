@@ -10,6 +10,7 @@
 #include "mainwindow/tpyxqeform.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/terminationsignals.h"
 #include "support/sanitizerbuild.h"
 
 #include <QClipboard>
@@ -72,12 +73,19 @@ bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &fo
     return true;
 }
 
-// Steps 4 to 8; returns whether the message loop ran.
+// Steps 4 to 8; returns whether the message loop ran. signalled receives
+// the number of a termination signal that ended the run (0 none).
 bool startAndRun(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form,
-                 std::unique_ptr<qx::platform::RegistrySaveBatch> &saves, bool &shutDown)
+                 std::unique_ptr<qx::platform::RegistrySaveBatch> &saves, bool &shutDown, int &signalled)
 {
     if (!startUp(app, result, form, saves, shutDown))
         return false;
+    qx::platform::TerminationSignals termination;
+    QObject::connect(&termination, &qx::platform::TerminationSignals::received, form.get(),
+                     [&form, &signalled](int number) {
+                         signalled = number;
+                         form->quitOnTermination();
+                     });
     app.exec();
     return true;
 }
@@ -149,8 +157,9 @@ int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end)
     std::unique_ptr<TPYXQEForm> form;
     bool ran = false;
     bool shutDown = false;
+    int signalled = 0;
     try {
-        ran = startAndRun(app, result, form, saves, shutDown);
+        ran = startAndRun(app, result, form, saves, shutDown, signalled);
     } catch (...) {
         QuilloxApplication::reportException(std::current_exception());
     }
@@ -163,6 +172,9 @@ int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end)
         form->hide();
     const bool engineFailed = prg->vol && (prg->vol->runFlags & volatileclass::kEngineLoadFailed);
     const bool completed = ran && shutDown && !engineFailed && prg->vol && prg->vol->shuttingDown;
+    // Stopped by a signal: the shell's convention, 128 + its number.
+    if (signalled && result == kStartupGoOn)
+        result = kExitSignalBase + signalled;
     if (end == ProcessEnd::Fast && completed && form && !ownsClipboardData())
         endProcess(completedShutdownCleanUp(*form), result);
     form.reset();

@@ -45,6 +45,10 @@ std::vector<ExitCleanUpStep> completedShutdownCleanUp(TPYXQEForm &form);
 // hook is _exit.
 void endProcess(const std::vector<ExitCleanUpStep> &steps, int code, const ExitHook &hook = {});
 
+// The exit code of a run ended by SIGINT or SIGTERM: this plus the signal's
+// number, as a shell reports a process the signal ended.
+inline constexpr int kExitSignalBase = 128;
+
 // Runs the program with the arguments after the program name. Returns the
 // start-up result (StartupResult), or kExitEngineLoadFailed when the run
 // quit because the engine library could not be loaded. With ProcessEnd::Fast

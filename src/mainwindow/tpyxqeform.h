@@ -337,6 +337,9 @@ public:
     int askBatchWizardSaveList() override;
     void hideBatchWizard() override;
     void saveAndDeleteBatchWizard() override;
+    // SIGINT or SIGTERM: a batch run is stopped, then the program quits
+    // (the quit waits for the run's end like any queued command).
+    void quitOnTermination();
     // The editor options dialog (flags: 1 the File Types page, 2 the Results
     // Window page, 0 the page last shown); applies the settings after OK.
     void showEditorOptions(uint32_t flags) override;

@@ -205,6 +205,8 @@ public:
     void FileStartProcessingClick(QObject *sender);
     void FilePauseProcessingClick();
     void FileStopProcessingClick();
+    // Stop without asking (Stop answered Yes, a termination signal).
+    void stopProcessing();
     // Starts a run over the target list (mode 0) or over documents (mode
     // kModeDocuments); the sender decides whether the confirmation can be
     // shown. 0 started, 1 not started (a run is active, no documents, the

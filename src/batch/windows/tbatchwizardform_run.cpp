@@ -142,6 +142,11 @@ void TBatchWizardForm::FileStopProcessingClick()
     if (JyxTaskDialogMBW(this, nullptr, kStopTitle, JyxMB::kYesNo | JyxMB::kIconQuestion, kStopInstruction,
                          nullptr) != JyxID::kYes)
         return;
+    stopProcessing();
+}
+
+void TBatchWizardForm::stopProcessing()
+{
     runControl() = (runControl() | Job::kRunStop) & ~Job::kRunPaused;
     showStatus(kStatusAborting);
     if (isRunning())

@@ -2,6 +2,7 @@
 // sequence's questions about the wizard, answered through its link.
 #include "batch/windows/tbatchwizardform.h"
 #include "mainwindow/batchwizard/batchwizardlink.h"
+#include "core/prgclass.h"
 #include "mainwindow/tpyxqeform.h"
 
 namespace {
@@ -96,4 +97,12 @@ void TPYXQEForm::hideBatchWizard()
 void TPYXQEForm::saveAndDeleteBatchWizard()
 {
     m_batchWizard->saveAndDelete();
+}
+
+void TPYXQEForm::quitOnTermination()
+{
+    if (batchWizardRunning())
+        m_batchWizard->wizard()->stopProcessing();
+    if (prg && prg->vol)
+        prg->vol->queueCommand(QString::fromUtf16(volatileclass::kQuitCommand));
 }

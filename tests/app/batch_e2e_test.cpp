@@ -1,0 +1,237 @@
+// End to end, as a user meets it: the built editor started with "-b" and a
+// target list (a folder of pages and a URL served on 127.0.0.1) in a child
+// process on the offscreen platform. The run writes its report; a second
+// instance's "-Quit" waits for the run's end. A run stopped by SIGTERM ends
+// the program in order: exit code 128 + 15, the list file as it was, no
+// half-written report page.
+#include "apptest.h"
+#include "engine/engineapi.h"
+#include "http_test_server.h"
+#include "platform/registry.h"
+#include "qx_test.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+
+namespace {
+
+constexpr const char16_t *kInterfaceKey = u"Software\\Brembly\\PYX Quillox v4\\Editor\\Interface";
+constexpr const char16_t *kWizardKey = u"Software\\Brembly\\PYX Quillox v4\\Editor\\BatchWizard";
+// The shipped wizard options without opening the report at the end (no
+// browser in a test) and without link checking.
+constexpr uint32_t kWizardFlags = 0x2FFD801Fu & ~0x10000u & ~0x20u;
+constexpr uint32_t kFlags5NoWelcome = 0x7FFFFF00u & ~0x40000u;
+
+constexpr const char *kGoodPage = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Good</title></head>\n"
+                                  "<body><p>Fine.</p></body></html>\n";
+// Three errors: an element that does not exist, an obsolete one, an image
+// without alt.
+constexpr const char *kBadPage = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Bad</title></head>\n<body>\n"
+                                 "<p>one\n<blink>two</blink>\n<img src=\"a.png\">\n</body></html>\n";
+
+class BatchEndToEndTest : public qxtest::QxTest {
+protected:
+    void SetUp() override
+    {
+        QxTest::SetUp();
+        qxtest::keepUpdateChecksLocal();
+        qx::platform::Registry reg;
+        ASSERT_TRUE(reg.openKey(QString::fromUtf16(kInterfaceKey), true));
+        reg.writeDword(u"Flags5"_qs, kFlags5NoWelcome);
+        reg.writeDword(u"TipFlags"_qs, 0);
+        ASSERT_TRUE(reg.closeKey());
+        ASSERT_TRUE(reg.openKey(QString::fromUtf16(kWizardKey), true));
+        reg.writeDword(u"Flags40"_qs, kWizardFlags);
+        reg.writeDword(u"Tool"_qs, 1);
+        ASSERT_TRUE(reg.closeKey());
+        m_site = tempPath(u"site"_qs);
+        QDir().mkpath(m_site);
+        m_report = tempPath(u"out/report.html"_qs);
+        QDir().mkpath(QFileInfo(m_report).path());
+    }
+
+    void page(const QString &name, const char *text)
+    {
+        QFile file(m_site + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    // The list file: the report file, the site folder with its subfolders
+    // and, when given, a URL target.
+    QString writeList(const QString &url)
+    {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pyxbatchwizardtargetlist version=\"8\">\n";
+        xml += " <options htmlreportfilename=\"" + m_report.toUtf8() + "\" />\n";
+        xml += " <target flags=\"1069547546\" target=\"" + m_site.toUtf8() + "\" />\n";
+        if (!url.isEmpty())
+            xml += " <target flags=\"1069547540\" target=\"" + url.toUtf8() + "\" />\n";
+        xml += "</pyxbatchwizardtargetlist>\n";
+        return writeFile(u"site.lst"_qs, xml);
+    }
+    void start(QProcess &p, const QStringList &arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(QX_QUILLOX), arguments);
+    }
+    static int finish(QProcess &p, int ms = 120000)
+    {
+        if (!p.waitForFinished(ms)) {
+            p.kill();
+            p.waitForFinished();
+            return -1;
+        }
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    QString debugLog() const
+    {
+        QDirIterator it(tempDir(), {u"PYXDebugLog.txt"_qs}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? QString::fromUtf8(readFile(it.next())) : QString();
+    }
+    // Waits until the running editor's log holds text.
+    bool waitForLog(QProcess &editor, const QString &text)
+    {
+        QDeadlineTimer deadline(90000);
+        while (!deadline.hasExpired() && editor.state() == QProcess::Running && !debugLog().contains(text))
+            editor.waitForFinished(100);
+        return debugLog().contains(text);
+    }
+    QStringList reportPages() const
+    {
+        QStringList pages;
+        QDirIterator it(QFileInfo(m_report).path(), QDir::Files);
+        while (it.hasNext())
+            pages << it.next();
+        pages.sort();
+        return pages;
+    }
+    // The engine's error count for a page read as HTML.
+    static int engineErrors(const QByteArray &page)
+    {
+        using namespace qx::engine;
+        const qxtest::EngineApi &api = qxtest::engine();
+        const int32_t config = api.PYXGetNewHandle(id::kKindConfiguration);
+        api.PYXSetStringW(config, id::kCfgCallerName, u"PYXEditor");
+        api.PYXReadFromRegistry(config, 0);
+        api.PYXHTMLConfiguration(0, config, id::kCfgLoad);
+        const int32_t job = api.PYXGetNewHandle(id::kKindJob);
+        api.PYXSetInteger(job, id::kJobKind, id::kDocHtml);
+        api.PYXSetInteger(job, id::kJobMode, 0);
+        api.PYXSetInteger(job, id::kJobReset, 0);
+        api.PYXSetStringW(job, id::kJobName, u"report.html");
+        QString text = QString::fromUtf8(page);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        for (const QString &line : text.split(u'\n')) {
+            QString bare = line;
+            if (bare.endsWith(u'\r'))
+                bare.chop(1);
+            api.PYXSetStringW(job, id::kJobLine, reinterpret_cast<const char16_t *>(bare.utf16()));
+        }
+        const int32_t result = api.PYXRunJob(0, config, job, 0);
+        const int errors = result >= 0 ? api.PYXGetIntegerEZ(result, id::kResErrors) : -1;
+        api.PYXFreeHandle(0, id::kFreeAll);
+        return errors;
+    }
+
+    // A report page's text without its markup, spaces folded.
+    static QString pageText(const QString &path)
+    {
+        QString text = QString::fromUtf8(readFile(path));
+        text.remove(QRegularExpression(u"<style.*</style>"_qs, QRegularExpression::DotMatchesEverythingOption));
+        text.replace(QRegularExpression(u"<[^>]*>"_qs), u" "_qs);
+        return text.simplified();
+    }
+    // "Total documents processed N" of the summary page; -1 when missing.
+    int documentsProcessed() const
+    {
+        const QRegularExpressionMatch m =
+            QRegularExpression(u"Total documents processed (\\d+)"_qs).match(pageText(m_report));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+
+    QString m_site;
+    QString m_report;
+};
+
+TEST_F(BatchEndToEndTest, DashBRunsTheListAndWritesItsReport)
+{
+    qxtest::HttpTestServer server([](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
+        c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, kBadPage);
+    });
+    ASSERT_TRUE(server.listening());
+    page(u"good.html"_qs, kGoodPage);
+    page(u"bad.html"_qs, kBadPage);
+    const QString url = QStringLiteral("http://127.0.0.1:%1/remote.html").arg(server.port());
+    const QString list = writeList(url);
+    const QByteArray listBefore = readFile(list);
+
+    QProcess editor;
+    start(editor, {u"-debuglog"_qs, u"-b"_qs, list});
+    ASSERT_TRUE(editor.waitForStarted());
+    ASSERT_TRUE(waitForLog(editor, u"Batch Wizard: GoProcess()"_qs)) << debugLog().toStdString();
+    // The quit of a second instance waits for the run's end.
+    QProcess second;
+    start(second, {u"-Quit"_qs});
+    EXPECT_EQ(finish(second), 7);
+    EXPECT_EQ(finish(editor), 0);
+
+    const QStringList pages = reportPages();
+    ASSERT_FALSE(pages.isEmpty()) << debugLog().toStdString();
+    EXPECT_TRUE(pages.contains(m_report));
+    for (const QString &p : pages) {
+        const QByteArray bytes = readFile(p);
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << p.toStdString();
+        EXPECT_TRUE(bytes.trimmed().endsWith("</html>")) << p.toStdString() << " is whole";
+        EXPECT_EQ(engineErrors(bytes), 0) << p.toStdString() << " is valid HTML";
+    }
+    // Grand totals: the two pages of the folder, and the served page when
+    // this build downloads URL targets (it has the bad page's three errors).
+    const QString summary = pageText(m_report);
+    const bool downloaded = summary.contains(u"remote.html (3)"_qs);
+    const int documents = downloaded ? 3 : 2;
+    const int withErrors = downloaded ? 2 : 1;
+    EXPECT_EQ(documentsProcessed(), documents) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("Errors %1 %2% %3")
+                                     .arg(withErrors)
+                                     .arg(QString::number(100.0 * withErrors / documents, 'f', 1))
+                                     .arg(3 * withErrors)))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(m_site + u"/bad.html (3)"_qs));
+    EXPECT_TRUE(summary.contains(u"Documents with no errors or warnings (1 listed) "_qs + m_site + u"/good.html"_qs));
+    EXPECT_EQ(readFile(list), listBefore) << "a run leaves the list file as it was";
+}
+
+TEST_F(BatchEndToEndTest, SigtermStopsTheRunAndEndsTheProgramInOrder)
+{
+    for (int i = 0; i < 1500; ++i)
+        page(QStringLiteral("p%1.html").arg(i, 4, 10, QChar(u'0')), i % 2 ? kBadPage : kGoodPage);
+    const QString list = writeList(QString());
+    const QByteArray listBefore = readFile(list);
+
+    QProcess editor;
+    start(editor, {u"-debuglog"_qs, u"-b"_qs, list});
+    ASSERT_TRUE(editor.waitForStarted());
+    ASSERT_TRUE(waitForLog(editor, u"Batch Wizard: GoProcess()"_qs)) << debugLog().toStdString();
+    ::kill(pid_t(editor.processId()), SIGTERM);
+    EXPECT_EQ(finish(editor), 128 + SIGTERM);
+
+    EXPECT_EQ(readFile(list), listBefore);
+    if (QFileInfo::exists(m_report))
+        EXPECT_LT(documentsProcessed(), 1500) << "the run was stopped";
+    for (const QString &p : reportPages()) {
+        EXPECT_FALSE(QFileInfo(p).fileName().startsWith(u'.')) << "no temporary file left: " << p.toStdString();
+        EXPECT_TRUE(readFile(p).trimmed().endsWith("</html>")) << p.toStdString() << " is whole";
+    }
+}
+
+} // namespace
