@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -37,8 +38,18 @@ public:
     static CurlDriver &forThisThread()
     {
         thread_local QPointer<CurlDriver> driver;
-        if (!driver)
-            driver = new CurlDriver(QCoreApplication::instance());
+        if (driver)
+            return *driver;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && app->thread() == QThread::currentThread()) {
+            driver = new CurlDriver(app);
+            return *driver;
+        }
+        // A worker thread's driver goes when the thread ends (after its
+        // clients, which the thread deletes before it returns).
+        driver = new CurlDriver(nullptr);
+        if (QThread *thread = QThread::currentThread())
+            QObject::connect(thread, &QThread::finished, driver, &QObject::deleteLater, Qt::DirectConnection);
         return *driver;
     }
 
@@ -330,6 +341,8 @@ bool HttpClient::startHop()
     curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_request.maxBodyBytes));
     if (!m_request.agent.isEmpty())
         curl().easy_setopt(e, CURLOPT_USERAGENT, m_request.agent.toUtf8().constData());
+    if (!m_request.referrer.isEmpty())
+        curl().easy_setopt(e, CURLOPT_REFERER, m_request.referrer.toUtf8().constData());
     if (!m_request.cookie.isEmpty())
         curl().easy_setopt(e, CURLOPT_COOKIE, m_request.cookie.toUtf8().constData());
 
@@ -418,7 +431,9 @@ size_t HttpClient::receiveHeader(const char *data, size_t size)
         m_headerBlockDone = false;
     } else if (line.isEmpty()) {
         m_headerBlockDone = true;
-        return size;
+        if (onHeaderEnd)
+            onHeaderEnd(*this);
+        return m_pendingError != kErrorNone ? 0 : size;
     } else if (line.startsWith(u"content-type:", Qt::CaseInsensitive)) {
         m_contentType = line.mid(13).trimmed();
     } else if (line.startsWith(u"location:", Qt::CaseInsensitive)) {

@@ -35,6 +35,7 @@ public:
         QString agent;          // empty: no User-Agent header
         QString acceptLanguage; // empty: no Accept-Language header
         QString cookie;         // Cookie header of the first hop; empty: none
+        QString referrer;       // empty: no Referer header
         QString userName;       // basic authentication when either is set
         QString password;
         bool http10 = false;
@@ -70,6 +71,7 @@ public:
     // Events; all optional. `tag` is the owner's context.
     std::function<void(HttpClient &, const QString &line)> onCommand;    // each request header line sent
     std::function<void(HttpClient &, const QString &line)> onHeaderData; // each response header line
+    std::function<void(HttpClient &)> onHeaderEnd;                       // the end of each hop's header block
     std::function<void(HttpClient &, const QString &cookie)> onCookie;   // each Set-Cookie value
     std::function<void(HttpClient &)> onLocationChange;                  // a hop is followed: location()
     std::function<void(HttpClient &, int errorCode)> onSslHandshakeDone;
@@ -88,6 +90,8 @@ public:
     QIODevice *receiveStream() const { return m_receive.get(); }
     // Closes and frees the receive stream.
     void freeReceiveStream();
+    // Hands the receive stream back to the caller (still open).
+    std::unique_ptr<QIODevice> takeReceiveStream() { return std::move(m_receive); }
     // Empties the receive stream (a relocation's body is not the document).
     void truncateReceiveStream();
 

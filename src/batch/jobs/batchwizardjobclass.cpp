@@ -2,6 +2,8 @@
 // option words and pattern lists.
 #include "batch/jobs/batchwizardjobclass.h"
 
+#include "batch/downloads/jyxauthstore.h"
+#include "batch/downloads/jyxhttparrayclass.h"
 #include "batch/jobs/batchjobports.h"
 #include "batch/jobs/tbatchjobthreadfordllwork.h"
 #include "batch/reports/batchreportclass.h"
@@ -140,6 +142,7 @@ BatchWizardJobClass::~BatchWizardJobClass()
         if (snap.preparedJob >= 0 && pyx.PYXFreeHandle)
             pyx.PYXFreeHandle(snap.preparedJob, 0);
     }
+    releaseHttpClients(); // before the targets their requests are for
     pageVariables.reset();
     readyforDLL_q.clear();
     tempTargets.clear();

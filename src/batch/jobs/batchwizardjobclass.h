@@ -64,6 +64,12 @@ class BatchReportPort;
 class EditorLinkStore_Main;
 class LinkCheckJob;
 class QString;
+class JyxAuthStoreWithPath;
+struct JyxHttpPool;
+class fileinfoextraclass;
+namespace qx::platform {
+class HttpClient;
+}
 class TBatchJobThread;
 class TBatchJobThreadForDLLWork;
 class fileinfoclass;
@@ -471,6 +477,56 @@ public:
     bool isReportProducing() const;
     // Whether the run is over the documents open in the editor.
     bool isOpenDocumentsRun() const { return runMode & kRunModeOpenDocuments; }
+
+    // ---- HTTP downloads of URL targets (downloads/batchjobdownloads.cpp) ----
+    // All of them run on the job thread, whose events drive the clients.
+
+    // The working record of one initiateHTTPDownloads call.
+    struct initiateHTTPDownloads_ArgsClass;
+    // Starts a request for every URL target of tempTargets whose download
+    // has not started, within maxHttpRequests, the pre-request wait and the
+    // byte budget downloadLimit (the rest waits for the next call, with
+    // jobFlags kJobDownloadsPending).
+    void initiateHTTPDownloads();
+    // Dispatches the thread's events until no request is active, checking
+    // time-outs once a second.
+    void waitForDownloads();
+    // Option 1: aborts the requests that ran longer than urlTimeout seconds;
+    // option 2: aborts every active request. Their ends follow as events.
+    void checkHttpClients(uint32_t options);
+    // The client of a free slot, waiting (with events) while maximum
+    // requests run; null without a pool.
+    qx::platform::HttpClient *acquireHttpClient(uint32_t maximum);
+    // Prepares args.client for args.target; false when the target was
+    // refused (args.skip) or no client could be had (args.client null).
+    bool setUpRequest(initiateHTTPDownloads_ArgsClass &args);
+    // True (args.skip, the target not processed) for an https URL when
+    // HTTPS cannot be used.
+    bool refuseHttpsWithoutTls(initiateHTTPDownloads_ArgsClass &args);
+    // The stored credentials of the target's folder go into the record (and
+    // its send-credentials flag is set); without any the flag is cleared.
+    void applyStoredCredentials(fileinfoextraclass &record, const BatchWizTargetClass &target);
+    // The Cookie header of the URL the client requests now: the engine's
+    // cookies, as onCookieSending leaves them.
+    void setRequestCookies(qx::platform::HttpClient *client, BatchWizTargetClass *target);
+    // The first credentials whose folder is a prefix of the target's text;
+    // null when none.
+    JyxAuthStoreWithPath *findAuthForUrl(const BatchWizTargetClass &target);
+    // Registers the credentials of a target sending them for its folder.
+    void addAuthForTarget(const BatchWizTargetClass &target);
+    // Registers credentials for the target's folder (the site root when
+    // root-relative links are chosen); the first registration of a folder
+    // wins, and a target without a folder registers nothing.
+    void addAuthForPath(const StrStoreW &userName, const StrStoreW &password, const BatchWizTargetClass &target);
+    // Hands a downloaded target to the engine work when it is ready.
+    void takeDownloadedTarget(BatchWizTargetClass *target);
+    // Drops every request without events and frees the clients (job thread).
+    void releaseHttpClients();
+
+    std::unique_ptr<JyxHttpPool> httpPool;
+    std::unique_ptr<PointerArrayManagerT<JyxAuthStoreWithPath>> credentialList;
+    // Where downloaded targets go until the run's work queue takes them.
+    std::function<void(BatchWizTargetClass *)> downloadReceiver;
 
     // ---- run identity and options (read-only once the run started) ----
     int jobType = kJobValidate;

@@ -35,6 +35,10 @@ class JyxNodeClassW;
 class batchwiztargetextraclass;
 class fileinfoclass;
 class fileinfoextraclass;
+class QString;
+namespace qx::platform {
+class HttpClient;
+}
 
 // A sorted list of targets that owns them; isUnchanged is the list's saved
 // flag (true: no unsaved changes).
@@ -275,6 +279,32 @@ public:
     // The list entry, made when missing (raises EOutOfMemoryError
     // kListEntryFailed when it cannot be).
     batchwiztargetextraclass &ensureListEntry();
+
+    // ---- its download (downloads/batchtargetdownloads.cpp) ----
+    // The events of the client fetching this target, on the job thread.
+    // A new hop starts: the URL now requested and its cookies.
+    void HttpCliRequestHeaderBegin(qx::platform::HttpClient *client);
+    // A Set-Cookie value: to the engine's store, as onCookieReceived leaves it.
+    void HttpCliCookie(qx::platform::HttpClient *client, const QString &cookie);
+    // A redirect is followed.
+    void HttpCliLocationChange(qx::platform::HttpClient *client);
+    // The response header ended: media type, and the media-type check of a
+    // followed link.
+    void HttpCliHeaderEnd(qx::platform::HttpClient *client);
+    // The request ended (once per request).
+    void HttpCliRequestDone(qx::platform::HttpClient *client, int error);
+    // A failed try: retried for transient causes, else not processed.
+    void handleFailedRequest(qx::platform::HttpClient *client, StrStoreW &message, int error);
+    // Adds the note naming the root target (when there is an origin).
+    void appendRootTargetNote(StrStoreW &message) const;
+
+    // ---- following links (jobs/batchtargetfollowlinks.cpp) ----
+    // Adds the links that may be followed to the job's followTargets: -1
+    // without a link table, 1 when the job takes no more targets, else 0.
+    int addFLLinks();
+    // Whether a link may be followed; out bit 0x1: the new target's media
+    // type must be checked when it is downloaded.
+    bool canFollowLink(const EditorLinkStore_Main *link, uint32_t &out) const;
 
     // ---- fields ----
     StrStoreW_NoPreAlloc targetText;

@@ -111,13 +111,9 @@ bool sameOrigin(const StrStoreW &a, const StrStoreW &b)
 // credentials; empty when none do.
 StrStoreW credentialsPrefix(const fileinfoextraclass *request)
 {
-    StrStoreW prefix;
     if (!request || !(request->flags & fileinfoextraclass::kSendCredentials) || request->url.isEmpty())
-        return prefix;
-    const bool domain = prg && prg->ifc && (prg->ifc->flags2 & kSendCredentialsToDomain);
-    if (resolveLink(prefix, request->url, StrStoreW(domain ? u"/" : u"./"), kResolveSlash | kResolveDocumentBase) < 0)
-        prefix.clear();
-    return prefix;
+        return StrStoreW();
+    return credentialsFolder(request->url);
 }
 
 bool beginsWithNoCase(const StrStoreW &text, const StrStoreW &prefix)
@@ -235,6 +231,15 @@ EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStore
 }
 
 } // namespace
+
+StrStoreW credentialsFolder(const StrStoreW &url)
+{
+    StrStoreW prefix;
+    const bool domain = prg && prg->ifc && (prg->ifc->flags2 & kSendCredentialsToDomain);
+    if (resolveLink(prefix, url, StrStoreW(domain ? u"/" : u"./"), kResolveSlash | kResolveDocumentBase) < 0)
+        prefix.clear();
+    return prefix;
+}
 
 // ---- pools ----
 

@@ -176,6 +176,11 @@ void createStores(std::unique_ptr<LinkArray> &array, std::unique_ptr<EditorLinkS
 
 } // namespace EditorLinkStore
 
+// The folder below which a request of url sends its credentials: the site
+// root when the interface option says so, else url's folder; empty when it
+// cannot be worked out.
+StrStoreW credentialsFolder(const StrStoreW &url);
+
 // The order of the batch run's distinct links; 0 means the same link.
 int compareLinkCheckTargets(const EditorLinkStore_Main *a, const EditorLinkStore_Main *b);
 

@@ -133,6 +133,23 @@ void fileinfoextraclass::takeRelocation(qx::platform::HttpClient *client)
     responseHeaders.clear();
 }
 
+void fileinfoextraclass::onHeaderData(const QString &line)
+{
+    responseHeaders.addStringAsLines(std::u16string_view(reinterpret_cast<const char16_t *>(line.utf16()),
+                                                         size_t(line.size())),
+                                     0);
+}
+
+void fileinfoextraclass::onHeaderEnd(const qx::platform::HttpClient &client)
+{
+    const QString type = client.contentType();
+    contentType.setQString(type);
+    const qsizetype semicolon = type.indexOf(u';');
+    const QString media = (semicolon < 0 ? type : type.left(semicolon)).trimmed();
+    setMediaType(reinterpret_cast<const char16_t *>(media.utf16()));
+    charset.setCharsetFromText(contentType.getString());
+}
+
 int32_t fileinfoextraclass::getResponseCodePage(int32_t defaultCodePage) const
 {
     if (charset.isEmpty())

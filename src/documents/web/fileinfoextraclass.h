@@ -84,6 +84,12 @@ public:
     // location, its receive stream truncated, header lines emptied. Raises
     // JyxException "2012120759" without a client.
     void takeRelocation(qx::platform::HttpClient *client);
+    // The header events of a client fetching for this record without the
+    // progress window (batch downloads): each response header line is kept;
+    // at the end of the header the content type, the media type (without
+    // parameters, pooled) and the charset are taken.
+    void onHeaderData(const QString &line);
+    void onHeaderEnd(const qx::platform::HttpClient &client);
     // The code page of the charset, or defaultCodePage when unknown.
     int32_t getResponseCodePage(int32_t defaultCodePage) const;
     // The code page of the response's charset, -1 when it names none.

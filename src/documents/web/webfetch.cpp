@@ -92,18 +92,7 @@ void showErrorBox(fileinfoextraclass *record, const QString &title, const QStrin
     JyxTaskDialogMBW(owner, nullptr, wtext(title), kErrorBox, wtext(instruction), &info);
 }
 
-QString engineCookiesFor(const QString &url)
-{
-    if (!pyx.PYXGetCookies)
-        return {};
-    PYXCookieObject *cookies = pyx.PYXGetCookies(wtext(url));
-    if (!cookies)
-        return {};
-    const QString header = cookies->cookieText ? QString::fromUtf16(cookies->cookieText) : QString();
-    if (pyx.PYXFreeObject)
-        pyx.PYXFreeObject(cookies);
-    return header;
-}
+
 
 int32_t engineConfigurationForProxy()
 {
@@ -117,18 +106,6 @@ int32_t engineConfigurationForProxy()
     } catch (const JyxException &) {
         return -1; // no engine configuration: no proxy from it
     }
-}
-
-void applyProxy(HttpClient::Request &request, const StrStoreW &url)
-{
-    JyxHttpClientProps props;
-    props.url = url;
-    applyProxySettings(props, engineConfigurationForProxy());
-    const int port = parseProxyPortText(props.proxyPort.view());
-    request.proxyHost = port > 0 ? props.proxy.toQString() : QString(); // no usable port: no proxy
-    request.proxyPort = port;
-    request.proxyUserName = props.proxyUsername.toQString();
-    request.proxyPassword = props.proxyPassword.toQString();
 }
 
 void attachEvents(fileinfoextraclass *record, HttpClient &client)
@@ -182,6 +159,31 @@ QString cutAtSemicolon(const QString &contentType)
 }
 
 } // namespace
+
+QString engineCookiesFor(const QString &url)
+{
+    if (!pyx.PYXGetCookies)
+        return {};
+    PYXCookieObject *cookies = pyx.PYXGetCookies(wtext(url));
+    if (!cookies)
+        return {};
+    const QString header = cookies->cookieText ? QString::fromUtf16(cookies->cookieText) : QString();
+    if (pyx.PYXFreeObject)
+        pyx.PYXFreeObject(cookies);
+    return header;
+}
+
+void applyWebProxy(HttpClient::Request &request, const StrStoreW &url, int32_t configHandle)
+{
+    JyxHttpClientProps props;
+    props.url = url;
+    applyProxySettings(props, configHandle >= 0 ? configHandle : engineConfigurationForProxy());
+    const int port = parseProxyPortText(props.proxyPort.view());
+    request.proxyHost = port > 0 ? props.proxy.toQString() : QString(); // no usable port: no proxy
+    request.proxyPort = port;
+    request.proxyUserName = props.proxyUsername.toQString();
+    request.proxyPassword = props.proxyPassword.toQString();
+}
 
 WebFetchSettings &webFetchSettings()
 {
@@ -318,7 +320,7 @@ int fetchFromWeb(fileinfoextraclass *record)
     client.tag = record;
     HttpClient::Request request;
     request.url = record->requestUrl.toQString();
-    applyProxy(request, record->requestUrl);
+    applyWebProxy(request, record->requestUrl, -1);
     request.agent = record->agentText().toQString();
     request.acceptLanguage = record->acceptLanguage.toQString();
     request.http10 = (record->flags & fileinfoextraclass::kHttp10) != 0;

@@ -16,9 +16,13 @@
  */
 #pragma once
 
+#include "platform/httpclient.h"
+
 #include <QString>
 
 #include <cstdint>
+
+class StrStoreW;
 
 class fileinfoextraclass;
 
@@ -41,6 +45,12 @@ WebFetchSettings &webFetchSettings();
 // Reads the settings (missing or unusable values keep the defaults); true
 // when the key could be read.
 bool loadWebFetchSettings();
+
+// Sets the proxy of the engine configuration configHandle (-1: the
+// program's) for url on a request; no usable port means no proxy.
+void applyWebProxy(qx::platform::HttpClient::Request &request, const StrStoreW &url, int32_t configHandle);
+// The engine's Cookie header for url; empty when it has none (or no engine).
+QString engineCookiesFor(const QString &url);
 
 // Starts the request: 0 started (for state 4: done), -1 failed to start,
 // -3 HTTPS unavailable, -4 this record's request still runs, -5 no progress
