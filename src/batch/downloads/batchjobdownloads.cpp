@@ -462,8 +462,11 @@ void BatchWizardJobClass::addAuthForPath(const StrStoreW &userName, const StrSto
                                          const BatchWizTargetClass &target)
 {
     const StrStoreW path = credentialsFolder(target.targetText);
-    // An empty folder would match every URL: such credentials are not kept.
-    if (path.isEmpty() || !path.endsWith(u"/"))
+    // Only a site's folder: an empty or relative one would match any URL.
+    const QStringView folder = path.toQStringView();
+    const bool web = folder.startsWith(u"http://", Qt::CaseInsensitive) ||
+                     folder.startsWith(u"https://", Qt::CaseInsensitive);
+    if (!web || !path.endsWith(u"/"))
         return;
     if (!credentialList)
         credentialList = std::make_unique<PointerArrayManagerT<JyxAuthStoreWithPath>>();

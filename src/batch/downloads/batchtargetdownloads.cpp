@@ -260,7 +260,7 @@ void BatchWizTargetClass::HttpCliRequestDone(HttpClient *client, int error)
                 }
                 if (startsNoCase(type, u"text/plain")) {
                     StrStoreW extension;
-                    getFileExtension(extension, StrStoreW(clientUrl(slot)), kExtensionOfUrl);
+                    getFileExtension(extension, StrStoreW(client->currentUrl()), kExtensionOfUrl); // the final address
                     if (extension.toQStringView().startsWith(u"css", Qt::CaseInsensitive))
                         stateFlags |= kStateStyleSheet;
                 }
