@@ -238,6 +238,18 @@ bool BatchWizardJobClass::setUpRequest(initiateHTTPDownloads_ArgsClass &args)
     if (!args.slot)
         throw JyxException(std::u16string_view(text::kNoSlot));
     args.client->setReceiveStream(std::move(args.request->bodyStream));
+    try {
+        prepareRequest(args);
+    } catch (const JyxException &) {
+        args.slot->target = args.target;
+        qx::batch::returnBodyStream(*args.slot); // the slot is free again
+        throw;
+    }
+    return true;
+}
+
+void BatchWizardJobClass::prepareRequest(initiateHTTPDownloads_ArgsClass &args)
+{
     args.notes.clear();
     HttpClient::Request &request = args.slot->request;
     request = HttpClient::Request();
@@ -284,7 +296,6 @@ bool BatchWizardJobClass::setUpRequest(initiateHTTPDownloads_ArgsClass &args)
         if (args.target->downloadTries)
             waitPumping(*this, uint64_t(args.target->downloadTries) * 1000);
     });
-    return true;
 }
 
 HttpClient *BatchWizardJobClass::acquireHttpClient(uint32_t maximum)
@@ -442,11 +453,16 @@ void BatchWizardJobClass::setRequestCookies(HttpClient *client, BatchWizTargetCl
 
 JyxAuthStoreWithPath *BatchWizardJobClass::findAuthForUrl(const BatchWizTargetClass &target)
 {
+    return findAuthForUrl(target.targetText);
+}
+
+JyxAuthStoreWithPath *BatchWizardJobClass::findAuthForUrl(const StrStoreW &url)
+{
     if (!credentialList)
         return nullptr;
     for (uint32_t i = 0; i < credentialList->inarray; ++i) {
         JyxAuthStoreWithPath *entry = credentialList->items[i];
-        if (entry && entry->coversUrl(target.targetText))
+        if (entry && entry->coversUrl(url))
             return entry;
     }
     return nullptr;

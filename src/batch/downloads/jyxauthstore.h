@@ -7,18 +7,18 @@
  */
 #pragma once
 
+#include "documents/links/linkcheck.h"
 #include "support/strstorew.h"
 
 #include <memory>
 
-class JyxAuthStore {
+// The pair is the link checker's credentials record, so that the links of a
+// folder are checked with the folder's credentials too.
+class JyxAuthStore : public LinkCheckJob::Credentials {
 public:
     JyxAuthStore() = default;
-    JyxAuthStore(const StrStoreW &name, const StrStoreW &pass) : userName(name), password(pass) {}
+    JyxAuthStore(const StrStoreW &name, const StrStoreW &pass) : LinkCheckJob::Credentials{name, pass} {}
     virtual ~JyxAuthStore() = default;
-
-    StrStoreW userName;
-    StrStoreW password;
 };
 
 class JyxAuthStoreWithPath : public JyxAuthStore {

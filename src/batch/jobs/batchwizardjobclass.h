@@ -500,6 +500,8 @@ public:
     // Prepares args.client for args.target; false when the target was
     // refused (args.skip) or no client could be had (args.client null).
     bool setUpRequest(initiateHTTPDownloads_ArgsClass &args);
+    // setUpRequest's filling of the request for the slot's client.
+    void prepareRequest(initiateHTTPDownloads_ArgsClass &args);
     // True (args.skip, the target not processed) for an https URL when
     // HTTPS cannot be used.
     bool refuseHttpsWithoutTls(initiateHTTPDownloads_ArgsClass &args);
@@ -512,6 +514,7 @@ public:
     // The first credentials whose folder is a prefix of the target's text;
     // null when none.
     JyxAuthStoreWithPath *findAuthForUrl(const BatchWizTargetClass &target);
+    JyxAuthStoreWithPath *findAuthForUrl(const StrStoreW &url);
     // Registers the credentials of a target sending them for its folder.
     void addAuthForTarget(const BatchWizTargetClass &target);
     // Registers credentials for the target's folder (the site root when
