@@ -311,6 +311,9 @@ TEST_F(BatchRunTest, AnHttpReportNameStopsTheRunWithItsReason)
 
 TEST_F(BatchRunTest, UrlTargetsWithoutADownloaderAreReportedAndNotProcessed)
 {
+    const BatchDownloaderFactory saved = batchDownloaderFactory();
+    batchDownloaderFactory() = nullptr;
+    const std::shared_ptr<void> restore(nullptr, [&saved](void *) { batchDownloaderFactory() = saved; });
     loadTestEngine();
     page(QStringLiteral("a.html"));
     addSite();

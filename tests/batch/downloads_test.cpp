@@ -59,7 +59,6 @@ protected:
         setWebPort(&m_port);
         m_job = std::make_unique<J>(&m_control);
         m_job->attachReceiver(&m_output);
-        m_job->downloadReceiver = [this](T *t) { m_downloaded << t; };
     }
     void TearDown() override
     {
@@ -107,6 +106,17 @@ protected:
         }
         return {};
     }
+    // The targets handed to the engine work, in queue order.
+    QList<T *> queued() const
+    {
+        QList<T *> out;
+        const auto &queue = m_job->readyforDLL_q;
+        for (uint32_t i = 0; i < queue.logicalLength(); ++i) {
+            if (queue.items[i])
+                out << queue.items[i];
+        }
+        return out;
+    }
     static QString body(const T &target)
     {
         return target.webRequest && target.webRequest->bodyStream
@@ -138,7 +148,6 @@ protected:
         m_shown.emplace_back(text.toQString(), flags);
     }};
     std::unique_ptr<J> m_job;
-    QList<T *> m_downloaded;
 };
 
 TEST_F(DownloadTest, ManyTargetsDownloadInParallelButNeverAboveTheLimit)
@@ -166,8 +175,8 @@ TEST_F(DownloadTest, ManyTargetsDownloadInParallelButNeverAboveTheLimit)
     download();
 
     EXPECT_EQ(peak, 3);
-    ASSERT_EQ(m_downloaded.size(), 8);
-    for (T *t : m_downloaded) {
+    ASSERT_EQ(queued().size(), 8);
+    for (T *t : queued()) {
         const QString path = QUrl(t->targetText.toQString()).path();
         EXPECT_EQ(body(*t), QStringLiteral("<p>") + path + QStringLiteral("</p>"));
         EXPECT_EQ(t->webRequest->mediaTypeText().toQString(), QStringLiteral("text/html"));
@@ -195,8 +204,8 @@ TEST_F(DownloadTest, RedirectChainEndsWithTheFinalDocument)
 
     download();
 
-    ASSERT_EQ(m_downloaded.size(), 1);
-    EXPECT_EQ(m_downloaded[0], &chain);
+    ASSERT_EQ(queued().size(), 1);
+    EXPECT_EQ(queued()[0], &chain);
     EXPECT_EQ(body(chain), QStringLiteral("p { color: red }"));
     EXPECT_TRUE(chain.flags & T::kRedirected);
     EXPECT_EQ(chain.webRequest->finalUrl.toQString(), QString::fromStdString(server.url("/c.css")));
@@ -296,7 +305,7 @@ TEST_F(DownloadTest, FailuresCarryStatusAndReasonAndOnlyServerErrorsAreRetried)
 
     download();
 
-    EXPECT_TRUE(m_downloaded.isEmpty());
+    EXPECT_TRUE(queued().isEmpty());
     const QString missingUrl = QString::fromStdString(server.url("/missing.html"));
     EXPECT_TRUE(lines().contains(QStringLiteral("An error occurred for the request \"%1\". Failed Count: 1, Error: 0, "
                                                 "Status: 404, Reason: Not Found. This target will not be processed "
@@ -329,8 +338,8 @@ TEST_F(DownloadTest, ABodyOverTheCapFailsWithoutStoppingTheOthers)
 
     download();
 
-    ASSERT_EQ(m_downloaded.size(), 1);
-    EXPECT_EQ(m_downloaded[0], &small);
+    ASSERT_EQ(queued().size(), 1);
+    EXPECT_EQ(queued()[0], &small);
     EXPECT_TRUE(big.stateFlags & T::kStateFailed);
     EXPECT_FALSE(line(QStringLiteral("Reason: Response too large (more than 1000 bytes).")).first.isEmpty());
 }
@@ -348,7 +357,7 @@ TEST_F(DownloadTest, ATricklingServerIsStoppedByTheTimeout)
 
     download();
 
-    EXPECT_TRUE(m_downloaded.isEmpty());
+    EXPECT_TRUE(queued().isEmpty());
     EXPECT_TRUE(slow.stateFlags & T::kStateFailed);
     const QString timeout = line(QStringLiteral("A timeout occurred (in ")).first;
     EXPECT_TRUE(timeout.contains(QStringLiteral("s) for the request \"") + QString::fromStdString(server.url("/slow"))))
@@ -401,10 +410,10 @@ TEST_F(DownloadTest, TheByteBudgetLeavesTheRestForTheNextCall)
     m_job->waitForDownloads();
     EXPECT_TRUE(m_job->jobFlags & J::kJobDownloadsPending);
     EXPECT_FALSE(line(QStringLiteral("Download limit of 1000 bytes reached.")).first.isEmpty());
-    EXPECT_LT(m_downloaded.size(), 4);
+    EXPECT_LT(queued().size(), 4);
 
     download();
-    EXPECT_EQ(m_downloaded.size(), 4);
+    EXPECT_EQ(queued().size(), 4);
 }
 
 TEST_F(DownloadTest, HttpsIsTrustedOnlyThroughTheTestSetting)
@@ -420,7 +429,7 @@ TEST_F(DownloadTest, HttpsIsTrustedOnlyThroughTheTestSetting)
     webFetchSettings().extraTrustedCertificates = TlsTestServer::certificatePath();
     T &trusted = addUrl(server.url(QStringLiteral("/b.html")).toStdString());
     download();
-    ASSERT_EQ(m_downloaded.size(), 1);
+    ASSERT_EQ(queued().size(), 1);
     EXPECT_EQ(body(trusted), QStringLiteral("secure"));
 
     // Without HTTPS support nothing is requested.
@@ -447,8 +456,8 @@ TEST_F(DownloadTest, AFollowedLinkOfAnotherMediaTypeIsDroppedQuietly)
 
     download();
 
-    ASSERT_EQ(m_downloaded.size(), 1);
-    EXPECT_EQ(m_downloaded[0], &page);
+    ASSERT_EQ(queued().size(), 1);
+    EXPECT_EQ(queued()[0], &page);
     EXPECT_EQ(page.webRequest->charset.toQString(), QStringLiteral("utf-8"));
     EXPECT_TRUE(picture.stateFlags & T::kStateDownloadStopped);
     EXPECT_FALSE(picture.stateFlags & T::kStateFailed);
@@ -496,7 +505,7 @@ TEST_F(DownloadTest, ARunOnItsOwnThreadDrivesItsClientsThere)
     runner->start();
     ASSERT_TRUE(runner->wait(20000));
     delete runner;
-    ASSERT_EQ(m_downloaded.size(), 1);
+    ASSERT_EQ(queued().size(), 1);
     EXPECT_EQ(body(target), QStringLiteral("threaded"));
 }
 

@@ -103,16 +103,11 @@ void addLine(BatchWizardJobClass &job, int level, const QString &line, uint32_t 
     job.addMessage(level, StrStoreW(line), flags);
 }
 
-bool stopRequested(const BatchWizardJobClass &job)
-{
-    return job.runControl->load() & BatchWizardJobClass::kRunStop;
-}
-
 // Dispatches events for up to ms milliseconds (ends early on a stop).
 void waitPumping(const BatchWizardJobClass &job, uint64_t ms)
 {
     const uint64_t start = tickCount64();
-    while (!stopRequested(job) && tickCount64() - start < ms)
+    while (!job.stopRequested() && tickCount64() - start < ms)
         waitForMessages(int(std::min<uint64_t>(kWaitStepMs, ms - (tickCount64() - start))));
 }
 
@@ -152,7 +147,7 @@ void BatchWizardJobClass::initiateHTTPDownloads()
                             kMsgOrdinary);
                 break;
             }
-            if (stopRequested(*this)) {
+            if (stopRequested()) {
                 addMessage(1, nullptr, kMsgAbort);
                 break;
             }
@@ -329,14 +324,14 @@ HttpClient *BatchWizardJobClass::acquireHttpClient(uint32_t maximum)
                         kMsgOrdinary);
             }
             uint64_t lastCheck = tickCount64();
-            while (activeRequests >= int(maximum) && !stopRequested(*this)) {
+            while (activeRequests >= int(maximum) && !stopRequested()) {
                 waitForMessages(kWaitStepMs);
                 if (tickCount64() - lastCheck >= kCheckEveryMs) {
                     checkHttpClients(1);
                     lastCheck = tickCount64();
                 }
             }
-            if (stopRequested(*this))
+            if (stopRequested())
                 return;
         }
     });
@@ -351,7 +346,7 @@ HttpClient *BatchWizardJobClass::acquireHttpClient(uint32_t maximum)
                     kMsgOrdinary);
             const uint64_t start = tickCount64();
             uint64_t lastCheck = start;
-            while (!stopRequested(*this) && tickCount64() - start < uint64_t(wait)) {
+            while (!stopRequested() && tickCount64() - start < uint64_t(wait)) {
                 waitForMessages(int(std::min<uint64_t>(kWaitStepMs, uint64_t(wait) - (tickCount64() - start))));
                 if (tickCount64() - lastCheck >= kCheckEveryMs) {
                     checkHttpClients(1);
@@ -414,7 +409,7 @@ void BatchWizardJobClass::waitForDownloads()
                     addLine(*this, 2, QStringLiteral("%1 left to go.").arg(lastCount), kMsgOrdinary);
                 }
             }
-            if (!stopSeen && stopRequested(*this)) {
+            if (!stopSeen && stopRequested()) {
                 stopSeen = true;
                 addMessage(1, nullptr, kMsgAbort);
                 checkHttpClients(2); // a stopped run does not wait for slow servers
@@ -427,6 +422,7 @@ void BatchWizardJobClass::waitForDownloads()
             }
         }
     }
+    throttleQueue();
 }
 
 void BatchWizardJobClass::setRequestCookies(HttpClient *client, BatchWizTargetClass *target)
@@ -511,8 +507,9 @@ void BatchWizardJobClass::applyStoredCredentials(fileinfoextraclass &record, con
 
 void BatchWizardJobClass::takeDownloadedTarget(BatchWizTargetClass *target)
 {
-    if (downloadReceiver)
-        downloadReceiver(target);
+    // Inside an HTTP event: pushed without waiting for the queue to drain.
+    if (isReadyForEngine(target))
+        queueForEngine(target, false);
 }
 
 void BatchWizardJobClass::releaseHttpClients()

@@ -48,8 +48,8 @@ public:
 // Makes the downloader of a run (job thread, at the start of the run).
 using BatchDownloaderFactory = std::function<std::unique_ptr<BatchDownloader>(BatchWizardJobClass &job)>;
 
-// The factory runs use; empty until the web side installs one. Set once at
-// start-up (or by a test) before a run starts.
+// The factory runs use: the HTTP downloader (batchhttpdownloader.h) unless
+// a test installs another (or none) before a run starts.
 BatchDownloaderFactory &batchDownloaderFactory();
 
 // The line a URL target gets when the run has no downloader.

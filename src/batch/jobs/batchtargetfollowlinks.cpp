@@ -23,7 +23,7 @@ namespace {
 
 using T = BatchWizTargetClass;
 
-constexpr uint32_t kCheckMediaType = 0x1;
+constexpr uint32_t kFollowWithMediaCheck = 0x1;
 constexpr const char16_t *kImageLinkType = u"img src";
 constexpr const char16_t *kSessionId = u";jsessionid=";
 constexpr const char16_t *kNotMade = u"BatchWizTargetClass::addFLLinks(): Exception 2011033007";
@@ -140,7 +140,7 @@ bool BatchWizTargetClass::canFollowLink(const EditorLinkStore_Main *link, uint32
     const bool ownMediaTypes = isUrl() && mimeTypes && !mimeTypes->isEmpty();
     if (ext.isEmpty()) {
         if (ownMediaTypes)
-            out |= kCheckMediaType;
+            out |= kFollowWithMediaCheck;
         return true;
     }
     const BatchWizClass *w = wizard();
@@ -162,7 +162,7 @@ bool BatchWizTargetClass::canFollowLink(const EditorLinkStore_Main *link, uint32
             return true;
     }
     if (ownMediaTypes) {
-        out |= kCheckMediaType;
+        out |= kFollowWithMediaCheck;
         return true;
     }
     return false;
@@ -211,7 +211,7 @@ int BatchWizTargetClass::addFLLinks()
             if (inRun >= 0)
                 continue;
             target->depthLimit = childDepth;
-            if (out & kCheckMediaType)
+            if (out & kFollowWithMediaCheck)
                 target->stateFlags |= kStateCheckMediaType;
             if (followed->addPointer(target.get(), compareTargetPointers) < 0)
                 throw JyxException(std::u16string_view(u"addPointer() failed: Error 2003092400"));

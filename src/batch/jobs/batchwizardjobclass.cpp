@@ -2,6 +2,7 @@
 // option words and pattern lists.
 #include "batch/jobs/batchwizardjobclass.h"
 
+#include "batch/downloads/batchhttpdownloader.h"
 #include "batch/downloads/jyxauthstore.h"
 #include "batch/downloads/jyxhttparrayclass.h"
 #include "batch/jobs/batchjobports.h"
@@ -124,7 +125,9 @@ BatchWizardJobClass::BatchWizardJobClass(std::atomic<uint32_t> *control)
 
 BatchDownloaderFactory &batchDownloaderFactory()
 {
-    static BatchDownloaderFactory factory;
+    static BatchDownloaderFactory factory = [](BatchWizardJobClass &job) {
+        return std::make_unique<BatchHttpDownloader>(job);
+    };
     return factory;
 }
 

@@ -521,15 +521,13 @@ public:
     // root-relative links are chosen); the first registration of a folder
     // wins, and a target without a folder registers nothing.
     void addAuthForPath(const StrStoreW &userName, const StrStoreW &password, const BatchWizTargetClass &target);
-    // Hands a downloaded target to the engine work when it is ready.
+    // Queues a downloaded target for the engine work when it is ready.
     void takeDownloadedTarget(BatchWizTargetClass *target);
     // Drops every request without events and frees the clients (job thread).
     void releaseHttpClients();
 
     std::unique_ptr<JyxHttpPool> httpPool;
     std::unique_ptr<PointerArrayManagerT<JyxAuthStoreWithPath>> credentialList;
-    // Where downloaded targets go until the run's work queue takes them.
-    std::function<void(BatchWizTargetClass *)> downloadReceiver;
 
     // ---- run identity and options (read-only once the run started) ----
     int jobType = kJobValidate;
