@@ -207,7 +207,8 @@ TEST_F(BatchEndToEndTest, DashBRunsTheListAndWritesItsReport)
                                      .arg(3 * withErrors)))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(m_site + u"/bad.html (3)"_qs));
-    EXPECT_TRUE(summary.contains(u"Documents with no errors or warnings (1 listed) "_qs + m_site + u"/good.html"_qs));
+    EXPECT_TRUE(summary.contains(u"Documents with no errors or warnings (1 listed) "_qs + m_site + u"/good.html"_qs))
+        << summary.toStdString();
     EXPECT_EQ(readFile(list), listBefore) << "a run leaves the list file as it was";
 }
 

@@ -151,6 +151,22 @@ TEST_F(CrawlTest, LinksAreFollowedToTheDepthLimitAndEachPageIsFetchedOnce)
     EXPECT_TRUE(hasLine(QStringLiteral("Processing complete.")));
 }
 
+TEST_F(CrawlTest, TheDownloadedDocumentIsTheOneValidated)
+{
+    m_server = std::make_unique<HttpTestServer>([](const HttpRequest &, HttpConnection &c) {
+        c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}},
+                  "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Bad</title></head>\n<body>\n"
+                  "<p>Unclosed <b>bold <i>x</b></i>\n<blink>old</blink>\n</body></html>\n");
+    });
+    m_prefix.setQString(QString::fromStdString(m_server->url("/")));
+    T &root = addRoot(0);
+
+    runList();
+
+    EXPECT_EQ(validated(), QStringList{"index.html"});
+    EXPECT_GT(root.errors, 0) << m_run->lines().join('\n').toStdString();
+}
+
 TEST_F(CrawlTest, WithoutADepthLimitTheWholeSiteInsideThePrefixIsReached)
 {
     serve();

@@ -366,6 +366,19 @@ TEST_F(DownloadTest, ATricklingServerIsStoppedByTheTimeout)
     server.stop();
 }
 
+TEST_F(DownloadTest, AUrlTargetWithoutARequestRecordIsNotProcessed)
+{
+    T &bare = addUrl("http://127.0.0.1:9/bare.html");
+    bare.webRequest.reset();
+
+    download();
+
+    EXPECT_TRUE(lines().contains(QStringLiteral("Error 2011032406: fiecptr is NULL")));
+    EXPECT_FALSE(bare.flags & T::kProcess);
+    EXPECT_TRUE(bare.stateFlags & T::kStateFailed);
+    EXPECT_TRUE(queued().isEmpty());
+}
+
 TEST_F(DownloadTest, PostTargetsSendTheirFormData)
 {
     HttpTestServer server([&](const HttpRequest &request, HttpConnection &c) {

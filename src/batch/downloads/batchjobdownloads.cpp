@@ -153,7 +153,10 @@ void BatchWizardJobClass::initiateHTTPDownloads()
             }
             target->flags |= BatchWizTargetClass::kDownloadStarted;
             if (!target->webRequest) {
+                // Nothing was fetched: the target must not pass for a clean document.
                 addMessage(1, text::kNoRecord, kMsgOrdinary | kMsgError);
+                target->flags &= ~BatchWizTargetClass::kProcess;
+                target->stateFlags |= BatchWizTargetClass::kStateFailed;
                 continue;
             }
             fileinfoextraclass &record = *target->webRequest;
