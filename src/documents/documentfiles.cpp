@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <Qsci/qsciscintilla.h>
@@ -251,6 +252,28 @@ bool isUnicodeCodePage(int32_t codePage)
 }
 
 } // namespace
+
+QByteArray withBaseElement(const QByteArray &utf8, const QString &baseHref)
+{
+    static const QRegularExpression base(u"<base[\\s>/]"_qs, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tags[] = {
+        QRegularExpression(u"<head(\\s[^>]*)?>"_qs, QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(u"<html(\\s[^>]*)?>"_qs, QRegularExpression::CaseInsensitiveOption),
+        QRegularExpression(u"<!doctype[^>]*>"_qs, QRegularExpression::CaseInsensitiveOption),
+    };
+    const QString text = QString::fromUtf8(utf8);
+    if (base.match(text).hasMatch())
+        return utf8;
+    const QByteArray element = "<base href=\"" + baseHref.toHtmlEscaped().toUtf8() + "\">";
+    for (const QRegularExpression &tag : tags) {
+        const QRegularExpressionMatch m = tag.match(text);
+        if (!m.hasMatch())
+            continue;
+        const qsizetype at = QStringView(text).left(m.capturedEnd()).toUtf8().size();
+        return utf8.left(at) + element + utf8.mid(at);
+    }
+    return element + utf8;
+}
 
 bool fileStamp(const QString &path, int64_t &time, uint64_t &size)
 {

@@ -41,10 +41,14 @@ struct SaveRequest {
     int32_t codePage = -1;
     bool signature = false;
     uint32_t mode = kOwnFile;
+    // A copy only: a base element with this address is put into the copy's
+    // head, so that a copy made elsewhere finds what its links point to.
+    QString baseHref;
 };
 
 // 0 saved; -2 no editor document; -3 a copy without target; 1 the previous
-// browser copy is still in use; -1 failure.
+// browser copy is still in use; -1 failure. Temporary and browser copies
+// without a target go to the private temporary folder.
 int saveDocumentToFile(SaveRequest &request);
 
 // The text of an editor document as bytes of the code page (-1: its own),
@@ -56,6 +60,11 @@ QByteArray encodeDocumentText(EditDocument *doc, int32_t codePage, bool signatur
 // mark written (0 none). False with the reason in error.
 bool JyxSaveToFile(EditDocument *doc, const QString &fileName, int32_t codePage, bool usePreamble, int32_t *markKind,
                    QString *error);
+
+// The text with <base href="baseHref"> put right after its <head> start tag
+// (else after <html>, else after the doctype, else first), unless it has a
+// base element already. The element goes inline, so line numbers stay.
+QByteArray withBaseElement(const QByteArray &utf8, const QString &baseHref);
 
 // The modification time (ns since 1970) and size of a file; false when it
 // cannot be examined.

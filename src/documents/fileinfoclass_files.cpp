@@ -203,8 +203,15 @@ int saveDocumentToFile(SaveRequest &request)
         if (target.isEmpty()) {
             const QString base = doc->getString(0x40).toQString();
             const qsizetype cut = base.lastIndexOf(u'/');
+            QString folder = base.left(cut);
+            // The browser's copy goes to the private temporary folder, never
+            // beside the document where others may read or replace it.
+            if (mode & SaveRequest::kBrowserCopy)
+                folder = (prg && prg->vol) ? prg->vol->tempFolder.toQString() : QString();
+            if (folder.isEmpty())
+                return -3;
             const QString prefix = (mode & SaveRequest::kBrowserCopy) ? QStringLiteral("~pyx_wb") : QStringLiteral("~pyx_");
-            target = freeCopyName(base.left(cut), prefix, base.mid(cut + 1));
+            target = freeCopyName(folder, prefix, base.mid(cut + 1));
         }
         recorded.setQString(target);
     }
@@ -216,7 +223,10 @@ int saveDocumentToFile(SaveRequest &request)
         copy.setLineBreak(doc->document->lineBreak());
         copy.setCodePage(doc->document->codePage());
         copy.setUseSignature(doc->document->useSignature());
-        copy.setUtf8Text(doc->document->utf8View());
+        if (request.baseHref.isEmpty())
+            copy.setUtf8Text(doc->document->utf8View());
+        else
+            copy.setUtf8Text(withBaseElement(QByteArray(doc->document->utf8View()), request.baseHref));
         const uint32_t flags5 = (prg && prg->ifc) ? prg->ifc->flags5 : 0;
         if ((mode & SaveRequest::kBrowserCopy) && (flags5 & kFlags5BrowserCopyMapLinks) &&
             !(flags5 & kFlags5BrowserCopyNoMapLinks))

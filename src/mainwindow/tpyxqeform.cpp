@@ -30,6 +30,8 @@
 #include "mainwindow/printing/printcommands.h"
 #include "mainwindow/search/searchcommands.h"
 #include "mainwindow/bookmarks/bookmarkcommands.h"
+#include "mainwindow/browser/webbrowserpanel.h"
+#include "mainwindow/shell/shellpanes.h"
 #include "mainwindow/programinfo.h"
 #include "mainwindow/statusbarmessages.h"
 #include "mainwindow/tools/tagcommands.h"
@@ -242,6 +244,8 @@ void TPYXQEForm::bindCommands()
     bindLoggingCommands(*this);
     m_search = new SearchCommands(*this);
     m_search->bind();
+    m_browser = new WebBrowserPanel(*this);
+    m_shell = new ShellPanes(*this);
 }
 
 void TPYXQEForm::savePrinterOptions()
@@ -492,6 +496,8 @@ void TPYXQEForm::storeWindowPlaces()
         ifc.flags1 &= ~interfaceclass::kFlags1Maximised;
     if (ResultsPanel && ResultsPanel->isVisible())
         ifc.resultsPanelHeight = ResultsPanel->height();
+    if (m_shell)
+        m_shell->saveColumnWidths();
 }
 
 // ---- window events ----

@@ -60,6 +60,8 @@ class ExternalPrograms;
 class ToolCommands;
 class SearchCommands;
 class BatchWizardLink;
+class WebBrowserPanel;
+class ShellPanes;
 namespace qx::platform {
 class HeapWarmer;
 class RegistrySaveBatch;
@@ -319,7 +321,7 @@ public:
         return target == Target::MainWindow || target == Target::ConfigurationEditor ||
                target == Target::DocumentTabs || target == Target::FileTimeCheck || target == Target::LinksView ||
                target == Target::Tips || target == Target::StartupTips || target == Target::EditorOptions ||
-               target == Target::BatchWizard;
+               target == Target::BatchWizard || target == Target::WebBrowserPanel;
     }
     // ---- the Batch Wizard (batchwizard/formbatchwizard.cpp) ----
     BatchWizardLink &batchWizard() { return *m_batchWizard; }
@@ -368,6 +370,10 @@ public:
     ToolCommands &toolCommands() { return *m_tools; }
     // Made on first use.
     ExternalPrograms &externalPrograms();
+    // ---- the web browser panel and the shell panes (browser/, shell/) ----
+    WebBrowserPanel &webBrowserPanel() { return *m_browser; }
+    ShellPanes &shellPanes() { return *m_shell; }
+    void maximizeWebBrowserPanel() override;
     // ---- markup tools and their dialogs (tools/) ----
     // A one-time notice without an owner (the tips window).
     void showTip(const QString &text, uint32_t *tipFlags, uint32_t bit) override;
@@ -564,6 +570,8 @@ private:
     SearchCommands *m_search = nullptr; // a child of the window
     BatchWizardLink *m_batchWizard = nullptr; // a child of the window
     void bindBatchWizardCommands();
+    WebBrowserPanel *m_browser = nullptr; // a child of the window
+    ShellPanes *m_shell = nullptr;        // a child of the window
 
     // The document editor view that last received the focus.
     QsciScintilla *m_currentEditView = nullptr;

@@ -197,12 +197,16 @@ TEST_F(DocumentsTest, TemporaryCopiesAreNamedAndCleanedUp)
 {
     fileinfoclass *doc = loadedDocument(QStringLiteral("page.html"), "<p>x</p>");
     const QString folder = QFileInfo(doc->path.toQString()).path();
-    QFile::copy(doc->path.toQString(), folder + QStringLiteral("/~pyx_wb_page.html"));
+    // The browser's copy goes to the private temporary folder, next to a
+    // copy of the same name that is already there.
+    const QString temp = vol().tempFolder.toQString();
+    QFile::copy(doc->path.toQString(), temp + QStringLiteral("/~pyx_wb_page.html"));
     SaveRequest request;
     request.fileInfo = doc;
     request.mode = SaveRequest::kBrowserCopy;
     ASSERT_EQ(saveDocumentToFile(request), 0);
-    EXPECT_EQ(doc->browserCopyPath.toQString(), folder + QStringLiteral("/~pyx_wb1_page.html"));
+    EXPECT_EQ(doc->browserCopyPath.toQString(), temp + QStringLiteral("/~pyx_wb1_page.html"));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/~pyx_wb1_page.html")));
     request.mode = SaveRequest::kTemporaryCopy;
     ASSERT_EQ(saveDocumentToFile(request), 0);
     EXPECT_EQ(doc->tempCopyPath.toQString(), folder + QStringLiteral("/~pyx__page.html"));
@@ -221,6 +225,35 @@ TEST_F(DocumentsTest, TemporaryCopiesAreNamedAndCleanedUp)
     vol().freeOpenDocuments();
     for (const QString &path : copies)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+}
+
+TEST_F(DocumentsTest, BaseElementGoesIntoTheHeadOfACopyOnly)
+{
+    const QString href = QStringLiteral("file:///site/a&b/page.html");
+    const struct {
+        const char *name;
+        QByteArray text;
+        QByteArray expected;
+    } rows[] = {
+        {"after head", "<!DOCTYPE html>\n<html><head><title>t</title>",
+         "<!DOCTYPE html>\n<html><head><base href=\"file:///site/a&amp;b/page.html\"><title>t</title>"},
+        {"head with attributes", "<HEAD lang=\"en\">x", "<HEAD lang=\"en\"><base href=\"file:///site/a&amp;b/page.html\">x"},
+        {"not in header", "<header>x</header>", "<base href=\"file:///site/a&amp;b/page.html\"><header>x</header>"},
+        {"after html", "<!-- \u00e9 --><html>\n<p>", "<!-- \u00e9 --><html><base href=\"file:///site/a&amp;b/page.html\">\n<p>"},
+        {"after the doctype", "<!doctype html><p>x", "<!doctype html><base href=\"file:///site/a&amp;b/page.html\"><p>x"},
+        {"a base of its own", "<head><base href=\"/x/\">", "<head><base href=\"/x/\">"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(withBaseElement(row.text, href), row.expected) << row.name;
+
+    fileinfoclass *doc = loadedDocument(QStringLiteral("page.html"), "<html><head></head><p>x</p>");
+    SaveRequest request;
+    request.fileInfo = doc;
+    request.mode = SaveRequest::kBrowserCopy;
+    request.baseHref = QStringLiteral("file:///d/");
+    ASSERT_EQ(saveDocumentToFile(request), 0);
+    EXPECT_EQ(readFile(doc->browserCopyPath.toQString()), QByteArray("<html><head><base href=\"file:///d/\"></head><p>x</p>"));
+    EXPECT_EQ(doc->document->utf8View(), QByteArray("<html><head></head><p>x</p>")) << "the document stays as it is";
 }
 
 TEST_F(DocumentsTest, ACopyThatCannotBeWrittenShowsTheSaveFailedBox)

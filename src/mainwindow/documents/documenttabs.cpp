@@ -7,6 +7,7 @@
 #include "documents/fileinfoclass.h"
 #include "documents/schemes/parserclass.h"
 #include "documents/tabinfoclass.h"
+#include "mainwindow/browser/webbrowserpanel.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/formdocuments.h"
@@ -286,6 +287,8 @@ int TPYXQEForm::selectTabWork(QTabBar *tabControl, fileinfoclass *doc, uint32_t 
         if (check == 1)
             result = selectresult::kChangedOnDisk;
     }
+    if (m_browser && !(flags & kHide))
+        m_browser->documentSelected(inCurrent && !(flags & kNoPreviewRefresh) ? doc : nullptr, changed);
     return result;
 }
 

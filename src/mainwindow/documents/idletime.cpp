@@ -18,6 +18,8 @@
 #include "documents/tabinfoclass.h"
 #include "documents/web/topenfromwebform.h"
 #include "engine_ids.h"
+#include "mainwindow/browser/webbrowserpanel.h"
+#include "mainwindow/shell/shellpanes.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/formdocuments.h"
@@ -303,6 +305,8 @@ void TPYXQEForm::goFirstTimeIdleStuff()
         ask->setStatusTip(u"Opens a web page to ask a question or give feedback."_qs);
         connect(ask, &QAction::triggered, this, [] { openAskAQuestionPage(); });
     }
+    if (m_shell)
+        m_shell->createShellWindows();
     reopenLastDocuments();
     UpdateTabControls();
     m_commands.setHints(commandHints());
@@ -396,6 +400,8 @@ void TPYXQEForm::goSecondTimeIdleStuff()
         }
     }
     updateInterface(ViewSettings::kValidateMenu);
+    if (m_browser)
+        m_browser->startupNavigate();
     if (vol.runFlags & volatileclass::kStartMinimised)
         showMinimized();
 }

@@ -5,6 +5,7 @@
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"
+#include "mainwindow/browser/webbrowserpanel.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/formdocuments.h"
 #include "mainwindow/tpyxqeform.h"
@@ -37,6 +38,8 @@ int TPYXQEForm::reloadDocument(fileinfoclass *doc, uint32_t flags)
     }
     if (doc->flags & fileinfoclass::kBrowserSource) {
         setStatusBarText(u"Reloading/refreshing source from the integrated web browser."_qs, 0);
+        if (m_browser)
+            m_browser->WBRefreshBtnClick();
         return 5;
     }
     if (doc->isModified()) {

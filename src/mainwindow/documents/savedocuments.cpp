@@ -12,6 +12,8 @@
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"
 #include "engine_ids.h"
+#include "mainwindow/browser/webbrowserpanel.h"
+#include "mainwindow/shell/shellpanes.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/filechoosers.h"
 #include "mainwindow/documents/formdocuments.h"
@@ -79,6 +81,10 @@ int TPYXQEForm::saveFileTab(QTabBar *tabControl, fileinfoclass *doc, const QStri
     interfaceclass &ifc = *prg->ifc;
     if (!folder.isEmpty())
         ifc.lastSaveFileFolder.setQString(folder);
+    else if (ifc.lastSaveFileFolder.isEmpty() && m_shell)
+        ifc.lastSaveFileFolder.setQString(m_shell->selectedFolder(1));
+    // The preview's automatic refresh waits while the file is written.
+    const RefreshTimerHold timerHold(m_browser ? m_browser->refreshTimer() : nullptr);
     WindowControl busy(WindowControl::kScreenCursor, nullptr);
     busy.setBusyCursor();
     if (getTabIndexOfFileInfo(bar, doc) < 0)
@@ -150,6 +156,8 @@ int TPYXQEForm::saveFileTab(QTabBar *tabControl, fileinfoclass *doc, const QStri
             }
         }
     }
+    if (m_browser)
+        m_browser->documentSaved(doc, result, flags);
     if (!(flags & (kCopy | kCopyWrite)) && UpdateTabName(bar, doc) < 0)
         return -2;
     if (result == 1)

@@ -423,6 +423,12 @@ void LinksTab::copyLinksToClipboard()
     QGuiApplication::clipboard()->setText(lines.join(u"\r\n"_qs));
 }
 
+QString LinksTab::selectedLinkUrl() const
+{
+    const EditorLinkStore_Loc *loc = m_model->occurrenceAt(selectedRow());
+    return loc && loc->link ? loc->link->absoluteURL.toQString() : QString();
+}
+
 void LinksTab::openSelectedLinkInEditor()
 {
     EditorLinkStore_Loc *loc = m_model->occurrenceAt(selectedRow());

@@ -79,6 +79,8 @@ public:
     // An absolute URL as shown: character references and %XX decoded, "+"
     // kept.
     static QString displayUrl(const QString &url);
+    // The absolute URL of the selected link; empty when none is selected.
+    QString selectedLinkUrl() const;
 
 private:
     void bindCommands();

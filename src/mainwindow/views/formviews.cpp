@@ -1,6 +1,8 @@
 // The main form's side of the view state: setting up the views, docks and
 // stored layout when the window is built, and saving them at exit.
 #include "core/prgclass.h"
+#include "mainwindow/browser/webbrowserpanel.h"
+#include "mainwindow/shell/shellpanes.h"
 #include "documents/editor/editdocument.h"
 #include "documents/editor/editoradapter.h"
 #include "mainwindow/results/resultstabviews.h"
@@ -17,6 +19,9 @@
 void TPYXQEForm::setupViews()
 {
     m_views = new ViewSettings(*this);
+    // The view state shows and hides the browser and the shell panes.
+    m_browser->bind(*m_views);
+    m_shell->bind(*m_views);
     for (const char16_t *name : {u"LMDStructureEdit", u"LMDStructureEdit2"})
         viewlook::setupEditView(qobject_cast<QsciScintilla *>(resultsTabView(*this, name, TabViewLookup::IfBuilt)),
                                 viewlook::kRoleReadOnly);

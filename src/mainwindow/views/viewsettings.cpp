@@ -214,6 +214,8 @@ void ViewSettings::applyViewSettings(uint32_t flags)
         applyNormalView();
     updateViewButtons();
     applySplitView();
+    if (placeWebBrowser)
+        placeWebBrowser(flags);
     if (m_form.MainPageControl)
         m_form.MainPageControl->tabBar()->setVisible(bit(&interfaceclass::flags4, kTopTabs));
     if (flags & kFullUpdateAfter)

@@ -95,6 +95,9 @@ public:
     // the web browser panel's options and Browser tab, the template menu,
     // live spelling.
     std::function<void()> applyBrowserOptions;
+    // Shows or hides the web browser panel by its bit (applyViewSettings'
+    // flags passed on).
+    std::function<void(uint32_t flags)> placeWebBrowser;
     std::function<void()> buildTemplateMenu;
     std::function<void()> applyLiveSpelling;
 

@@ -1,0 +1,24 @@
+/*
+ * Loads the web module (webmodule/webmodule.h) when the browser panel is
+ * first shown, after deciding whether Chromium's sandbox can run here.
+ */
+#pragma once
+
+#include "webmodule/webmodule.h"
+
+namespace webmodule {
+
+// The module; null when it cannot be loaded (the debug log then says why,
+// once). Call on the thread that owns the application.
+qx::web::WebModule *module();
+
+// Whether Chromium's sandbox can run for this process: not as root, and
+// with unprivileged user namespaces (probed in a child process).
+bool sandboxAvailable();
+
+// Leaves the sandbox on where the machine allows it; elsewhere turns it off
+// for this process (Chromium refuses to start otherwise), unless the
+// environment already says what to do. Returns true when it turned it off.
+bool configureSandbox();
+
+} // namespace webmodule

@@ -1,0 +1,189 @@
+/*
+ * The web module over Qt WebEngine: one QWebEngineView inside each WebView,
+ * its page asking the view's owner before every navigation, pop-up windows
+ * opened in the same view (after the same question) and script dialogs
+ * suppressed in silent mode.
+ */
+#include "webmodule/webmodule.h"
+
+#include <QCoreApplication>
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+// Qt's own setter of the context every view shares (exported by Qt GUI;
+// Qt WebEngine sets it only when it is loaded before the application).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+
+namespace qx::web {
+
+namespace {
+
+// Qt WebEngine needs a context to share before its first page. Loaded after
+// the application was made (when the browser is first shown, not at every
+// start), it finds none, so one is made here.
+void ensureShareContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
+class QtWebView;
+
+// Asks the view's owner before each navigation.
+class GuardedPage : public QWebEnginePage {
+public:
+    GuardedPage(QtWebView &view, QObject *parent);
+    bool silent = false;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override;
+    QWebEnginePage *createWindow(WebWindowType) override;
+    void javaScriptAlert(const QUrl &origin, const QString &text) override
+    {
+        if (!silent)
+            QWebEnginePage::javaScriptAlert(origin, text);
+    }
+    bool javaScriptConfirm(const QUrl &origin, const QString &text) override
+    {
+        return !silent && QWebEnginePage::javaScriptConfirm(origin, text);
+    }
+    bool javaScriptPrompt(const QUrl &origin, const QString &text, const QString &value, QString *result) override
+    {
+        return !silent && QWebEnginePage::javaScriptPrompt(origin, text, value, result);
+    }
+
+private:
+    QtWebView &m_view;
+};
+
+// The page of a pop-up window: its first navigation goes to the main view
+// instead, and the page goes away.
+class PopupPage : public QWebEnginePage {
+public:
+    PopupPage(QWebEngineProfile *profile, GuardedPage &target) : QWebEnginePage(profile, &target), m_target(&target) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        if (isMainFrame && m_target)
+            m_target->load(url);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<GuardedPage> m_target;
+};
+
+class QtWebView : public WebView {
+public:
+    explicit QtWebView(QWidget *parent) : WebView(parent)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_view = new QWebEngineView(this);
+        m_page = new GuardedPage(*this, m_view);
+        m_view->setPage(m_page);
+        layout->addWidget(m_view);
+        connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+            m_loading = true;
+            if (onLoadStarted)
+                onLoadStarted();
+            commandStateChanged();
+        });
+        connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+            m_loading = false;
+            commandStateChanged();
+            if (onLoadFinished)
+                onLoadFinished(ok);
+        });
+        connect(m_page, &QWebEnginePage::urlChanged, this, [this] { commandStateChanged(); });
+        connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
+            if (onTitleChanged)
+                onTitleChanged(title);
+        });
+        connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &url) {
+            if (onStatusText)
+                onStatusText(url);
+        });
+        connect(m_page, &QWebEnginePage::windowCloseRequested, this, [this] {
+            if (onCloseRequested)
+                onCloseRequested();
+        });
+        connect(m_view, &QWebEngineView::printFinished, this, [this](bool ok) {
+            if (onPrintFinished)
+                onPrintFinished(ok);
+        });
+    }
+
+    void load(const QUrl &url) override { m_view->load(url); }
+    void stop() override { m_view->stop(); }
+    void reload() override { m_view->reload(); }
+    void back() override { m_view->back(); }
+    void forward() override { m_view->forward(); }
+    bool canGoBack() const override { return m_view->history()->canGoBack(); }
+    bool canGoForward() const override { return m_view->history()->canGoForward(); }
+    bool isLoading() const override { return m_loading; }
+    QUrl url() const override { return m_view->url(); }
+    QString title() const override { return m_view->title(); }
+    void findText(const QString &text) override { m_view->findText(text); }
+    void print(QPrinter *printer) override { m_view->print(printer); }
+    void setSilent(bool silent) override { m_page->silent = silent; }
+
+    bool navigationAllowed(const QUrl &url, bool mainFrame) const
+    {
+        return !allowNavigation || allowNavigation(url, mainFrame);
+    }
+
+private:
+    void commandStateChanged()
+    {
+        if (onCommandStateChanged)
+            onCommandStateChanged();
+    }
+
+    QWebEngineView *m_view = nullptr;
+    GuardedPage *m_page = nullptr;
+    bool m_loading = false;
+};
+
+GuardedPage::GuardedPage(QtWebView &view, QObject *parent) : QWebEnginePage(parent), m_view(view) {}
+
+bool GuardedPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
+{
+    return m_view.navigationAllowed(url, isMainFrame);
+}
+
+QWebEnginePage *GuardedPage::createWindow(WebWindowType)
+{
+    return new PopupPage(profile(), *this);
+}
+
+class QtWebModule : public WebModule {
+public:
+    WebView *createView(QWidget *parent) override
+    {
+        ensureShareContext();
+        return new QtWebView(parent);
+    }
+};
+
+} // namespace
+
+} // namespace qx::web
+
+extern "C" __attribute__((visibility("default"))) qx::web::WebModule *quilloxWebModule()
+{
+    static qx::web::QtWebModule module;
+    return &module;
+}

@@ -1,0 +1,168 @@
+// The integrated web browser on real widgets with the real Qt WebEngine:
+// the view is made when the panel is first shown, previews the current
+// document from a copy in the private temporary folder and refreshes it,
+// browses pages from a local server with the address box, Go, Back and
+// Forward, puts the bytes of each page into the "WB Source" document and
+// refuses local files other than the preview copy. Each load takes a
+// renderer's round trip, so the cases are few and do much each.
+#include "core/prgclass.h"
+#include "documents/editor/editdocument.h"
+#include "documents/fileinfoclass.h"
+#include "http_test_server.h"
+#include "mainwindow/browser/webbrowserpanel.h"
+#include "mainwindow/commands/commandids.h"
+#include "mainwindow/views/viewflags.h"
+#include "webmodule/webmodule.h"
+#include "formfixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace viewflags;
+
+namespace {
+
+constexpr uint32_t kPreviewMode = 0x40000; // Flags2V45
+constexpr uint32_t kAutoValidate = 0x100000;
+constexpr int kLoadWaitMs = 15000;
+
+class WebBrowserTest : public qxtest::FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        useDefaultSchemes();
+        prg->ifc->flags1 &= ~kWebBrowser;
+        prg->ifc->flags2 &= ~kAutoValidate;
+    }
+    void build()
+    {
+        ASSERT_TRUE(buildForm());
+        form->idlePass();
+    }
+    WebBrowserPanel &browser() { return form->webBrowserPanel(); }
+    qx::web::WebView *view() { return browser().webBrowser(); }
+    // Waits until the view shows url and has loaded it.
+    bool waitForPage(const QUrl &url)
+    {
+        return QTest::qWaitFor([&] { return view() && view()->url() == url && !view()->isLoading(); }, kLoadWaitMs);
+    }
+    fileinfoclass *source() { return browser().findWebBrowserSourceDocument(nullptr, 0); }
+    QByteArray sourceText()
+    {
+        fileinfoclass *doc = source();
+        return doc && doc->document ? doc->document->utf8View() : QByteArray();
+    }
+    bool waitForSource(const QByteArray &part)
+    {
+        return QTest::qWaitFor([&] { return sourceText().contains(part); }, kLoadWaitMs);
+    }
+};
+
+TEST_F(WebBrowserTest, PreviewMadeOnFirstShowAndRefreshed)
+{
+    build();
+    fileinfoclass *doc = openText(u"site/page.html"_qs, "<!DOCTYPE html><html><head><title>One</title></head>"
+                                                     "<body><p>first</p></body></html>\n");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(view(), nullptr) << "nothing of the browser before its panel is shown";
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_NE(view(), nullptr);
+    EXPECT_TRUE(prg->ifc->flags1 & kWebBrowser);
+    EXPECT_FALSE(browser().dock()->isHidden());
+    EXPECT_EQ(form->commands().action(cmd::WBBackBtn)->text(), u"Preview Previous Document"_qs);
+    EXPECT_EQ(form->commands().action(cmd::WBForwardBtn)->text(), u"Preview Next Document"_qs);
+
+    // The copy lives in the private temporary folder, beside nothing of the
+    // user's; it finds the document's neighbours through its base element.
+    const QString copy = browser().previewCopyPath();
+    EXPECT_TRUE(copy.startsWith(prg->vol->tempFolder.toQString() + u"/~pyx_wb"_qs)) << copy.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tempPath(u"site/~pyx_wb_page.html"_qs)));
+    EXPECT_EQ(browser().previewedDocument(), doc);
+    ASSERT_TRUE(waitForPage(QUrl::fromLocalFile(copy)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser().dock()->windowTitle() == u"One - PYX Quillox Pro"_qs; },
+                                kLoadWaitMs));
+    // The source document holds the bytes the browser got, not a rebuilt DOM.
+    ASSERT_TRUE(waitForSource("<p>first</p></body></html>"));
+    EXPECT_TRUE(sourceText().contains("<base href=\"" + QUrl::fromLocalFile(doc->path.toQString()).toEncoded() + "\">"));
+    EXPECT_EQ(form->getCurrentFileInfo(), doc) << "the source tab is not selected in preview mode";
+
+    // Edit and refresh: the same copy shows the new text.
+    doc->document->setUtf8Text("<!DOCTYPE html><html><head><title>Two</title></head><body><p>second</p></body></html>\n");
+    trigger(cmd::WBRefreshBtn);
+    EXPECT_EQ(browser().previewCopyPath(), copy);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser().dock()->windowTitle() == u"Two - PYX Quillox Pro"_qs; },
+                                kLoadWaitMs));
+    EXPECT_TRUE(waitForSource("<p>second</p>"));
+
+    // F8 again hides the panel; the view stays made.
+    trigger(cmd::ViewWebBrowser);
+    EXPECT_TRUE(browser().dock()->isHidden());
+    EXPECT_FALSE(prg->ifc->flags1 & kWebBrowser);
+    EXPECT_NE(view(), nullptr);
+}
+
+TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
+{
+    qxtest::HttpTestServer server([](const qxtest::HttpRequest &request, qxtest::HttpConnection &c) {
+        const std::string name = request.target == "/two.html" ? "Two" : "One";
+        c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}},
+                  "<!DOCTYPE html>\n<html><head><title>" + name + "</title></head><body>" + name +
+                      " &amp; bytes</body></html>\n");
+    });
+    ASSERT_TRUE(server.listening());
+    build();
+    prg->ifc->flags2 &= ~kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(form->commands().action(cmd::WBBackBtn)->text(), u"Back"_qs);
+    EXPECT_EQ(browser().addressBox()->itemText(0), u"about:blank"_qs) << "an empty history asks nothing of the network";
+
+    const QString one = QString::fromStdString(server.url("/one.html"));
+    const QString two = QString::fromStdString(server.url("/two.html"));
+    for (const QString &address : {one, two}) {
+        browser().addressBox()->setEditText(address);
+        trigger(cmd::WBGoButton);
+        EXPECT_EQ(status(), u"Navigating to: "_qs + address);
+        ASSERT_TRUE(waitForPage(QUrl(address))) << address.toStdString();
+    }
+    // The history keeps the newest first; the source holds the body as sent.
+    EXPECT_EQ(prg->ifc->webBrowserAddresses.item(0)->toQString(), two);
+    EXPECT_EQ(browser().addressBox()->itemText(1), one);
+    EXPECT_TRUE(waitForSource("<body>Two &amp; bytes</body>"));
+
+    // A user edit in the source document is kept: the next page goes into a
+    // new "WB Source" document.
+    fileinfoclass *edited = source();
+    ASSERT_NE(edited, nullptr);
+    edited->document->setUtf8Text("my own notes\n");
+    edited->document->setModified(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->commands().action(cmd::WBBackBtn)->isEnabled(); }, kLoadWaitMs));
+    trigger(cmd::WBBackBtn);
+    ASSERT_TRUE(waitForPage(QUrl(one)));
+    EXPECT_EQ(browser().addressBox()->currentText(), one);
+    ASSERT_TRUE(waitForSource("<body>One &amp; bytes</body>"));
+    EXPECT_NE(source(), edited);
+    EXPECT_FALSE(edited->flags & fileinfoclass::kBrowserSource);
+    EXPECT_EQ(edited->document->utf8View(), QByteArray("my own notes\n"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->commands().action(cmd::WBForwardBtn)->isEnabled(); }, kLoadWaitMs));
+    trigger(cmd::WBForwardBtn);
+    ASSERT_TRUE(waitForPage(QUrl(two)));
+
+    // Local files other than the preview copy are refused.
+    const QString secret = writeFile(u"secret.html"_qs, "<html><body>secret</body></html>\n");
+    browser().addressBox()->setEditText(secret);
+    trigger(cmd::WBGoButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status().startsWith(QString::fromUtf16(WebBrowserPanel::kRefusedFile)); },
+                                kLoadWaitMs));
+    EXPECT_TRUE(status().endsWith(secret));
+    EXPECT_EQ(view()->url(), QUrl(two));
+    EXPECT_FALSE(sourceText().contains("secret"));
+}
+
+} // namespace
