@@ -9,6 +9,7 @@
 // page, preview and refresh together) and x_ms ours over the reference's.
 #include "core/prgclass.h"
 #include "mainwindow/browser/webbrowserpanel.h"
+#include "mainwindow/commands/commandids.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/tpyxqeform.h"
 #include "privatehome.h"
@@ -152,7 +153,7 @@ int main(int argc, char **argv)
             g_documents.push_back(doc);
     }
     // The panel shown once, as F8 would.
-    form->commands().action("ViewWebBrowser")->trigger();
+    form->commands().action(cmd::ViewWebBrowser)->trigger();
     benchmark::RegisterBenchmark("BM_PreviewAndRefresh", BM_PreviewAndRefresh)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

@@ -6,6 +6,7 @@
 #include "documents/fileinfoclass.h"
 #include "mainwindow/browser/browserpolicy.h"
 #include "mainwindow/browser/webbrowserpanel.h"
+#include "mainwindow/browser/webmoduleloader.h"
 #include "mainwindow/commands/commandids.h"
 #include "formfixture.h"
 
@@ -14,6 +15,8 @@
 #include <QDockWidget>
 #include <QMenu>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +132,27 @@ TEST_F(BrowserPanelTest, ClearingTheHistory)
     EXPECT_EQ(prg->ifc->webBrowserAddresses.count(), 0);
     EXPECT_EQ(browser().addressBox()->count(), 0);
     EXPECT_EQ(status(), u"Cleared integrated web browser history."_qs);
+}
+
+TEST(WebSandbox, OnUnlessTheMachineOrTheEnvironmentSaysOtherwise)
+{
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const bool disabled = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
+    if (::geteuid() == 0)
+        EXPECT_FALSE(webmodule::sandboxAvailable()) << "Chromium's sandbox refuses root";
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    EXPECT_FALSE(webmodule::configureSandbox()) << "the environment says what to do";
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    const bool available = webmodule::sandboxAvailable();
+    EXPECT_EQ(webmodule::configureSandbox(), !available);
+    EXPECT_EQ(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"), !available);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    if (disabled)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    else
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
 }
 
 TEST(RefreshTimerHold, StopsTheTimerAndRestoresItsState)
