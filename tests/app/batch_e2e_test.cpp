@@ -71,7 +71,8 @@ protected:
         xml += " <options htmlreportfilename=\"" + m_report.toUtf8() + "\" />\n";
         xml += " <target flags=\"1069547546\" target=\"" + m_site.toUtf8() + "\" />\n";
         if (!url.isEmpty())
-            xml += " <target flags=\"1069547540\" target=\"" + url.toUtf8() + "\" />\n";
+            xml += " <target flags=\"1069547540\" target=\"" + url.toUtf8() + "\"><fiec url=\"" + url.toUtf8() +
+                   "\" flags=\"0\" /></target>\n";
         xml += "</pyxbatchwizardtargetlist>\n";
         return writeFile(u"site.lst"_qs, xml);
     }
@@ -194,18 +195,12 @@ TEST_F(BatchEndToEndTest, DashBRunsTheListAndWritesItsReport)
         EXPECT_TRUE(bytes.trimmed().endsWith("</html>")) << p.toStdString() << " is whole";
         EXPECT_EQ(engineErrors(bytes), 0) << p.toStdString() << " is valid HTML";
     }
-    // Grand totals: the two pages of the folder, and the served page when
-    // this build downloads URL targets (it has the bad page's three errors).
+    // Grand totals: the two pages of the folder and the served page, which
+    // has the bad page's three errors.
     const QString summary = pageText(m_report);
-    const bool downloaded = summary.contains(u"remote.html (3)"_qs);
-    const int documents = downloaded ? 3 : 2;
-    const int withErrors = downloaded ? 2 : 1;
-    EXPECT_EQ(documentsProcessed(), documents) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("Errors %1 %2% %3")
-                                     .arg(withErrors)
-                                     .arg(QString::number(100.0 * withErrors / documents, 'f', 1))
-                                     .arg(3 * withErrors)))
-        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(url + u" (3)"_qs)) << summary.toStdString();
+    EXPECT_EQ(documentsProcessed(), 3) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(u"Errors 2 66.7% 6"_qs)) << summary.toStdString();
     EXPECT_TRUE(summary.contains(m_site + u"/bad.html (3)"_qs));
     EXPECT_TRUE(summary.contains(u"Documents with no errors or warnings (1 listed) "_qs + m_site + u"/good.html"_qs))
         << summary.toStdString();
