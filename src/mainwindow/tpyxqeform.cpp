@@ -12,7 +12,7 @@
 #include "core/windows/splashwindow.h"
 #include "core/windows/windowcontrol.h"
 #include "core/windows/windowplacement.h"
-#include "core/wordparser.h"
+#include "core/spelling/enginespelling.h"
 #include "documents/editor/editdocument.h"
 #include "documents/documentssetup.h"
 #include "documents/printing/printsetup.h"
@@ -141,7 +141,8 @@ bool TPYXQEForm::construct()
     setCommandQueuePort(this);
     setEngineHost(this);
     EngineCallbacks callbacks;
-    callbacks.spelling = &wordParserSpellingService;
+    callbacks.spelling = &engineSpellCallback;
+    callbacks.dictionary = &engineDictionaryNameCallback;
     setEngineCallbacks(callbacks);
     setSplashStatus(u"Initializing editors and other controls...");
     applyStoredSettings();
@@ -151,6 +152,7 @@ bool TPYXQEForm::construct()
     bindCommands();
     buildInserters();
     setupViews();
+    setupSpellingAndHelp();
     setSplashStatus(u"Updating menus...");
     loadRecentLists();
     setAcceptDrops(true);

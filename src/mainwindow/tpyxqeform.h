@@ -62,6 +62,9 @@ class SearchCommands;
 class BatchWizardLink;
 class WebBrowserPanel;
 class ShellPanes;
+class SpellCheckCommands;
+class HelpCommands;
+class ClipboardWatch;
 namespace qx::platform {
 class HeapWarmer;
 class RegistrySaveBatch;
@@ -366,6 +369,10 @@ public:
     void openConfigurationEditor() override;
     // ---- find and replace (search/) ----
     SearchCommands &searchCommands() { return *m_search; }
+    // ---- spelling, help and the clipboard watch (spelling/, help/) ----
+    SpellCheckCommands &spellCheck() { return *m_spelling; }
+    HelpCommands &help() { return *m_help; }
+    ClipboardWatch &clipboardWatch() { return *m_clipboardWatch; }
     // ---- engine tools and outside programs (tools/, external/) ----
     ToolCommands &toolCommands() { return *m_tools; }
     // Made on first use.
@@ -572,6 +579,11 @@ private:
     void bindBatchWizardCommands();
     WebBrowserPanel *m_browser = nullptr; // a child of the window
     ShellPanes *m_shell = nullptr;        // a child of the window
+    // Spelling, help and the clipboard watch (children of the window).
+    void setupSpellingAndHelp();
+    SpellCheckCommands *m_spelling = nullptr;
+    HelpCommands *m_help = nullptr;
+    ClipboardWatch *m_clipboardWatch = nullptr;
 
     // The document editor view that last received the focus.
     QsciScintilla *m_currentEditView = nullptr;

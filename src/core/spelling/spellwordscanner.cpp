@@ -1,0 +1,195 @@
+#include "core/spelling/spellwordscanner.h"
+
+#include "core/spelling/jyxspellchecker.h"
+
+namespace {
+
+constexpr qsizetype kMaxReferenceLength = 12;
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c.isMark(); }
+
+bool isApostrophe(QChar c) { return c == u'\'' || c == QChar(0x2019); }
+
+bool isSpace(QChar c) { return c.isSpace(); }
+
+bool startsWithNoCase(QStringView text, qsizetype at, QStringView what)
+{
+    return text.size() - at >= what.size() && text.mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void SpellWordScanner::reset()
+{
+    m_state = State::Text;
+    m_quote = 0;
+    m_rawEnd.clear();
+    m_pendingRaw = false;
+    m_lineStart = true;
+}
+
+// Inside markup: returns where the text begins again (or the end).
+qsizetype SpellWordScanner::skipMarkup(QStringView text, qsizetype i)
+{
+    const qsizetype n = text.size();
+    switch (m_state) {
+    case State::Comment: {
+        const qsizetype close = text.indexOf(u"-->", i);
+        if (close < 0)
+            return n;
+        m_state = State::Text;
+        return close + 3;
+    }
+    case State::RawText: {
+        for (qsizetype at = text.indexOf(u'<', i); at >= 0; at = text.indexOf(u'<', at + 1))
+            if (startsWithNoCase(text, at, m_rawEnd)) {
+                m_state = State::Tag;
+                m_pendingRaw = false;
+                return at + 1;
+            }
+        return n;
+    }
+    case State::Tag:
+        for (; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            if (m_quote) {
+                if (c == m_quote)
+                    m_quote = 0;
+            } else if (c == u'"' || c == u'\'') {
+                m_quote = c;
+            } else if (c == u'>') {
+                m_state = m_pendingRaw ? State::RawText : State::Text;
+                return i + 1;
+            }
+        }
+        return n;
+    case State::Text:
+        break;
+    }
+    return i;
+}
+
+// At a '<' or '&' in text: the position after the markup that starts here,
+// or i itself when none does.
+qsizetype SpellWordScanner::startMarkup(QStringView text, qsizetype i)
+{
+    const qsizetype n = text.size();
+    if (text[i] == u'&') {
+        qsizetype j = i + 1;
+        while (j < n && j - i <= kMaxReferenceLength && (text[j].isLetterOrNumber() || text[j] == u'#'))
+            ++j;
+        return (j < n && text[j] == u';' && j > i + 1) ? j + 1 : i;
+    }
+    if (i + 1 >= n)
+        return i;
+    const QChar next = text[i + 1];
+    if (startsWithNoCase(text, i, u"<!--")) {
+        m_state = State::Comment;
+        return skipMarkup(text, i + 4);
+    }
+    if (!next.isLetter() && next != u'/' && next != u'!' && next != u'?')
+        return i;
+    m_state = State::Tag;
+    m_quote = 0;
+    m_pendingRaw = false;
+    for (const char16_t *raw : {u"script", u"style"}) {
+        const QStringView name(raw);
+        if (startsWithNoCase(text, i + 1, name) &&
+            (i + 1 + name.size() >= n || !text[i + 1 + name.size()].isLetterOrNumber())) {
+            m_pendingRaw = true;
+            m_rawEnd = u"</"_qs + name.toString();
+        }
+    }
+    return skipMarkup(text, i + 1);
+}
+
+qsizetype SpellWordScanner::wordEnd(QStringView text, qsizetype i, bool &hasDigit, bool &identifier) const
+{
+    const qsizetype n = text.size();
+    while (i < n) {
+        const QChar c = text[i];
+        if (isWordChar(c)) {
+            hasDigit = hasDigit || c.isDigit();
+            ++i;
+        } else if (c == u'_') {
+            identifier = true;
+            ++i;
+        } else if (isApostrophe(c) && i + 1 < n && text[i + 1].isLetter()) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+// The end of the white-space-delimited chunk that starts at i.
+qsizetype SpellWordScanner::chunkEnd(QStringView text, qsizetype i) const
+{
+    while (i < text.size() && !isSpace(text[i]) && text[i] != u'<')
+        ++i;
+    return i;
+}
+
+bool SpellWordScanner::scan(QStringView text, int base, const std::function<bool(const SpellWord &)> &found)
+{
+    const bool html = m_options & JyxSpellChecker::kIgnoreHtml;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool chunkStart = true;
+    while (i < n) {
+        if (m_state != State::Text) {
+            i = skipMarkup(text, i);
+            chunkStart = true;
+            continue;
+        }
+        const QChar c = text[i];
+        if (c == u'\n' || c == u'\r') {
+            m_lineStart = true;
+            chunkStart = true;
+            ++i;
+            continue;
+        }
+        if (m_lineStart && (m_options & JyxSpellChecker::kIgnoreQuoted) && c == u'>' && !html) {
+            while (i < n && text[i] != u'\n' && text[i] != u'\r')
+                ++i;
+            continue;
+        }
+        if (!isSpace(c))
+            m_lineStart = false;
+        if (html && (c == u'<' || c == u'&')) {
+            const qsizetype after = startMarkup(text, i);
+            if (after != i) {
+                i = after;
+                chunkStart = c == u'<';
+                continue;
+            }
+        }
+        if (chunkStart && !isSpace(c) && (m_options & JyxSpellChecker::kIgnoreInternet)) {
+            const qsizetype end = chunkEnd(text, i);
+            const QStringView chunk = text.mid(i, end - i);
+            if (chunk.contains(u"://") || chunk.contains(u'@') || chunk.startsWith(u"www.", Qt::CaseInsensitive)) {
+                i = end;
+                continue;
+            }
+        }
+        chunkStart = isSpace(c) || c == u'>';
+        if (!isWordChar(c) && c != u'_') {
+            ++i;
+            continue;
+        }
+        bool hasDigit = false;
+        bool identifier = false;
+        const qsizetype start = i;
+        i = wordEnd(text, i, hasDigit, identifier);
+        const QStringView word = text.mid(start, i - start);
+        bool letter = false;
+        for (QChar w : word)
+            letter = letter || w.isLetter();
+        if (!letter || identifier || word.size() < 2 || (hasDigit && (m_options & JyxSpellChecker::kIgnoreNumbers)))
+            continue;
+        if (!found(SpellWord{base + int(start), int(word.size())}))
+            return false;
+    }
+    return true;
+}
