@@ -101,7 +101,7 @@ TEST_F(SpellCheckerTest, ConfigurationRoundTripsAndBadNamesAreRefused)
     ASSERT_TRUE(checker.saveConfiguration());
 
     Checker loaded;
-    loaded.setUpAgain();
+    loaded.loadConfiguration();
     EXPECT_EQ(loaded.dictionaries(), (QStringList{u"en_US"_qs, u"de_XX"_qs}));
     EXPECT_EQ(loaded.options(), Checker::kDefaultOptions | Checker::kPrimaryOnly);
     EXPECT_EQ(loaded.removeDictionary(u"en_US"), 0);
@@ -174,18 +174,18 @@ TEST_F(SpellCheckerTest, EngineCallbacksAnswerEveryRequestAndCheckTheirArguments
     EXPECT_EQ(engineSpellCallback(nullptr, id::kSpellDictionaryCount), 0);
 }
 
-TEST_F(SpellCheckerTest, ConfigurationChangedReloadsFromTheRegistryAndSaves)
+TEST_F(SpellCheckerTest, ConfigurationChangedSetsUpAgainAndSaves)
 {
     Checker checker;
     LentChecker lent(checker);
     int changes = 0;
     QObject::connect(&checker, &Checker::configurationChanged, [&] { ++changes; });
     checker.addDictionary(u"en_GB");
-    checker.saveConfiguration();
-    checker.removeDictionary(u"en_GB");
     EXPECT_EQ(engineSpellCallback(u"", id::kSpellConfigChanged), 0);
-    EXPECT_EQ(checker.dictionaries(), (QStringList{u"en_US"_qs, u"en_GB"_qs}));
-    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(changes, 2);
+    Checker stored;
+    stored.loadConfiguration();
+    EXPECT_EQ(stored.dictionaries(), (QStringList{u"en_US"_qs, u"en_GB"_qs}));
 }
 
 TEST_F(SpellCheckerTest, WordParserRequestsStillWorkThroughTheCallback)

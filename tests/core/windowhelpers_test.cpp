@@ -4,6 +4,8 @@
 #include "core/windows/saveerror.h"
 #include "core/windows/treelookup.h"
 #include "platform/shellopen.h"
+#include "support/jyxregistryexw.h"
+#include "support/proxysettings.h"
 #include "qx_test.h"
 #include "recording_responder.h"
 
@@ -134,7 +136,7 @@ TEST_F(WindowHelpersTest, OnlineHelpAddresses)
 {
     openAskAQuestionPage();
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened[0].toString().endsWith(u"contact/?s=Ask+a+Question&v=17.0400+Pro"_qs))
+    EXPECT_TRUE(opened[0].toString().endsWith(u"/contactus.php?s=Ask+a+Question&v=17.0400+Pro"_qs))
         << opened[0].toString().toStdString();
 
     EXPECT_EQ(openOnlineMessageHelp(-1, StrStoreW(u"text")), 0);
@@ -143,7 +145,7 @@ TEST_F(WindowHelpersTest, OnlineHelpAddresses)
     EXPECT_EQ(openOnlineMessageHelp(1234, StrStoreW(u"The \"alt\" attribute & more")), 1);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_TRUE(opened[1].toString(QUrl::FullyEncoded)
-                    .endsWith(u"messagehelp/?m=1234&h=The+%22alt%22+attribute+%26+more&v=17.0400+Pro"_qs))
+                    .endsWith(u"/help.php?m=1234&h=The+%22alt%22+attribute+%26+more&v=17.0400+Pro"_qs))
         << opened[1].toString(QUrl::FullyEncoded).toStdString();
 
     g_displayed.clear();
@@ -152,7 +154,31 @@ TEST_F(WindowHelpersTest, OnlineHelpAddresses)
     EXPECT_EQ(opened.size(), 2);
     ASSERT_EQ(g_displayed.size(), 1);
     EXPECT_TRUE(g_displayed[0].startsWith(u"35001 https://"_qs));
-    EXPECT_TRUE(g_displayed[0].endsWith(u"messagehelp/?m=7&h=x&v=17.0400+Pro"_qs));
+    EXPECT_TRUE(g_displayed[0].endsWith(u"/help.php?m=7&h=x&v=17.0400+Pro"_qs));
+}
+
+TEST_F(WindowHelpersTest, HelpSiteAddressIsASettingWithTheMakersSiteAsDefault)
+{
+    const QString key = u"Software\\Brembly\\PYX Quillox v4\\Editor\\Interface"_qs;
+    EXPECT_EQ(helpSiteAddress(), QString::fromUtf16(kMakerWebSite));
+    struct Case {
+        const char16_t *stored;
+        QString base;
+    } cases[] = {
+        {u"https://help.example.org/docs", u"https://help.example.org/docs/"_qs},
+        {u"http://127.0.0.1:8080/", u"http://127.0.0.1:8080/"_qs},
+        {u"file:///etc/", QString::fromUtf16(kMakerWebSite)},
+        {u"javascript:alert(1)", QString::fromUtf16(kMakerWebSite)},
+        {u"not an address", QString::fromUtf16(kMakerWebSite)},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(JyxRegistryExW::writeRegistryString(kHelpSiteAddressValue, c.stored, HKEY_CURRENT_USER, key));
+        EXPECT_EQ(helpSiteAddress(), c.base) << QString::fromUtf16(c.stored).toStdString();
+    }
+    JyxRegistryExW::writeRegistryString(kHelpSiteAddressValue, u"https://help.example.org/", HKEY_CURRENT_USER, key);
+    openAskAQuestionPage();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].toString(), u"https://help.example.org/contactus.php?s=Ask+a+Question&v=17.0400+Pro"_qs);
 }
 
 TEST_F(WindowHelpersTest, SaveErrorMessage)

@@ -126,6 +126,15 @@ void JyxSpellChecker::setUpAgain()
 {
     {
         std::lock_guard guard(m_mutex);
+        dropLoaded();
+    }
+    emit configurationChanged();
+}
+
+void JyxSpellChecker::loadConfiguration()
+{
+    {
+        std::lock_guard guard(m_mutex);
         JyxRegistryExW registry;
         if (registry.openKeyReadOnly(userKeyPath())) {
             uint32_t options = m_options;

@@ -63,8 +63,11 @@ public:
     ~JyxSpellChecker() override;
 
     // Reads the options and the dictionary list from the registry (defaults
-    // when missing) and drops the loaded dictionaries, so the next lookup
-    // loads them again. Request 2 of the engine's spelling service.
+    // when missing), then sets the checker up again.
+    void loadConfiguration();
+    // Drops the loaded dictionaries and the cached answers, so the next
+    // lookup loads the listed dictionaries again (request 2 of the engine's
+    // spelling service, with saveConfiguration).
     void setUpAgain();
     // Writes the options and the dictionary list; false when it failed.
     bool saveConfiguration() const;

@@ -3,7 +3,10 @@
 #include "core/productinfo.h"
 #include "core/windows/jyxtaskdialog.h"
 #include "platform/shellopen.h"
+#include "support/jyxregistryexw.h"
 #include "support/proxysettings.h"
+
+#include <QUrl>
 
 #include <atomic>
 
@@ -17,8 +20,9 @@ constexpr const char16_t *kOpenFailedEnd =
     u"with the file extension of the document.";
 constexpr const char16_t *kOpenFailedTitle = u"Error: Could Not Open Document";
 
-constexpr const char16_t *kContactPage = u"contact/";
-constexpr const char16_t *kMessageHelpPage = u"messagehelp/";
+constexpr const char16_t *kContactPage = u"contactus.php";
+constexpr const char16_t *kMessageHelpPage = u"help.php";
+constexpr const char16_t *kInterfaceKey = u"Software\\Brembly\\PYX Quillox v4\\Editor\\Interface";
 constexpr const char16_t *kAskQuery = u"?s=Ask+a+Question&v=";
 constexpr const char16_t *kMessageQuery = u"?m=";
 constexpr const char16_t *kTextQuery = u"&h=";
@@ -42,8 +46,26 @@ void appendVersionQuery(StrStoreW &address)
     appendUrlEncoded(address, version.getString());
 }
 
-// Through the engine when it is bound, else with the desktop.
-void openAddress(const StrStoreW &address)
+} // namespace
+
+QString helpSiteAddress()
+{
+    StrStoreW value;
+    JyxRegistryExW registry;
+    if (registry.openKeyReadOnly(kInterfaceKey))
+        registry.readString(kHelpSiteAddressValue, value, 0);
+    QString address = value.toQString().trimmed();
+    const QUrl url(address, QUrl::StrictMode);
+    const bool web = url.isValid() && !url.host().isEmpty() &&
+                     (url.scheme() == u"http"_qs || url.scheme() == u"https"_qs);
+    if (!web)
+        return QString::fromUtf16(kMakerWebSite);
+    if (!address.endsWith(u'/'))
+        address += u'/';
+    return address;
+}
+
+void openHelpAddress(const StrStoreW &address)
 {
     if (EngineDisplayHelpW displayHelp = g_displayHelp.load()) {
         displayHelp(0, kDisplayAddress, address.getString(), 0);
@@ -52,7 +74,12 @@ void openAddress(const StrStoreW &address)
     openDocumentWithShell(nullptr, address, 0);
 }
 
-} // namespace
+void openHelpSitePage(const QString &path)
+{
+    StrStoreW address;
+    address.setQString(helpSiteAddress() + path);
+    openHelpAddress(address);
+}
 
 int32_t openDocumentWithShell(QWidget *owner, const StrStoreW &document, uint32_t options)
 {
@@ -74,18 +101,20 @@ int32_t openDocumentWithShell(QWidget *owner, const StrStoreW &document, uint32_
 
 void openAskAQuestionPage()
 {
-    StrStoreW address(kMakerWebSite);
+    StrStoreW address;
+    address.setQString(helpSiteAddress());
     address.append(kContactPage);
     address.append(kAskQuery);
     appendVersionQuery(address);
-    openAddress(address);
+    openHelpAddress(address);
 }
 
 int32_t openOnlineMessageHelp(int32_t messageNumber, const StrStoreW &messageText)
 {
     if (messageNumber < 0 || messageText.isEmpty())
         return 0;
-    StrStoreW address(kMakerWebSite);
+    StrStoreW address;
+    address.setQString(helpSiteAddress());
     address.append(kMessageHelpPage);
     address.append(kMessageQuery);
     address.append(StrStoreW(messageNumber));
@@ -93,7 +122,7 @@ int32_t openOnlineMessageHelp(int32_t messageNumber, const StrStoreW &messageTex
     appendUrlEncoded(address, messageText.getString());
     address.append(kVersionQuery);
     appendVersionQuery(address);
-    openAddress(address);
+    openHelpAddress(address);
     return 1;
 }
 

@@ -72,7 +72,8 @@
     M(Options, OptionsLogging, "&Logging") \
     M(MenuBar, HelpAbout, "&Help") \
     M(HelpAbout, HelpLinksSubmenu, "&Links") \
-    M(HelpLinksSubmenu, HelpLinksSpecsSubmenu, "&Specifications") \
+    M(HelpLinksSubmenu, HelpLinksAccessibilitySubmenu, "&Accessibility") \
+    M(HelpLinksSubmenu, HelpLinksSpecsSubmenu, "S&pecifications") \
     M(Popup, EditorPopupMenu, "Editor") \
     M(EditorPopupMenu, EditorPopupSelection, "&Selection") \
     M(Popup, GenericEditPopup, "Edit") \
@@ -475,9 +476,9 @@
     C(HelpLinksSubmenu, LinksSupport, "&Support Page", "") \
     C(HelpLinksSubmenu, LinksWhatsNew, "What's &New?", "") \
     C(HelpLinksSubmenu, LinksWorldWideWebConsortium, "&World Wide Web Consortium", "") \
-    C(HelpLinksSubmenu, LinksSection508Accessibility, "Section 508 Accessibility", "") \
-    C(HelpLinksSubmenu, LinksWCAG10, "Web Content Accessibility Guidelines 1.0 (WCAG 1.0)", "") \
-    C(HelpLinksSubmenu, LinksWCAG20, "Web Content Accessibility Guidelines 2.0 (WCAG 2.0)", "") \
+    C(HelpLinksAccessibilitySubmenu, LinksSection508Accessibility, "Section 508 Accessibility", "") \
+    C(HelpLinksAccessibilitySubmenu, LinksWCAG10, "Web Content Accessibility Guidelines 1.0 (WCAG 1.0)", "") \
+    C(HelpLinksAccessibilitySubmenu, LinksWCAG20, "Web Content Accessibility Guidelines 2.0 (WCAG 2.0)", "") \
     C(HelpLinksSpecsSubmenu, LinksSpecsAMPHTML, "AMP HTML Specification", "") \
     C(HelpLinksSpecsSubmenu, LinksSpecsCSS, "CSS Home Page (w3.org)", "") \
     C(HelpLinksSpecsSubmenu, LinksSpecsCSS1, "CSS1", "") \

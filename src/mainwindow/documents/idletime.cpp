@@ -24,6 +24,7 @@
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/formdocuments.h"
 #include "mainwindow/documents/taghints.h"
+#include "mainwindow/help/helpcommands.h"
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/search/searchcommands.h"
@@ -295,18 +296,21 @@ void TPYXQEForm::goFirstTimeIdleStuff()
         documentOnceFlags |= kOnceMenuBarItems;
         QMenuBar *bar = menuBar();
         bar->addSeparator();
-        dynamicHelpItem = bar->addAction(u"Help"_qs);
+        const QIcon helpIcon = m_commands.action(cmd::HelpContents)->icon();
+        dynamicHelpItem = bar->addAction(helpIcon, QString::fromUtf16(HelpCommands::kItemCaption));
         dynamicHelpItem->setObjectName(u"DynamicHelpItem"_qs);
         dynamicHelpItem->setStatusTip(u"Go to online help page."_qs);
         dynamicHelpItem->setVisible(prg->ifc->flags5 & kFlags5DynamicHelpItem);
+        connect(dynamicHelpItem, &QAction::triggered, this, [this] { help().DynamicHelpItemClick(); });
         bar->addSeparator();
-        QAction *ask = bar->addAction(u"Ask Question"_qs);
+        QAction *ask = bar->addAction(helpIcon, u"Ask Question"_qs);
         ask->setObjectName(u"AskQuestionItem"_qs);
         ask->setStatusTip(u"Opens a web page to ask a question or give feedback."_qs);
-        connect(ask, &QAction::triggered, this, [] { openAskAQuestionPage(); });
+        connect(ask, &QAction::triggered, this, [this] { help().AskQuestionItemClick(); });
     }
     if (m_shell)
         m_shell->createShellWindows();
+    help().applyDynamicHelp();
     reopenLastDocuments();
     UpdateTabControls();
     m_commands.setHints(commandHints());

@@ -22,6 +22,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 #include <QScopeGuard>
 #include <QTabBar>
 
@@ -41,7 +44,7 @@ constexpr int kAnswerYes = 6;
 SpellCheckCommands::SpellCheckCommands(TPYXQEForm &form)
     : QObject(&form), m_form(form), m_checker(new JyxSpellChecker(this)), m_live(new LiveSpelling(*m_checker, this))
 {
-    m_checker->setUpAgain();
+    m_checker->loadConfiguration();
     m_live->setFilter([this](QsciScintilla *view) { return liveSpellingApplies(view); });
     // Changes may come from the engine's thread: the editors hear of them on theirs.
     connect(m_checker, &JyxSpellChecker::configurationChanged, m_live, &LiveSpelling::recheckVisible,
@@ -58,17 +61,56 @@ void SpellCheckCommands::bind()
 {
     lendSpellCheckerToEngine(m_checker);
     const CommandBinding bindings[] = {
-        {cmd::ToolsSpellCheck, [this] { JyxSpellCheckInForm(sender(), kModeCheck); }},
-        {cmd::ToolsSpellCheckAll, [this] { JyxSpellCheckInForm(sender(), kModeAllDocuments); }},
-        {cmd::EditorPopupSpellCheck, [this] { JyxSpellCheckInForm(sender(), kModeCheck | kModeSelection); }},
+        {cmd::ToolsSpellCheck, [this] { JyxSpellCheckInForm(nullptr, kModeCheck); }},
+        {cmd::ToolsSpellCheckAll, [this] { JyxSpellCheckInForm(nullptr, kModeAllDocuments); }},
+        {cmd::EditorPopupSpellCheck, [this] { JyxSpellCheckInForm(nullptr, kModeCheck | kModeSelection); }},
         {cmd::OptionsSpellChecker, [this] { OptionsSpellCheckerClick(); }},
         {cmd::OptionsLiveSpell, [this] { OptionsLiveSpellClick(); }},
     };
     m_form.commands().bind(bindings);
+    // The Tools menu reaches the options through the toolbar's drop-down.
+    m_form.commands().action(cmd::OptionsSpellChecker)->setVisible(false);
     for (QsciScintilla *view : {m_form.LMDEdit1, m_form.LMDEdit2})
         m_live->attach(view);
     m_form.views().applyLiveSpelling = [this] { applyLiveSpelling(); };
     applyLiveSpelling();
+    buildToolbarDropDown();
+}
+
+void SpellCheckCommands::buildToolbarDropDown()
+{
+    // The Main toolbar's Spell Check button keeps its click and gains a
+    // drop-down; the Tools menu's item stays a plain item.
+    auto *menu = new QMenu(&m_form);
+    menu->setObjectName(u"SpellCheckBtnMenu"_qs);
+    struct Item {
+        const char16_t *name;
+        const char16_t *caption;
+        std::function<void()> run;
+    };
+    const Item items[] = {
+        {u"SpellCheckBtnItem", u"Spell Check...", [this] { JyxSpellCheckInForm(nullptr, kModeCheck); }},
+        {u"SpellCheckAllBtnItem", u"Spell Check All...", [this] { JyxSpellCheckInForm(nullptr, kModeAllDocuments); }},
+        {nullptr, nullptr, {}},
+        {u"SpellingOptions", u"Spelling Options", [this] { OptionsSpellCheckerClick(); }},
+    };
+    for (const Item &item : items) {
+        if (!item.name) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction *action = menu->addAction(QString::fromUtf16(item.caption));
+        action->setObjectName(QString::fromUtf16(item.name));
+        connect(action, &QAction::triggered, this, item.run);
+    }
+    QAction *button = m_form.commands().action(cmd::ToolsSpellCheck);
+    for (QToolBar *bar : m_form.findChildren<QToolBar *>()) {
+        if (auto *tool = qobject_cast<QToolButton *>(bar->widgetForAction(button))) {
+            tool->setObjectName(u"SpellCheckBigBtn"_qs);
+            tool->setMenu(menu);
+            tool->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    }
 }
 
 bool SpellCheckCommands::liveSpellingApplies(QsciScintilla *view) const
@@ -149,7 +191,7 @@ int SpellCheckCommands::checkAllDocuments(QObject *sender)
     QTabBar *bar = m_form.getCurrentTabControl();
     if (!bar)
         return -3;
-    if (!tabInfoOf(bar))
+    if (!formdocs::tabInfoOf(bar))
         return reportFunctionError(-1, u"JyxSpellCheckInForm", u"tabinfo is NULL");
     const int count = bar->count();
     for (int i = 0; i < count; ++i) {
@@ -222,8 +264,6 @@ void SpellCheckCommands::OptionsSpellCheckerClick()
         return;
     interfaceclass &ifc = *prg->ifc;
     applyLiveSpelling();
-    // The engine's dialog sets the checker up again from what is stored.
-    m_checker->saveConfiguration();
     if (pyx.PYXSpellCheckW)
         pyx.PYXSpellCheckW(id::kSpellingOptions);
     if (m_checker->options() & JyxSpellChecker::kLiveSpelling)

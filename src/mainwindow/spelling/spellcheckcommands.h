@@ -83,6 +83,7 @@ private:
     // After every check: the configuration and the user's word list.
     void AddictSpellCompleteCheck();
     bool liveSpellingApplies(QsciScintilla *view) const;
+    void buildToolbarDropDown();
 
     TPYXQEForm &m_form;
     JyxSpellChecker *m_checker;

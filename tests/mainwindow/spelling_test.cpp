@@ -1,0 +1,236 @@
+// Spell checking on the real main form: the commands with their dialog and
+// end message, live spelling marks, the engine's spelling options and the
+// engine's callbacks through the real engine.
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
+#include "core/interfaceclass.h"
+#include "core/spelling/jyxspellchecker.h"
+#include "documents/editor/editdocument.h"
+#include "documents/fileinfoclass.h"
+#include "engine_ids.h"
+#include "formfixture.h"
+#include "mainwindow/commands/commandids.h"
+#include "mainwindow/spelling/livespelling.h"
+#include "mainwindow/spelling/spellcheckcommands.h"
+#include "mainwindow/spelling/tspellcheckdialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+
+#include <Qsci/qsciscintilla.h>
+
+namespace id = qx::engine::id;
+
+namespace qxtest {
+namespace {
+
+using Answer = TSpellCheckDialog::Answer;
+
+// Answers the spelling dialogs of a check in order and records their words.
+class DialogScript {
+public:
+    explicit DialogScript(QList<Answer> answers, QString changeTo = {})
+        : m_answers(std::move(answers)), m_changeTo(std::move(changeTo))
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { answerOne(); });
+        m_poll.start(5);
+    }
+    QStringList words;
+
+private:
+    void answerOne()
+    {
+        auto *dialog = dynamic_cast<TSpellCheckDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        words << dialog->findChild<QLabel *>(u"NotInDictionary"_qs)->text();
+        if (m_answers.isEmpty())
+            ADD_FAILURE() << "an unexpected word: " << words.last().toStdString();
+        if (!m_changeTo.isEmpty())
+            dialog->findChild<QLineEdit *>(u"ChangeTo"_qs)->setText(m_changeTo);
+        dialog->button(m_answers.isEmpty() ? Answer::Cancel : m_answers.takeFirst())->click();
+    }
+    QList<Answer> m_answers;
+    QString m_changeTo;
+    QTimer m_poll;
+};
+
+class SpellingTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        useDefaultSchemes();
+        ASSERT_TRUE(buildForm());
+    }
+    SpellCheckCommands &spelling() { return form->spellCheck(); }
+    QString text() { return form->getCurrentFileInfo()->document->text(); }
+    int markAt(const QString &word)
+    {
+        EditDocument *doc = form->getCurrentFileInfo()->document;
+        const long position = doc->positionFromOffset(int(doc->text().indexOf(word)));
+        return int(form->currentEditView()->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                                          LiveSpelling::kIndicator, position));
+    }
+};
+
+TEST_F(SpellingTest, CheckOfTheCurrentDocumentChangesIgnoresAndEndsWithTheMessage)
+{
+    openText(u"a.html"_qs, "<p>Helo wrld and house, helo</p>\n");
+    DialogScript script({Answer::ChangeAll, Answer::Ignore, Answer::Ignore}, u"Hello"_qs);
+    trigger(cmd::ToolsSpellCheck);
+    EXPECT_EQ(script.words, (QStringList{u"Helo"_qs, u"wrld"_qs, u"helo"_qs})) << "Change All changes the same word only";
+    EXPECT_EQ(text(), u"<p>Hello wrld and house, helo</p>\n"_qs) << text().toStdString();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().content, u"The spell check is complete."_qs);
+    EXPECT_EQ(boxes.last().footer, u"Words checked: 5"_qs);
+    EXPECT_EQ(spelling().checker().options() & JyxSpellChecker::kDualCapitals, JyxSpellChecker::kDualCapitals)
+        << "the options are put back after the check";
+}
+
+TEST_F(SpellingTest, CancelAndAddToTheUsersWordList)
+{
+    openText(u"a.html"_qs, "<p>Quilloxx zzword</p>\n");
+    DialogScript script({Answer::Add, Answer::Cancel});
+    trigger(cmd::ToolsSpellCheck);
+    EXPECT_EQ(script.words, (QStringList{u"Quilloxx"_qs, u"zzword"_qs}));
+    EXPECT_EQ(boxes.last().content, u"The spell check was canceled."_qs);
+    EXPECT_TRUE(readFile(JyxSpellChecker::userWordsPath()).contains("Quilloxx")) << "saved after the check";
+}
+
+TEST_F(SpellingTest, SelectionOnlyFromTheEditorPopup)
+{
+    openText(u"a.html"_qs, "<p>Helo wrld</p>\n");
+    EditDocument *doc = form->getCurrentFileInfo()->document;
+    const int at = int(text().indexOf(u"wrld"));
+    form->currentEditView()->SendScintilla(QsciScintillaBase::SCI_SETSEL, doc->positionFromOffset(at),
+                                           doc->positionFromOffset(at + 4));
+    DialogScript script({Answer::Ignore});
+    trigger(cmd::EditorPopupSpellCheck);
+    EXPECT_EQ(script.words, QStringList{u"wrld"_qs});
+    EXPECT_EQ(boxes.last().footer, u"Words checked: 1"_qs);
+}
+
+TEST_F(SpellingTest, EmptyAndReadOnlyDocumentsAreRefused)
+{
+    struct Case {
+        QString name;
+        QByteArray text;
+        QString instruction;
+    } cases[] = {
+        {u"blank.html"_qs, " \n\t\n", u"Can't spell check an empty document."_qs},
+        {u"words.html"_qs, "<p>words</p>", u"Can't spell check a read only document."_qs},
+    };
+    for (const Case &c : cases) {
+        boxes.clear();
+        openText(c.name, c.text)->document->setReadOnly(true);
+        EXPECT_EQ(spelling().JyxSpellCheckInForm(nullptr, SpellCheckCommands::kModeCheck), 0);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().title, u"PYX Quillox: Cannot Spell Check"_qs);
+        EXPECT_EQ(boxes.last().instruction, c.instruction) << boxes.last().instruction.toStdString();
+    }
+}
+
+TEST_F(SpellingTest, CheckAllShowsOneEndMessageAndCancellingCanStopTheRest)
+{
+    openText(u"a.html"_qs, "<p>teh</p>");
+    openText(u"b.html"_qs, "<p>wrod</p>");
+    openText(u"c.html"_qs, "<p>misspeled</p>");
+    ASSERT_EQ(form->getCurrentTabControl()->count(), 3);
+    {
+        DialogScript script({Answer::Ignore, Answer::Ignore, Answer::Ignore});
+        trigger(cmd::ToolsSpellCheckAll);
+        EXPECT_EQ(script.words, (QStringList{u"teh"_qs, u"wrod"_qs, u"misspeled"_qs}));
+        ASSERT_EQ(boxes.count(), 1) << "the end message after the last document only";
+        EXPECT_EQ(boxes.last().content, u"The spell check is complete."_qs);
+    }
+    boxes.clear();
+    boxes.script(6); // Yes: cancel the rest
+    DialogScript script({Answer::Ignore, Answer::Cancel, Answer::Ignore});
+    trigger(cmd::ToolsSpellCheckAll);
+    EXPECT_EQ(script.words, (QStringList{u"teh"_qs, u"wrod"_qs})) << "the third is left unchecked";
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, u"PYX Quillox: Cancel Remaining Spell Checks?"_qs);
+    EXPECT_EQ(boxes.last().instruction, u"Cancel spell checks?"_qs);
+}
+
+TEST_F(SpellingTest, LiveSpellingMarksVisibleAndTypedWordsInSpeltDocumentsOnly)
+{
+    ASSERT_TRUE(prg->ifc->flags3 & SpellCheckCommands::kFlags3LiveSpelling);
+    LiveSpelling &live = spelling().liveSpelling();
+    openText(u"a.html"_qs, "<p class=\"klass\">Helo house</p>\n");
+    live.flush();
+    EXPECT_EQ(markAt(u"Helo"_qs), 1);
+    EXPECT_EQ(markAt(u"house"_qs), 0);
+    EXPECT_EQ(markAt(u"klass"_qs), 0) << "markup is not prose";
+
+    QsciScintilla *view = form->currentEditView();
+    view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    view->insert(u"wrold "_qs);
+    EXPECT_TRUE(live.hasPendingWork());
+    live.flush();
+    EXPECT_EQ(markAt(u"wrold"_qs), 1);
+
+    trigger(cmd::OptionsLiveSpell);
+    EXPECT_FALSE(prg->ifc->flags3 & SpellCheckCommands::kFlags3LiveSpelling);
+    EXPECT_EQ(markAt(u"Helo"_qs), 0) << "switching off removes the marks";
+    EXPECT_FALSE(spelling().checker().options() & JyxSpellChecker::kLiveSpelling);
+    trigger(cmd::OptionsLiveSpell);
+
+    openText(u"s.css"_qs, "p { colr: red } /* Helo */\n");
+    live.flush();
+    EXPECT_EQ(markAt(u"Helo"_qs), 0) << "style sheets are not spelt live";
+}
+
+TEST_F(SpellingTest, SpellingOptionsGoThroughTheEngineDialogAndTheCallbacks)
+{
+    openText(u"a.html"_qs, "<p>x</p>");
+    QTimer poll;
+    bool answered = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (answered || !dialog || dialog->windowTitle() != u"Spelling Options"_qs)
+            return;
+        answered = true;
+        auto *list = dialog->findChild<QListWidget *>(u"dictionaries"_qs);
+        EXPECT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text(), u"en_US"_qs);
+        dialog->findChild<QLineEdit *>(u"dictionaryName"_qs)->setText(u"en_GB"_qs);
+        dialog->findChild<QPushButton *>(u"add"_qs)->click();
+        dialog->accept();
+    });
+    poll.start(5);
+    trigger(cmd::OptionsSpellChecker);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(spelling().checker().dictionaries(), (QStringList{u"en_US"_qs, u"en_GB"_qs}));
+    JyxSpellChecker stored;
+    stored.loadConfiguration();
+    EXPECT_EQ(stored.dictionaries(), (QStringList{u"en_US"_qs, u"en_GB"_qs})) << "request 2 saved the configuration";
+    EXPECT_TRUE(prg->ifc->flags3 & SpellCheckCommands::kFlags3LiveSpelling);
+}
+
+TEST_F(SpellingTest, TheEnginesSpellingCheckAsksTheLentChecker)
+{
+    const int32_t job = pyx.PYXGetNewHandle(id::kKindJob);
+    ASSERT_GE(job, 0);
+    pyx.PYXSetInteger(job, id::kJobKind, id::kDocSpelling);
+    pyx.PYXSetInteger(job, id::kJobMode, 0);
+    pyx.PYXSetStringW(job, id::kJobName, u"test.html");
+    pyx.PYXSetStringW(job, id::kJobLine, u"<p>Some wrongg words in a house</p>");
+    const int32_t result = pyx.PYXRunJob(0, currentEngineConfiguration(), job, 0);
+    pyx.PYXFreeHandle(job, id::kFreeOne);
+    ASSERT_GE(result, 0);
+    EXPECT_EQ(pyx.PYXGetIntegerEZ(result, id::kResMisspellings), 1);
+    const QString message = QString::fromUtf16(pyx.PYXGetString2W(result, id::kMsgText, 1));
+    EXPECT_TRUE(message.contains(u"wrongg"_qs)) << message.toStdString();
+    pyx.PYXFreeHandle(result, id::kFreeOne);
+}
+
+} // namespace
+} // namespace qxtest
