@@ -128,8 +128,8 @@ TEST_F(SpellingTest, EmptyAndReadOnlyDocumentsAreRefused)
         {u"words.html"_qs, "<p>words</p>", u"Can't spell check a read only document."_qs},
     };
     for (const Case &c : cases) {
-        boxes.clear();
         openText(c.name, c.text)->document->setReadOnly(true);
+        boxes.clear();
         EXPECT_EQ(spelling().JyxSpellCheckInForm(nullptr, SpellCheckCommands::kModeCheck), 0);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.last().title, u"PYX Quillox: Cannot Spell Check"_qs);
