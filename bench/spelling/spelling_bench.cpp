@@ -6,8 +6,9 @@
 //    words each side reported (ours distinct, hunspell's lines).
 //  - LiveTyping: 300 keystrokes (with a page down every 30) into that page
 //    opened in the main window with live spelling on, each followed by the
-//    events it causes; max_ms is the longest wait of one keystroke, beside
-//    ref_max_ms with live spelling off.
+//    events it causes: the longest wait of a typed character and of a page
+//    down, and the keystrokes that waited over 16 ms, beside the same with
+//    live spelling off (ref_*).
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/spelling/jyxspellchecker.h"
@@ -123,8 +124,14 @@ void CheckPage(benchmark::State &state)
     }
 }
 
-// The longest wait of one keystroke (and the events it causes).
-double typeAndMeasure(bool live)
+struct Waits {
+    double typing = 0; // the longest wait of a typed character
+    double paging = 0; // the longest wait of a page down
+    int over16 = 0;    // keystrokes that waited more than 16 ms
+};
+
+// Types into the page with live spelling on or off.
+Waits typeAndMeasure(bool live)
 {
     prg->ifc->flags3 = live ? (prg->ifc->flags3 | SpellCheckCommands::kFlags3LiveSpelling)
                             : (prg->ifc->flags3 & ~SpellCheckCommands::kFlags3LiveSpelling);
@@ -133,17 +140,21 @@ double typeAndMeasure(bool live)
     view->setFocus();
     view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
     QApplication::processEvents();
-    double longest = 0;
+    Waits waits;
     for (int i = 0; i < kKeystrokes; ++i) {
         const bool pageDown = i % 30 == 29;
-        QKeyEvent press(QEvent::KeyPress, pageDown ? Qt::Key_PageDown : (i % 6 == 5 ? Qt::Key_Space : Qt::Key_X),
-                        Qt::NoModifier, pageDown ? QString() : (i % 6 == 5 ? u" "_qs : u"x"_qs));
+        const bool space = i % 6 == 5;
+        QKeyEvent press(QEvent::KeyPress, pageDown ? Qt::Key_PageDown : (space ? Qt::Key_Space : Qt::Key_X),
+                        Qt::NoModifier, pageDown ? QString() : (space ? u" "_qs : u"x"_qs));
         const auto start = std::chrono::steady_clock::now();
         QApplication::sendEvent(view, &press);
         QApplication::processEvents();
-        longest = std::max(longest, msSince(start));
+        const double ms = msSince(start);
+        double &longest = pageDown ? waits.paging : waits.typing;
+        longest = std::max(longest, ms);
+        waits.over16 += ms > 16.0 ? 1 : 0;
     }
-    return longest;
+    return waits;
 }
 
 void LiveTyping(benchmark::State &state)
@@ -153,8 +164,14 @@ void LiveTyping(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        state.counters["max_ms"] = typeAndMeasure(true);
-        state.counters["ref_max_ms"] = typeAndMeasure(false);
+        const Waits live = typeAndMeasure(true);
+        const Waits off = typeAndMeasure(false);
+        state.counters["type_max_ms"] = live.typing;
+        state.counters["page_max_ms"] = live.paging;
+        state.counters["over16"] = live.over16;
+        state.counters["ref_type_max_ms"] = off.typing;
+        state.counters["ref_page_max_ms"] = off.paging;
+        state.counters["ref_over16"] = off.over16;
     }
 }
 
@@ -170,6 +187,7 @@ int main(int argc, char **argv)
     prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
     prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
     prg->ifc->flags2 &= ~0x2u; // no validation when opened
+    prg->ifc->tipFlags = 0;    // no one-time notices (the long-line tip) in the way
     auto form = std::make_unique<TPYXQEForm>();
     if (!form->construct())
         return 1;

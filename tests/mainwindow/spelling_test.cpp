@@ -83,11 +83,13 @@ protected:
 TEST_F(SpellingTest, CheckOfTheCurrentDocumentChangesIgnoresAndEndsWithTheMessage)
 {
     openText(u"a.html"_qs, "<p>Helo wrld and house, helo</p>\n");
+    boxes.clear();
     DialogScript script({Answer::ChangeAll, Answer::Ignore, Answer::Ignore}, u"Hello"_qs);
     trigger(cmd::ToolsSpellCheck);
     EXPECT_EQ(script.words, (QStringList{u"Helo"_qs, u"wrld"_qs, u"helo"_qs})) << "Change All changes the same word only";
     EXPECT_EQ(text(), u"<p>Hello wrld and house, helo</p>\n"_qs) << text().toStdString();
-    ASSERT_EQ(boxes.count(), 1);
+    ASSERT_EQ(boxes.count(), 1) << boxes.boxes().first().title.toStdString() << ": "
+                                << boxes.boxes().first().content.toStdString();
     EXPECT_EQ(boxes.last().content, u"The spell check is complete."_qs);
     EXPECT_EQ(boxes.last().footer, u"Words checked: 5"_qs);
     EXPECT_EQ(spelling().checker().options() & JyxSpellChecker::kDualCapitals, JyxSpellChecker::kDualCapitals)
