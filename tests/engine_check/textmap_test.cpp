@@ -74,6 +74,29 @@ TEST(TextMap, AsciiRunStopsAtTheFirstUnitOutsideItsRange)
     }
 }
 
+TEST(TextMap, PlainTextRunAndFindUnitStopAtTheirUnit)
+{
+    // A stopper at every place of a 20-unit run, searched from before and after it.
+    for (const char16_t stopper : {u'<', u'&', u'\n', char16_t(0x7F), char16_t(0xE9)}) {
+        for (size_t at = 0; at <= 20; ++at) {
+            std::u16string text(20, u'x');
+            text[0] = u' ';
+            text[19] = u'~';
+            if (at < 20)
+                text[at] = stopper;
+            for (const size_t from : {size_t(0), size_t(3)}) {
+                const size_t stop = at >= from && at < 20 ? at : 20;
+                EXPECT_EQ(qx::engine::plainTextRun(text, from), stop - from) << int(stopper) << " at " << at;
+                EXPECT_EQ(qx::engine::findUnit(text, from, stopper), stop == 20 ? std::u16string_view::npos : stop)
+                    << int(stopper) << " at " << at;
+            }
+        }
+    }
+    EXPECT_EQ(qx::engine::findUnit(u"abc", 5, u'a'), std::u16string_view::npos);
+    EXPECT_EQ(qx::engine::countUnit(u"<a>b<c>d<e>f<g>h<i>", u'<'), 5u);
+    EXPECT_EQ(qx::engine::countUnit(u"", u'<'), 0u);
+}
+
 TEST(TextMap, StreamGivesTheUtf8BytesAndStepsBack)
 {
     // NUL, lone surrogates, two- and three-byte characters, pairs, a high surrogate before a pair.

@@ -1,6 +1,7 @@
 #include "engine/check/html5source.h"
 
 #include "engine/check/conformance.h"
+#include "engine/check/textmap.h"
 
 #include <algorithm>
 #include <array>
@@ -88,7 +89,13 @@ size_t charUnits(std::u16string_view t, size_t at)
 size_t utf8Length(std::u16string_view t, size_t begin, size_t end)
 {
     size_t bytes = 0;
+    const std::u16string_view upToEnd = t.substr(0, end);
     for (size_t i = begin; i < end; ++i) {
+        const size_t ascii = asciiRun(upToEnd, i, 1); // one byte each
+        bytes += ascii;
+        i += ascii;
+        if (i >= end)
+            break;
         const char16_t c = t[i];
         if (c < 0x80)
             bytes += c == 0 ? 3 : 1;
@@ -462,9 +469,7 @@ size_t SkeletonBuilder::matchRun(size_t at, Run &run) const
         int element = -1;
         if (c >= 0x20 && c < 0x7F && c != u'<' && c != u'&') {
             // Text, most of a run: printable ASCII in one sweep.
-            end = i + 1;
-            while (end < n && t_[end] >= 0x20 && t_[end] < 0x7F && t_[end] != u'<' && t_[end] != u'&')
-                ++end;
+            end = i + 1 + plainTextRun(t_, i + 1);
             current.bytes += end - i;
         } else if (c == u'<' && i + 1 < n && t_[i + 1] == u'/') {
             if (!cleanEndTag(i, end, element) || depth == 0 || open[depth - 1] != element)
@@ -509,7 +514,7 @@ size_t SkeletonBuilder::matchRun(size_t at, Run &run) const
 
 size_t SkeletonBuilder::find(size_t from, char16_t c) const
 {
-    const size_t at = t_.find(c, from);
+    const size_t at = findUnit(t_, from, c);
     return at == std::u16string_view::npos ? t_.size() : at;
 }
 

@@ -650,13 +650,14 @@ void HtmlCheck::walkTree(TidyDoc doc)
 
 void HtmlCheck::addElementStats()
 {
-    std::unordered_map<std::u16string, size_t> index;
+    // Names as written, without case: lowered once, at the first tag of each.
+    std::unordered_map<std::u16string_view, size_t, NameHashNoCase, NameEqualNoCase> index;
     for (const ScannedTag &tag : scan().tags()) {
-        std::u16string name = lowerAscii(scan().name(tag));
-        auto [it, added] = index.try_emplace(name, result_.elements.size());
+        const std::u16string_view written = scan().name(tag);
+        auto [it, added] = index.try_emplace(written, result_.elements.size());
         if (added) {
             ElementStat stat;
-            stat.name = std::move(name);
+            stat.name = lowerAscii(written);
             result_.elements.push_back(std::move(stat));
         }
         ElementStat &stat = result_.elements[it->second];

@@ -1,5 +1,7 @@
 #include "engine/check/markupscanner.h"
 
+#include "engine/check/textmap.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -246,26 +248,11 @@ public:
     size_t depth() const { return stack_.size(); }
 
 private:
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::u16string_view name) const
-        {
-            size_t hash = 14695981039346656037ull;
-            for (const char16_t c : name)
-                hash = (hash ^ lowerAscii(c)) * 1099511628211ull;
-            return hash;
-        }
-    };
-    struct NameEqual {
-        using is_transparent = void;
-        bool operator()(std::u16string_view a, std::u16string_view b) const { return equalsNoCase(a, b); }
-    };
-
     // Names as small ids: a page may leave a million elements open.
     std::vector<uint32_t, LargeAllocator<uint32_t>> stack_;
     std::vector<size_t> counts_; ///< open elements per id
     std::vector<bool> flat_, raw_;
-    std::unordered_map<std::u16string, uint32_t, NameHash, NameEqual> ids_;
+    std::unordered_map<std::u16string, uint32_t, NameHashNoCase, NameEqualNoCase> ids_;
 };
 
 MarkupScan::MarkupScan(std::u16string_view text)
@@ -287,13 +274,8 @@ void MarkupScan::scan(bool keepTags, bool measure)
     if (keepTags) {
         // Sized up front: growing vectors of millions of tags copies them
         // again and again and doubles the peak memory.
-        size_t lessThan = 0, equals = 0;
-        for (const char16_t c : text_) {
-            lessThan += c == u'<';
-            equals += c == u'=';
-        }
-        tags_.reserve(lessThan);
-        attributes_.reserve(equals);
+        tags_.reserve(countUnit(text_, u'<'));
+        attributes_.reserve(countUnit(text_, u'='));
     }
     keepTags_ = keepTags;
     const std::u16string_view text = text_;
@@ -301,7 +283,7 @@ void MarkupScan::scan(bool keepTags, bool measure)
     size_t i = 0;
     const size_t n = text.size();
     while (i < n) {
-        const size_t lt = text.find(u'<', i);
+        const size_t lt = findUnit(text, i, u'<');
         if (lt == std::u16string_view::npos || lt + 1 >= n)
             break;
         const char16_t c = text[lt + 1];
@@ -414,7 +396,7 @@ size_t MarkupScan::scanTag(size_t at, size_t &attributeCount)
                 ++j;
             attribute.hasValue = true;
             if (j < n && (text_[j] == u'"' || text_[j] == u'\'')) {
-                const size_t close = text_.find(text_[j], j + 1);
+                const size_t close = findUnit(text_, j + 1, text_[j]);
                 attribute.valueBegin = static_cast<uint32_t>(j + 1);
                 attribute.valueEnd = static_cast<uint32_t>(close == std::u16string_view::npos ? n : close);
                 i = close == std::u16string_view::npos ? n : close + 1;

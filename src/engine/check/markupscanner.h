@@ -119,6 +119,22 @@ using qx::support::ascii::lowerAscii;
 using qx::support::ascii::startsWithNoCase;
 using qx::support::ascii::trimAscii;
 using qx::support::isAsciiWhiteSpace;
+/// Hash and equality of markup names without ASCII case, for maps keyed by them.
+struct NameHashNoCase {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const
+    {
+        size_t hash = 14695981039346656037ull;
+        for (const char16_t c : name)
+            hash = (hash ^ lowerAscii(c)) * 1099511628211ull;
+        return hash;
+    }
+};
+struct NameEqualNoCase {
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const { return equalsNoCase(a, b); }
+};
+
 /// Decodes character references (numeric, and the common named ones);
 /// sources, when given, receives each decoded unit's offset in text.
 std::u16string decodeReferences(std::u16string_view text, std::vector<uint32_t> *sources = nullptr);

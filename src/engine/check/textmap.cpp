@@ -3,6 +3,7 @@
 #include "support/utf8decode.h"
 
 #include <algorithm>
+#include <bit>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -81,7 +82,7 @@ size_t asciiRun(std::u16string_view text, size_t from, char16_t low)
     const __m128i lowest = _mm_set1_epi16(static_cast<short>(low));
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
     const __m128i limit = _mm_set1_epi16(static_cast<short>((0x80 - low) ^ 0x8000));
-    for (; n - i >= 8; i += 8) {
+    for (; i <= n && n - i >= 8; i += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
         const __m128i shifted = _mm_xor_si128(_mm_sub_epi16(units, lowest), flip);
         const auto inside = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi16(shifted, limit)));
@@ -92,6 +93,64 @@ size_t asciiRun(std::u16string_view text, size_t from, char16_t low)
     while (i < n && static_cast<char16_t>(text[i] - low) < 0x80 - low)
         ++i;
     return i - from;
+}
+
+size_t plainTextRun(std::u16string_view text, size_t from)
+{
+    const size_t n = text.size();
+    size_t i = from;
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi16(0x20);
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i limit = _mm_set1_epi16(static_cast<short>((0x7F - 0x20) ^ 0x8000));
+    const __m128i less = _mm_set1_epi16(u'<');
+    const __m128i amp = _mm_set1_epi16(u'&');
+    for (; i <= n && n - i >= 8; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
+        const __m128i printable = _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(units, space), flip), limit);
+        const __m128i markup = _mm_or_si128(_mm_cmpeq_epi16(units, less), _mm_cmpeq_epi16(units, amp));
+        const auto plain = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(markup, printable)));
+        if (plain != 0xFFFF)
+            return i + static_cast<size_t>(__builtin_ctz(~plain)) / 2 - from;
+    }
+#endif
+    while (i < n && text[i] >= 0x20 && text[i] < 0x7F && text[i] != u'<' && text[i] != u'&')
+        ++i;
+    return i - from;
+}
+
+size_t findUnit(std::u16string_view text, size_t from, char16_t c)
+{
+    const size_t n = text.size();
+    size_t i = from;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+    for (; i <= n && n - i >= 8; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
+        if (const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted))))
+            return i + static_cast<size_t>(__builtin_ctz(hits)) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (text[i] == c)
+            return i;
+    return std::u16string_view::npos;
+}
+
+size_t countUnit(std::u16string_view text, char16_t c)
+{
+    const size_t n = text.size();
+    size_t i = 0, count = 0;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+    for (; n - i >= 8; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
+        count += static_cast<size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted))))) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        count += text[i] == c;
+    return count;
 }
 
 void TextMap::indexLines()

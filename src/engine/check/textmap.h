@@ -96,6 +96,13 @@ private:
 /// Units from offset from on that all lie in [low, 0x80): the plain ASCII
 /// runs that fill a page, measured eight at a time.
 size_t asciiRun(std::u16string_view text, size_t from, char16_t low);
+/// Units from offset from on that are printable ASCII other than '<' and '&':
+/// the text between a page's markup.
+size_t plainTextRun(std::u16string_view text, size_t from);
+/// The offset of the first unit c at or after from, npos when there is none.
+size_t findUnit(std::u16string_view text, size_t from, char16_t c);
+/// How many units of text are c.
+size_t countUnit(std::u16string_view text, char16_t c);
 
 /// Appends text as UTF-8 (lone surrogates become U+FFFD).
 void appendUtf8(std::string &out, std::u16string_view text);
