@@ -82,6 +82,8 @@ void prepareRun(const QString &folder, bool linkCheck)
         wizard.flags |= BatchWizClass::kLinkChecking;
     wizard.flags2 |= BatchWizClass::kMinimumVerbosity;
     wizard.defaultReportFile.setQString(g_dir->path() + QStringLiteral("/report.html"));
+    // Local links only: the pages' links to the web are not checked.
+    currentListOptions()->excludeLinkStrings.setQString(QStringLiteral("http:*;https:*;ftp:*;mailto:*"));
     const StrStoreW text(folder);
     addTarget(nullptr, &makeWizardTargetList(), &text,
               BatchWizTargetClass::kMakeFolder | BatchWizTargetClass::kMakeWithSubfolders | kAddNoRow);
@@ -116,6 +118,8 @@ void BM_PythonDocs_QuilloxRun(benchmark::State &state)
         const double seconds = clock.elapsed() / 1000.0;
         state.SetIterationTime(seconds);
         reportRun(state, seconds, countPages(run));
+        if (qEnvironmentVariableIsSet("QX_BENCH_LINES"))
+            fprintf(stderr, "%s\n", qPrintable(run.lines().join(u'\n')));
     }
 }
 BENCHMARK(BM_PythonDocs_QuilloxRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

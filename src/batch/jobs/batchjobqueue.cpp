@@ -114,19 +114,32 @@ BatchWizTargetClass *BatchWizardJobClass::popForEngine()
     if (pauseRequested())
         pauseEngineWorkThread();
     for (;;) {
+        BatchWizTargetClass *target = nullptr;
+        bool wake = false;
         {
             const std::lock_guard lock(queueLock);
-            for (uint32_t i = 0; i < readyforDLL_q.inarray; ++i) {
-                BatchWizTargetClass *target = readyforDLL_q.items[i];
+            for (uint32_t i = 0; i < readyforDLL_q.inarray && !target; ++i) {
+                target = readyforDLL_q.items[i];
                 if (!target)
                     continue;
                 readyforDLL_q.items[i] = nullptr;
-                --readyforDLL_q_count;
+                const int remaining = --readyforDLL_q_count;
                 const uint64_t bytes = byteSizeOf(target);
+                const bool wasOverBytes = queueBytes > kQueueByteLimit;
                 queueBytes = queueBytes > bytes ? queueBytes - bytes : 0;
-                return target;
+                // A producer taking a break goes on as soon as the queue is
+                // back at the mark it waits for, so a fast engine never
+                // starves while the producer sleeps out its break.
+                wake = remaining == kQueueShortSleepAbove || remaining == kQueueBreakUntil
+                    || (wasOverBytes && queueBytes <= kQueueByteLimit);
             }
-            jobFlags |= kJobQueueFoundEmpty;
+            if (!target)
+                jobFlags |= kJobQueueFoundEmpty;
+        }
+        if (target) {
+            if (wake)
+                wakeSleepers();
+            return target;
         }
         if (stopRequested() || (jobFlags & kJobNotFeeding) || !engineThreadRuns())
             return nullptr;
