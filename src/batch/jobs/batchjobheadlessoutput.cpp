@@ -22,24 +22,6 @@ constexpr uint32_t kUser = 0x800;
 // without being listed (the lock is busy while the job repeats the list).
 constexpr uint32_t kImportantLockWaitMs = 250;
 
-void mergeRequests(BatchJobWindowRequests &into, const BatchJobWindowRequests &from)
-{
-    if (from.percentagePending) {
-        into.percentagePending = true;
-        into.percentageKind = from.percentageKind;
-        into.percentageValue = from.percentageValue;
-    }
-    if (from.endStatePending) {
-        into.endStatePending = true;
-        into.endState = from.endState;
-    }
-    if (from.linkProgressPending) {
-        into.linkProgressPending = true;
-        std::copy(std::begin(from.linkProgress), std::end(from.linkProgress), std::begin(into.linkProgress));
-        into.linkProgressKind = from.linkProgressKind;
-    }
-}
-
 } // namespace
 
 BatchJobHeadlessOutput::BatchJobHeadlessOutput(LineSink sink) : m_sink(std::move(sink)) {}
@@ -73,7 +55,7 @@ void BatchJobHeadlessOutput::show(BatchJobProgressBuffer &buffer, const BatchJob
 {
     for (uint32_t i = 0; i < output.count; ++i)
         showLine(buffer.importantMessages(), *output.lines.items[i]);
-    mergeRequests(m_requests, output.requests);
+    m_requests.merge(output.requests);
     if (output.droppedLines == 0)
         return;
     m_dropped += output.droppedLines;

@@ -15,7 +15,9 @@
 #include "support/stringarraystorew.h"
 #include "support/strstorew.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 
 class BatchJobProgressBuffer;
@@ -44,6 +46,25 @@ struct BatchJobWindowRequests {
     int linkProgressKind = 0;
 
     void clear() { *this = BatchJobWindowRequests(); }
+
+    // Takes the requests pending in `from`; a later value wins.
+    void merge(const BatchJobWindowRequests &from)
+    {
+        if (from.percentagePending) {
+            percentagePending = true;
+            percentageKind = from.percentageKind;
+            percentageValue = from.percentageValue;
+        }
+        if (from.endStatePending) {
+            endStatePending = true;
+            endState = from.endState;
+        }
+        if (from.linkProgressPending) {
+            linkProgressPending = true;
+            std::copy(std::begin(from.linkProgress), std::end(from.linkProgress), std::begin(linkProgress));
+            linkProgressKind = from.linkProgressKind;
+        }
+    }
 };
 
 // Everything one hand-over takes from the job.

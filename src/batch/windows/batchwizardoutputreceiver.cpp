@@ -4,24 +4,6 @@
 
 namespace {
 
-void mergeRequests(BatchJobWindowRequests &into, const BatchJobWindowRequests &from)
-{
-    if (from.percentagePending) {
-        into.percentagePending = true;
-        into.percentageKind = from.percentageKind;
-        into.percentageValue = from.percentageValue;
-    }
-    if (from.endStatePending) {
-        into.endStatePending = true;
-        into.endState = from.endState;
-    }
-    if (from.linkProgressPending) {
-        into.linkProgressPending = true;
-        std::copy(std::begin(from.linkProgress), std::end(from.linkProgress), std::begin(into.linkProgress));
-        into.linkProgressKind = from.linkProgressKind;
-    }
-}
-
 void copyLine(ProgressCacheClass &to, const ProgressCacheClass &from)
 {
     to.text.setStringAndStringLength(from.text.getString(), int(from.text.getStringLength()));
@@ -75,7 +57,7 @@ void BatchWizardOutputReceiver::keep(const BatchJobOutput &output)
     for (uint32_t i = 0; i < output.count; ++i)
         copyLine(m_pending.nextEntry(), *output.lines.items[i]);
     m_pending.droppedLines += output.droppedLines;
-    mergeRequests(m_pending.requests, output.requests);
+    m_pending.requests.merge(output.requests);
 }
 
 void BatchWizardOutputReceiver::notify()
