@@ -73,7 +73,7 @@ void HelpCommands::bind()
     bindings.push_back({cmd::HelpAboutPYX, [this] { HelpAboutPYXClick(m_form.commands().action(cmd::HelpAboutPYX)); }});
     bindings.push_back({cmd::ViewMenusDynamicHelp, [this] { ViewMenusDynamicHelpClick(); }});
     commands.bind(bindings);
-    // The specification items' hints are their addresses.
+    // Items of the Links menu's standards submenu show their web addresses as hints.
     std::vector<CommandHint> hints;
     for (const HelpLink &link : kLinks)
         if (std::string_view(link.command).starts_with("LinksSpecs"))
