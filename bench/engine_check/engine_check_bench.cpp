@@ -5,6 +5,10 @@
  * buffer). The goal: the whole check (messages, links, outline, statistics,
  * embedded CSS and scripts) within 1.3 times libtidy's own time. The UTF-16
  * texts are made once, outside the timing, as the editor hands them over.
+ *
+ * The two whole-corpus runs are minutes apart, and a virtual machine's speed
+ * drifts between them; BM_Alternating takes the ratio from the two sides
+ * run in turn on each page, each timed by the thread's CPU clock.
  */
 #include "engine/check/checker.h"
 
@@ -12,6 +16,7 @@
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -98,6 +103,29 @@ void BM_CheckDocument(benchmark::State &state)
     state.counters["links"] = static_cast<double>(links) / static_cast<double>(state.iterations());
 }
 
+/// libtidy the way "tidy -e" works: parse, clean and repair, diagnostics, messages to a buffer.
+void directLibtidy(const Page &page, size_t &messages)
+{
+    TidyDoc doc = tidyCreate();
+    tidySetAppData(doc, &messages);
+    tidySetMessageCallback(doc, countMessage);
+    tidyOptSetBool(doc, TidyQuiet, yes);
+    tidySetInCharEncoding(doc, "utf8");
+    TidyBuffer errors;
+    tidyBufInit(&errors);
+    tidySetErrorBuffer(doc, &errors);
+    TidyBuffer input;
+    tidyBufInit(&input);
+    tidyBufAttach(&input, reinterpret_cast<byte *>(const_cast<char *>(page.utf8.data())),
+        static_cast<uint>(page.utf8.size()));
+    tidyParseBuffer(doc, &input);
+    tidyCleanAndRepair(doc);
+    tidyRunDiagnostics(doc);
+    tidyBufDetach(&input);
+    tidyBufFree(&errors);
+    tidyRelease(doc);
+}
+
 void BM_DirectLibtidy(benchmark::State &state)
 {
     if (pages().empty()) {
@@ -106,33 +134,66 @@ void BM_DirectLibtidy(benchmark::State &state)
     }
     size_t messages = 0;
     for (auto _ : state) {
-        for (const Page &page : pages()) {
-            TidyDoc doc = tidyCreate();
-            tidySetAppData(doc, &messages);
-            tidySetMessageCallback(doc, countMessage);
-            tidyOptSetBool(doc, TidyQuiet, yes);
-            tidySetInCharEncoding(doc, "utf8");
-            TidyBuffer errors;
-            tidyBufInit(&errors);
-            tidySetErrorBuffer(doc, &errors);
-            TidyBuffer input;
-            tidyBufInit(&input);
-            tidyBufAttach(&input, reinterpret_cast<byte *>(const_cast<char *>(page.utf8.data())),
-                static_cast<uint>(page.utf8.size()));
-            tidyParseBuffer(doc, &input);
-            tidyCleanAndRepair(doc);
-            tidyRunDiagnostics(doc);
-            tidyBufDetach(&input);
-            tidyBufFree(&errors);
-            tidyRelease(doc);
-        }
+        for (const Page &page : pages())
+            directLibtidy(page, messages);
     }
     state.counters["messages"] = static_cast<double>(messages) / static_cast<double>(state.iterations());
+}
+
+/// CPU seconds the calling thread has used.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The python3-doc pages are shallow: checkDocument() parses them on the
+// calling thread, so that thread's clock holds the whole check.
+void BM_Alternating(benchmark::State &state)
+{
+    if (pages().empty()) {
+        state.SkipWithError("python3-doc is not installed");
+        return;
+    }
+    qx::engine::CheckOptions options;
+    size_t messages = 0;
+    double tidySeconds = 0, checkSeconds = 0;
+    const auto timeTidy = [&](const Page &page) {
+        const double start = threadSeconds();
+        directLibtidy(page, messages);
+        tidySeconds += threadSeconds() - start;
+    };
+    const auto timeCheck = [&](const Page &page) {
+        const double start = threadSeconds();
+        const qx::engine::CheckResult result = qx::engine::checkDocument(page.utf16, options);
+        checkSeconds += threadSeconds() - start;
+        benchmark::DoNotOptimize(result.messages.size());
+    };
+    for (auto _ : state) {
+        // Each side goes first on every other page: neither gets the other's warm caches.
+        bool tidyFirst = true;
+        for (const Page &page : pages()) {
+            if (tidyFirst) {
+                timeTidy(page);
+                timeCheck(page);
+            } else {
+                timeCheck(page);
+                timeTidy(page);
+            }
+            tidyFirst = !tidyFirst;
+        }
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["tidy_ms"] = tidySeconds * 1000 / iterations;
+    state.counters["check_ms"] = checkSeconds * 1000 / iterations;
+    state.counters["ratio"] = tidySeconds > 0 ? checkSeconds / tidySeconds : 0;
 }
 
 } // namespace
 
 BENCHMARK(BM_DirectLibtidy)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_CheckDocument)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_Alternating)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();
