@@ -88,10 +88,16 @@ function(quillox_register_test_files exe subsystem alone)
       LABELS ${subsystem} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
 
-# quillox_bench(<name> SOURCES <files...> [DEPS <targets...>])
+# quillox_bench(<name> [REAL_ENGINE] SOURCES <files...> [DEPS <targets...>])
+# REAL_ENGINE: the benchmark loads the engine library built here, whose path
+# it gets as QX_ENGINE_LIBRARY.
 function(quillox_bench name)
-  cmake_parse_arguments(QB "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(QB "REAL_ENGINE" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${QB_SOURCES})
   target_link_libraries(${name} PRIVATE ${QB_DEPS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
+  if(QB_REAL_ENGINE)
+    add_dependencies(${name} pyxvalidatorV170)
+    target_compile_definitions(${name} PRIVATE QX_ENGINE_LIBRARY="$<TARGET_FILE:pyxvalidatorV170>")
+  endif()
 endfunction()

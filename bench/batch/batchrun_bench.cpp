@@ -11,9 +11,8 @@
 #include "batch/run/batchheadlessrun.h"
 #include "batch/targets/batchwizclass2.h"
 #include "batch/targets/targetlist.h"
-#include "core/engine/engineloader.h"
 #include "core/prgclass.h"
-#include "privatehome.h"
+#include "batchbenchmain.h"
 #include "processstatus.h"
 #include "pythondocs.h"
 
@@ -257,23 +256,5 @@ BENCHMARK(BM_StopInALargePage)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    usePrivateHome(home);
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    prgclass program(&prg);
-    prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
-    prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
-    if (loadEngineLibrary(*prg->vol) != 0)
-        return 1;
-    makeWizardTargetList();
-    setCurrentListOptions(std::make_unique<batchwizclass2>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    deleteWizardTargetList();
-    setCurrentListOptions(nullptr);
-    prg = nullptr;
-    return 0;
+    return runBatchBenchmarks(argc, argv, g_dir, true);
 }

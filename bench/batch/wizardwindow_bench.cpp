@@ -11,10 +11,9 @@
 #include "batch/targets/targetlistmodel.h"
 #include "batch/windows/tbatchwizardform.h"
 #include "core/batchwizclass.h"
-#include "core/engine/engineloader.h"
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
-#include "privatehome.h"
+#include "batchbenchmain.h"
 #include "pythondocs.h"
 
 #include <QAbstractTableModel>
@@ -189,21 +188,5 @@ BENCHMARK(BM_RunFromWindow_LongestUiStall)->UseManualTime()->Unit(benchmark::kMi
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    usePrivateHome(home);
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    prgclass program(&prg);
-    prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
-    prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
-    if (loadEngineLibrary(*prg->vol) != 0)
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    deleteWizardTargetList();
-    setCurrentListOptions(nullptr);
-    prg = nullptr;
-    return 0;
+    return runBatchBenchmarks(argc, argv, g_dir, false);
 }

@@ -16,14 +16,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-class QIODevice;
 
 namespace qx::platform {
 
