@@ -4,10 +4,11 @@
 #include <fstream>
 #include <string>
 
-// A "kB" field of the status file ("VmRSS:", "VmHWM:", ...); -1 when absent.
-inline long processStatusKb(const char *field)
+// A "kB" field of a status file ("VmRSS:", "VmHWM:", ...); -1 when absent.
+// Another process's figures are in "/proc/<pid>/status".
+inline long processStatusKb(const char *field, const std::string &file = "/proc/self/status")
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream status(file);
     std::string line;
     while (std::getline(status, line))
         if (line.rfind(field, 0) == 0)
