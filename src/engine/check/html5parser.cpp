@@ -32,16 +32,12 @@ void *Html5Parser::allocate(void *self, size_t bytes)
         parser->untilPoll_ = 0;
         parser->guard_.poll();
     }
-    TidyAllocator *arena = parser->arena_.allocator();
-    return arena->vtbl->alloc(arena, bytes);
+    return parser->arena_.allocateBlock(bytes);
 }
 
 void Html5Parser::release(void *self, void *block)
 {
-    if (!block)
-        return;
-    TidyAllocator *arena = static_cast<Html5Parser *>(self)->arena_.allocator();
-    arena->vtbl->free(arena, block);
+    static_cast<Html5Parser *>(self)->arena_.releaseBlock(block);
 }
 
 // Holds no object with a destructor: a stopped run jumps back into it.

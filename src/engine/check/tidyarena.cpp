@@ -1,5 +1,7 @@
 #include "engine/check/tidyarena.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -81,6 +83,28 @@ char *mapSlab(size_t alignment)
 
 } // namespace
 
+void TidyArena::ChunkIndex::add(uintptr_t chunk, size_t bytes)
+{
+    if (2 * (m_count + 1) > m_slots.size()) {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * m_slots.size()));
+        old.swap(m_slots);
+        m_shift = 64 - static_cast<unsigned>(std::countr_zero(m_slots.size()));
+        for (const Slot &slot : old)
+            if (slot.chunk != 0)
+                place(slot.chunk, slot.bytes);
+    }
+    place(chunk, bytes);
+    ++m_count;
+}
+
+void TidyArena::ChunkIndex::place(uintptr_t chunk, size_t bytes)
+{
+    size_t i = slotOf(chunk);
+    while (m_slots[i].chunk != 0)
+        i = (i + 1) & (m_slots.size() - 1);
+    m_slots[i] = {chunk, bytes};
+}
+
 TidyArena::TidyArena()
 {
     static const TidyAllocatorVtbl table = {&TidyArena::alloc, &TidyArena::resize, &TidyArena::release,
@@ -138,7 +162,7 @@ void *TidyArena::allocPooled(size_t bytes)
         if (!chunk)
             return nullptr;
         try {
-            m_chunks.emplace(reinterpret_cast<uintptr_t>(chunk), blockBytes);
+            m_chunks.add(reinterpret_cast<uintptr_t>(chunk), blockBytes);
         } catch (...) {
             return nullptr; // the chunk goes with its slab
         }
@@ -155,8 +179,7 @@ size_t TidyArena::pooledBytes(const void *block) const
 {
     if (m_chunks.empty())
         return 0;
-    const auto it = m_chunks.find(reinterpret_cast<uintptr_t>(block) & ~(kChunkBytes - 1));
-    return it == m_chunks.end() ? 0 : it->second;
+    return m_chunks.find(reinterpret_cast<uintptr_t>(block) & ~(kChunkBytes - 1));
 }
 
 void TidyArena::releasePooled(void *block, size_t bytes)

@@ -24,7 +24,6 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace qx::engine {
@@ -77,6 +76,9 @@ public:
 
     /// For tidyCreateWithAllocator; lives as long as the arena.
     TidyAllocator *allocator() { return &m_base; }
+    /// The allocator's calls for another parser, without their indirection.
+    void *allocateBlock(size_t bytes) { return alloc(&m_base, bytes); }
+    void releaseBlock(void *block) { release(&m_base, block); }
     /// Where a failed allocation jumps to (while the guard is armed); without
     /// an armed guard it ends the process, as libtidy's own allocator does.
     void setGuard(TidyReportGuard *guard) { m_guard = guard; }
@@ -106,6 +108,43 @@ private:
         char *next = nullptr; ///< unused room in the newest chunk
         char *end = nullptr;
     };
+    /// Chunk address -> its class's block bytes, by open addressing: every
+    /// release and resize asks it, and a node-based map's look-up cost more
+    /// than the rest of the release.
+    class ChunkIndex {
+    public:
+        bool empty() const { return m_count == 0; }
+        /// The block bytes of the chunk at chunk, 0 when it is not one.
+        size_t find(uintptr_t chunk) const
+        {
+            if (m_slots.empty())
+                return 0;
+            for (size_t i = slotOf(chunk);; i = (i + 1) & (m_slots.size() - 1)) {
+                if (m_slots[i].chunk == chunk)
+                    return m_slots[i].bytes;
+                if (m_slots[i].chunk == 0)
+                    return 0;
+            }
+        }
+        /// Adds a chunk not yet in the index; may throw std::bad_alloc.
+        void add(uintptr_t chunk, size_t bytes);
+
+    private:
+        struct Slot {
+            uintptr_t chunk = 0;
+            size_t bytes = 0;
+        };
+        size_t slotOf(uintptr_t chunk) const
+        {
+            // Chunks are kChunkBytes apart: a multiplicative hash spreads their numbers.
+            return static_cast<size_t>(((chunk / kChunkBytes) * 0x9E3779B97F4A7C15ull) >> m_shift);
+        }
+        void place(uintptr_t chunk, size_t bytes);
+
+        std::vector<Slot> m_slots; ///< a power of two, at most half full
+        size_t m_count = 0;
+        unsigned m_shift = 64;
+    };
 
     static void *TIDY_CALL alloc(TidyAllocator *self, size_t bytes);
     static void *TIDY_CALL resize(TidyAllocator *self, void *block, size_t bytes);
@@ -126,7 +165,7 @@ private:
     TidyAllocator m_base; // first member: libtidy hands it back as self
     Header m_ring{};      // sentinel of the list of large blocks out
     SizeClass m_classes[kClasses];
-    std::unordered_map<uintptr_t, size_t> m_chunks; ///< chunk address -> its class's block bytes
+    ChunkIndex m_chunks;
     std::vector<char *> m_slabs;                    ///< in use by this arena
     char *m_slabNext = nullptr;                     ///< unused room in the newest slab
     char *m_slabEnd = nullptr;
