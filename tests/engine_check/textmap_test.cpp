@@ -93,8 +93,13 @@ TEST(TextMap, PlainTextRunAndFindUnitStopAtTheirUnit)
         }
     }
     EXPECT_EQ(qx::engine::findUnit(u"abc", 5, u'a'), std::u16string_view::npos);
-    EXPECT_EQ(qx::engine::countUnit(u"<a>b<c>d<e>f<g>h<i>", u'<'), 5u);
-    EXPECT_EQ(qx::engine::countUnit(u"", u'<'), 0u);
+    using Counts = std::array<size_t, 2>;
+    EXPECT_EQ(qx::engine::countUnits(u"<a>b<c>d<e x=1>f<g>h<i y=2 z=3>", u'<', u'='), (Counts{5, 3}));
+    EXPECT_EQ(qx::engine::countUnits(u"", u'<', u'='), (Counts{0, 0}));
+    // Long enough that every lane's count passes what 16 bits hold, with a tail past the last block.
+    std::u16string many(size_t(9) * 65536 + 5, u'<');
+    many[7] = many[many.size() - 1] = u'=';
+    EXPECT_EQ(qx::engine::countUnits(many, u'<', u'='), (Counts{many.size() - 2, 2}));
 }
 
 TEST(TextMap, StreamGivesTheUtf8BytesAndStepsBack)

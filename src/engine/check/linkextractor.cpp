@@ -1,11 +1,15 @@
 #include "engine/check/linkextractor.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <unordered_set>
 
 namespace qx::engine {
 
 namespace {
+
+using namespace std::literals;
 
 /// What to do beyond taking the attribute's value.
 enum class LinkRule {
@@ -62,6 +66,22 @@ constexpr LinkAttribute kLinkAttributes[] = {
     {u"head", u"profile", u"head profile", 0, LinkRule::Plain},
     {u"meta", u"content", u"meta refresh", 0, LinkRule::MetaRefresh},
 };
+
+static_assert(std::size(kLinkAttributes) <= 64);
+
+/// Per lower-case first letter of an element name, the bits of its rows in kLinkAttributes.
+constexpr std::array<uint64_t, 26> kRowsByLetter = [] {
+    std::array<uint64_t, 26> rows{};
+    for (size_t i = 0; i < std::size(kLinkAttributes); ++i)
+        rows[static_cast<size_t>(kLinkAttributes[i].element[0] - u'a')] |= uint64_t(1) << i;
+    return rows;
+}();
+
+/// The rows of kLinkAttributes an element name may match, by its first letter.
+uint64_t rowsFor(char16_t first)
+{
+    return first >= u'a' && first <= u'z' ? kRowsByLetter[first - u'a'] : 0;
+}
 
 // Elements whose type attribute declares the linked resource's media type.
 constexpr std::u16string_view kTypedElements[] = {u"a", u"link", u"script", u"source", u"embed", u"object"};
@@ -124,9 +144,9 @@ void Extractor::collectAnchors()
         for (auto *a = scan_.attributesBegin(tag), *end = scan_.attributesEnd(tag); a != end; ++a) {
             const std::u16string_view name = scan_.attributeName(*a);
             if (a->hasValue &&
-                (equalsNoCase(name, u"id") ||
-                    (equalsNoCase(name, u"name") &&
-                        (equalsNoCase(scan_.name(tag), u"a") || equalsNoCase(scan_.name(tag), u"map")))))
+                (equalsNoCase(name, u"id"sv) ||
+                    (equalsNoCase(name, u"name"sv) &&
+                        (equalsNoCase(scan_.name(tag), u"a"sv) || equalsNoCase(scan_.name(tag), u"map"sv)))))
                 anchors_.insert(scan_.attributeValue(*a));
         }
     }
@@ -146,21 +166,21 @@ void Extractor::add(const ScannedTag &tag, const LinkAttribute &row, std::u16str
     const std::u16string_view element = scan_.name(tag);
     if (std::any_of(std::begin(kTypedElements), std::end(kTypedElements),
             [&](std::u16string_view e) { return equalsNoCase(e, element); }))
-        link.expectedMediaType = std::u16string(trimAscii(value(tag, u"type")));
+        link.expectedMediaType = std::u16string(trimAscii(value(tag, u"type"sv)));
     const std::u16string_view trimmed = trimAscii(url);
-    if (!trimmed.empty() && trimmed.front() == u'#' && row.rule == LinkRule::Plain && row.attribute == u"href") {
+    if (!trimmed.empty() && trimmed.front() == u'#' && row.rule == LinkRule::Plain && row.attribute == u"href"sv) {
         const std::u16string target = decodeReferences(trimmed.substr(1));
         if (!anchorsCollected_) {
             collectAnchors();
             anchorsCollected_ = true;
         }
-        const bool found = target.empty() || equalsNoCase(target, u"top") || anchors_.count(target) > 0;
+        const bool found = target.empty() || equalsNoCase(target, u"top"sv) || anchors_.count(target) > 0;
         link.flags |= kLinkLocal;
         link.localStatus = found ? 2 : 3;
         link.localStatusText = found ? kLocalFound : kLocalMissing;
-    } else if (startsWithNoCase(trimmed, u"data:") ||
-        (startsWithNoCase(trimmed, u"javascript:") && !containsNoCase(trimmed, u"open(") &&
-            !containsNoCase(trimmed, u"openwindow("))) {
+    } else if (startsWithNoCase(trimmed, u"data:"sv) ||
+        (startsWithNoCase(trimmed, u"javascript:"sv) && !containsNoCase(trimmed, u"open("sv) &&
+            !containsNoCase(trimmed, u"openwindow("sv))) {
         link.flags |= kLinkNoAbsoluteUrl;
     }
     result_.links.push_back(std::move(link));
@@ -181,24 +201,24 @@ void Extractor::take(const ScannedTag &tag, const LinkAttribute &row)
         add(tag, row, url, at, isPngUrl(url) ? kLinkPng : kLinkImage);
         return;
     case LinkRule::StyleOrRel: {
-        const std::u16string_view rel = value(tag, u"rel");
-        const std::u16string_view type = value(tag, u"type");
+        const std::u16string_view rel = value(tag, u"rel"sv);
+        const std::u16string_view type = value(tag, u"type"sv);
         uint32_t flags = 0;
-        if (containsNoCase(rel, u"stylesheet"))
+        if (containsNoCase(rel, u"stylesheet"sv))
             flags = kLinkStyleSheet;
-        else if (containsNoCase(rel, u"icon") && (containsNoCase(type, u"image/png") || isPngUrl(url)))
+        else if (containsNoCase(rel, u"icon"sv) && (containsNoCase(type, u"image/png"sv) || isPngUrl(url)))
             flags = kLinkPng;
-        else if (containsNoCase(type, u"xml"))
+        else if (containsNoCase(type, u"xml"sv))
             flags = kLinkXml;
         add(tag, row, url, at, flags);
         return;
     }
     case LinkRule::MediaSource: {
-        const std::u16string_view type = trimAscii(value(tag, u"type"));
+        const std::u16string_view type = trimAscii(value(tag, u"type"sv));
         uint32_t flags = mediaParent_;
-        if (startsWithNoCase(type, u"audio/"))
+        if (startsWithNoCase(type, u"audio/"sv))
             flags = kLinkAudio;
-        else if (startsWithNoCase(type, u"video/"))
+        else if (startsWithNoCase(type, u"video/"sv))
             flags = kLinkVideo;
         add(tag, row, url, at, flags);
         return;
@@ -221,10 +241,10 @@ void Extractor::take(const ScannedTag &tag, const LinkAttribute &row)
         }
         return;
     case LinkRule::MetaRefresh: {
-        if (!equalsNoCase(trimAscii(value(tag, u"http-equiv")), u"refresh"))
+        if (!equalsNoCase(trimAscii(value(tag, u"http-equiv"sv)), u"refresh"sv))
             return;
         for (size_t i = 0; i + 4 <= url.size(); ++i) {
-            if (equalsNoCase(url.substr(i, 3), u"url")) {
+            if (equalsNoCase(url.substr(i, 3), u"url"sv)) {
                 size_t j = i + 3;
                 while (j < url.size() && isAsciiWhiteSpace(url[j]))
                     ++j;
@@ -251,26 +271,29 @@ void Extractor::run()
     bool haveBase = false, haveTitle = false, haveDescription = false;
     for (const ScannedTag &tag : scan_.tags()) {
         const std::u16string_view name = scan_.name(tag);
-        if (equalsNoCase(name, u"audio") || equalsNoCase(name, u"video")) {
-            mediaParent_ = tag.isEnd ? 0 : (equalsNoCase(name, u"audio") ? kLinkAudio : kLinkVideo);
+        // Every name compared below starts with a letter: the first one, lowered, picks what to compare.
+        const char16_t first = name.empty() ? 0 : static_cast<char16_t>(name[0] | 0x20);
+        if ((first == u'a' || first == u'v') && (equalsNoCase(name, u"audio"sv) || equalsNoCase(name, u"video"sv))) {
+            mediaParent_ = tag.isEnd ? 0 : (equalsNoCase(name, u"audio"sv) ? kLinkAudio : kLinkVideo);
             if (tag.isEnd)
                 continue;
         }
         if (tag.isEnd)
             continue;
-        const char16_t first = name.empty() ? 0 : static_cast<char16_t>(name[0] | 0x20);
-        for (const LinkAttribute &row : kLinkAttributes)
-            if (row.element.size() == name.size() && row.element[0] == first && equalsNoCase(row.element, name))
+        for (uint64_t rows = rowsFor(first); rows != 0; rows &= rows - 1) {
+            const LinkAttribute &row = kLinkAttributes[std::countr_zero(rows)];
+            if (row.element.size() == name.size() && equalsNoCase(row.element, name))
                 take(tag, row);
-        if (!haveBase && equalsNoCase(name, u"base") && scan_.find(tag, u"href")) {
-            result_.baseHref = decodeReferences(trimAscii(value(tag, u"href")));
+        }
+        if (first == u'b' && !haveBase && equalsNoCase(name, u"base"sv) && scan_.find(tag, u"href"sv)) {
+            result_.baseHref = decodeReferences(trimAscii(value(tag, u"href"sv)));
             haveBase = true;
-        } else if (!haveTitle && equalsNoCase(name, u"title")) {
+        } else if (first == u't' && !haveTitle && equalsNoCase(name, u"title"sv)) {
             result_.title = collapseSpace(decodeReferences(scan_.rawText(tag)));
             haveTitle = true;
-        } else if (!haveDescription && equalsNoCase(name, u"meta") &&
-            equalsNoCase(trimAscii(value(tag, u"name")), u"description")) {
-            result_.metaDescription = collapseSpace(decodeReferences(value(tag, u"content")));
+        } else if (first == u'm' && !haveDescription && equalsNoCase(name, u"meta"sv) &&
+            equalsNoCase(trimAscii(value(tag, u"name"sv)), u"description"sv)) {
+            result_.metaDescription = collapseSpace(decodeReferences(value(tag, u"content"sv)));
             haveDescription = true;
         }
     }

@@ -218,12 +218,19 @@ public:
         counts_.push_back(0);
         flat_.push_back(inList(kFlatElements, name));
         raw_.push_back(inList(kRawTextElements, name));
+        remember(packed(name), id);
         return id;
     }
     uint32_t find(std::u16string_view name) const
     {
+        const uint64_t key = packed(name);
+        if (key != 0 && recent_[slotOf(key)].key == key)
+            return recent_[slotOf(key)].id;
         const auto it = ids_.find(name);
-        return it == ids_.end() ? kNone : it->second;
+        if (it == ids_.end())
+            return kNone;
+        remember(key, it->second);
+        return it->second;
     }
     bool flat(uint32_t id) const { return flat_[id]; }
     bool raw(uint32_t id) const { return raw_[id]; }
@@ -253,6 +260,32 @@ private:
     std::vector<size_t> counts_; ///< open elements per id
     std::vector<bool> flat_, raw_;
     std::unordered_map<std::u16string, uint32_t, NameHashNoCase, NameEqualNoCase> ids_;
+    // The names seen last, in front of ids_: a page uses a few dozen names, each thousands of times.
+    struct Recent {
+        uint64_t key = 0;
+        uint32_t id = kNone;
+    };
+    mutable std::array<Recent, 64> recent_{};
+
+    /// A short ASCII name lowered into one integer (a byte per letter), 0 for any other.
+    static uint64_t packed(std::u16string_view name)
+    {
+        if (name.empty() || name.size() > 8)
+            return 0;
+        uint64_t key = 0;
+        for (const char16_t c : name) {
+            if (c == 0 || c >= 0x80)
+                return 0;
+            key = key << 8 | lowerAscii(c);
+        }
+        return key;
+    }
+    static size_t slotOf(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 58); }
+    void remember(uint64_t key, uint32_t id) const
+    {
+        if (key != 0)
+            recent_[slotOf(key)] = {key, id};
+    }
 };
 
 MarkupScan::MarkupScan(std::u16string_view text)
@@ -274,8 +307,9 @@ void MarkupScan::scan(bool keepTags, bool measure)
     if (keepTags) {
         // Sized up front: growing vectors of millions of tags copies them
         // again and again and doubles the peak memory.
-        tags_.reserve(countUnit(text_, u'<'));
-        attributes_.reserve(countUnit(text_, u'='));
+        const auto [lessThans, equals] = countUnits(text_, u'<', u'=');
+        tags_.reserve(lessThans);
+        attributes_.reserve(equals);
     }
     keepTags_ = keepTags;
     const std::u16string_view text = text_;

@@ -3,7 +3,6 @@
 #include "support/utf8decode.h"
 
 #include <algorithm>
-#include <bit>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -137,20 +136,38 @@ size_t findUnit(std::u16string_view text, size_t from, char16_t c)
     return std::u16string_view::npos;
 }
 
-size_t countUnit(std::u16string_view text, char16_t c)
+std::array<size_t, 2> countUnits(std::u16string_view text, char16_t a, char16_t b)
 {
     const size_t n = text.size();
-    size_t i = 0, count = 0;
+    size_t i = 0;
+    std::array<size_t, 2> counts{};
 #ifdef __SSE2__
-    const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
-    for (; n - i >= 8; i += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
-        count += static_cast<size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted))))) / 2;
+    // Per lane counts of each unit, added up before a lane can overflow
+    // (a bit count per block needs popcnt, which the baseline lacks).
+    constexpr size_t kBlocksPerSum = 0x7FFF;
+    const __m128i wantedA = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i wantedB = _mm_set1_epi16(static_cast<short>(b));
+    while (n - i >= 8) {
+        __m128i lanesA = _mm_setzero_si128(), lanesB = _mm_setzero_si128();
+        for (size_t blocks = 0; blocks < kBlocksPerSum && n - i >= 8; ++blocks, i += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
+            lanesA = _mm_sub_epi16(lanesA, _mm_cmpeq_epi16(units, wantedA));
+            lanesB = _mm_sub_epi16(lanesB, _mm_cmpeq_epi16(units, wantedB));
+        }
+        alignas(16) uint16_t sumA[8], sumB[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(sumA), lanesA);
+        _mm_store_si128(reinterpret_cast<__m128i *>(sumB), lanesB);
+        for (int lane = 0; lane < 8; ++lane) {
+            counts[0] += sumA[lane];
+            counts[1] += sumB[lane];
+        }
     }
 #endif
-    for (; i < n; ++i)
-        count += text[i] == c;
-    return count;
+    for (; i < n; ++i) {
+        counts[0] += text[i] == a;
+        counts[1] += text[i] == b;
+    }
+    return counts;
 }
 
 void TextMap::indexLines()

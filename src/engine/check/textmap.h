@@ -9,6 +9,7 @@
 
 #include "engine/engineprivate.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -101,8 +102,8 @@ size_t asciiRun(std::u16string_view text, size_t from, char16_t low);
 size_t plainTextRun(std::u16string_view text, size_t from);
 /// The offset of the first unit c at or after from, npos when there is none.
 size_t findUnit(std::u16string_view text, size_t from, char16_t c);
-/// How many units of text are c.
-size_t countUnit(std::u16string_view text, char16_t c);
+/// How many units of text are a, and how many are b, in one pass.
+std::array<size_t, 2> countUnits(std::u16string_view text, char16_t a, char16_t b);
 
 /// Appends text as UTF-8 (lone surrogates become U+FFFD).
 void appendUtf8(std::string &out, std::u16string_view text);
