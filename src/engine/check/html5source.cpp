@@ -166,12 +166,12 @@ bool lowerName(std::u16string_view t, size_t begin, size_t end, std::string &out
 {
     if (end - begin > kMaxNameLength)
         return false;
-    out.clear();
+    out.resize(end - begin);
     for (size_t i = begin; i < end; ++i) {
         const char16_t c = t[i];
         if (c >= 0x80)
             return false;
-        out.push_back(static_cast<char>(c >= u'A' && c <= u'Z' ? c | 0x20 : c));
+        out[i - begin] = static_cast<char>(c >= u'A' && c <= u'Z' ? c | 0x20 : c);
     }
     return true;
 }
@@ -237,8 +237,10 @@ private:
     size_t commentEnd(size_t at) const;
     size_t find(size_t from, char16_t c) const;
     size_t rawTextEnd(size_t from, std::string_view name) const;
-    void startTag(const std::string &name, bool selfClosing);
-    void endTag(const std::string &name);
+    void startTag(std::string_view name, bool selfClosing);
+    void endTag(std::string_view name);
+    /// attributeHasRule() for a run element, remembered: a page repeats a few pairs thousands of times.
+    bool hasRule(int element, const std::string &attribute) const;
     void popThrough(Context kind);
 
     std::u16string_view t_;
@@ -250,7 +252,24 @@ private:
     std::vector<Context> contexts_;
     mutable std::string name_, attribute_;
     mutable std::string seen_;
+    struct RuleMemo {
+        uint64_t attribute = 0; ///< packName() of the attribute
+        int element = -1;
+        bool hasRule = false;
+    };
+    mutable std::array<RuleMemo, 64> ruleMemo_{};
 };
+
+bool SkeletonBuilder::hasRule(int element, const std::string &attribute) const
+{
+    const uint64_t key = packName(attribute);
+    if (key == 0)
+        return attributeHasRule(kRunElements[element], attribute);
+    RuleMemo &memo = ruleMemo_[((key ^ static_cast<uint64_t>(element)) * 0x9E3779B97F4A7C15ull) >> 58];
+    if (memo.attribute != key || memo.element != element)
+        memo = {key, element, attributeHasRule(kRunElements[element], attribute)};
+    return memo.hasRule;
+}
 
 void SkeletonBuilder::copyUpTo(size_t end)
 {
@@ -426,7 +445,7 @@ bool SkeletonBuilder::cleanStartTag(size_t at, size_t &end, int &element) const
         while (i < n && (isLetter(t_[i]) || isDigit(t_[i]) || t_[i] == u'_' || t_[i] == u':' || t_[i] == u'.' ||
                             t_[i] == u'-'))
             ++i;
-        if (!lowerName(t_, nameBegin, i, attribute_) || attributeHasRule(name_, attribute_) ||
+        if (!lowerName(t_, nameBegin, i, attribute_) || hasRule(element, attribute_) ||
             listedIn(seen_, attribute_))
             return false;
         seen_.append(attribute_).push_back('\0');
@@ -594,7 +613,7 @@ void SkeletonBuilder::popThrough(Context kind)
         contexts_.erase(std::prev(it.base()), contexts_.end());
 }
 
-void SkeletonBuilder::startTag(const std::string &name, bool selfClosing)
+void SkeletonBuilder::startTag(std::string_view name, bool selfClosing)
 {
     const auto popCells = [&] {
         while (!contexts_.empty() && contexts_.back() == Context::Cell)
@@ -622,7 +641,7 @@ void SkeletonBuilder::startTag(const std::string &name, bool selfClosing)
     }
 }
 
-void SkeletonBuilder::endTag(const std::string &name)
+void SkeletonBuilder::endTag(std::string_view name)
 {
     if (name == "table") {
         popThrough(Context::Table);
@@ -675,7 +694,7 @@ size_t SkeletonBuilder::skipMarkup(size_t at)
     const size_t end = tagEnd(nameEnd, selfClosing);
     if (!lowerName(t_, nameBegin, nameEnd, name_))
         return end; // no name of interest
-    const std::string name = name_;
+    const std::string_view name = name_;
     if (isEnd) {
         endTag(name);
         return end;
