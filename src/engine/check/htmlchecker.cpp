@@ -34,6 +34,8 @@ namespace qx::engine {
 
 namespace {
 
+using namespace std::literals;
+
 constexpr std::u16string_view kTidyFailure = u"The HTML parser could not check this document.";
 
 // libtidy recurses once per nesting level and may nest deeper than the markup
@@ -534,8 +536,11 @@ bool isOutlineElement(std::string_view name)
 /// lower case), so only unknown elements (id 0) are looked up each time.
 class ElementNames {
 public:
-    bool isOutline(TidyNode node, std::string_view name)
+    /// name is the node's, may be null.
+    bool isOutline(TidyNode node, const char *name)
     {
+        if (!name)
+            return false;
         const TidyTagId id = tidyNodeGetId(node);
         if (id <= TidyTag_UNKNOWN || id >= N_TIDY_TAGS)
             return isOutlineElement(name);
@@ -546,14 +551,14 @@ public:
     }
 
     /// The count of the node's name in counts (made at the name's first element).
-    int &count(TidyNode node, std::string_view name, std::unordered_map<std::string_view, int> &counts)
+    int &count(TidyNode node, const char *name, std::unordered_map<std::string_view, int> &counts)
     {
         const TidyTagId id = tidyNodeGetId(node);
         if (id <= TidyTag_UNKNOWN || id >= N_TIDY_TAGS)
-            return counts[name];
+            return counts[name ? name : ""];
         int *&slot = counts_[id];
         if (!slot)
-            slot = &counts[name]; // stays put: an unordered_map never moves its values
+            slot = &counts[name ? name : ""]; // stays put: an unordered_map never moves its values
         return *slot;
     }
 
@@ -577,8 +582,7 @@ size_t countOutlineElements(TidyNode root, ElementNames &names)
         const TidyNodeType type = tidyNodeGetType(at);
         if (type != TidyNode_Start && type != TidyNode_StartEnd)
             continue;
-        const char *name = tidyNodeGetName(at);
-        count += name && names.isOutline(at, name) ? 1 : 0;
+        count += names.isOutline(at, tidyNodeGetName(at)) ? 1 : 0;
     }
     return count;
 }
@@ -589,9 +593,10 @@ void HtmlCheck::walkTree(TidyDoc doc)
     std::unordered_map<std::string_view, int> counts; // names point into libtidy's document
     ElementNames names;
     TidyNode root = tidyGetRoot(doc);
-    // Sized first: grown while libtidy's tree is held, the outline's copies
-    // took up to three times its size beside the tree.
-    if (!linksOnly_)
+    // Sized first on a large page: grown while libtidy's tree is held, the
+    // outline's copies took up to three times its size beside the tree. A
+    // page scanned before libtidy is too small for that to matter.
+    if (!linksOnly_ && !scan_)
         result_.structure.reserve(result_.structure.size() + countOutlineElements(root, names));
     int depth = 0;           // outline depth of the current node's children
     std::vector<bool> shown; // per open ancestor: did it add an outline level
@@ -600,9 +605,9 @@ void HtmlCheck::walkTree(TidyDoc doc)
         const TidyNodeType type = tidyNodeGetType(at);
         if (type == TidyNode_Start || type == TidyNode_StartEnd) {
             const char *rawName = tidyNodeGetName(at);
-            const std::string_view name = rawName ? rawName : "";
-            ++names.count(at, name, counts);
-            if (!linksOnly_ && names.isOutline(at, name)) {
+            ++names.count(at, rawName, counts);
+            if (!linksOnly_ && names.isOutline(at, rawName)) {
+                const std::string_view name = rawName ? rawName : "";
                 StructureLine line;
                 line.text = u"<" + utf8ToUtf16(name);
                 for (TidyAttr attr = tidyAttrFirst(at); attr; attr = tidyAttrNext(attr)) {
@@ -692,7 +697,7 @@ void HtmlCheck::checkHandlers(const ScannedTag &tag)
 {
     for (auto *a = scan().attributesBegin(tag), *end = scan().attributesEnd(tag); a != end; ++a) {
         const std::u16string_view attributeName = scan().attributeName(*a);
-        if (a->hasValue && attributeName.size() > 2 && equalsNoCase(attributeName.substr(0, 2), u"on"))
+        if (a->hasValue && attributeName.size() > 2 && equalsNoCase(attributeName.substr(0, 2), u"on"sv))
             checkEventHandler(sink_, a->valueBegin, a->valueEnd);
     }
 }
@@ -708,16 +713,16 @@ void HtmlCheck::checkEmbedded()
             continue;
         const std::u16string_view name = scan().name(tag);
         if (options_.cssChecking || linksOnly_) {
-            if (const ScannedAttribute *style = scan().find(tag, u"style"); style && style->hasValue)
+            if (const ScannedAttribute *style = scan().find(tag, u"style"sv); style && style->hasValue)
                 checkCss(sink_, style->valueBegin, style->valueEnd, CssSource::Declarations, links);
-            if (equalsNoCase(name, u"style") && scan().rawTextEnd(tag) > scan().rawTextBegin(tag))
+            if (equalsNoCase(name, u"style"sv) && scan().rawTextEnd(tag) > scan().rawTextBegin(tag))
                 checkCss(sink_, scan().rawTextBegin(tag), scan().rawTextEnd(tag), CssSource::StyleSheet, links);
         }
         if (linksOnly_)
             continue;
         checkHandlers(tag);
-        if (equalsNoCase(name, u"script") && scan().rawTextEnd(tag) > scan().rawTextBegin(tag)) {
-            const ScannedAttribute *type = scan().find(tag, u"type");
+        if (equalsNoCase(name, u"script"sv) && scan().rawTextEnd(tag) > scan().rawTextBegin(tag)) {
+            const ScannedAttribute *type = scan().find(tag, u"type"sv);
             const std::u16string_view typeText = type ? trimAscii(scan().attributeValue(*type)) : std::u16string_view();
             const ScriptGoal goal = equalsNoCase(typeText, kModuleType) ? ScriptGoal::Module : ScriptGoal::Classic;
             if (std::any_of(std::begin(kScriptTypes), std::end(kScriptTypes),
@@ -726,9 +731,9 @@ void HtmlCheck::checkEmbedded()
                 std::u16string_view body = scan().rawText(tag);
                 size_t begin = scan().rawTextBegin(tag), end = scan().rawTextEnd(tag);
                 const std::u16string_view trimmed = trimAscii(body);
-                if (trimmed.substr(0, 9) == u"<![CDATA[") {
+                if (trimmed.substr(0, 9) == u"<![CDATA["sv) {
                     begin += static_cast<size_t>(trimmed.data() - body.data()) + 9;
-                    if (trimmed.size() >= 12 && trimmed.substr(trimmed.size() - 3) == u"]]>")
+                    if (trimmed.size() >= 12 && trimmed.substr(trimmed.size() - 3) == u"]]>"sv)
                         end = static_cast<size_t>(trimmed.data() - map_.text().data()) + trimmed.size() - 3;
                 }
                 checkJavaScript(sink_, begin, std::max(begin, end), goal);
