@@ -232,31 +232,6 @@ struct GuardedUtf16Input {
         static_assert(std::endian::native == std::endian::little);
     }
 
-    /// libtidy reads a few characters differently from UTF-16 than from
-    /// UTF-8 (C1 controls, code points ending in FFFE or FFFF), and NUL and
-    /// lone surrogates go to it as U+FFFD: a text holding one goes as UTF-8.
-    static bool reads(std::u16string_view text)
-    {
-        const size_t n = text.size();
-        for (size_t i = 0; i < n; ++i) {
-            i += asciiRun(text, i, 1); // ASCII but NUL: nearly every character
-            if (i >= n)
-                break;
-            const char16_t c = text[i];
-            if ((c >= 0x80 && c <= 0x9F) || c == 0 || c >= 0xFFFE)
-                return false;
-            if (c < 0xD800 || c > 0xDFFF)
-                continue;
-            if (c >= 0xDC00 || i + 1 >= n || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                return false;
-            const uint32_t cp = 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
-            if ((cp & 0xFFFE) == 0xFFFE)
-                return false;
-            ++i;
-        }
-        return true;
-    }
-
     static int TIDY_CALL getByte(void *data)
     {
         auto *self = static_cast<GuardedUtf16Input *>(data);
@@ -327,6 +302,7 @@ private:
     void addElementStats();
     void checkEmbedded();
     void checkHandlers(const ScannedTag &tag);
+    bool isHandler(const ScannedAttribute &attribute) const;
     TextPosition tidyPosition(int line, int column, size_t *offset = nullptr) const;
 
     const CheckOptions &options_;
@@ -468,7 +444,10 @@ bool HtmlCheck::runTidy(TidyDoc doc)
     reportGuard_.limit = tidyReportLimit(map_.utf8Length());
     reportGuard_.budget = &budget_;
     TidyInputSource source;
-    if (GuardedUtf16Input::reads(map_.text())) {
+    // libtidy reads a few characters differently from UTF-16 than from UTF-8
+    // (C1 controls, code points ending in FFFE or FFFF), and NUL and lone
+    // surrogates go to it as U+FFFD: a text holding one goes as UTF-8.
+    if (map_.plainUnicode()) {
         tidySetInCharEncoding(doc, "utf16le");
         GuardedUtf16Input input(map_.text(), reportGuard_);
         tidyInitSource(
@@ -609,19 +588,28 @@ void HtmlCheck::walkTree(TidyDoc doc)
             if (!linksOnly_ && names.isOutline(at, rawName)) {
                 const std::string_view name = rawName ? rawName : "";
                 StructureLine line;
-                line.text = u"<" + utf8ToUtf16(name);
+                std::u16string &out = line.text; // appended in place: a temporary per piece cost more than the walk
+                out += u'<';
+                out += utf8ToUtf16(name);
                 for (TidyAttr attr = tidyAttrFirst(at); attr; attr = tidyAttrNext(attr)) {
                     const char *attrName = tidyAttrName(attr);
                     const char *value = tidyAttrValue(attr);
                     if (attrName && value &&
-                        (std::string_view(attrName) == "id" || std::string_view(attrName) == "class"))
-                        line.text += u" " + utf8ToUtf16(attrName) + u"=\"" + utf8ToUtf16(value) + u"\"";
+                        (std::string_view(attrName) == "id" || std::string_view(attrName) == "class")) {
+                        out += u' ';
+                        out += utf8ToUtf16(attrName);
+                        out += u"=\""sv;
+                        out += utf8ToUtf16(value);
+                        out += u'"';
+                    }
                 }
-                line.text += u">";
+                out += u'>';
                 if (inList(kTextElements, name)) {
                     const std::u16string text = nodeText(doc, at, scratch.buffer);
-                    if (!text.empty())
-                        line.text += u" " + text;
+                    if (!text.empty()) {
+                        out += u' ';
+                        out += text;
+                    }
                 }
                 const TextPosition position =
                     tidyPosition(static_cast<int>(tidyNodeLine(at)), static_cast<int>(tidyNodeColumn(at)));
@@ -656,16 +644,30 @@ void HtmlCheck::walkTree(TidyDoc doc)
 void HtmlCheck::addElementStats()
 {
     // Names as written, without case: lowered once, at the first tag of each.
+    // The short names seen last stand in front of the map.
     std::unordered_map<std::u16string_view, size_t, NameHashNoCase, NameEqualNoCase> index;
+    struct Recent {
+        uint64_t key = 0;
+        size_t stat = 0;
+    };
+    std::array<Recent, 64> recent{};
     for (const ScannedTag &tag : scan().tags()) {
         const std::u16string_view written = scan().name(tag);
-        auto [it, added] = index.try_emplace(written, result_.elements.size());
-        if (added) {
-            ElementStat stat;
-            stat.name = lowerAscii(written);
-            result_.elements.push_back(std::move(stat));
+        const uint64_t key = packNameNoCase(written);
+        Recent &slot = recent[(key * 0x9E3779B97F4A7C15ull) >> 58];
+        size_t at = slot.stat;
+        if (key == 0 || slot.key != key) {
+            auto [it, added] = index.try_emplace(written, result_.elements.size());
+            if (added) {
+                ElementStat stat;
+                stat.name = lowerAscii(written);
+                result_.elements.push_back(std::move(stat));
+            }
+            at = it->second;
+            if (key != 0)
+                slot = {key, at};
         }
-        ElementStat &stat = result_.elements[it->second];
+        ElementStat &stat = result_.elements[at];
         if (tag.isEnd) {
             ++stat.endTags;
             continue;
@@ -695,11 +697,15 @@ void HtmlCheck::addElementStats()
 
 void HtmlCheck::checkHandlers(const ScannedTag &tag)
 {
-    for (auto *a = scan().attributesBegin(tag), *end = scan().attributesEnd(tag); a != end; ++a) {
-        const std::u16string_view attributeName = scan().attributeName(*a);
-        if (a->hasValue && attributeName.size() > 2 && equalsNoCase(attributeName.substr(0, 2), u"on"sv))
+    for (auto *a = scan().attributesBegin(tag), *end = scan().attributesEnd(tag); a != end; ++a)
+        if (isHandler(*a))
             checkEventHandler(sink_, a->valueBegin, a->valueEnd);
-    }
+}
+
+bool HtmlCheck::isHandler(const ScannedAttribute &attribute) const
+{
+    const std::u16string_view name = scan().attributeName(attribute);
+    return attribute.hasValue && name.size() > 2 && equalsNoCase(name.substr(0, 2), u"on"sv);
 }
 
 void HtmlCheck::checkEmbedded()
@@ -712,15 +718,24 @@ void HtmlCheck::checkEmbedded()
         if (tag.isEnd)
             continue;
         const std::u16string_view name = scan().name(tag);
+        // One look at the attributes: the first style attribute, and whether any is an event handler.
+        const ScannedAttribute *style = nullptr;
+        bool handlers = false;
+        for (auto *a = scan().attributesBegin(tag), *end = scan().attributesEnd(tag); a != end; ++a) {
+            if (!style && equalsNoCase(scan().attributeName(*a), u"style"sv))
+                style = a;
+            handlers = handlers || isHandler(*a);
+        }
         if (options_.cssChecking || linksOnly_) {
-            if (const ScannedAttribute *style = scan().find(tag, u"style"sv); style && style->hasValue)
+            if (style && style->hasValue)
                 checkCss(sink_, style->valueBegin, style->valueEnd, CssSource::Declarations, links);
             if (equalsNoCase(name, u"style"sv) && scan().rawTextEnd(tag) > scan().rawTextBegin(tag))
                 checkCss(sink_, scan().rawTextBegin(tag), scan().rawTextEnd(tag), CssSource::StyleSheet, links);
         }
         if (linksOnly_)
             continue;
-        checkHandlers(tag);
+        if (handlers)
+            checkHandlers(tag);
         if (equalsNoCase(name, u"script"sv) && scan().rawTextEnd(tag) > scan().rawTextBegin(tag)) {
             const ScannedAttribute *type = scan().find(tag, u"type"sv);
             const std::u16string_view typeText = type ? trimAscii(scan().attributeValue(*type)) : std::u16string_view();

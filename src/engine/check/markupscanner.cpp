@@ -267,19 +267,7 @@ private:
     };
     mutable std::array<Recent, 64> recent_{};
 
-    /// A short ASCII name lowered into one integer (a byte per letter), 0 for any other.
-    static uint64_t packed(std::u16string_view name)
-    {
-        if (name.empty() || name.size() > 8)
-            return 0;
-        uint64_t key = 0;
-        for (const char16_t c : name) {
-            if (c == 0 || c >= 0x80)
-                return 0;
-            key = key << 8 | lowerAscii(c);
-        }
-        return key;
-    }
+    static uint64_t packed(std::u16string_view name) { return packNameNoCase(name); }
     static size_t slotOf(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 58); }
     void remember(uint64_t key, uint32_t id) const
     {

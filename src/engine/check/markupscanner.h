@@ -135,6 +135,21 @@ struct NameEqualNoCase {
     bool operator()(std::u16string_view a, std::u16string_view b) const { return equalsNoCase(a, b); }
 };
 
+/// A short ASCII name lowered into one integer (a byte per unit), 0 for any
+/// other: equal keys are the same name without ASCII case.
+inline uint64_t packNameNoCase(std::u16string_view name)
+{
+    if (name.empty() || name.size() > 8)
+        return 0;
+    uint64_t key = 0;
+    for (const char16_t c : name) {
+        if (c == 0 || c >= 0x80)
+            return 0;
+        key = key << 8 | lowerAscii(c);
+    }
+    return key;
+}
+
 /// Decodes character references (numeric, and the common named ones);
 /// sources, when given, receives each decoded unit's offset in text.
 std::u16string decodeReferences(std::u16string_view text, std::vector<uint32_t> *sources = nullptr);

@@ -7,6 +7,8 @@ namespace qx::engine {
 
 namespace {
 
+using namespace std::literals;
+
 // Inside these, "title" is the foreign element's own and does not name the document.
 constexpr std::u16string_view kForeignRoots[] = {u"svg", u"math"};
 
@@ -45,7 +47,7 @@ public:
             checkId(tag);
             if (foreignDepth_ > 0)
                 continue;
-            if (equalsNoCase(name, u"title"))
+            if (equalsNoCase(name, u"title"sv))
                 checkTitle(tag);
             if (const int level = headingLevel(name))
                 checkHeading(tag, level);
@@ -57,7 +59,7 @@ private:
 
     void checkId(const ScannedTag &tag)
     {
-        const ScannedAttribute *id = scan_.find(tag, u"id");
+        const ScannedAttribute *id = scan_.find(tag, u"id"sv);
         if (!id || !id->hasValue)
             return;
         const std::u16string_view raw = scan_.attributeValue(*id);
