@@ -1,6 +1,7 @@
 #include "engine/check/html5source.h"
 
 #include "engine/check/conformance.h"
+#include "engine/check/markupscanner.h"
 #include "engine/check/textmap.h"
 
 #include <algorithm>
@@ -143,8 +144,8 @@ template <size_t N> constexpr std::array<int, N> formattingIndexes(const std::st
 constexpr auto kRunElementIsVoid = voidFlags(kRunElements);
 constexpr auto kRunElementFormatting = formattingIndexes(kRunElements);
 
-/// The index of a run element by its lower-case name, or -1.
-int runElement(std::string_view name)
+/// The index of a run element by its name as written (ASCII case ignored), or -1.
+int runElement(std::u16string_view name)
 {
     static const std::array<uint64_t, kRunElementCount> packed = [] {
         std::array<uint64_t, kRunElementCount> out{};
@@ -152,7 +153,7 @@ int runElement(std::string_view name)
             out[i] = packName(kRunElements[i]);
         return out;
     }();
-    const uint64_t key = packName(name);
+    const uint64_t key = packNameNoCase(name); // a lower-case name packs as packName() packs it
     if (key == 0)
         return -1;
     for (size_t i = 0; i < kRunElementCount; ++i)
@@ -417,7 +418,7 @@ bool SkeletonBuilder::cleanStartTag(size_t at, size_t &end, int &element) const
     size_t i = at + 1;
     while (i < n && (isLetter(t_[i]) || isDigit(t_[i])))
         ++i;
-    if (!lowerName(t_, at + 1, i, name_) || (element = runElement(name_)) < 0)
+    if ((element = runElement(t_.substr(at + 1, i - at - 1))) < 0)
         return false;
     const bool isVoid = kRunElementIsVoid[element];
     seen_.assign(1, '\0'); // the names so far, each ended by a NUL
@@ -464,7 +465,7 @@ bool SkeletonBuilder::cleanEndTag(size_t at, size_t &end, int &element) const
     size_t i = at + 2;
     while (i < n && (isLetter(t_[i]) || isDigit(t_[i])))
         ++i;
-    if (!lowerName(t_, at + 2, i, name_) || (element = runElement(name_)) < 0 || kRunElementIsVoid[element])
+    if ((element = runElement(t_.substr(at + 2, i - at - 2))) < 0 || kRunElementIsVoid[element])
         return false;
     while (i < n && isSpace(t_[i]))
         ++i;

@@ -169,7 +169,12 @@ void Extractor::add(const ScannedTag &tag, const LinkAttribute &row, std::u16str
         link.expectedMediaType = std::u16string(trimAscii(value(tag, u"type"sv)));
     const std::u16string_view trimmed = trimAscii(url);
     if (!trimmed.empty() && trimmed.front() == u'#' && row.rule == LinkRule::Plain && row.attribute == u"href"sv) {
-        const std::u16string target = decodeReferences(trimmed.substr(1));
+        // Most targets hold no reference: looked up as written, without a decoded copy.
+        const std::u16string_view written = trimmed.substr(1);
+        std::u16string decoded;
+        if (written.find(u'&') != std::u16string_view::npos)
+            decoded = decodeReferences(written);
+        const std::u16string_view target = decoded.empty() ? written : std::u16string_view(decoded);
         if (!anchorsCollected_) {
             collectAnchors();
             anchorsCollected_ = true;
