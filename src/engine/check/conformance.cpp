@@ -4,6 +4,7 @@
 #include "engine/check/textmap.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -495,8 +496,17 @@ private:
     /// The content model that applies to the children of stack_[index].
     const Frame *contentHolder(size_t index) const;
 
+    /// attributeRow() for the frame's element, remembered: a page repeats a few pairs thousands of times.
+    const AttributeRow *ruleOf(const Frame &frame, std::string_view attribute);
+
     const Html5Source &source_;
     Html5Messages &out_;
+    struct RuleMemo {
+        uint64_t attribute = 0; ///< the name's bytes, 8 at most
+        int tag = -1;
+        const AttributeRow *row = nullptr;
+    };
+    std::array<RuleMemo, 128> ruleMemo_{};
     EncodingDeclarations encoding_;
     std::vector<Frame> stack_;
     size_t placeholdersSeen_ = 0;
@@ -533,11 +543,40 @@ std::u16string elementsOf(unsigned category)
     return list;
 }
 
+/// Each known tag's name and table row, looked up once: the walk asks for every element.
+struct TagRows {
+    std::array<std::string_view, GUMBO_TAG_LAST> names;
+    std::array<const ElementRow *, GUMBO_TAG_LAST> rows;
+};
+
+const TagRows &tagRows()
+{
+    static const TagRows table = [] {
+        TagRows t{};
+        for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag) {
+            if (tag == GUMBO_TAG_UNKNOWN)
+                continue;
+            t.names[tag] = gumbo_normalized_tagname(static_cast<GumboTag>(tag));
+            t.rows[tag] = t.names[tag].empty() ? nullptr : elementRow(t.names[tag]);
+        }
+        return t;
+    }();
+    return table;
+}
+
 std::string_view nameOf(const GumboElement &element)
 {
     if (element.tag == GUMBO_TAG_UNKNOWN || element.tag >= GUMBO_TAG_LAST)
         return {};
-    return gumbo_normalized_tagname(element.tag);
+    return tagRows().names[element.tag];
+}
+
+/// The table row of an element named nameOf(element), or null.
+const ElementRow *rowOf(const GumboElement &element)
+{
+    if (element.tag == GUMBO_TAG_UNKNOWN || element.tag >= GUMBO_TAG_LAST)
+        return nullptr;
+    return tagRows().rows[element.tag];
 }
 
 size_t tagBytes(const GumboElement &element)
@@ -610,6 +649,20 @@ void ConformanceWalk::checkNesting(const Frame &frame)
     }
 }
 
+const AttributeRow *ConformanceWalk::ruleOf(const Frame &frame, std::string_view attribute)
+{
+    const int tag = frame.node->v.element.tag;
+    if (attribute.empty() || attribute.size() > 8 || tag == GUMBO_TAG_UNKNOWN)
+        return attributeRow(frame.name, attribute);
+    uint64_t key = 0; // a C string's bytes: no NUL, so one key per name
+    for (const char c : attribute)
+        key = key << 8 | static_cast<unsigned char>(c);
+    RuleMemo &memo = ruleMemo_[((key ^ static_cast<uint64_t>(tag)) * 0x9E3779B97F4A7C15ull) >> 57];
+    if (memo.attribute != key || memo.tag != tag)
+        memo = {key, tag, attributeRow(frame.name, attribute)};
+    return memo.row;
+}
+
 void ConformanceWalk::checkAttributes(const Frame &frame)
 {
     const GumboElement &element = frame.node->v.element;
@@ -633,7 +686,7 @@ void ConformanceWalk::checkAttributes(const Frame &frame)
         const auto &attribute = *static_cast<const GumboAttribute *>(element.attributes.data[i]);
         if (attribute.attr_namespace != GUMBO_ATTR_NAMESPACE_NONE || !attribute.name)
             continue;
-        const AttributeRow *rule = attributeRow(frame.name, attribute.name);
+        const AttributeRow *rule = ruleOf(frame, attribute.name);
         if (!rule)
             continue;
         const size_t at = attribute.name_start.offset;
@@ -669,7 +722,7 @@ void ConformanceWalk::enter(const GumboNode *node)
     Frame frame{node, nullptr, {}};
     if (element.tag_namespace == GUMBO_NAMESPACE_HTML) {
         frame.name = nameOf(element);
-        frame.row = frame.name.empty() ? nullptr : elementRow(frame.name);
+        frame.row = rowOf(element);
     }
     if (element.tag == GUMBO_TAG_META && element.tag_namespace == GUMBO_NAMESPACE_HTML &&
         element.original_tag.length)
