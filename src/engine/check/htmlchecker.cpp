@@ -217,17 +217,18 @@ struct GuardedInput {
 /// libtidy's input read as UTF-16LE straight from the text: libtidy's UTF-8
 /// decoder costs more than the rest of its reading.
 struct GuardedUtf16Input {
-    const unsigned char *bytes;
-    size_t size;
+    const unsigned char *begin;
+    const unsigned char *end;
     TidyReportGuard &guard;
-    size_t next = 0;
-    size_t pollAt; ///< the budget is looked at when next reaches it: one test per byte
+    const unsigned char *next;
+    const unsigned char *pollAt; ///< the budget is looked at when next reaches it: one test per byte
 
     GuardedUtf16Input(std::u16string_view text, TidyReportGuard &guard)
-        : bytes(reinterpret_cast<const unsigned char *>(text.data()))
-        , size(text.size() * 2)
+        : begin(reinterpret_cast<const unsigned char *>(text.data()))
+        , end(begin + text.size() * 2)
         , guard(guard)
-        , pollAt(std::min(kPollBytes, size))
+        , next(begin)
+        , pollAt(begin + std::min(kPollBytes, text.size() * 2))
     {
         static_assert(std::endian::native == std::endian::little);
     }
@@ -236,23 +237,23 @@ struct GuardedUtf16Input {
     {
         auto *self = static_cast<GuardedUtf16Input *>(data);
         if (self->next < self->pollAt)
-            return self->bytes[self->next++];
-        if (self->next >= self->size)
+            return *self->next++;
+        if (self->next >= self->end)
             return static_cast<int>(EndOfStream);
         self->guard.poll();
-        self->pollAt = std::min(self->next + kPollBytes, self->size);
-        return self->bytes[self->next++];
+        self->pollAt = self->next + std::min(kPollBytes, static_cast<size_t>(self->end - self->next));
+        return *self->next++;
     }
     static void TIDY_CALL ungetByte(void *data, byte)
     {
         auto *self = static_cast<GuardedUtf16Input *>(data);
-        if (self->next > 0)
+        if (self->next > self->begin)
             --self->next;
     }
     static Bool TIDY_CALL atEnd(void *data)
     {
         auto *self = static_cast<GuardedUtf16Input *>(data);
-        return self->next >= self->size ? yes : no;
+        return self->next >= self->end ? yes : no;
     }
 };
 

@@ -149,30 +149,36 @@ char *TidyArena::newChunk()
 void *TidyArena::allocPooled(size_t bytes)
 {
     const size_t index = bytes == 0 ? 0 : (bytes - 1) / kGrain;
-    const size_t blockBytes = (index + 1) * kGrain;
     SizeClass &c = m_classes[index];
     if (FreeBlock *block = c.free) {
         c.free = block->next;
         return block;
     }
-    if (c.next == c.end) {
-        if (!fits(kChunkBytes))
-            return nullptr;
-        char *chunk = newChunk();
-        if (!chunk)
-            return nullptr;
-        try {
-            m_chunks.add(reinterpret_cast<uintptr_t>(chunk), blockBytes);
-        } catch (...) {
-            return nullptr; // the chunk goes with its slab
-        }
-        m_used += kChunkBytes;
-        c.next = chunk;
-        c.end = c.next + kChunkBytes / blockBytes * blockBytes;
-    }
+    const size_t blockBytes = (index + 1) * kGrain;
+    if (c.next == c.end)
+        return allocInNewChunk(c, blockBytes);
     void *block = c.next;
     c.next += blockBytes;
     return block;
+}
+
+// Apart from allocPooled(), which then needs no registers saved on its way through.
+__attribute__((noinline)) void *TidyArena::allocInNewChunk(SizeClass &c, size_t blockBytes)
+{
+    if (!fits(kChunkBytes))
+        return nullptr;
+    char *chunk = newChunk();
+    if (!chunk)
+        return nullptr;
+    try {
+        m_chunks.add(reinterpret_cast<uintptr_t>(chunk), blockBytes);
+    } catch (...) {
+        return nullptr; // the chunk goes with its slab
+    }
+    m_used += kChunkBytes;
+    c.next = chunk + blockBytes;
+    c.end = chunk + kChunkBytes / blockBytes * blockBytes;
+    return chunk;
 }
 
 size_t TidyArena::pooledBytes(const void *block) const

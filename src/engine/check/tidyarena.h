@@ -152,6 +152,8 @@ private:
     static void TIDY_CALL panic(TidyAllocator *self, ctmbstr message);
 
     void *allocPooled(size_t bytes);
+    /// allocPooled() when the class's chunk is used up.
+    void *allocInNewChunk(SizeClass &c, size_t blockBytes);
     /// A fresh chunk from the current slab (mapping a new one when it is used up), or null.
     char *newChunk();
     void *allocLarge(size_t bytes);
