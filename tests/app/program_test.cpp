@@ -20,10 +20,12 @@ protected:
         start(p, arguments, program);
         return finish(p);
     }
-    void start(QProcess &p, const QStringList &arguments, const QString &program = QStringLiteral(QX_QUILLOX))
+    void start(QProcess &p, const QStringList &arguments, const QString &program = QStringLiteral(QX_QUILLOX),
+               const QProcessEnvironment &extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        env.insert(extra);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(program, arguments);
@@ -93,6 +95,26 @@ TEST_F(ProgramRunTest, SecondInstanceHandsItsQuitToTheFirst)
     ASSERT_FALSE(channels.entryList(QDir::System | QDir::Hidden).isEmpty());
     EXPECT_EQ(run({u"-Quit"_qs}), 7);
     EXPECT_EQ(finish(first), 0);
+}
+
+// The web browser's module (and with it Chromium) is loaded when its panel
+// is first shown, never by a start that does not show it.
+TEST_F(ProgramRunTest, StartAndQuitLoadNoWebBrowser)
+{
+    const QString prefix = tempPath(u"loader"_qs);
+    QProcessEnvironment loader;
+    loader.insert(u"LD_DEBUG"_qs, u"files"_qs);
+    loader.insert(u"LD_DEBUG_OUTPUT"_qs, prefix);
+    QProcess p;
+    start(p, {u"-Quit"_qs}, QStringLiteral(QX_QUILLOX), loader);
+    ASSERT_EQ(finish(p), 0);
+    QByteArray log;
+    for (const QString &f : filesBelow(tempDir()))
+        if (f.startsWith(prefix))
+            log += readFile(f);
+    ASSERT_TRUE(log.contains("libQt6Widgets.so")) << "the loader's log names what it loaded";
+    EXPECT_FALSE(log.contains("libquilloxweb.so"));
+    EXPECT_FALSE(log.contains("libQt6WebEngine"));
 }
 
 } // namespace
