@@ -8,6 +8,7 @@
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
+#include "event_wait.h"
 #include "http_test_server.h"
 #include "mainwindow/browser/webbrowserpanel.h"
 #include "mainwindow/commands/commandids.h"
@@ -48,7 +49,7 @@ protected:
     // Waits until the view shows url and has loaded it.
     bool waitForPage(const QUrl &url)
     {
-        return QTest::qWaitFor([&] { return view() && view()->url() == url && !view()->isLoading(); }, kLoadWaitMs);
+        return qxtest::waitUntil([&] { return view() && view()->url() == url && !view()->isLoading(); }, kLoadWaitMs);
     }
     fileinfoclass *source() { return browser().findWebBrowserSourceDocument(nullptr, 0); }
     QByteArray sourceText()
@@ -58,7 +59,7 @@ protected:
     }
     bool waitForSource(const QByteArray &part)
     {
-        return QTest::qWaitFor([&] { return sourceText().contains(part); }, kLoadWaitMs);
+        return qxtest::waitUntil([&] { return sourceText().contains(part); }, kLoadWaitMs);
     }
 };
 
@@ -84,7 +85,7 @@ TEST_F(WebBrowserTest, PreviewMadeOnFirstShowAndRefreshed)
     EXPECT_FALSE(QFileInfo::exists(tempPath(u"site/~pyx_wb_page.html"_qs)));
     EXPECT_EQ(browser().previewedDocument(), doc);
     ASSERT_TRUE(waitForPage(QUrl::fromLocalFile(copy)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return browser().dock()->windowTitle() == u"One - PYX Quillox Pro"_qs; },
+    EXPECT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle() == u"One - PYX Quillox Pro"_qs; },
                                 kLoadWaitMs));
     // The source document holds the bytes the browser got, not a rebuilt DOM.
     ASSERT_TRUE(waitForSource("<p>first</p></body></html>"));
@@ -95,7 +96,7 @@ TEST_F(WebBrowserTest, PreviewMadeOnFirstShowAndRefreshed)
     doc->document->setUtf8Text("<!DOCTYPE html><html><head><title>Two</title></head><body><p>second</p></body></html>\n");
     trigger(cmd::WBRefreshBtn);
     EXPECT_EQ(browser().previewCopyPath(), copy);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return browser().dock()->windowTitle() == u"Two - PYX Quillox Pro"_qs; },
+    EXPECT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle() == u"Two - PYX Quillox Pro"_qs; },
                                 kLoadWaitMs));
     EXPECT_TRUE(waitForSource("<p>second</p>"));
 
@@ -141,7 +142,7 @@ TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
     ASSERT_NE(edited, nullptr);
     edited->document->setUtf8Text("my own notes\n");
     edited->document->setModified(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->commands().action(cmd::WBBackBtn)->isEnabled(); }, kLoadWaitMs));
+    ASSERT_TRUE(qxtest::waitUntil([&] { return form->commands().action(cmd::WBBackBtn)->isEnabled(); }, kLoadWaitMs));
     trigger(cmd::WBBackBtn);
     ASSERT_TRUE(waitForPage(QUrl(one)));
     EXPECT_EQ(browser().addressBox()->currentText(), one);
@@ -150,7 +151,7 @@ TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
     EXPECT_FALSE(edited->flags & fileinfoclass::kBrowserSource);
     EXPECT_EQ(edited->document->utf8View(), QByteArray("my own notes\n"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->commands().action(cmd::WBForwardBtn)->isEnabled(); }, kLoadWaitMs));
+    ASSERT_TRUE(qxtest::waitUntil([&] { return form->commands().action(cmd::WBForwardBtn)->isEnabled(); }, kLoadWaitMs));
     trigger(cmd::WBForwardBtn);
     ASSERT_TRUE(waitForPage(QUrl(two)));
 
@@ -158,7 +159,7 @@ TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
     const QString secret = writeFile(u"secret.html"_qs, "<html><body>secret</body></html>\n");
     browser().addressBox()->setEditText(secret);
     trigger(cmd::WBGoButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status().startsWith(QString::fromUtf16(WebBrowserPanel::kRefusedFile)); },
+    ASSERT_TRUE(qxtest::waitUntil([&] { return status().startsWith(QString::fromUtf16(WebBrowserPanel::kRefusedFile)); },
                                 kLoadWaitMs));
     EXPECT_TRUE(status().endsWith(secret));
     EXPECT_EQ(view()->url(), QUrl(two));
