@@ -13,6 +13,7 @@
 #include <atomic>
 #include <string>
 #include <random>
+#include <set>
 #include <thread>
 
 #include <pthread.h>
@@ -296,6 +297,54 @@ TEST(Robustness, AStopRequestEndsTheCheckWithWhatWasFound)
     EXPECT_EQ(m->kind, MessageKind::Error);
     EXPECT_FALSE(m->canBeDisabled);
     EXPECT_GT(stopped.messages.size(), 1u) << "what was found before the stop is kept";
+}
+
+// Whichever scan or parser of a large page's check is running when the stop
+// comes, the check ends there, keeps what it found and invents nothing (a
+// scan cut short must not read as unclosed markup).
+TEST(Robustness, AStopAtAnyPointOfALargePageEndsTheCheckThere)
+{
+    std::string page = "<!DOCTYPE html><html lang=en><title>T</title><style>p { colr: red }</style>\n";
+    for (int i = 0; i < 6000; ++i)
+        page += "<p id=p" + std::to_string(i % 5000) + ">Text <span style=\"colr:red\">s</span> <a href=\"p" +
+            std::to_string(i) + ".html\">next</a> a</q> <img src=x.png></p>\n";
+    ASSERT_GT(page.size(), size_t(512) << 10) << "a large page: measured first, scanned after the parsers";
+    const auto placeOf = [](const CheckMessage &m) { return std::to_string(m.id) + "@" + std::to_string(m.line) + ":" + std::to_string(m.character); };
+    CheckOptions counting;
+    int looks = 0;
+    counting.onBudgetLook = [&] { ++looks; };
+    const CheckResult whole = check(page, kKindHtml, counting);
+    ASSERT_FALSE(whole.failed);
+    ASSERT_GT(looks, 20) << "every scan looks at the budget as it goes";
+    std::set<std::string> found;
+    for (const CheckMessage &m : whole.messages)
+        found.insert(placeOf(m));
+    size_t keptBefore = 0;
+    for (const int stopAt : {1, looks / 4, looks / 2, 3 * looks / 4, 9 * looks / 10}) {
+        SCOPED_TRACE("stopped at look " + std::to_string(stopAt) + " of " + std::to_string(looks));
+        std::atomic<bool> stop{false};
+        int seen = 0;
+        CheckOptions options;
+        options.stop = &stop;
+        options.onBudgetLook = [&] { stop = stop || ++seen == stopAt; };
+        const CheckResult stopped = check(page, kKindHtml, options);
+        EXPECT_FALSE(stopped.failed);
+        EXPECT_EQ(seen, stopAt) << "no look after the stop";
+        ASSERT_NE(findId(stopped, static_cast<int>(OwnMessage::CheckStopped)), nullptr);
+        EXPECT_TRUE(stopped.messages.size() < whole.messages.size() || stopped.links.size() < whole.links.size() ||
+            stopped.elements.size() < whole.elements.size())
+            << "ended before the end";
+        size_t kept = 0;
+        for (const CheckMessage &m : stopped.messages) {
+            if (m.id == static_cast<int>(OwnMessage::CheckStopped))
+                continue;
+            ++kept;
+            EXPECT_TRUE(found.count(placeOf(m))) << "not in the whole check: " << qxtest::u8(m.text);
+        }
+        EXPECT_GE(kept, keptBefore) << "a later stop keeps at least what an earlier one found";
+        keptBefore = kept;
+    }
+    EXPECT_GT(keptBefore, 100u) << "what was found before a late stop is kept";
 }
 
 TEST(Robustness, EndlessParserReportsStopTheRunWithAFailure)

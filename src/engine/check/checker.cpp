@@ -23,12 +23,12 @@ constexpr std::u16string_view kOutOfMemory = u"Not enough memory to check this d
 constexpr std::u16string_view kCheckFailed = u"The document could not be checked.";
 
 /// Checks run by their own tokenizer over the whole text.
-void checkWholeText(std::u16string_view text, const CheckOptions &options, CheckResult &result)
+void checkWholeText(std::u16string_view text, const CheckOptions &options, CheckResult &result, CheckBudget &budget)
 {
     const TextMap map(text, false);
     MessageSink sink(options, map, result.messages);
     if (options.documentKind == kKindCss)
-        checkCss(sink, 0, text.size(), CssSource::StyleSheet, &result.links);
+        checkCss(sink, 0, text.size(), CssSource::StyleSheet, &result.links, &budget);
     else
         checkScriptDocument(sink, 0, text.size());
 }
@@ -43,7 +43,7 @@ void run(std::u16string_view text, const CheckOptions &options, CheckResult &res
         return;
     case kKindCss:
     case kKindJavaScript:
-        checkWholeText(text, options, result);
+        checkWholeText(text, options, result, budget);
         return;
     default: // kKindHtml, kKindLinksOnly, and HTML for any other kind
         checkHtml(text, options, result, budget);
@@ -56,7 +56,7 @@ void run(std::u16string_view text, const CheckOptions &options, CheckResult &res
 CheckResult checkDocument(std::u16string_view text, const CheckOptions &options)
 {
     CheckResult result;
-    CheckBudget budget(options.timeLimitSeconds, options.stop);
+    CheckBudget budget(options.timeLimitSeconds, options.stop, options.onBudgetLook);
     try {
         run(text, options, result, budget);
         if (budget.why() == CheckBudget::Why::TimeUp)

@@ -120,6 +120,7 @@ struct CheckOptions {
     std::u16string documentName;                                         ///< for messages
     int timeLimitSeconds = 0;                ///< the check stops after this long, keeping what it found (0: none)
     const std::atomic<bool> *stop = nullptr; ///< set by another thread: the check stops soon, keeping what it found
+    std::function<void()> onBudgetLook;      ///< tests: called each time the check looks at its time and stop flag
     size_t markupMemoryLimit = 0;            ///< most bytes the markup parser may hold (0: from the document's size)
     std::u16string byteOrderMark; ///< encoding of the byte-order mark the text was read with ("UTF-8"...), empty if none
     /// The HTML standard's parser reads clean runs of phrasing markup as placeholders (Html5Source);

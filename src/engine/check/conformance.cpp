@@ -466,7 +466,7 @@ public:
     {
     }
 
-    void run(const GumboNode *document);
+    void run(const GumboNode *document, CheckBudget *budget);
     /// Every placeholder of the source stood where its run needs no message.
     bool placeholdersHold() const { return !placeholderFailed_ && placeholdersSeen_ == source_.placeholders().size(); }
     const EncodingDeclarations &encoding() const { return encoding_; }
@@ -799,14 +799,14 @@ void ConformanceWalk::leave()
     stack_.pop_back();
 }
 
-void ConformanceWalk::run(const GumboNode *document)
+void ConformanceWalk::run(const GumboNode *document, CheckBudget *budget)
 {
     if (!document)
         return;
     stack_.reserve(64);
     // The document node stands first so that the walk has one shape.
     stack_.push_back(Frame{document, nullptr, {}});
-    while (!stack_.empty()) {
+    while (!stack_.empty() && !budgetSpent(budget, CheckBudget::kTagUnits)) {
         Frame &top = stack_.back();
         const GumboVector &children =
             top.node->type == GUMBO_NODE_DOCUMENT ? top.node->v.document.children : top.node->v.element.children;
@@ -822,11 +822,11 @@ void ConformanceWalk::run(const GumboNode *document)
 
 } // namespace
 
-bool checkConformance(
-    const GumboNode *document, const Html5Source &source, std::u16string_view byteOrderMark, Html5Messages &out)
+bool checkConformance(const GumboNode *document, const Html5Source &source, std::u16string_view byteOrderMark,
+    Html5Messages &out, CheckBudget *budget)
 {
     ConformanceWalk walk(source, out);
-    walk.run(document);
+    walk.run(document, budget);
     walk.encoding().check(source, byteOrderMark, out);
     return walk.placeholdersHold();
 }

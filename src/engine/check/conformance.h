@@ -12,6 +12,7 @@
 
 #include "engine/engineprivate.h"
 
+#include "engine/check/checkbudget.h"
 #include "engine/check/html5messages.h"
 #include "engine/check/html5source.h"
 
@@ -25,9 +26,10 @@ namespace qx::engine {
 /// names the encoding of the byte-order mark the document was read with
 /// ("UTF-8", "UTF-16LE", "UTF-16BE"), empty without one. False when a
 /// placeholder of source stood where its run could have had a message
-/// (the messages are then incomplete).
-bool checkConformance(
-    const GumboNode *document, const Html5Source &source, std::u16string_view byteOrderMark, Html5Messages &out);
+/// (the messages are then incomplete). The walk ends early once budget
+/// (may be null) is gone.
+bool checkConformance(const GumboNode *document, const Html5Source &source, std::u16string_view byteOrderMark,
+    Html5Messages &out, CheckBudget *budget = nullptr);
 
 /// True when the table has a rule for the attribute on the element (lower-case names).
 bool attributeHasRule(std::string_view element, std::string_view attribute);

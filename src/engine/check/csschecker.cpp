@@ -99,13 +99,15 @@ private:
 
 class CssChecker {
 public:
-    CssChecker(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links)
+    CssChecker(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links,
+        CheckBudget *budget)
         : sink_(sink)
         , text_(sink.map().text())
         , begin_(begin)
         , end_(std::min(end, text_.size()))
         , inline_(source == CssSource::Declarations)
         , links_(links)
+        , budget_(budget)
     {
         blocks_.push_back({begin, inline_, {}});
     }
@@ -137,6 +139,7 @@ private:
     size_t begin_, end_;
     bool inline_;
     std::vector<CheckLink> *links_;
+    CheckBudget *budget_;
     std::vector<Block> blocks_;
     std::vector<Open> brackets_;
     size_t segment_ = std::u16string_view::npos; ///< first token of the current segment
@@ -305,7 +308,11 @@ void CssChecker::endSegment(size_t at, char16_t why)
 void CssChecker::run()
 {
     size_t i = begin_;
+    size_t spent = i; // the text before this is paid for
     while (i < end_) {
+        if (budgetSpent(budget_, i - spent + 1))
+            return; // no word on what was left open: the rest was not read
+        spent = i;
         const char16_t c = text_[i];
         if (isAsciiWhiteSpace(c)) {
             ++i;
@@ -373,9 +380,10 @@ void CssChecker::run()
 
 } // namespace
 
-void checkCss(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links)
+void checkCss(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links,
+    CheckBudget *budget)
 {
-    CssChecker(sink, begin, end, source, links).run();
+    CssChecker(sink, begin, end, source, links, budget).run();
 }
 
 } // namespace qx::engine

@@ -9,6 +9,7 @@
 
 #include "engine/engineprivate.h"
 
+#include "engine/check/checkbudget.h"
 #include "engine/check/checker.h"
 #include "engine/check/messagesink.h"
 
@@ -21,6 +22,8 @@ enum class CssSource {
 
 /// Checks the document's text in [begin, end) as CSS; message positions are
 /// document positions. links (may be null) receives url() and @import links.
-void checkCss(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links);
+/// The check ends early once budget (may be null) is gone.
+void checkCss(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links,
+    CheckBudget *budget = nullptr);
 
 } // namespace qx::engine

@@ -33,7 +33,8 @@ void Html5Messages::keepFirst()
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(kMaxMessages), items_.end());
 }
 
-std::vector<int> Html5Messages::flush(const Html5Source &source, std::u16string_view text, MessageSink &sink)
+std::vector<int> Html5Messages::flush(
+    const Html5Source &source, std::u16string_view text, MessageSink &sink, CheckBudget *budget)
 {
     std::vector<int> lines;
     const auto lineOf = [&](size_t byteOffset) {
@@ -41,14 +42,19 @@ std::vector<int> Html5Messages::flush(const Html5Source &source, std::u16string_
     };
     std::stable_sort(items_.begin(), items_.end(), byOffset<Item, Item>);
     for (const Item &item : items_) {
+        if (budgetSpent(budget, CheckBudget::kMessageUnits))
+            break;
         const size_t begin = std::min(source.unitOf(item.byteOffset), text.size());
         // The span rarely leaves ASCII; counted in bytes it is close enough.
         const size_t span = std::min(item.byteSpan, text.size() - begin);
         sink.add(item.which, begin, static_cast<int>(span), {item.args[0], item.args[1], item.args[2], item.args[3]});
         lines.push_back(lineOf(item.byteOffset));
     }
-    for (const size_t byteOffset : dropped_)
+    for (const size_t byteOffset : dropped_) {
+        if (budgetSpent(budget, CheckBudget::kTagUnits))
+            break;
         lines.push_back(lineOf(byteOffset));
+    }
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     items_.clear();

@@ -7,6 +7,7 @@
 
 #include "engine/engineprivate.h"
 
+#include "engine/check/checkbudget.h"
 #include "engine/check/html5source.h"
 #include "engine/check/messagesink.h"
 
@@ -33,8 +34,10 @@ public:
     bool empty() const { return items_.empty() && dropped_.empty(); }
 
     /// Places every message in text, which source was made of, and hands
-    /// them to sink; returns the lines they stand on, sorted.
-    std::vector<int> flush(const Html5Source &source, std::u16string_view text, MessageSink &sink);
+    /// them to sink, the first in the text first, until budget (may be
+    /// null) is gone; returns the lines they stand on, sorted.
+    std::vector<int> flush(
+        const Html5Source &source, std::u16string_view text, MessageSink &sink, CheckBudget *budget = nullptr);
 
 private:
     struct Item {

@@ -205,9 +205,10 @@ bool startsWithNoCase(std::u16string_view t, size_t at, std::string_view lowered
 /// enough to know where runs may stand.
 class SkeletonBuilder {
 public:
-    SkeletonBuilder(std::u16string_view text, bool runs)
+    SkeletonBuilder(std::u16string_view text, bool runs, CheckBudget *budget = nullptr)
         : t_(text)
         , runs_(runs)
+        , budget_(budget)
     {
         source_.bytes_.reserve(runs ? text.size() / 2 : utf8Length(text, 0, text.size()));
     }
@@ -246,6 +247,7 @@ private:
 
     std::u16string_view t_;
     bool runs_;
+    CheckBudget *budget_;
     bool aborted_ = false;
     Html5Source source_;
     size_t copied_ = 0;     ///< the text before this is in source_
@@ -712,7 +714,11 @@ bool SkeletonBuilder::build()
 {
     const size_t n = t_.size();
     size_t i = runs_ ? 0 : n;
+    size_t spent = i; // the text before this is paid for
     while (i < n && !aborted_) {
+        if (budgetSpent(budget_, i - spent + CheckBudget::kTagUnits))
+            return false;
+        spent = i;
         if (runsAllowed()) {
             while (i < n && isSpace(t_[i]))
                 ++i;
@@ -749,10 +755,10 @@ Html5Source Html5Source::whole(std::u16string_view text)
     return builder.take();
 }
 
-Html5Source Html5Source::skeleton(std::u16string_view text)
+Html5Source Html5Source::skeleton(std::u16string_view text, CheckBudget *budget)
 {
-    SkeletonBuilder builder(text, true);
-    if (!builder.build())
+    SkeletonBuilder builder(text, true, budget);
+    if (!builder.build() && !(budget && budget->exhausted()))
         return whole(text);
     return builder.take();
 }

@@ -16,6 +16,8 @@
 
 #include "engine/engineprivate.h"
 
+#include "engine/check/checkbudget.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,8 +37,9 @@ public:
 
     /// The text as UTF-8 (NUL and lone surrogates as U+FFFD), runs kept.
     static Html5Source whole(std::u16string_view text);
-    /// The text with its clean runs of phrasing content as placeholders.
-    static Html5Source skeleton(std::u16string_view text);
+    /// The text with its clean runs of phrasing content as placeholders;
+    /// cut short, and not to be parsed, once budget (may be null) is gone.
+    static Html5Source skeleton(std::u16string_view text, CheckBudget *budget = nullptr);
 
     std::string_view bytes() const { return bytes_; }
     const std::vector<Placeholder> &placeholders() const { return placeholders_; }

@@ -61,7 +61,6 @@ constexpr size_t kTidyBaseBytes = size_t(64) << 20;
 constexpr unsigned kTidyShowErrors = 1000000; // report every error; the sink caps the count
 constexpr size_t kScanFirstBelow = size_t(512) << 10; // units: a small page's tags are scanned once, before libtidy
 constexpr size_t kPollBytes = 1 << 16;        // input read between two looks at the check budget
-constexpr size_t kPollTags = 64;              // tags checked between two looks at the check budget
 
 /// Message kind and group of each libtidy report level; dialogue levels are not document messages.
 struct LevelRow {
@@ -555,10 +554,10 @@ private:
 };
 
 /// Elements below root that the structure outline shows.
-size_t countOutlineElements(TidyNode root, ElementNames &names)
+size_t countOutlineElements(TidyNode root, ElementNames &names, CheckBudget &budget)
 {
     size_t count = 0;
-    for (TidyNode at = tidyGetChild(root); at; at = nextInSubtree(at, root)) {
+    for (TidyNode at = tidyGetChild(root); at && !budget.spend(CheckBudget::kTagUnits); at = nextInSubtree(at, root)) {
         const TidyNodeType type = tidyNodeGetType(at);
         if (type != TidyNode_Start && type != TidyNode_StartEnd)
             continue;
@@ -577,10 +576,10 @@ void HtmlCheck::walkTree(TidyDoc doc)
     // outline's copies took up to three times its size beside the tree. A
     // page scanned before libtidy is too small for that to matter.
     if (!linksOnly_ && !scan_)
-        result_.structure.reserve(result_.structure.size() + countOutlineElements(root, names));
+        result_.structure.reserve(result_.structure.size() + countOutlineElements(root, names, budget_));
     int depth = 0;           // outline depth of the current node's children
     std::vector<bool> shown; // per open ancestor: did it add an outline level
-    for (TidyNode at = tidyGetChild(root); at;) {
+    for (TidyNode at = tidyGetChild(root); at && !budget_.spend(CheckBudget::kTagUnits);) {
         bool addsLevel = false;
         const TidyNodeType type = tidyNodeGetType(at);
         if (type == TidyNode_Start || type == TidyNode_StartEnd) {
@@ -653,6 +652,8 @@ void HtmlCheck::addElementStats()
     };
     std::array<Recent, 64> recent{};
     for (const ScannedTag &tag : scan().tags()) {
+        if (budget_.spend(CheckBudget::kTagUnits))
+            break;
         const std::u16string_view written = scan().name(tag);
         const uint64_t key = packNameNoCase(written);
         Recent &slot = recent[(key * 0x9E3779B97F4A7C15ull) >> 58];
@@ -712,9 +713,8 @@ bool HtmlCheck::isHandler(const ScannedAttribute &attribute) const
 void HtmlCheck::checkEmbedded()
 {
     auto *links = &result_.links;
-    size_t polled = 0;
     for (const ScannedTag &tag : scan().tags()) {
-        if (++polled % kPollTags == 0 && budget_.exhausted())
+        if (budget_.spend(CheckBudget::kTagUnits))
             return;
         if (tag.isEnd)
             continue;
@@ -729,9 +729,10 @@ void HtmlCheck::checkEmbedded()
         }
         if (options_.cssChecking || linksOnly_) {
             if (style && style->hasValue)
-                checkCss(sink_, style->valueBegin, style->valueEnd, CssSource::Declarations, links);
+                checkCss(sink_, style->valueBegin, style->valueEnd, CssSource::Declarations, links, &budget_);
             if (equalsNoCase(name, u"style"sv) && scan().rawTextEnd(tag) > scan().rawTextBegin(tag))
-                checkCss(sink_, scan().rawTextBegin(tag), scan().rawTextEnd(tag), CssSource::StyleSheet, links);
+                checkCss(
+                    sink_, scan().rawTextBegin(tag), scan().rawTextEnd(tag), CssSource::StyleSheet, links, &budget_);
         }
         if (linksOnly_)
             continue;
@@ -784,12 +785,16 @@ void HtmlCheck::html5Phase()
     if (!html5_ || tidyStopped_ || budget_.exhausted())
         return;
     // The skeleton first; the whole text when one of its runs may have had a message.
-    if (!options_.html5Skeleton || !parseHtml5(Html5Source::skeleton(map_.text())))
+    if (options_.html5Skeleton && parseHtml5(Html5Source::skeleton(map_.text(), &budget_)))
+        return;
+    if (!budget_.exhausted())
         parseHtml5(Html5Source::whole(map_.text()));
 }
 
 bool HtmlCheck::parseHtml5(const Html5Source &source)
 {
+    if (budget_.exhausted())
+        return true; // a skeleton cut short is not parsed
     const Html5Parser parser(source.bytes(), parserMemoryLimit(), &budget_);
     html5OutOfMemory_ = parser.outcome() == Html5Parser::Outcome::OutOfMemory;
     if (parser.outcome() != Html5Parser::Outcome::Parsed)
@@ -798,10 +803,10 @@ bool HtmlCheck::parseHtml5(const Html5Source &source)
         if (source.placeholderHolding(parser.error(i).position.offset))
             return false;
     Html5Messages found(&sink_);
-    collectParseErrors(parser, source.bytes(), found);
-    if (!checkConformance(parser.document(), source, options_.byteOrderMark, found))
+    collectParseErrors(parser, source.bytes(), found, &budget_);
+    if (!checkConformance(parser.document(), source, options_.byteOrderMark, found, &budget_) && !budget_.exhausted())
         return false;
-    parserLines_ = found.flush(source, map_.text(), sink_);
+    parserLines_ = found.flush(source, map_.text(), sink_, &budget_);
     return true;
 }
 
@@ -830,16 +835,16 @@ void HtmlCheck::run()
     bool withinLimits = false;
     int depth = 0;
     if (map_.text().size() < kScanFirstBelow) {
-        scan_.emplace(map_.text(), MarkupScan::Measure{kMaxAttributes, true});
+        scan_.emplace(map_.text(), MarkupScan::Measure{kMaxAttributes, true}, &budget_);
         withinLimits = markupWithinLimits(*scan_);
         depth = scan_->maxDepth();
     } else {
-        const MarkupScan shape(map_.text(), MarkupScan::Measure{kMaxAttributes, false, kMaxNesting});
+        const MarkupScan shape(map_.text(), MarkupScan::Measure{kMaxAttributes, false, kMaxNesting}, &budget_);
         withinLimits = markupWithinLimits(shape);
         depth = shape.maxDepth();
     }
     const size_t room = depth <= kShallowNesting ? kShallowStackRoom : SIZE_MAX;
-    if (withinLimits && !runWithStackRoom(room, kLargeStackBytes, [this] {
+    if (withinLimits && !budget_.exhausted() && !runWithStackRoom(room, kLargeStackBytes, [this] {
             tidyPhase();
             html5Phase();
         }))
@@ -849,19 +854,19 @@ void HtmlCheck::run()
         result_.messages.push_back(unplacedMessage(
             OwnMessage::CheckOutOfMemory, {toDecimal(static_cast<long long>((parserMemoryLimit() + (size_t(1) << 20) - 1) >> 20))}));
     if (!scan_)
-        scan_.emplace(map_.text());
+        scan_.emplace(map_.text(), &budget_); // after a stop, libtidy's messages go without their spans
     addTidyMessages(parserLines_);
-    if (budget_.why() != CheckBudget::Why::None)
+    if (budget_.exhausted())
         return; // what was found so far is the result
     if (tidyFailed_ && !reportGuard_.outOfMemory) {
         result_.failed = true;
         result_.failureText = kTidyFailure;
     }
-    extractLinks(scan(), map_, result_);
+    extractLinks(scan(), map_, result_, &budget_);
     if (linksOnly_)
         sink_.mute();
     else
-        checkStructure(scan(), sink_);
+        checkStructure(scan(), sink_, &budget_);
     checkEmbedded();
     addElementStats();
 }

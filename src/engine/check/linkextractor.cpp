@@ -109,10 +109,11 @@ bool isPngUrl(std::u16string_view url)
 
 class Extractor {
 public:
-    Extractor(const MarkupScan &scan, const TextMap &map, CheckResult &result)
+    Extractor(const MarkupScan &scan, const TextMap &map, CheckResult &result, CheckBudget *budget)
         : scan_(scan)
         , map_(map)
         , result_(result)
+        , budget_(budget)
     {
     }
 
@@ -131,6 +132,7 @@ private:
     const MarkupScan &scan_;
     const TextMap &map_;
     CheckResult &result_;
+    CheckBudget *budget_;
     std::unordered_set<std::u16string_view> anchors_; ///< ids and anchor names, collected at the first local link
     bool anchorsCollected_ = false;
     uint32_t mediaParent_ = 0; ///< kLinkAudio/kLinkVideo inside <audio>/<video>
@@ -275,6 +277,8 @@ void Extractor::run()
 {
     bool haveBase = false, haveTitle = false, haveDescription = false;
     for (const ScannedTag &tag : scan_.tags()) {
+        if (budgetSpent(budget_, CheckBudget::kTagUnits))
+            return;
         const std::u16string_view name = scan_.name(tag);
         // Every name compared below starts with a letter: the first one, lowered, picks what to compare.
         const char16_t first = name.empty() ? 0 : static_cast<char16_t>(name[0] | 0x20);
@@ -306,9 +310,9 @@ void Extractor::run()
 
 } // namespace
 
-void extractLinks(const MarkupScan &scan, const TextMap &map, CheckResult &result)
+void extractLinks(const MarkupScan &scan, const TextMap &map, CheckResult &result, CheckBudget *budget)
 {
-    Extractor(scan, map, result).run();
+    Extractor(scan, map, result, budget).run();
 }
 
 } // namespace qx::engine

@@ -17,7 +17,7 @@
 namespace qx::engine {
 
 /// Appends the links of scan to result.links and fills baseHref, title and
-/// metaDescription.
-void extractLinks(const MarkupScan &scan, const TextMap &map, CheckResult &result);
+/// metaDescription; ends early once budget (may be null) is gone.
+void extractLinks(const MarkupScan &scan, const TextMap &map, CheckResult &result, CheckBudget *budget = nullptr);
 
 } // namespace qx::engine

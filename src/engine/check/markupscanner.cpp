@@ -276,22 +276,24 @@ private:
     }
 };
 
-MarkupScan::MarkupScan(std::u16string_view text)
+MarkupScan::MarkupScan(std::u16string_view text, CheckBudget *budget)
     : text_(text)
 {
-    scan(true, false);
+    scan(true, false, budget);
 }
 
-MarkupScan::MarkupScan(std::u16string_view text, Measure measure)
+MarkupScan::MarkupScan(std::u16string_view text, Measure measure, CheckBudget *budget)
     : text_(text)
     , attributeLimit_(measure.attributeLimit)
     , depthLimit_(measure.keepTags ? npos : measure.depthLimit)
 {
-    scan(measure.keepTags, true);
+    scan(measure.keepTags, true, budget);
 }
 
-void MarkupScan::scan(bool keepTags, bool measure)
+void MarkupScan::scan(bool keepTags, bool measure, CheckBudget *budget)
 {
+    if (budget && budget->exhausted())
+        return;
     if (keepTags) {
         // Sized up front: growing vectors of millions of tags copies them
         // again and again and doubles the peak memory.
@@ -303,8 +305,12 @@ void MarkupScan::scan(bool keepTags, bool measure)
     const std::u16string_view text = text_;
     OpenElements open;
     size_t i = 0;
+    size_t spent = 0; // the text before this is paid for
     const size_t n = text.size();
     while (i < n) {
+        if (budgetSpent(budget, i - spent + CheckBudget::kTagUnits))
+            break;
+        spent = i;
         const size_t lt = findUnit(text, i, u'<');
         if (lt == std::u16string_view::npos || lt + 1 >= n)
             break;

@@ -9,6 +9,7 @@
 
 #include "engine/engineprivate.h"
 
+#include "engine/check/checkbudget.h"
 #include "engine/check/largeallocator.h"
 
 #include "support/asciitext.h"
@@ -47,8 +48,9 @@ public:
     using Tags = std::vector<ScannedTag, LargeAllocator<ScannedTag>>;
     static constexpr size_t npos = static_cast<size_t>(-1);
 
-    /// Scans text; the views returned below point into it.
-    explicit MarkupScan(std::u16string_view text);
+    /// Scans text; the views returned below point into it. A scan ends
+    /// early, with the tags before, once budget (may be null) is gone.
+    explicit MarkupScan(std::u16string_view text, CheckBudget *budget = nullptr);
 
     /// Also measures the shape of the markup (maxDepth(), maxAttributes(),
     /// startTags(), firstTagOver()). Without keepTags no tag is kept, so the
@@ -60,7 +62,7 @@ public:
         bool keepTags = false;
         size_t depthLimit = npos;
     };
-    MarkupScan(std::u16string_view text, Measure measure);
+    MarkupScan(std::u16string_view text, Measure measure, CheckBudget *budget = nullptr);
 
     const Tags &tags() const { return tags_; }
     std::u16string_view name(const ScannedTag &tag) const;
@@ -91,7 +93,7 @@ public:
 private:
     class OpenElements;
 
-    void scan(bool keepTags, bool measure);
+    void scan(bool keepTags, bool measure, CheckBudget *budget);
 
     /// The tag after tag in tags(), or null.
     const ScannedTag *next(const ScannedTag &tag) const;

@@ -368,11 +368,13 @@ std::vector<bool> repeatedErrors(const Html5Parser &parser)
 
 } // namespace
 
-void collectParseErrors(const Html5Parser &parser, std::string_view utf8, Html5Messages &out)
+void collectParseErrors(const Html5Parser &parser, std::string_view utf8, Html5Messages &out, CheckBudget *budget)
 {
     const std::vector<bool> repeated = repeatedErrors(parser);
     std::vector<unsigned> closers; // where an end tag or the file's end closed open elements
     for (size_t i = 0; i < parser.errorCount(); ++i) {
+        if (budgetSpent(budget, CheckBudget::kMessageUnits))
+            return; // the elements left open are not told: the closers seen so far are not all
         const gumbo::Error &error = parser.error(i);
         if (repeated[i])
             continue;

@@ -9,6 +9,7 @@
 
 #include "engine/engineprivate.h"
 
+#include "engine/check/checkbudget.h"
 #include "engine/check/html5messages.h"
 #include "engine/check/html5parser.h"
 
@@ -16,7 +17,9 @@
 
 namespace qx::engine {
 
-/// Adds the messages of parser's errors; utf8 is the text it parsed.
-void collectParseErrors(const Html5Parser &parser, std::string_view utf8, Html5Messages &out);
+/// Adds the messages of parser's errors; utf8 is the text it parsed. Ends
+/// early once budget (may be null) is gone.
+void collectParseErrors(
+    const Html5Parser &parser, std::string_view utf8, Html5Messages &out, CheckBudget *budget = nullptr);
 
 } // namespace qx::engine

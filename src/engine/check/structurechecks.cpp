@@ -34,9 +34,11 @@ public:
     {
     }
 
-    void run()
+    void run(CheckBudget *budget)
     {
         for (const ScannedTag &tag : scan_.tags()) {
+            if (budgetSpent(budget, CheckBudget::kTagUnits))
+                return;
             const std::u16string_view name = scan_.name(tag);
             if (isForeignRoot(name)) {
                 foreignDepth_ += tag.isEnd ? (foreignDepth_ > 0 ? -1 : 0) : (tag.selfClosing ? 0 : 1);
@@ -102,9 +104,9 @@ private:
 
 } // namespace
 
-void checkStructure(const MarkupScan &scan, MessageSink &sink)
+void checkStructure(const MarkupScan &scan, MessageSink &sink, CheckBudget *budget)
 {
-    StructureCheck(scan, sink).run();
+    StructureCheck(scan, sink).run(budget);
 }
 
 } // namespace qx::engine

@@ -12,6 +12,7 @@
 
 namespace qx::engine {
 
-void checkStructure(const MarkupScan &scan, MessageSink &sink);
+/// Ends early once budget (may be null) is gone.
+void checkStructure(const MarkupScan &scan, MessageSink &sink, CheckBudget *budget = nullptr);
 
 } // namespace qx::engine
