@@ -7,7 +7,8 @@
 //   the process's peak memory (run each alone, e.g. with
 //   --benchmark_filter=Generated/100000, for its own peak);
 // - how soon a stop and a pause are answered in the middle of a run over
-//   the 100,000-page folder.
+//   the 100,000-page folder and inside a 50 MB page: the line that says so
+//   (the goal: within 0.5 s), the threads idle, the run's end.
 #include "batch/run/batchheadlessrun.h"
 #include "batch/targets/batchwizclass2.h"
 #include "batch/targets/targetlist.h"
@@ -27,7 +28,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <optional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -163,29 +168,106 @@ void BM_Generated(benchmark::State &state)
 }
 BENCHMARK(BM_Generated)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Milliseconds from a stop (or pause) in the middle of the 100,000-page run
-// to the run's end (or its "paused" line).
+// When the lines that answer a pause and a stop first came, from any thread.
+class AnswerWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+    enum Line { kEnginePaused, kControlPaused, kAborted, kLines };
+
+    void attach(BatchHeadlessRun &run)
+    {
+        run.onLine = [this](const QString &line, uint32_t) { seen(line); };
+    }
+    // Milliseconds from since to the line, waiting up to ms for it; -1 when it did not come.
+    double after(Clock::time_point since, Line which, int ms)
+    {
+        std::unique_lock guard(m_lock);
+        if (!m_signal.wait_for(guard, std::chrono::milliseconds(ms), [&] { return m_at[which].has_value(); }))
+            return -1;
+        return std::chrono::duration<double, std::milli>(*m_at[which] - since).count();
+    }
+
+private:
+    void seen(const QString &line)
+    {
+        static const QString kStarts[kLines] = {QStringLiteral("DLL work thread paused"),
+                                                QStringLiteral("Control thread paused."),
+                                                QStringLiteral("*** Processing aborted")};
+        for (int i = 0; i < kLines; ++i) {
+            if (!line.startsWith(kStarts[i]))
+                continue;
+            const std::lock_guard guard(m_lock);
+            if (!m_at[i])
+                m_at[i] = Clock::now();
+            m_signal.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_signal;
+    std::optional<Clock::time_point> m_at[kLines];
+};
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Pauses the run, then stops it, and records when each answered:
+// pause_answer_ms, the first "paused" line; pause_idle_ms, the engine work
+// thread's (the job thread's own line comes when it next reaches a
+// checkpoint: it may be waiting out the queue's break instead);
+// idle_cpu_ms, what the process used in the 500 ms after that;
+// stop_answer_ms, the abort notice; stop_end_ms, the run's end (the
+// completion phase and the report included).
+void pauseThenStop(BatchHeadlessRun &run, AnswerWatch &watch, std::map<std::string, double> &worst)
+{
+    const auto keep = [&](const char *name, double ms) { worst[name] = std::max(worst[name], ms); };
+    auto pausedAt = AnswerWatch::Clock::now();
+    run.control().pause();
+    const double engine = watch.after(pausedAt, AnswerWatch::kEnginePaused, 60000);
+    const double control = watch.after(pausedAt, AnswerWatch::kControlPaused, 0);
+    keep("pause_answer_ms", control >= 0 && (engine < 0 || control < engine) ? control : engine);
+    keep("pause_idle_ms", engine);
+    const double cpu = cpuMs();
+    run.serveUntilEnd(500);
+    keep("idle_cpu_ms", cpuMs() - cpu);
+    const auto stoppedAt = AnswerWatch::Clock::now();
+    run.control().stop();
+    while (!run.serveUntilEnd(5)) {
+    }
+    keep("stop_end_ms", std::chrono::duration<double, std::milli>(AnswerWatch::Clock::now() - stoppedAt).count());
+    keep("stop_answer_ms", watch.after(stoppedAt, AnswerWatch::kAborted, 0));
+}
+
+void reportAnswers(benchmark::State &state, const std::map<std::string, double> &worst)
+{
+    for (const auto &[name, ms] : worst)
+        state.counters[name] = ms;
+    state.SetIterationTime(std::max(worst.at("stop_answer_ms"), worst.at("pause_answer_ms")) / 1000.0);
+}
+
+// A pause and then a stop in the middle of the 100,000-page run, once while
+// its folder is expanded and once while its pages are validated; the worst
+// of the two.
 void BM_StopAndPauseAnswer(benchmark::State &state)
 {
     const QString folder = generatedFolder(100000);
     for (auto _ : state) {
-        double worstPause = 0;
-        double worstStop = 0;
-        for (int phase : {0, 1}) { // 0 stop while expanding, 1 while validating
+        std::map<std::string, double> worst;
+        for (int phase : {0, 1}) { // 0 while expanding, 1 while validating
             prepareRun(folder, false);
-            std::mutex lock;
-            std::condition_variable signal;
             std::atomic<int> validated{0};
-            bool pausedSeen = false;
+            AnswerWatch watch;
             BatchHeadlessRun run;
-            run.onLine = [&](const QString &line, uint32_t) {
+            watch.attach(run);
+            const auto seen = std::move(run.onLine);
+            run.onLine = [&](const QString &line, uint32_t flags) {
                 if (line.startsWith(QStringLiteral("Validating: ")))
                     ++validated;
-                if (line.contains(QStringLiteral(" paused"))) {
-                    const std::lock_guard guard(lock);
-                    pausedSeen = true;
-                    signal.notify_all();
-                }
+                seen(line, flags);
             };
             run.start();
             if (phase == 1) {
@@ -194,60 +276,81 @@ void BM_StopAndPauseAnswer(benchmark::State &state)
             } else {
                 run.serveUntilEnd(300);
             }
-            QElapsedTimer clock;
-            clock.start();
-            run.control().pause();
-            {
-                std::unique_lock guard(lock);
-                signal.wait_for(guard, std::chrono::seconds(30), [&] { return pausedSeen; });
-            }
-            worstPause = std::max(worstPause, double(clock.nsecsElapsed()) / 1e6);
-            clock.restart();
-            run.control().stop();
-            while (!run.serveUntilEnd(5)) {
-            }
-            worstStop = std::max(worstStop, double(clock.nsecsElapsed()) / 1e6);
+            pauseThenStop(run, watch, worst);
         }
-        state.SetIterationTime(worstStop / 1000.0);
-        state.counters["pause_ms"] = worstPause;
-        state.counters["stop_ms"] = worstStop;
+        reportAnswers(state, worst);
     }
 }
 BENCHMARK(BM_StopAndPauseAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Milliseconds from a stop while the engine works on a 50 MB page to the
-// run's end.
-void BM_StopInALargePage(benchmark::State &state)
+// A folder holding one 50 MB page, made once: rows of prose with badly
+// nested markup, within the engine's markup limits so that every parser
+// runs on it.
+QString largePageFolder()
 {
     const QString folder = g_dir->path() + QStringLiteral("/large");
-    if (!QDir(folder).exists()) {
-        QDir().mkpath(folder);
-        QByteArray big = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Big</title></head>\n<body>\n";
-        const QByteArray row = "<p>Some text <b>bold <i>and</b> badly nested</i> &amp; more.</p>\n";
-        while (big.size() < 50 * 1024 * 1024)
-            big += row;
-        big += "</body></html>\n";
-        QFile file(folder + QStringLiteral("/big.html"));
-        file.open(QIODevice::WriteOnly);
-        file.write(big);
+    if (QDir(folder).exists())
+        return folder;
+    QDir().mkpath(folder);
+    QByteArray big = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Big</title></head>\n<body>\n";
+    const QByteArray row = "<p>Some text <b>bold <i>and</b> badly nested</i>, then plain words that fill the "
+                           "paragraph, as the paragraphs of a long report or a book do: sentence after sentence of "
+                           "prose with a word <em>stressed</em> here and there, a <a href=\"#top\">link</a> back to "
+                           "the top and then more prose until the paragraph ends.</p>\n";
+    while (big.size() < 50 * 1024 * 1024)
+        big += row;
+    big += "</body></html>\n";
+    QFile file(folder + QStringLiteral("/big.html"));
+    file.open(QIODevice::WriteOnly);
+    file.write(big);
+    return folder;
+}
+
+// Starts a run over the large page and serves it until the engine has
+// worked on the page for ms.
+void runIntoTheLargePage(BatchHeadlessRun &run, int ms)
+{
+    prepareRun(largePageFolder(), false);
+    run.start();
+    bool inside = false;
+    while (!inside) {
+        run.control().withJob([&](BatchWizardJobClass *job) { inside = job && job->engineJobRunning(); });
+        if (!inside)
+            run.serveUntilEnd(2);
     }
+    run.serveUntilEnd(ms);
+}
+
+// A stop while the engine works on the 50 MB page (early in its check and
+// late, in the HTML parser's part), and a pause there: the engine work
+// thread pauses once the page is done, so pause_idle_ms shows the rest of
+// the page's check.
+void BM_StopInALargePage(benchmark::State &state)
+{
     for (auto _ : state) {
-        prepareRun(folder, false);
+        std::map<std::string, double> worst;
+        for (const int into : {200, 6000}) {
+            AnswerWatch watch;
+            BatchHeadlessRun run;
+            watch.attach(run);
+            runIntoTheLargePage(run, into);
+            const auto stoppedAt = AnswerWatch::Clock::now();
+            run.control().stop();
+            while (!run.serveUntilEnd(5)) {
+            }
+            const double end = std::chrono::duration<double, std::milli>(AnswerWatch::Clock::now() - stoppedAt).count();
+            worst["stop_end_ms"] = std::max(worst["stop_end_ms"], end);
+            worst["stop_answer_ms"] = std::max(worst["stop_answer_ms"], watch.after(stoppedAt, AnswerWatch::kAborted, 0));
+        }
+        AnswerWatch watch;
         BatchHeadlessRun run;
-        run.start();
-        bool inside = false;
-        while (!inside) {
-            run.control().withJob([&](BatchWizardJobClass *job) { inside = job && job->engineJobRunning(); });
-            if (!inside)
-                run.serveUntilEnd(2);
-        }
-        run.serveUntilEnd(200); // well inside the page
-        QElapsedTimer clock;
-        clock.start();
-        run.control().stop();
-        while (!run.serveUntilEnd(5)) {
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        watch.attach(run);
+        runIntoTheLargePage(run, 200);
+        std::map<std::string, double> paused;
+        pauseThenStop(run, watch, paused);
+        for (const char *name : {"pause_answer_ms", "pause_idle_ms", "idle_cpu_ms"})
+            worst[name] = paused[name];
+        reportAnswers(state, worst);
     }
 }
 BENCHMARK(BM_StopInALargePage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -111,11 +111,20 @@ void BatchWizardJobClass::runMainPhase()
                 moreWork = true;
             }
         }
-        nap(250);
+        // A check of the passes may end them on a stop without a word: the
+        // stop is answered here, not after the engine's document and the
+        // report. The engine work thread's end wakes the naps below.
+        if (stopRequested())
+            addMessage(1, nullptr, kMsgAbort);
+        else if (engineThreadRuns())
+            nap(250);
         if (engineThreadRuns()) {
             say(*this, 1, QStringLiteral("Waiting for DLL thread to finish..."), kNow);
-            while (engineThreadRuns())
+            while (engineThreadRuns()) {
+                if (stopRequested())
+                    addMessage(1, nullptr, kMsgAbort);
                 nap(kDllWaitStepMs);
+            }
         }
         callPhaseHook(kHookFinishedMainProcessing);
         if (jobType == kJobValidate)

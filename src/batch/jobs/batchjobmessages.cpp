@@ -57,9 +57,12 @@ void BatchWizardJobClass::addMessage(int level, const StrStoreW &text, uint32_t 
 void BatchWizardJobClass::addMessage(int level, std::u16string_view text, uint32_t flags)
 {
     if (flags & kMsgAbort) {
-        // The first thread that notices the stop writes the notice.
-        if (!(listFlags.fetch_or(kListAbortNoticeWritten) & kListAbortNoticeWritten))
+        // The first thread that notices the stop writes the notice, and it is
+        // shown at once: it is the run's answer to the stop.
+        if (!(listFlags.fetch_or(kListAbortNoticeWritten) & kListAbortNoticeWritten)) {
             addMessage(1, std::u16string_view(kAbortNotice), kMsgError);
+            progress.flush(true);
+        }
         return;
     }
     if (!text.data())

@@ -69,6 +69,10 @@ void BatchWizardJobClass::setRunningEngineJob(int32_t job)
 {
     const std::lock_guard lock(m_engineJobLock);
     m_runningEngineJob = job;
+    // A stop that came after the target was taken, before its job was known
+    // here, stops the job too: it would otherwise run a large page to its end.
+    if (job >= 0 && stopRequested() && pyx.PYXSetInteger)
+        pyx.PYXSetInteger(job, qx::engine::id::kJobStop, 1);
 }
 
 bool BatchWizardJobClass::engineJobRunning()
