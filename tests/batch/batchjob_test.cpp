@@ -326,12 +326,14 @@ TEST_F(BatchJobTest, AFullBufferDropsOnlyOrdinaryLines)
 
 TEST_F(BatchJobTest, StopNoticesFromBothThreadsGiveOneAbortLine)
 {
+    m_job->addMessage(1, u"waiting", J::kMsgOrdinary);
     std::thread other([this] { m_job->addMessage(1, u"ignored", J::kMsgAbort); });
     m_job->addMessage(1, u"ignored", J::kMsgAbort);
     other.join();
     m_job->addMessage(1, nullptr, J::kMsgAbort);
-    m_job->flushMessages(true);
-    ASSERT_EQ(m_shown.size(), 1u);
+    // The notice answers the stop: shown at once, with the lines before it.
+    ASSERT_EQ(m_shown.size(), 2u);
+    m_shown.erase(m_shown.begin());
     EXPECT_EQ(m_shown[0].text, "*** Processing aborted due to problem or by user request. ***");
     EXPECT_EQ(m_shown[0].flags & J::kMsgError, J::kMsgError);
 }
