@@ -205,6 +205,20 @@ TEST_F(ViewsTest, WrapAtMarginAndAllGutterBarsOnlyTurnThingsOn)
     EXPECT_EQ(form->LMDEdit1->SendScintilla(QsciScintillaBase::SCI_GETMARGINRIGHT), 7);
 }
 
+TEST_F(ViewsTest, TheSecondViewWrapsOnlyWhileTheSplitShowsIt)
+{
+    build();
+    prg->ifc->flags1 = (prg->ifc->flags1 | kWordWrap) & ~kSplitView;
+    form->views().applyViewSettings(0);
+    EXPECT_EQ(form->LMDEdit1->wrapMode(), QsciScintilla::WrapWord);
+    EXPECT_EQ(form->LMDEdit2->wrapMode(), QsciScintilla::WrapNone) << "hidden, it would wrap every edit again";
+    trigger(cmd::ViewSplitView);
+    EXPECT_EQ(form->LMDEdit2->wrapMode(), QsciScintilla::WrapWord);
+    trigger(cmd::ViewSplitView);
+    EXPECT_EQ(form->LMDEdit2->wrapMode(), QsciScintilla::WrapNone);
+    EXPECT_EQ(form->LMDEdit1->wrapMode(), QsciScintilla::WrapWord);
+}
+
 TEST_F(ViewsTest, FlagWordsAtStartGiveTheSameWindowAsTheCommands)
 {
     build();

@@ -246,14 +246,14 @@ void ViewSettings::applyEditorViews()
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         viewlook::applyEditViewSettings(view, viewlook::kAllSettings);
         // The editor wraps at the window edge; wrapping at the margin line
-        // keeps the edge line shown as the guide.
-        if (!bit(&interfaceclass::flags1, kWordWrap)) {
-            view->setWrapMode(QsciScintilla::WrapNone);
-        } else {
-            view->setWrapMode(QsciScintilla::WrapWord);
-            if (bit(&interfaceclass::flags1, kWrapAtMargin))
-                view->setEdgeMode(QsciScintilla::EdgeLine);
-        }
+        // keeps the edge line shown as the guide. The second view shows a
+        // document while the split is off too: wrapping there would lay the
+        // hidden document out again, in the background, after every edit.
+        const bool hidden = view == m_form.LMDEdit2 && !bit(&interfaceclass::flags1, kSplitView);
+        view->setWrapMode(bit(&interfaceclass::flags1, kWordWrap) && !hidden ? QsciScintilla::WrapWord
+                                                                              : QsciScintilla::WrapNone);
+        if (bit(&interfaceclass::flags1, kWordWrap) && bit(&interfaceclass::flags1, kWrapAtMargin))
+            view->setEdgeMode(QsciScintilla::EdgeLine);
         view->setProperty("wrapAtMargin", bit(&interfaceclass::flags1, kWordWrap | kWrapAtMargin) &&
                                               bit(&interfaceclass::flags1, kWrapAtMargin));
     }
