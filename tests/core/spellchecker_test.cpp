@@ -49,6 +49,32 @@ TEST(SpellWordScanner, FindsTheWordsTheOptionsLeave)
         EXPECT_EQ(wordsOf(c.text, c.options), c.words) << QString::fromUtf16(c.text).toStdString();
 }
 
+TEST(SpellWordScanner, AScanStoppedAfterEveryWordAndResumedFindsTheSameWords)
+{
+    const uint32_t all = Checker::kIgnoreHtml | Checker::kIgnoreInternet | Checker::kIgnoreNumbers | Checker::kIgnoreQuoted;
+    const char16_t *texts[] = {
+        u"Don't stop-gap x2y a",
+        u"<p class=\"intro\">Helo &amp;foo.bar@x.org wrld</p> <!-- teh --> after",
+        u"see http://x.org/pagge and me@hoome.org or www.exampl.com now",
+        u"a<1@x.com b&lt;c.d@e.fg <script>var zzz;</script>end",
+        u"> quoted linne\nplain two",
+    };
+    for (const uint32_t options : {all, 0u}) {
+        for (const char16_t *raw : texts) {
+            const QString text = QString::fromUtf16(raw);
+            QStringList stepped;
+            SpellWordScanner scanner(options);
+            const auto one = [&](const SpellWord &w) {
+                stepped << text.mid(w.offset, w.length);
+                return false;
+            };
+            for (bool done = scanner.scan(text, 0, one); !done; done = scanner.resume(text, 0, one)) {
+            }
+            EXPECT_EQ(stepped, wordsOf(text, options)) << text.toStdString() << " with options " << options;
+        }
+    }
+}
+
 TEST(SpellWordScanner, MarkupStateCarriesAcrossPieces)
 {
     SpellWordScanner scanner(Checker::kIgnoreHtml);

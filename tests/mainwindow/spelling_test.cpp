@@ -25,6 +25,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
+
 namespace id = qx::engine::id;
 
 namespace qxtest {
@@ -188,6 +190,75 @@ TEST_F(SpellingTest, LiveSpellingMarksVisibleAndTypedWordsInSpeltDocumentsOnly)
     openText(u"s.css"_qs, "p { colr: red } /* Helo */\n");
     live.flush();
     EXPECT_EQ(markAt(u"Helo"_qs), 0) << "style sheets are not spelt live";
+}
+
+// The marked runs of the current view's document, as its text.
+QStringList marksOf(QsciScintilla *view)
+{
+    QStringList marks;
+    const long length = view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    for (long at = 0; at < length;) {
+        const long end = view->SendScintilla(QsciScintillaBase::SCI_INDICATOREND, LiveSpelling::kIndicator, at);
+        if (view->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, LiveSpelling::kIndicator, at))
+            marks << QString::number(at) + u':' + view->text(int(at), int(end));
+        if (end <= at)
+            break;
+        at = end;
+    }
+    return marks;
+}
+
+TEST_F(SpellingTest, ALongLineCheckedInSmallStepsGetsTheMarksOfOneWholeCheck)
+{
+    prg->ifc->tipFlags = 0; // no long-line tip in the way
+    LiveSpelling &live = spelling().liveSpelling();
+    QByteArray longLine = "title=\"x\">";
+    for (int i = 0; i < 40; ++i)
+        longLine += "<b>house</b> Helo caf\xc3\xa9 wrold &amp;tree na\xc3\xafvve a@b.org zzq and ";
+    openText(u"long.html"_qs, "<p>first</p>\n" + longLine + "\n<p>last</p>\n");
+    QsciScintilla *view = form->currentEditView();
+    const auto wholeCheck = [&] {
+        live.setEnabled(false);
+        live.setEnabled(true);
+        live.flush();
+        return marksOf(view);
+    };
+    const auto steppedCheck = [&](const std::function<void()> &editMidway) {
+        live.setEnabled(false);
+        live.setEnabled(true);
+        int slices = 0;
+        while (live.hasPendingWork()) {
+            EXPECT_TRUE(live.runSlice(0));
+            if (++slices == 20)
+                editMidway();
+        }
+        EXPECT_GT(slices, 40) << "a few words a slice";
+        return marksOf(view);
+    };
+    const QStringList whole = wholeCheck();
+    // Helo, wrold, zzq and the word(s) of the non-ASCII one, in each of the 40 runs.
+    ASSERT_GE(whole.size(), 40 * 4) << whole.join(u' ').toStdString();
+    ASSERT_EQ(whole.size() % 40, 0) << whole.join(u' ').toStdString();
+    EXPECT_TRUE(whole.last().endsWith(u":zzq"_qs)) << whole.last().toStdString();
+    EXPECT_EQ(steppedCheck([] {}), whole);
+
+    const long longLineStart = view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1);
+    struct Edit {
+        const char *what;
+        long position;
+        QByteArray text;
+    } edits[] = {
+        {"a line added above", 0, "<p>Zzkw</p>\n"},
+        {"a word typed into the line", longLineStart + 300, " Zzkw "},
+        {"a line end typed into the line", longLineStart + 600, "\n"},
+    };
+    for (const Edit &edit : edits) {
+        const QStringList stepped = steppedCheck([&] {
+            view->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, edit.position, edit.text.constData());
+        });
+        EXPECT_EQ(stepped, wholeCheck()) << edit.what;
+        EXPECT_TRUE(stepped.join(u' ').contains(u"Zzkw"_qs) || edit.text == "\n") << edit.what;
+    }
 }
 
 TEST_F(SpellingTest, SpellingOptionsGoThroughTheEngineDialogAndTheCallbacks)

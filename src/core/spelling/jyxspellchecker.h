@@ -113,6 +113,12 @@ public:
     // Names of the listed dictionaries whose files were not found, after the
     // last load.
     QStringList missingDictionaries();
+    // Whether the dictionaries are read (the first check reads them).
+    bool isLoaded() const
+    {
+        std::lock_guard guard(m_mutex);
+        return m_loaded != nullptr;
+    }
     // The folders searched for "<name>.aff" and "<name>.dic", in order.
     static QStringList dictionaryFolders();
     // The registry subkey of the current user under kRegistryKey.

@@ -2,6 +2,8 @@
 
 #include "core/spelling/jyxspellchecker.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype kMaxReferenceLength = 12;
@@ -26,6 +28,8 @@ void SpellWordScanner::reset()
     m_rawEnd.clear();
     m_pendingRaw = false;
     m_lineStart = true;
+    m_chunkStart = true;
+    m_stoppedAt = 0;
 }
 
 // Inside markup: returns where the text begins again (or the end).
@@ -133,10 +137,20 @@ qsizetype SpellWordScanner::chunkEnd(QStringView text, qsizetype i) const
 
 bool SpellWordScanner::scan(QStringView text, int base, const std::function<bool(const SpellWord &)> &found)
 {
+    m_chunkStart = true;
+    return run(text, 0, base, found);
+}
+
+bool SpellWordScanner::resume(QStringView text, int base, const std::function<bool(const SpellWord &)> &found)
+{
+    return run(text, std::min(m_stoppedAt, text.size()), base, found);
+}
+
+bool SpellWordScanner::run(QStringView text, qsizetype i, int base, const std::function<bool(const SpellWord &)> &found)
+{
     const bool html = m_options & JyxSpellChecker::kIgnoreHtml;
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    bool chunkStart = true;
+    bool &chunkStart = m_chunkStart;
     while (i < n) {
         if (m_state != State::Text) {
             i = skipMarkup(text, i);
@@ -188,8 +202,11 @@ bool SpellWordScanner::scan(QStringView text, int base, const std::function<bool
             letter = letter || w.isLetter();
         if (!letter || identifier || word.size() < 2 || (hasDigit && (m_options & JyxSpellChecker::kIgnoreNumbers)))
             continue;
-        if (!found(SpellWord{base + int(start), int(word.size())}))
+        if (!found(SpellWord{base + int(start), int(word.size())})) {
+            m_stoppedAt = i;
             return false;
+        }
     }
+    m_stoppedAt = n;
     return true;
 }

@@ -9,7 +9,8 @@
  * kIgnoreNumbers words holding digits.
  *
  * The markup state carries from one scan() to the next, so a long text may
- * be fed in pieces (lines); reset() starts afresh.
+ * be fed in pieces (lines); reset() starts afresh. A scan stopped by its
+ * callback goes on with resume(), in small steps through a long piece.
  */
 #pragma once
 
@@ -32,6 +33,9 @@ public:
     // Calls found for each word, offsets counted from base; found returns
     // false to stop. Returns false when stopped.
     bool scan(QStringView text, int base, const std::function<bool(const SpellWord &)> &found);
+    // Goes on after the word the last scan() or resume() stopped at, in the
+    // same text with the same base, as if it had never stopped.
+    bool resume(QStringView text, int base, const std::function<bool(const SpellWord &)> &found);
     void reset();
     // True while the scan stands inside markup (a tag, a comment or raw
     // text), so that the next piece starts there.
@@ -43,6 +47,7 @@ private:
     qsizetype startMarkup(QStringView text, qsizetype i);
     qsizetype wordEnd(QStringView text, qsizetype i, bool &hasDigit, bool &identifier) const;
     qsizetype chunkEnd(QStringView text, qsizetype i) const;
+    bool run(QStringView text, qsizetype i, int base, const std::function<bool(const SpellWord &)> &found);
 
     uint32_t m_options;
     State m_state = State::Text;
@@ -50,4 +55,6 @@ private:
     QString m_rawEnd;            // "</script" or "</style" while in raw text
     bool m_pendingRaw = false;   // the tag being read opens raw text
     bool m_lineStart = true;
+    bool m_chunkStart = true;    // at the start of a white-space-delimited chunk
+    qsizetype m_stoppedAt = 0;   // where a stopped scan goes on
 };

@@ -26,9 +26,10 @@ LiveSpelling::LiveSpelling(JyxSpellChecker &checker, QObject *parent)
     : QObject(parent), m_checker(checker), m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
-    m_timer->setInterval(0);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        if (!runSlice(kSliceMs) || hasPendingWork())
+        if (!runSlice(kSliceMs))
+            schedule(kBusyRetryMs);
+        else
             schedule();
     });
 }
@@ -68,6 +69,7 @@ void LiveSpelling::setEnabled(bool on)
     m_timer->stop();
     for (auto &[view, state] : m_views) {
         state.dirty.clear();
+        state.part.reset();
         if (state.view)
             clearView(state.view);
     }
@@ -77,8 +79,10 @@ void LiveSpelling::recheckVisible()
 {
     if (!m_enabled)
         return;
-    for (auto &entry : m_views)
+    for (auto &entry : m_views) {
+        entry.second.part.reset(); // the options may have changed
         markVisible(entry.second);
+    }
     schedule();
 }
 
@@ -100,6 +104,8 @@ void LiveSpelling::markVisible(ViewState &state)
         state.dirty.insert(int(line));
     state.lastFirstLine = first;
     state.lastDocument = send(view, Base::SCI_GETDOCPOINTER);
+    if (state.part && state.part->document != state.lastDocument)
+        state.part.reset();
 }
 
 void LiveSpelling::onModified(QsciScintilla *view, int position, int type, int linesAdded)
@@ -110,6 +116,7 @@ void LiveSpelling::onModified(QsciScintilla *view, int position, int type, int l
     if (!state)
         return;
     const int line = int(send(view, Base::SCI_LINEFROMPOSITION, position));
+    movePartLine(*state, line, linesAdded);
     if (linesAdded != 0) {
         std::set<int> moved;
         for (int l : state->dirty)
@@ -136,10 +143,10 @@ void LiveSpelling::onUpdateUi(QsciScintilla *view)
     schedule();
 }
 
-void LiveSpelling::schedule()
+void LiveSpelling::schedule(int delayMs)
 {
     if (m_enabled && hasPendingWork() && !m_timer->isActive())
-        m_timer->start();
+        m_timer->start(delayMs);
 }
 
 bool LiveSpelling::hasPendingWork() const
@@ -154,16 +161,20 @@ bool LiveSpelling::runSlice(qint64 budgetMs)
 {
     QElapsedTimer clock;
     clock.start();
+    const std::function<bool()> outOfTime = [&] { return budgetMs >= 0 && clock.elapsed() >= budgetMs; };
     for (auto &[view, state] : m_views) {
-        while (!state.dirty.empty()) {
-            if (budgetMs >= 0 && clock.elapsed() >= budgetMs)
-                return true;
-            const int line = *state.dirty.begin();
-            if (!state.view)
-                break;
-            if (!checkLine(state.view, line))
+        while (!state.dirty.empty() && state.view) {
+            switch (checkLine(state, *state.dirty.begin(), outOfTime)) {
+            case Step::Busy:
                 return false;
-            state.dirty.erase(state.dirty.begin());
+            case Step::Paused:
+                return true;
+            case Step::Done:
+                state.dirty.erase(state.dirty.begin());
+                break;
+            }
+            if (outOfTime())
+                return true;
         }
     }
     return true;
@@ -171,45 +182,90 @@ bool LiveSpelling::runSlice(qint64 budgetMs)
 
 void LiveSpelling::flush()
 {
+    // A busy checker is waited for (it may be reading its dictionaries).
     while (m_enabled && hasPendingWork())
         if (!runSlice(-1))
-            break;
+            m_checker.missingDictionaries();
 }
 
-bool LiveSpelling::checkLine(QsciScintilla *view, int line)
+LiveSpelling::PartLine::PartLine(int line, long document, long start, uint32_t options)
+    : line(line), document(document), scanner(std::make_unique<SpellWordScanner>(options)), mappedPosition(start)
 {
+}
+
+LiveSpelling::PartLine::~PartLine() = default;
+
+std::unique_ptr<LiveSpelling::PartLine> LiveSpelling::readLine(QsciScintilla *view, int line) const
+{
+    const long start = send(view, Base::SCI_POSITIONFROMLINE, line);
+    auto part = std::make_unique<PartLine>(line, send(view, Base::SCI_GETDOCPOINTER), start, m_checker.options());
+    const long end = send(view, Base::SCI_GETLINEENDPOSITION, line);
+    if (end > start)
+        part->text = QString::fromUtf8(reinterpret_cast<const char *>(send(view, Base::SCI_GETRANGEPOINTER, start, end - start)),
+                                       end - start);
+    const qsizetype close = part->text.indexOf(u'>');
+    const qsizetype open = part->text.indexOf(u'<');
+    if ((m_checker.options() & JyxSpellChecker::kIgnoreHtml) && close >= 0 && (open < 0 || close < open))
+        part->skipped = int(close) + 1; // the line starts inside a tag
+    return part;
+}
+
+void LiveSpelling::markWord(QsciScintilla *view, PartLine &part, const SpellWord &word)
+{
+    const long from = send(view, Base::SCI_POSITIONRELATIVECODEUNITS, part.mappedPosition, word.offset - part.mappedUnits);
+    const long to = send(view, Base::SCI_POSITIONRELATIVECODEUNITS, from, word.length);
+    send(view, Base::SCI_SETINDICATORCURRENT, kIndicator);
+    send(view, Base::SCI_INDICATORFILLRANGE, from, to - from);
+    part.mappedUnits = word.offset + word.length;
+    part.mappedPosition = to;
+}
+
+void LiveSpelling::movePartLine(ViewState &state, int line, int linesAdded)
+{
+    if (!state.part || state.part->line < line)
+        return;
+    const int moved = state.part->line + linesAdded;
+    if (state.part->line == line || moved <= line)
+        state.part.reset(); // the edit reached the line
+    else
+        state.part->line = moved;
+}
+
+LiveSpelling::Step LiveSpelling::checkLine(ViewState &state, int line, const std::function<bool()> &outOfTime)
+{
+    QsciScintilla *view = state.view;
     EditDocument *doc = EditDocument::ofView(view);
-    if (!doc || line >= doc->lineCount())
-        return true;
+    if (!doc || line >= doc->lineCount()) {
+        state.part.reset();
+        return Step::Done;
+    }
     const bool applies = !m_filter || m_filter(view);
     std::unique_lock lock = m_checker.tryLock();
     if (applies && !lock.owns_lock())
-        return false;
-    const long start = send(view, Base::SCI_POSITIONFROMLINE, line);
-    const long end = send(view, Base::SCI_GETLINEENDPOSITION, line);
-    send(view, Base::SCI_SETINDICATORCURRENT, kIndicator);
-    send(view, Base::SCI_INDICATORCLEARRANGE, start, end - start);
-    if (!applies)
-        return true;
-    const QString text = doc->lineText(line);
-    QStringView rest(text);
-    int skipped = 0;
-    const uint32_t options = m_checker.options();
-    const qsizetype close = text.indexOf(u'>');
-    const qsizetype open = text.indexOf(u'<');
-    if ((options & JyxSpellChecker::kIgnoreHtml) && close >= 0 && (open < 0 || close < open)) {
-        skipped = int(close) + 1; // the line starts inside a tag
-        rest = rest.mid(skipped);
+        return Step::Busy;
+    if (applies && m_loader && !m_checker.isLoaded()) {
+        m_loader();
+        return Step::Busy;
     }
-    SpellWordScanner scanner(options);
-    scanner.scan(rest, skipped, [&](const SpellWord &w) {
-        const QStringView word = QStringView(text).mid(w.offset, w.length);
-        if (m_checker.isWordOk(word) || m_checker.postCheckIgnore(word))
-            return true;
-        const long from = doc->positionFromLineCharacter(line, w.offset);
-        const long to = doc->positionFromLineCharacter(line, w.offset + w.length);
-        send(view, Base::SCI_INDICATORFILLRANGE, from, to - from);
-        return true;
+    if (!state.part || state.part->line != line || state.part->document != send(view, Base::SCI_GETDOCPOINTER)) {
+        state.part.reset();
+        const long start = send(view, Base::SCI_POSITIONFROMLINE, line);
+        send(view, Base::SCI_SETINDICATORCURRENT, kIndicator);
+        send(view, Base::SCI_INDICATORCLEARRANGE, start, send(view, Base::SCI_GETLINEENDPOSITION, line) - start);
+        if (!applies)
+            return Step::Done;
+        state.part = readLine(view, line);
+    }
+    PartLine &part = *state.part;
+    int words = 0;
+    const bool done = part.scanner->resume(QStringView(part.text).mid(part.skipped), part.skipped, [&](const SpellWord &w) {
+        const QStringView word = QStringView(part.text).mid(w.offset, w.length);
+        if (!m_checker.isWordOk(word) && !m_checker.postCheckIgnore(word))
+            markWord(view, part, w);
+        return ++words % kWordsPerClockLook != 0 || !outOfTime();
     });
-    return true;
+    if (!done)
+        return Step::Paused;
+    state.part.reset();
+    return Step::Done;
 }

@@ -4,26 +4,37 @@
  * It checks only the lines a view shows and the lines an edit touched, in
  * slices of a few milliseconds from the event loop, and never waits for the
  * checker: when another thread holds it, the line is tried again later.
- * Lines are checked one by one; a line that starts inside a tag (a '>'
- * before any '<') is read from after that '>'.
+ * Lines are checked one by one, a long one in steps of a few words (the
+ * next slice goes on where the last stopped unless an edit reached the
+ * line); a line that starts inside a tag (a '>' before any '<') is read
+ * from after that '>'.
  */
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 
+#include <QString>
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 class JyxSpellChecker;
 class QTimer;
 class QsciScintilla;
+class SpellWordScanner;
+struct SpellWord;
 
 class LiveSpelling : public QObject {
 public:
     static constexpr int kIndicator = 11;
     static constexpr int kSliceMs = 4;
+    // A slice looks at the clock after this many words of a line.
+    static constexpr int kWordsPerClockLook = 4;
+    // The wait before trying again when the checker is busy elsewhere.
+    static constexpr int kBusyRetryMs = 10;
     // Above this many lines added at once, only the visible ones are marked.
     static constexpr int kMostChangedLines = 2000;
 
@@ -37,33 +48,58 @@ public:
     bool isEnabled() const { return m_enabled; }
     // Whether a view's document is spelt live (default: every document).
     void setFilter(std::function<bool(QsciScintilla *)> filter) { m_filter = std::move(filter); }
+    // Starts reading the dictionaries on another thread; lines wait for it.
+    void setLoader(std::function<void()> loader) { m_loader = std::move(loader); }
     // Checks again what the views show (after the dictionaries changed).
     void recheckVisible();
     // Runs every pending line now (tests and benchmarks).
     void flush();
     bool hasPendingWork() const;
+    // One slice of about budgetMs; with 0 it checks one short line or a few
+    // words of a long one. False when it stopped for the checker's lock.
+    bool runSlice(qint64 budgetMs);
 
 private:
+    // A line checked in part: its text and where its scan stopped.
+    struct PartLine {
+        PartLine(int line, long document, long start, uint32_t options);
+        ~PartLine();
+        int line;
+        long document;
+        QString text;
+        int skipped = 0; // the units before the first word scanned
+        std::unique_ptr<SpellWordScanner> scanner;
+        // The last word's end, in UTF-16 units of the line and as a position.
+        int mappedUnits = 0;
+        long mappedPosition;
+    };
     struct ViewState {
         QPointer<QsciScintilla> view;
         std::set<int> dirty;
+        std::unique_ptr<PartLine> part;
         long lastFirstLine = -1;
         long lastDocument = 0;
     };
+    enum class Step { Done, Paused, Busy };
     ViewState *stateOf(QsciScintilla *view);
     void onModified(QsciScintilla *view, int position, int type, int linesAdded);
     void onUpdateUi(QsciScintilla *view);
     void markVisible(ViewState &state);
-    void schedule();
-    // One slice: false when it stopped for the checker's lock.
-    bool runSlice(qint64 budgetMs);
-    // Checks one line; false when the checker was busy.
-    bool checkLine(QsciScintilla *view, int line);
+    void schedule(int delayMs = 0);
+    // Checks one line, or goes on with it, until it is done or outOfTime().
+    Step checkLine(ViewState &state, int line, const std::function<bool()> &outOfTime);
+    // Reads a line for a new check.
+    std::unique_ptr<PartLine> readLine(QsciScintilla *view, int line) const;
+    // Marks the word, counting on from the last one marked.
+    static void markWord(QsciScintilla *view, PartLine &part, const SpellWord &word);
+    // Where an edit at `line` that added linesAdded lines leaves the part line.
+    static void movePartLine(ViewState &state, int line, int linesAdded);
     void clearView(QsciScintilla *view);
 
     JyxSpellChecker &m_checker;
     std::map<QsciScintilla *, ViewState> m_views;
     std::function<bool(QsciScintilla *)> m_filter;
+    std::function<void()> m_loader;
     QTimer *m_timer;
     bool m_enabled = false;
 };

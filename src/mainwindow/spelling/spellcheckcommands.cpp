@@ -46,6 +46,11 @@ SpellCheckCommands::SpellCheckCommands(TPYXQEForm &form)
 {
     m_checker->loadConfiguration();
     m_live->setFilter([this](QsciScintilla *view) { return liveSpellingApplies(view); });
+    // Reading the dictionaries takes a tenth of a second: never in a keystroke.
+    m_live->setLoader([this] {
+        if (!m_preload.valid() || m_preload.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            m_preload = std::async(std::launch::async, [checker = m_checker] { checker->missingDictionaries(); });
+    });
     // Changes may come from the engine's thread: the editors hear of them on theirs.
     connect(m_checker, &JyxSpellChecker::configurationChanged, m_live, &LiveSpelling::recheckVisible,
             Qt::QueuedConnection);

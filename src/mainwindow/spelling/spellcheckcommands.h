@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <future>
 
 class JyxSpellChecker;
 class LiveSpelling;
@@ -90,4 +91,7 @@ private:
     LiveSpelling *m_live;
     SpellCheckRun *m_running = nullptr;
     SpellCheckRun::Outcome m_lastOutcome;
+    // The dictionaries read off the UI thread for live spelling (waited for
+    // before the checker goes).
+    std::future<void> m_preload;
 };
