@@ -8,7 +8,12 @@
 //    opened in the main window with live spelling on, each followed by the
 //    events it causes: the longest wait of a typed character and of a page
 //    down, and the keystrokes that waited over 16 ms, beside the same with
-//    live spelling off (ref_*).
+//    live spelling off (ref_*). Typing starts once the editor has finished
+//    what it does in the background after the page was opened or live
+//    spelling switched (the word wrap of the whole page, the visible lines'
+//    marks), as for a user who looks at the page before typing: QScintilla
+//    restarts a pending wrap at each edited line, so keys sent back to back
+//    into a page still being wrapped each wait for a piece of that wrap.
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/spelling/jyxspellchecker.h"
@@ -40,6 +45,7 @@ namespace {
 constexpr qsizetype kPageBytes = 1024 * 1024;
 constexpr int kRounds = 5;
 constexpr int kKeystrokes = 300;
+constexpr int kSettleMs = 1000;
 
 QString g_pagePath;
 TPYXQEForm *g_form = nullptr;
@@ -130,6 +136,14 @@ struct Waits {
     int over16 = 0;    // keystrokes that waited more than 16 ms
 };
 
+// Runs the event loop while the editor finishes its background work.
+void settle()
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (msSince(start) < kSettleMs)
+        QApplication::processEvents();
+}
+
 // Types into the page with live spelling on or off.
 Waits typeAndMeasure(bool live)
 {
@@ -139,7 +153,7 @@ Waits typeAndMeasure(bool live)
     QsciScintilla *view = g_form->currentEditView();
     view->setFocus();
     view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
-    QApplication::processEvents();
+    settle();
     Waits waits;
     for (int i = 0; i < kKeystrokes; ++i) {
         const bool pageDown = i % 30 == 29;
@@ -197,6 +211,7 @@ int main(int argc, char **argv)
     if (!g_pagePath.isEmpty())
         form->openFileWithFlags(g_pagePath, -1, openflags::kNoValidation);
     form->idlePass();
+    settle();
     benchmark::RegisterBenchmark("CheckPage", CheckPage)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("LiveTyping", LiveTyping)->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::Initialize(&argc, argv);
