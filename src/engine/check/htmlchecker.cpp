@@ -468,8 +468,12 @@ bool HtmlCheck::tidyCalls(TidyDoc doc, TidyInputSource *input)
     }
     reportGuard_.armed = true;
     bool ok = tidyParseSource(doc, input) >= 0;
-    if (ok && !linksOnly_)
-        ok = tidyCleanAndRepair(doc) >= 0 && tidyRunDiagnostics(doc) >= 0;
+    reportGuard_.poll();
+    if (ok && !linksOnly_) {
+        ok = tidyCleanAndRepair(doc) >= 0;
+        reportGuard_.poll();
+        ok = ok && tidyRunDiagnostics(doc) >= 0;
+    }
     reportGuard_.armed = false;
     return ok;
 }

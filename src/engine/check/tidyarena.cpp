@@ -225,6 +225,11 @@ void TidyArena::unlink(Header *h)
 void *TIDY_CALL TidyArena::alloc(TidyAllocator *self, size_t bytes)
 {
     auto *arena = reinterpret_cast<TidyArena *>(self);
+    if (--arena->m_untilPoll == 0) {
+        arena->m_untilPoll = kPollAllocations;
+        if (arena->m_guard)
+            arena->m_guard->poll(); // may jump out of libtidy, as panic() does
+    }
     // Near the limit a whole chunk may not fit where the block alone still does.
     void *block = bytes <= kMaxPooled ? arena->allocPooled(bytes) : nullptr;
     if (!block)

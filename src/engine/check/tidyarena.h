@@ -172,6 +172,10 @@ private:
     char *m_slabNext = nullptr;                     ///< unused room in the newest slab
     char *m_slabEnd = nullptr;
     TidyReportGuard *m_guard = nullptr;
+    // libtidy's cleaning and diagnostics read no input: while they run, its
+    // allocations are where the run looks at the check budget.
+    static constexpr uint32_t kPollAllocations = 4096;
+    uint32_t m_untilPoll = kPollAllocations;
     size_t m_limit = 0;
     size_t m_used = 0;
 };
