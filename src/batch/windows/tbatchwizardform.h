@@ -141,8 +141,11 @@ public:
 
     // ---- timings ----
     static constexpr int kProgressTimerMs = 750;
-    static constexpr uint32_t kStatusLockWaitMs = 200;
-    static constexpr uint32_t kImportantLockWaitMs = 250;
+    // The window never waits for the run's locks: a busy status lock leaves
+    // the lines to the next tick or hand-over, a busy important-messages
+    // lock leaves the line out of that list.
+    static constexpr uint32_t kStatusLockWaitMs = 0;
+    static constexpr uint32_t kImportantLockWaitMs = 0;
     static constexpr int64_t kLinkPollMs = 5000;
     static constexpr int kProgressHistoryLimit = 11000;
     static constexpr int kProgressHistoryTrim = 1000;

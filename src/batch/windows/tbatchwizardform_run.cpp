@@ -257,7 +257,7 @@ void TBatchWizardForm::progressTimerTick()
 {
     // A busy status lock leaves this tick; the next one tries again.
     m_run->withJob([this](BatchWizardJobClass *job) {
-        if (job && job->waitingLineCount() > 0)
+        if (job && job->progress.messageCount.load(std::memory_order_relaxed) > 0)
             m_receiver->pull(job->progress, kStatusLockWaitMs);
     });
     drainJobOutput();
