@@ -17,12 +17,17 @@
 
 // `scratch` points at the scratch folder while the benchmarks run. A
 // benchmark that opens the Batch Wizard window leaves making the target list
-// to the window (`makeTargetList` false).
-inline int runBatchBenchmarks(int argc, char **argv, QTemporaryDir *&scratch, bool makeTargetList)
+// to the window (`makeTargetList` false). `application` (when given) points
+// at the application, of type App, while the benchmarks run.
+template <class App = QApplication>
+int runBatchBenchmarks(int argc, char **argv, QTemporaryDir *&scratch, bool makeTargetList,
+                       App **application = nullptr)
 {
     QTemporaryDir home;
     usePrivateHome(home);
-    QApplication app(argc, argv);
+    App app(argc, argv);
+    if (application)
+        *application = &app;
     QTemporaryDir dir;
     scratch = &dir;
     prgclass program(&prg);
@@ -41,5 +46,7 @@ inline int runBatchBenchmarks(int argc, char **argv, QTemporaryDir *&scratch, bo
     setCurrentListOptions(nullptr);
     prg = nullptr;
     scratch = nullptr;
+    if (application)
+        *application = nullptr;
     return 0;
 }

@@ -4,7 +4,11 @@
 //   QTreeView over a QAbstractTableModel with the same five columns, in the
 //   same run (goal: at most 1.5 times the bare view);
 // - a run over the python3-doc pages started from the window: the longest
-//   time the UI thread stays away from its event loop (goal: 50 ms at most).
+//   time the UI thread stays away from its event loop (goal: 50 ms at most),
+//   and the longest single event it handled. With QX_TRACE_UI_MS=n every
+//   gap of n ms or more is written to stderr with the thread's CPU time and
+//   context switches in it and the handlers (1 ms or more) that ran in it;
+// - hand-overs of 30 lines into a progress view with a full history.
 #include "batch/run/batchrun.h"
 #include "batch/targets/batchwizclass2.h"
 #include "batch/targets/targetlist.h"
@@ -20,17 +24,91 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
+
+// The calling thread's CPU time.
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Times every event handled at the top of the event loop: the longest one,
+// and with QX_TRACE_UI_MS set the handlers of 1 ms or more since the last
+// tick of the measuring timer.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        const int type = int(event->type());
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 cpuStart = threadCpuNs();
+        const bool handled = QApplication::notify(receiver, event);
+        const qint64 ns = clock.nsecsElapsed();
+        const qint64 cpuNs = threadCpuNs() - cpuStart;
+        --m_depth;
+        longestNs = std::max(longestNs, ns);
+        if (traceMs > 0 && ns >= 1000000LL)
+            sinceTick.push_back(QString::asprintf("  %6.1f ms (cpu %6.1f)  event %d  %s '%s'", ns / 1e6, cpuNs / 1e6,
+                                                  type, receiver->metaObject()->className(),
+                                                  qPrintable(receiver->objectName())));
+        return handled;
+    }
+
+    // At a tick of the measuring timer: with tracing, the handlers that ran
+    // since the last tick when the gap was long.
+    void tick(qint64 gapMs)
+    {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        const qint64 cpu = threadCpuNs();
+        if (traceMs > 0 && gapMs >= traceMs) {
+            std::fprintf(stderr, "gap %lld ms: cpu %.1f ms, switches %ld voluntary %ld involuntary\n", gapMs,
+                         (cpu - m_tickCpu) / 1e6, usage.ru_nvcsw - m_tickUsage.ru_nvcsw,
+                         usage.ru_nivcsw - m_tickUsage.ru_nivcsw);
+            for (const QString &line : sinceTick)
+                std::fprintf(stderr, "%s\n", qPrintable(line));
+        }
+        sinceTick.clear();
+        m_tickCpu = cpu;
+        m_tickUsage = usage;
+    }
+
+    QStringList sinceTick;
+    qint64 longestNs = 0;
+    int traceMs = qEnvironmentVariableIntValue("QX_TRACE_UI_MS");
+
+private:
+    int m_depth = 0;
+    qint64 m_tickCpu = 0;
+    rusage m_tickUsage{};
+};
+TimedApplication *g_app = nullptr;
 
 constexpr int kTargets = 100000;
 QTemporaryDir *g_dir = nullptr;
@@ -158,6 +236,8 @@ void BM_RunFromWindow_LongestUiStall(benchmark::State &state)
         wizard.flags &= ~(BatchWizClass::kAutoOpenReport | BatchWizClass::kVerbose);
         wizard.flags |= BatchWizClass::kLinkChecking;
         wizard.defaultReportFile.setQString(g_dir->path() + QStringLiteral("/report.html"));
+        // Local links only: the pages' links to the web are not checked.
+        currentListOptions()->excludeLinkStrings.setQString(QStringLiteral("http:*;https:*;ftp:*;mailto:*"));
         const StrStoreW text(QStringLiteral("/usr/share/doc/python3/html"));
         addTarget(nullptr, &makeWizardTargetList(), &text,
                   BatchWizTargetClass::kMakeFolder | BatchWizTargetClass::kMakeWithSubfolders);
@@ -167,26 +247,74 @@ void BM_RunFromWindow_LongestUiStall(benchmark::State &state)
         QTimer ticker;
         ticker.setInterval(5);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longest = std::max(longest, sinceTick.restart());
+            const qint64 gap = sinceTick.restart();
+            g_app->tick(gap);
+            longest = std::max(longest, gap);
         });
+        // A run is started from a window on screen: shown and painted first.
+        for (int i = 0; i < 20 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents();
         QElapsedTimer clock;
         clock.start();
         window.GoProcess(nullptr, {}, 0);
+        g_app->longestNs = 0;
         sinceTick.start();
         ticker.start();
+        // The UI thread sleeps between events, as in the program's own loop
+        // (the ticker wakes it every 5 ms).
         while (window.isRunning() || window.action(TBatchWizardForm::Command::FileStop)->isEnabled())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         ticker.stop();
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
         state.counters["longest_stall_ms"] = double(std::max<qint64>(0, longest - 5));
+        state.counters["longest_event_ms"] = g_app->longestNs / 1e6;
         state.counters["progress_lines"] = window.BatchProgressEditDocument->lineCount();
     }
 }
 BENCHMARK(BM_RunFromWindow_LongestUiStall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Hand-overs of 30 lines into a progress view that holds a full history
+// (the 11,000 lines before the oldest 1,000 go): the longest one, which the
+// UI thread spends at once.
+void BM_ProgressHandOvers_FullHistory(benchmark::State &state)
+{
+    const auto fill = [](BatchJobOutput &output, int count, int first) {
+        output.reset();
+        for (int i = 0; i < count; ++i) {
+            ProgressCacheClass &line = output.nextEntry();
+            line.text.setQString(QStringLiteral("Validating: /usr/share/doc/python3/html/library/page%1.html").arg(first + i));
+            line.level = 1;
+            line.flags = i % 10 == 0 ? BatchWizardJobClass::kMsgError : BatchWizardJobClass::kMsgOrdinary;
+        }
+    };
+    for (auto _ : state) {
+        TBatchWizardForm window(nullptr);
+        window.runState |= TBatchWizardForm::kNoAddTargetOffer;
+        window.showPage(TBatchWizardForm::kPageProgress);
+        QCoreApplication::processEvents();
+        BatchJobOutput output;
+        fill(output, 10800, 0);
+        window.showJobOutput(output);
+        double longest = 0;
+        for (int batch = 0; batch < 100; ++batch) {
+            fill(output, 30, 10800 + batch * 30);
+            QElapsedTimer clock;
+            clock.start();
+            window.showJobOutput(output);
+            QCoreApplication::processEvents();
+            longest = std::max(longest, clock.nsecsElapsed() / 1e6);
+        }
+        state.SetIterationTime(longest / 1000.0);
+        state.counters["longest_handover_ms"] = longest;
+        state.counters["lines"] = window.BatchProgressEditDocument->lineCount();
+    }
+}
+BENCHMARK(BM_ProgressHandOvers_FullHistory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return runBatchBenchmarks(argc, argv, g_dir, false);
+    return runBatchBenchmarks(argc, argv, g_dir, false, &g_app);
 }

@@ -28,6 +28,10 @@
 
 #include <dlfcn.h>
 
+#include <future>
+#include <mutex>
+#include <thread>
+
 namespace qxtest {
 namespace {
 
@@ -212,6 +216,57 @@ TEST_F(WizardRunTest, PauseResumeAndStopFromTheWindow)
     EXPECT_TRUE(m_main.window.isEnabled());
 }
 
+// The window never waits for the run's important-messages list: lines
+// shown while another thread holds it are listed, in order, once it is free.
+TEST_F(WizardRunTest, ImportantLinesShownWhileTheListIsBusyAreListedLater)
+{
+    loadTestEngine();
+    addSite(8);
+    prg->batch->flags |= W::kLinkChecking;
+    ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0);
+    m_form->FilePauseProcessingClick();
+    const auto listed = [this] {
+        QStringList out;
+        m_form->run().withJob([&](Job *job) {
+            if (!job)
+                return;
+            const std::lock_guard lock(job->importantMessages.lock);
+            const StringArrayStoreW &list = job->importantMessages.messages;
+            for (uint32_t i = 0; i < list.inarray; ++i)
+                out << list.items[i]->toQString();
+        });
+        return out;
+    };
+    std::recursive_mutex *listLock = nullptr;
+    ASSERT_TRUE(serveUntil([&] {
+        m_form->run().withJob([&](Job *job) { listLock = job ? &job->importantMessages.lock : nullptr; });
+        return listLock != nullptr;
+    })) << "the paused run keeps its job";
+
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        const std::lock_guard lock(*listLock);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    show({{u"First broken"_qs, Job::kMsgError}, {u"Second broken"_qs, Job::kMsgError}});
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(hasProgressLine(u"First broken"_qs));
+    m_form->progressTimerTick();
+    const QStringList after = listed();
+    const qsizetype first = after.indexOf(u"First broken"_qs);
+    ASSERT_GE(first, 0) << after.join(u'\n').toStdString();
+    EXPECT_EQ(after.mid(first, 2), (QStringList{u"First broken"_qs, u"Second broken"_qs}));
+    EXPECT_EQ(after.count(u"First broken"_qs), 1);
+
+    m_boxes.script(JyxID::kYes);
+    m_form->FileStopProcessingClick();
+    ASSERT_TRUE(serveToTheEnd());
+}
+
 TEST_F(WizardRunTest, CommandsQueuedDuringARunWaitUntilItEnds)
 {
     loadTestEngine();
@@ -290,6 +345,14 @@ TEST_F(WizardRunTest, ProgressLinesReplaceMarkAndPrefix)
     EXPECT_EQ(note.background, 0x800000u) << "navy";
     EXPECT_EQ(m_form->progressLineAttributes(6).kind, 0);
     EXPECT_TRUE(m_form->BatchProgressEditDocument->isReadOnly());
+
+    // A replacing line amid added ones, in one hand-over: order and marks
+    // as line by line.
+    show({{u"Tail"_qs, 1}, {u"60% complete"_qs, 1}, {u"70% complete"_qs, Job::kMsgProgress},
+          {u"Bad"_qs, Job::kMsgError}, {u"After"_qs, 1}});
+    EXPECT_EQ(progressLines().mid(8), (QStringList{u"Tail"_qs, u"70% complete"_qs, u"Bad"_qs, u"After"_qs}));
+    EXPECT_EQ(m_form->progressLineAttributes(10).kind, 1);
+    EXPECT_EQ(m_form->progressLineAttributes(11).kind, 0);
 }
 
 TEST_F(WizardRunTest, HistoryKeepsTenThousandLinesAndSaysSo)

@@ -42,9 +42,11 @@
 #include <functional>
 #include <mutex>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class BatchJobOutput;
@@ -142,8 +144,9 @@ public:
     // ---- timings ----
     static constexpr int kProgressTimerMs = 750;
     // The window never waits for the run's locks: a busy status lock leaves
-    // the lines to the next tick or hand-over, a busy important-messages
-    // lock leaves the line out of that list.
+    // the lines in the job's buffer for the next tick or hand-over, a busy
+    // important-messages lock keeps the lines to be listed for the next
+    // line or tick.
     static constexpr uint32_t kStatusLockWaitMs = 0;
     static constexpr uint32_t kImportantLockWaitMs = 0;
     static constexpr int64_t kLinkPollMs = 5000;
@@ -440,10 +443,16 @@ private:
     void scrollProgressToEnd();
     void trimProgressHistory();
     void markProgressLine(int line, int kind);
+    void addProgressLines(const BatchJobOutput &output);
+    QString progressLineText(const QString &text, uint32_t flags);
+    void progressLineAdded(int line, const QString &shown, uint32_t flags);
     int progressValue(int value, uint32_t flags) const;
     void pollLinkCounts();
     void handBackHeldCommands();
     void addImportantMessage(const QString &text, bool error);
+    // Lists the important lines shown so far in the run's list, in order;
+    // while the list is busy they wait. Forgotten when there is no job.
+    void listImportantMessages();
     // The run itself (tbatchwizardform_job.cpp).
     // What the drain reads of the running job.
     struct RunProgress {
@@ -480,6 +489,8 @@ private:
     std::vector<std::shared_ptr<SyncCall>> m_syncCalls;
     bool m_syncClosed = false;
     bool m_linkCheckRequested = false;
+    // Important lines shown but not yet in the run's list (text, error).
+    std::deque<std::pair<QString, bool>> m_importantWaiting;
     int m_lastPage = 0;
     bool m_revertingPage = false;
 };

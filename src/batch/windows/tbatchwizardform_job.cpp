@@ -48,6 +48,7 @@ bool TBatchWizardForm::startRun(uint32_t mode)
     }
     m_lastProgress = {};
     m_linkCheckRequested = false;
+    m_importantWaiting.clear();
     const uint32_t runMode = (mode & kModeDocuments) ? Job::kRunModeOpenDocuments : 0;
     return m_run->start(runMode, std::move(snapshots), m_receiver.get());
 }

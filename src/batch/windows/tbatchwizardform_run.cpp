@@ -255,6 +255,7 @@ int TBatchWizardForm::GoProcess(QObject *sender, const std::vector<fileinfoclass
 
 void TBatchWizardForm::progressTimerTick()
 {
+    listImportantMessages();
     // A busy status lock leaves this tick; the next one tries again.
     m_run->withJob([this](BatchWizardJobClass *job) {
         if (job && job->progress.messageCount.load(std::memory_order_relaxed) > 0)
@@ -285,10 +286,7 @@ void TBatchWizardForm::showJobOutput(const BatchJobOutput &output)
     EditDocument *doc = BatchProgressEditDocument;
     doc->setReadOnly(false);
     doc->beginCompoundEdit();
-    for (uint32_t i = 0; i < output.count; ++i) {
-        const ProgressCacheClass &line = *output.lines.items[i];
-        addProgressLine(line.level, line.text.toQString(), line.flags | kLineNoScroll);
-    }
+    addProgressLines(output);
     trimProgressHistory();
     doc->endCompoundEdit();
     doc->setReadOnly(true);
@@ -353,15 +351,59 @@ static int lastNonEmptyLine(EditDocument *doc)
     return -1;
 }
 
-void TBatchWizardForm::addProgressLine(int, const QString &text, uint32_t flags)
+// The lines of a hand-over, in order, as addProgressLine adds them; the
+// lines that are added (not replacing one) go into the document in one
+// insertion per run, since every insertion costs the views a pass over the
+// text before it.
+void TBatchWizardForm::addProgressLines(const BatchJobOutput &output)
 {
-    if (flags & kLineIgnore)
-        return;
+    EditDocument *doc = BatchProgressEditDocument;
+    QStringList texts;
+    std::vector<uint32_t> textFlags;
+    const auto flush = [&] {
+        if (texts.isEmpty())
+            return;
+        const int first = doc->lineCount();
+        doc->appendLines(texts);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            progressLineAdded(first + int(i), texts[i], textFlags[size_t(i)]);
+        texts.clear();
+        textFlags.clear();
+    };
+    for (uint32_t i = 0; i < output.count; ++i) {
+        const ProgressCacheClass &line = *output.lines.items[i];
+        const uint32_t flags = line.flags | kLineNoScroll;
+        if (flags & kLineIgnore)
+            continue;
+        if (flags & kLineReplaceProgress) {
+            flush();
+            addProgressLine(line.level, line.text.toQString(), flags);
+            continue;
+        }
+        const QString shown = progressLineText(line.text.toQString(), flags);
+        if (flags & kLineStatusBar)
+            setStatusText(shown);
+        texts.append(shown);
+        textFlags.push_back(flags);
+    }
+    flush();
+}
+
+QString TBatchWizardForm::progressLineText(const QString &text, uint32_t flags)
+{
     QString shown = text.isNull() ? q(kNoMessage) : text;
     if (flags & kLineUser) {
         userTextBuffer.setQString(q(kUserPrefix) + shown);
         shown = userTextBuffer.toQString();
     }
+    return shown;
+}
+
+void TBatchWizardForm::addProgressLine(int, const QString &text, uint32_t flags)
+{
+    if (flags & kLineIgnore)
+        return;
+    const QString shown = progressLineText(text, flags);
     if (flags & kLineStatusBar)
         setStatusText(shown);
     EditDocument *doc = BatchProgressEditDocument;
@@ -383,6 +425,15 @@ void TBatchWizardForm::addProgressLine(int, const QString &text, uint32_t flags)
         doc->appendLine(shown);
         line = doc->lineCount() - 1;
     }
+    progressLineAdded(line, shown, flags);
+    doc->setReadOnly(readOnly);
+    if ((flags & kLineScroll) && !(flags & kLineNoScroll))
+        scrollProgressToEnd();
+}
+
+// The mark and the important-messages entry of a line just added.
+void TBatchWizardForm::progressLineAdded(int line, const QString &shown, uint32_t flags)
+{
     int kind = 0;
     if (flags & kLineError) {
         kind = 1;
@@ -394,9 +445,6 @@ void TBatchWizardForm::addProgressLine(int, const QString &text, uint32_t flags)
         markProgressLine(line, kind);
     if ((flags & kLineImportant) && !(flags & kLineNeverImportant))
         addImportantMessage(shown, flags & kLineError);
-    doc->setReadOnly(readOnly);
-    if ((flags & kLineScroll) && !(flags & kLineNoScroll))
-        scrollProgressToEnd();
 }
 
 void TBatchWizardForm::markProgressLine(int line, int kind)
@@ -558,8 +606,22 @@ void TBatchWizardForm::handBackHeldCommands()
 
 void TBatchWizardForm::addImportantMessage(const QString &text, bool error)
 {
+    m_importantWaiting.push_back({text, error});
+    listImportantMessages();
+}
+
+void TBatchWizardForm::listImportantMessages()
+{
     m_run->withJob([&](BatchWizardJobClass *job) {
-        if (job)
-            job->importantMessages.addLine(StrStoreW(text), error, kImportantLockWaitMs);
+        if (!job) {
+            m_importantWaiting.clear();
+            return;
+        }
+        while (!m_importantWaiting.empty()) {
+            const auto &[text, error] = m_importantWaiting.front();
+            if (!job->importantMessages.addLine(StrStoreW(text), error, kImportantLockWaitMs))
+                return;
+            m_importantWaiting.pop_front();
+        }
     });
 }

@@ -462,15 +462,25 @@ void EditDocument::replaceUtf8Text(const QByteArray &bytes)
 
 void EditDocument::appendLine(QStringView line)
 {
+    appendLines({line.toString()});
+}
+
+void EditDocument::appendLines(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    const QByteArray breakBytes = lineBreakText().toLatin1();
     QByteArray bytes;
     const long length = sci(Base::SCI_GETLENGTH);
     if (length > 0) {
         const int last = int(sci(Base::SCI_GETCHARAT, length - 1));
         if (last != '\n' && last != '\r')
-            bytes += lineBreakText().toLatin1();
+            bytes += breakBytes;
     }
-    bytes += line.toUtf8();
-    bytes += lineBreakText().toLatin1();
+    for (const QString &line : lines) {
+        bytes += line.toUtf8();
+        bytes += breakBytes;
+    }
     sci(Base::SCI_APPENDTEXT, bytes.size(), reinterpret_cast<long>(bytes.constData()));
 }
 

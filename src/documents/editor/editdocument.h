@@ -138,6 +138,9 @@ public:
     // Appends one line (a line break is put first when the text does not end
     // with one, and one after it).
     void appendLine(QStringView line);
+    // The same for several lines in one insertion: each insertion costs a
+    // view a pass over the text before it, so many lines go at once.
+    void appendLines(const QStringList &lines);
     // Removes every line.
     void clearLines();
     // Replaces the text by the lines, one compound edit.
