@@ -31,6 +31,7 @@ constexpr const char16_t *kInstallDirValue = u"InstallDirV170";
 constexpr const char16_t *kFirstRunValue = u"FirstTimeAfterInstallEditorV170";
 constexpr const char16_t *kPreRequestWaitSeconds = u"PreRequestWait";
 constexpr const char16_t *kPreRequestWaitMs = u"PreRequestWait_ms";
+constexpr const char16_t *kJobConfirmationValue = u"BatchWizardConfirmJob";
 
 constexpr int32_t kStaleUpdateMessageDays = 20;
 
@@ -136,6 +137,7 @@ Section interfaceSection(Parts &p)
         value(u"Flags3", &i.flags3),
         value(u"Flags4", &i.flags4),
         value(u"Flags5", &i.flags5),
+        value(kJobConfirmationValue, &i.batchJobConfirmation, 0, outside(0, 1, 0)),
         value(u"TipFlags", &i.tipFlags),
         value(u"TipCurrentIndex", &i.tipCurrentIndex),
         value(u"TipFormPosition", &i.tipFormPosition),
@@ -460,6 +462,21 @@ void showBox(QWidget *owner, uint32_t type, const BoxText &box, const QString &c
                      nullptr);
 }
 
+// The interface key. Settings written before the Batch Wizard's job
+// confirmation had a value of its own kept it in the bit of Flags40 that
+// says whether the open-from-web window uses credentials: such a bit is
+// taken over once.
+bool loadInterface(JyxRegistryExW &reg, Parts &p)
+{
+    const bool confirmationStored =
+        reg.openKey(QStringView(kInterfaceKey), true) && reg.valueExists(QStringView(kJobConfirmationValue));
+    bool ok = loadSection(reg, interfaceSection(p));
+    if (confirmationStored)
+        return ok;
+    p.ifc.batchJobConfirmation = (p.ifc.flags1 & interfaceclass::kFlags1UseCredentials) ? 1 : 0;
+    return reg.writeInteger(QStringView(kJobConfirmationValue), int32_t(p.ifc.batchJobConfirmation)) && ok;
+}
+
 } // namespace
 
 EditorSettingsHooks &editorSettingsHooks()
@@ -504,7 +521,7 @@ bool loadEditorSettings()
     else
         ok = false;
     p.cfg.editorFont.name = prgconfigclass::defaultEditorFontName();
-    ok = loadSection(reg, interfaceSection(p)) && ok;
+    ok = loadInterface(reg, p) && ok;
     p.vol.startupWindowRect[0] = p.ifc.mainFormLeft;
     p.vol.startupWindowRect[1] = p.ifc.mainFormTop;
     p.vol.startupWindowRect[2] = p.ifc.mainFormWidth;

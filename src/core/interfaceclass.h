@@ -87,6 +87,8 @@ public:
     uint32_t flags3 = 0x35FFCBF1;
     uint32_t flags4 = 0x3EFFFF00;
     uint32_t flags5 = 0x7FFFFF00;
+    // 1: the Batch Wizard shows the job confirmation before a run.
+    uint32_t batchJobConfirmation = 0;
     uint32_t textInserterFlags = 0x00000FFD;
     int32_t dropWindowTop = 20;
     int32_t dropWindowLeft = 20;

@@ -41,7 +41,6 @@ using W = BatchWizClass;
 using Job = BatchWizardJobClass;
 
 constexpr int kRunWaitMs = 120000;
-constexpr uint32_t kShowJobConfirmation = 0x80000;
 
 class MainStandIn : public BatchWizardMainPort {
 public:
@@ -59,7 +58,7 @@ protected:
         wizard.flags &= ~(W::kLinkChecking | W::kAutoDeselect | W::kVerbose | W::kAutoOpenReport);
         wizard.flags2 &= ~(W::kMinimumVerbosity | W::kAutoDeleteReportFiles);
         wizard.defaultReportFile.setQString(tempPath(u"report.html"_qs));
-        prg->ifc->flags1 &= ~kShowJobConfirmation;
+        prg->ifc->batchJobConfirmation = 0;
         m_site = tempPath(u"site"_qs);
         QDir().mkpath(m_site);
         m_form = std::make_unique<F>(&m_main);
@@ -290,7 +289,7 @@ TEST_F(WizardRunTest, ConfirmationOnlyForTheStartCommands)
 {
     loadTestEngine();
     addSite(1);
-    prg->ifc->flags1 |= kShowJobConfirmation;
+    prg->ifc->batchJobConfirmation = 1;
     prg->batch->flags |= W::kMultiplePageReport;
     // From the program (no sender): no dialog, even with the option.
     ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0);
@@ -312,7 +311,7 @@ TEST_F(WizardRunTest, ConfirmationOnlyForTheStartCommands)
     ASSERT_GE(box.buttons.size(), 4);
     EXPECT_EQ(box.buttons[0].caption, u"&Start processing now"_qs);
     EXPECT_FALSE(m_form->isRunning());
-    EXPECT_FALSE(prg->ifc->flags1 & kShowJobConfirmation);
+    EXPECT_EQ(prg->ifc->batchJobConfirmation, 0u);
 
     // With the option off only Shift brings the dialog: Start runs at once.
     EXPECT_EQ(m_form->GoProcess(m_form->action(F::Command::FileStart), {}, 0), 0);

@@ -115,6 +115,7 @@ constexpr DwordDefault kDwordDefaults[] = {
     {u"Editor\\Interface", u"Flags3", 0x35FFCBF1},
     {u"Editor\\Interface", u"Flags4", 0x3EFFFF00},
     {u"Editor\\Interface", u"Flags5", 0x7FFFFF00},
+    {u"Editor\\Interface", u"BatchWizardConfirmJob", 0},
     {u"Editor\\Interface", u"TipFlags", 0x3FFFFFFF},
     {u"Editor\\Interface", u"TipCurrentIndex", 0xFFFFFFFF},
     {u"Editor\\Interface", u"TextInserterFlags", 0xFFD},
@@ -331,6 +332,41 @@ TEST_F(SettingsTest, OldWaitInSecondsIsTakenOverOnce)
     EXPECT_EQ(q.batch->preRequestWaitMs, 500);
     ASSERT_TRUE(saveEditorSettings());
     EXPECT_EQ(storedDword(u"Editor\\BatchWizard", u"PreRequestWait"), std::optional<uint32_t>(2));
+}
+
+// The Batch Wizard's job confirmation and the open-from-web window's
+// credentials box were once kept in one bit of Flags40: an old store hands
+// the bit over to the confirmation once, and from then on each keeps its own.
+TEST_F(SettingsTest, JobConfirmationKeptApartFromTheCredentialsBox)
+{
+    storeDword(u"Editor\\Interface", u"Flags40", 0x0DC2058Fu | interfaceclass::kFlags1UseCredentials);
+    storeDword(u"", u"FirstTimeAfterInstallEditorV170", 0);
+    prgclass &p = start();
+    ASSERT_TRUE(loadEditorSettings());
+    EXPECT_EQ(p.ifc->batchJobConfirmation, 1u);
+    EXPECT_EQ(storedDword(u"Editor\\Interface", u"BatchWizardConfirmJob"), std::optional<uint32_t>(1));
+
+    // The credentials box unchecked while the window exists leaves the
+    // confirmation on.
+    editorSettingsHooks().openFromWebUseCredentials = [](bool &checked) {
+        checked = false;
+        return true;
+    };
+    ASSERT_TRUE(saveEditorSettings());
+    prgclass &q = start();
+    ASSERT_TRUE(loadEditorSettings());
+    EXPECT_EQ(q.ifc->flags1 & interfaceclass::kFlags1UseCredentials, 0u);
+    EXPECT_EQ(q.ifc->batchJobConfirmation, 1u);
+
+    // Turning the confirmation off leaves the credentials bit alone.
+    q.ifc->flags1 |= interfaceclass::kFlags1UseCredentials;
+    q.ifc->batchJobConfirmation = 0;
+    editorSettingsHooks() = {};
+    ASSERT_TRUE(saveEditorSettings());
+    prgclass &r = start();
+    ASSERT_TRUE(loadEditorSettings());
+    EXPECT_EQ(r.ifc->flags1 & interfaceclass::kFlags1UseCredentials, interfaceclass::kFlags1UseCredentials);
+    EXPECT_EQ(r.ifc->batchJobConfirmation, 0u);
 }
 
 TEST_F(SettingsTest, SaveLoadRoundTripOfEverySection)

@@ -63,8 +63,6 @@ constexpr int kConfirmStart = 100;
 constexpr int kConfirmTool = 101;
 constexpr int kConfirmOptions = 102;
 constexpr int kConfirmEngine = 103;
-// Interface option: show the job confirmation before a run.
-constexpr uint32_t kShowJobConfirmation = 0x80000;
 
 // Flags of a progress line the window acts on.
 constexpr uint32_t kLineError = Job::kMsgError;
@@ -182,17 +180,14 @@ bool TBatchWizardForm::confirmJob(QObject *sender)
         JyxTDInfo info;
         info.flags |= JyxTDInfo::kCommandLinks;
         info.verificationText = std::make_unique<StrStoreW>(kConfirmCheck);
-        if (prg->ifc->flags1 & kShowJobConfirmation)
+        if (prg->ifc->batchJobConfirmation)
             info.flags |= JyxTDInfo::kVerificationChecked;
         for (const char16_t *button : kConfirmButtons)
             info.addCustomButton(button);
         const StrStoreW text(content);
         const int32_t answer =
             JyxTaskDialogMBW(this, text.getString(), kConfirmTitle, JyxMB::kIconQuestion, kConfirmInstruction, &info);
-        if (info.resultBits & JyxTDInfo::kResultVerificationChecked)
-            prg->ifc->flags1 |= kShowJobConfirmation;
-        else
-            prg->ifc->flags1 &= ~kShowJobConfirmation;
+        prg->ifc->batchJobConfirmation = (info.resultBits & JyxTDInfo::kResultVerificationChecked) ? 1 : 0;
         switch (answer) {
         case kConfirmStart:
             return true;
@@ -217,7 +212,7 @@ int TBatchWizardForm::GoProcess(QObject *sender, const std::vector<fileinfoclass
         prg->global.appendDebugLogLine(StrStoreW(kGoProcessLogLine));
     if (((mode & kModeDocuments) && documents.empty()) || isRunning())
         return 1;
-    const bool confirmationWanted = prg && prg->ifc && (prg->ifc->flags1 & kShowJobConfirmation);
+    const bool confirmationWanted = prg && prg->ifc && prg->ifc->batchJobConfirmation;
     if (!(mode & kModeDocuments) && (confirmationWanted || (QApplication::keyboardModifiers() & Qt::ShiftModifier))) {
         if (!confirmJob(sender))
             return 1;
