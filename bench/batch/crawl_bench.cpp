@@ -14,7 +14,7 @@
 #include "documents/schemes/parserclass.h"
 #include "benchengine.h"
 #include "http_test_server.h"
-#include "privatehome.h"
+#include "benchprogram.h"
 #include "processstatus.h"
 #include "pythondocs.h"
 
@@ -247,23 +247,19 @@ BENCHMARK(BM_CrawlPythonDocs_DebianLinkchecker)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    usePrivateHome(home);
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
+    BenchProgram bench(argc, argv);
+    g_dir = &bench.dir;
     for (const char *root : {"/usr/share/doc/python3/html", "/usr/share/doc/python3.11/html",
                              "/usr/share/doc/python3-doc/html"}) {
         const QFileInfo index(QString::fromUtf8(root) + QStringLiteral("/index.html"));
         if (g_root.isEmpty() && index.exists())
             g_root = index.canonicalPath();
     }
-    prgclass program(&prg);
     prg->global.programFolder.setQString(QStringLiteral(QX_SOURCE_DIR "/share"));
     parserSchemes().clear();
     addDefaultParserSchemes(&parserSchemes());
     setCurrentListOptions(std::make_unique<batchwizclass2>());
-    if (!loadBenchEngine(dir.path() + QStringLiteral("/engine")))
+    if (!loadBenchEngine(bench.dir.path() + QStringLiteral("/engine")))
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,7 +7,7 @@
 #include "batch/reports/targetreport.h"
 #include "core/prgclass.h"
 #include "documents/links/editorlinkstore.h"
-#include "privatehome.h"
+#include "benchprogram.h"
 #include "processstatus.h"
 #include "support/intstorew.h"
 #include "support/stringarraystorew.h"
@@ -207,14 +207,10 @@ BENCHMARK(BM_WriteReport_Ofstream)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    usePrivateHome(home);
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    prgclass program(&prg);
-    program.batch->reportsPerPage = 10;
-    program.batch->flags &= ~(W::kAutoOpenReport | W::kSummaryReport);
+    BenchProgram bench(argc, argv);
+    g_dir = &bench.dir;
+    bench.program.batch->reportsPerPage = 10;
+    bench.program.batch->flags &= ~(W::kAutoOpenReport | W::kSummaryReport);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -23,7 +23,7 @@
 #include "documents/schemes/parserclass.h"
 #include "engine_ids.h"
 #include "benchengine.h"
-#include "privatehome.h"
+#include "benchprogram.h"
 #include "processstatus.h"
 
 #include <benchmark/benchmark.h>
@@ -394,19 +394,15 @@ BENCHMARK(BM_ManyMessages_Read)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    usePrivateHome(home);
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    prgclass program(&prg);
+    BenchProgram bench(argc, argv);
+    g_dir = &bench.dir;
     prg->global.programFolder.setQString(QStringLiteral(QX_SOURCE_DIR "/share"));
     parserSchemes().clear();
     addDefaultParserSchemes(&parserSchemes());
     EditDocument master;
     loadParserSchemesInto(&parserSchemes(), &master);
     prg->cfg->editorFlags |= 0x200000 | 0x20000000 | 0x1000000 | 0x2000000;
-    if (!loadBenchEngine(dir.path() + QStringLiteral("/engine")))
+    if (!loadBenchEngine(bench.dir.path() + QStringLiteral("/engine")))
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

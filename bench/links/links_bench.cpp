@@ -13,7 +13,7 @@
 #include "engine_ids.h"
 #include "http_test_server.h"
 #include "benchengine.h"
-#include "privatehome.h"
+#include "benchprogram.h"
 
 #include <QApplication>
 #include <QDir>
@@ -127,16 +127,12 @@ BENCHMARK(BM_DebianLinkchecker_Depth1)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    usePrivateHome(home);
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    prgclass program(&prg);
+    BenchProgram bench(argc, argv);
+    g_dir = &bench.dir;
     prg->global.programFolder.setQString(QStringLiteral(QX_SOURCE_DIR "/share"));
     parserSchemes().clear();
     addDefaultParserSchemes(&parserSchemes());
-    if (!loadBenchEngine(dir.path() + QStringLiteral("/engine")))
+    if (!loadBenchEngine(bench.dir.path() + QStringLiteral("/engine")))
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

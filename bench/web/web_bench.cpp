@@ -8,7 +8,7 @@
 #include "documents/web/fileinfoextraclass.h"
 #include "documents/web/webfetch.h"
 #include "http_test_server.h"
-#include "privatehome.h"
+#include "benchprogram.h"
 
 #include <QApplication>
 #include <QFile>
@@ -107,12 +107,8 @@ BENCHMARK(BM_FetchFromWeb)->Unit(benchmark::kMillisecond)->Iterations(1)->Repeti
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    usePrivateHome(home);
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = &dir;
-    prgclass program(&prg);
+    BenchProgram bench(argc, argv);
+    g_dir = &bench.dir;
     curl_global_init(CURL_GLOBAL_DEFAULT);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
