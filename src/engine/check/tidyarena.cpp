@@ -198,11 +198,35 @@ void TidyArena::releasePooled(void *block, size_t bytes)
 
 void *TidyArena::allocLarge(size_t bytes)
 {
+    bytes = largeBytes(bytes);
+    if (bytes <= kMaxRecycled) {
+        FreeBlock *&recycled = m_recycled[bytes / kRecycleGrain - 1];
+        if (FreeBlock *block = recycled) {
+            recycled = block->next;
+            return block;
+        }
+    }
     auto *h = fits(bytes) ? static_cast<Header *>(std::malloc(sizeof(Header) + bytes)) : nullptr;
     if (!h)
         return nullptr;
+    ++m_heapBlocks;
     link(h, bytes);
     return h + 1;
+}
+
+void TidyArena::releaseLarge(void *block)
+{
+    Header *h = static_cast<Header *>(block) - 1;
+    if (h->bytes <= kMaxRecycled) {
+        // Stays linked and counted: the arena frees it at its end.
+        auto *free = static_cast<FreeBlock *>(block);
+        FreeBlock *&recycled = m_recycled[h->bytes / kRecycleGrain - 1];
+        free->next = recycled;
+        recycled = free;
+        return;
+    }
+    unlink(h);
+    std::free(h);
 }
 
 void TidyArena::link(Header *h, size_t bytes)
@@ -254,6 +278,9 @@ void *TIDY_CALL TidyArena::resize(TidyAllocator *self, void *block, size_t bytes
     }
     Header *old = static_cast<Header *>(block) - 1;
     const size_t oldBytes = old->bytes;
+    if (bytes <= oldBytes)
+        return block;
+    bytes = largeBytes(bytes);
     arena->unlink(old);
     auto *h = arena->fits(bytes) ? static_cast<Header *>(std::realloc(old, sizeof(Header) + bytes)) : nullptr;
     if (!h) {
@@ -273,9 +300,7 @@ void TIDY_CALL TidyArena::release(TidyAllocator *self, void *block)
         arena->releasePooled(block, pooled);
         return;
     }
-    Header *h = static_cast<Header *>(block) - 1;
-    arena->unlink(h);
-    std::free(h);
+    arena->releaseLarge(block);
 }
 
 void TIDY_CALL TidyArena::panic(TidyAllocator *self, ctmbstr)

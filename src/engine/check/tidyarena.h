@@ -30,8 +30,9 @@ namespace qx::engine {
 
 /// libtidy can report the same problem for ever on some broken markup. A
 /// finite document stays well under two reports per byte, so a run that
-/// passes this many reports is stopped.
-constexpr size_t tidyReportLimit(size_t utf8Bytes) { return 10000 + 2 * utf8Bytes; }
+/// passes this many reports is stopped (each report costs libtidy several
+/// formatted buffers: the slack is kept small).
+constexpr size_t tidyReportLimit(size_t utf8Bytes) { return 1000 + 2 * utf8Bytes; }
 
 /// Stops a libtidy run that passes its report limit, runs out of memory or
 /// out of its check budget. The run's calls stand after setjmp(stop) in a
@@ -42,13 +43,18 @@ struct TidyReportGuard {
     std::jmp_buf stop;
     bool armed = false;       ///< stop is live
     bool outOfMemory = false; ///< the run was stopped by a failed allocation
+    bool endless = false;     ///< the run was stopped past the report limit
     size_t seen = 0;
     size_t limit = 0;
     CheckBudget *budget = nullptr; ///< may be null
 
     void count()
     {
-        if (++seen > limit || ((seen & 0xFF) == 0 && budget && budget->exhausted()))
+        if (++seen > limit) {
+            endless = true;
+            jump();
+        }
+        if ((seen & 0xFF) == 0 && budget && budget->exhausted())
             jump();
     }
     /// Called every so often while libtidy reads its input.
@@ -85,6 +91,8 @@ public:
     /// Most bytes libtidy may hold at once (0: no limit); past it an
     /// allocation fails as if the machine had no more memory.
     void setLimit(size_t bytes) { m_limit = bytes; }
+    /// Blocks taken from the heap so far (the large ones).
+    size_t heapBlocks() const { return m_heapBlocks; }
 
 private:
     struct alignas(std::max_align_t) Header {
@@ -100,6 +108,12 @@ private:
     static constexpr size_t kMaxPooled = 256;
     static constexpr size_t kClasses = kMaxPooled / kGrain;
     static constexpr size_t kChunkBytes = size_t(64) << 10;
+    /// Large blocks up to kMaxRecycled bytes, rounded up to kRecycleGrain,
+    /// are kept when released and handed out again: libtidy makes and frees
+    /// several 2 KB buffers for every report, and a page that makes it report
+    /// without end spent most of its check taking them from the heap.
+    static constexpr size_t kRecycleGrain = 256;
+    static constexpr size_t kMaxRecycled = size_t(4) << 10;
     struct FreeBlock {
         FreeBlock *next;
     };
@@ -157,6 +171,12 @@ private:
     /// A fresh chunk from the current slab (mapping a new one when it is used up), or null.
     char *newChunk();
     void *allocLarge(size_t bytes);
+    /// A large block's size as allocated: rounded up where it may be recycled.
+    static size_t largeBytes(size_t bytes)
+    {
+        return bytes <= kMaxRecycled ? (bytes + kRecycleGrain - 1) / kRecycleGrain * kRecycleGrain : bytes;
+    }
+    void releaseLarge(void *block);
     /// Bytes of the pool's class holding block, or 0 when block is not pooled.
     size_t pooledBytes(const void *block) const;
     void releasePooled(void *block, size_t bytes);
@@ -167,6 +187,7 @@ private:
     TidyAllocator m_base; // first member: libtidy hands it back as self
     Header m_ring{};      // sentinel of the list of large blocks out
     SizeClass m_classes[kClasses];
+    FreeBlock *m_recycled[kMaxRecycled / kRecycleGrain] = {}; ///< released large blocks by size, still linked
     ChunkIndex m_chunks;
     std::vector<char *> m_slabs;                    ///< in use by this arena
     char *m_slabNext = nullptr;                     ///< unused room in the newest slab
@@ -178,6 +199,7 @@ private:
     uint32_t m_untilPoll = kPollAllocations;
     size_t m_limit = 0;
     size_t m_used = 0;
+    size_t m_heapBlocks = 0;
 };
 
 } // namespace qx::engine

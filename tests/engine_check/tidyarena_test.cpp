@@ -1,0 +1,66 @@
+// The allocator of one libtidy document: blocks libtidy releases are handed
+// out again instead of being taken from the heap once more.
+#include "engine/check/tidyarena.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using qx::engine::TidyArena;
+
+void *resize(TidyArena &arena, void *block, size_t bytes)
+{
+    return arena.allocator()->vtbl->realloc(arena.allocator(), block, bytes);
+}
+
+// libtidy makes and frees eight 2 KB buffers for every report it makes: a page
+// that makes it report without end took them from the heap tens of
+// thousands of times.
+TEST(TidyArena, ReleasedLargeBlocksAreHandedOutAgain)
+{
+    TidyArena arena;
+    for (int report = 0; report < 1000; ++report) {
+        void *buffers[8];
+        for (void *&buffer : buffers) {
+            buffer = arena.allocateBlock(2048);
+            std::memset(buffer, 'x', 2048);
+        }
+        for (void *buffer : buffers)
+            arena.releaseBlock(buffer);
+    }
+    EXPECT_EQ(arena.heapBlocks(), 8u);
+}
+
+TEST(TidyArena, ABlockOfAnySizeGrowsWithItsContent)
+{
+    struct Row {
+        const char *name;
+        size_t from, to;
+    };
+    const Row rows[] = {
+        {"LargeToLarger", 300, 1000},
+        {"LargeToBeyondRecycled", 3000, 20000},
+        {"HugeToHuger", 20000, 50000},
+        {"SmallToLarge", 16, 2048},
+        {"LargeToSmaller", 2048, 600},
+    };
+    TidyArena arena;
+    for (const Row &row : rows) {
+        auto *block = static_cast<char *>(arena.allocateBlock(row.from));
+        for (size_t i = 0; i < row.from; ++i)
+            block[i] = static_cast<char>(i % 251);
+        block = static_cast<char *>(resize(arena, block, row.to));
+        ASSERT_NE(block, nullptr) << row.name;
+        const size_t kept = std::min(row.from, row.to);
+        for (size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(block[i], static_cast<char>(i % 251)) << row.name << " at " << i;
+        std::memset(block, 'y', row.to);
+        arena.releaseBlock(block);
+    }
+}
+
+} // namespace
