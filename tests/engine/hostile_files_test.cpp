@@ -127,6 +127,30 @@ TEST_F(EngineHostileFiles, AStopRequestEndsTheRunWithWhatWasFound)
     EXPECT_GT(api().PYXGetIntegerEZ(whole, id::kResMessageCount), 2000);
 }
 
+// libtidy reports "<dl> isn't allowed in <tr> elements" without end on this
+// page: the run answers with what was found and says why it stopped.
+TEST_F(EngineHostileFiles, APageTheParserCannotFinishGivesItsMessagesAndWhyItStopped)
+{
+    const std::u16string page =
+        u"<tble><tr><dl><img src=a.gif><a href=x>click here</a></table><script>if(x{){$`a}}`/re/</script>";
+    for (const bool accessibility : {false, true}) {
+        SCOPED_TRACE(accessibility ? "accessibility checks on" : "accessibility checks off");
+        ASSERT_EQ(api().PYXSetFlag(m_config, id::kFlagsAccessibility, id::kAccessibilityOn, accessibility ? 1 : 0), 0);
+        HandleGuard job(newTextJob(page));
+        HandleGuard result(api().PYXRunJob(0, m_config, job, 0));
+        ASSERT_GE(result.get(), 0) << u8(api().PYXGetStringW(job, id::kJobFailureText));
+        const auto texts = messages(result);
+        EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                      std::string("Checking stopped: the HTML parser reported the same problems again and again "
+                                  "without end. Only the messages found until then are shown.")),
+            1);
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+            [](const std::string &t) { return t.find("tble") != std::string::npos; }))
+            << "what was found before the stop";
+        EXPECT_EQ(links(result), (std::vector<std::u16string>{u"a.gif", u"x"}));
+    }
+}
+
 TEST_F(EngineHostileFiles, TheCheckTimeIsAConfigurationSetting)
 {
     EXPECT_EQ(api().PYXGetIntegerEZ(m_config, id::kCfgCheckSeconds), 60);

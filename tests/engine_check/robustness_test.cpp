@@ -347,18 +347,44 @@ TEST(Robustness, AStopAtAnyPointOfALargePageEndsTheCheckThere)
     EXPECT_GT(keptBefore, 100u) << "what was found before a late stop is kept";
 }
 
-TEST(Robustness, EndlessParserReportsStopTheRunWithAFailure)
+// The fuzz target's seed that makes libtidy report "<dl> isn't allowed in
+// <tr> elements" without end; its first byte holds the options, read here as
+// the target reads them.
+TEST(Robustness, EndlessParserReportsStopTheCheckWithWhatItFound)
 {
-    // libtidy reports "<dl> isn't allowed in <tr> elements" for ever on this.
-    const std::u16string text =
-        u"<tble><tr><dl><img src=a.gif><a href=x>click here</a></table><script>if(x{){$`a}}`/re/</script>";
-    for (bool accessibility : {false, true}) {
+    QFile seed(QStringLiteral(QX_SOURCE_DIR "/tests/fuzz/corpus/engine_check/endless-tidy-reports"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = seed.readAll();
+    ASSERT_GT(bytes.size(), 1);
+    const std::u16string text = QString::fromUtf8(bytes.mid(1)).toStdU16String();
+    struct Row {
+        const char *name;
+        uint8_t control;
+    };
+    const Row rows[] = {{"AsStored", uint8_t(bytes[0])}, {"Plain", 0x00}, {"Accessibility", 0x08},
+        {"CssOffErrorsOnly", 0x30}, {"EveryBitLinksOnly", 0x3F}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
         CheckOptions options;
-        options.accessibility = accessibility;
+        options.documentKind = kAllKinds[(row.control & 0x07) % std::size(kAllKinds)];
+        options.accessibility = (row.control & 0x08) != 0;
+        options.accessibilityLevel = 3;
+        options.cssChecking = (row.control & 0x10) == 0;
+        options.mode = (row.control & 0x20) ? 1 : 0;
         const CheckResult result = checkDocument(text, options);
-        EXPECT_TRUE(result.failed) << accessibility;
-        EXPECT_EQ(result.failureText, u"The HTML parser could not check this document.");
-        EXPECT_NE(findText(result, "Unknown element \u201Ctble\u201D"), nullptr) << "reports before the stop are kept";
+        EXPECT_FALSE(result.failed) << qxtest::u8(result.failureText);
+        const CheckMessage *stopped = findId(result, static_cast<int>(OwnMessage::ParserReportsWithoutEnd));
+        ASSERT_NE(stopped, nullptr) << dump(result);
+        EXPECT_EQ(stopped->kind, MessageKind::Error);
+        EXPECT_EQ(stopped->line, -1);
+        EXPECT_EQ(qxtest::u8(stopped->text), "Checking stopped: the HTML parser reported the same problems again and "
+                                             "again without end. Only the messages found until then are shown.");
+        EXPECT_EQ(std::count_if(result.messages.begin(), result.messages.end(),
+                      [&](const CheckMessage &m) { return m.id == stopped->id; }),
+            1);
+        if (options.documentKind != kKindLinksOnly)
+            EXPECT_NE(findText(result, "Unknown element \u201Ctble\u201D"), nullptr) << "reports before the stop are kept";
+        EXPECT_EQ(result.links.size(), 2u) << "the rest of the check ran";
     }
     // The next document is checked as usual.
     EXPECT_FALSE(checkDocument(u"<!DOCTYPE html><title>t</title><p>x", CheckOptions{}).failed);

@@ -857,12 +857,14 @@ void HtmlCheck::run()
     if (reportGuard_.outOfMemory || html5OutOfMemory_)
         result_.messages.push_back(unplacedMessage(
             OwnMessage::CheckOutOfMemory, {toDecimal(static_cast<long long>((parserMemoryLimit() + (size_t(1) << 20) - 1) >> 20))}));
+    else if (reportGuard_.endless)
+        result_.messages.push_back(unplacedMessage(OwnMessage::ParserReportsWithoutEnd));
     if (!scan_)
         scan_.emplace(map_.text(), &budget_); // after a stop, libtidy's messages go without their spans
     addTidyMessages(parserLines_);
     if (budget_.exhausted())
         return; // what was found so far is the result
-    if (tidyFailed_ && !reportGuard_.outOfMemory) {
+    if (tidyFailed_ && !reportGuard_.outOfMemory && !reportGuard_.endless) {
         result_.failed = true;
         result_.failureText = kTidyFailure;
     }

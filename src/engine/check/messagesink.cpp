@@ -184,6 +184,9 @@ constexpr std::array kOwnMessages{
     OwnMessageRow{OwnMessage::CheckOutOfMemory, MessageKind::Error, 0, kCategoryGeneral,
         u"Checking stopped: the markup needs more than the %1 MB the check may use. Only the messages found until then "
         u"are shown."},
+    OwnMessageRow{OwnMessage::ParserReportsWithoutEnd, MessageKind::Error, 0, kCategoryGeneral,
+        u"Checking stopped: the HTML parser reported the same problems again and again without end. Only the "
+        u"messages found until then are shown."},
     OwnMessageRow{OwnMessage::EncodingNotAllowed, MessageKind::Error, 0, kCategoryGeneral,
         u"The encoding \"%1\" may not be used by web pages: the document was read as %2."},
 };

@@ -99,6 +99,7 @@ enum class OwnMessage : int {
     CheckStopped = 9006,
     EncodingNotAllowed = 9007,
     CheckOutOfMemory = 9008,
+    ParserReportsWithoutEnd = 9009,
 };
 
 /// The largest number of messages one check keeps.
