@@ -28,15 +28,18 @@ function(quillox_test_code target)
   endif()
 endfunction()
 
-# quillox_test(<subsystem> [DEPS <targets...>] [GUI] [ALONE <Suite.Test...>])
+# quillox_test(<subsystem> [DEPS <targets...>] [GUI] [ALONE <Suite.Test...>]
+#              [SPLIT <file>=<n>...])
 # One test executable per subsystem from tests/<subsystem>/*.cpp, linked with
 # the shared fixture library. CTest runs it once per file that defines tests
 # (<subsystem>.<file>), plus once for tests in any other file
 # (<subsystem>.other): a process per test case would spend most of the run
 # starting up under the sanitizers. GoogleTest's output names a failing case.
 # The tests named after ALONE get a process of their own (<subsystem>.<test>).
+# A file named after SPLIT runs as n entries (<subsystem>.<file>.<i>), each
+# with a GoogleTest shard of its tests, so that ctest -j spreads a long file.
 function(quillox_test subsystem)
-  cmake_parse_arguments(QT "GUI" "" "DEPS;ALONE" ${ARGN})
+  cmake_parse_arguments(QT "GUI" "" "DEPS;ALONE;SPLIT" ${ARGN})
   set(folder ${PROJECT_SOURCE_DIR}/tests/${subsystem})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.h")
   set(exe ${subsystem}_tests)
@@ -51,12 +54,14 @@ function(quillox_test subsystem)
       QX_TEST_DATA_DIR="${folder}/data"
       QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       QX_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  quillox_register_test_files(${exe} ${subsystem} "${QT_ALONE}" ${srcs})
+  quillox_register_test_files(${exe} ${subsystem} "${QT_ALONE}" "${QT_SPLIT}" ${srcs})
 endfunction()
 
-# Registers one CTest entry per file of `srcs` that defines tests, one for the
-# tests of every other file, and one per test of `alone`.
-function(quillox_register_test_files exe subsystem alone)
+# Registers one CTest entry per file of `srcs` that defines tests (n for a
+# file named in `split` as <file>=<n>), one for the tests of every other
+# file, and one per test of `alone`.
+function(quillox_register_test_files exe subsystem alone split)
+  set(environment "QT_QPA_PLATFORM=offscreen")
   set(tests)
   set(listed)
   set(filter)
@@ -78,14 +83,31 @@ function(quillox_register_test_files exe subsystem alone)
     endif()
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
     string(REGEX REPLACE "^tests/${subsystem}/(.*)\\.cpp$" "\\1" name ${rel})
-    add_test(NAME ${subsystem}.${name} COMMAND ${exe} --qx_source=${rel} ${filter})
-    list(APPEND tests ${subsystem}.${name})
     list(APPEND listed ${rel})
+    set(shards 0)
+    foreach(entry ${split})
+      if(entry MATCHES "^${name}=([0-9]+)$")
+        set(shards ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    if(shards EQUAL 0)
+      add_test(NAME ${subsystem}.${name} COMMAND ${exe} --qx_source=${rel} ${filter})
+      list(APPEND tests ${subsystem}.${name})
+      continue()
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      set(entry ${subsystem}.${name}.${number})
+      add_test(NAME ${entry} COMMAND ${exe} --qx_source=${rel} ${filter})
+      set_tests_properties(${entry} PROPERTIES LABELS ${subsystem} TIMEOUT 600
+          ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    endforeach()
   endforeach()
   list(JOIN listed "," listed)
   add_test(NAME ${subsystem}.other COMMAND ${exe} --qx_other=${listed} ${filter})
   set_tests_properties(${tests} ${subsystem}.other PROPERTIES
-      LABELS ${subsystem} ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+      LABELS ${subsystem} ENVIRONMENT "${environment}" TIMEOUT 600)
 endfunction()
 
 # quillox_bench(<name> [REAL_ENGINE] SOURCES <files...> [DEPS <targets...>])

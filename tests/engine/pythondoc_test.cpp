@@ -1,5 +1,7 @@
 // Every HTML page of Debian's python3-doc through the engine: nothing fails
-// or crashes, and a second run of a page gives the same counts.
+// or crashes, and a second run of a page gives the same counts. The pages
+// are dealt into slices, one test each, so CTest can run the slices side by
+// side (the entry is split in tests/engine/CMakeLists.txt).
 #include "engineapi.h"
 
 #include <QDirIterator>
@@ -9,18 +11,30 @@ using namespace qx::engine;
 namespace qxtest {
 namespace {
 
-class EnginePythonDoc : public EngineTest {};
+constexpr int kSlices = 8;
 
-TEST_F(EnginePythonDoc, EveryPageValidatesWithStableCounts)
+const QStringList &pythonDocPages()
 {
-    QStringList pages;
-    QDirIterator it(QStringLiteral("/usr/share/doc/python3/html"), {QStringLiteral("*.html")}, QDir::Files,
-                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-    while (it.hasNext())
-        pages.append(it.next());
+    static const QStringList pages = [] {
+        QStringList found;
+        QDirIterator it(QStringLiteral("/usr/share/doc/python3/html"), {QStringLiteral("*.html")}, QDir::Files,
+                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        while (it.hasNext())
+            found.append(it.next());
+        found.sort();
+        return found;
+    }();
+    return pages;
+}
+
+class EnginePythonDoc : public EngineTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EnginePythonDoc, EveryPageValidatesWithStableCounts)
+{
+    const QStringList &pages = pythonDocPages();
     if (pages.isEmpty())
         GTEST_SKIP() << "python3-doc is not installed";
-    pages.sort();
+    ASSERT_GT(pages.size(), 100);
 
     auto run = [&](const QString &page) {
         HandleGuard job(api().PYXGetNewHandle(id::kKindJob));
@@ -36,7 +50,7 @@ TEST_F(EnginePythonDoc, EveryPageValidatesWithStableCounts)
         return counts;
     };
     int64_t messages = 0;
-    for (qsizetype i = 0; i < pages.size(); ++i) {
+    for (qsizetype i = GetParam(); i < pages.size(); i += kSlices) {
         const auto first = run(pages[i]);
         messages += first[0];
         // Every seventh page runs twice (the suite runs under sanitizers).
@@ -44,9 +58,10 @@ TEST_F(EnginePythonDoc, EveryPageValidatesWithStableCounts)
             EXPECT_EQ(run(pages[i]), first) << pages[i].toStdString();
         }
     }
-    EXPECT_GT(pages.size(), 100);
     EXPECT_GT(messages, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, EnginePythonDoc, ::testing::Range(0, kSlices));
 
 } // namespace
 } // namespace qxtest
