@@ -10,6 +10,7 @@
 #include "tools/startuptips.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -102,7 +103,7 @@ TEST_F(TipsWindowTest, ANoticeShowsUntilItIsTurnedOff)
     uint32_t word = 0x10;
     showTip(nullptr, u"First line\nsecond"_qs, &word, 0x10, 0);
     ASSERT_TRUE(JyxTipForm);
-    TJyxTipForm *tip = JyxTipForm;
+    QPointer<TJyxTipForm> tip = JyxTipForm; // null once deleted: a new window may take the freed address
     EXPECT_TRUE(tip->isVisible()) << "modeless without an owner";
     EXPECT_FALSE(tip->isModal());
     EXPECT_EQ(tip->windowTitle(), u"Tip"_qs);
@@ -116,7 +117,7 @@ TEST_F(TipsWindowTest, ANoticeShowsUntilItIsTurnedOff)
 
     showTip(nullptr, u"\nagain"_qs, &word, 0x10, 0);
     ASSERT_TRUE(JyxTipForm);
-    EXPECT_NE(JyxTipForm, tip) << "replaced";
+    EXPECT_TRUE(tip.isNull()) << "replaced: the hidden one is gone";
     EXPECT_EQ(JyxTipForm->TipMemo->toPlainText(), u"\nagain"_qs) << "no extra line before a leading line feed";
     JyxTipForm->TipCheckBox->setChecked(true);
     JyxTipForm->OKBtn->click();
