@@ -4,6 +4,7 @@
 #include "modal_answer.h"
 
 #include "batch/windows/twizoptform.h"
+#include "batch/windows/wizardfiledialog.h"
 #include "core/engine/engineloader.h"
 #include "core/interfaceclass.h"
 #include "core/volatileclass.h"
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -249,17 +249,28 @@ TEST_F(WizOptionsTest, SubtypesAreTheEnginesValidationModes)
     EXPECT_EQ(prg->batch->toolSubtype.toQString(), u"Errors and warnings only"_qs);
 }
 
+// Answers the wizard's file dialogs while it lives: the request it got and the
+// files it gives back.
+class ChooserAnswer {
+public:
+    explicit ChooserAnswer(QStringList files)
+    {
+        setWizardFileChooserForTests([this, files](QWidget *, const WizardFileRequest &request) {
+            titles.append(QString::fromUtf16(request.title));
+            return files;
+        });
+    }
+    ~ChooserAnswer() { setWizardFileChooserForTests({}); }
+    QStringList titles;
+};
+
 TEST_F(WizOptionsTest, StyleSheetChosenWithBrowseStaysAfterCancel)
 {
     const QString css = tempPath(u"look.css"_qs);
     run([&](TWizOptForm *form) {
-        ModalAnswer<QFileDialog> files([&](QFileDialog *dialog) {
-            EXPECT_EQ(dialog->windowTitle(), u"Specify External CSS File"_qs);
-            dialog->selectFile(css);
-            static_cast<QDialog *>(dialog)->accept();
-        });
+        ChooserAnswer files({css});
         form->BrowseHTMLCSSReportFilenameSpeedBtnClick();
-        EXPECT_TRUE(files.answered());
+        EXPECT_EQ(files.titles, QStringList{u"Specify External CSS File"_qs});
         EXPECT_EQ(form->HTMLReportCSSFilenameEdit->text(), css);
         form->CancelBtn->click();
     });
@@ -267,11 +278,10 @@ TEST_F(WizOptionsTest, StyleSheetChosenWithBrowseStaysAfterCancel)
 
     const QString report = tempPath(u"report.html"_qs);
     run([&](TWizOptForm *form) {
-        ModalAnswer<QFileDialog> files([&](QFileDialog *dialog) {
-            dialog->selectFile(report);
-            static_cast<QDialog *>(dialog)->accept();
-        });
+        ChooserAnswer files({report});
         form->BrowseHTMLReportFilenameSpeedBtnClick();
+        EXPECT_EQ(files.titles, QStringList{u"Specify HTML Validation Report File"_qs});
+        EXPECT_EQ(form->HTMLReportFilenameEdit->text(), report);
         form->CancelBtn->click();
     });
     EXPECT_TRUE(prg->batch->defaultReportFile.isEmpty()) << "the report file waits for OK";

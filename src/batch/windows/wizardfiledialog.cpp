@@ -4,6 +4,16 @@
 
 #include <QFileDialog>
 
+namespace {
+
+WizardFileChooser &chooserForTests()
+{
+    static WizardFileChooser chooser;
+    return chooser;
+}
+
+} // namespace
+
 QStringList wizardNameFilters(const char16_t *filter)
 {
     const QStringList parts = QString::fromUtf16(filter).split(u'|');
@@ -18,6 +28,8 @@ QStringList wizardNameFilters(const char16_t *filter)
 
 QStringList chooseWizardFiles(QWidget *owner, const WizardFileRequest &request)
 {
+    if (chooserForTests())
+        return chooserForTests()(owner, request);
     QFileDialog dialog(owner, QString::fromUtf16(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -34,4 +46,9 @@ QStringList chooseWizardFiles(QWidget *owner, const WizardFileRequest &request)
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
+}
+
+void setWizardFileChooserForTests(WizardFileChooser chooser)
+{
+    chooserForTests() = std::move(chooser);
 }

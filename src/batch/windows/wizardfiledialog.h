@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 struct WizardFileRequest {
@@ -28,3 +30,9 @@ QStringList wizardNameFilters(const char16_t *filter);
 
 // Shows the dialog owned by owner; the chosen files, none when cancelled.
 QStringList chooseWizardFiles(QWidget *owner, const WizardFileRequest &request);
+
+using WizardFileChooser = std::function<QStringList(QWidget *owner, const WizardFileRequest &request)>;
+
+// Test seam: answers chooseWizardFiles instead of the dialog; an empty
+// function restores the dialog. The program never installs one.
+void setWizardFileChooserForTests(WizardFileChooser chooser);
