@@ -255,6 +255,7 @@ TEST_F(WizOptionsTest, StyleSheetChosenWithBrowseStaysAfterCancel)
     run([&](TWizOptForm *form) {
         ModalAnswer<QFileDialog> files([&](QFileDialog *dialog) {
             EXPECT_EQ(dialog->windowTitle(), u"Specify External CSS File"_qs);
+            EXPECT_EQ(dialog->nameFilters(), (QStringList{u"CSS Files (*.css)"_qs, u"All Files (*.*)"_qs}));
             dialog->selectFile(css);
             static_cast<QDialog *>(dialog)->accept();
         });
@@ -268,6 +269,9 @@ TEST_F(WizOptionsTest, StyleSheetChosenWithBrowseStaysAfterCancel)
     const QString report = tempPath(u"report.html"_qs);
     run([&](TWizOptForm *form) {
         ModalAnswer<QFileDialog> files([&](QFileDialog *dialog) {
+            // The description's own pattern list gives way to the patterns.
+            EXPECT_EQ(dialog->nameFilters(),
+                      (QStringList{u"HTML Files (*.html *.htm *.xhtml)"_qs, u"All Files (*.*)"_qs}));
             dialog->selectFile(report);
             static_cast<QDialog *>(dialog)->accept();
         });
