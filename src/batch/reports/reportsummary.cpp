@@ -119,8 +119,9 @@ void BatchReportClass::reports_CompileGrandTotals(StrStoreW *out, int page)
     const BatchRunTotals &t = totals;
     *out += u"\n<h2><a id=\"grandtotalsreport\">Grand Totals Report</a></h2>\n\n";
     *out += u"<table class=\"grandtotal\">\n";
-    *out += u"<tr><th scope=\"col\">&nbsp;</th><th scope=\"col\"># of docs with</th><th scope=\"col\">% of docs "
-            u"with</th><th scope=\"col\">Total number of</th></tr>\n";
+    // Every heading reads whole: the row labels complete "Documents with".
+    *out += u"<tr><th scope=\"col\">Documents with</th><th scope=\"col\"># of docs</th><th scope=\"col\">% of "
+            u"docs</th><th scope=\"col\">Total number</th></tr>\n";
     const TotalsRow rows[] = {
         {u"Errors", u"docswitherrors", t.documentsWithErrors, number(t.errorTotal), reportTypes || t.errorTotal > 0,
          false},
@@ -160,10 +161,15 @@ void BatchReportClass::reports_CompileGrandTotals(StrStoreW *out, int page)
     formatElapsedTime(&elapsed, int32_t(totals.endTick - totals.startTick));
     *out += elapsed;
     *out += u"</td></tr>\n";
+    // When the report was made: the run may have taken long.
+    char16_t date[128];
+    char16_t time[128];
+    getCurrentDateText(nullptr, date, 128);
+    getCurrentTimeText(nullptr, time, 128);
     *out += u"<tr><td>Report created</td><td class=\"grandtotaldata2\" colspan=\"3\">";
-    appendJobMemberText(u"startdate", out);
+    appendHtmlEscaped(*out, std::u16string_view(date), 0);
     *out += u" at ";
-    appendJobMemberText(u"starttime", out);
+    appendHtmlEscaped(*out, std::u16string_view(time), 0);
     *out += u"</td></tr>\n";
     *out += u"</table>\n";
 }
