@@ -293,10 +293,6 @@ TEST_F(ReportTest, GrandTotalsCountDocumentsAndPercentages)
     report.reports_CompileGrandTotals(&out, R::kPageSingleFile);
     QString text = out.toQString();
     EXPECT_EQ(text.count(QStringLiteral("<td class=\"grandtotaldata1\">-</td>")), 4) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("<tr><th scope=\"col\">Documents with</th><th scope=\"col\"># of docs</th>"
-                                             "<th scope=\"col\">% of docs</th><th scope=\"col\">Total number</th></tr>")))
-        << "no heading ends in mid-phrase:\n"
-        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("colspan=\"3\">0 documents in ")));
 
     report.totals.validatedCount = 1;

@@ -119,9 +119,9 @@ void BatchReportClass::reports_CompileGrandTotals(StrStoreW *out, int page)
     const BatchRunTotals &t = totals;
     *out += u"\n<h2><a id=\"grandtotalsreport\">Grand Totals Report</a></h2>\n\n";
     *out += u"<table class=\"grandtotal\">\n";
-    // Every heading reads whole: the row labels complete "Documents with".
-    *out += u"<tr><th scope=\"col\">Documents with</th><th scope=\"col\"># of docs</th><th scope=\"col\">% of "
-            u"docs</th><th scope=\"col\">Total number</th></tr>\n";
+    // The headings read on into the row labels ("# of docs with" Errors).
+    *out += u"<tr><th scope=\"col\">&nbsp;</th><th scope=\"col\"># of docs with</th><th scope=\"col\">% of docs "
+            u"with</th><th scope=\"col\">Total number of</th></tr>\n";
     const TotalsRow rows[] = {
         {u"Errors", u"docswitherrors", t.documentsWithErrors, number(t.errorTotal), reportTypes || t.errorTotal > 0,
          false},
