@@ -137,7 +137,8 @@ void BatchWizClass::setString(const StrStoreW &text, uint32_t selectors)
 void BatchWizClass::setLastReportFile(const StrStoreW &text)
 {
     lastReportFile = text;
-    if (!text.isEmpty() && QFileInfo::exists(text.toQString()))
+    // A report is a file: a folder of that name does not count.
+    if (!text.isEmpty() && QFileInfo(text.toQString()).isFile())
         state |= kLastReportExists;
     else
         state &= ~kLastReportExists;

@@ -16,7 +16,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QMap>
 #include <QRegularExpression>
+
+#include <map>
 
 #include <csignal>
 
@@ -27,6 +30,8 @@ constexpr const char16_t *kWizardKey = u"Software\\Brembly\\PYX Quillox v4\\Edit
 // The shipped wizard options without opening the report at the end (no
 // browser in a test) and without link checking.
 constexpr uint32_t kWizardFlags = 0x2FFD801Fu & ~0x10000u & ~0x20u;
+constexpr uint32_t kMultiplePages = 0x10u;
+constexpr uint32_t kReportsOnlyWithProblems = 0x8u;
 constexpr uint32_t kFlags5NoWelcome = 0x7FFFFF00u & ~0x40000u;
 
 constexpr const char *kGoodPage = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Good</title></head>\n"
@@ -64,17 +69,37 @@ protected:
         file.write(text);
     }
     // The list file: the report file, the site folder with its subfolders
-    // and, when given, a URL target.
-    QString writeList(const QString &url)
+    // and a URL target for each URL given.
+    QString writeList(const QStringList &urls)
     {
         QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pyxbatchwizardtargetlist version=\"8\">\n";
         xml += " <options htmlreportfilename=\"" + m_report.toUtf8() + "\" />\n";
         xml += " <target flags=\"1069547546\" target=\"" + m_site.toUtf8() + "\" />\n";
-        if (!url.isEmpty())
+        for (const QString &url : urls)
             xml += " <target flags=\"1069547540\" target=\"" + url.toUtf8() + "\"><fiec url=\"" + url.toUtf8() +
                    "\" flags=\"0\" /></target>\n";
         xml += "</pyxbatchwizardtargetlist>\n";
         return writeFile(u"site.lst"_qs, xml);
+    }
+    static void setWizardFlags(uint32_t flags)
+    {
+        qx::platform::Registry reg;
+        ASSERT_TRUE(reg.openKey(QString::fromUtf16(kWizardKey), true));
+        reg.writeDword(u"Flags40"_qs, flags);
+        ASSERT_TRUE(reg.closeKey());
+    }
+    // Runs the list with "-b", a second instance's "-Quit" waiting for the
+    // run's end; the editor's exit code.
+    int runList(const QString &list)
+    {
+        QProcess editor;
+        start(editor, {u"-debuglog"_qs, u"-b"_qs, list});
+        if (!editor.waitForStarted() || !waitForLog(editor, u"Batch Wizard: GoProcess()"_qs))
+            return -1;
+        QProcess second;
+        start(second, {u"-Quit"_qs});
+        EXPECT_EQ(finish(second), 7);
+        return finish(editor);
     }
     void start(QProcess &p, const QStringList &arguments)
     {
@@ -160,6 +185,26 @@ protected:
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     }
 
+    // The target sections of a single-file report by target name: each
+    // section's text after its heading, up to its links line.
+    QMap<QString, QString> sectionsByTarget() const
+    {
+        QMap<QString, QString> sections;
+        const QStringList parts = QString::fromUtf8(readFile(m_report)).split(u"<h3 class=\"target\">"_qs);
+        static const QRegularExpression heading(u"^<a class=\"target\" id=\"[^\"]*\" href=\"[^\"]*\">([^<]*)</a></h3>"_qs);
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            const QRegularExpressionMatch m = heading.match(parts[i]);
+            if (!m.hasMatch())
+                continue;
+            QString body = parts[i].mid(m.capturedLength());
+            const qsizetype end = body.indexOf(u"<p class=\"reportfooter\">"_qs);
+            if (end >= 0)
+                body.truncate(end);
+            sections.insert(m.captured(1), body);
+        }
+        return sections;
+    }
+
     QString m_site;
     QString m_report;
 };
@@ -173,7 +218,7 @@ TEST_F(BatchEndToEndTest, DashBRunsTheListAndWritesItsReport)
     page(u"good.html"_qs, kGoodPage);
     page(u"bad.html"_qs, kBadPage);
     const QString url = QStringLiteral("http://127.0.0.1:%1/remote.html").arg(server.port());
-    const QString list = writeList(url);
+    const QString list = writeList({url});
     const QByteArray listBefore = readFile(list);
 
     QProcess editor;
@@ -211,7 +256,7 @@ TEST_F(BatchEndToEndTest, SigtermStopsTheRunAndEndsTheProgramInOrder)
 {
     for (int i = 0; i < 1500; ++i)
         page(QStringLiteral("p%1.html").arg(i, 4, 10, QChar(u'0')), i % 2 ? kBadPage : kGoodPage);
-    const QString list = writeList(QString());
+    const QString list = writeList({});
     const QByteArray listBefore = readFile(list);
 
     QProcess editor;
@@ -228,6 +273,67 @@ TEST_F(BatchEndToEndTest, SigtermStopsTheRunAndEndsTheProgramInOrder)
         EXPECT_FALSE(QFileInfo(p).fileName().startsWith(u'.')) << "no temporary file left: " << p.toStdString();
         EXPECT_TRUE(readFile(p).trimmed().endsWith("</html>")) << p.toStdString() << " is whole";
     }
+}
+
+TEST_F(BatchEndToEndTest, ABrokenStyleSheetInAFolderGetsStyleSheetMessages)
+{
+    page(u"good.html"_qs, kGoodPage);
+    page(u"broken.css"_qs, "p { colr: red; }\nh1 { color: blue; }\n");
+    setWizardFlags(kWizardFlags & ~kMultiplePages);
+
+    EXPECT_EQ(runList(writeList({})), 0);
+
+    const QMap<QString, QString> sections = sectionsByTarget();
+    const QString css = sections.value(m_site + u"/broken.css"_qs);
+    EXPECT_TRUE(css.contains(u"&quot;colr&quot; is not a known CSS property."_qs))
+        << "checked as a style sheet:\n" << css.toStdString() << debugLog().toStdString();
+    EXPECT_FALSE(css.contains(u"DOCTYPE"_qs, Qt::CaseInsensitive)) << "not as HTML:\n" << css.toStdString();
+}
+
+TEST_F(BatchEndToEndTest, AServedPageWithoutACharsetGivesTheMessagesOfThePageFromDisk)
+{
+    const QString docs = u"/usr/share/doc/python3/html"_qs;
+    if (!QFileInfo::exists(docs + u"/about.html"_qs))
+        GTEST_SKIP() << "python3-doc is not installed";
+    // Pages that declare UTF-8 only in their <meta> and hold non-ASCII text.
+    const QStringList pages = {u"about.html"_qs, u"bugs.html"_qs, u"copyright.html"_qs, u"library/unicodedata.html"_qs,
+                               u"howto/unicode.html"_qs};
+    std::map<std::string, std::string> served;
+    QStringList names;
+    for (const QString &path : pages) {
+        const QByteArray bytes = readFile(docs + u'/' + path);
+        ASSERT_FALSE(bytes.isEmpty()) << path.toStdString();
+        const QString name = QFileInfo(path).fileName();
+        page(name, bytes.constData());
+        served[u"/"_qs.append(name).toStdString()] = bytes.toStdString();
+        names << name;
+    }
+    qxtest::HttpTestServer server([&served](const qxtest::HttpRequest &request, qxtest::HttpConnection &c) {
+        const auto it = served.find(request.target);
+        if (it == served.end())
+            c.respond(404, "Not Found");
+        else
+            c.respond(200, "OK", {{"Content-Type", "text/html"}}, it->second);
+    });
+    ASSERT_TRUE(server.listening());
+    QStringList urls;
+    for (const QString &name : names)
+        urls << QString::fromStdString(server.url("/" + name.toStdString()));
+    // One page, and a section for every target, clean or not.
+    setWizardFlags(kWizardFlags & ~kMultiplePages & ~kReportsOnlyWithProblems);
+
+    EXPECT_EQ(runList(writeList(urls)), 0);
+
+    const QMap<QString, QString> sections = sectionsByTarget();
+    bool anyMessage = false;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString fromDisk = m_site + u'/' + names[i];
+        ASSERT_TRUE(sections.contains(fromDisk)) << fromDisk.toStdString() << debugLog().toStdString();
+        ASSERT_TRUE(sections.contains(urls[i])) << urls[i].toStdString() << debugLog().toStdString();
+        EXPECT_EQ(sections.value(urls[i]).toStdString(), sections.value(fromDisk).toStdString()) << names[i].toStdString();
+        anyMessage = anyMessage || sections.value(fromDisk).contains(u"msgdescription"_qs);
+    }
+    EXPECT_TRUE(anyMessage) << "the pages give messages to compare";
 }
 
 } // namespace

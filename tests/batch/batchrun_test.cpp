@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <condition_variable>
 #include <dlfcn.h>
@@ -218,6 +219,44 @@ TEST_F(BatchRunTest, ExclusionsLeaveFilesAndFoldersOut)
 
     EXPECT_EQ(validated(run), (QStringList{"a.html", "b.html", "sub/e.html"})) << run.lines().join(u'\n').toStdString();
     EXPECT_TRUE(hasLine(run, QStringLiteral("3 file targets added, 4 excluded.")));
+}
+
+TEST_F(BatchRunTest, ExcludeStringsApplyToTheListsOwnTargets)
+{
+    loadTestEngine();
+    for (const QString &name : {QStringLiteral("a.html"), QStringLiteral("old/a.html")}) {
+        const StrStoreW text(page(name));
+        ASSERT_TRUE(addTarget(nullptr, &list(), &text, T::kMakeFile | kAddNoRow).target);
+    }
+    options().excludeStrings.setQString(QStringLiteral("*old*"));
+
+    BatchHeadlessRun &run = runList();
+
+    EXPECT_EQ(validated(run), QStringList{"a.html"}) << run.lines().join(u'\n').toStdString();
+}
+
+TEST_F(BatchRunTest, StyleSheetAndScriptFilesAreCheckedAsTheirKind)
+{
+    loadTestEngine();
+    page(QStringLiteral("a.html"));
+    page(QStringLiteral("style.css"), "p { color: red; }\n");
+    addSite();
+    // A folder takes no scripts: the script is a target of its own.
+    const StrStoreW script(page(QStringLiteral("app.js"), "var a = 1;\n"));
+    ASSERT_TRUE(addTarget(nullptr, &list(), &script, T::kMakeFile | kAddNoRow).target);
+
+    BatchHeadlessRun &run = runList();
+
+    EXPECT_EQ(validated(run), (QStringList{"a.html", "app.js", "style.css"})) << run.lines().join(u'\n').toStdString();
+    const QString log = QString::fromUtf8(m_log());
+    const struct {
+        const char *kind;
+        int value;
+    } kinds[] = {{"HTML", 6}, {"style sheet", 10}, {"script", 14}};
+    for (const auto &k : kinds) {
+        const QRegularExpression call(QStringLiteral("PYXSetInteger\\(\\d+,5001,%1\\)").arg(k.value));
+        EXPECT_EQ(log.count(call), 1) << k.kind;
+    }
 }
 
 TEST_F(BatchRunTest, WithoutSubfoldersOnlyTheFolderItselfIsRead)

@@ -4,10 +4,13 @@
 // descriptions, and how page files are written.
 #include "reportfixture.h"
 
+#include "batch/reports/reportpagefile.h"
 #include "batch/reports/targetreport.h"
+#include "support/datetimetexts.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace qxtest {
 namespace {
@@ -161,6 +164,53 @@ TEST_F(ReportTest, APageNeverReplacesAFileThatIsNotAReportPage)
     EXPECT_FALSE(m_port.lines.join('\n').contains(QStringLiteral("***")));
 }
 
+TEST_F(ReportTest, AnEarlierPageIsKnownWithAndWithoutAByteOrderMark)
+{
+    const QByteArray signature(ReportPageFile::kPageSignature.data(), qsizetype(ReportPageFile::kPageSignature.size()));
+    const QByteArray page = signature + "Professional v17.04 -->\r\n<html></html>\r\n";
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        bool replaced;
+    } cases[] = {
+        {"with the mark", "\xEF\xBB\xBF" + page, true},
+        {"without the mark", page, true},
+        {"the signature alone", signature, true},
+        {"empty", QByteArray(), true},
+        {"a page of the user", "<!DOCTYPE html>\r\n<html><body>mine</body></html>\r\n", false},
+        {"a short file", "<!DOCTYPE", false},
+    };
+    for (const auto &c : cases) {
+        const QString path = writeFile(QStringLiteral("old.html"), c.bytes);
+        EXPECT_EQ(ReportPageFile::mayReplace(path), c.replaced) << c.name;
+    }
+    EXPECT_TRUE(ReportPageFile::mayReplace(tempPath(QStringLiteral("missing.html"))));
+}
+
+TEST_F(ReportTest, PagesGoOnlyToTargetsWithASectionSoEveryLinkedPageIsWritten)
+{
+    prg->batch->reportsPerPage = 1;
+    newReport(W::kMultiplePageReport | W::kGrandTotalsReport | W::kReportsOnlyWithProblems, 0);
+    // Given a page while the run went on, but with nothing to report.
+    prepare(addTarget(QStringLiteral("/site/clean.html")));
+    prepare(addTarget(QStringLiteral("/site/b.html"), 2));
+    prepare(addTarget(QStringLiteral("/site/c.html"), 1));
+    m_report->compileReport();
+
+    EXPECT_EQ(QDir(tempDir()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"report.html", "report1.html", "report2.html"}));
+    EXPECT_TRUE(page(QStringLiteral("report1.html")).contains(QStringLiteral("/site/b.html</a></h3>")));
+    EXPECT_TRUE(page(QStringLiteral("report2.html")).contains(QStringLiteral("/site/c.html</a></h3>")));
+    const QRegularExpression href(QStringLiteral("href=\"(report[^\"#]*)"));
+    for (const QString &file : QDir(tempDir()).entryList(QDir::Files)) {
+        const QString text = page(file);
+        for (auto it = href.globalMatch(text); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            EXPECT_TRUE(QFileInfo::exists(tempPath(target))) << file.toStdString() << " links to " << target.toStdString();
+        }
+    }
+}
+
 TEST_F(ReportTest, AFailingPageIsReportedAndTheOthersAreWritten)
 {
     prg->batch->reportsPerPage = 1;
@@ -255,6 +305,13 @@ TEST_F(ReportTest, GrandTotalsCountDocumentsAndPercentages)
         "class=\"grandtotaldata1\">100.0%</td><td class=\"grandtotaldata1\">2</td></tr>")));
     EXPECT_TRUE(text.contains(QStringLiteral("colspan=\"3\">1 document in ")));
     EXPECT_FALSE(text.contains(QStringLiteral("Bad links")));
+    // When the report was made, not when the run began.
+    char16_t date[128];
+    getCurrentDateText(nullptr, date, 128);
+    EXPECT_TRUE(text.contains(QStringLiteral("<tr><td>Report created</td><td class=\"grandtotaldata2\" colspan=\"3\">")
+                              + QString::fromUtf16(date) + QStringLiteral(" at ")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("02:00:00"))) << "the run's start time";
     report.reports_CompileGrandTotals(&out, 2);
     EXPECT_TRUE(out.isEmpty()) << "only on the summary page";
 

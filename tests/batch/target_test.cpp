@@ -43,6 +43,8 @@ TEST_F(TargetTest, NewTargetStartsUnprocessedAndSelectedForTheRun)
     EXPECT_EQ(aux(*t, T::kTextDisplay), u"index.html"_qs);
     EXPECT_TRUE(text(t->getAnchorId()).startsWith(u'p'));
     EXPECT_NE(t->getAnchorId().view(), make(u"x", T::kMakeFile)->getAnchorId().view());
+    // The same target in another run (another object) keeps its anchor.
+    EXPECT_EQ(t->getAnchorId().view(), make(u"C:\\site\\index.html", T::kMakeFile)->getAnchorId().view());
 }
 
 TEST_F(TargetTest, ResultsTextCapsCountsSoTheyStillSortAsText)

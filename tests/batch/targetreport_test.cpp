@@ -88,7 +88,7 @@ TEST(SourceExtract, SpreadAroundTheMarkedText)
         {"marked text clipped at the end", u"abcdefghij", 8, 5, 3, "...efg[hij]"},
         {"a rest of exactly the spread", u"abcdefghij", 1, 1, 9, "[a]bcdefghij..."},
         {"negative length marks one", u"abcdefghij", 2, -4, 0, "a[b]cdefghij"},
-        {"escaped", u"<a&\"b>", 2, 1, 0, "&lt;[a]&amp;\"b&gt;"},
+        {"escaped, quotes too", u"<a&\"b>", 2, 1, 0, "&lt;[a]&amp;&quot;b&gt;"},
         {"control characters cleaned", u"a\x01z", 1, 1, 0, "[a]?z"},
     };
     for (const Case &c : cases) {
@@ -145,7 +145,7 @@ TEST_F(TargetReportTest, MessageRowsFromTheEngineResults)
     EXPECT_TRUE(text.contains(QStringLiteral(
         "    <tr class=\"error\"><td class=\"locationcell\">2:5</td><td class=\"msgtypecell\"><span class=\"msgtype "
         "errormsgtype\">Kind1&nbsp;(x3)</span> (&lt;cat&gt;)</td><td class=\"msgdesccell\"><span "
-        "class=\"msgdescription\">Bad &lt;b&gt; &amp; \"x\" see <a")))
+        "class=\"msgdescription\">Bad &lt;b&gt; &amp; &quot;x&quot; see <a")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(" [MSGID:77]</span><p class=\"docsource htmlsource\">...123<span "
                                              "class=\"docsourcehighlight htmlsourcehighlight\">&lt;ta</span>g&gt;a..."
@@ -197,7 +197,7 @@ TEST_F(TargetReportTest, LinkTableColumnsFilterHookAndSummary)
     EditorLinkStore_Main &bad = addLink(target, QStringLiteral("javascript:alert('x')"), linkstatus::kBad,
                                         QStringLiteral("<script>alert(1)</script>"));
     bad.responseTime = 1500;
-    bad.contentType = std::make_unique<StrStoreW>(u"text/html<x>");
+    bad.contentType = std::make_unique<StrStoreW>(u"text/html\"<x>");
     bad.comment = std::make_unique<StrStoreW>(u"engine <says>");
     bad.detail = std::make_unique<StrStoreW>(u"own");
     EditorLinkStore_Main &good = addLink(target, QStringLiteral("http://example.com/ok"), linkstatus::kGood, "200 OK");
@@ -220,7 +220,8 @@ TEST_F(TargetReportTest, LinkTableColumnsFilterHookAndSummary)
     EXPECT_FALSE(text.contains(QStringLiteral("<script>")));
     EXPECT_TRUE(text.contains(QStringLiteral("badlinkstatus\">&lt;script&gt;alert(1)&lt;/script&gt;</span>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<td class=\"rtime\"><span class=\"rtime rtime_slow\">1500</span></td>"
-                                             "<td>text/html&lt;x&gt;</td><td>own; engine &lt;says&gt;</td></tr>")));
+                                             "<td>text/html&quot;&lt;x&gt;</td><td>own; engine &lt;says&gt;</td></tr>")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("<a href=\"http://example.com/ok\">http://example.com/ok</a>")));
     EXPECT_TRUE(text.contains(QStringLiteral("<td class=\"bytes\">1234</td><td class=\"rtime\"><span class=\"rtime "
                                              "rtime_fast\">50</span>")));

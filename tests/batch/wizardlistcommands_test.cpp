@@ -306,6 +306,22 @@ TEST_F(WizardListCommandsTest, RecentListsMenu)
     EXPECT_EQ(statusText(), u"List cleared."_qs);
 }
 
+TEST_F(WizardListCommandsTest, RecentListsTellFileNamesApartByLetterCase)
+{
+    const QString upper = listFile(u"A.lst"_qs, {u"/srv/upper.html"});
+    const QString lower = listFile(u"a.lst"_qs, {u"/srv/lower.html"});
+    ASSERT_EQ(m_form->openTargetList(nullptr, upper, C::kOpenGivenFile), 0);
+    ASSERT_EQ(m_form->openTargetList(nullptr, lower, C::kOpenGivenFile), 0);
+    ASSERT_EQ(prg->batch->recentLists.count(), 2);
+    EXPECT_EQ(prg->batch->recentLists.item(0)->toQString(), lower);
+    EXPECT_EQ(prg->batch->recentLists.item(1)->toQString(), upper);
+    // Opening one again moves only that one to the top.
+    ASSERT_EQ(m_form->openTargetList(nullptr, upper, C::kOpenGivenFile), 0);
+    ASSERT_EQ(prg->batch->recentLists.count(), 2);
+    EXPECT_EQ(prg->batch->recentLists.item(0)->toQString(), upper);
+    EXPECT_EQ(prg->batch->recentLists.item(1)->toQString(), lower);
+}
+
 TEST_F(WizardListCommandsTest, AddFilesAddsEveryChosenFileAndReportsADuplicate)
 {
     const QString a = file(u"add/a.html"_qs);
@@ -422,6 +438,19 @@ TEST_F(WizardListCommandsTest, ReopenLastReportThatHasGoneSaysSoOnce)
     EXPECT_EQ(m_boxes.last().content, u"Can't open the report file \""_qs + report + u"\"."_qs);
     EXPECT_EQ(prg->batch->lastReportFile.toQString(), report);
     EXPECT_FALSE(prg->batch->state & BatchWizClass::kLastReportExists) << "the command is disabled afterwards";
+}
+
+TEST_F(WizardListCommandsTest, ReopenLastReportTakesNoFolderForAReport)
+{
+    const QString folder = tempPath(u"reports.html"_qs);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    prg->batch->setLastReportFile(StrStoreW(folder));
+    EXPECT_FALSE(prg->batch->state & BatchWizClass::kLastReportExists);
+    prg->batch->defaultReportFile.setQString(folder);
+    setCurrentListOptions(nullptr);
+    m_form->FileReopenLastReportClick();
+    ASSERT_EQ(m_boxes.count(), 1) << "nothing was opened";
+    EXPECT_EQ(m_boxes.last().content, u"Can't open the report file \""_qs + folder + u"\"."_qs);
 }
 
 } // namespace

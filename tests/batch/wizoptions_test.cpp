@@ -257,11 +257,13 @@ public:
     {
         setWizardFileChooserForTests([this, files](QWidget *, const WizardFileRequest &request) {
             titles.append(QString::fromUtf16(request.title));
+            filters.append(wizardNameFilters(request.filter));
             return files;
         });
     }
     ~ChooserAnswer() { setWizardFileChooserForTests({}); }
     QStringList titles;
+    QList<QStringList> filters;
 };
 
 TEST_F(WizOptionsTest, StyleSheetChosenWithBrowseStaysAfterCancel)
@@ -271,6 +273,7 @@ TEST_F(WizOptionsTest, StyleSheetChosenWithBrowseStaysAfterCancel)
         ChooserAnswer files({css});
         form->BrowseHTMLCSSReportFilenameSpeedBtnClick();
         EXPECT_EQ(files.titles, QStringList{u"Specify External CSS File"_qs});
+        EXPECT_EQ(files.filters.value(0), (QStringList{u"CSS Files (*.css)"_qs, u"All Files (*.*)"_qs}));
         EXPECT_EQ(form->HTMLReportCSSFilenameEdit->text(), css);
         form->CancelBtn->click();
     });
@@ -281,6 +284,8 @@ TEST_F(WizOptionsTest, StyleSheetChosenWithBrowseStaysAfterCancel)
         ChooserAnswer files({report});
         form->BrowseHTMLReportFilenameSpeedBtnClick();
         EXPECT_EQ(files.titles, QStringList{u"Specify HTML Validation Report File"_qs});
+        // The description's own pattern list gives way to the patterns.
+        EXPECT_EQ(files.filters.value(0), (QStringList{u"HTML Files (*.html *.htm *.xhtml)"_qs, u"All Files (*.*)"_qs}));
         EXPECT_EQ(form->HTMLReportFilenameEdit->text(), report);
         form->CancelBtn->click();
     });

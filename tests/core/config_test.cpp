@@ -195,6 +195,9 @@ TEST_F(ConfigTest, BatchLastReportFileAndJobNames)
     EXPECT_EQ(b.state & BatchWizClass::kLastReportExists, 1u);
     b.setLastReportFile(StrStoreW(tempPath(u"gone.html"_qs)));
     EXPECT_EQ(b.state & BatchWizClass::kLastReportExists, 0u);
+    b.setLastReportFile(StrStoreW(existing));
+    b.setLastReportFile(StrStoreW(tempDir()));
+    EXPECT_EQ(b.state & BatchWizClass::kLastReportExists, 0u) << "a folder is no report file";
 
     struct Case {
         int32_t tool;

@@ -224,23 +224,39 @@ TEST_F(DocumentsTest, BytesOfABatchTargetGoToTheJobByMarkAndCharset)
         const char *name;
         QByteArray bytes;
         const char16_t *charset;
+        uint32_t sniffing;
         const char *markFlag;
         const char *firstLine;
+        int codePage; // of the job; -1: none set
     };
+    const QByteArray metaUtf8 = "<!DOCTYPE html>\n<meta charset=\"utf-8\">\n\xE2\x80\x9Cq\xE2\x80\x9D\n";
+    const QByteArray lateMeta = "<!DOCTYPE html>\n<!--" + QByteArray(1100, 'x') + "-->\n<meta charset=\"utf-8\">\ncaf\xE9\n";
     const Row rows[] = {
-        {"utf-8 mark", QByteArray("\xEF\xBB\xBF") + "a\xC3\xA9\nb", nullptr, "PYXSetFlag(3,2003,1,1)", "a?"},
-        {"utf-16 le declared", QByteArray("\xFF\xFEx\0y\0", 6), u"UTF-16", "PYXSetFlag(3,2003,4,1)", "xy"},
-        {"utf-16 be mark", QByteArray("\xFE\xFF\0q\0r", 6), nullptr, "PYXSetFlag(3,2003,2,1)", "qr"},
-        {"no mark", "plain\r\nline", nullptr, "PYXSetFlag(3,2003,8,1)", "plain"},
+        {"utf-8 mark", QByteArray("\xEF\xBB\xBF") + "a\xC3\xA9\nb", nullptr, 0, "PYXSetFlag(3,2003,1,1)", "a?", 65001},
+        {"utf-16 le declared", QByteArray("\xFF\xFEx\0y\0", 6), u"UTF-16", 0, "PYXSetFlag(3,2003,4,1)", "xy", 1200},
+        {"utf-16 be mark", QByteArray("\xFE\xFF\0q\0r", 6), nullptr, 0, "PYXSetFlag(3,2003,2,1)", "qr", 1201},
+        {"no mark, valid UTF-8", "plain\r\nline", nullptr, 0, "PYXSetFlag(3,2003,8,1)", "plain", 65001},
+        {"an empty charset is none: the meta decides", metaUtf8, u"", 1, "PYXSetFlag(3,2003,8,1)", "<!DOCTYPE html>",
+         65001},
+        {"the response's charset before the meta", metaUtf8, u"iso-8859-2", 1, "PYXSetFlag(3,2003,8,1)",
+         "<!DOCTYPE html>", 28592},
+        {"a meta after the first 1024 bytes is not read", lateMeta, u"", 1, "PYXSetFlag(3,2003,8,1)",
+         "<!DOCTYPE html>", -1},
+        {"undeclared and not UTF-8: the ANSI code page", "<p>caf\xE9", nullptr, 1, "PYXSetFlag(3,2003,8,1)", "<p>caf?", -1},
     };
     for (const Row &row : rows) {
         engine.reset();
         QByteArray bytes = row.bytes;
-        setJobTextFromBytes(bytes.data(), size_t(bytes.size()), 3, row.charset, 0);
+        setJobTextFromBytes(bytes.data(), size_t(bytes.size()), 3, row.charset, row.sniffing);
         const QStringList calls = engine.calls();
         EXPECT_TRUE(calls.contains(QString::fromLatin1(row.markFlag))) << row.name;
         const QString first = QStringLiteral("PYXSetStringW(3,8002,\"") + QString::fromLatin1(row.firstLine) + QStringLiteral("\")");
         EXPECT_TRUE(calls.contains(first)) << row.name << ": " << calls.join(u' ').toStdString();
+        const QStringList codePages = calls.filter(QStringLiteral("PYXSetInteger(3,5008,"));
+        if (row.codePage < 0)
+            EXPECT_TRUE(codePages.isEmpty()) << row.name << ": " << codePages.join(u' ').toStdString();
+        else
+            EXPECT_EQ(codePages, QStringList{QStringLiteral("PYXSetInteger(3,5008,%1)").arg(row.codePage)}) << row.name;
     }
 }
 

@@ -31,23 +31,8 @@ using T = BatchWizTargetClass;
 namespace {
 
 constexpr int32_t kTypeHtml = 1;
-constexpr int32_t kTypeCss = 11;
 constexpr uint32_t kAddFile = 0x189;
 constexpr uint32_t kAddFolder = 0x1D1;
-
-// The document type of a file by its name: the scheme list's, else (no
-// scheme names the extension) the built-in HTML extensions and "css".
-int32_t fileTypeOf(const StrStoreW &path)
-{
-    const int32_t type = getDocumentTypeForFileName(path, nullptr, 0);
-    if (type != kDocumentTypeUnknown)
-        return type;
-    StrStoreW extension;
-    getFileExtension(extension, path, kExtensionAfterSeparator);
-    if (extension.equalsNoCase(u"css"))
-        return kTypeCss;
-    return getDocumentTypeFromExtension(extension);
-}
 
 // One entry of a folder: its name and what it is once links are resolved.
 struct FolderEntry {
@@ -212,8 +197,8 @@ bool BatchJobFolderWalk::expand(BatchWizTargetClass *folder, const QString &path
 void BatchJobFolderWalk::addFile(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry)
 {
     const StrStoreW text(path);
-    const int32_t type = fileTypeOf(text);
-    if (type != kTypeHtml && type != kTypeCss) {
+    const int32_t type = fileTypeByName(text);
+    if (type != kTypeHtml && type != kTypeStyleSheet) {
         ++excluded;
         return;
     }
@@ -360,4 +345,18 @@ void BatchWizardJobClass::reportMaximumTargetsReached()
                        "been reached.")
             .arg(maxTargets),
         0x1401);
+}
+
+int32_t batchjob::fileTypeByName(const StrStoreW &path)
+{
+    const int32_t type = getDocumentTypeForFileName(path, nullptr, 0);
+    if (type != kDocumentTypeUnknown)
+        return type;
+    StrStoreW extension;
+    getFileExtension(extension, path, kExtensionAfterSeparator);
+    if (extension.equalsNoCase(u"css"))
+        return kTypeStyleSheet;
+    if (extension.equalsNoCase(u"js"))
+        return kTypeScript;
+    return getDocumentTypeFromExtension(extension);
 }

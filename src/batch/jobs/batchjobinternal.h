@@ -20,6 +20,14 @@ inline constexpr uint32_t kNow = 0x81;         // handed over at once
 inline constexpr uint32_t kFailure = 0x83;     // an exception's line
 inline constexpr uint32_t kImportant = 0x401;
 
+// Document types of files by name.
+inline constexpr int32_t kTypeStyleSheet = 11;
+inline constexpr int32_t kTypeScript = 13;
+
+// The document type of a file by its name: the scheme list's, else (no
+// scheme names the extension) the built-in HTML extensions, "css" and "js".
+int32_t fileTypeByName(const StrStoreW &path);
+
 // Adds a line made of a QString.
 inline void say(BatchWizardJobClass &job, int level, const QString &text, uint32_t flags)
 {

@@ -382,6 +382,15 @@ void BatchWizardJobClass::loadReportFooter()
     callPhaseHook(kHookReportFooterLoaded);
 }
 
+// The list's own targets are left out by the exclude strings, as the
+// progress line says; the process-only strings choose among what a run
+// finds (the files of folders, followed links), not the list's targets.
+bool BatchWizardJobClass::matchesExcludeStrings(const BatchWizTargetClass &target)
+{
+    StrStoreW name;
+    return excludeStrings.findMatchingPattern(target.getDisplayName(name), nullptr);
+}
+
 void BatchWizardJobClass::addActiveTargets(BatchTargetList *list, uint32_t options)
 {
     if (!list)
@@ -394,7 +403,7 @@ void BatchWizardJobClass::addActiveTargets(BatchTargetList *list, uint32_t optio
             continue;
         if ((source->flags & T::kNeverValidate) && jobType == kJobValidate)
             continue;
-        if (!(options & 0x8) && !fireTargetCanAdd(*source))
+        if (!(options & 0x8) ? !fireTargetCanAdd(*source) : matchesExcludeStrings(*source))
             continue;
         std::unique_ptr<BatchWizTargetClass> clone =
             source->cloneForJob(T::kCloneForJob | T::kCloneNoListEntry | T::kCloneResolveUrl);

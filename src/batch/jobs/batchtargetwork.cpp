@@ -29,8 +29,6 @@ namespace id = qx::engine::id;
 namespace {
 
 constexpr int32_t kTypeToDetermine = 7;
-constexpr int32_t kTypeCss = 11;
-constexpr int32_t kTypeScript = 13;
 
 // The tools: announcement and the engine's tool kind (0: go_Validate).
 struct ToolRow {
@@ -106,15 +104,13 @@ int32_t setUpValidateJob(BatchWizTargetClass &target, BatchWizardJobClass &job, 
     }
     if (type == kTypeToDetermine && snap)
         type = snap->documentType;
-    if (type == kTypeToDetermine && (target.flags & T::kKindFile)) {
-        StrStoreW extension;
-        getFileExtension(extension, target.targetText, kExtensionAfterSeparator);
-        type = getDocumentTypeFromExtension(extension);
-    }
+    // A style sheet or script file is checked as one.
+    if (type == kTypeToDetermine && (target.flags & T::kKindFile))
+        type = fileTypeByName(target.targetText);
     switch (job.jobType) {
     case BatchWizardJobClass::kJobValidate: {
         int32_t kind = id::kDocHtml;
-        if ((target.stateFlags & T::kStateStyleSheet) || type == kTypeCss)
+        if ((target.stateFlags & T::kStateStyleSheet) || type == kTypeStyleSheet)
             kind = id::kDocCss;
         else if ((target.stateFlags & T::kStateScript) || type == kTypeScript)
             kind = id::kDocJavaScript;

@@ -342,6 +342,8 @@ public:
     // tests its display name).
     bool fireTargetCanAdd(const StrStoreW &text);
     bool fireTargetCanAdd(const BatchWizTargetClass &target);
+    // Whether the target's name matches one of the exclude strings.
+    bool matchesExcludeStrings(const BatchWizTargetClass &target);
     // onLinkCanLinkCheck after the link pattern lists; a link to be
     // checked gets flag 0x10 and the hook's "olclc" array when it made one.
     bool fireLinkCanLinkCheck(EditorLinkStore_Main &link);

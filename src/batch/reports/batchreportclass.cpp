@@ -393,8 +393,32 @@ void BatchReportClass::beginReport()
                 assignReportPage(target);
         }
     }
-    if (isMultiplePageReport())
+    if (isMultiplePageReport()) {
+        renumberReportPages();
         updateReportPageCount();
+    }
+}
+
+void BatchReportClass::renumberReportPages()
+{
+    if (!run.tempTargets)
+        return;
+    const int perPage = std::max(1, wizard().reportsPerPage);
+    int sections = 0;
+    int lastPage = -1;
+    for (uint32_t i = 0; i < run.tempTargets->inarray; ++i) {
+        BatchWizTargetClass *target = run.tempTargets->items[i];
+        if (!target || target->reportPage < 0)
+            continue;
+        if ((target->flags & T::kProcessed) && targetHasReportSection(target)) {
+            target->reportPage = sections++ / perPage + 1;
+            lastPage = target->reportPage;
+        } else {
+            // Its leftovers are freed with the page before it.
+            target->reportPage = lastPage;
+        }
+    }
+    reportCount = sections;
 }
 
 void BatchReportClass::compileReport()

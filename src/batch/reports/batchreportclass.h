@@ -215,6 +215,9 @@ public:
 private:
     friend class BatchReportTest;
     void beginReport();
+    // Numbers the pages anew over the targets that have a section, in list
+    // order, so no page is linked that is not written.
+    void renumberReportPages();
     void compileDuplicatesPages();
     void compileTargetPages();
     void compileMessagesAndLinkPages();

@@ -40,7 +40,7 @@ bool ReportPageFile::mayReplace(const QString &path)
         return file.size() == 0;
     if (head.startsWith(kMark))
         head.remove(0, 3);
-    return std::string_view(head.constData(), size_t(head.size())) == kPageSignature;
+    return std::string_view(head.constData(), size_t(head.size())).starts_with(kPageSignature);
 }
 
 bool ReportPageFile::begin(const QString &path, bool mark, QString *error)

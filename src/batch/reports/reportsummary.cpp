@@ -119,6 +119,7 @@ void BatchReportClass::reports_CompileGrandTotals(StrStoreW *out, int page)
     const BatchRunTotals &t = totals;
     *out += u"\n<h2><a id=\"grandtotalsreport\">Grand Totals Report</a></h2>\n\n";
     *out += u"<table class=\"grandtotal\">\n";
+    // The headings read on into the row labels ("# of docs with" Errors).
     *out += u"<tr><th scope=\"col\">&nbsp;</th><th scope=\"col\"># of docs with</th><th scope=\"col\">% of docs "
             u"with</th><th scope=\"col\">Total number of</th></tr>\n";
     const TotalsRow rows[] = {
@@ -160,10 +161,15 @@ void BatchReportClass::reports_CompileGrandTotals(StrStoreW *out, int page)
     formatElapsedTime(&elapsed, int32_t(totals.endTick - totals.startTick));
     *out += elapsed;
     *out += u"</td></tr>\n";
+    // When the report was made: the run may have taken long.
+    char16_t date[128];
+    char16_t time[128];
+    getCurrentDateText(nullptr, date, 128);
+    getCurrentTimeText(nullptr, time, 128);
     *out += u"<tr><td>Report created</td><td class=\"grandtotaldata2\" colspan=\"3\">";
-    appendJobMemberText(u"startdate", out);
+    appendHtmlEscaped(*out, std::u16string_view(date), 0);
     *out += u" at ";
-    appendJobMemberText(u"starttime", out);
+    appendHtmlEscaped(*out, std::u16string_view(time), 0);
     *out += u"</td></tr>\n";
     *out += u"</table>\n";
 }

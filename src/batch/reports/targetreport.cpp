@@ -23,7 +23,8 @@ namespace {
 using T = BatchWizTargetClass;
 using W = BatchWizClass;
 
-constexpr uint32_t kEscapeNoQuotes = 4;
+// Text is escaped as attribute values are, double quotes included.
+constexpr uint32_t kEscapeText = 0;
 constexpr uint32_t kOpenDocumentsRun = 0x1;
 
 constexpr const char16_t *kMessageTableHead =
@@ -144,7 +145,7 @@ void appendUnsigned(StrStoreW &out, uint32_t value)
 void appendSourcePiece(StrStoreW &out, std::u16string_view piece)
 {
     StrStoreW text;
-    appendHtmlEscaped(text, piece, kEscapeNoQuotes);
+    appendHtmlEscaped(text, piece, kEscapeText);
     replaceInvalidXmlCharacters(text, nullptr);
     out += text;
 }
@@ -197,10 +198,10 @@ void appendMessageRow(BatchReportClass &report, BatchWizTargetClass &target, int
         row += k->typeClass;
     row += u"\">";
     if (!groupName.isEmpty()) {
-        appendHtmlEscaped(row, groupName, kEscapeNoQuotes);
+        appendHtmlEscaped(row, groupName, kEscapeText);
         row += groupName.getStringLength() > 6 ? u" " : u"&nbsp;";
     }
-    appendHtmlEscaped(row, engineText6(id::kMessageTypeName, kind), kEscapeNoQuotes);
+    appendHtmlEscaped(row, engineText6(id::kMessageTypeName, kind), kEscapeText);
     const int32_t combined = engineInt2(result, id::kMsgCombined, i);
     if (combined > 0) {
         row += u"&nbsp;(x";
@@ -211,13 +212,13 @@ void appendMessageRow(BatchReportClass &report, BatchWizTargetClass &target, int
     const StrStoreW category = engineText2(result, id::kMsgCategory, i);
     if (!category.isEmpty()) {
         row += u" (";
-        appendHtmlEscaped(row, category, kEscapeNoQuotes);
+        appendHtmlEscaped(row, category, kEscapeText);
         row += u")";
     }
     row += u"</td>";
 
     StrStoreW description;
-    appendEscapedWithLinks(description, engineText2(result, id::kMsgText, i).view(), kEscapeNoQuotes);
+    appendEscapedWithLinks(description, engineText2(result, id::kMsgText, i).view(), kEscapeText);
     if (report.wizard().flags2 & W::kAppendMessageIds) {
         const int32_t messageId = engineInt2(result, id::kMsgId, i);
         if (messageId < 0) {
@@ -411,7 +412,7 @@ int report_Prepare(BatchReportClass &report, BatchWizTargetClass &target)
             heading += target.getAnchorId();
         }
         heading += u"\">";
-        appendHtmlEscaped(heading, name, kEscapeNoQuotes);
+        appendHtmlEscaped(heading, name, kEscapeText);
         heading += u"</a></h3>\n";
         addReportText(*target.reportSection, heading);
         report.assignReportPage(&target);
@@ -463,7 +464,7 @@ void appendLinkTableHead(StrStoreW &t, const LinkTableOptions &o)
 void appendOptionalText(StrStoreW &t, const StrStoreW *text)
 {
     if (text)
-        appendHtmlEscaped(t, *text, kEscapeNoQuotes);
+        appendHtmlEscaped(t, *text, kEscapeText);
 }
 
 void appendLinkRow(StrStoreW &t, const EditorLinkStore_Loc &loc, uint32_t k, const LinkTableOptions &o)
@@ -532,7 +533,7 @@ void appendLinkRow(StrStoreW &t, const EditorLinkStore_Loc &loc, uint32_t k, con
         comment += *link.comment;
     }
     t += u"<td>";
-    appendHtmlEscaped(t, comment, kEscapeNoQuotes);
+    appendHtmlEscaped(t, comment, kEscapeText);
     t += u"</td></tr>\n";
 }
 

@@ -149,7 +149,7 @@ public:
     static constexpr const char16_t *kUntitled = u"[Untitled]";
 
     // A target of the job (null for the wizard's list): the fields at their
-    // empty values, flags kInitialFlags, anchorId "p" + the object's address.
+    // empty values, flags kInitialFlags.
     explicit BatchWizTargetClass(BatchWizardJobClass *job);
     // Deletes the row (unless the program is going), report lines, links,
     // the web request record with its downloaded body file (state 0x8 set
@@ -208,8 +208,8 @@ public:
     // the target text.
     const StrStoreW &getTargetWithRedirect() const;
     // The identity used as the HTML anchor of the target's report heading:
-    // "p" followed by the object's address in decimal (made on first use, by
-    // the thread that owns the target).
+    // "p" followed by a number made from the target text (made on first use,
+    // by the thread that owns the target).
     const StrStoreW &getAnchorId() const;
 
     // ---- properties ----

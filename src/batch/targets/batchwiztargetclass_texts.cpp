@@ -205,8 +205,15 @@ std::u16string_view BatchWizTargetClass::parentPath() const
 const StrStoreW &BatchWizTargetClass::getAnchorId() const
 {
     if (m_anchorId.isEmpty()) {
+        // From the target's text (FNV-1a), not its place in memory: a page
+        // keeps its anchor from run to run, so two reports of a site compare.
+        uint64_t hash = 14695981039346656037ull;
+        for (const char16_t c : targetText.view()) {
+            hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+            hash = (hash ^ uint8_t(c >> 8)) * 1099511628211ull;
+        }
         char digits[24];
-        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, uintptr_t(this));
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, hash);
         (void)ec;
         char16_t text[26] = {u'p'};
         uint32_t length = 1;

@@ -19,9 +19,15 @@ QStringList wizardNameFilters(const char16_t *filter)
     const QStringList parts = QString::fromUtf16(filter).split(u'|');
     QStringList list;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        // A description that shows its patterns already, "CSS Files (*.css)",
+        // gets them once: the dialog reads them from the last parentheses.
+        QString description = parts[i];
+        const qsizetype open = description.lastIndexOf(u" ("_qs);
+        if (open > 0 && description.endsWith(u')'))
+            description.truncate(open);
         QString patterns = parts[i + 1];
         patterns.replace(u';', u' ');
-        list.append(parts[i] + u" ("_qs + patterns + u')');
+        list.append(description + u" ("_qs + patterns + u')');
     }
     return list;
 }

@@ -267,7 +267,8 @@ void WizardListCommands::putFirstInRecentLists(const QString &file)
     if (!options || file.isEmpty())
         return;
     StrStoreW text(file);
-    options->recentLists.addStringEx2(&text, nullptr, StringArrayStoreW::kRemoveEqual);
+    // File names differ by letter case here: a.lst and A.lst are two lists.
+    options->recentLists.addStringEx2(&text, nullptr, StringArrayStoreW::kRemoveEqual | StringArrayStoreW::kCaseSensitive);
     fillRecentListsMenu();
 }
 
@@ -433,7 +434,7 @@ void WizardListCommands::FileReopenLastReportClick()
     if (!options)
         return;
     const auto open = [this](const StrStoreW &file) {
-        if (file.isEmpty() || !QFileInfo::exists(file.toQString()))
+        if (file.isEmpty() || !QFileInfo(file.toQString()).isFile())
             return false;
         if (pyx.PYXDisplayHelpW)
             pyx.PYXDisplayHelpW(intptr_t(m_window.window() ? m_window.window()->winId() : 0),

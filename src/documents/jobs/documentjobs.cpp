@@ -309,6 +309,25 @@ int runToolJobOnDocument(QWidget *owner, EditDocument *editorDocument, const cha
     return failed ? kToolReportedFailure : kToolDone;
 }
 
+namespace {
+
+// The code page of bytes without a mark or a declared charset, as for a
+// file read from disk: a charset the text declares in its first bytes
+// (<meta>, XML declaration, @charset), else UTF-8 when the bytes are valid
+// UTF-8; -1 (the ANSI code page) otherwise.
+int32_t undeclaredCodePage(const char *bytes, size_t count, uint32_t detectOptions)
+{
+    const size_t head = std::min(count, size_t(FileStoreW::kSniffBytes));
+    const int32_t declared = FileStoreW::detectCharsetInBuffer(bytes, int64_t(head), int32_t(detectOptions));
+    if (declared >= 0)
+        return declared;
+    const char *message = nullptr;
+    validateUtf8(bytes, count, &message, nullptr);
+    return message ? -1 : int32_t(qx::support::kCodePageUtf8);
+}
+
+} // namespace
+
 void setJobTextFromBytes(char *bytes, size_t count, int32_t job, const char16_t *charsetName, uint32_t detectOptions)
 {
     if (!bytes || count == 0 || job < 0 || !pyx.PYXSetInteger || !pyx.PYXSetFlag || !pyx.PYXSetStringW)
@@ -334,6 +353,10 @@ void setJobTextFromBytes(char *bytes, size_t count, int32_t job, const char16_t 
         pyx.PYXSetFlag(job, id::kJobMarkFlags, id::kMarkNone, 1);
     }
     int32_t codePage = -1;
+    // A response without a charset parameter declares none: an empty name
+    // is no name.
+    if (charsetName && !*charsetName)
+        charsetName = nullptr;
     const QStringView declared = charsetName ? QStringView(charsetName) : QStringView();
     if (charsetName && declared.compare(u"utf-16", Qt::CaseInsensitive) == 0) {
         if (count > 1 && b[0] == 0xFF && b[1] == 0xFE)
@@ -353,8 +376,7 @@ void setJobTextFromBytes(char *bytes, size_t count, int32_t job, const char16_t 
         if (codePage < 0)
             codePage = markCodePage;
     } else {
-        codePage = markCodePage >= 0 ? markCodePage
-                                     : FileStoreW::detectCharsetInBuffer(bytes, int64_t(count), int32_t(detectOptions));
+        codePage = markCodePage >= 0 ? markCodePage : undeclaredCodePage(bytes, count, detectOptions);
     }
     StrStoreExW text;
     const char *data = bytes + markLength;
