@@ -8,6 +8,7 @@
 #include "mainwindow/imageformatprefetch.h"
 #include "mainwindow/quilloxapplication.h"
 #include "mainwindow/tpyxqeform.h"
+#include "platform/desktopopener.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/terminationsignals.h"
@@ -28,6 +29,9 @@ void initialiseApplication(QApplication &app)
 {
     app.setProperty("title", QString::fromUtf16(qx::core::startup::kApplicationTitle));
     app.setProperty("helpFolder", qx::platform::shareFolder() + u"/help"_qs);
+    // Pages and files for the browser, the engine's help and reports among
+    // them, go through the opener that notices a browser failing to start.
+    qx::platform::DesktopOpener::instance()->takeOverWebSchemes();
 }
 
 FinishStartupSteps finishSteps(TPYXQEForm &form)

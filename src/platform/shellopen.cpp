@@ -1,5 +1,6 @@
 #include "platform/shellopen.h"
 
+#include "platform/desktopopener.h"
 #include "platform/paths.h"
 
 #include <QDesktopServices>
@@ -25,6 +26,11 @@ bool defaultOpen(const QUrl &url)
     // Without a GUI application there is no desktop to hand the URL to.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
+    // Straight to the program's watching opener, whose start can fail here
+    // (through the desktop services a handler always "succeeds").
+    const bool web = url.isLocalFile() || url.scheme() == u"http"_qs || url.scheme() == u"https"_qs;
+    if (DesktopOpener *opener = DesktopOpener::webSchemesHolder(); opener && web)
+        return opener->open(url);
     return QDesktopServices::openUrl(url);
 }
 

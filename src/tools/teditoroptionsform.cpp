@@ -448,12 +448,15 @@ TEditorOptionsForm::TEditorOptionsForm(QWidget *owner) : QDialog(owner)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
+    // Never narrower than its pages' longest texts, at any screen density.
+    setMinimumSize(minimumSize().expandedTo(layout->totalMinimumSize()));
 
     connect(EditorOptionsTreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (item)
             selectPage(item->text(0));
     });
-    selectPage(QString::fromUtf16(kEditorNode));
+    // It opens on its first page, never on a blank one.
+    selectPage(QString::fromUtf16(kPages[0].name));
     restorePlacement();
 }
 
@@ -496,7 +499,7 @@ void TEditorOptionsForm::buildTree()
         nodes[name] = item;
     }
     EditorOptionsTreeView->expandAll();
-    EditorOptionsTreeView->setCurrentItem(nodes.at(QString::fromUtf16(kEditorNode)));
+    EditorOptionsTreeView->setCurrentItem(nodes.at(QString::fromUtf16(kPages[0].name)));
 }
 
 QWidget *TEditorOptionsForm::buildPage(const QString &name)

@@ -521,6 +521,31 @@ TEST_F(EditingTest, TabAndShiftTabIndentAndUnindentASelection)
     EXPECT_EQ(text(), u"x\n      y\nz\n"_qs);
 }
 
+// The indented lines stay selected: Shift+Tab after Tab takes all of them
+// again, and so does the next indent or unindent.
+TEST_F(EditingTest, BlockIndentingWithTheTabCharacterKeepsTheLinesSelected)
+{
+    ASSERT_TRUE(build());
+    ASSERT_TRUE(openText(u"a.html"_qs, "a\nb\nc\nd\n"));
+    ASSERT_TRUE(activate());
+    view()->setFocus();
+    prg->ifc->flags1 |= kFlags1UseTabCharacter;
+    select(0, 0, 3, 0);
+    QTest::keyClick(view(), Qt::Key_Tab);
+    EXPECT_EQ(text(), u"\ta\n\tb\n\tc\nd\n"_qs);
+    EXPECT_EQ(view()->selectedText(), u"\ta\n\tb\n\tc\n"_qs);
+    form->idlePass(); // the window's commands follow the selection
+    QTest::keyClick(view(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(text(), u"a\nb\nc\nd\n"_qs) << "Shift+Tab outdents all three lines";
+    EXPECT_EQ(view()->selectedText(), u"a\nb\nc\n"_qs);
+    trigger(cmd::IndentBtn);
+    trigger(cmd::IndentBtn);
+    EXPECT_EQ(text(), u"\t\ta\n\t\tb\n\t\tc\nd\n"_qs);
+    trigger(cmd::UnindentBtn);
+    EXPECT_EQ(text(), u"\ta\n\tb\n\tc\nd\n"_qs);
+    EXPECT_EQ(view()->selectedText(), u"\ta\n\tb\n\tc\n"_qs);
+}
+
 TEST_F(EditingTest, BeforeACommandTabAndIndentBecomeBlockIndenting)
 {
     ASSERT_TRUE(build());

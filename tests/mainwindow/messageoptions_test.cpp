@@ -110,6 +110,17 @@ protected:
         }
         return nullptr;
     }
+    // Appends a placed message without an ID to the Main list and selects it.
+    void selectMessageWithoutId(msginfoclass &plain)
+    {
+        plain.kind = msginfoclass::kMessage;
+        plain.text.setQString(u"A note"_qs);
+        ResultListModel::Row row;
+        row.texts = {u"Message"_qs, u"1"_qs, u"A note"_qs};
+        row.data = &plain;
+        model()->appendRow(row);
+        mainList()->setCurrentIndex(model()->index(model()->rowCount() - 1, 0));
+    }
     QMenu *popup() const { return form->commands().menu(cmd::ResultsPopupMenu); }
     QMenu *messageOptions() const { return form->commands().menu(cmd::ResultsPopupMessageOptions); }
     QAction *action(const char *name) const { return form->commands().action(name); }
@@ -326,17 +337,25 @@ TEST_F(MessageOptionsTest, EngineWindowsOpenOnTheirPages)
     EXPECT_EQ(g_messages, std::vector<int32_t>{34000});
 }
 
+TEST_F(MessageOptionsTest, TheLinkItemsHaveTheirHints)
+{
+    const struct {
+        const char *item;
+        const char16_t *hint;
+    } rows[] = {
+        {cmd::ResultsPopupOpenLinkInEditor, u"Open the selected link in the editor."},
+        {cmd::ResultsPopupOpenLinkInBrowser, u"Open the selected link in the integrated web browser."},
+        {cmd::ResultsPopupCopyLinkToClipboard, u"Copy the absolute URL of the selected link to the clipboard."},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(action(row.item)->statusTip(), QString::fromUtf16(row.hint)) << row.item;
+}
+
 TEST_F(MessageOptionsTest, WithoutAnIdOnlyTheExactTextIsOffered)
 {
     // A placed message without an ID: the text option only.
     msginfoclass plain;
-    plain.kind = msginfoclass::kMessage;
-    plain.text.setQString(u"A note"_qs);
-    ResultListModel::Row row;
-    row.texts = {u"Message"_qs, u"1"_qs, u"A note"_qs};
-    row.data = &plain;
-    model()->appendRow(row);
-    mainList()->setCurrentIndex(model()->index(model()->rowCount() - 1, 0));
+    selectMessageWithoutId(plain);
     emit popup()->aboutToShow();
     EXPECT_EQ(messageOptions()->menuAction()->statusTip(),
               u"This message does not have a message ID so some options are not available."_qs);
@@ -348,6 +367,24 @@ TEST_F(MessageOptionsTest, WithoutAnIdOnlyTheExactTextIsOffered)
     action(cmd::ResultsPopupChangeToError)->trigger();
     EXPECT_EQ(pyx.PYXGetInteger2EZ(cfg(), id::kCfgMessageType, kUnknownProperty), id::kTypeDefault)
         << "an item without an ID writes nothing";
+}
+
+// After the submenu showed a message with an ID, the type items of one
+// without an ID carry no ID: none of them writes the earlier message's.
+TEST_F(MessageOptionsTest, TypeItemsOfAMessageWithoutAnIdNeverWriteTheIdShownBefore)
+{
+    ASSERT_TRUE(select(kUnknownProperty));
+    openSubmenu();
+    ASSERT_TRUE(form->commands().menu(cmd::ResultsPopupChangeMessageType)->menuAction()->isEnabled());
+    msginfoclass plain;
+    selectMessageWithoutId(plain);
+    openSubmenu();
+    for (const char *item : {cmd::ResultsPopupChangeToError, cmd::ResultsPopupChangeToWarning,
+                             cmd::ResultsPopupChangeToMessage, cmd::ResultsPopupChangeToComment}) {
+        EXPECT_FALSE(action(item)->isChecked()) << item;
+        action(item)->trigger();
+        EXPECT_EQ(pyx.PYXGetInteger2EZ(cfg(), id::kCfgMessageType, kUnknownProperty), id::kTypeDefault) << item;
+    }
 }
 
 } // namespace

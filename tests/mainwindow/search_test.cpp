@@ -297,6 +297,30 @@ TEST_F(SearchTest, ContinueMessagesStopWhenUnchecked)
     EXPECT_FALSE(form->commands().action(cmd::SearchDisplayContinueMessage)->isChecked());
 }
 
+// Each document's report names it by its file name: the documents are
+// modified by then, and their tab captions carry the modified mark.
+TEST_F(SearchTest, ReplaceInAllOpenDocumentsNamesEachDocumentByItsName)
+{
+    ASSERT_TRUE(build());
+    prg->ifc->flags3 |= 0x8000u;
+    fileinfoclass *a = openText(u"first.html"_qs, "k k\n");
+    ASSERT_TRUE(a && openText(u"second.html"_qs, "k\n"));
+    form->selectTab(nullptr, a, 0);
+    const int n = form->LMDTabControl1->count();
+    answers = {{u"k"_qs, u"m"_qs, true, false, false, true, false, true, FindReplaceDialog::kReplaceAll}};
+    for (int i = 1; i < n; ++i)
+        boxes.script(JyxID::kYes, true);
+    trigger(cmd::SearchReplaceAllOpen);
+    QStringList reports;
+    for (const BoxDescription &box : boxes.boxes())
+        if (box.title != u"PYX Quillox: Replace Results"_qs)
+            reports.append(box.content.section(u"\n\n"_qs, 0, 0));
+    ASSERT_EQ(reports.size(), n) << "one report per document";
+    EXPECT_TRUE(reports.contains(u"2 replacements made in \"first.html\"."_qs)) << reports.join(u'|').toStdString();
+    EXPECT_TRUE(reports.contains(u"1 replacement made in \"second.html\"."_qs)) << reports.join(u'|').toStdString();
+    EXPECT_EQ(boxes.last().title, u"PYX Quillox: Replace Results"_qs);
+}
+
 TEST_F(SearchTest, HistoriesRoundTripThroughTheSettings)
 {
     ASSERT_TRUE(build());

@@ -109,6 +109,22 @@ TEST_F(ShellPanesTest, MadeOnlyWhenTheirPanelIsFirstShown)
     EXPECT_NE(pane(2).tree, nullptr);
 }
 
+// Without a stored folder that still exists, the tree opens at the current
+// document's folder, not at the file system's root.
+TEST_F(ShellPanesTest, OpensAtTheCurrentDocumentsFolderWithoutAStoredOne)
+{
+    for (const QString &stored : {QString(), m_folder + u"/gone"_qs}) {
+        newProgram();
+        prg->ifc->flags4 &= ~(kShell1 | kShell2);
+        prg->ifc->selectedFolder.setQString(stored);
+        build();
+        ASSERT_TRUE(openText(u"site/sub/page.html"_qs, "<p>x</p>\n"));
+        show(1);
+        ASSERT_NE(form->shellPanes().getShellTree(1), nullptr);
+        EXPECT_EQ(form->shellPanes().selectedFolder(1), m_folder + u"/sub"_qs) << "stored " << stored.toStdString();
+    }
+}
+
 TEST_F(ShellPanesTest, ListFollowsTheTreeAndTheFilter)
 {
     prg->ifc->selectedFolder.setQString(m_folder);

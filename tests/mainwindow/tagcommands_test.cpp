@@ -3,10 +3,13 @@
 // option, declarations and Repeat Last, Insert Color, the date and time
 // stamps at a fixed clock, and the Selection menu's line operations. CR LF
 // and LF documents give the same results.
+#include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "core/interfaceclass.h"
 #include "core/prgconfigclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
+#include "engine_ids.h"
 #include "formfixture.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/editing/editingcommands.h"
@@ -164,6 +167,71 @@ TEST_P(TagCommandsTest, AReadOnlyDocumentGetsTheMessageAndNoText)
     EXPECT_EQ(text(), u"word"_qs);
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Read Only"_qs);
     EXPECT_EQ(boxes.last().content, u"Document is read only. Cannot insert text."_qs);
+}
+
+TEST_P(TagCommandsTest, TheEditorPopupsInsertFollowsTheViewsReadOnlyState)
+{
+    fileinfoclass *doc = openFocused(u"a.html"_qs, "word");
+    QMenu *popup = form->commands().menu(cmd::EditorPopupMenu);
+    auto *insert = popup->findChild<QMenu *>(u"EditorPopupInsert"_qs);
+    ASSERT_TRUE(insert);
+    emit popup->aboutToShow();
+    EXPECT_TRUE(insert->isEnabled());
+    doc->document->setReadOnly(true);
+    emit popup->aboutToShow();
+    EXPECT_FALSE(insert->isEnabled()) << "nothing may be inserted into a read-only document";
+    doc->document->setReadOnly(false);
+    emit popup->aboutToShow();
+    EXPECT_TRUE(insert->isEnabled());
+}
+
+// The auto end tag and the date and time items ask the loaded engine
+// configuration; one is built only when none is loaded. The auto end tag is
+// what F4 repeats next.
+TEST_P(TagCommandsTest, AutoEndTagAndStampsUseTheLoadedConfigurationAndF4RepeatsTheEndTag)
+{
+    openFocused(u"a.html"_qs, "<div><p>x");
+    caretToEnd();
+    const int32_t loaded = currentEngineConfiguration();
+    ASSERT_GE(loaded, 0);
+    QAction *autoEndTag = form->commands().action(cmd::TagsInsertAutoEndTag);
+    trigger(cmd::TagsInsertAutoEndTag);
+    EXPECT_EQ(text(), u"<div><p>x</p>"_qs);
+    EXPECT_EQ(prg->vol->engineConfigHandle, loaded) << "auto end tag";
+    EXPECT_EQ(form->repeatLast.item, autoEndTag);
+    EXPECT_EQ(form->repeatLast.kind, RepeatLastClass::kMenuItem);
+    trigger(cmd::TagsRepeatLast);
+    EXPECT_EQ(text(), u"<div><p>x</p></div>"_qs);
+    takeTip();
+
+    view()->setFocus();
+    emit form->commands().menu(cmd::TagsDateTime)->aboutToShow();
+    trigger(cmd::TagsDateTimeDate);
+    EXPECT_EQ(prg->vol->engineConfigHandle, loaded) << "date and time";
+
+    // None loaded: the command builds one.
+    pyx.PYXFreeHandle(loaded, qx::engine::id::kFreeOne);
+    prg->vol->engineConfigHandle = -1;
+    openFocused(u"b.html"_qs, "<ul><li>y");
+    caretToEnd();
+    trigger(cmd::TagsInsertAutoEndTag);
+    EXPECT_EQ(text(), u"<ul><li>y</li>"_qs);
+    EXPECT_GE(prg->vol->engineConfigHandle, 0);
+}
+
+TEST_P(TagCommandsTest, TheDateAndTimeSubmenuPutsCustomizeFifthBetweenSeparators)
+{
+    QStringList items;
+    for (QAction *a : form->commands().menu(cmd::TagsDateTime)->actions())
+        items << (a->isSeparator() ? u"-"_qs : a->objectName());
+    const QStringList expected = {
+        QString::fromLatin1(cmd::TagsDateTimeDate),      QString::fromLatin1(cmd::TagsDateTimeTime),      u"-"_qs,
+        QString::fromLatin1(cmd::TagsDateTimeDateTime),  QString::fromLatin1(cmd::TagsDateTimeTimeDate),  u"-"_qs,
+        QString::fromLatin1(cmd::TagsDateTimeSetFormat), u"-"_qs,
+        QString::fromLatin1(cmd::TagsDateTimeDate2),     QString::fromLatin1(cmd::TagsDateTimeDate3),     u"-"_qs,
+        QString::fromLatin1(cmd::TagsDateTimeDateTime2), QString::fromLatin1(cmd::TagsDateTimeDateTime3),
+    };
+    EXPECT_EQ(items, expected) << items.join(u' ').toStdString();
 }
 
 TEST_P(TagCommandsTest, DeclarationsPutEachPartOnItsOwnLineAndRepeatAsOneUse)

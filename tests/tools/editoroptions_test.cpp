@@ -1,7 +1,8 @@
 // The editor options dialog and the parser options dialog, driven as a user
 // would: every check box round-trips through its settings word, OK copies
 // back and Cancel copies nothing, the numeric limits, the File Types page
-// with the parser options of a row, the colour questions and the page tree.
+// with the parser options of a row, the colour questions, the page tree, the
+// first page it opens on, and its texts at two screen densities.
 #include "tools/teditoroptionsform.h"
 #include "tools/teditparserform.h"
 
@@ -13,6 +14,7 @@
 #include "modal_answer.h"
 #include "qx_test.h"
 #include "recording_responder.h"
+#include "textfit.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -210,6 +213,35 @@ TEST_F(EditorOptionsTest, ClipboardControlsFollowTheWatchAndLimitBoxes)
         EXPECT_FALSE(edit("ClipboardTagsEdit")->isEnabled());
     },
               false);
+}
+
+TEST_F(EditorOptionsTest, OpensOnItsFirstPage)
+{
+    EXPECT_EQ(form->currentPageName(), u"Clipboard"_qs);
+    EXPECT_EQ(form->headerText(), u"Clipboard"_qs);
+    runDialog([&] { EXPECT_EQ(form->currentPageName(), u"Clipboard"_qs); }, false);
+}
+
+// Every page's texts fit at 96 and at 144 DPI: the dialog is opened in a
+// child process at that DPI and each page is brought to the front once.
+TEST_F(EditorOptionsTest, TextsFitAtStandardAndHighDpi)
+{
+    for (const int dpi : {96, 144}) {
+        QString output;
+        EXPECT_EQ(qxtest::runTestAtDpi(u"EditorOptionsTest.DISABLED_TextsInChild"_qs, dpi, &output), 0)
+            << dpi << " DPI\n" << output.toStdString();
+    }
+}
+
+// Run by the test above, at the DPI it asks for.
+TEST_F(EditorOptionsTest, DISABLED_TextsInChild)
+{
+    form->show();
+    for (QTreeWidgetItemIterator it(form->EditorOptionsTreeView); *it; ++it) {
+        const QString page = (*it)->text(0);
+        ASSERT_TRUE(form->selectPage(page)) << page.toStdString();
+        EXPECT_EQ(qxtest::clippedTexts(form.get()).join(u'\n').toStdString(), "") << "page " << page.toStdString();
+    }
 }
 
 TEST_F(EditorOptionsTest, TheTreeChoosesThePageHeaderAndHelpTopic)

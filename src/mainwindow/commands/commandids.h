@@ -382,11 +382,11 @@
     C(TagsDateTime, TagsDateTimeTime, "Time Only", "") \
     C(TagsDateTime, TagsDateTimeDateTime, "Date then Time", "Ctrl+Shift+D") \
     C(TagsDateTime, TagsDateTimeTimeDate, "Time then Date", "Ctrl+Shift+T") \
+    C(TagsDateTime, TagsDateTimeSetFormat, "Cu&stomize Time/Date Formats for Above Formats...", "") \
     C(TagsDateTime, TagsDateTimeDate2, "Month/Day/Year", "") \
     C(TagsDateTime, TagsDateTimeDate3, "Date with Full Names", "") \
     C(TagsDateTime, TagsDateTimeDateTime2, "Month/Day/Year Time", "") \
     C(TagsDateTime, TagsDateTimeDateTime3, "Date (full names) Time", "") \
-    C(TagsDateTime, TagsDateTimeSetFormat, "Cu&stomize Time/Date Formats for Above Formats...", "") \
     /* Drag and Drop */ \
     C(DragAndDropMenu, DragDropViewDragDropWindow, "Vie&w Drag and Drop Window", "") \
     C(DragAndDropMenu, DragDropUseTool, "Use Selected &Tool on Dropped Files", "") \

@@ -277,7 +277,7 @@ void EditingCommands::IndentBtnClick()
     if (!view)
         return;
     if (useTabCharacter() && view->hasSelectedText()) {
-        processSelectedLines(m_form, view, QStringLiteral("\t"), kLinesPrefix);
+        indentSelectedLines(m_form, view, false);
         return;
     }
     m_hooks->run(view, smartIndent() ? EditorCommand::IndentToPrevIndent : EditorCommand::Indent);
@@ -289,7 +289,7 @@ void EditingCommands::UnindentBtnClick()
     if (!view)
         return;
     if (useTabCharacter() && view->hasSelectedText()) {
-        processSelectedLines(m_form, view, QString(), kLinesUnindent);
+        indentSelectedLines(m_form, view, true);
         return;
     }
     m_hooks->run(view, smartIndent() ? EditorCommand::UnIndentToPrevIndent : EditorCommand::UnIndent);

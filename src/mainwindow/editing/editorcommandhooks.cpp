@@ -118,7 +118,7 @@ void EditorCommandHooks::beforeCommand(QsciScintilla *view, EditorCommand &comma
         return;
     if (isIndentCommand(command)) {
         if (useTabCharacter()) {
-            processSelectedLines(m_form, view, QStringLiteral("\t"), kLinesPrefix);
+            indentSelectedLines(m_form, view, false);
             allow = false;
             return;
         }

@@ -271,4 +271,18 @@ void processSelectedLines(TPYXQEForm &form, QsciScintilla *view, const QString &
     form.setStatusBarText(selectedLinesMessage(result, flags), StatusBarMessages::kGreen);
 }
 
+void indentSelectedLines(TPYXQEForm &form, QsciScintilla *view, bool unindent)
+{
+    if (!view)
+        view = form.currentEditView();
+    if (!view || !view->hasSelectedText())
+        return;
+    const long start = view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    processSelectedLines(form, view, unindent ? QString() : QStringLiteral("\t"),
+                         unindent ? kLinesUnindent : kLinesPrefix);
+    // The replacement leaves the caret after the rewritten lines.
+    const long end = view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    view->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
+}
+
 } // namespace qx::editing

@@ -73,4 +73,9 @@ bool isXHTMLDoctype(const EditDocument *doc);
 // view or a selection.
 void processSelectedLines(TPYXQEForm &form, QsciScintilla *view, const QString &text, uint32_t flags);
 
+// Block indenting with the TAB character: a TAB before each selected line,
+// or one indent off each (unindent). The rewritten lines stay selected, so
+// the next indent or unindent takes all of them again.
+void indentSelectedLines(TPYXQEForm &form, QsciScintilla *view, bool unindent);
+
 } // namespace qx::editing

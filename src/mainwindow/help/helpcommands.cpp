@@ -12,6 +12,7 @@
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/statusbarmessages.h"
 #include "mainwindow/tpyxqeform.h"
+#include "platform/desktopopener.h"
 #include "platform/shellopen.h"
 
 #include <QAction>
@@ -84,6 +85,18 @@ void HelpCommands::bind()
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), &m_form);
     f1->setObjectName(u"DynamicHelpShortcut"_qs);
     connect(f1, &QShortcut::activated, this, [this] { DynamicHelpItemClick(); });
+    // Help, reports and links open in the desktop's browser; one that does
+    // not start is told here.
+    if (qx::platform::DesktopOpener *opener = qx::platform::DesktopOpener::instance())
+        connect(opener, &qx::platform::DesktopOpener::openFailed, this, [this](const QUrl &url) {
+            if (m_form.running())
+                m_form.setStatusBarText(browserFailedText(url), StatusBarMessages::kRed | StatusBarMessages::kBeep);
+        });
+}
+
+QString HelpCommands::browserFailedText(const QUrl &url)
+{
+    return QString::fromUtf16(kBrowserFailedStart) + qx::platform::DesktopOpener::displayText(url) + u"\"."_qs;
 }
 
 bool HelpCommands::openLink(const HelpLink &link)

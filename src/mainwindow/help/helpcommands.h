@@ -17,6 +17,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 #include <span>
@@ -34,6 +35,7 @@ public:
     static constexpr const char16_t *kOpenFailed = u"A problem occurred opening the help page.";
     static constexpr const char16_t *kAskOpening = u"Opening web page to ask a question, please wait...";
     static constexpr const char16_t *kItemCaption = u"Dynamic Help";
+    static constexpr const char16_t *kBrowserFailedStart = u"The web browser did not start to open \"";
 
     // What a Help or Links item opens.
     enum class LinkKind { Topic, HelpSite, Web };
@@ -50,6 +52,8 @@ public:
     void bind();
     // Opens the page of one item; false when it could not be opened.
     bool openLink(const HelpLink &link);
+    // The status text for a page whose browser did not start.
+    static QString browserFailedText(const QUrl &url);
 
     // Shows or hides the Dynamic Help item and starts or stops the timer
     // by the option; off also forgets the topic.

@@ -29,6 +29,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
+
 namespace id = qx::engine::id;
 
 namespace {
@@ -98,6 +100,9 @@ constexpr CommandHint kHints[] = {
     {cmd::ResultsPopupFlagOptions, u"Open the Flags page in the Validator Engine Options."},
     {cmd::ResultsPopupMessageIDOptions, u"Open the Message ID page in the Validator Engine Options."},
     {cmd::ResultsPopupQuickHelp, u"Help with these options. Explains the message ID feature."},
+    {cmd::ResultsPopupOpenLinkInEditor, u"Open the selected link in the editor."},
+    {cmd::ResultsPopupOpenLinkInBrowser, u"Open the selected link in the integrated web browser."},
+    {cmd::ResultsPopupCopyLinkToClipboard, u"Copy the absolute URL of the selected link to the clipboard."},
 };
 
 // The link items, top first, shown on the Links tab for a usable link.
@@ -315,20 +320,24 @@ void MessageOptions::ResultsPopupMessageOptionsPopup()
     exactItem->setChecked(m_shown.textDisabled);
     commands.setEnabled(cmd::ResultsPopupDisableMessageUsingExactMatch, message->canBeDisabled);
 
+    // The type items carry this message's ID, none when it has none: an
+    // earlier message's ID must not be written for it.
+    const int32_t messageId = std::max(0, message->messageId);
+    for (const TypeRow &row : kTypeRows)
+        commands.action(row.command)->setData(messageId);
     QMenu *types = commands.menu(cmd::ResultsPopupChangeMessageType);
-    if (message->messageId < 1) {
+    if (messageId < 1) {
         types->menuAction()->setEnabled(false);
         commands.setEnabled(cmd::ResultsPopupDisableMessageUsingID, false);
         commands.action(cmd::ResultsPopupDisableMessageUsingID)->setChecked(false);
+        showTypeMark();
         return;
     }
     types->menuAction()->setEnabled(true);
     commands.setEnabled(cmd::ResultsPopupDisableMessageUsingID, message->canBeDisabled);
-    m_shown.idDisabled = !on(pyx.PYXGetInteger2EZ(cfg, id::kCfgMessageEnabled, message->messageId));
+    m_shown.idDisabled = !on(pyx.PYXGetInteger2EZ(cfg, id::kCfgMessageEnabled, messageId));
     commands.action(cmd::ResultsPopupDisableMessageUsingID)->setChecked(m_shown.idDisabled);
-    m_shown.type = pyx.PYXGetInteger2EZ(cfg, id::kCfgMessageType, message->messageId);
-    for (const TypeRow &row : kTypeRows)
-        commands.action(row.command)->setData(message->messageId);
+    m_shown.type = pyx.PYXGetInteger2EZ(cfg, id::kCfgMessageType, messageId);
     showTypeMark();
 }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/navigation/navigationcommands.h"
 
 #include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/editor/editoradapter.h"
@@ -19,9 +20,6 @@
 
 namespace {
 
-// The editor option "Insert HTML tags in uppercase".
-constexpr uint32_t kUpperCaseTags = 0x400;
-
 bool ready() { return prg && prg->vol && prg->vol->mainWindowReady && PYXQEForm && PYXQEForm->running(); }
 
 long caretPosition(QsciScintilla *view) { return view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS); }
@@ -31,7 +29,8 @@ bool takesEndTag(const QString &name)
 {
     if (!pyx.PYXGetInteger4EZW)
         return true;
-    const int32_t configuration = prg->vol->loadDLLConfig();
+    // The loaded configuration; one is built only when none is loaded.
+    const int32_t configuration = currentEngineConfiguration();
     return pyx.PYXGetInteger4EZW(configuration, qx::engine::id::kCfgTakesEndTag,
                                  reinterpret_cast<const char16_t *>(name.utf16())) != 0;
 }
@@ -83,14 +82,9 @@ void TPYXQEForm::autoInsertEndTag(QObject *sender, int mode)
         setStatusBarText(QString::fromUtf16(message), StatusBarMessages::kRed | StatusBarMessages::kBeep);
         return;
     }
-    // An end tag in an XHTML document keeps its case whatever the option says.
-    QString insert = result.text;
-    if ((prg->cfg->editorFlags & kUpperCaseTags) && !isCurrentDocumentXHTML(1) && !isXHTMLDoctype(doc))
-        insert = insert.toUpper();
-    Q_UNUSED(sender); // Repeat Last belongs to the tag insertion command
-    view->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
-    editViewInsertText(view, reinterpret_cast<const char16_t *>(insert.utf16()), 0);
-    view->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+    // One undo step, in upper case when the option says so, and the menu
+    // item becomes the one Repeat Last repeats.
+    insertStartEndTextCommand(sender, result.text, QString(), 0);
 }
 
 void bindNavigationCommands(TPYXQEForm &form)

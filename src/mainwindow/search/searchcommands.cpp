@@ -34,6 +34,8 @@ constexpr uint32_t kFlags4ExcludeBrowserSource = 0x100;
 constexpr int kOnceHistoryLoaded = 1;
 constexpr uint32_t kSelectForReplaceAll = 0x40006;
 constexpr uint32_t kSelectBack = 6;
+// fileinfoclass::getString: the tab caption (0x10) without the modified mark (0x100).
+constexpr uint32_t kCaptionWithoutModifiedMark = 0x10 | 0x100;
 
 constexpr const char16_t *kNotFoundTitle = u"PYX Quillox: Not Found";
 constexpr const char16_t *kNotFoundInstruction = u"Search string not found.";
@@ -404,8 +406,8 @@ void SearchCommands::SearchReplaceAllOpenClick()
         if (m > 0)
             ++changed;
         ++visited;
-        const QString text = counted(m, u" replacement"_qs) + u" made in \""_qs + doc->getString(0x10).toQString() +
-                             u"\"."_qs;
+        const QString text = counted(m, u" replacement"_qs) + u" made in \""_qs +
+                             doc->getString(kCaptionWithoutModifiedMark).toQString() + u"\"."_qs;
         m_form.setStatusBarText(text, StatusBarMessages::kGreen);
         if (cancelled) {
             m_form.setStatusBarText(q(kReplaceAllCanceled), StatusBarMessages::kGreen);

@@ -3,6 +3,7 @@
 #include "core/prgclass.h"
 #include "core/windows/splashwindow.h"
 #include "core/windows/windowplacement.h"
+#include "documents/fileinfoclass.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/tpyxqeform.h"
@@ -56,6 +57,8 @@ constexpr PaneRow kPanes[ShellPanes::kPaneCount] = {
 
 constexpr const char16_t *kDockNames[ShellPanes::kPaneCount] = {u"Shell1DockablePanelSPX", u"Shell2DockablePanelSPX"};
 constexpr const char16_t *kNewFolderName = u"New Folder";
+// fileinfoclass::getString: the folder of the document's path.
+constexpr uint32_t kDocumentFolder = 0x800;
 // Stored widths outside these bounds (at 96 dots per inch) are ignored.
 constexpr int kLeastWidth = 5;
 constexpr int kMostWidth = 1024;
@@ -229,7 +232,7 @@ void ShellPanes::createShellObjects(int number)
             menu->popup(pane(number).list->viewport()->mapToGlobal(at));
     });
     makeModels(p);
-    selectFolder(number, (ifc().*r.startFolder).toQString());
+    selectFolder(number, startFolder(number));
     fillShellFilterBoxes(1);
     const int stored = ifc().*r.filterIndex;
     if (stored >= 0 && stored < p.filterBox->count()) {
@@ -278,6 +281,19 @@ QString ShellPanes::selectedFolder(int number) const
     if (!p.tree || !p.treeModel)
         return QString();
     return p.treeModel->filePath(p.tree->currentIndex());
+}
+
+QString ShellPanes::startFolder(int number) const
+{
+    const QString stored = (ifc().*kPanes[number - 1].startFolder).toQString();
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        return stored;
+    if (fileinfoclass *doc = m_form.getCurrentFileInfo(); doc && doc->hasDiskFile) {
+        const QString folder = doc->getString(kDocumentFolder).toQString();
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
 }
 
 void ShellPanes::selectFolder(int number, const QString &folder)

@@ -60,6 +60,9 @@ public:
     QTreeView *getShellTree(int which) const;
     // The folder the pane's tree shows; empty when not made.
     QString selectedFolder(int pane) const;
+    // The folder a new pane's tree opens at: the stored one while it exists,
+    // else the current document's folder, else the home folder.
+    QString startFolder(int pane) const;
     // Shows that folder in the pane (nothing when not made or missing).
     void selectFolder(int pane, const QString &folder);
     Pane &pane(int number) { return m_panes[size_t(number - 1)]; }

@@ -2,9 +2,11 @@
 
 #include "core/engine/enginedialogs.h"
 #include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/volatileclass.h"
+#include "documents/editor/editoradapter.h"
 #include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/tpyxqeform.h"
@@ -15,6 +17,8 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QMenu>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <vector>
 
@@ -206,7 +210,18 @@ constexpr StampRow kStamps[] = {
     {cmd::TagsDateTimeDateTime3, Stamp::FullNamesTime},
 };
 
+// The Insert Time/Date items with a separator below them.
+constexpr const char *kStampSeparatorsAfter[] = {cmd::TagsDateTimeTime, cmd::TagsDateTimeTimeDate,
+                                                 cmd::TagsDateTimeSetFormat, cmd::TagsDateTimeDate3};
+
 QString text(const char16_t *s) { return s ? QString::fromUtf16(s) : QString(); }
+
+// The action after item in menu; null at the end.
+QAction *nextAction(const QMenu *menu, QAction *item)
+{
+    const QList<QAction *> actions = menu->actions();
+    return actions.value(actions.indexOf(item) + 1);
+}
 
 } // namespace
 
@@ -246,7 +261,7 @@ datetimestamps::Pictures TagCommands::enginePictures() const
     datetimestamps::Pictures pictures;
     if (!pyx.PYXGetStringW || !prg || !prg->vol)
         return pictures;
-    const int32_t configuration = prg->vol->loadDLLConfig();
+    const int32_t configuration = currentEngineConfiguration();
     pictures.date = qx::support::toQString(pyx.PYXGetStringW(configuration, qx::engine::id::kCfgDatePicture));
     pictures.time = qx::support::toQString(pyx.PYXGetStringW(configuration, qx::engine::id::kCfgTimePicture));
     return pictures;
@@ -291,8 +306,11 @@ void TagCommands::addEditorPopupInsertMenu()
     m_insertMenu->addActions(tags->actions());
     QAction *before = popup->actions().isEmpty() ? nullptr : popup->actions().constFirst();
     popup->insertMenu(before, m_insertMenu);
-    // The Tags menu is disabled where nothing may be inserted; so is this.
-    connect(popup, &QMenu::aboutToShow, this, [this, tags] { m_insertMenu->setEnabled(tags->isEnabled()); });
+    // Nothing may be inserted into a read-only view.
+    connect(popup, &QMenu::aboutToShow, this, [this] {
+        QsciScintilla *view = m_form.currentEditView();
+        m_insertMenu->setEnabled(view && !editorIsReadOnly(view));
+    });
 }
 
 void TagCommands::bind()
@@ -338,6 +356,10 @@ void TagCommands::bind()
 
     if (QMenu *stamps = commands.menu(cmd::TagsDateTime)) {
         stamps->menuAction()->setStatusTip(QStringLiteral("Insert current time and date stamps."));
+        // The engine's pictures in two pairs, Customize, then the fixed ones in two pairs.
+        for (const char *below : kStampSeparatorsAfter)
+            if (QAction *item = commands.action(below))
+                stamps->insertSeparator(nextAction(stamps, item));
         connect(stamps, &QMenu::aboutToShow, this, [this] { TagsInsertTimeDateSubmenuPopup(); });
     }
     if (QMenu *frames = commands.menu(cmd::TagsFrames))
