@@ -824,11 +824,16 @@ void ConformanceWalk::noteId(const Frame &frame)
     const GumboElement &element = frame.node->v.element;
     if (templates_ > 0 || element.attributes.length == 0)
         return;
-    if (element.tag == GUMBO_TAG_MAP && element.tag_namespace == GUMBO_NAMESPACE_HTML) {
-        if (const GumboAttribute *name = gumbo_get_attribute(&element.attributes, "name"))
-            references_.addMapName(name->value);
+    const bool map = element.tag == GUMBO_TAG_MAP && element.tag_namespace == GUMBO_NAMESPACE_HTML;
+    const GumboAttribute *id = nullptr;
+    // The parser lower-cases attribute names: a plain comparison finds them.
+    for (unsigned i = 0; i < element.attributes.length; ++i) {
+        const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
+        if (!id && std::string_view(attribute->name) == "id")
+            id = attribute;
+        else if (map && std::string_view(attribute->name) == "name")
+            references_.addMapName(attribute->value);
     }
-    const GumboAttribute *id = gumbo_get_attribute(&element.attributes, "id");
     if (!id)
         return;
     unsigned kinds = 0;
