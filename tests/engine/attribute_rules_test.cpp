@@ -14,7 +14,8 @@ const std::string kHead =
 
 constexpr int kValid = 0;
 constexpr int kBadValue = 8203, kBadValueWhy = 8204, kRoleTokens = 8250, kXmlLang = 8251, kLabelFor = 8252,
-              kList = 8253, kForm = 8254, kHeaders = 8255, kUsemap = 8256, kNoElement = 8257;
+              kList = 8253, kForm = 8254, kHeaders = 8255, kUsemap = 8256, kNoElement = 8257,
+              kLabelledControl = 8258;
 
 struct RuleCase {
     const char *name;
@@ -166,6 +167,10 @@ INSTANTIATE_TEST_SUITE_P(IdReferences, AttributeRules,
             "<div role=\"listbox\" tabindex=\"0\" aria-activedescendant=\"o1\">a <span id=\"o1\">x</span> "
             "b</div>",
             kValid},
+        RuleCase{"LabelAroundItsControl", "<label for=\"a\">L <input id=\"a\"></label>", kValid},
+        RuleCase{"LabelAroundAHiddenInput", "<label for=\"a\">L <input type=\"hidden\"></label><input id=\"a\">",
+            kValid},
+        RuleCase{"ItemrefNamesAnElement", "<div itemscope itemref=\"more\">x</div><p id=\"more\">y</p>", kValid},
         RuleCase{"LabelForNothing", "<label for=\"nope\">L</label>", kLabelFor, 4, 8, "\u201Cnope\u201D"},
         RuleCase{"LabelForDiv", "<div id=\"d\">x</div>\n<label for=\"d\">L</label>", kLabelFor, 5, 8, "not hidden"},
         RuleCase{"LabelForHiddenInput", "<input type=\"hidden\" id=\"h\"><label for=\"h\">L</label>", kLabelFor, 4,
@@ -174,6 +179,14 @@ INSTANTIATE_TEST_SUITE_P(IdReferences, AttributeRules,
             kLabelFor, 4, 43, "\u201Ct\u201D"},
         RuleCase{"LabelForCaseDiffers", "<input id=\"Ab\"><label for=\"ab\">L</label>", kLabelFor, 4, 23,
             "\u201Cab\u201D"},
+        RuleCase{"LabelAroundAnotherControl",
+            "<label for=\"a\">L <span><select id=\"b\"><option>o</option></select></span></label><input id=\"a\">",
+            kLabelledControl, 4, 24, "\u201Cselect\u201D"},
+        RuleCase{"LabelAroundAControlWithoutId", "<label for=\"a\">L\n<input></label><input id=\"a\">",
+            kLabelledControl, 5, 1, "\u201Ca\u201D"},
+        RuleCase{"LabelForWithSpace", "<label for=\"a b\">L</label>", kBadValueWhy, 4, 8, "spaces"},
+        RuleCase{"ItemrefNamesNothing", "<div itemscope itemref=\"more gone\">x</div><p id=\"more\">y</p>",
+            kNoElement, 4, 16, "\u201Cgone\u201D"},
         RuleCase{"LabelForEmpty", "<label for=\"\">L</label>", kBadValueWhy, 4, 8, "must not be empty"},
         RuleCase{"ListNotADatalist", "<div id=\"dl\">x</div><input list=\"dl\">", kList, 4, 28, "\u201Cdatalist\u201D"},
         RuleCase{"FormNotAForm", "<div id=\"f\">x</div><input form=\"f\">", kForm, 4, 27, "\u201Cinput\u201D"},

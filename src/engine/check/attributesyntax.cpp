@@ -278,7 +278,11 @@ bool isTokenSet(std::string_view list, std::string_view value)
 
 std::u16string idReferenceFault(std::string_view value)
 {
-    return value.empty() ? u"An id reference must not be empty." : std::u16string();
+    if (value.empty())
+        return u"An id reference must not be empty.";
+    if (value.find_first_of(" \t\n\f\r") != std::string_view::npos)
+        return u"An id reference must not hold spaces: an id has none.";
+    return {};
 }
 
 std::u16string idReferencesFault(std::string_view value)

@@ -542,6 +542,8 @@ private:
         size_t span);
     /// The frame's id, and what references to it may find there.
     void noteId(const Frame &frame);
+    /// A form control inside a label whose "for" names another element.
+    void checkLabelledControl(const Frame &frame);
     /// The table the top element stands in, or null.
     const GumboNode *nearestTable() const;
     /// The content model that applies to the children of stack_[index].
@@ -565,6 +567,7 @@ private:
     std::vector<size_t> interactive_; ///< open a and button elements (indexes in stack_)
     std::vector<Limit> limits_;
     IdReferences references_;
+    std::vector<size_t> labelsWithFor_; ///< open label elements with a "for" (indexes in stack_)
     size_t templates_ = 0; ///< open template elements: their contents are no part of the document
 };
 
@@ -819,6 +822,19 @@ void ConformanceWalk::noteReferences(
         add(rule.syntax == HashName ? value.substr(1) : value);
 }
 
+void ConformanceWalk::checkLabelledControl(const Frame &frame)
+{
+    const GumboElement &element = frame.node->v.element;
+    if (labelsWithFor_.empty() || !(frame.categories & L) || element.original_tag.length == 0)
+        return;
+    const GumboElement &label = stack_[labelsWithFor_.back()].node->v.element;
+    const std::string_view named = gumbo_get_attribute(&label.attributes, "for")->value;
+    const GumboAttribute *id = gumbo_get_attribute(&element.attributes, "id");
+    if (!id || named != id->value)
+        out_.add(OwnMessage::LabelControlNotNamed, element.start_pos.offset, tagBytes(element), u16(frame.name),
+            u16(named));
+}
+
 void ConformanceWalk::noteId(const Frame &frame)
 {
     const GumboElement &element = frame.node->v.element;
@@ -888,8 +904,11 @@ void ConformanceWalk::enter(const GumboNode *node)
     checkNesting(top);
     checkAttributes(top);
     const size_t index = stack_.size() - 1;
+    checkLabelledControl(top);
     if (top.name == "a" || top.name == "button")
         interactive_.push_back(index);
+    if (top.name == "label" && gumbo_get_attribute(&element.attributes, "for"))
+        labelsWithFor_.push_back(index);
     for (const NestingRow &row : kNesting)
         if (row.element == top.name && row.ancestor.empty())
             limits_.push_back({index, row.category});
@@ -943,6 +962,8 @@ void ConformanceWalk::leave()
     const size_t index = stack_.size() - 1;
     if (!interactive_.empty() && interactive_.back() == index)
         interactive_.pop_back();
+    if (!labelsWithFor_.empty() && labelsWithFor_.back() == index)
+        labelsWithFor_.pop_back();
     while (!limits_.empty() && limits_.back().frame == index)
         limits_.pop_back();
     templates_ -= stack_.back().node->type == GUMBO_NODE_TEMPLATE;

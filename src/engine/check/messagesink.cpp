@@ -181,6 +181,9 @@ constexpr std::array kOwnMessages{
     OwnMessageRow{OwnMessage::IdReferenceNoElement, MessageKind::Error, 0, kCategoryAttributes,
         u"The \u201C%3\u201D attribute of element \u201C%1\u201D names the id \u201C%2\u201D, which no element "
         u"of the document has."},
+    OwnMessageRow{OwnMessage::LabelControlNotNamed, MessageKind::Error, 0, kCategoryAttributes,
+        u"The \u201C%1\u201D element stands in a \u201Clabel\u201D whose \u201Cfor\u201D names \u201C%2\u201D: a "
+        u"form control inside that label must have this id."},
     OwnMessageRow{OwnMessage::MetaCharsetNotInHead, MessageKind::Error, 0, kCategoryEncoding,
         u"Attribute \u201Ccharset\u201D not allowed on element \u201Cmeta\u201D at this point."},
     OwnMessageRow{OwnMessage::MetaCharsetAfter1024Bytes, MessageKind::Error, 0, kCategoryEncoding,

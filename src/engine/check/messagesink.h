@@ -94,6 +94,7 @@ enum class OwnMessage : int {
     HeadersNoHeaderCell = 8255,
     UsemapNoMap = 8256,
     IdReferenceNoElement = 8257,
+    LabelControlNotNamed = 8258,
     // The character encoding declaration.
     MetaCharsetNotInHead = 8301,
     MetaCharsetAfter1024Bytes = 8302,
