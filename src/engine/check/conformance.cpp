@@ -510,6 +510,8 @@ public:
     bool placeholdersHold() const { return !placeholderFailed_ && placeholdersSeen_ == source_.placeholders().size(); }
     const EncodingDeclarations &encoding() const { return encoding_; }
     IdReferences &references() { return references_; }
+    /// The walk saw the whole tree (the budget did not end it).
+    bool finished() const { return stack_.empty(); }
 
 private:
     struct Frame {
@@ -999,7 +1001,8 @@ bool checkConformance(const GumboNode *document, const Html5Source &source, std:
     ConformanceWalk walk(source, out);
     walk.run(document, budget);
     walk.encoding().check(source, byteOrderMark, out);
-    const bool referencesSeen = walk.references().check(out, !source.placeholders().empty());
+    // A walk cut short has not seen the elements a reference may name further on.
+    const bool referencesSeen = !walk.finished() || walk.references().check(out, !source.placeholders().empty());
     return walk.placeholdersHold() && referencesSeen;
 }
 
