@@ -13,7 +13,7 @@ const std::string kHead =
     "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title></head>\n<body>\n";
 
 constexpr int kValid = 0;
-constexpr int kBadValue = 8203, kBadValueWhy = 8204, kRoleTokens = 8250, kXmlLang = 8251, kLabelFor = 8252,
+constexpr int kBadValue = 8203, kBadValueWhy = 8204, kMissingAttribute = 8205, kRoleTokens = 8250, kXmlLang = 8251, kLabelFor = 8252,
               kList = 8253, kForm = 8254, kHeaders = 8255, kUsemap = 8256, kNoElement = 8257,
               kLabelledControl = 8258;
 
@@ -128,6 +128,12 @@ INSTANTIATE_TEST_SUITE_P(Aria, AttributeRules,
         RuleCase{"IdListsAreNotLookedUp", "<input aria-label=\"Menu\" aria-controls=\"nowhere\" "
                                           "aria-describedby=\"nowhere\">",
             kValid},
+        RuleCase{"RoleWithItsState", "<p role=\"heading\" aria-level=\"2\">x</p>", kValid},
+        RuleCase{"NativeCheckedState", "<input type=\"checkbox\" role=\"switch\">", kValid},
+        RuleCase{"RoleWithoutItsState", "<p class=\"caption\" role=\"heading\">x</p>", kMissingAttribute, 4, 1,
+            "\u201Caria-level\u201D"},
+        RuleCase{"FirstRoleDecides", "<div role=\"slider heading\" tabindex=\"0\">x</div>", kMissingAttribute, 4,
+            1, "\u201Caria-valuenow\u201D"},
         RuleCase{"UnknownRole", "<div role=\"foo\">x</div>", kBadValue, 4, 6, "\u201Cfoo\u201D"},
         RuleCase{"AbstractRole", "<div role=\"widget\">x</div>", kBadValue, 4, 6, "\u201Cwidget\u201D"},
         RuleCase{"RoleCase", "<div role=\"Button\">x</div>", kBadValue, 4, 6, "\u201CButton\u201D"},

@@ -166,6 +166,19 @@ bool isRole(std::string_view token)
     return std::binary_search(std::begin(kRoles), std::end(kRoles), token);
 }
 
+struct RoleNeed {
+    std::string_view role, attribute;
+};
+
+// The states and properties a role cannot go without, sorted by role.
+constexpr RoleNeed kRoleNeeds[] = {{"checkbox", "aria-checked"}, {"combobox", "aria-expanded"},
+    {"heading", "aria-level"}, {"menuitemcheckbox", "aria-checked"}, {"menuitemradio", "aria-checked"},
+    {"meter", "aria-valuenow"}, {"radio", "aria-checked"}, {"scrollbar", "aria-valuenow"},
+    {"slider", "aria-valuenow"}, {"switch", "aria-checked"}};
+
+static_assert(std::is_sorted(std::begin(kRoleNeeds), std::end(kRoleNeeds),
+    [](const RoleNeed &a, const RoleNeed &b) { return a.role < b.role; }));
+
 /// Whether value is one of the "|"-separated words of list.
 bool inList(std::string_view list, std::string_view value)
 {
@@ -249,6 +262,23 @@ std::u16string unknownRoles(std::string_view value, bool &known)
         unknown += quoted(token);
     });
     return unknown;
+}
+
+std::string_view firstRole(std::string_view value)
+{
+    std::string_view first;
+    forEachToken(value, [&](std::string_view token) {
+        if (first.empty() && isRole(token))
+            first = token;
+    });
+    return first;
+}
+
+std::string_view attributeRoleNeeds(std::string_view role)
+{
+    const auto it = std::lower_bound(std::begin(kRoleNeeds), std::end(kRoleNeeds), role,
+        [](const RoleNeed &need, std::string_view name) { return need.role < name; });
+    return it != std::end(kRoleNeeds) && it->role == role ? it->attribute : std::string_view();
 }
 
 bool isExactToken(std::string_view list, std::string_view value)

@@ -26,6 +26,14 @@ std::u16string floatFault(std::string_view value);
 /// when at least one token is a role.
 std::u16string unknownRoles(std::string_view value, bool &known);
 
+/// The first token of a "role" value that is an ARIA role (the one browsers
+/// use), empty when there is none.
+std::string_view firstRole(std::string_view value);
+
+/// The attribute an ARIA role needs on its element ("aria-level" for
+/// "heading"), empty when it needs none.
+std::string_view attributeRoleNeeds(std::string_view role);
+
 /// Whether value is one of the "|"-separated tokens of list, case and spaces as written.
 bool isExactToken(std::string_view list, std::string_view value);
 

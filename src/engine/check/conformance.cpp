@@ -546,6 +546,8 @@ private:
     void noteId(const Frame &frame);
     /// A form control inside a label whose "for" names another element.
     void checkLabelledControl(const Frame &frame);
+    /// The state or property the element's ARIA role cannot go without.
+    void checkRoleNeeds(const Frame &frame, std::string_view role);
     /// The table the top element stands in, or null.
     const GumboNode *nearestTable() const;
     /// The content model that applies to the children of stack_[index].
@@ -791,9 +793,25 @@ bool ConformanceWalk::checkValueInContext(
         std::u16string unknown = unknownRoles(value, known);
         if (known && !unknown.empty())
             out_.add(OwnMessage::RoleTokensUnknown, at, span, u16(frame.name), std::move(unknown));
+        if (known)
+            checkRoleNeeds(frame, firstRole(value));
         return known;
     }
     return false;
+}
+
+void ConformanceWalk::checkRoleNeeds(const Frame &frame, std::string_view role)
+{
+    const GumboElement &element = frame.node->v.element;
+    const std::string_view needed = attributeRoleNeeds(role);
+    if (needed.empty() || gumbo_get_attribute(&element.attributes, std::string(needed).c_str()))
+        return;
+    // A checkbox or radio button has a checked state of its own.
+    if (needed == "aria-checked" && element.tag == GUMBO_TAG_INPUT &&
+        (hasAttributeValue(element, "type", "checkbox") || hasAttributeValue(element, "type", "radio")))
+        return;
+    out_.add(OwnMessage::MissingRequiredAttribute, element.start_pos.offset, tagBytes(element), u16(frame.name),
+        u16(needed));
 }
 
 const GumboNode *ConformanceWalk::nearestTable() const
