@@ -139,6 +139,11 @@ INSTANTIATE_TEST_SUITE_P(Contexts, SkeletonMessages,
         "<p>unclosed <span>runs <em>at the end",
         "<noscript><p>a run <span>in noscript</span></p></noscript>",
         "<p><label>a label <span>run</span><input><input></label></p>",
-        "<p>a run</p><frameset><p>another <span>run</span></p>"));
+        "<p>a run</p><frameset><p>another <span>run</span></p>",
+        // References to ids that runs may hold, and values the runs' attributes must fit.
+        "<div role=\"listbox\" tabindex=\"0\" aria-activedescendant=\"s\">a run <span id=\"s\">holding</span> it</div>",
+        "<div role=\"listbox\" tabindex=\"0\" aria-activedescendant=\"t\">a run <span id=\"s\">not</span> it</div>",
+        "<p>a run <span id=\"x\">with the id</span> a label names</p><label for=\"x\">L</label>",
+        "<p>a run <span lang=\"en_US\" role=\"foo\" aria-hidden=\"no\">with values to check</span></p>"));
 
 } // namespace

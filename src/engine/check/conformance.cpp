@@ -1,5 +1,7 @@
 #include "engine/check/conformance.h"
 
+#include "engine/check/attributesyntax.h"
+#include "engine/check/idreferences.h"
 #include "engine/check/markupscanner.h"
 #include "engine/check/textmap.h"
 
@@ -25,6 +27,16 @@ enum Syntax : uint8_t {
     Enumerated,
     DateOrTime,
     DateWithOptionalTime,
+    // microsyntax_table.inc
+    LanguageTag,
+    XmlLang,
+    AriaRole,
+    Token,
+    TokenSet,
+    Float,
+    IdReference,
+    IdReferenceList,
+    HashName,
 };
 
 struct ElementRow {
@@ -71,6 +83,7 @@ namespace attr {
 constexpr int Any = Any_;
 constexpr AttributeRow kAttributes[] = {
 #include "engine/check/html5_table.inc"
+#include "engine/check/microsyntax_table.inc"
 };
 } // namespace attr
 #undef QX_ATTRIBUTE
@@ -361,6 +374,32 @@ bool valueFits(const AttributeRow &row, std::string_view name, std::string_view 
     case DateWithOptionalTime:
         why = dateWithOptionalTimeFault(trimAscii(value));
         return why.empty();
+    case LanguageTag:
+        why = value.empty() ? std::u16string() : languageTagFault(value);
+        return why.empty();
+    case AriaRole: {
+        bool known = false;
+        unknownRoles(value, known);
+        return known;
+    }
+    case Token:
+        return isExactToken(row.values, value);
+    case TokenSet:
+        return isTokenSet(row.values, value);
+    case Float:
+        why = floatFault(value);
+        return why.empty();
+    case IdReference:
+        why = idReferenceFault(value);
+        return why.empty();
+    case IdReferenceList:
+        why = idReferencesFault(value);
+        return why.empty();
+    case HashName:
+        why = hashNameFault(value);
+        return why.empty();
+    case XmlLang:
+        return true; // checked against the element's "lang"
     }
     return true;
 }
@@ -470,6 +509,9 @@ public:
     /// Every placeholder of the source stood where its run needs no message.
     bool placeholdersHold() const { return !placeholderFailed_ && placeholdersSeen_ == source_.placeholders().size(); }
     const EncodingDeclarations &encoding() const { return encoding_; }
+    IdReferences &references() { return references_; }
+    /// The walk saw the whole tree (the budget did not end it).
+    bool finished() const { return stack_.empty(); }
 
 private:
     struct Frame {
@@ -493,6 +535,21 @@ private:
     void checkPlace(Frame &frame);
     void checkNesting(const Frame &frame);
     void checkAttributes(const Frame &frame);
+    /// The attributes' values; microsyntaxOnly: those of microsyntax_table.inc only.
+    void checkAttributeValues(const Frame &frame, bool microsyntaxOnly);
+    /// Checks of a value that need the element beside it; true when they said all there is.
+    bool checkValueInContext(const Frame &frame, const GumboAttribute &attribute, const AttributeRow &rule,
+        size_t at, size_t span);
+    void noteReferences(const Frame &frame, const GumboAttribute &attribute, const AttributeRow &rule, size_t at,
+        size_t span);
+    /// The frame's id, and what references to it may find there.
+    void noteId(const Frame &frame);
+    /// A form control inside a label whose "for" names another element.
+    void checkLabelledControl(const Frame &frame);
+    /// The state or property the element's ARIA role cannot go without.
+    void checkRoleNeeds(const Frame &frame, std::string_view role);
+    /// The table the top element stands in, or null.
+    const GumboNode *nearestTable() const;
     /// The content model that applies to the children of stack_[index].
     const Frame *contentHolder(size_t index) const;
 
@@ -513,6 +570,9 @@ private:
     bool placeholderFailed_ = false;
     std::vector<size_t> interactive_; ///< open a and button elements (indexes in stack_)
     std::vector<Limit> limits_;
+    IdReferences references_;
+    std::vector<size_t> labelsWithFor_; ///< open label elements with a "for" (indexes in stack_)
+    size_t templates_ = 0; ///< open template elements: their contents are no part of the document
 };
 
 
@@ -682,12 +742,18 @@ void ConformanceWalk::checkAttributes(const Frame &frame)
                 u16(frame.name), u16(required));
         at = end + 1;
     }
+    checkAttributeValues(frame, false);
+}
+
+void ConformanceWalk::checkAttributeValues(const Frame &frame, bool microsyntaxOnly)
+{
+    const GumboElement &element = frame.node->v.element;
     for (unsigned i = 0; i < element.attributes.length; ++i) {
         const auto &attribute = *static_cast<const GumboAttribute *>(element.attributes.data[i]);
         if (attribute.attr_namespace != GUMBO_ATTR_NAMESPACE_NONE || !attribute.name)
             continue;
         const AttributeRow *rule = ruleOf(frame, attribute.name);
-        if (!rule)
+        if (!rule || (microsyntaxOnly && rule->syntax < LanguageTag))
             continue;
         const size_t at = attribute.name_start.offset;
         const size_t span = attributeBytes(attribute);
@@ -696,18 +762,130 @@ void ConformanceWalk::checkAttributes(const Frame &frame)
                 u16(rule->obsolete));
             continue;
         }
-        if (rule->syntax == Any_)
+        if (rule->syntax == Any_ || checkValueInContext(frame, attribute, *rule, at, span))
             continue;
         const std::string_view value = attribute.value ? attribute.value : "";
         std::u16string why;
-        if (valueFits(*rule, attribute.name, value, why))
+        if (valueFits(*rule, attribute.name, value, why)) {
+            noteReferences(frame, attribute, *rule, at, span);
             continue;
+        }
         if (why.empty())
             out_.add(OwnMessage::BadAttributeValue, at, span, u16(value), u16(attribute.name), u16(frame.name));
         else
             out_.add(OwnMessage::BadAttributeValueWhy, at, span, u16(value), u16(attribute.name), u16(frame.name),
                 std::move(why));
     }
+}
+
+bool ConformanceWalk::checkValueInContext(
+    const Frame &frame, const GumboAttribute &attribute, const AttributeRow &rule, size_t at, size_t span)
+{
+    const std::string_view value = attribute.value ? attribute.value : "";
+    if (rule.syntax == XmlLang) {
+        const GumboAttribute *lang = gumbo_get_attribute(&frame.node->v.element.attributes, "lang");
+        if (!lang || !equalsIgnoringCase(lang->value, value))
+            out_.add(OwnMessage::XmlLangWithoutLang, at, span, u16(frame.name));
+        return true;
+    }
+    if (rule.syntax == AriaRole) {
+        bool known = false;
+        std::u16string unknown = unknownRoles(value, known);
+        if (known && !unknown.empty())
+            out_.add(OwnMessage::RoleTokensUnknown, at, span, u16(frame.name), std::move(unknown));
+        if (known)
+            checkRoleNeeds(frame, firstRole(value));
+        return known;
+    }
+    return false;
+}
+
+void ConformanceWalk::checkRoleNeeds(const Frame &frame, std::string_view role)
+{
+    const GumboElement &element = frame.node->v.element;
+    const std::string_view needed = attributeRoleNeeds(role);
+    if (needed.empty() || gumbo_get_attribute(&element.attributes, std::string(needed).c_str()))
+        return;
+    // A checkbox or radio button has a checked state of its own.
+    if (needed == "aria-checked" && element.tag == GUMBO_TAG_INPUT &&
+        (hasAttributeValue(element, "type", "checkbox") || hasAttributeValue(element, "type", "radio")))
+        return;
+    out_.add(OwnMessage::MissingRequiredAttribute, element.start_pos.offset, tagBytes(element), u16(frame.name),
+        u16(needed));
+}
+
+const GumboNode *ConformanceWalk::nearestTable() const
+{
+    for (size_t i = stack_.size(); i-- > 1;) {
+        const GumboElement &open = stack_[i].node->v.element;
+        if (open.tag == GUMBO_TAG_TABLE && open.tag_namespace == GUMBO_NAMESPACE_HTML)
+            return stack_[i].node;
+    }
+    return nullptr;
+}
+
+void ConformanceWalk::noteReferences(
+    const Frame &frame, const GumboAttribute &attribute, const AttributeRow &rule, size_t at, size_t span)
+{
+    if (templates_ > 0 || rule.values.empty() ||
+        (rule.syntax != IdReference && rule.syntax != IdReferenceList && rule.syntax != HashName))
+        return;
+    const IdTarget target = idTargetOf(rule.values);
+    const std::string_view value = attribute.value;
+    const void *table = target == HeaderCellElement ? nearestTable() : nullptr;
+    const auto add = [&](std::string_view id) {
+        references_.addReference(target, id, table, at, span, attribute.name, frame.name);
+    };
+    if (rule.syntax == IdReferenceList)
+        forEachToken(value, add);
+    else
+        add(rule.syntax == HashName ? value.substr(1) : value);
+}
+
+void ConformanceWalk::checkLabelledControl(const Frame &frame)
+{
+    const GumboElement &element = frame.node->v.element;
+    if (labelsWithFor_.empty() || !(frame.categories & L) || element.original_tag.length == 0)
+        return;
+    const GumboElement &label = stack_[labelsWithFor_.back()].node->v.element;
+    const std::string_view named = gumbo_get_attribute(&label.attributes, "for")->value;
+    const GumboAttribute *id = gumbo_get_attribute(&element.attributes, "id");
+    if (!id || named != id->value)
+        out_.add(OwnMessage::LabelControlNotNamed, element.start_pos.offset, tagBytes(element), u16(frame.name),
+            u16(named));
+}
+
+void ConformanceWalk::noteId(const Frame &frame)
+{
+    const GumboElement &element = frame.node->v.element;
+    if (templates_ > 0 || element.attributes.length == 0)
+        return;
+    const bool map = element.tag == GUMBO_TAG_MAP && element.tag_namespace == GUMBO_NAMESPACE_HTML;
+    const GumboAttribute *id = nullptr;
+    // The parser lower-cases attribute names: a plain comparison finds them.
+    for (unsigned i = 0; i < element.attributes.length; ++i) {
+        const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
+        if (!id && std::string_view(attribute->name) == "id")
+            id = attribute;
+        else if (map && std::string_view(attribute->name) == "name")
+            references_.addMapName(attribute->value);
+    }
+    if (!id)
+        return;
+    unsigned kinds = 0;
+    const void *table = nullptr;
+    if (element.tag_namespace == GUMBO_NAMESPACE_HTML) {
+        // An element the table does not know may be a form-associated custom element.
+        if ((frame.categories & L) || element.tag == GUMBO_TAG_UNKNOWN)
+            kinds |= LabelableElement;
+        kinds |= element.tag == GUMBO_TAG_DATALIST ? DatalistElement : 0;
+        kinds |= element.tag == GUMBO_TAG_FORM ? FormElement : 0;
+        if (element.tag == GUMBO_TAG_TH) {
+            kinds |= HeaderCellElement;
+            table = nearestTable();
+        }
+    }
+    references_.addElement(id->value, kinds, table);
 }
 
 void ConformanceWalk::enter(const GumboNode *node)
@@ -732,15 +910,25 @@ void ConformanceWalk::enter(const GumboNode *node)
     Frame &top = stack_.back();
     if (!top.row) {
         top.suppressed = stack_.size() > 1 && stack_[stack_.size() - 2].suppressed;
+        noteId(top);
+        // Elements the table leaves alone (html, head, link, tr...) still have their attributes' microsyntaxes.
+        if (!top.name.empty() && element.original_tag.length)
+            checkAttributeValues(top, true);
+        templates_ += node->type == GUMBO_NODE_TEMPLATE;
         return;
     }
     top.categories = categoriesOf(*top.row, top.name, element);
+    noteId(top);
+    templates_ += node->type == GUMBO_NODE_TEMPLATE;
     checkPlace(top);
     checkNesting(top);
     checkAttributes(top);
     const size_t index = stack_.size() - 1;
+    checkLabelledControl(top);
     if (top.name == "a" || top.name == "button")
         interactive_.push_back(index);
+    if (top.name == "label" && gumbo_get_attribute(&element.attributes, "for"))
+        labelsWithFor_.push_back(index);
     for (const NestingRow &row : kNesting)
         if (row.element == top.name && row.ancestor.empty())
             limits_.push_back({index, row.category});
@@ -794,8 +982,11 @@ void ConformanceWalk::leave()
     const size_t index = stack_.size() - 1;
     if (!interactive_.empty() && interactive_.back() == index)
         interactive_.pop_back();
+    if (!labelsWithFor_.empty() && labelsWithFor_.back() == index)
+        labelsWithFor_.pop_back();
     while (!limits_.empty() && limits_.back().frame == index)
         limits_.pop_back();
+    templates_ -= stack_.back().node->type == GUMBO_NODE_TEMPLATE;
     stack_.pop_back();
 }
 
@@ -828,7 +1019,9 @@ bool checkConformance(const GumboNode *document, const Html5Source &source, std:
     ConformanceWalk walk(source, out);
     walk.run(document, budget);
     walk.encoding().check(source, byteOrderMark, out);
-    return walk.placeholdersHold();
+    // A walk cut short has not seen the elements a reference may name further on.
+    const bool referencesSeen = !walk.finished() || walk.references().check(out, !source.placeholders().empty());
+    return walk.placeholdersHold() && referencesSeen;
 }
 
 bool attributeHasRule(std::string_view element, std::string_view attribute)

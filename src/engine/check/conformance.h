@@ -2,7 +2,8 @@
  * Conformance beyond parsing, on the tree the HTML standard's parser built:
  * content models (flow content inside phrasing content, interactive content
  * inside interactive content, the children a list may hold), permitted
- * parents, attribute value syntaxes, required attributes and obsolete
+ * parents, attribute value syntaxes (with language tags and ARIA values,
+ * microsyntax_table.inc), references by id, required attributes and obsolete
  * elements and attributes, and the character encoding declaration (where a
  * "meta charset" may stand, what it may say, a byte-order mark that
  * disagrees with it). The rules are data (html5_table.inc). Elements

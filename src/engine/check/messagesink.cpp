@@ -157,6 +157,33 @@ constexpr std::array kOwnMessages{
         u"The \u201C%1\u201D element must have a \u201C%2\u201D ancestor."},
     OwnMessageRow{OwnMessage::TooManyDescendants, MessageKind::Error, 0, kCategoryContent,
         u"The \u201C%1\u201D element may contain at most one %2 descendant."},
+    OwnMessageRow{OwnMessage::RoleTokensUnknown, MessageKind::Error, 0, kCategoryAttributes,
+        u"The \u201Crole\u201D attribute on element \u201C%1\u201D holds %2, which browsers skip: only ARIA roles "
+        u"that are not abstract count."},
+    OwnMessageRow{OwnMessage::XmlLangWithoutLang, MessageKind::Error, 0, kCategoryAttributes,
+        u"The \u201Cxml:lang\u201D attribute on element \u201C%1\u201D needs a \u201Clang\u201D attribute of the "
+        u"same value beside it."},
+    OwnMessageRow{OwnMessage::LabelForNoControl, MessageKind::Error, 0, kCategoryAttributes,
+        u"The \u201Cfor\u201D attribute of element \u201C%1\u201D must name the id of a form control that is not "
+        u"hidden, and \u201C%2\u201D is none."},
+    OwnMessageRow{OwnMessage::ListNoDatalist, MessageKind::Error, 0, kCategoryAttributes,
+        u"The \u201Clist\u201D attribute of element \u201C%1\u201D must name the id of a \u201Cdatalist\u201D "
+        u"element, and \u201C%2\u201D is none."},
+    OwnMessageRow{OwnMessage::FormNoForm, MessageKind::Error, 0, kCategoryAttributes,
+        u"The \u201Cform\u201D attribute of element \u201C%1\u201D must name the id of a \u201Cform\u201D "
+        u"element, and \u201C%2\u201D is none."},
+    OwnMessageRow{OwnMessage::HeadersNoHeaderCell, MessageKind::Error, 0, kCategoryAttributes,
+        u"The \u201Cheaders\u201D attribute of element \u201C%1\u201D names the id \u201C%2\u201D, which no "
+        u"\u201Cth\u201D element of the same table has."},
+    OwnMessageRow{OwnMessage::UsemapNoMap, MessageKind::Error, 0, kCategoryAttributes,
+        u"The \u201Cusemap\u201D attribute of element \u201C%1\u201D names the map \u201C%2\u201D, but no "
+        u"\u201Cmap\u201D element has that \u201Cname\u201D."},
+    OwnMessageRow{OwnMessage::IdReferenceNoElement, MessageKind::Error, 0, kCategoryAttributes,
+        u"The \u201C%3\u201D attribute of element \u201C%1\u201D names the id \u201C%2\u201D, which no element "
+        u"of the document has."},
+    OwnMessageRow{OwnMessage::LabelControlNotNamed, MessageKind::Error, 0, kCategoryAttributes,
+        u"The \u201C%1\u201D element stands in a \u201Clabel\u201D whose \u201Cfor\u201D names \u201C%2\u201D: a "
+        u"form control inside that label must have this id."},
     OwnMessageRow{OwnMessage::MetaCharsetNotInHead, MessageKind::Error, 0, kCategoryEncoding,
         u"Attribute \u201Ccharset\u201D not allowed on element \u201Cmeta\u201D at this point."},
     OwnMessageRow{OwnMessage::MetaCharsetAfter1024Bytes, MessageKind::Error, 0, kCategoryEncoding,

@@ -85,6 +85,16 @@ enum class OwnMessage : int {
     ObsoleteElement = 8207,
     MissingAncestor = 8208,
     TooManyDescendants = 8209,
+    // Attribute microsyntaxes and references by id.
+    RoleTokensUnknown = 8250,
+    XmlLangWithoutLang = 8251,
+    LabelForNoControl = 8252,
+    ListNoDatalist = 8253,
+    FormNoForm = 8254,
+    HeadersNoHeaderCell = 8255,
+    UsemapNoMap = 8256,
+    IdReferenceNoElement = 8257,
+    LabelControlNotNamed = 8258,
     // The character encoding declaration.
     MetaCharsetNotInHead = 8301,
     MetaCharsetAfter1024Bytes = 8302,
