@@ -30,14 +30,13 @@ struct ForbiddenRow {
     OwnMessage message = OwnMessage::ForbiddenDescendant;
 };
 constexpr GumboTag kEnd = GUMBO_TAG_LAST;
-// A "label" inside a "label" has libtidy's message already.
+// A "label" inside a "label" and a "dfn" inside a "dfn" have libtidy's messages already.
 constexpr ForbiddenRow kForbidden[] = {
     {GUMBO_TAG_HEADER, {GUMBO_TAG_HEADER, GUMBO_TAG_FOOTER, GUMBO_TAG_ADDRESS, GUMBO_TAG_TH, kEnd}},
     {GUMBO_TAG_FOOTER, {GUMBO_TAG_HEADER, GUMBO_TAG_FOOTER, GUMBO_TAG_ADDRESS, GUMBO_TAG_TH, kEnd}},
     {GUMBO_TAG_ADDRESS, {GUMBO_TAG_ADDRESS, kEnd}},
     {GUMBO_TAG_MAIN, {GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_FOOTER, GUMBO_TAG_HEADER, GUMBO_TAG_NAV},
         OwnMessage::MainForbiddenDescendant},
-    {GUMBO_TAG_DFN, {GUMBO_TAG_DFN, kEnd}},
     {GUMBO_TAG_PROGRESS, {GUMBO_TAG_PROGRESS, kEnd}},
     {GUMBO_TAG_METER, {GUMBO_TAG_METER, kEnd}},
 };
