@@ -74,6 +74,33 @@ bool plainRelativeReference(std::u16string_view ref)
         std::count(ref.begin(), ref.end(), u'#') <= 1;
 }
 
+/// An absolute "http:" or "https:" link QUrl would write back as it stands:
+/// lower-case scheme and host name, plain characters, one "#" at most, no
+/// dot segment in its path.
+bool plainAbsoluteLink(std::u16string_view link)
+{
+    const size_t authority = link.starts_with(u"http://") ? 7 : link.starts_with(u"https://") ? 8 : 0;
+    if (authority == 0)
+        return false;
+    const size_t hostEnd = std::min(link.find_first_of(u"/?#", authority), link.size());
+    if (hostEnd == authority || !std::all_of(link.begin() + authority, link.begin() + hostEnd, [](char16_t c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+        }))
+        return false;
+    if (!std::all_of(link.begin() + hostEnd, link.end(), plainReferenceCharacter) ||
+        std::count(link.begin(), link.end(), u'#') > 1)
+        return false;
+    const std::u16string_view path = link.substr(hostEnd, std::min(link.find_first_of(u"?#", hostEnd), link.size()) - hostEnd);
+    for (size_t at = 0; at < path.size(); ++at) {
+        if (path[at] != u'/')
+            continue;
+        const std::u16string_view segment = path.substr(at + 1, std::min(path.find(u'/', at + 1), path.size()) - at - 1);
+        if (segment == u"." || segment == u"..")
+            return false;
+    }
+    return true;
+}
+
 /// Appends path, which starts with "/", to out without its dot segments
 /// (RFC 3986's remove_dot_segments); out's own text before stays.
 void appendWithoutDotSegments(std::u16string &out, std::u16string_view path)
@@ -187,6 +214,8 @@ std::optional<std::u16string> LinkBase::resolve(std::u16string_view link) const
     const std::u16string_view trimmed = trimAscii(link);
     if (m_byText && plainRelativeReference(trimmed) && !hasScheme(trimmed))
         return resolveByText(trimmed);
+    if (plainAbsoluteLink(trimmed))
+        return std::u16string(trimmed);
     const QString l = toQString(trimmed);
     if (hasScheme(l)) {
         const QUrl url(l, QUrl::TolerantMode);
