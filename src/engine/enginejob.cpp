@@ -58,7 +58,7 @@ int32_t EngineJob::setInteger(int32_t integerId, int32_t value)
     if (integerId == id::kJobReset && value == 0)
         clearText();
     if (integerId == id::kJobRelease && value) {
-        m_text.shrink_to_fit();
+        ownText().shrink_to_fit();
         m_lineStarts.shrink_to_fit();
     }
     if (integerId == id::kJobLineBreak && (value < id::kLineBreakCr || value > id::kLineBreakCrLf))
@@ -104,10 +104,11 @@ int32_t EngineJob::setString(int32_t stringId, TextArg text)
 {
     if (stringId == id::kJobLine) {
         // A null line is an empty line: the caller's empty texts may arrive as null.
+        std::u16string &all = ownText();
         if (m_lineCount > 0)
-            m_text.push_back(u'\n');
+            all.push_back(u'\n');
         if (text)
-            m_text.append(*text);
+            all.append(*text);
         ++m_lineCount;
         m_lineStarts.clear();
         return 0;
@@ -136,24 +137,26 @@ TextAnswer EngineJob::getStringAt(int32_t stringId, int32_t index)
     if (index < 0 || size_t(index) >= starts.size())
         return std::nullopt;
     const size_t begin = starts[size_t(index)];
-    size_t end = size_t(index) + 1 < starts.size() ? starts[size_t(index) + 1] - 1 : m_text.size();
-    if (end > begin && m_text[end - 1] == u'\r')
+    const std::u16string &all = *m_text;
+    size_t end = size_t(index) + 1 < starts.size() ? starts[size_t(index) + 1] - 1 : all.size();
+    if (end > begin && all[end - 1] == u'\r')
         --end;
-    return m_text.substr(begin, end - begin);
+    return all.substr(begin, end - begin);
 }
 
 const std::vector<size_t> &EngineJob::lineStarts()
 {
     if (m_lineStarts.empty() && m_lineCount > 0) {
         m_lineStarts.push_back(0);
-        for (size_t i = 0; i < m_text.size(); ++i)
-            if (m_text[i] == u'\n')
+        const std::u16string &all = *m_text;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (all[i] == u'\n')
                 m_lineStarts.push_back(i + 1);
     }
     return m_lineStarts;
 }
 
-JobInput EngineJob::input() const
+JobInput EngineJob::input()
 {
     JobInput in;
     const auto integer = [this](int32_t key, int32_t fallback) {
@@ -177,14 +180,17 @@ JobInput EngineJob::input() const
     in.flags = flags == m_flags.end() ? 0 : flags->second;
     if (const auto mark = m_flags.find(id::kJobMarkFlags); mark != m_flags.end())
         in.markFlags = mark->second;
-    if (!in.byPath)
-        in.text = m_text;
+    if (!in.byPath) {
+        in.lines = m_text;
+        m_textLent = true;
+    }
     return in;
 }
 
-void EngineJob::setSourceText(std::u16string text)
+void EngineJob::setSourceText(std::shared_ptr<std::u16string> text)
 {
-    m_text = std::move(text);
+    m_text = text ? std::move(text) : std::make_shared<std::u16string>();
+    m_textLent = true;
     m_lineCount = 1;
     m_lineStarts.clear();
 }
@@ -193,9 +199,19 @@ void EngineJob::setFailureText(std::u16string text) { m_failureText = std::move(
 
 void EngineJob::setToolOutput(std::shared_ptr<const ToolOutput> output) { m_output = std::move(output); }
 
+std::u16string &EngineJob::ownText()
+{
+    if (m_textLent) {
+        m_text = std::make_shared<std::u16string>(*m_text);
+        m_textLent = false;
+    }
+    return *m_text;
+}
+
 void EngineJob::clearText()
 {
-    m_text.clear();
+    m_text = std::make_shared<std::u16string>();
+    m_textLent = false;
     m_lineCount = 0;
     m_lineStarts.clear();
 }

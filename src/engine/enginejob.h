@@ -29,7 +29,13 @@ struct JobInput {
     std::u16string charset;    ///< 8006
     uint32_t flags = 0;        ///< word 2000
     uint32_t markFlags = 0;    ///< word 2003
-    std::u16string text;       ///< handed lines joined with "\n"
+    /// Handed lines joined with "\n", shared with the job (a run copies nothing); null for none.
+    std::shared_ptr<const std::u16string> lines;
+    const std::u16string &text() const
+    {
+        static const std::u16string none;
+        return lines ? *lines : none;
+    }
 };
 
 class EngineJob final : public EngineObject {
@@ -44,9 +50,10 @@ public:
     int32_t setString(int32_t id, TextArg text) override;
     TextAnswer getStringAt(int32_t id, int32_t index) override;
 
-    JobInput input() const;
+    /// What a run takes; the text is lent to it, not copied.
+    JobInput input();
     /// The text a run read from the file (so its lines can be read back).
-    void setSourceText(std::u16string text);
+    void setSourceText(std::shared_ptr<std::u16string> text);
     void setFailureText(std::u16string text);
     /// The text the last tool run made (null: none); read through 6002/12000.
     void setToolOutput(std::shared_ptr<const ToolOutput> output);
@@ -56,13 +63,16 @@ public:
 
 private:
     void clearText();
+    /// The text to change: a copy of its own first once a run was given it.
+    std::u16string &ownText();
     const std::vector<size_t> &lineStarts();
 
     std::map<int32_t, int32_t> m_integers;
     std::map<int32_t, uint32_t> m_flags;
     std::map<int32_t, std::u16string> m_strings;
     std::vector<std::u16string> m_headers;
-    std::u16string m_text;
+    std::shared_ptr<std::u16string> m_text = std::make_shared<std::u16string>(); ///< never null
+    bool m_textLent = false; ///< a run may read m_text: it is not changed in place
     int32_t m_lineCount = 0;
     std::vector<size_t> m_lineStarts; ///< built on first line read
     std::u16string m_failureText;

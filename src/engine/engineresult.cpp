@@ -101,31 +101,56 @@ EngineResult::EngineResult(ResultInput input) : EngineObject(id::kKindResult), m
     buildArrays();
 }
 
+namespace {
+
+/// How each link column answers for one link; the columns are the arrays before kBaseHref.
+struct LinkColumn {
+    const std::u16string &(*text)(const CheckLink &link);
+    int32_t (*number)(const CheckLink &link);
+};
+
+bool hasLocalStatus(const CheckLink &link)
+{
+    return (link.flags & id::kLinkLocal) && link.localStatus > 0;
+}
+
+const std::u16string kNoText;
+
+constexpr LinkColumn kLinkColumns[kBaseHref] = {
+    {[](const CheckLink &l) -> const std::u16string & { return l.url; }, nullptr},
+    {[](const CheckLink &l) -> const std::u16string & { return l.type; }, nullptr},
+    {nullptr, [](const CheckLink &l) { return int32_t(l.line); }},
+    {nullptr, [](const CheckLink &l) { return int32_t(l.character); }},
+    {[](const CheckLink &l) -> const std::u16string & { return l.comment; }, nullptr},
+    {nullptr, [](const CheckLink &l) { return int32_t(l.flags); }},
+    {nullptr, [](const CheckLink &l) { return hasLocalStatus(l) ? int32_t(l.localStatus) : id::kLinkNotChecked; }},
+    {[](const CheckLink &l) -> const std::u16string & { return hasLocalStatus(l) ? l.localStatusText : kNoText; },
+        nullptr},
+    {[](const CheckLink &l) -> const std::u16string & { return l.expectedMediaType; }, nullptr},
+};
+
+} // namespace
+
+int32_t EngineResult::NamedArray::number(size_t index) const
+{
+    return kLinkColumns[column].number((*links)[index]);
+}
+
+const std::u16string &EngineResult::NamedArray::text(size_t index) const
+{
+    return links ? kLinkColumns[column].text((*links)[index]) : texts[index];
+}
+
 void EngineResult::buildArrays()
 {
     m_arrays.resize(kArrayCount);
     for (size_t i = 0; i < kArrayCount; ++i) {
         m_arrays[i].name = kArrayNames[i];
         m_arrays[i].numeric = kNumeric[i];
-    }
-    const std::vector<CheckLink> &links = m_in.check.links;
-    for (size_t i = 0; i < kBaseHref; ++i) {
-        if (m_arrays[i].numeric)
-            m_arrays[i].numbers.reserve(links.size());
-        else
-            m_arrays[i].texts.reserve(links.size());
-    }
-    for (const CheckLink &link : links) {
-        m_arrays[kLinks].texts.push_back(link.url);
-        m_arrays[kTypes].texts.push_back(link.type);
-        m_arrays[kLine].numbers.push_back(link.line);
-        m_arrays[kChar].numbers.push_back(link.character);
-        m_arrays[kComments].texts.push_back(link.comment);
-        m_arrays[kFlags].numbers.push_back(int32_t(link.flags));
-        const bool local = (link.flags & id::kLinkLocal) && link.localStatus > 0;
-        m_arrays[kStatus].numbers.push_back(local ? link.localStatus : id::kLinkNotChecked);
-        m_arrays[kStatusText].texts.push_back(local ? link.localStatusText : std::u16string());
-        m_arrays[kMediaType].texts.push_back(link.expectedMediaType);
+        if (i < kBaseHref) {
+            m_arrays[i].links = &m_in.check.links;
+            m_arrays[i].column = i;
+        }
     }
     if (!m_in.check.baseHref.empty())
         m_arrays[kBaseHref].texts.push_back(m_in.check.baseHref);
@@ -261,7 +286,7 @@ IntAnswer EngineResult::getIntegerPair(int32_t pairId, int32_t arrayId, int32_t 
     const NamedArray *a = array(arrayId);
     if (!a || !a->numeric || index < 0 || size_t(index) >= a->size())
         return IntAnswer::fail(id::kBadArgument);
-    return IntAnswer::of(a->numbers[size_t(index)]);
+    return IntAnswer::of(a->number(size_t(index)));
 }
 
 IntAnswer EngineResult::getFlagWord(int32_t word)
@@ -300,18 +325,29 @@ int32_t EngineResult::setString(int32_t stringId, TextArg text)
         m_base = std::u16string(*text);
     else
         m_base.reset();
+    m_effectiveBase.reset();
+    m_linkBase.reset();
     return 0;
 }
 
-std::u16string EngineResult::effectiveBase() const
+const std::u16string &EngineResult::effectiveBase()
 {
+    if (m_effectiveBase)
+        return *m_effectiveBase;
     if (m_base && !trimAscii(*m_base).empty())
-        return *m_base;
+        return m_effectiveBase.emplace(*m_base);
     const std::u16string &document = !m_in.documentUrl.empty() ? m_in.documentUrl : m_in.documentName;
     if (!m_in.check.baseHref.empty())
         if (auto resolved = resolveLink(document, m_in.check.baseHref))
-            return *resolved;
-    return document;
+            return m_effectiveBase.emplace(std::move(*resolved));
+    return m_effectiveBase.emplace(document);
+}
+
+const LinkBase &EngineResult::linkBase()
+{
+    if (!m_linkBase)
+        m_linkBase.emplace(effectiveBase());
+    return *m_linkBase;
 }
 
 TextAnswer EngineResult::getStringAt(int32_t stringId, int32_t index)
@@ -361,15 +397,15 @@ TextAnswer EngineResult::getStringPair(int32_t pairId, int32_t arrayId, int32_t 
     if (!a || index < 0 || size_t(index) >= a->size())
         return std::nullopt;
     if (a->numeric)
-        return numberText(a->numbers[size_t(index)]);
-    return a->texts[size_t(index)];
+        return numberText(a->number(size_t(index)));
+    return a->text(size_t(index));
 }
 
 TextAnswer EngineResult::getStringByText(int32_t textId, std::u16string_view text)
 {
     if (textId != id::kAbsoluteUrl)
         return std::nullopt;
-    return resolveLink(effectiveBase(), text);
+    return linkBase().resolve(text);
 }
 
 } // namespace qx::engine

@@ -11,6 +11,7 @@
 
 #include "engine/check/checker.h"
 #include "engine/engineobject.h"
+#include "engine/linkresolver.h"
 #include "engine/tooloutput.h"
 
 #include <memory>
@@ -49,23 +50,32 @@ public:
     TextAnswer getStringByText(int32_t id, std::u16string_view text) override;
 
 private:
+    /// A named array: a column of the checker's links (read in place), or
+    /// a document fact of its own.
     struct NamedArray {
         std::u16string_view name;
         bool numeric = false;
+        const std::vector<CheckLink> *links = nullptr;
+        size_t column = 0;
         std::vector<std::u16string> texts;
-        std::vector<int32_t> numbers;
-        size_t size() const { return numeric ? numbers.size() : texts.size(); }
+        size_t size() const { return links ? links->size() : texts.size(); }
+        int32_t number(size_t index) const;
+        const std::u16string &text(size_t index) const;
     };
     void buildArrays();
     const CheckMessage *message(int32_t number) const;
     const NamedArray *array(int32_t arrayId) const;
-    std::u16string effectiveBase() const;
+    /// The base links resolve against, made once until 9004 sets another.
+    const std::u16string &effectiveBase();
+    const LinkBase &linkBase();
     const std::vector<std::u16string> &exportLines(int32_t which);
     int32_t countOfKind(MessageKind kind) const;
 
     ResultInput m_in;
     std::vector<NamedArray> m_arrays;
     std::optional<std::u16string> m_base; ///< set through 9004
+    std::optional<std::u16string> m_effectiveBase;
+    std::optional<LinkBase> m_linkBase; ///< effectiveBase() parsed once for the links
     std::vector<std::u16string> m_xml;
     std::vector<std::u16string> m_csv;
 };

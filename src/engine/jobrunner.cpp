@@ -145,16 +145,17 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
             encodingNote = unplacedMessage(OwnMessage::EncodingNotAllowed,
                 {doc->refusedCharset, toU16String(QString::fromLatin1(converterOfCodePage(doc->codePage)))});
         byteOrderMark = markName(doc->mark);
-        input.text = std::move(doc->text);
+        auto text = std::make_shared<std::u16string>(std::move(doc->text));
+        input.lines = text;
         std::lock_guard lock(job.mutex());
-        job.setSourceText(input.text);
+        job.setSourceText(std::move(text));
     }
     prepareLibTidy();
     CheckResult checked;
     try {
         CheckOptions options = checkOptions(row, input, settings, job.stopFlag());
         options.byteOrderMark = std::move(byteOrderMark);
-        checked = checkDocument(input.text, options);
+        checked = checkDocument(input.text(), options);
     } catch (const std::exception &e) {
         checked.failed = true;
         checked.failureText = u"The check stopped: " + toU16String(QString::fromLocal8Bit(e.what()));
@@ -244,7 +245,7 @@ int32_t runJob(intptr_t owner, int32_t configuration, int32_t jobHandle)
         prepareLibTidy();
         return runToolJob(owner, job, input, settings);
     case JobClass::LinkCheck:
-        return runLinkCheckJob(job, configuration, input.text);
+        return runLinkCheckJob(job, configuration, input.text());
     case JobClass::Validate:
         break;
     }

@@ -7,6 +7,8 @@
 
 #include "engine/engineprivate.h"
 
+#include <QUrl>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +22,24 @@ std::u16string baseProblem(std::u16string_view base);
 /// The absolute URL of link against base; nullopt when it cannot be computed
 /// (a relative link without a usable base, or a malformed link).
 std::optional<std::u16string> resolveLink(std::u16string_view base, std::u16string_view link);
+
+/// A base read once, for the many links of one document.
+class LinkBase {
+public:
+    explicit LinkBase(std::u16string_view base);
+    /// resolveLink(base, link).
+    std::optional<std::u16string> resolve(std::u16string_view link) const;
+
+private:
+    /// A plain relative reference resolved on the base's text (RFC 3986 5.2), as QUrl would.
+    std::optional<std::u16string> resolveByText(std::u16string_view ref) const;
+
+    QUrl m_url;   ///< empty when the base is not usable
+    bool m_file;  ///< a file URL: backslashes in links are path separators
+    bool m_byText = false;  ///< the base has a path from "/": plain references resolve by text
+    std::u16string m_prefix; ///< scheme and authority, as QUrl writes them ("file://")
+    std::u16string m_path;   ///< from its "/"
+    std::u16string m_query;  ///< with its "?", empty for none
+};
 
 } // namespace qx::engine

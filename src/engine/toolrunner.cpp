@@ -152,7 +152,7 @@ int32_t runToolJob(intptr_t owner, EngineJob &job, const JobInput &input, const 
         if (!file)
             return failJob(job, input.name.empty() ? id::kBadArgument : id::kFail, std::move(error));
     }
-    const std::u16string &source = file ? file->text : input.text;
+    const std::u16string &source = file ? file->text : input.text();
 
     ToolRun run = tool->run(ToolContext{owner, input, settings.tools, source});
     if (run.failed)

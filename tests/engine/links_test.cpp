@@ -123,6 +123,34 @@ TEST_F(EngineLinks, BasesThatAreLocalPathsOrUnusable)
     EXPECT_LT(api().PYXGetInteger4EZW(result, id::kArrayIdByName, id::kArrBaseHref), 0) << "no <base> in the document";
 }
 
+// Plain relative references resolve without QUrl's parse: each answer is the one QUrl gives.
+TEST_F(EngineLinks, PlainReferencesResolveAsQUrlDoes)
+{
+    HandleGuard result(validate(u"<p><a href=\"x.html\">x</a></p>"));
+    ASSERT_GE(result.get(), 0);
+    const char16_t *bases[] = {u"https://example.org/a/b/c.html?q=1#f", u"https://Example.org", u"https://example.org/",
+        u"file:///usr/share/doc/x/y.html", u"/home/user/site/index.html", u"http://h.example:8080/a%20b/c.html"};
+    const char16_t *links[] = {u"x.html", u"./x.html", u"../x.html", u"../../../../x.html", u"/abs/./p/../q",
+        u"?only", u"#frag", u"x.html?a=b&c=d#f", u"a/b/..", u"a/b/.", u".", u"..", u"a//b/../c",
+        u"x.html#", u"x.html?", u"@x", u"a;b=c,d+e~f_g", u"x/#a?b", u"?q#", u"/", u"-._~",
+        u"https://docs.example.org/3/library/os.html#os.path", u"http://h.example", u"https://h.example?x=1#",
+        u"https://h.example:8080/a", u"https://H.example/a", u"HTTPS://h.example/a", u"https://h.example/a/..x",
+        u"http://h.example/a%41",
+        u"https://u@h.example/", u"https://h.example/#a#b"};
+    for (const char16_t *base : bases) {
+        const QString b = QString::fromUtf16(base);
+        const QUrl baseUrl = b.startsWith(u'/') ? QUrl::fromLocalFile(b) : QUrl(b, QUrl::TolerantMode);
+        ASSERT_EQ(api().PYXSetStringW(result, id::kResBase, base), 0);
+        for (const char16_t *link : links) {
+            const QString expected =
+                baseUrl.resolved(QUrl(QString::fromUtf16(link), QUrl::TolerantMode)).toString(QUrl::FullyEncoded);
+            EXPECT_EQ(QString::fromStdU16String(copyText(api().PYXGetString8W(result, id::kAbsoluteUrl, link))),
+                expected)
+                << u8(base) << " " << u8(link);
+        }
+    }
+}
+
 TEST_F(EngineLinks, FilesAreDecodedByMarkCharsetOrDetection)
 {
     struct Row {

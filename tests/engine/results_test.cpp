@@ -209,6 +209,26 @@ TEST_F(EngineResults, JobStaysReadableAfterTheRun)
     EXPECT_EQ(copyText(api().PYXGetString2W(job, id::kJobSourceLine, 1)), u"<p>two</p>");
 }
 
+// A run reads the job's text in place: lines handed after it reach the next
+// run and the job's own lines, never the result already made.
+TEST_F(EngineResults, LinesHandedAfterARunReachTheNextRun)
+{
+    HandleGuard job(newTextJob(u"<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head><body>"));
+    HandleGuard first(api().PYXRunJob(0, m_config, job, 0));
+    ASSERT_GE(first.get(), 0);
+    const int32_t before = api().PYXGetIntegerEZ(first, id::kResMessageCount);
+    ASSERT_EQ(api().PYXSetStringW(job, id::kJobLine, u"<p>a</p class=\"x\"></body></html>"), 0);
+    EXPECT_EQ(copyText(api().PYXGetString2W(job, id::kJobSourceLine, 2)), u"<p>a</p class=\"x\"></body></html>");
+    HandleGuard second(api().PYXRunJob(0, m_config, job, 0));
+    ASSERT_GE(second.get(), 0);
+    EXPECT_EQ(api().PYXGetIntegerEZ(first, id::kResMessageCount), before) << "the first result stays as it was";
+    bool endTagFault = false;
+    for (int32_t i = 1; i <= api().PYXGetIntegerEZ(second, id::kResMessageCount); ++i)
+        endTagFault = endTagFault || (copyText(api().PYXGetString2W(second, id::kMsgText, i)) == u"End tag had attributes." &&
+                                         api().PYXGetInteger2EZ(second, id::kMsgLine, i) == 3);
+    EXPECT_TRUE(endTagFault) << "the second run read the line handed after the first";
+}
+
 TEST_F(EngineResults, UnknownKindsFailWithAText)
 {
     HandleGuard unknown(newTextJob(u"x", 77));

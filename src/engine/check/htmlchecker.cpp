@@ -11,11 +11,13 @@
 #include "engine/check/markupscanner.h"
 #include "engine/check/messagesink.h"
 #include "engine/check/parseerrors.h"
+#include "engine/check/placementchecks.h"
 #include "engine/check/structurechecks.h"
 #include "engine/check/textmap.h"
 #include "engine/check/tidyarena.h"
 #include "engine/check/tidymessages.h"
 #include "engine/check/tidyseverity.h"
+#include "engine/check/treeparseerrors.h"
 
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
@@ -810,6 +812,8 @@ bool HtmlCheck::parseHtml5(const Html5Source &source)
     collectParseErrors(parser, source.bytes(), found, &budget_);
     if (!checkConformance(parser.document(), source, options_.byteOrderMark, found, &budget_) && !budget_.exhausted())
         return false;
+    collectTreeParseErrors(parser.document(), source.bytes(), found, &budget_);
+    checkPlacement(parser.document(), source.bytes(), found, &budget_);
     parserLines_ = found.flush(source, map_.text(), sink_, &budget_);
     return true;
 }

@@ -75,6 +75,8 @@ enum class OwnMessage : int {
     ParseNullCharacter = 8136,
     ParseCellInTableBody = 8137,
     ParseUnclosedElement = 8138,
+    ParseEndTagWithAttributes = 8139,
+    ParseTextFosterParented = 8140,
     // Conformance beyond parsing: content models, attributes, obsolete markup.
     ElementNotAllowedAsChild = 8201,
     InteractiveDescendant = 8202,
@@ -101,6 +103,14 @@ enum class OwnMessage : int {
     SecondCharsetDeclaration = 8303,
     CharsetNotUtf8 = 8304,
     BomDisagreesWithDeclaration = 8305,
+    // Where an element may stand beyond what the parser enforces.
+    StyleRuleInBody = 8401,
+    StyleImportInBody = 8402,
+    StyleScopeStartInBody = 8403,
+    LinkInBody = 8404,
+    MetaInBody = 8405,
+    ForbiddenDescendant = 8406,
+    MainForbiddenDescendant = 8407,
     TooManyMessages = 9001,
     NestingTooDeep = 9002,
     TooManyAttributes = 9003,
