@@ -223,6 +223,11 @@ void InserterToolbars::reload(int index)
     inserterclass *ins = record(index);
     if (!ins)
         return;
+    // A hidden inserter loses its toolbar; the file is read when it is shown.
+    if (!(visibleWord() & ins->kind)) {
+        destroyToolbar(index);
+        return;
+    }
     if (!m_states[index].toolbar) {
         update2(index, kShow);
         return;
