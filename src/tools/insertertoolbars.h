@@ -115,6 +115,8 @@ private:
     // Whether a wanted inserter has no toolbar yet.
     bool anyToBuild() const;
     bool build(int index, uint32_t flags, std::unique_ptr<PointerArrayManagerT<ticlass>> readItems);
+    // Whether a built inserter toolbar sits in the window's top area.
+    bool insertersInTopArea() const;
     void reportLoadFailure(int index, const ErrorStoreW &errors);
     void connectEntries(int index);
     void destroyToolbar(int index);
