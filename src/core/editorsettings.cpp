@@ -190,7 +190,9 @@ Section optionsSection(Parts &p)
               }};
     for (int n = 0; n < int(p.vol.inserters.inarray); ++n) {
         inserterclass *ins = p.vol.inserters.items[n];
-        s.values.push_back({ins->registryPrefix.toQString() + QStringLiteral("ConfigFileV170"), &ins->configFile, kNotSaved});
+        // Read only: a missing name takes the default file and stays missing.
+        s.values.push_back({ins->registryPrefix.toQString() + QStringLiteral("ConfigFileV170"), &ins->configFile,
+                            kNoWriteBack | kNotSaved});
     }
     return s;
 }

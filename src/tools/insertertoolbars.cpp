@@ -223,6 +223,11 @@ void InserterToolbars::reload(int index)
     inserterclass *ins = record(index);
     if (!ins)
         return;
+    // A hidden inserter loses its toolbar; the file is read when it is shown.
+    if (!(visibleWord() & ins->kind)) {
+        destroyToolbar(index);
+        return;
+    }
     if (!m_states[index].toolbar) {
         update2(index, kShow);
         return;
@@ -253,6 +258,10 @@ bool InserterToolbars::build(int index, uint32_t flags, std::unique_ptr<PointerA
     bar->setAllowedAreas(Qt::AllToolBarAreas);
     bar->setFloatable(true);
     bar->setMovable(true);
+    // The inserters share a row of their own below the window's bars: in
+    // the row of the main toolbars they would be squeezed to an arrow.
+    if (!insertersInTopArea())
+        m_host.window->addToolBarBreak(Qt::TopToolBarArea);
     state.toolbar = bar;
     m_host.window->addToolBar(Qt::TopToolBarArea, bar);
     ConstructMenu2(bar, state.items.get(), m_host.imageOf);
@@ -264,6 +273,14 @@ bool InserterToolbars::build(int index, uint32_t flags, std::unique_ptr<PointerA
     if (!(flags & kNoLayoutLoad) && m_host.loadLayout)
         m_host.loadLayout();
     return true;
+}
+
+bool InserterToolbars::insertersInTopArea() const
+{
+    for (const State &state : m_states)
+        if (state.toolbar && m_host.window->toolBarArea(state.toolbar) == Qt::TopToolBarArea)
+            return true;
+    return false;
 }
 
 void InserterToolbars::connectEntries(int index)

@@ -73,7 +73,8 @@ public:
     // is clear), kDestroy, kHide, in that order; kNoLayoutLoad as above.
     void update2(int index, uint32_t flags);
     // Reads the configuration again and rebuilds the toolbar; a file that
-    // cannot be read leaves the toolbar and its menus as they were.
+    // cannot be read leaves the toolbar and its menus as they were. A hidden
+    // inserter's toolbar is destroyed, not rebuilt.
     void reload(int index);
 
     int count() const;
@@ -114,6 +115,8 @@ private:
     // Whether a wanted inserter has no toolbar yet.
     bool anyToBuild() const;
     bool build(int index, uint32_t flags, std::unique_ptr<PointerArrayManagerT<ticlass>> readItems);
+    // Whether a built inserter toolbar sits in the window's top area.
+    bool insertersInTopArea() const;
     void reportLoadFailure(int index, const ErrorStoreW &errors);
     void connectEntries(int index);
     void destroyToolbar(int index);

@@ -29,10 +29,15 @@ bool firstIdleStageRan() { return prg && prg->vol && prg->vol->mainWindowReady; 
 
 bool quietRun() { return prg && prg->vol && (prg->vol->runFlags & volatileclass::kQuietRun); }
 
+// Inner area over inner area: both windows have the same frame, and a window
+// not yet shown does not know its frame, so moving it by its frame would put
+// it off by the frame's width.
 void centreOver(QWidget *window, const QWidget *owner)
 {
-    const QRect o = owner->frameGeometry();
-    window->move(o.left() + (o.width() - window->width()) / 2, o.top() + (o.height() - window->height()) / 2);
+    const QRect o(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+    const QSize size = window->size();
+    window->setGeometry(QRect(QPoint(o.left() + (o.width() - size.width()) / 2, o.top() + (o.height() - size.height()) / 2),
+                              size));
 }
 
 } // namespace

@@ -37,6 +37,26 @@ void ensureShareContext()
     qt_gl_set_global_share_context(context);
 }
 
+// The browser engine gives a page without a title its address for a title,
+// shortened as an address bar shows it: without "http://" and the slash of a
+// bare host, a local file by its name. Such a title is no title.
+bool titleIsAddress(const QString &title, const QUrl &url)
+{
+    if (title.isEmpty() || !url.isValid())
+        return false;
+    if (url.isLocalFile())
+        return title == url.fileName() || title == url.toString();
+    const QUrl shown = url.adjusted(QUrl::RemoveUserInfo);
+    QStringList forms = {url.toString(), url.toDisplayString(), shown.toDisplayString()};
+    if (url.scheme() == u"http")
+        forms.append(shown.toDisplayString(QUrl::RemoveScheme).mid(2)); // the "//" after the scheme
+    for (const QString &form : QStringList(forms)) {
+        if (form.endsWith(u'/') && url.path() == u"/")
+            forms.append(form.chopped(1));
+    }
+    return forms.contains(title);
+}
+
 class QtWebView;
 
 // Asks the view's owner before each navigation.
@@ -110,7 +130,7 @@ public:
         connect(m_page, &QWebEnginePage::urlChanged, this, [this] { commandStateChanged(); });
         connect(m_page, &QWebEnginePage::titleChanged, this, [this](const QString &title) {
             if (onTitleChanged)
-                onTitleChanged(title);
+                onTitleChanged(titleIsAddress(title, m_page->url()) ? QString() : title);
         });
         connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString &url) {
             if (onStatusText)
@@ -135,7 +155,11 @@ public:
     bool canGoForward() const override { return m_view->history()->canGoForward(); }
     bool isLoading() const override { return m_loading; }
     QUrl url() const override { return m_view->url(); }
-    QString title() const override { return m_view->title(); }
+    QString title() const override
+    {
+        const QString title = m_view->title();
+        return titleIsAddress(title, m_page->url()) ? QString() : title;
+    }
     void findText(const QString &text) override { m_view->findText(text); }
     void print(QPrinter *printer) override { m_view->print(printer); }
     void setSilent(bool silent) override { m_page->silent = silent; }

@@ -32,6 +32,7 @@ public:
     // A page began or ended loading (ok: it loaded).
     std::function<void()> onLoadStarted;
     std::function<void(bool ok)> onLoadFinished;
+    // The page's own title; empty for a page without one.
     std::function<void(const QString &title)> onTitleChanged;
     // The text a browser shows in its status bar (the link under the mouse;
     // empty when none).
@@ -57,6 +58,7 @@ public:
     virtual bool isLoading() const = 0;
     // The location of the page shown (or being loaded).
     virtual QUrl url() const = 0;
+    // The page's own title; empty for a page without one.
     virtual QString title() const = 0;
     // Highlights the next match of the text on the page (empty: clears).
     virtual void findText(const QString &text) = 0;

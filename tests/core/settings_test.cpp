@@ -202,6 +202,15 @@ constexpr StringDefault kAbsentAfterFirstRun[] = {
     {u"Editor\\Tools", u"LastValidateToolFile", nullptr},
 };
 
+// Read, never written: neither by the first run nor by a save.
+constexpr StringDefault kInserterFiles[] = {
+    {u"Editor\\Options", u"TagInserterConfigFileV170", nullptr},
+    {u"Editor\\Options", u"CSSInserterConfigFileV170", nullptr},
+    {u"Editor\\Options", u"UserInserterConfigFileV170", nullptr},
+    {u"Editor\\Options", u"JavaScriptInserterConfigFileV170", nullptr},
+    {u"Editor\\Options", u"PHPInserterConfigFileV170", nullptr},
+};
+
 // The main window's place depends on the screen.
 void expectMainFormDefaults()
 {
@@ -231,6 +240,8 @@ void expectDefaultTree()
             << qxtest::u8(d.key) << " " << qxtest::u8(d.name);
     for (const StringDefault &d : kAbsentAfterFirstRun)
         EXPECT_FALSE(storedValueExists(d.key, d.name)) << qxtest::u8(d.name);
+    for (const StringDefault &d : kInserterFiles)
+        EXPECT_FALSE(storedValueExists(d.key, d.name)) << qxtest::u8(d.name);
 }
 
 TEST_F(SettingsTest, FirstRunWritesDefaultsAndRunsOnce)
@@ -259,6 +270,9 @@ TEST_F(SettingsTest, FirstRunWritesDefaultsAndRunsOnce)
     EXPECT_EQ(storedDword(u"Editor\\Interface", u"Flags3"), std::optional<uint32_t>(0x35FFCBF1u & ~0x2000u));
     EXPECT_EQ(storedDword(u"Editor\\Options", u"Flags40"), std::optional<uint32_t>(0x3FF003FD));
     EXPECT_EQ(storedString(u"Editor\\Options", u"ScratchPad1FileV170"), std::optional<QString>(data + u"/scratchpad1.txt"_qs));
+    // The inserters' configuration files are only read, never written.
+    for (const StringDefault &d : kInserterFiles)
+        EXPECT_FALSE(storedValueExists(d.key, d.name)) << "after saving: " << qxtest::u8(d.name);
 
     prgclass &second = start();
     ASSERT_TRUE(loadEditorSettings());

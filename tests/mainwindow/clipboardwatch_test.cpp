@@ -108,6 +108,7 @@ TEST_F(ClipboardWatchTest, CopiedPageOpensWithItsAddressAndIsValidatedWhenAsked)
     EXPECT_EQ(doc->document->text(), u"<p>Copied page</p>"_qs);
     EXPECT_EQ(doc->baseLocation.toQString(), u"https://example.org/page.html"_qs);
     EXPECT_LT(doc->resultHandle, 0) << "not validated unless asked";
+    EXPECT_EQ(status(), u"Found \"pyxclip\" start tag in clipboard text."_qs) << "still shown with the new tab";
 
     prg->cfg->editorFlags |= Watch::kValidate;
     copy(u"<!DOCTYPE html><html><head><title>t</title></head><body><p>x</p></body></html>"_qs);

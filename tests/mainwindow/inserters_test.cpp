@@ -4,6 +4,7 @@
 // commands of the inserters.
 #include "core/inserterclass.h"
 #include "core/prgconfigclass.h"
+#include "core/updatecheck.h"
 #include "core/volatileclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
@@ -211,6 +213,34 @@ TEST_F(InsertersTest, TheShippedFilesAreCopiedIntoTheDataFolder)
                              "javascriptinsertercfg.txt", "phpinsertercfg.txt"})
         EXPECT_TRUE(QFile::exists(folder + u'/' + QLatin1String(name))) << name;
     EXPECT_EQ(prg->vol->inserters.items[0]->configFile.toQString(), folder + u"/taginsertercfg.txt"_qs);
+}
+
+// A first start: the visible-inserters word's default wants the HTML
+// inserter, and its toolbar shows with the window, in a row of its own.
+class FirstStartInsertersTest : public qxtest::FormTest {};
+
+TEST_F(FirstStartInsertersTest, TheHtmlInserterIsShown)
+{
+    ASSERT_EQ(prg->ifc->textInserterFlags & InserterToolbars::kAllInserters, 0x1u) << "the default word";
+    prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
+    prg->ifc->tipFlags &= ~TJyxTipForm::kStartupTipsBit;
+    form = std::make_unique<TPYXQEForm>();
+    ASSERT_TRUE(form->construct());
+    form->idlePass();
+    form->idlePass();
+    emit form->commands().menu(cmd::ViewInserters)->aboutToShow();
+    EXPECT_TRUE(form->commands().action(cmd::ViewTagInserter)->isChecked());
+    QToolBar *bar = form->inserters().toolbar(0);
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_NE(form->toolBarArea(bar), Qt::NoToolBarArea);
+    EXPECT_FALSE(bar->actions().isEmpty()) << "its drop-down menus";
+    // A row of its own below the main toolbar, not squeezed beside it.
+    EXPECT_TRUE(form->toolBarBreak(bar));
+    auto *main = form->findChild<QToolBar *>(u"MainToolbarSPX"_qs);
+    ASSERT_TRUE(main);
+    form->layout()->activate();
+    EXPECT_GE(bar->geometry().top(), main->geometry().bottom()) << "below the main toolbar";
 }
 
 } // namespace

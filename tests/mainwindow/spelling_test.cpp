@@ -10,9 +10,12 @@
 #include "engine_ids.h"
 #include "formfixture.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/results/resultstabviews.h"
+#include "mainwindow/results/resultswindow.h"
 #include "mainwindow/spelling/livespelling.h"
 #include "mainwindow/spelling/spellcheckcommands.h"
 #include "mainwindow/spelling/tspellcheckdialog.h"
+#include "mainwindow/views/viewflags.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -21,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -120,6 +124,44 @@ TEST_F(SpellingTest, SelectionOnlyFromTheEditorPopup)
     trigger(cmd::EditorPopupSpellCheck);
     EXPECT_EQ(script.words, QStringList{u"wrld"_qs});
     EXPECT_EQ(boxes.last().footer, u"Words checked: 1"_qs);
+}
+
+TEST_F(SpellingTest, TheFocusedScratchPadIsCheckedNotTheDocument)
+{
+    openText(u"a.html"_qs, "<p>Helo document</p>\n");
+    prg->ifc->flags3 |= viewflags::kTabScratch;
+    ResultsWindow &results = form->resultsWindow();
+    results.applyResultsTabVisibility();
+    results.setActivePage(ResultsWindow::kScratch);
+    auto *pad = qobject_cast<QsciScintilla *>(resultsTabView(*form, u"LMDScratchPad1Edit"));
+    ASSERT_TRUE(pad);
+    // The dialogs of a check take the activation: each check starts afresh.
+    auto focusPad = [&] {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+        pad->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), pad);
+    };
+    pad->setText(u"Scrach pad note"_qs);
+    focusPad();
+    boxes.clear();
+    {
+        DialogScript script({Answer::Change}, u"Scratch"_qs);
+        trigger(cmd::ToolsSpellCheck);
+        EXPECT_EQ(script.words, QStringList{u"Scrach"_qs});
+    }
+    EXPECT_EQ(pad->text(), u"Scratch pad note"_qs);
+    EXPECT_EQ(text(), u"<p>Helo document</p>\n"_qs) << "the document is left alone";
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().footer, u"Words checked: 3"_qs);
+
+    // A blank scratch pad is refused as an empty document.
+    pad->setText(u"  \n"_qs);
+    focusPad();
+    boxes.clear();
+    trigger(cmd::ToolsSpellCheck);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().instruction, u"Can't spell check an empty document."_qs);
 }
 
 TEST_F(SpellingTest, EmptyAndReadOnlyDocumentsAreRefused)

@@ -601,12 +601,30 @@ TEST_F(ViewsTest, SplitterPositionsAreKeptOnlyOnceTheWindowIsReady)
 TEST_F(ViewsTest, MenusCaptionsAndTheDocksPopup)
 {
     build();
-    QMenu *tags = form->commands().menu(cmd::TagsMenu);
-    ASSERT_TRUE(tags);
-    const bool shown = tags->menuAction()->isVisible();
-    trigger(cmd::ViewMenusTag);
-    EXPECT_NE(tags->menuAction()->isVisible(), shown);
-    EXPECT_EQ(tags->menuAction()->isVisible(), bool(prg->ifc->flags4 & kTagsMenu));
+    // View > Menus shows and hides the menus of the menu bar.
+    const struct {
+        const char *command;
+        const char *menu;
+        uint32_t bit;
+    } menus[] = {
+        {cmd::ViewMenusTag, cmd::TagsMenu, kTagsMenu},
+        {cmd::ViewMenusDragAndDrop, cmd::DragAndDropMenu, kDragDropMenu},
+    };
+    for (const auto &row : menus) {
+        QMenu *menu = form->commands().menu(row.menu);
+        ASSERT_TRUE(menu) << row.menu;
+        for (int press = 0; press < 2; ++press) {
+            const bool shown = menu->menuAction()->isVisible();
+            trigger(row.command);
+            EXPECT_NE(menu->menuAction()->isVisible(), shown) << row.command << " press " << press;
+            EXPECT_EQ(menu->menuAction()->isVisible(), bool(prg->ifc->flags4 & row.bit)) << row.command;
+        }
+    }
+    EXPECT_EQ(form->commands().action(cmd::ViewMenusDragAndDrop)->statusTip(),
+              u"Toggle whether the Drag and Drop Menu is visible. Most people do not use this menu."_qs);
+    QAction *highlighting = form->commands().action(cmd::OptionsSyntaxHighlighting);
+    EXPECT_EQ(highlighting->text(), u"&Syntax Highlighting"_qs);
+    EXPECT_EQ(highlighting->statusTip(), u"Toggles syntax highlighting for all file types."_qs);
 
     form->updateInterface(ViewSettings::kOpenDocumentsCaption);
     EXPECT_EQ(child<QDockWidget>(u"OpenDockablePanelSPX")->windowTitle(),

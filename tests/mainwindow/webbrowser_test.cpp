@@ -111,8 +111,9 @@ TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
 {
     qxtest::HttpTestServer server([](const qxtest::HttpRequest &request, qxtest::HttpConnection &c) {
         const std::string name = request.target == "/two.html" ? "Two" : "One";
+        const std::string title = request.target == "/untitled.html" ? "" : name;
         c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}},
-                  "<!DOCTYPE html>\n<html><head><title>" + name + "</title></head><body>" + name +
+                  "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head><body>" + name +
                       " &amp; bytes</body></html>\n");
     });
     ASSERT_TRUE(server.listening());
@@ -164,6 +165,17 @@ TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
     EXPECT_TRUE(status().endsWith(secret));
     EXPECT_EQ(view()->url(), QUrl(two));
     EXPECT_FALSE(sourceText().contains("secret"));
+
+    // A page with an empty title: the panel's own caption, not the address.
+    ASSERT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle() == u"Two - PYX Quillox Pro"_qs; },
+                                  kLoadWaitMs));
+    const QString untitled = QString::fromStdString(server.url("/untitled.html"));
+    browser().addressBox()->setEditText(untitled);
+    trigger(cmd::WBGoButton);
+    ASSERT_TRUE(waitForPage(QUrl(untitled)));
+    EXPECT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle() == u"Web Browser Window"_qs; },
+                                  kLoadWaitMs))
+        << browser().dock()->windowTitle().toStdString();
 }
 
 } // namespace

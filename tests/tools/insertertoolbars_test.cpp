@@ -188,6 +188,33 @@ TEST_F(InserterToolbarsTest, AReloadKeepsTheMenusWhenTheFileBroke)
     prg->vol->engineConfigHandle = -1;
 }
 
+TEST_F(InserterToolbarsTest, AReloadOfAHiddenInserterBuildsNoToolbar)
+{
+    qxtest::RecordingResponder boxes;
+    prg->vol->engineConfigHandle = 1;
+    writeConfig(1, "<tag menu=\"Old\" caption=\"a\"/>");
+    prg->ifc->textInserterFlags = 0;
+    toolbars->reload(1);
+    EXPECT_FALSE(toolbars->toolbar(1)) << "never shown: nothing built";
+
+    prg->ifc->textInserterFlags = 0x2;
+    toolbars->updateInserters(InserterToolbars::kShowWanted);
+    ASSERT_TRUE(toolbars->toolbar(1));
+    prg->ifc->textInserterFlags = 0;
+    toolbars->updateInserters(InserterToolbars::kShowWanted);
+    writeConfig(1, "<tag menu=\"New\" caption=\"b\"/>");
+    toolbars->reload(1);
+    EXPECT_FALSE(toolbars->toolbar(1)) << "hidden: the toolbar goes and none is built";
+    EXPECT_EQ(prg->ifc->textInserterFlags, 0u);
+
+    prg->ifc->textInserterFlags = 0x2;
+    toolbars->updateInserters(InserterToolbars::kShowWanted);
+    ASSERT_TRUE(toolbars->toolbar(1));
+    EXPECT_EQ(titles(toolbars->toolbar(1)), QStringList{u"New"_qs}) << "read when shown again";
+    EXPECT_EQ(boxes.count(), 0);
+    prg->vol->engineConfigHandle = -1;
+}
+
 TEST_F(InserterToolbarsTest, ShippedFilesAreCopiedOnceAndAllRead)
 {
     QStringList names;

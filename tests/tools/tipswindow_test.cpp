@@ -158,7 +158,9 @@ TEST_F(TipsWindowTest, AnOwnedNoticeIsModalAndFreedWhenClosed)
     showTip(&mainWindow, u"owned"_qs, &word, 0x4000000, 0);
     ASSERT_TRUE(answer.answered());
     EXPECT_TRUE(modal);
-    EXPECT_LE(std::abs(centreOffset.x()), 2) << "centred";
+    // Half the size difference, rounded toward zero: off by at most one.
+    EXPECT_LE(std::abs(centreOffset.x()), 1) << "centred";
+    EXPECT_LE(std::abs(centreOffset.y()), 1) << "centred";
     EXPECT_EQ(word, ~0u & ~0x4000000u);
     EXPECT_FALSE(JyxTipForm) << "freed after closing";
     EXPECT_TRUE(mainWindow.findChildren<TJyxTipForm *>().isEmpty());

@@ -123,10 +123,11 @@ void ClipboardWatch::onClipboardChanged()
         tag.setQString(name.toString());
         return cfg.hasClipboardWatchTag(tag);
     });
-    if (!d.status.isEmpty())
-        m_form.setStatusBarText(d.status, 0);
-    if (d.kind != Decision::Open)
+    if (d.kind != Decision::Open) {
+        if (!d.status.isEmpty())
+            m_form.setStatusBarText(d.status, 0);
         return;
+    }
     AddNewFileTabParmClass parm;
     parm.flags = openflags::kHtml;
     parm.text = std::make_unique<StrStoreExW>();
@@ -138,6 +139,10 @@ void ClipboardWatch::onClipboardChanged()
     if (cfg.editorFlags & kValidate)
         parm.options |= openflags::kValidateAfterOpening;
     m_form.AddNewFileTab(parm);
+    // Selecting the new tab shows its (empty) message counts: what was found
+    // comes after that, unless the validation's counts hold the bar.
+    if (!d.status.isEmpty())
+        m_form.setStatusBarText(d.status, 0);
     if (cfg.editorFlags & kBringToFront)
         m_form.bringToFront();
 }

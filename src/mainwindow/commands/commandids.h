@@ -449,7 +449,7 @@
     C(OptionsEditConfigurationFiles, OptionsValidatorEngineOptionsEditMessageIDConfig, "&Message ID", "") \
     C(OptionsEditConfigurationFiles, OptionsValidatorEngineOptionsReloadMessageIDConfig, "&Reload Message ID Config", "") \
     C(Options, OptionsLiveSpell, "Live Spelling", "") \
-    C(Options, OptionsSyntaxHighlighting, "Syntax Highlighting for All File Types", "") \
+    C(Options, OptionsSyntaxHighlighting, "&Syntax Highlighting", "") \
     C(OptionsTagInserter, OptionsTagInserterEdit, "&Edit Configuration", "") \
     C(OptionsTagInserter, OptionsTagInserterReload, "&Reload Configuration", "") \
     C(OptionsCSSInserter, OptionsCSSInserterEdit, "&Edit Configuration", "") \

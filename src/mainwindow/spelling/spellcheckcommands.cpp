@@ -8,6 +8,7 @@
 #include "core/volatileclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/editor/editoradapter.h"
+#include "documents/editor/positions.h"
 #include "documents/fileinfoclass.h"
 #include "documents/schemes/parserclass.h"
 #include "engine_ids.h"
@@ -146,11 +147,10 @@ QsciScintilla *SpellCheckCommands::getSpellCheckView(uint32_t flags) const
     if (!(flags & 1))
         return nullptr;
     auto *focused = qobject_cast<QsciScintilla *>(QApplication::focusWidget());
-    if (focused && focused != m_form.currentEditView() && focused->window() == &m_form && !focused->isReadOnly()) {
-        EditDocument *doc = EditDocument::ofView(focused);
-        if (doc && !doc->isReadOnly())
-            return focused;
-    }
+    // Another writable editor of the window: a document view, or one that
+    // holds text of its own (the scratch pads).
+    if (focused && focused != m_form.currentEditView() && focused->window() == &m_form && !focused->isReadOnly())
+        return focused;
     return m_form.currentEditView();
 }
 
@@ -159,16 +159,15 @@ bool SpellCheckCommands::canSpellCheckView(QsciScintilla *view, uint32_t flags, 
     if (flags & 2)
         return canSpellCheckView(getSpellCheckView(1), 1, state);
     uint32_t bits = 0;
-    EditDocument *doc = view ? EditDocument::ofView(view) : nullptr;
-    if (doc) {
-        if (doc->isReadOnly())
+    if (view) {
+        if (editorIsReadOnly(view))
             bits |= kStateReadOnly;
-        if (linesAreBlank(doc))
+        if (editorIsBlank(view))
             bits |= kStateBlank;
     }
     if (state)
         *state = bits;
-    return (flags & 1) && doc && bits == 0;
+    return (flags & 1) && view && bits == 0;
 }
 
 void SpellCheckCommands::showCannotCheck(uint32_t state)
@@ -229,14 +228,13 @@ int SpellCheckCommands::checkOneView(uint32_t mode)
         showCannotCheck(state);
         return 0;
     }
-    EditDocument *doc = EditDocument::ofView(view);
     int from = 0;
-    int to = doc->characterCount();
+    int to = qsci::characterCount(view);
     const bool selection = mode & kModeSelection;
     if (selection) {
         m_form.setStatusBarText(QString::fromUtf16(kSelectionStatus), 0);
-        from = doc->offsetFromPosition(view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
-        to = doc->offsetFromPosition(view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+        from = qsci::offsetFromPosition(view, view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+        to = qsci::offsetFromPosition(view, view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
     } else {
         m_form.setStatusBarText(QString::fromUtf16(kSmartStatus), 0);
     }

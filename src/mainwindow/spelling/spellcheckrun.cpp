@@ -2,7 +2,7 @@
 
 #include "core/spelling/jyxspellchecker.h"
 #include "core/spelling/spellwordscanner.h"
-#include "documents/editor/editdocument.h"
+#include "documents/editor/positions.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -15,17 +15,15 @@ SpellCheckRun::SpellCheckRun(JyxSpellChecker &checker, QsciScintilla *view, Prom
 
 void SpellCheckRun::select(int offset, int length)
 {
-    EditDocument *doc = EditDocument::ofView(m_view);
-    const long start = doc->positionFromOffset(offset);
-    const long end = doc->positionFromOffset(offset + length);
+    const long start = qsci::positionFromOffset(m_view, offset);
+    const long end = qsci::positionFromOffset(m_view, offset + length);
     m_view->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
 }
 
 void SpellCheckRun::replace(int offset, int length, const QString &text)
 {
-    EditDocument *doc = EditDocument::ofView(m_view);
-    const long start = doc->positionFromOffset(offset);
-    const long end = doc->positionFromOffset(offset + length);
+    const long start = qsci::positionFromOffset(m_view, offset);
+    const long end = qsci::positionFromOffset(m_view, offset + length);
     const QByteArray bytes = text.toUtf8();
     m_view->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, start, end);
     m_view->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, bytes.size(), bytes.constData());
@@ -34,10 +32,9 @@ void SpellCheckRun::replace(int offset, int length, const QString &text)
 SpellCheckRun::Outcome SpellCheckRun::run(int from, int to)
 {
     Outcome outcome;
-    EditDocument *doc = m_view ? EditDocument::ofView(m_view) : nullptr;
-    if (!doc)
+    if (!m_view)
         return outcome;
-    const QString text = doc->text();
+    const QString text = m_view->text();
     from = std::clamp(from, 0, int(text.size()));
     to = std::clamp(to, from, int(text.size()));
     std::vector<SpellWord> words;

@@ -22,6 +22,9 @@ namespace {
 constexpr int32_t kToolsOptionsPage = 8;
 // Options Flags40: syntax highlighting for every file type.
 constexpr uint32_t kSyntaxHighlighting = 0x200000;
+constexpr CommandHint kHints[] = {
+    {cmd::OptionsSyntaxHighlighting, u"Toggles syntax highlighting for all file types."},
+};
 
 bool ready(const TPYXQEForm &form) { return form.running() && prg->vol->mainWindowReady; }
 
@@ -93,4 +96,5 @@ void TPYXQEForm::bindEditorOptionsCommands()
          }},
     };
     m_commands.bind(bindings);
+    m_commands.setHints(kHints);
 }

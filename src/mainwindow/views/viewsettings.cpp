@@ -72,6 +72,19 @@ constexpr ToggleRow kToggles[] = {
     {cmd::ViewToolbarsEditor, &interfaceclass::flags2, kEditorToolbar, 0},
 };
 
+// The View > Menus items that show or hide a menu of the menu bar (Flags4).
+struct MenuToggleRow {
+    const char *command;
+    uint32_t bit;
+};
+constexpr MenuToggleRow kMenuToggles[] = {
+    {cmd::ViewMenusTag, kTagsMenu},
+    {cmd::ViewMenusDragAndDrop, kDragDropMenu},
+};
+constexpr CommandHint kMenuHints[] = {
+    {cmd::ViewMenusDragAndDrop, u"Toggle whether the Drag and Drop Menu is visible. Most people do not use this menu."},
+};
+
 // Check marks read from one bit when a menu opens.
 struct MarkRow {
     const char *menu;
@@ -768,11 +781,14 @@ void ViewSettings::bindCommands()
                             ifc().flags4 ^= kToolbarsLocked;
                             updateInterface(kToolbarLock);
                         }});
-    bindings.push_back({cmd::ViewMenusTag, [this] {
-                            ifc().flags4 ^= kTagsMenu;
-                            updateInterface(kMenus);
-                        }});
+    for (const MenuToggleRow &row : kMenuToggles) {
+        bindings.push_back({row.command, [this, row] {
+                                ifc().flags4 ^= row.bit;
+                                updateInterface(kMenus);
+                            }});
+    }
     c.bind(bindings);
+    c.setHints(kMenuHints);
     for (const MarkRow &row : kMarks) {
         if (QAction *a = c.action(row.command))
             a->setCheckable(true);
