@@ -91,13 +91,8 @@ public:
     {
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        // The first page starts the web engine, which takes seconds. Made
-        // before the view joins the window, the window keeps showing its
-        // content meanwhile: the view makes Qt re-create the window for its
-        // drawing surface, and the window stays blank until it paints again.
-        m_page = new GuardedPage(*this, this);
         m_view = new QWebEngineView(this);
-        m_page->setParent(m_view);
+        m_page = new GuardedPage(*this, m_view);
         m_view->setPage(m_page);
         layout->addWidget(m_view);
         connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
