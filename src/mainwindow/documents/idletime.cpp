@@ -326,6 +326,8 @@ void TPYXQEForm::goFirstTimeIdleStuff()
     m_search->loadSearchHistory();
     FiveMinuteTimer->start();
     closeSplash();
+    // The splash may have held the activation; the keys go to the editor.
+    giveEditorTheKeys();
     // What the start-up stored is written while the window paints; the
     // batch stays until then (the exit's save waits for it).
     if (m_startupSaves)
