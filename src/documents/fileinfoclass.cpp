@@ -124,24 +124,17 @@ int fileinfoclass::copyFrom(fileinfoclass *source, uint32_t options)
     linkSupport.reset();
     presetType = source->presetType;
     baseLocation = source->baseLocation;
-    diskCodePage = source->diskCodePage;
-    diskUsesSignature = source->diskUsesSignature;
+    takeDiskState(*source);
     copyPath = source->copyPath;
     if (document && source->document) {
         document->setActiveColorScheme(source->document->activeColorScheme());
         document->setActiveSyntaxScheme(source->document->activeSyntaxScheme());
     }
-    path = source->path;
-    hasDiskFile = source->hasDiskFile;
-    fileTime = source->fileTime;
-    fileSize = source->fileSize;
-    hasFileTime = source->hasFileTime;
     type = source->type;
     contentFlags = source->contentFlags;
     flags = source->flags;
     longLineState = source->longLineState;
     validationMode = source->validationMode;
-    lastDiskCheckTick = source->lastDiskCheckTick;
     lineCountAtRefresh = source->lineCountAtRefresh;
     resultsListView = source->resultsListView;
     tagCountListView = source->tagCountListView;
@@ -173,6 +166,18 @@ int fileinfoclass::copyFrom(fileinfoclass *source, uint32_t options)
     }
     emptyMessages();
     return 0;
+}
+
+void fileinfoclass::takeDiskState(const fileinfoclass &source)
+{
+    path = source.path;
+    hasDiskFile = source.hasDiskFile;
+    fileTime = source.fileTime;
+    fileSize = source.fileSize;
+    hasFileTime = source.hasFileTime;
+    lastDiskCheckTick = source.lastDiskCheckTick;
+    diskCodePage = source.diskCodePage;
+    diskUsesSignature = source.diskUsesSignature;
 }
 
 void fileinfoclass::emptyMessages()

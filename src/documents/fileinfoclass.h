@@ -98,6 +98,10 @@ public:
     // taken (else the source's result moves here). The web request is
     // copied, so each keeps its own.
     int copyFrom(fileinfoclass *source, uint32_t options);
+    // The file on disk as source last saw it: path, recorded time and size,
+    // disk encoding. A version swapped in for source (undo or redo of a
+    // major change) takes it, so a save in between is not a change on disk.
+    void takeDiskState(const fileinfoclass &source);
 
     // ---- tests ----
     bool canReload() const;

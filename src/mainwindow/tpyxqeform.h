@@ -418,6 +418,13 @@ public:
     void FiveMinuteTimerTimer();
     void startupTimerTick();
     void showWelcomeDialog();
+    // Whether this run shows the welcome dialog (decided once): the start-up
+    // tips wait until it is answered, so the two never stand together.
+    bool welcomeDialogDue();
+    // Activates the window with the focus in the current editor view, so
+    // that keys typed next reach the document (after a box or a tip that
+    // took the activation at start-up).
+    void giveEditorTheKeys();
     // Idle passes so far (stops at 50); five-minute ticks so far.
     int idleCallCount = 0;
     int fiveMinuteTicks = 0;
@@ -593,6 +600,10 @@ private:
     bool m_closeRefused = false;
     // Settings written during the start-up are saved when it ends here.
     std::unique_ptr<qx::platform::RegistrySaveBatch> m_startupSaves;
+    // The welcome decision of this run (unset until first asked), and start-up
+    // tips held back until the welcome dialog is answered.
+    std::optional<bool> m_welcomeDue;
+    bool m_startupTipsWaiting = false;
     // Heap warmed for the backing store of the window's first paint.
     std::unique_ptr<qx::platform::HeapWarmer> m_paintMemory;
 };

@@ -45,6 +45,8 @@ DroppedFilesRun::DroppedFilesRun(QWidget *owner, const QStringList &paths, uint3
     m_validate = [](const QString &) { return runValidationOfDocument(nullptr, 0, validateopt::kPathToValidate); };
     m_pauseWanted = enginePauseWanted;
     m_pause.setSingleShot(true);
+    // A coarse timer may end the pause up to 5% early.
+    m_pause.setTimerType(Qt::PreciseTimer);
     connect(&m_pause, &QTimer::timeout, this, &DroppedFilesRun::processNext);
 }
 

@@ -40,6 +40,7 @@ public:
     void cancel();
     bool isRunning() const { return m_running; }
     bool isPausing() const { return m_pause.isActive(); }
+    const QTimer &pauseTimer() const { return m_pause; }
     int pausesTaken() const { return m_pausesTaken; }
 
     // "[" index "<>" count "] " + the file name of the path.

@@ -121,16 +121,15 @@ void insertPerLine(QsciScintilla *view, QString sel, const ticlass::tiextraclass
     const QString append = extra.appendEachLine.toQString();
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const QString line = lines[k].trimmed();
-        const bool last = k + 1 == lines.size();
         if (!line.isEmpty()) {
             typeText(view, prepend);
             replaceSelectionRaw(view, line);
             typeText(view, append);
-            if (!last)
-                sci(view, Base::SCI_NEWLINE);
-        } else if (!last || droppedFinalBreak) {
-            sci(view, Base::SCI_NEWLINE);
         }
+        // The dropped final break comes back, so the line after the
+        // selection keeps a line of its own.
+        if (k + 1 < lines.size() || droppedFinalBreak)
+            sci(view, Base::SCI_NEWLINE);
     }
 }
 

@@ -13,16 +13,27 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 #include <Qsci/qsciscintilla.h>
 
 namespace {
 
-// A whole number of at least 1; 0 otherwise.
+// A whole number of at least 1, any number of digits (one too large for an
+// int counts as the largest, which lies past every line's end); 0 otherwise.
 int wholeNumber(const QString &field)
 {
-    bool ok = false;
-    const int n = field.trimmed().toInt(&ok);
-    return ok && n >= 1 ? n : 0;
+    const QString digits = field.trimmed();
+    if (digits.isEmpty())
+        return 0;
+    qint64 n = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        n = std::min<qint64>(n * 10 + (c.unicode() - u'0'), std::numeric_limits<int>::max());
+    }
+    return int(n);
 }
 
 QLineEdit *digitsOnly(QWidget *parent)
@@ -116,7 +127,9 @@ bool EditGoToLine(QWidget *owner, QsciScintilla *view)
     const GoToLineTarget target =
         goToLineTarget(*doc, editViewGetCaretPosition(view).line, dialog.LineEdit->text(), dialog.CharEdit->text());
     if (target.offset >= 0) {
-        editViewSetCaretOffset(view, target.offset, 1);
+        // The caret goes there alone: a kept anchor would select the lines
+        // passed over, and the next key would replace them.
+        editViewSetCaretOffset(view, target.offset, 1 | 2);
         view->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
         port.focusControl(view);
     }

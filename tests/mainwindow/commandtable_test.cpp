@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -62,6 +63,24 @@ TEST_F(CommandTableTest, EachShortcutIsHeldOnceExceptTheListedClashes)
     want.sort();
     got.sort();
     EXPECT_EQ(got, want);
+}
+
+TEST_F(CommandTableTest, NoShortcutTakesAMenuBarMnemonic)
+{
+    std::map<QString, QString> mnemonics;
+    for (const MenuRow &m : menuRows()) {
+        if (std::string_view(m.parent) != "MenuBar")
+            continue;
+        const QKeySequence key = QKeySequence::mnemonic(QString::fromUtf8(m.title));
+        ASSERT_FALSE(key.isEmpty()) << m.name << " has an access key";
+        mnemonics.emplace(key.toString(QKeySequence::PortableText), QString::fromUtf8(m.name));
+    }
+    for (const CommandRow &c : commandRows()) {
+        const QString keys = registry.action(c.name)->shortcut().toString(QKeySequence::PortableText);
+        const auto it = mnemonics.find(keys);
+        EXPECT_TRUE(it == mnemonics.end())
+            << c.name << " takes " << keys.toStdString() << " from the menu " << it->second.toStdString();
+    }
 }
 
 TEST_F(CommandTableTest, OnlyBoundCommandsAreEnabled)

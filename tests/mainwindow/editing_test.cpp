@@ -303,6 +303,39 @@ TEST_F(EditingTest, MajorChangesAreUndoneAndRedoneThreeDeep)
     EXPECT_EQ(redoItem->text(), u"Redo "_qs + lower);
 }
 
+TEST_F(EditingTest, AMajorChangeUndoneAfterASaveIsNoChangeOnDisk)
+{
+    ASSERT_TRUE(build());
+    fileinfoclass *before = openText(u"a.html"_qs, "<p class=a>x</p>\n");
+    ASSERT_TRUE(before);
+    const QString original = text();
+    ASSERT_EQ(runToolJob(form.get(), qx::engine::id::kToolQuoteValues, toolopt::kReplaceDocument | toolopt::kSilent),
+              0);
+    const QString quoted = text();
+    ASSERT_NE(quoted, original) << "the tool changes the size of the file";
+    trigger(cmd::FileSave);
+    ASSERT_FALSE(current()->isModified());
+
+    const struct {
+        const char *name;
+        const char *command;
+        const QString &expected;
+    } steps[] = {{"undo", cmd::EditUndoLastMajorChange, original}, {"redo", cmd::EditRedoLastMajorChange, quoted}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        boxes.clear();
+        boxes.script(JyxID::kYes); // the restored version counts as changed: redo asks to lose that
+        trigger(step.command);
+        EXPECT_EQ(text(), step.expected);
+        current()->lastDiskCheckTick = 0;
+        EXPECT_EQ(current()->checkFileChangedOnDisk(1), 0) << "the file is the one just saved";
+        boxes.clear();
+        form->checkFileChangedOnDisk(0x64, nullptr);
+        EXPECT_EQ(boxes.count(), 0) << "nothing asked about the disk";
+        EXPECT_EQ(text(), step.expected);
+    }
+}
+
 TEST_F(EditingTest, CopyCutAndPasteMoveTextThroughTheClipboard)
 {
     ASSERT_TRUE(build());

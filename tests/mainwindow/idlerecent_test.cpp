@@ -6,9 +6,11 @@
 #include "documentsfixture.h"
 #include "mainwindow/commands/commandids.h"
 #include "support/jyxregistryexw.h"
+#include "tools/tjyxtipform.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
@@ -56,6 +58,36 @@ TEST_F(DocumentsTest, StagesRunInOrderAndTheTimersHaveTheirIntervals)
     } else {
         EXPECT_EQ(form->startupTimer->interval(), 10000);
     }
+}
+
+TEST_F(DocumentsTest, StartupTipsWaitForTheWelcomeDialogsAnswer)
+{
+    prg->vol->runFlags |= volatileclass::kFirstRun;
+    prg->vol->runFlags &= ~volatileclass::kQuietRun;
+    prg->ifc->tipFlags |= TJyxTipForm::kStartupTipsBit;
+    auto tipsShown = [] { return JyxTipForm && JyxTipForm->isVisible() && JyxTipForm->tips; };
+    ASSERT_TRUE(build()); // the first pass runs the queued start-up tips command
+    while (form->idleCallCount < 3)
+        form->idlePass();
+    ASSERT_TRUE(form->startupTimer);
+    EXPECT_FALSE(tipsShown()) << "no tip before the welcome dialog";
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+    form->LMDEdit1->setFocus();
+    bool tipsUnderTheDialog = true;
+    setBoxResponderForTests([&](const BoxDescription &box) {
+        EXPECT_EQ(box.title, u"Quillox: Welcome!"_qs);
+        tipsUnderTheDialog = tipsShown();
+        BoxAnswer answer;
+        answer.button = JyxID::kFirstCustom;
+        return answer;
+    });
+    form->startupTimerTick();
+    setBoxResponderForTests({});
+    EXPECT_FALSE(tipsUnderTheDialog) << "the tip never stands over the modal dialog";
+    EXPECT_TRUE(tipsShown()) << "the tip follows the answer";
+    destroyTipWindow();
 }
 
 TEST_F(DocumentsTest, QueueRunsOnIdleAndCommandsFollowTheDocument)

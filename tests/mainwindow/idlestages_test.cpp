@@ -59,6 +59,16 @@ TEST_F(DocumentsTest, TheSecondIdlePassGivesQtsThreadPoolBackItsThreads)
     EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount());
 }
 
+TEST_F(DocumentsTest, TheSecondIdlePassSaysLoadingOnlyWhileItLoads)
+{
+    ASSERT_TRUE(build());
+    ASSERT_LT(prg->vol->engineConfigHandle, 0);
+    while (form->idleCallCount < 2)
+        form->idlePass();
+    EXPECT_GE(prg->vol->engineConfigHandle, 0);
+    EXPECT_NE(status(), u"Loading configuration..."_qs);
+}
+
 TEST_F(DocumentsTest, TheTwelfthTickQueuesTheCheckOnlyWhenAllowed)
 {
     struct Case {

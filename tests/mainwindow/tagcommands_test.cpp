@@ -371,6 +371,13 @@ TEST_P(TagCommandsTest, EncloseInACustomElementAsksOnceThenShiftReusesTheName)
     EXPECT_EQ(boxes.last().inputText, u" span class=\"c\" "_qs) << "the last name is offered";
     EXPECT_EQ(status(), u"Canceled."_qs);
     EXPECT_EQ(text(), u"<span class=\"c\">x</span>"_qs);
+
+    for (const QString &empty : {QString(), u"   "_qs}) {
+        boxes.script(JyxID::kOk, {}, empty);
+        selectAll();
+        editing.EditorPopupEncloseInCustomElementClick(false, item);
+        EXPECT_EQ(text(), u"<span class=\"c\">x</span>"_qs) << "no name, no element: '" << empty.toStdString() << "'";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LineBreaks, TagCommandsTest, ::testing::Values("\n", "\r\n"),

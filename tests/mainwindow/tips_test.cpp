@@ -27,6 +27,9 @@ TEST_F(FormTipsTest, StartupTipsShowAtTheFirstIdlePassWhileSwitchedOn)
     // Built as the fixture does, but with the start-up tips left on.
     prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
     ASSERT_TRUE(prg->ifc->tipFlags & TJyxTipForm::kStartupTipsBit);
+    // A later start: no welcome dialog for the tips to wait for.
+    prg->vol->runFlags &= ~volatileclass::kFirstRun;
+    prg->ifc->flags5 &= ~0x40000u;
     form = std::make_unique<TPYXQEForm>();
     ASSERT_TRUE(form->construct());
     form->idlePass();

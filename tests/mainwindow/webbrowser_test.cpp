@@ -17,6 +17,7 @@
 #include "formfixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -176,6 +177,30 @@ TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
     EXPECT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle() == u"Web Browser Window"_qs; },
                                   kLoadWaitMs))
         << browser().dock()->windowTitle().toStdString();
+}
+
+TEST_F(WebBrowserTest, ABlankPageInBrowseModeIsNotValidated)
+{
+    build();
+    prg->ifc->flags2 &= ~kPreviewMode;
+    prg->ifc->flags2 |= kAutoValidate;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_NE(view(), nullptr);
+    ASSERT_TRUE(waitForPage(QUrl(u"about:blank"_qs)));
+    ASSERT_TRUE(qxtest::waitUntil([&] { return source() != nullptr; }, kLoadWaitMs));
+    QTest::qWait(0);
+    EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.last().instruction.toStdString() : std::string());
+}
+
+TEST_F(WebBrowserTest, ThePanelOpensAtAUsableHeight)
+{
+    build();
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_NE(view(), nullptr);
+    QApplication::processEvents();
+    EXPECT_GE(browser().dock()->height(), form->height() / 4) << "more than its title and toolbar";
+    EXPECT_GT(view()->height(), 0);
 }
 
 } // namespace

@@ -84,6 +84,7 @@ TEST_F(DragDropTest, EachFileGoesThroughTheToolThenTheValidatorWithPausesBetween
     // The first file is done at once; the pause is a timer, not a wait.
     EXPECT_EQ(steps, (QStringList{u"tool /a/one.html"_qs, u"validate /a/one.html"_qs}));
     EXPECT_TRUE(run->isPausing());
+    EXPECT_EQ(run->pauseTimer().timerType(), Qt::PreciseTimer) << "a coarse timer may end the pause early";
     waitForEnd(*run);
     EXPECT_EQ(steps.size(), 6);
     EXPECT_EQ(steps.at(4), u"tool /a/three.html"_qs);

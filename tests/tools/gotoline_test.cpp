@@ -64,6 +64,8 @@ TEST_F(GoToLineTest, FieldsLeadToTheirPlace)
         {"an invalid line, a valid position", "99", "2", 401, true, false},
         {"nothing given", "", "", -1, false, false},
         {"the last line", "10", "10", 909, false, false},
+        {"a position too large for any number type", "3", "99999999999", 203, false, false},
+        {"a line too large for any number type", "99999999999", "", -1, true, false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -99,6 +101,7 @@ TEST_F(GoToLineTest, DialogMovesTheCaretOrSaysWhatIsWrong)
     EXPECT_TRUE(EditGoToLine(nullptr, &view));
     EXPECT_EQ(editViewGetCaretPosition(&view).line, 6);
     EXPECT_EQ(editViewGetCaretPosition(&view).character, 2);
+    EXPECT_FALSE(view.hasSelectedText()) << "the lines passed over are not selected, so a key replaces nothing";
     EXPECT_EQ(boxes.count(), 0);
 
     Answer eleven([](TGoToLineForm *form) {

@@ -157,10 +157,15 @@ TEST_P(StartEndTextTest, PerLineTextsWrapEachNonEmptyLine)
     EXPECT_EQ(text(), lines(u"<ul><li>a</li>\n\n<li>b</li></ul>"_qs));
     EXPECT_FALSE(view->hasSelectedText());
 
-    setText(u"x\ny\n"_qs);
-    select(0, long(lines(u"x\ny\n"_qs).size()));
+    setText(u"one\ntwo\nrest"_qs);
+    select(0, long(lines(u"one\ntwo\n"_qs).size()));
     insert(QString(), QString(), 0, &item);
-    EXPECT_EQ(text(), lines(u"<li>x</li>\n<li>y</li>"_qs)) << "the last non-empty line ends the list";
+    EXPECT_EQ(text(), lines(u"<li>one</li>\n<li>two</li>\nrest"_qs)) << "the line after the selection keeps its own line";
+
+    setText(u"x\n\n"_qs);
+    select(0, long(lines(u"x\n\n"_qs).size()));
+    insert(QString(), QString(), 0, &item);
+    EXPECT_EQ(text(), lines(u"<li>x</li>\n\n"_qs)) << "both breaks stay";
 }
 
 TEST_P(StartEndTextTest, ReadOnlyDocumentsAreLeftAlone)

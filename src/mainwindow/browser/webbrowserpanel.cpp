@@ -8,6 +8,7 @@
 #include "core/windows/jyxtaskdialog.h"
 #include "core/windows/windowcontrol.h"
 #include "documents/documentfiles.h"
+#include "documents/editor/editoradapter.h"
 #include "documents/fileinfoclass.h"
 #include "documents/web/webfetch.h"
 #include "engine_ids.h"
@@ -364,6 +365,9 @@ void WebBrowserPanel::placeWebBrowser(uint32_t flags)
     if (!panelVisible()) {
         m_dock->show();
         m_dock->raise();
+        // Shown at its least size the dock has room for its title and
+        // toolbar only.
+        maximizePanel();
         m_form.updateInterface(ViewSettings::kBrowserOptions);
         if (!(flags & 8) && (previewMode() || !m_used)) {
             m_used = true;
@@ -894,6 +898,10 @@ void WebBrowserPanel::continueSourceLoad(const QString &location, const QByteArr
     m_form.refreshCaption(0);
     QCoreApplication::processEvents();
     if (failed || !running() || previewMode() || !(ifc().flags2 & kAutoValidate))
+        return;
+    // A blank page (the start page "about:blank") has nothing to check; the
+    // validator would only say so in a box.
+    if (!doc->document || linesAreBlank(doc->document))
         return;
     showWebBrowserSourceDocument(0x41);
     m_form.ValidateIt(nullptr, doc, -1, 0x41);

@@ -107,7 +107,7 @@
     C(MainFileSubmenu, FileReloadAll, "R&eload All", "") \
     C(MainFileSubmenu, FileClose, "&Close", "Ctrl+W") \
     C(MainFileSubmenu, FileCloseAll, "C&lose All", "Ctrl+Shift+W") \
-    C(MainFileSubmenu, FileCloseComplete, "Close Co&mplete", "Alt+W") \
+    C(MainFileSubmenu, FileCloseComplete, "Close Co&mplete", "Ctrl+Alt+W") \
     C(MainFileSubmenu, FileSave, "&Save", "Ctrl+S") \
     C(MainFileSubmenu, FileSaveWithEncoding, "Save with Encoding...", "") \
     C(MainFileSubmenu, FileSaveAs, "Save &As...", "") \

@@ -28,6 +28,7 @@
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/search/searchcommands.h"
+#include "mainwindow/statusbarmessages.h"
 #include "mainwindow/batchwizard/batchwizardlink.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewlook.h"
@@ -40,6 +41,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPoint>
@@ -50,6 +52,8 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
+
+#include <utility>
 
 using namespace formdocs;
 
@@ -322,6 +326,8 @@ void TPYXQEForm::goFirstTimeIdleStuff()
     m_search->loadSearchHistory();
     FiveMinuteTimer->start();
     closeSplash();
+    // The splash may have held the activation; the keys go to the editor.
+    giveEditorTheKeys();
     // What the start-up stored is written while the window paints; the
     // batch stays until then (the exit's save waits for it).
     if (m_startupSaves)
@@ -396,9 +402,13 @@ void TPYXQEForm::goSecondTimeIdleStuff()
     QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
     volatileclass &vol = *prg->vol;
     if (vol.engineConfigHandle < 0) {
-        setStatusBarText(u"Loading configuration..."_qs, 0);
+        const QString loading = u"Loading configuration..."_qs;
+        setStatusBarText(loading, 0);
         try {
             vol.loadDLLConfig();
+            // Nothing else replaces the progress text once the load is done.
+            if (StatusTextStatusBarLabel && StatusTextStatusBarLabel->text() == loading)
+                setStatusBarText(QString(), StatusBarMessages::kClear);
         } catch (const std::exception &) {
             setStatusBarText(u"The validator engine's configuration could not be loaded."_qs, kRed);
         }
@@ -413,11 +423,9 @@ void TPYXQEForm::goSecondTimeIdleStuff()
 void TPYXQEForm::goThirdTimeIdleStuff()
 {
     debugLog(u"goThirdTimeIdleStuff()"_qs);
-    volatileclass &vol = *prg->vol;
-    if (vol.runFlags & volatileclass::kFirstRun)
+    if (prg->vol->runFlags & volatileclass::kFirstRun)
         prg->ifc->flags5 |= kFlags5WelcomeDialog;
-    const bool shift = QApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
-    if ((vol.runFlags & volatileclass::kQuietRun) || !((prg->ifc->flags5 & kFlags5WelcomeDialog) || shift))
+    if (!welcomeDialogDue())
         return;
     if (!startupTimer) {
         startupTimer = new QTimer(this);
@@ -472,6 +480,26 @@ void TPYXQEForm::FiveMinuteTimerTimer()
     showManyDocumentsHint();
 }
 
+bool TPYXQEForm::welcomeDialogDue()
+{
+    if (!m_welcomeDue) {
+        const volatileclass &vol = *prg->vol;
+        const bool shift = QApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+        const bool wanted = (vol.runFlags & volatileclass::kFirstRun) || (prg->ifc->flags5 & kFlags5WelcomeDialog) ||
+                            shift;
+        m_welcomeDue = wanted && !(vol.runFlags & volatileclass::kQuietRun);
+    }
+    return *m_welcomeDue;
+}
+
+void TPYXQEForm::giveEditorTheKeys()
+{
+    if (!running() || !isVisible() || isMinimized())
+        return;
+    activateWindow();
+    focusControl(currentEditView() ? currentEditView() : LMDEdit1);
+}
+
 void TPYXQEForm::startupTimerTick()
 {
     if (!running() || !startupTimer)
@@ -480,6 +508,10 @@ void TPYXQEForm::startupTimerTick()
     if (prg->vol->mainWindowReady && isActiveWindow() && (active == LMDEdit1 || active == LMDEdit2)) {
         startupTimer->stop();
         showWelcomeDialog();
+        m_welcomeDue = false;
+        giveEditorTheKeys();
+        if (std::exchange(m_startupTipsWaiting, false))
+            showStartupTips();
         return;
     }
     startupTimer->setInterval(kStartupTimerRetryMs);

@@ -245,8 +245,11 @@ void EditingCommands::EditorPopupEncloseInCustomElementClick(bool shift, QObject
         }
         element = info.inputText ? info.inputText->toQString() : QString();
     }
-    encloseSelectedLines(element, sender);
     customElementName = element;
+    // Without a name the tags would be "<>" and "</>": no element at all.
+    if (element.trimmed().isEmpty())
+        return;
+    encloseSelectedLines(element, sender);
 }
 
 void EditingCommands::EditorPopupEndInBRClick()

@@ -211,6 +211,7 @@ void UndoRedoCommands::swapInVersion(fileinfoclass *doc, fileinfoclass *version,
         fileinfoclass::setRedoSnapshot(version, doc);
     else
         fileinfoclass::setUndoSnapshot(version, doc, nullptr);
+    version->takeDiskState(*doc);
     version->setSaved(false);
     if (tabinfoclass::UpdateForFileInfoChange(&tabInfoList(), version, doc, version->owner, 10) < 0)
         reportFunctionError(0, d.function, u"tabinfoclass::UpdateForFileInfoChange() failed");

@@ -101,8 +101,17 @@ void TPYXQEForm::showTip(const QString &text, uint32_t *tipFlags, uint32_t bit)
 
 void TPYXQEForm::showStartupTips()
 {
-    if (running())
-        showTipsWindow(this, 0);
+    if (!running())
+        return;
+    // A tip over the modal welcome dialog would cover its buttons and could
+    // not be used: it follows the answer.
+    if (welcomeDialogDue()) {
+        m_startupTipsWaiting = true;
+        return;
+    }
+    showTipsWindow(this, 0);
+    // The tips are shown without the activation; the keys stay the editor's.
+    giveEditorTheKeys();
 }
 
 // ---- insertion ----

@@ -1,0 +1,150 @@
+// The built editor on a private X display, driven by keys as a user drives
+// it: the first start's boxes in turn, keys that reach the editor as soon
+// as the window shows, and Go to Line.
+#include "apptest.h"
+#include "qx_test.h"
+#include "xsession.h"
+
+#include "platform/registry.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+namespace {
+
+constexpr int kWindowMs = 60000;
+constexpr const char16_t *kInterfaceKey = u"\\Software\\Brembly\\PYX Quillox v4\\Editor\\Interface";
+constexpr const char16_t *kTopKey = u"\\Software\\Brembly\\PYX Quillox v4";
+// Interface words as a fresh profile starts them.
+constexpr uint32_t kFlags5 = 0x7FFFFF00;
+constexpr uint32_t kTipFlags = 0x3FFFFFFF;
+constexpr uint32_t kWelcomeBit = 0x40000;
+constexpr uint32_t kStartupTipsBit = 0x2;
+constexpr const char *kTipWindow = "^Tip #";
+constexpr const char *kWelcomeBox = "^Quillox: Welcome!$";
+
+class DesktopTest : public qxtest::QxTest {
+protected:
+    void SetUp() override
+    {
+        QxTest::SetUp();
+        if (!qxtest::XSession::toolsAvailable())
+            GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/setup installs them)";
+        ASSERT_TRUE(x.start());
+        qxtest::keepUpdateChecksLocal();
+    }
+    void TearDown() override
+    {
+        if (editor.state() != QProcess::NotRunning) {
+            editor.kill();
+            editor.waitForFinished(10000);
+        }
+        QxTest::TearDown();
+    }
+
+    // A profile that has run before: no welcome dialog; the start-up tips
+    // only when asked for.
+    static void laterStart(bool tips = false)
+    {
+        qx::platform::Registry reg;
+        ASSERT_TRUE(reg.openKey(QString::fromUtf16(kTopKey), true));
+        ASSERT_TRUE(reg.writeDword(u"FirstTimeAfterInstallEditorV170"_qs, 0));
+        ASSERT_TRUE(reg.openKey(QString::fromUtf16(kInterfaceKey), true));
+        ASSERT_TRUE(reg.writeDword(u"Flags5"_qs, kFlags5 & ~kWelcomeBit));
+        ASSERT_TRUE(reg.writeDword(u"TipFlags"_qs, tips ? kTipFlags : kTipFlags & ~kStartupTipsBit));
+        ASSERT_TRUE(reg.closeKey());
+    }
+
+    void startEditor(const QStringList &arguments)
+    {
+        QProcessEnvironment env = x.environment(QProcessEnvironment::systemEnvironment());
+        env.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_qs, u"--no-sandbox --disable-gpu"_qs);
+        editor.setProcessEnvironment(env);
+        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        editor.start(QStringLiteral(QX_QUILLOX), arguments);
+        ASSERT_TRUE(editor.waitForStarted(kWindowMs));
+    }
+
+    // Hands "-Quit" to the running editor through a second instance and
+    // waits for the first to end; its exit code, -1 when it did not end.
+    int quitEditor()
+    {
+        QProcess second;
+        second.setProcessEnvironment(x.environment(QProcessEnvironment::systemEnvironment()));
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second.start(QStringLiteral(QX_QUILLOX), {u"-Quit"_qs});
+        second.waitForFinished(kWindowMs);
+        if (!editor.waitForFinished(kWindowMs))
+            return -1;
+        return editor.exitStatus() == QProcess::NormalExit ? editor.exitCode() : -1;
+    }
+
+    // The lines of a file, without their breaks.
+    static QList<QByteArray> linesOf(const QString &path)
+    {
+        QByteArray bytes = readFile(path);
+        bytes.replace("\r\n", "\n");
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        return bytes.split('\n');
+    }
+
+    qxtest::XSession x;
+    QProcess editor;
+};
+
+TEST_F(DesktopTest, FirstStartShowsTheWelcomeBoxAloneThenTheTip)
+{
+    startEditor({});
+    const QString box = x.waitForWindow(QString::fromUtf8(kWelcomeBox), kWindowMs);
+    ASSERT_FALSE(box.isEmpty()) << "the welcome box comes on a first start";
+    EXPECT_FALSE(x.windowShown(QString::fromUtf8(kTipWindow))) << "no tip over the welcome box";
+    // Continue (its first button, the default).
+    x.xdotool({u"windowfocus"_qs, box});
+    x.keys({u"Return"_qs});
+    EXPECT_FALSE(x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs).isEmpty())
+        << "the tip follows the answer";
+    EXPECT_FALSE(x.windowShown(QString::fromUtf8(kWelcomeBox)));
+    // The keys are the editor's again: the blank document takes them.
+    x.type(u"k"_qs);
+    EXPECT_FALSE(x.waitForWindow(u"^\\[Untitled\\]\\*\\*"_qs, kWindowMs).isEmpty()) << "the key reached the editor";
+    EXPECT_EQ(quitEditor(), 0);
+}
+
+TEST_F(DesktopTest, KeysReachTheEditorAtOnceAndGoToLineSelectsNothing)
+{
+    laterStart(true);
+    QByteArray text;
+    for (int n = 1; n <= 300; ++n)
+        text += "line " + QByteArray::number(n) + '\n';
+    const QString path = writeFile(u"lines.txt"_qs, text);
+    startEditor({path});
+    const QString window = x.waitForWindow(u"lines\\.txt"_qs, kWindowMs);
+    ASSERT_FALSE(window.isEmpty());
+    // Typed as soon as the start-up tip stands beside the document.
+    ASSERT_FALSE(x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs).isEmpty());
+    x.type(u"Z"_qs);
+    x.keys({u"ctrl+g"_qs});
+    ASSERT_FALSE(x.waitForWindow(u"^Go To Line$"_qs, kWindowMs).isEmpty());
+    x.type(u"200"_qs);
+    x.keys({u"Return"_qs});
+    QDeadlineTimer closed(kWindowMs);
+    while (x.windowShown(u"^Go To Line$"_qs) && !closed.hasExpired())
+        QThread::msleep(100);
+    // Without a window manager nothing gives the focus back after a box.
+    x.xdotool({u"windowfocus"_qs, window});
+    x.type(u"X"_qs);
+    x.keys({u"ctrl+s"_qs});
+    QDeadlineTimer saved(kWindowMs);
+    while (x.xdotool({u"getwindowname"_qs, window}).contains(u"**"_qs) && !saved.hasExpired())
+        QThread::msleep(100);
+    EXPECT_EQ(quitEditor(), 0);
+
+    const QList<QByteArray> lines = linesOf(path);
+    ASSERT_EQ(lines.size(), 300) << "no line was lost";
+    EXPECT_EQ(lines[0], QByteArray("Zline 1")) << "the first key reached the editor";
+    EXPECT_EQ(lines[199], QByteArray("Xline 200")) << "the caret went to line 200 with nothing selected";
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include "xsession.h"
+
+#include <QDeadlineTimer>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace qxtest {
+
+namespace {
+
+constexpr int kStartMs = 20000;
+constexpr int kToolMs = 20000;
+constexpr int kPollMs = 100;
+
+} // namespace
+
+XSession::~XSession()
+{
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(5000)) {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+}
+
+bool XSession::toolsAvailable()
+{
+    return !QStandardPaths::findExecutable(u"Xvfb"_qs).isEmpty() &&
+           !QStandardPaths::findExecutable(u"xdotool"_qs).isEmpty();
+}
+
+bool XSession::start()
+{
+    // The server picks a free display and writes its number to the given
+    // descriptor: here its standard output.
+    m_server.setProcessChannelMode(QProcess::SeparateChannels);
+    m_server.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-nolisten"_qs, u"tcp"_qs, u"-screen"_qs, u"0"_qs,
+                                u"1280x1024x24"_qs});
+    if (!m_server.waitForStarted(kStartMs))
+        return false;
+    QDeadlineTimer deadline(kStartMs);
+    QByteArray out;
+    while (!out.contains('\n') && !deadline.hasExpired() && m_server.state() == QProcess::Running) {
+        m_server.waitForReadyRead(kPollMs);
+        out += m_server.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int number = out.trimmed().toInt(&ok);
+    if (!ok)
+        return false;
+    m_display = u":"_qs + QString::number(number);
+    return true;
+}
+
+QProcessEnvironment XSession::environment(const QProcessEnvironment &base) const
+{
+    QProcessEnvironment env = base;
+    env.insert(u"DISPLAY"_qs, m_display);
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+    env.remove(u"WAYLAND_DISPLAY"_qs);
+    return env;
+}
+
+QString XSession::xdotool(const QStringList &arguments) const
+{
+    QProcess p;
+    p.setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
+    p.start(u"xdotool"_qs, arguments);
+    if (!p.waitForFinished(kToolMs)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString XSession::waitForWindow(const QString &namePattern, int ms) const
+{
+    QDeadlineTimer deadline(ms);
+    do {
+        const QString ids = xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, namePattern});
+        if (!ids.isEmpty())
+            return ids.section(u'\n', 0, 0);
+        QThread::msleep(kPollMs);
+    } while (!deadline.hasExpired());
+    return {};
+}
+
+bool XSession::windowShown(const QString &namePattern) const
+{
+    return !xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, namePattern}).isEmpty();
+}
+
+QString XSession::focusedWindowName() const
+{
+    const QString id = xdotool({u"getwindowfocus"_qs});
+    return id.isEmpty() ? QString() : xdotool({u"getwindowname"_qs, id});
+}
+
+void XSession::keys(const QStringList &names) const
+{
+    xdotool(QStringList{u"key"_qs, u"--delay"_qs, u"50"_qs} + names);
+}
+
+void XSession::type(const QString &text) const
+{
+    xdotool({u"type"_qs, u"--delay"_qs, u"50"_qs, text});
+}
+
+} // namespace qxtest

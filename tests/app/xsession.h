@@ -1,0 +1,48 @@
+// A private X display (Xvfb) for the tests that must send keys through a
+// real window, driven with xdotool. Both come from the set-up script; a
+// machine without them skips those tests.
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace qxtest {
+
+class XSession {
+public:
+    XSession() = default;
+    ~XSession();
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    // Whether Xvfb and xdotool can be found.
+    static bool toolsAvailable();
+
+    // Starts the server; false when it did not come up.
+    bool start();
+    // The environment of a program shown on this display (the platform
+    // plug-in set to xcb), over the given one.
+    QProcessEnvironment environment(const QProcessEnvironment &base) const;
+
+    // Runs xdotool with the arguments; its output, trimmed.
+    QString xdotool(const QStringList &arguments) const;
+    // The first visible window whose name matches the pattern (xdotool's
+    // regular expression), waiting up to ms; empty when none came.
+    QString waitForWindow(const QString &namePattern, int ms) const;
+    // Whether a visible window matches the pattern now.
+    bool windowShown(const QString &namePattern) const;
+    // The name of the window that has the input focus.
+    QString focusedWindowName() const;
+    // Presses keys in xdotool's names ("ctrl+g", "Return").
+    void keys(const QStringList &names) const;
+    // Types text into the focused window.
+    void type(const QString &text) const;
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+} // namespace qxtest
