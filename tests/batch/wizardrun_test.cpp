@@ -80,6 +80,7 @@ protected:
         ASSERT_TRUE(module) << ::dlerror();
         auto reset = reinterpret_cast<void (*)()>(::dlsym(module, "QxTestEngineReset"));
         auto setAnswer = reinterpret_cast<void (*)(const char *, int64_t)>(::dlsym(module, "QxTestEngineSetAnswer"));
+        m_engineLog = reinterpret_cast<const char *(*)()>(::dlsym(module, "QxTestEngineLog"));
         reset();
         setAnswer("PYXGetInteger3EZ", 170400);
         const QString folder = tempPath(u"engine"_qs);
@@ -154,6 +155,7 @@ protected:
     MainStandIn m_main;
     std::unique_ptr<F> m_form;
     QString m_site;
+    const char *(*m_engineLog)() = nullptr;
 };
 
 TEST_F(WizardRunTest, ARunFromTheWindowShowsProgressAndEnablesTheWindowAgain)
@@ -329,6 +331,27 @@ TEST_F(WizardRunTest, CommandsQueuedDuringARunWaitUntilItEnds)
     EXPECT_EQ(prg->vol->commandQueue.item(1)->toQString(), u"-second"_qs);
     EXPECT_EQ(m_form->heldCommands().count(), 0);
     EXPECT_FALSE(prg->vol->batchWizardHoldsQueue());
+}
+
+// The finished report is handed to the desktop, unless the program ends
+// after the run ("-Quit" waiting, as from a script): then no browser starts.
+TEST_F(WizardRunTest, TheReportIsOpenedUnlessTheProgramEndsAfterTheRun)
+{
+    loadTestEngine();
+    addSite(2);
+    prg->batch->flags |= W::kAutoOpenReport;
+    const auto opened = [this] { return QString::fromUtf8(m_engineLog()).count(u"PYXDisplayHelpW("_qs); };
+
+    ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0);
+    prg->vol->queueCommand(u"-Quit"_qs);
+    ASSERT_TRUE(serveToTheEnd());
+    EXPECT_EQ(opened(), 0) << m_engineLog();
+    EXPECT_EQ(prg->vol->commandQueue.count(), 1) << "the quit is still to come";
+
+    prg->vol->commandQueue.clear();
+    ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0);
+    ASSERT_TRUE(serveToTheEnd());
+    EXPECT_EQ(opened(), 1) << m_engineLog();
 }
 
 TEST_F(WizardRunTest, ConfirmationOnlyForTheStartCommands)
