@@ -8,6 +8,8 @@
 //   and the longest single event it handled. With QX_TRACE_UI_MS=n every
 //   gap of n ms or more is written to stderr with the thread's CPU time and
 //   context switches in it and the handlers (1 ms or more) that ran in it;
+// - Pause and Stop from the window in the middle of that run: how soon the
+//   view shows the run paused and how soon the run has ended (goal: 0.5 s);
 // - hand-overs of 30 lines into a progress view with a full history.
 #include "batch/run/batchrun.h"
 #include "batch/targets/batchwizclass2.h"
@@ -16,13 +18,16 @@
 #include "batch/windows/tbatchwizardform.h"
 #include "core/batchwizclass.h"
 #include "core/prgclass.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "documents/editor/editdocument.h"
 #include "batchbenchmain.h"
 #include "pythondocs.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QAction>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -34,6 +39,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -273,6 +279,84 @@ void BM_RunFromWindow_LongestUiStall(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RunFromWindow_LongestUiStall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The main window as the Batch Wizard sees it: its owner, disabled during a
+// run.
+class OwnerPort : public BatchWizardMainPort {
+public:
+    QWidget *mainWindow() override { return &owner; }
+    QWidget owner;
+};
+
+bool progressShows(const TBatchWizardForm &window, const QString &start)
+{
+    const EditDocument *doc = window.BatchProgressEditDocument;
+    for (int i = doc->lineCount() - 1; i >= 0; --i) {
+        if (doc->lineText(i).startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+// Serves the window until done() holds; the milliseconds it took, -1 after
+// a minute.
+double msUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 60000)
+            return -1;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// Pause and Stop from the window (owned by the main window, as the program
+// makes it) in the middle of a run over the python3-doc pages: pause_ms
+// until the view shows the run paused, stop_end_ms from Stop (the
+// question answered Yes) until the window has taken the run's end.
+void BM_StopAndPauseFromWindow(benchmark::State &state)
+{
+    const QStringList files = pythonPages(100000);
+    if (!pagesFound(state, files, 400))
+        return;
+    setBoxResponderForTests([](const BoxDescription &) { return BoxAnswer{JyxID::kYes}; });
+    for (auto _ : state) {
+        OwnerPort port;
+        TBatchWizardForm window(&port, &port.owner);
+        window.runState |= TBatchWizardForm::kNoAddTargetOffer;
+        clearTargetList(&makeWizardTargetList(), window.TargetListItems);
+        BatchWizClass &wizard = *prg->batch;
+        wizard.toolType = 1;
+        wizard.maxTargets = 200000;
+        wizard.flags &= ~(BatchWizClass::kAutoOpenReport | BatchWizClass::kVerbose | BatchWizClass::kLinkChecking);
+        wizard.defaultReportFile.setQString(g_dir->path() + QStringLiteral("/report.html"));
+        const StrStoreW text(QStringLiteral("/usr/share/doc/python3/html"));
+        addTarget(nullptr, &makeWizardTargetList(), &text,
+                  BatchWizTargetClass::kMakeFolder | BatchWizTargetClass::kMakeWithSubfolders);
+        window.GoProcess(nullptr, {}, 0);
+        // A quarter of the pages checked.
+        msUntil([&] { return window.BatchProgressBar->value() >= 35 || !window.isRunning(); });
+        using C = TBatchWizardForm::Command;
+        window.action(C::FilePause)->trigger();
+        const double paused = msUntil([&] { return progressShows(window, QStringLiteral("DLL work thread paused")); });
+        window.action(C::FileStart)->trigger();
+        msUntil([&] { return window.BatchProgressBar->value() >= 50 || !window.isRunning(); });
+        const bool running = window.isRunning();
+        window.action(C::ToolStop)->trigger();
+        const double stopped =
+            msUntil([&] { return !window.isRunning() && !window.action(C::FileStop)->isEnabled(); });
+        state.SetIterationTime(std::max(paused, stopped) / 1000.0);
+        state.counters["pause_ms"] = paused;
+        state.counters["stop_end_ms"] = stopped;
+        state.counters["stopped_mid_run"] = running ? 1 : 0;
+        state.counters["aborted"] =
+            progressShows(window, QStringLiteral("*** Processing aborted due to problem or by user request. ***")) ? 1 : 0;
+    }
+    setBoxResponderForTests({});
+}
+BENCHMARK(BM_StopAndPauseFromWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Hand-overs of 30 lines into a progress view that holds a full history
 // (the 11,000 lines before the oldest 1,000 go): the longest one, which the

@@ -54,6 +54,15 @@ public:
         return word.toQString();
     }
 
+    // What is left, from its next word on.
+    std::u16string_view rest() const
+    {
+        size_t pos = m_pos;
+        while (pos < m_text.size() && qx::support::isCWhiteSpace(m_text[pos]))
+            ++pos;
+        return m_text.substr(pos);
+    }
+
     // Nothing but white space is left.
     bool atEnd() const
     {

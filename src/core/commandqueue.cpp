@@ -188,6 +188,9 @@ bool batchRun(Entry &e)
         return false;
     e.vol.runFlags |= volatileclass::kQuietRun;
     const QString listFile = e.nextArgument();
+    // Words after the list file ("-Quit" from a script) come after the run.
+    if (const std::u16string_view rest = e.words.rest(); !rest.empty())
+        e.vol.queueCommand(QString::fromStdU16String(std::u16string(rest)), volatileclass::kQueueAtFront);
     const bool existed = e.port->batchWizardExists();
     e.port->showBatchWizard(listFile.isEmpty() ? 0 : 1);
     if (existed || !(e.vol.runFlags & volatileclass::kStartMinimised))

@@ -92,3 +92,24 @@ void volatileclass::queueCommand(const QString &text, uint32_t options)
     if (m_port && text.compare(QStringView(kQuitCommand), Qt::CaseInsensitive) == 0)
         m_port->setStatusText(QString::fromUtf16(kQuitStatusText), QColor(Qt::darkBlue));
 }
+
+namespace {
+
+bool holdsQuit(const StringArrayStoreW &entries)
+{
+    for (uint32_t i = 0; i < entries.inarray; ++i) {
+        const StringArrayStoreObject *entry = entries.item(int(i));
+        if (entry && entry->toQString().trimmed().startsWith(QStringView(volatileclass::kQuitCommand), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool volatileclass::quitPending() const
+{
+    if (runFlags & kQuitRequested)
+        return true;
+    return holdsQuit(commandQueue) || (m_holder && holdsQuit(m_holder->heldCommands()));
+}

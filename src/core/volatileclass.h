@@ -118,6 +118,9 @@ public:
     void quitOnEngineFailure();
     // True while the batch wizard holds the command queue.
     bool batchWizardHoldsQueue() const;
+    // True when the program is to end: the quit is requested, or a "-Quit"
+    // entry waits in the queue or among the wizard's held entries.
+    bool quitPending() const;
     // Deletes every open document and frees the list's slot array.
     void freeOpenDocuments();
 

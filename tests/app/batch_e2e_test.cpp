@@ -1,7 +1,8 @@
 // End to end, as a user meets it: the built editor started with "-b" and a
 // target list (a folder of pages and a URL served on 127.0.0.1) in a child
 // process on the offscreen platform. The run writes its report; a second
-// instance's "-Quit" waits for the run's end. A run stopped by SIGTERM ends
+// instance's "-Quit" waits for the run's end, and so does a "-Quit" after
+// the list on the command line. A run stopped by SIGTERM ends
 // the program in order: exit code 128 + 15, the list file as it was, no
 // half-written report page.
 #include "apptest.h"
@@ -62,6 +63,34 @@ protected:
         QDir().mkpath(QFileInfo(m_report).path());
     }
 
+    // Copies up to count pages of the Python documentation (python3-doc)
+    // into the site folder; the number copied.
+    int pythonPages(int count)
+    {
+        QStringList files;
+        QDirIterator it(u"/usr/share/doc/python3/html/library"_qs, {u"*.html"_qs}, QDir::Files);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        int copied = 0;
+        for (const QString &file : files.mid(0, count))
+            copied += QFile::copy(file, m_site + u'/' + QFileInfo(file).fileName()) ? 1 : 0;
+        return copied;
+    }
+    // A stand-in for the desktop's opener: it notes what it was asked to
+    // open in a file of the test.
+    QString fakeDesktopOpener()
+    {
+        const QString bin = tempPath(u"bin"_qs);
+        QDir().mkpath(bin);
+        m_opened = tempPath(u"opened.txt"_qs);
+        for (const QString &name : {u"xdg-open"_qs, u"gio"_qs, u"kde-open"_qs, u"gnome-open"_qs, u"firefox"_qs,
+                                    u"x-www-browser"_qs, u"sensible-browser"_qs}) {
+            const QString path = writeFile(u"bin/"_qs + name, "#!/bin/sh\necho \"$0 $*\" >> '" + m_opened.toUtf8() + "'\n");
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        return bin;
+    }
     void page(const QString &name, const char *text)
     {
         QFile file(m_site + u'/' + name);
@@ -101,10 +130,14 @@ protected:
         EXPECT_EQ(finish(second), 7);
         return finish(editor);
     }
-    void start(QProcess &p, const QStringList &arguments)
+    void start(QProcess &p, const QStringList &arguments, const QString &pathFirst = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+        if (!pathFirst.isEmpty()) {
+            env.insert(u"PATH"_qs, pathFirst + u':' + env.value(u"PATH"_qs));
+            env.insert(u"BROWSER"_qs, pathFirst + u"/x-www-browser"_qs);
+        }
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QStringLiteral(QX_QUILLOX), arguments);
@@ -131,12 +164,16 @@ protected:
             editor.waitForFinished(100);
         return debugLog().contains(text);
     }
+    // The files of the report's folder but its style sheet.
     QStringList reportPages() const
     {
         QStringList pages;
-        QDirIterator it(QFileInfo(m_report).path(), QDir::Files);
-        while (it.hasNext())
-            pages << it.next();
+        QDirIterator it(QFileInfo(m_report).path(), QDir::Files | QDir::Hidden);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (!file.endsWith(u".css"_qs))
+                pages << file;
+        }
         pages.sort();
         return pages;
     }
@@ -207,6 +244,7 @@ protected:
 
     QString m_site;
     QString m_report;
+    QString m_opened;
 };
 
 TEST_F(BatchEndToEndTest, DashBRunsTheListAndWritesItsReport)
@@ -250,6 +288,34 @@ TEST_F(BatchEndToEndTest, DashBRunsTheListAndWritesItsReport)
     EXPECT_TRUE(summary.contains(u"Documents with no errors or warnings (1 listed) "_qs + m_site + u"/good.html"_qs))
         << summary.toStdString();
     EXPECT_EQ(readFile(list), listBefore) << "a run leaves the list file as it was";
+}
+
+// From a script: "-b1 list -Quit" checks the folder, writes the report
+// and ends by itself with exit code 0, without handing the report to the
+// desktop's browser (the option to open it is on).
+TEST_F(BatchEndToEndTest, DashBWithQuitEndsByItselfAfterTheReport)
+{
+    const int pages = pythonPages(12);
+    if (pages == 0)
+        GTEST_SKIP() << "python3-doc is not installed";
+    qx::platform::Registry reg;
+    ASSERT_TRUE(reg.openKey(QString::fromUtf16(kWizardKey), true));
+    reg.writeDword(u"Flags40"_qs, kWizardFlags | 0x10000u);
+    ASSERT_TRUE(reg.closeKey());
+    const QString list = writeList(QString());
+    const QString bin = fakeDesktopOpener();
+
+    QProcess editor;
+    start(editor, {u"-debuglog"_qs, u"-b1"_qs, list, u"-Quit"_qs}, bin);
+    ASSERT_TRUE(editor.waitForStarted());
+    QDeadlineTimer deadline(240000);
+    while (!QFileInfo::exists(m_report) && editor.state() == QProcess::Running && !deadline.hasExpired())
+        editor.waitForFinished(100);
+    ASSERT_TRUE(QFileInfo::exists(m_report)) << debugLog().toStdString();
+    EXPECT_EQ(finish(editor, 30000), 0) << "ends within 30 s of the report\n" << debugLog().toStdString();
+
+    EXPECT_EQ(documentsProcessed(), pages) << pageText(m_report).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_opened)) << readFile(m_opened).toStdString();
 }
 
 TEST_F(BatchEndToEndTest, SigtermStopsTheRunAndEndsTheProgramInOrder)

@@ -259,6 +259,52 @@ TEST_F(BatchRunTest, StyleSheetAndScriptFilesAreCheckedAsTheirKind)
     }
 }
 
+// On a fresh profile the wizard's default style sheet does not exist yet:
+// the first run writes it from the built-in rules and uses it, without an
+// error; a style sheet the user has edited is used as it is.
+TEST_F(BatchRunTest, TheDefaultStyleSheetIsWrittenOnceFromTheBuiltInRules)
+{
+    loadTestEngine();
+    page(QStringLiteral("a.html"));
+    addSite();
+    const QString css = tempPath(QStringLiteral("data/batchreporttemplate.css"));
+    prg->batch->defaultCssFile.setQString(css);
+    const QString copied = tempPath(QStringLiteral("report.css"));
+
+    BatchHeadlessRun &first = runList();
+    const QString lines = first.lines().join(u'\n');
+    EXPECT_FALSE(lines.contains(QStringLiteral("cannot be accessed"))) << lines.toStdString();
+    EXPECT_TRUE(hasLine(first, QStringLiteral("Error messages: 0 "))) << lines.toStdString();
+    const QByteArray written = readFile(css);
+    EXPECT_TRUE(written.startsWith("body { ")) << written.toStdString();
+    EXPECT_TRUE(written.contains("*.errormsgtype { "));
+    EXPECT_EQ(readFile(copied), written) << "the report uses it";
+    EXPECT_TRUE(readFile(tempPath(QStringLiteral("report.html")))
+                    .contains("<link rel=\"stylesheet\" href=\"report.css\" type=\"text/css\">"));
+
+    QFile edited(css);
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    edited.write("body { color: teal; }\n");
+    edited.close();
+    runList();
+    EXPECT_EQ(readFile(css), QByteArray("body { color: teal; }\n"));
+    EXPECT_EQ(readFile(copied), QByteArray("body { color: teal; }\n"));
+}
+
+// A style sheet the list names is the user's: a missing one stays an error.
+TEST_F(BatchRunTest, AMissingStyleSheetOfTheListIsAnError)
+{
+    loadTestEngine();
+    page(QStringLiteral("a.html"));
+    addSite();
+    const QString css = tempPath(QStringLiteral("mine/look.css"));
+    options().cssFile.setQString(css);
+
+    BatchHeadlessRun &run = runList();
+    EXPECT_TRUE(hasLine(run, QStringLiteral("External CSS file \"%1\" cannot be accessed.").arg(css)));
+    EXPECT_FALSE(QFileInfo::exists(css));
+}
+
 TEST_F(BatchRunTest, WithoutSubfoldersOnlyTheFolderItselfIsRead)
 {
     loadTestEngine();

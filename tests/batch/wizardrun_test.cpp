@@ -23,7 +23,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <dlfcn.h>
@@ -61,7 +64,8 @@ protected:
         prg->ifc->batchJobConfirmation = 0;
         m_site = tempPath(u"site"_qs);
         QDir().mkpath(m_site);
-        m_form = std::make_unique<F>(&m_main);
+        // Owned by the main window, as the program makes it.
+        m_form = std::make_unique<F>(&m_main, &m_main.window);
         m_form->runState |= F::kNoAddTargetOffer;
     }
     void TearDown() override
@@ -76,6 +80,7 @@ protected:
         ASSERT_TRUE(module) << ::dlerror();
         auto reset = reinterpret_cast<void (*)()>(::dlsym(module, "QxTestEngineReset"));
         auto setAnswer = reinterpret_cast<void (*)(const char *, int64_t)>(::dlsym(module, "QxTestEngineSetAnswer"));
+        m_engineLog = reinterpret_cast<const char *(*)()>(::dlsym(module, "QxTestEngineLog"));
         reset();
         setAnswer("PYXGetInteger3EZ", 170400);
         const QString folder = tempPath(u"engine"_qs);
@@ -86,16 +91,20 @@ protected:
         ASSERT_EQ(loadEngineLibrary(*prg->vol), 0);
         reset();
     }
-    // A site folder of n good pages as a target of the list.
-    void addSite(int pages)
+    // A site folder of n good pages as a target of the list, or its pages
+    // as file targets.
+    void addSite(int pages, bool asFolder = true)
     {
         for (int i = 0; i < pages; ++i) {
             QFile file(m_site + QStringLiteral("/p%1.html").arg(i, 2, 10, QChar(u'0')));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("<!DOCTYPE html>\n<html lang=\"en\"><head><title>Good</title></head>\n"
                        "<body><p>Fine.</p></body></html>\n");
+            if (!asFolder)
+                add(StrStoreW(file.fileName()).getString(), T::kMakeFile);
         }
-        add(StrStoreW(m_site).getString(), T::kMakeFolder | T::kMakeWithSubfolders);
+        if (asFolder)
+            add(StrStoreW(m_site).getString(), T::kMakeFolder | T::kMakeWithSubfolders);
     }
     // Serves the event loop until the condition holds or the time is up.
     static bool serveUntil(const std::function<bool()> &done, int ms = kRunWaitMs)
@@ -146,6 +155,7 @@ protected:
     MainStandIn m_main;
     std::unique_ptr<F> m_form;
     QString m_site;
+    const char *(*m_engineLog)() = nullptr;
 };
 
 TEST_F(WizardRunTest, ARunFromTheWindowShowsProgressAndEnablesTheWindowAgain)
@@ -213,6 +223,44 @@ TEST_F(WizardRunTest, PauseResumeAndStopFromTheWindow)
     ASSERT_TRUE(serveToTheEnd());
     EXPECT_TRUE(hasProgressLine(u"*** Processing aborted due to problem or by user request. ***"_qs));
     EXPECT_TRUE(m_main.window.isEnabled());
+}
+
+// The window is a child of the main window, which a run disables: Stop
+// from the key and from the toolbar still reach the run, and the window's
+// views are not greyed out meanwhile.
+TEST_F(WizardRunTest, StopFromTheKeyAndTheToolbarWhileTheMainWindowIsDisabled)
+{
+    loadTestEngine();
+    addSite(8);
+    // With link checking the first page waits for the UI thread, so the run
+    // is still at its start when Stop comes.
+    prg->batch->flags |= W::kLinkChecking;
+    m_form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get(), 20000));
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"F7", [this] { QTest::keyClick(m_form.get(), Qt::Key_F7); }},
+        {"the Stop button",
+         [this] {
+             QWidget *button = m_form->BatchWizardToolbar->widgetForAction(m_form->action(F::Command::ToolStop));
+             ASSERT_TRUE(button);
+             QTest::mouseClick(button, Qt::LeftButton);
+         }},
+    };
+    for (const auto &[name, stop] : ways) {
+        const qsizetype boxesBefore = m_boxes.count();
+        ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0) << name;
+        EXPECT_FALSE(m_main.window.isEnabled()) << name;
+        EXPECT_TRUE(m_form->isEnabled()) << name << ": the wizard stays enabled";
+        EXPECT_TRUE(m_form->LMDBatchProgressEdit->isEnabled()) << name << ": its progress text is not greyed";
+        m_boxes.script(JyxID::kYes);
+        stop();
+        ASSERT_EQ(m_boxes.count(), boxesBefore + 1) << name;
+        EXPECT_EQ(m_boxes.last().title, u"PYX Quillox Batch Wizard: Stop Processing?"_qs) << name;
+        EXPECT_TRUE(m_form->runControl() & Job::kRunStop) << name;
+        ASSERT_TRUE(serveToTheEnd()) << name;
+        EXPECT_TRUE(hasProgressLine(u"*** Processing aborted due to problem or by user request. ***"_qs)) << name;
+        EXPECT_TRUE(m_main.window.isEnabled()) << name;
+    }
 }
 
 // The window never waits for the run's important-messages list: lines
@@ -283,6 +331,27 @@ TEST_F(WizardRunTest, CommandsQueuedDuringARunWaitUntilItEnds)
     EXPECT_EQ(prg->vol->commandQueue.item(1)->toQString(), u"-second"_qs);
     EXPECT_EQ(m_form->heldCommands().count(), 0);
     EXPECT_FALSE(prg->vol->batchWizardHoldsQueue());
+}
+
+// The finished report is handed to the desktop, unless the program ends
+// after the run ("-Quit" waiting, as from a script): then no browser starts.
+TEST_F(WizardRunTest, TheReportIsOpenedUnlessTheProgramEndsAfterTheRun)
+{
+    loadTestEngine();
+    addSite(2);
+    prg->batch->flags |= W::kAutoOpenReport;
+    const auto opened = [this] { return QString::fromUtf8(m_engineLog()).count(u"PYXDisplayHelpW("_qs); };
+
+    ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0);
+    prg->vol->queueCommand(u"-Quit"_qs);
+    ASSERT_TRUE(serveToTheEnd());
+    EXPECT_EQ(opened(), 0) << m_engineLog();
+    EXPECT_EQ(prg->vol->commandQueue.count(), 1) << "the quit is still to come";
+
+    prg->vol->commandQueue.clear();
+    ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0);
+    ASSERT_TRUE(serveToTheEnd());
+    EXPECT_EQ(opened(), 1) << m_engineLog();
 }
 
 TEST_F(WizardRunTest, ConfirmationOnlyForTheStartCommands)
@@ -371,6 +440,49 @@ TEST_F(WizardRunTest, HistoryKeepsTenThousandLinesAndSaysSo)
     EXPECT_EQ(lines[10000], u"line 11000"_qs);
     EXPECT_EQ(lines.last(), u"Deleted first 1000 lines of progress history."_qs);
     EXPECT_EQ(m_form->progressLineAttributes(9999).kind, 1) << "marks move with their lines";
+}
+
+// While pages are checked the bar and caption follow the targets done:
+// 15 + done / targets x 80 for a report, with the counts in the caption.
+TEST_F(WizardRunTest, ProgressFollowsTheTargetsDone)
+{
+    loadTestEngine();
+    addSite(8, false);
+    // With link checking the first page waits for the UI thread, so the
+    // pause comes while the pages are checked.
+    prg->batch->flags |= W::kLinkChecking;
+    ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0);
+    m_form->FilePauseProcessingClick();
+    ASSERT_TRUE(serveUntil([this] { return progressLines().join(u' ').contains(u" paused"_qs); }, 60000))
+        << progressLines().join(u'\n').toStdString();
+    const QRegularExpression counts(u"^Overall: (\\d+)% \\[(\\d+)<>(\\d+)\\]"_qs);
+    int lastDone = 0;
+    int samples = 0;
+    // One look at the caption: the percentage is the targets done of all.
+    const auto look = [&] {
+        m_form->progressTimerTick();
+        const QString caption = m_form->windowTitle();
+        const QRegularExpressionMatch m = counts.match(caption);
+        if (!m.hasMatch())
+            return false;
+        const int done = m.captured(2).toInt();
+        EXPECT_EQ(m.captured(3).toInt(), 8) << caption.toStdString();
+        EXPECT_EQ(m.captured(1).toInt(), int(double(done) / 8 * 80 + 15)) << caption.toStdString();
+        EXPECT_EQ(m_form->BatchProgressBar->value(), m.captured(1).toInt()) << caption.toStdString();
+        EXPECT_GE(done, lastDone) << caption.toStdString();
+        lastDone = done;
+        ++samples;
+        return true;
+    };
+    ASSERT_TRUE(look()) << "paused while checking: " << m_form->windowTitle().toStdString();
+
+    m_form->FileStartProcessingClick(nullptr);
+    ASSERT_TRUE(serveUntil([&] {
+        look();
+        return !m_form->isRunning() && !m_form->action(F::Command::FileStop)->isEnabled();
+    }));
+    EXPECT_GE(samples, 1);
+    EXPECT_TRUE(hasProgressLine(u"Processing complete."_qs));
 }
 
 TEST_F(WizardRunTest, ProgressValueAndCaption)

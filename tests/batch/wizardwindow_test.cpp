@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QToolBar>
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -93,6 +94,26 @@ TEST_F(WizardWindowTest, BuildsItsPagesAndPlainCaption)
     EXPECT_GE(m_form->minimumWidth(), 615);
     EXPECT_GE(m_form->minimumHeight(), 500);
     EXPECT_EQ(m_form->BatchProgressEditDocument->lineCount(), 2);
+}
+
+// The Flags and Results columns show their usual texts whole, and every
+// header its caption.
+TEST_F(WizardWindowTest, ColumnsShowFlagsAndHeadersWhole)
+{
+    const QString folder = tempPath(u"site"_qs);
+    QDir().mkpath(folder);
+    add(StrStoreW(folder).getString(), T::kMakeFolder | T::kMakeWithSubfolders);
+    add(StrStoreW(folder + u"/sub"_qs).getString(), T::kMakeFolder);
+    refreshTargetListView(&list(), m_form->TargetListItems, TargetListModel::kRefreshAll);
+    QTreeView *view = m_form->TargetListView;
+    QStringList flags;
+    for (int row = 0; row < m_form->TargetListItems->rowCount(); ++row)
+        flags << m_form->TargetListItems->index(row, TargetListModel::kColumnFlags).data().toString();
+    EXPECT_TRUE(flags.contains(u"Folder + Subfolders"_qs)) << flags.join(u'|').toStdString();
+    const QAbstractItemView *items = view;
+    EXPECT_GE(view->columnWidth(TargetListModel::kColumnFlags), items->sizeHintForColumn(TargetListModel::kColumnFlags));
+    for (int column = 0; column < TargetListModel::kColumnCount; ++column)
+        EXPECT_GE(view->columnWidth(column), view->header()->sectionSizeHint(column)) << "column " << column;
 }
 
 TEST_F(WizardWindowTest, StatusCountsTargetsInTabAndStatusBar)

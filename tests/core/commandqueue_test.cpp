@@ -295,6 +295,24 @@ TEST_F(CommandQueueTest, BatchRunSelectsToolLoadsAndStarts)
     EXPECT_EQ(run({QStringLiteral("-b1 ") + list, QStringLiteral("-BringToFront")}).last(), QStringLiteral("front"));
 }
 
+// "-b1 list -Quit" from a script: what follows the list file is not lost
+// with the entry, but waits for the run's end and then ends the program.
+TEST_F(CommandQueueTest, WordsAfterTheBatchListComeAfterTheRun)
+{
+    const QString list = QStringLiteral("/tmp/list.lst");
+    m_port.wizardExists = true;
+    run({QStringLiteral("-b1 ") + list + QStringLiteral(" -Quit"), QStringLiteral("-BringToFront")});
+    EXPECT_EQ(texts(vol().commandQueue), (QStringList{QStringLiteral("-Quit"), QStringLiteral("-BringToFront")}));
+    EXPECT_FALSE(vol().runFlags & volatileclass::kQuitRequested) << "not while the run goes on";
+
+    // A list that does not open leaves nothing to wait for: the quit comes
+    // at once.
+    vol().commandQueue.clear();
+    m_port.openListResult = -3;
+    run({QStringLiteral("-b1 \"") + list + QStringLiteral("\"  -Quit")});
+    EXPECT_TRUE(vol().runFlags & volatileclass::kQuitRequested);
+}
+
 TEST_F(CommandQueueTest, LinkCheckProgressShowsStatusAndRefreshesOnLargeSteps)
 {
     struct Row {

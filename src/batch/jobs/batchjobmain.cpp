@@ -53,8 +53,9 @@ void BatchWizardJobClass::runMainPhase()
     try {
         if (stopRequested())
             return;
-        jobFlags |= kJobMainPhase;
         mainPhaseSpan = (isReportProducing() || isOpenDocumentsRun()) ? 80.0f : 85.0f;
+        workingTargetCount = int(tempTargets.inarray);
+        jobFlags |= kJobMainPhase;
         startProcessingTargets();
         if (stopRequested())
             return;
@@ -197,7 +198,9 @@ void BatchWizardJobClass::moveFollowedTargets()
             }
         }
         followTargets.clear();
+        followTargetCount = 0;
     }
+    workingTargetCount = int(tempTargets.inarray);
     if (waiting > 0)
         say(*this, 2,
             QStringLiteral("Following %1 of %2 new %3 from last pass.").arg(moved).arg(waiting).arg(plural("target", waiting)),

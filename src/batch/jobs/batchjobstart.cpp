@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 using namespace batchjob;
 using T = BatchWizTargetClass;
@@ -50,6 +51,29 @@ StrStoreW listOrWizardText(int listSelector, uint32_t wizardSelector)
     } catch (const JyxException &) {
         return {};
     }
+}
+
+// The wizard's own style sheet, not one the list names.
+bool isWizardDefaultStyleSheet()
+{
+    batchwizclass2 *list = currentListOptions();
+    return !list || list->getString(batchwizclass2::kCssFile).isEmpty();
+}
+
+// A fresh profile has no default style sheet yet: it gets the built-in
+// rules, for the user to edit. A file that cannot be written is left to the
+// caller's missing-file error.
+void writeBuiltInStyleSheet(const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return;
+    StrStoreW rules;
+    appendReportStyleRules(rules);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(rules.toQString().toUtf8());
+    file.commit();
 }
 
 bool endsWithNoCase(const QString &text, const QString &end)
@@ -234,6 +258,8 @@ void BatchWizardJobClass::prepareStyleSheet()
     const QString source = listOrWizardText(batchwizclass2::kCssFile, W::kSelDefaultCssFileGet).toQString();
     const QString target = cssPath.toQString();
     bool inUse = false;
+    if (!source.isEmpty() && !QFileInfo::exists(source) && isWizardDefaultStyleSheet())
+        writeBuiltInStyleSheet(source);
     if (source.isEmpty() || !QFileInfo::exists(source)) {
         say(*this, 1,
             QStringLiteral("External CSS file \"%1\" cannot be accessed. Does it exist? Falling back to using the "

@@ -218,6 +218,8 @@ int BatchWizTargetClass::addFLLinks()
             target.release();
             ++added;
         }
+        if (followed)
+            job->followTargetCount = int(followed->inarray);
     } catch (const JyxException &e) {
         // A worker thread shows no window: the failure is a line of the run.
         StrStoreW line(kFailedTag);

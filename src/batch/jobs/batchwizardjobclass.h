@@ -564,6 +564,10 @@ public:
     bool moreWork = true;
     std::atomic<bool> noMoreTargets{false};
     std::atomic<int> processedCount{0};
+    // The targets of the working list and those waiting to be followed, for
+    // the window's percentage; published as the lists change.
+    std::atomic<int> workingTargetCount{0};
+    std::atomic<int> followTargetCount{0};
     int droppedTargets = 0;
     int validatedCount = 0;
     int documentsClean = 0;
@@ -581,7 +585,7 @@ public:
     uint64_t startTick = 0;
     uint64_t endTick = 0;
     uint64_t linkCheckerStart = 0;
-    float mainPhaseSpan = 0;
+    std::atomic<float> mainPhaseSpan{0};
     std::atomic<uint32_t> *runControl = nullptr; // never null
 
     // ---- reporting and files ----

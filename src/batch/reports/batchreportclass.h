@@ -246,6 +246,8 @@ void appendHtmlEscaped(StrStoreW &out, std::u16string_view text, uint32_t option
 // ftp and file URLs, local paths and addresses without a scheme (never a
 // "javascript:" or "data:" address of a checked page).
 bool isSafeLinkAddress(std::u16string_view address);
+// Appends the rules of the report's internal style sheet, one a line.
+void appendReportStyleRules(StrStoreW &out);
 // Appends address as the value of an href attribute: a local path (drive
 // or "/...") as a file URL, what may not stand in a URL percent-encoded
 // (as UTF-8), "&" escaped.

@@ -92,9 +92,10 @@ constexpr TitlePrefix kTitlePrefixes[] = {
     {BatchReportClass::kPageSummary, u"[Summary Page] "},
 };
 
-void appendStyleSheet(StrStoreW &out)
+} // namespace
+
+void appendReportStyleRules(StrStoreW &out)
 {
-    out += u"<style type=\"text/css\">\n";
     int group = kStyleRules[0].group;
     for (const StyleRule &rule : kStyleRules) {
         if (rule.group != group) {
@@ -106,6 +107,14 @@ void appendStyleSheet(StrStoreW &out)
         out += rule.declarations;
         out += u" }\n";
     }
+}
+
+namespace {
+
+void appendStyleSheet(StrStoreW &out)
+{
+    out += u"<style type=\"text/css\">\n";
+    appendReportStyleRules(out);
     out += u"  </style>\n";
 }
 

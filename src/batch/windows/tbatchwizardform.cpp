@@ -61,8 +61,12 @@ constexpr const char16_t *kProgressWelcome[] = {u"When a Batch Wizard job is run
                                                 u"Right-click to display some options, like word wrapping."};
 constexpr const char16_t *kConstructedLogLine = u"Batch Wizard constructor finished";
 
-// Designed widths of the list view's columns.
+// Designed widths of the list view's columns, and the longest usual text
+// of each, which a column is widened to show whole: the designed widths
+// were made for a narrower font than most.
 constexpr int kColumnWidths[TargetListModel::kColumnCount] = {125, 40, 45, 55, 300};
+constexpr const char16_t *kColumnTexts[TargetListModel::kColumnCount] = {nullptr, u"Yes", u"Folder + Subfolders",
+                                                                         u"00e,00w,00b,00m", nullptr};
 
 // The pages: object name and caption.
 struct PageRow {
@@ -213,6 +217,20 @@ constexpr FlagRow kSelectionRows[] = {
 
 } // namespace
 
+void TBatchWizardForm::setDesignedColumnWidths()
+{
+    QHeaderView *header = TargetListView->header();
+    const QFontMetrics metrics = TargetListView->fontMetrics();
+    // The item view's text margin on each side of a cell.
+    const int margins = 2 * (TargetListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, TargetListView) + 1);
+    for (int column = 0; column < TargetListModel::kColumnCount; ++column) {
+        int width = std::max(kColumnWidths[column], header->sectionSizeHint(column));
+        if (kColumnTexts[column])
+            width = std::max(width, metrics.horizontalAdvance(QString::fromUtf16(kColumnTexts[column])) + margins);
+        TargetListView->setColumnWidth(column, width);
+    }
+}
+
 TBatchWizardForm::TBatchWizardForm(BatchWizardMainPort *main, QWidget *owner)
     : QMainWindow(owner, Qt::Window), m_main(main), m_receiver(std::make_unique<BatchWizardOutputReceiver>()),
       m_run(std::make_unique<BatchRun>(*this))
@@ -327,8 +345,7 @@ QWidget *TBatchWizardForm::buildTargetPage()
     TargetListView->setContextMenuPolicy(Qt::CustomContextMenu);
     TargetListView->header()->setSectionsClickable(true);
     TargetListView->header()->setStretchLastSection(false);
-    for (int column = 0; column < TargetListModel::kColumnCount; ++column)
-        TargetListView->setColumnWidth(column, kColumnWidths[column]);
+    setDesignedColumnWidths();
     TargetListView->installEventFilter(this);
     connect(TargetListView->header(), &QHeaderView::sectionClicked, this, &TBatchWizardForm::columnClicked);
     connect(TargetListView, &QTreeView::doubleClicked, this, [this] { TargetListViewDblClick(); });

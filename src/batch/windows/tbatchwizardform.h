@@ -313,6 +313,8 @@ public:
     void synchronize(const std::function<void()> &work) override;
     void openInEditor(const std::vector<QString> &documents) override;
     void showThreadException(const QString &title, const QString &text) override;
+    // Not when the program ends after the run (a run from a script).
+    void openReport(const StrStoreW &file) override;
     void targetsUpdated() override;
     void runEnded() override;
 
@@ -415,6 +417,8 @@ protected:
 private:
     // Construction (tbatchwizardform.cpp).
     void buildLayout();
+    // The designed column widths, widened where a usual text would be cut.
+    void setDesignedColumnWidths();
     QWidget *buildTargetPage();
     QWidget *buildProgressPage();
     QWidget *buildBottomPanel();
@@ -456,15 +460,16 @@ private:
     // The run itself (tbatchwizardform_job.cpp).
     // What the drain reads of the running job.
     struct RunProgress {
-        bool writingReport = false;
+        bool mainPhase = false;
         int processed = 0;
         int total = 0;
-        int reportScale = 80;
+        int scale = 80;
         bool linkCheckRequested = false;
     };
     RunProgress m_lastProgress;
     // Reads what the caption needs of the job (when it can without
-    // waiting) and shows the report phase's progress (drain step 1).
+    // waiting) and shows the main phase's progress by the targets done
+    // (drain step 1).
     void showRunProgress();
     // Starts the run's threads; false when the run could not start.
     bool startRun(uint32_t mode);

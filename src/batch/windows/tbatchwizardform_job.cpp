@@ -9,6 +9,7 @@
 #include "batch/targets/targetlist.h"
 #include "batch/targets/targetlistmodel.h"
 #include "core/commandqueue.h"
+#include "core/prgclass.h"
 #include "core/windows/jyxtaskdialog.h"
 #include "documents/fileinfoclass.h"
 #include "support/pointerarraymanager.h"
@@ -74,24 +75,24 @@ void TBatchWizardForm::showRunProgress()
         if (std::unique_lock held(job->interpreterLock, std::try_to_lock); held.owns_lock())
             m_linkCheckRequested = job->isLinkCheckRequested();
         progress.linkCheckRequested = m_linkCheckRequested;
-        progress.writingReport = job->jobFlags & Job::kJobWritingReport;
-        if (!progress.writingReport)
+        progress.mainPhase = job->jobFlags & Job::kJobMainPhase;
+        if (!progress.mainPhase)
             return;
-        // The lists stand still while the report is written.
-        const int working = int(job->tempTargets.inarray);
-        int total = (job->originalTargets ? int(job->originalTargets->inarray) : 0) + working;
+        // The worker threads publish the counts as the lists change.
+        const int working = job->workingTargetCount;
+        int total = job->followTargetCount + working;
         const bool limited = job->jobType == Job::kJobValidate || job->jobType == Job::kJobLinkCheck ||
                              job->jobType == Job::kJobSpellCheck;
         if (limited && job->maxTargets > 0 && total > int(job->maxTargets))
             total = std::max(int(job->maxTargets), working);
         progress.total = total;
         progress.processed = job->processedCount;
-        progress.reportScale = int(job->mainPhaseSpan);
+        progress.scale = int(job->mainPhaseSpan);
     });
     m_lastProgress = progress;
-    if (!progress.writingReport || progress.total == 0)
+    if (!progress.mainPhase || progress.total == 0)
         return;
-    const int value = int(double(progress.processed) / progress.total * progress.reportScale + 15);
+    const int value = int(double(progress.processed) / progress.total * progress.scale + 15);
     setProgressCaption(value, progress.processed, progress.total, kProgressSet | kCaptionCounts);
 }
 
@@ -175,6 +176,15 @@ void TBatchWizardForm::showThreadException(const QString &title, const QString &
                              nullptr);
         },
         Qt::QueuedConnection);
+}
+
+void TBatchWizardForm::openReport(const StrStoreW &file)
+{
+    synchronize([&] {
+        if (prg && prg->vol && prg->vol->quitPending())
+            return;
+        BatchRunContext::openReport(file);
+    });
 }
 
 void TBatchWizardForm::targetsUpdated()

@@ -270,7 +270,7 @@ void TBatchWizardForm::drainJobOutput()
 void TBatchWizardForm::showJobOutput(const BatchJobOutput &output)
 {
     const BatchJobWindowRequests &r = output.requests;
-    if (r.linkProgressPending && !m_lastProgress.writingReport)
+    if (r.linkProgressPending && !m_lastProgress.mainPhase)
         setProgressCaption(r.linkProgress[0], r.linkProgress[1], r.linkProgress[2], uint32_t(r.linkProgressKind));
     if (r.percentagePending)
         setProgress(r.percentageValue, uint32_t(r.percentageKind));
@@ -549,8 +549,13 @@ void TBatchWizardForm::setProgressCaption(int v, int a, int b, uint32_t flags)
 
 void TBatchWizardForm::setRunningState(bool running)
 {
-    if (m_main && m_main->mainWindow())
+    if (m_main && m_main->mainWindow()) {
         m_main->mainWindow()->setEnabled(!running);
+        // Disabling the owner disables this window too; Stop and Pause must
+        // stay within reach.
+        if (running)
+            setEnabled(true);
+    }
     if (running)
         showPage(kPageProgress);
     WizardPageControl->setTabEnabled(WizardPageControl->indexOf(TargetSheet), !running);
