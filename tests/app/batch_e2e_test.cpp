@@ -302,7 +302,7 @@ TEST_F(BatchEndToEndTest, DashBWithQuitEndsByItselfAfterTheReport)
     ASSERT_TRUE(reg.openKey(QString::fromUtf16(kWizardKey), true));
     reg.writeDword(u"Flags40"_qs, kWizardFlags | 0x10000u);
     ASSERT_TRUE(reg.closeKey());
-    const QString list = writeList(QString());
+    const QString list = writeList({});
     const QString bin = fakeDesktopOpener();
 
     QProcess editor;
