@@ -18,10 +18,9 @@
 #include "pyxvalidator.h"
 
 #include "enginebinding.h"
+#include "libtidyreference.h"
 
 #include <benchmark/benchmark.h>
-#include <tidy/tidy.h>
-#include <tidy/tidybuffio.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -78,27 +77,6 @@ const std::vector<Page> &pages()
         return out;
     }();
     return list;
-}
-
-/// libtidy the way "tidy -e" works: parse, clean and repair, diagnostics, messages to a buffer.
-void directLibtidy(const Page &page)
-{
-    TidyDoc doc = tidyCreate();
-    tidyOptSetBool(doc, TidyQuiet, yes);
-    tidySetInCharEncoding(doc, "utf8");
-    TidyBuffer errors;
-    tidyBufInit(&errors);
-    tidySetErrorBuffer(doc, &errors);
-    TidyBuffer input;
-    tidyBufInit(&input);
-    tidyBufAttach(&input, reinterpret_cast<byte *>(const_cast<char *>(page.utf8.data())),
-        static_cast<uint>(page.utf8.size()));
-    tidyParseBuffer(doc, &input);
-    tidyCleanAndRepair(doc);
-    tidyRunDiagnostics(doc);
-    tidyBufDetach(&input);
-    tidyBufFree(&errors);
-    tidyRelease(doc);
 }
 
 /// What the road read back, so that nothing of it is optimised away.
@@ -262,7 +240,7 @@ void BM_RoadAlternating(benchmark::State &state)
     double tidySeconds = 0, roadSeconds = 0;
     const auto timeTidy = [&](const Page &page) {
         const double start = threadSeconds();
-        directLibtidy(page);
+        qxbench::directLibtidy(page.utf8);
         tidySeconds += threadSeconds() - start;
     };
     const auto timeRoad = [&](const Page &page) {

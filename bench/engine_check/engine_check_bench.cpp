@@ -13,8 +13,9 @@
 #include "engine/check/checker.h"
 
 #include <benchmark/benchmark.h>
+#include "libtidyreference.h"
+
 #include <tidy/tidy.h>
-#include <tidy/tidybuffio.h>
 
 #include <ctime>
 #include <filesystem>
@@ -103,27 +104,10 @@ void BM_CheckDocument(benchmark::State &state)
     state.counters["links"] = static_cast<double>(links) / static_cast<double>(state.iterations());
 }
 
-/// libtidy the way "tidy -e" works: parse, clean and repair, diagnostics, messages to a buffer.
+/// libtidy as "tidy -e" works, counting its messages.
 void directLibtidy(const Page &page, size_t &messages)
 {
-    TidyDoc doc = tidyCreate();
-    tidySetAppData(doc, &messages);
-    tidySetMessageCallback(doc, countMessage);
-    tidyOptSetBool(doc, TidyQuiet, yes);
-    tidySetInCharEncoding(doc, "utf8");
-    TidyBuffer errors;
-    tidyBufInit(&errors);
-    tidySetErrorBuffer(doc, &errors);
-    TidyBuffer input;
-    tidyBufInit(&input);
-    tidyBufAttach(&input, reinterpret_cast<byte *>(const_cast<char *>(page.utf8.data())),
-        static_cast<uint>(page.utf8.size()));
-    tidyParseBuffer(doc, &input);
-    tidyCleanAndRepair(doc);
-    tidyRunDiagnostics(doc);
-    tidyBufDetach(&input);
-    tidyBufFree(&errors);
-    tidyRelease(doc);
+    qxbench::directLibtidy(page.utf8, countMessage, &messages);
 }
 
 void BM_DirectLibtidy(benchmark::State &state)
