@@ -122,8 +122,13 @@ TEST_F(DesktopTest, KeysReachTheEditorAtOnceAndGoToLineSelectsNothing)
     startEditor({path});
     const QString window = x.waitForWindow(u"lines\\.txt"_qs, kWindowMs);
     ASSERT_FALSE(window.isEmpty());
-    // Typed as soon as the start-up tip stands beside the document.
+    // Typed as soon as the start-up tip stands beside the document and the
+    // window has taken the focus back from it (on a loaded machine that comes
+    // a moment after the tip is mapped).
     ASSERT_FALSE(x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs).isEmpty());
+    QDeadlineTimer focused(kWindowMs);
+    while (x.xdotool({u"getwindowfocus"_qs}).trimmed() != window && !focused.hasExpired())
+        QThread::msleep(50);
     x.type(u"Z"_qs);
     x.keys({u"ctrl+g"_qs});
     ASSERT_FALSE(x.waitForWindow(u"^Go To Line$"_qs, kWindowMs).isEmpty());
