@@ -97,7 +97,16 @@ protected:
 TEST_F(DesktopTest, FirstStartShowsTheWelcomeBoxAloneThenTheTip)
 {
     startEditor({});
-    const QString box = x.waitForWindow(QString::fromUtf8(kWelcomeBox), kWindowMs);
+    // The box waits for the editor to hold the focus. Without a window
+    // manager a window that took it before it was mapped has none: give it
+    // as a window manager would, if the box has not come by then.
+    QString box = x.waitForWindow(QString::fromUtf8(kWelcomeBox), 5000);
+    if (box.isEmpty()) {
+        const QString window = x.waitForWindow(u"^\\[Untitled\\]"_qs, kWindowMs);
+        if (!window.isEmpty())
+            x.xdotool({u"windowfocus"_qs, window});
+        box = x.waitForWindow(QString::fromUtf8(kWelcomeBox), kWindowMs);
+    }
     ASSERT_FALSE(box.isEmpty()) << "the welcome box comes on a first start";
     EXPECT_FALSE(x.windowShown(QString::fromUtf8(kTipWindow))) << "no tip over the welcome box";
     // Continue (its first button, the default).
