@@ -5,6 +5,7 @@
 
 #include "batch/windows/twizoptform.h"
 #include "batch/windows/wizardfiledialog.h"
+#include "core/windows/filedialogs.h"
 #include "core/engine/engineloader.h"
 #include "core/interfaceclass.h"
 #include "core/volatileclass.h"
@@ -257,7 +258,7 @@ public:
     {
         setWizardFileChooserForTests([this, files](QWidget *, const WizardFileRequest &request) {
             titles.append(QString::fromUtf16(request.title));
-            filters.append(wizardNameFilters(request.filter));
+            filters.append(fileDialogNameFilters(request.filter));
             return files;
         });
     }

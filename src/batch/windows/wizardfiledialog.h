@@ -25,9 +25,6 @@ struct WizardFileRequest {
     QString folder;          // used when start is empty
 };
 
-// "entry|patterns|..." as a list of Qt name filters.
-QStringList wizardNameFilters(const char16_t *filter);
-
 // Shows the dialog owned by owner; the chosen files, none when cancelled.
 QStringList chooseWizardFiles(QWidget *owner, const WizardFileRequest &request);
 

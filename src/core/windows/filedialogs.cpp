@@ -52,3 +52,19 @@ void setFileDialogFileAndFolder(QFileDialog *dialog, const StrStoreW &path, uint
     const QString directory = text[cut] == u':' || folder.isEmpty() ? text.left(cut + 1) : folder.toQString();
     dialog->setDirectory(directory);
 }
+
+QStringList fileDialogNameFilters(QStringView filter)
+{
+    const QStringList parts = filter.toString().split(u'|');
+    QStringList list;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        const qsizetype open = description.lastIndexOf(u" (");
+        if (open > 0 && description.endsWith(u')'))
+            description.truncate(open);
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        list.append(description + QStringLiteral(" (") + patterns + u')');
+    }
+    return list;
+}

@@ -1,9 +1,13 @@
 /*
- * Preparing the program's file dialogs from a stored path.
+ * Preparing the program's file dialogs from a stored path and a filter in
+ * the "entry|patterns|..." form.
  */
 #pragma once
 
 #include "support/strstorew.h"
+
+#include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 
@@ -16,3 +20,8 @@ constexpr uint32_t kFileDialogFolderOnly = 0x2;  // do not set the file name
 // Sets the dialog's file name (the part after the last separator) and its
 // folder (the path without that part). An empty path clears both.
 void setFileDialogFileAndFolder(QFileDialog *dialog, const StrStoreW &path, uint32_t options);
+
+// "entry|patterns|..." as Qt name filters. A description that shows its
+// patterns already, "CSS Files (*.css)", gets them once: the dialog reads
+// them from the last parentheses.
+QStringList fileDialogNameFilters(QStringView filter);

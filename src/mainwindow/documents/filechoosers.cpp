@@ -1,5 +1,7 @@
 #include "mainwindow/documents/filechoosers.h"
 
+#include "core/windows/filedialogs.h"
+
 #include "tools/tfileencodingdlg.h"
 
 #include <QDateTime>
@@ -31,19 +33,6 @@ FileChooser &saveChooser()
 {
     static FileChooser chooser;
     return chooser;
-}
-
-// "A|*.a|B|*.b" -> "A (*.a);;B (*.b)".
-QString qtFilter(const QString &text)
-{
-    const QStringList parts = text.split(u'|');
-    QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        out.append(parts[i] + u" ("_qs + patterns + u')');
-    }
-    return out.join(u";;"_qs);
 }
 
 // The file dialog as the encoding dialog browses with it; before the first
@@ -144,7 +133,7 @@ FileChoice runDialog(QWidget *owner, const FileChooserRequest &request, bool sav
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // One name may be new (the opening offers to create it); several must exist.
     dialog.setFileMode(save ? QFileDialog::AnyFile : request.single ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);
-    const QStringList filters = qtFilter(request.filterText).split(u";;"_qs, Qt::SkipEmptyParts);
+    const QStringList filters = fileDialogNameFilters(request.filterText);
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
