@@ -50,11 +50,47 @@ function(quillox_test subsystem)
   endif()
   target_link_libraries(${exe} PRIVATE qx_testsupport ${QT_DEPS} GTest::gtest GTest::gmock)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${exe} PRIVATE
-      QX_TEST_DATA_DIR="${folder}/data"
-      QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      QX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  quillox_test_paths(${exe} QX_TEST_DATA_DIR "${folder}/data" QX_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+  # The paths, generator expressions included, are read when the build is
+  # generated, so a suite's CMakeLists can add its own after this call.
+  set(paths ${CMAKE_CURRENT_BINARY_DIR}/${exe}_buildpaths.cpp)
+  file(GENERATE OUTPUT ${paths} CONTENT
+"// Generated: the build paths of ${exe} (see tests/common/buildpaths.h).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace qxtest {
+
+const char *buildPath(const char *name)
+{
+    static const struct { const char *name; const char *path; } paths[] = {
+$<JOIN:$<TARGET_GENEX_EVAL:${exe},$<TARGET_PROPERTY:${exe},QX_BUILD_PATHS>>,\n>
+    };
+    for (const auto &entry : paths) {
+        if (std::strcmp(entry.name, name) == 0)
+            return entry.path;
+    }
+    std::fprintf(stderr, \"${exe} has no build path %s\\n\", name);
+    std::abort();
+}
+
+} // namespace qxtest
+")
+  target_sources(${exe} PRIVATE ${paths})
   quillox_register_test_files(${exe} ${subsystem} "${QT_ALONE}" "${QT_SPLIT}" ${srcs})
+endfunction()
+
+# quillox_test_paths(<test executable> <NAME> <path> [<NAME> <path>...])
+# Paths the test program reads as QX_<NAME> (tests/common/buildpaths.h);
+# generator expressions are allowed.
+function(quillox_test_paths exe)
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name path)
+    set_property(TARGET ${exe} APPEND PROPERTY QX_BUILD_PATHS
+        "        {\"${name}\", R\"qx(${path})qx\"},")
+  endwhile()
 endfunction()
 
 # Registers one CTest entry per file of `srcs` that defines tests (n for a

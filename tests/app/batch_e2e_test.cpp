@@ -6,6 +6,7 @@
 // the program in order: exit code 128 + 15, the list file as it was, no
 // half-written report page.
 #include "apptest.h"
+#include "buildpaths.h"
 #include "engine/engineapi.h"
 #include "http_test_server.h"
 #include "platform/registry.h"
@@ -140,7 +141,7 @@ protected:
         }
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(QX_QUILLOX), arguments);
+        p.start(QString::fromUtf8(QX_QUILLOX), arguments);
     }
     static int finish(QProcess &p, int ms = 120000)
     {

@@ -2,6 +2,7 @@
 // it: the first start's boxes in turn, keys that reach the editor as soon
 // as the window shows, and Go to Line.
 #include "apptest.h"
+#include "buildpaths.h"
 #include "qx_test.h"
 #include "xsession.h"
 
@@ -62,7 +63,7 @@ protected:
         env.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_qs, u"--no-sandbox --disable-gpu"_qs);
         editor.setProcessEnvironment(env);
         editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        editor.start(QStringLiteral(QX_QUILLOX), arguments);
+        editor.start(QString::fromUtf8(QX_QUILLOX), arguments);
         ASSERT_TRUE(editor.waitForStarted(kWindowMs));
     }
 
@@ -73,7 +74,7 @@ protected:
         QProcess second;
         second.setProcessEnvironment(x.environment(QProcessEnvironment::systemEnvironment()));
         second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        second.start(QStringLiteral(QX_QUILLOX), {u"-Quit"_qs});
+        second.start(QString::fromUtf8(QX_QUILLOX), {u"-Quit"_qs});
         second.waitForFinished(kWindowMs);
         if (!editor.waitForFinished(kWindowMs))
             return -1;

@@ -1,6 +1,7 @@
 // The built editor in a child process on the offscreen platform, with its
 // own config, data and temporary folders.
 #include "apptest.h"
+#include "buildpaths.h"
 #include "qx_test.h"
 
 #include <QDeadlineTimer>
@@ -14,13 +15,13 @@ class ProgramRunTest : public qxtest::QxTest {
 protected:
     // Runs the editor with the arguments; returns its exit code (-1 when it
     // did not end in time or crashed).
-    int run(const QStringList &arguments, const QString &program = QStringLiteral(QX_QUILLOX))
+    int run(const QStringList &arguments, const QString &program = QString::fromUtf8(QX_QUILLOX))
     {
         QProcess p;
         start(p, arguments, program);
         return finish(p);
     }
-    void start(QProcess &p, const QStringList &arguments, const QString &program = QStringLiteral(QX_QUILLOX),
+    void start(QProcess &p, const QStringList &arguments, const QString &program = QString::fromUtf8(QX_QUILLOX),
                const QProcessEnvironment &extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -106,7 +107,7 @@ TEST_F(ProgramRunTest, StartAndQuitLoadNoWebBrowser)
     loader.insert(u"LD_DEBUG"_qs, u"files"_qs);
     loader.insert(u"LD_DEBUG_OUTPUT"_qs, prefix);
     QProcess p;
-    start(p, {u"-Quit"_qs}, QStringLiteral(QX_QUILLOX), loader);
+    start(p, {u"-Quit"_qs}, QString::fromUtf8(QX_QUILLOX), loader);
     ASSERT_EQ(finish(p), 0);
     QByteArray log;
     for (const QString &f : filesBelow(tempDir()))

@@ -3,6 +3,7 @@
 // "-msgwindow" captions pair up; a running editor that does not take the
 // line makes the sender fail loudly.
 #include "apptest.h"
+#include "buildpaths.h"
 #include "core/interfaceclass.h"
 #include "platform/instancechannel.h"
 #include "qx_test.h"
@@ -62,7 +63,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(tempDir());
-        p->start(QStringLiteral(QX_QUILLOX), arguments);
+        p->start(QString::fromUtf8(QX_QUILLOX), arguments);
         return p;
     }
 

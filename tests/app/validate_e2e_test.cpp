@@ -4,6 +4,7 @@
 // fills its results window, whose counts reach the status bar and, with
 // -debuglog, the debug log. A second instance then hands it "-Quit".
 #include "apptest.h"
+#include "buildpaths.h"
 #include "platform/registry.h"
 #include "qx_test.h"
 
@@ -40,7 +41,7 @@ protected:
         env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(QX_QUILLOX), arguments);
+        p.start(QString::fromUtf8(QX_QUILLOX), arguments);
     }
     static int finish(QProcess &p)
     {

@@ -4,6 +4,7 @@
 // check of the report file, stop, pause and resume mid-run, and a folder
 // holding a FIFO, link cycles, links out of the folder and a large page.
 #include "batchfixture.h"
+#include "buildpaths.h"
 
 #include "batch/reports/reportpagefile.h"
 #include "batch/run/batchheadlessrun.h"
@@ -68,10 +69,10 @@ protected:
         m_log = reinterpret_cast<const char *(*)()>(::dlsym(module, "QxTestEngineLog"));
         reset();
         setAnswer("PYXGetInteger3EZ", 170400);
-        ASSERT_TRUE(linkEngine(QStringLiteral(QX_TEST_ENGINE_FULL)));
+        ASSERT_TRUE(linkEngine(QString::fromUtf8(QX_TEST_ENGINE_FULL)));
         reset();
     }
-    void loadRealEngine() { ASSERT_TRUE(linkEngine(QStringLiteral(QX_ENGINE_LIBRARY))); }
+    void loadRealEngine() { ASSERT_TRUE(linkEngine(QString::fromUtf8(QX_ENGINE_LIBRARY))); }
     bool linkEngine(const QString &library)
     {
         const QString folder = tempPath(QFileInfo(library).baseName());

@@ -3,6 +3,7 @@
 // limit-to prefix, every page fetched once however its links are written,
 // and failures reported on their targets without ending the run.
 #include "batchfixture.h"
+#include "buildpaths.h"
 
 #include "batch/run/batchheadlessrun.h"
 #include "batch/targets/targetlist.h"
@@ -44,7 +45,7 @@ protected:
         wizard.defaultReportFile.setQString(tempPath(QStringLiteral("report.html")));
         const QString folder = tempPath(QStringLiteral("engine"));
         QDir().mkpath(folder);
-        QFile::link(QStringLiteral(QX_ENGINE_LIBRARY), folder + QStringLiteral("/libpyxvalidatorV170.so"));
+        QFile::link(QString::fromUtf8(QX_ENGINE_LIBRARY), folder + QStringLiteral("/libpyxvalidatorV170.so"));
         prg->vol->engineLibraryName.setQString(folder + QStringLiteral("/pyxvalidatorV170.dll"));
         prg->vol->secondEngineLibraryName.setQString(folder + QStringLiteral("/pyxvalidator.dll"));
         ASSERT_EQ(loadEngineLibrary(*prg->vol), 0);

@@ -6,6 +6,7 @@
 // through the test setting, the media-type check of followed links, and a
 // run on a thread of its own.
 #include "batchfixture.h"
+#include "buildpaths.h"
 
 #include "batch/downloads/jyxauthstore.h"
 #include "batch/jobs/batchjobheadlessoutput.h"
@@ -125,7 +126,7 @@ protected:
     }
     bool loadRealEngine()
     {
-        const QString library = QStringLiteral(QX_ENGINE_LIBRARY);
+        const QString library = QString::fromUtf8(QX_ENGINE_LIBRARY);
         const QString folder = tempPath(QStringLiteral("engine"));
         QDir().mkpath(folder);
         QFile::link(library, folder + QStringLiteral("/libpyxvalidatorV170.so"));

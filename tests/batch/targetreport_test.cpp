@@ -4,6 +4,7 @@
 // with the real engine, and every page checked by the engine itself (and by
 // the Nu HTML checker when one is installed).
 #include "reportfixture.h"
+#include "buildpaths.h"
 
 #include "batch/reports/targetreport.h"
 #include "core/engine/enginecalls.h"
@@ -46,11 +47,11 @@ protected:
             reinterpret_cast<void (*)(const char *, const char16_t *)>(::dlsym(module, "QxTestEngineSetCallText"));
         engine.reset();
         engine.setAnswer("PYXGetInteger3EZ", 170400);
-        linkEngine(QStringLiteral(QX_TEST_ENGINE_FULL));
+        linkEngine(QString::fromUtf8(QX_TEST_ENGINE_FULL));
         engine.reset();
         return engine;
     }
-    bool loadRealEngine() { return linkEngine(QStringLiteral(QX_ENGINE_LIBRARY)); }
+    bool loadRealEngine() { return linkEngine(QString::fromUtf8(QX_ENGINE_LIBRARY)); }
 
     bool linkEngine(const QString &library)
     {

@@ -3,6 +3,7 @@
 // resume, stop, the end of a run with the held commands, and the progress
 // view's lines, marks, history limit and captions.
 #include "batchfixture.h"
+#include "buildpaths.h"
 
 #include "batch/jobs/batchjoboutput.h"
 #include "batch/run/batchrun.h"
@@ -85,7 +86,7 @@ protected:
         setAnswer("PYXGetInteger3EZ", 170400);
         const QString folder = tempPath(u"engine"_qs);
         QDir().mkpath(folder);
-        QFile::link(QStringLiteral(QX_TEST_ENGINE_FULL), folder + u"/libpyxvalidatorV170.so"_qs);
+        QFile::link(QString::fromUtf8(QX_TEST_ENGINE_FULL), folder + u"/libpyxvalidatorV170.so"_qs);
         prg->vol->engineLibraryName.setQString(folder + u"/pyxvalidatorV170.dll"_qs);
         prg->vol->secondEngineLibraryName.setQString(folder + u"/pyxvalidator.dll"_qs);
         ASSERT_EQ(loadEngineLibrary(*prg->vol), 0);

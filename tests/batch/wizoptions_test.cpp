@@ -1,6 +1,7 @@
 // The Batch Wizard Options window: pages and tree, the copy it edits, what
 // OK and Cancel leave in the program's options, and the number checks.
 #include "batchfixture.h"
+#include "buildpaths.h"
 #include "modal_answer.h"
 
 #include "batch/windows/twizoptform.h"
@@ -231,7 +232,7 @@ TEST_F(WizOptionsTest, SubtypesAreTheEnginesValidationModes)
 {
     const QString folder = tempPath(u"engine"_qs);
     QDir().mkpath(folder);
-    QFile::link(QStringLiteral(QX_ENGINE_LIBRARY), folder + u"/libpyxvalidatorV170.so"_qs);
+    QFile::link(QString::fromUtf8(QX_ENGINE_LIBRARY), folder + u"/libpyxvalidatorV170.so"_qs);
     prg->vol->engineLibraryName.setQString(folder + u"/pyxvalidatorV170.dll"_qs);
     prg->vol->secondEngineLibraryName.setQString(folder + u"/pyxvalidator.dll"_qs);
     ASSERT_EQ(loadEngineLibrary(*prg->vol), 0);

@@ -4,6 +4,8 @@
 // put back as it was after each test: many tests share one process.
 #pragma once
 
+#include "buildpaths.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -45,11 +47,7 @@ std::string u8(const char16_t *s);
 // Fixture files shipped beside a suite (tests/<subsystem>/data).
 inline QString fixturePath(const QString &name)
 {
-#ifdef QX_TEST_DATA_DIR
-    return QStringLiteral(QX_TEST_DATA_DIR "/") + name;
-#else
-    return name;
-#endif
+    return QString::fromUtf8(QX_TEST_DATA_DIR) + u'/' + name;
 }
 
 } // namespace qxtest

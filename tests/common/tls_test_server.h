@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QFile>
+#include "buildpaths.h"
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
@@ -37,7 +38,7 @@ public:
 private:
     static QString dataPath(const char *name)
     {
-        return QStringLiteral(QX_SOURCE_DIR "/tests/common/data/") + QString::fromLatin1(name);
+        return (QString::fromUtf8(QX_SOURCE_DIR) + QStringLiteral("/tests/common/data/")) + QString::fromLatin1(name);
     }
     static QByteArray readData(const char *name)
     {

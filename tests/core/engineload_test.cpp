@@ -1,4 +1,5 @@
 #include "enginefixture.h"
+#include "buildpaths.h"
 
 #include "core/engine/engineentrypoints.h"
 #include "core/engine/engineloader.h"

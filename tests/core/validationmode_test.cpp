@@ -2,6 +2,7 @@
 // name in the interface settings, the batch options readied for a run, and
 // the configuration version kept for the update check.
 #include "enginefixture.h"
+#include "buildpaths.h"
 
 #include "core/engine/engineentrypoints.h"
 #include "core/engine/engineloader.h"

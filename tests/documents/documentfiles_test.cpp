@@ -2,6 +2,7 @@
 // saving back unchanged, failed saves, temporary copies, changes on disk,
 // tab captions and selection, and the type and scheme of a document.
 #include "documentsfixture.h"
+#include "buildpaths.h"
 
 #include "core/globalconfigclass.h"
 #include "documents/documentfiles.h"
@@ -411,7 +412,7 @@ TEST_F(DocumentsTest, SchemeListRoundTripsThroughTheRegistry)
 TEST_F(DocumentsTest, ShippedSchemesLoadAndColourAView)
 {
     parserSchemes().clear();
-    prg->global.programFolder.setQString(QStringLiteral(QX_SOURCE_DIR "/share"));
+    prg->global.programFolder.setQString((QString::fromUtf8(QX_SOURCE_DIR) + QStringLiteral("/share")));
     addDefaultParserSchemes(&parserSchemes());
     EditDocument master;
     EXPECT_EQ(loadParserSchemesInto(&parserSchemes(), &master), 0) << m_boxes.last().footer.toStdString();
@@ -426,7 +427,7 @@ TEST_F(DocumentsTest, ShippedSchemesLoadAndColourAView)
 TEST_F(DocumentsTest, AViewKeepsOneLexerAndEachDocumentIsColoured)
 {
     parserSchemes().clear();
-    prg->global.programFolder.setQString(QStringLiteral(QX_SOURCE_DIR "/share"));
+    prg->global.programFolder.setQString((QString::fromUtf8(QX_SOURCE_DIR) + QStringLiteral("/share")));
     addDefaultParserSchemes(&parserSchemes());
     EditDocument master;
     ASSERT_EQ(loadParserSchemesInto(&parserSchemes(), &master), 0);

@@ -1,4 +1,5 @@
 #include "documentsfixture.h"
+#include "buildpaths.h"
 
 #include "core/engine/engineloader.h"
 #include "documents/printing/printsetup.h"
@@ -61,7 +62,7 @@ bool DocumentsTest::loadRealEngine()
 {
     const QString folder = tempPath(QStringLiteral("engine"));
     QDir().mkpath(folder);
-    QFile::link(QStringLiteral(QX_ENGINE_LIBRARY), folder + QStringLiteral("/libpyxvalidatorV170.so"));
+    QFile::link(QString::fromUtf8(QX_ENGINE_LIBRARY), folder + QStringLiteral("/libpyxvalidatorV170.so"));
     vol().engineLibraryName.setQString(folder + QStringLiteral("/pyxvalidatorV170.dll"));
     vol().secondEngineLibraryName.setQString(folder + QStringLiteral("/pyxvalidator.dll"));
     return loadEngineLibrary(vol()) == 0;
@@ -81,7 +82,7 @@ ScriptedEngine DocumentsTest::loadScriptedEngine()
     engine.setAnswer("PYXGetInteger3EZ", 170400);
     const QString folder = tempPath(QStringLiteral("testengine"));
     QDir().mkpath(folder);
-    QFile::link(QStringLiteral(QX_TEST_ENGINE_FULL), folder + QStringLiteral("/libpyxvalidatorV170.so"));
+    QFile::link(QString::fromUtf8(QX_TEST_ENGINE_FULL), folder + QStringLiteral("/libpyxvalidatorV170.so"));
     vol().engineLibraryName.setQString(folder + QStringLiteral("/pyxvalidatorV170.dll"));
     EXPECT_EQ(loadEngineLibrary(vol()), 0);
     engine.reset();

@@ -1,6 +1,7 @@
 // The library as the editor sees it: names, handles, flags, returned texts
 // and answers to bad input.
 #include "engineapi.h"
+#include "buildpaths.h"
 
 #include <QFile>
 

@@ -1,4 +1,5 @@
 #include "engineapi.h"
+#include "buildpaths.h"
 
 #include <dlfcn.h>
 

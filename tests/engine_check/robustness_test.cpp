@@ -2,6 +2,7 @@
 // the text; real pages (Debian's Python documentation) check the same way
 // twice.
 #include "check_test_util.h"
+#include "buildpaths.h"
 
 #include "engine/check/largestack.h"
 
@@ -352,7 +353,7 @@ TEST(Robustness, AStopAtAnyPointOfALargePageEndsTheCheckThere)
 // the target reads them.
 TEST(Robustness, EndlessParserReportsStopTheCheckWithWhatItFound)
 {
-    QFile seed(QStringLiteral(QX_SOURCE_DIR "/tests/fuzz/corpus/engine_check/endless-tidy-reports"));
+    QFile seed((QString::fromUtf8(QX_SOURCE_DIR) + QStringLiteral("/tests/fuzz/corpus/engine_check/endless-tidy-reports")));
     ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
     const QByteArray bytes = seed.readAll();
     ASSERT_GT(bytes.size(), 1);

@@ -4,6 +4,7 @@
 // here, as the sanitizers slow the parsers down tenfold; the corpus tool of
 // bench/engine_corpus runs them all in a release build.
 #include "check_test_util.h"
+#include "buildpaths.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,7 @@ struct VnuPage {
 std::vector<VnuPage> vnuPages()
 {
     std::vector<VnuPage> pages;
-    std::ifstream in(QX_TEST_DATA_DIR "/vnu_python3_doc.tsv");
+    std::ifstream in(std::string(QX_TEST_DATA_DIR) + "/vnu_python3_doc.tsv");
     for (std::string row; std::getline(in, row);) {
         if (row.empty() || row[0] == '#')
             continue;

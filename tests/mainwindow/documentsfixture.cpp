@@ -1,4 +1,5 @@
 #include "documentsfixture.h"
+#include "buildpaths.h"
 
 #include "core/globalconfigclass.h"
 #include "core/updatecheck.h"
@@ -76,8 +77,8 @@ void DocumentsTest::TearDown()
 
 bool DocumentsTest::build()
 {
-    prg->vol->engineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
-    prg->vol->secondEngineLibraryName.setQString(QStringLiteral(QX_ENGINE_LIBRARY));
+    prg->vol->engineLibraryName.setQString(QString::fromUtf8(QX_ENGINE_LIBRARY));
+    prg->vol->secondEngineLibraryName.setQString(QString::fromUtf8(QX_ENGINE_LIBRARY));
     prg->vol->userTemplatesFolder.setQString(tempPath(u"usertemplates"_qs));
     prg->vol->templatesFolder.setQString(tempPath(u"alltemplates"_qs));
     // The tenth idle pass runs the quick update check: no question goes out

@@ -1,4 +1,5 @@
 #include "formfixture.h"
+#include "buildpaths.h"
 
 #include "core/updatecheck.h"
 #include "documents/schemes/parserclass.h"
@@ -38,7 +39,7 @@ void FormTest::newProgram()
 {
     endProgram();
     m_program = std::make_unique<prgclass>(&prg);
-    useEngine(QStringLiteral(QX_ENGINE_LIBRARY));
+    useEngine(QString::fromUtf8(QX_ENGINE_LIBRARY));
 }
 
 void FormTest::useEngine(const QString &library)

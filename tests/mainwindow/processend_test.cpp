@@ -1,6 +1,7 @@
 // The end of the process after a completed shutdown: the clean-up that a
 // fast end still owes the world, then the exit.
 #include "core/windows/tpyxeditormessagewindow.h"
+#include "buildpaths.h"
 #include "mainwindow/programentry.h"
 #include "formfixture.h"
 
@@ -96,7 +97,7 @@ TEST_F(ProcessEndRunTest, AFastEndAfterQuitExitsWithTheResultAndLeavesNoChannel)
     // test's folders and finds the engine on the library path.
     if (qEnvironmentVariableIsEmpty("QXTEST_PROCESS_END_ROOT"))
         qputenv("QXTEST_PROCESS_END_ROOT", QFile::encodeName(root()));
-    qputenv("LD_LIBRARY_PATH", QFile::encodeName(QFileInfo(QStringLiteral(QX_ENGINE_LIBRARY)).absolutePath()));
+    qputenv("LD_LIBRARY_PATH", QFile::encodeName(QFileInfo(QString::fromUtf8(QX_ENGINE_LIBRARY)).absolutePath()));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "buildpaths.h"
 #include "platform/registrytree.h"
 #include "qx_test.h"
 
@@ -38,7 +39,7 @@ protected:
     {
         auto *p = new QProcess(parent);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QStringLiteral(QX_REGISTRY_CHILD), args);
+        p->start(QString::fromUtf8(QX_REGISTRY_CHILD), args);
         return p;
     }
 
@@ -47,7 +48,7 @@ protected:
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral(QX_REGISTRY_CHILD), args);
+        p.start(QString::fromUtf8(QX_REGISTRY_CHILD), args);
         if (!p.waitForFinished(60000))
             return {-1, {}};
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
@@ -236,7 +237,7 @@ TEST_F(RegistryTest, TheShippedDefaultsFileIsValid)
 {
     RegistryNode tree;
     QString why;
-    EXPECT_TRUE(registryTreeFromJson(readFile(QStringLiteral(QX_SOURCE_DIR "/share/registry/default-user.json")), tree, &why))
+    EXPECT_TRUE(registryTreeFromJson(readFile((QString::fromUtf8(QX_SOURCE_DIR) + QStringLiteral("/share/registry/default-user.json"))), tree, &why))
         << why.toStdString();
 }
 
@@ -581,7 +582,7 @@ TEST_F(RegistryTest, KillingAProcessMidSaveLeavesAWholeFile)
         [&] { // a failed ASSERT ends this row only
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            child.start(QStringLiteral(QX_REGISTRY_CHILD),
+            child.start(QString::fromUtf8(QX_REGISTRY_CHILD),
                         {"churn", kKey, QString::number(kChars), QString::number(row.saves), QString::number(row.cut)});
             ASSERT_TRUE(child.waitForFinished(60000));
             EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);

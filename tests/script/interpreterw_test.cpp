@@ -2,6 +2,7 @@
 // arrays, member calls, function values, user functions, errors, progress
 // messages and the limits of a run.
 #include "script_test_util.h"
+#include "buildpaths.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -689,18 +690,16 @@ TEST(InterpreterWTest, FunctionsFilesAndTheRunner)
     EXPECT_TRUE(interpreter.loadFunctionsFile(&errors, missingList.c_str(), InterpreterW::kLoadList));
     EXPECT_EQ(interpreter.loadedProgram(), nullptr);
 
-#ifdef QX_SCRIPT_RUNNER
     QProcess runner;
-    runner.start(QStringLiteral(QX_SCRIPT_RUNNER), {first + u';' + second, QStringLiteral("main")});
+    runner.start(QString::fromUtf8(QX_SCRIPT_RUNNER), {first + u';' + second, QStringLiteral("main")});
     ASSERT_TRUE(runner.waitForFinished(30000));
     EXPECT_EQ(runner.exitCode(), 0);
     EXPECT_EQ(runner.readAllStandardOutput().toStdString(), "PROGRESS 3 0x802: hello\n42\n");
-    runner.start(QStringLiteral(QX_SCRIPT_RUNNER), {second, QStringLiteral("broken")});
+    runner.start(QString::fromUtf8(QX_SCRIPT_RUNNER), {second, QStringLiteral("broken")});
     ASSERT_TRUE(runner.waitForFinished(30000));
     EXPECT_EQ(runner.exitCode(), 1);
     EXPECT_EQ(runner.readAllStandardOutput().toStdString().substr(0, 51),
               "ERROR 2013101801: undefined variable '$nope' (sourc");
-#endif
 }
 
 } // namespace

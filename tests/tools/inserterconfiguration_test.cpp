@@ -1,6 +1,7 @@
 // Reading inserter configuration files into items: the defaults an item
 // gets, escapes, integers, and files that cannot be used.
 #include "tools/inserterconfiguration.h"
+#include "buildpaths.h"
 #include "tools/inserterfilescanner.h"
 
 #include "qx_test.h"
@@ -178,7 +179,7 @@ TEST_F(InserterConfigurationTest, BothRoadsOfReadingGiveTheSameItems)
     QStringList files;
     for (const char *name : {"taginsertercfg.txt", "cssinsertercfg.txt", "userinsertercfg.txt",
                              "javascriptinsertercfg.txt", "phpinsertercfg.txt"})
-        files.append(QStringLiteral(QX_SOURCE_DIR "/share/inserters/") + QLatin1String(name));
+        files.append((QString::fromUtf8(QX_SOURCE_DIR) + QStringLiteral("/share/inserters/")) + QLatin1String(name));
     const QByteArray root = "<pyxtaginserterconfiguration>";
     const QByteArray end = "</pyxtaginserterconfiguration>";
     const QByteArray variants[] = {
