@@ -12,7 +12,22 @@ function(quillox_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${QL_DEPS})
   if(QL_PCH)
-    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/qx_pch.h)
+    quillox_shared_pch(${name} QX_LIBRARY_PCH ${PROJECT_SOURCE_DIR}/src/qx_pch.h)
+  endif()
+endfunction()
+
+# quillox_shared_pch(<target> <key> <header>)
+# The first target asking under <key> makes the precompiled header, the
+# others reuse it: their flags are the same, and a header made once per
+# target was a good part of the build. Targets that add definitions of their
+# own can still share it, as long as no definition differs.
+function(quillox_shared_pch target key header)
+  get_property(owner GLOBAL PROPERTY ${key})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${header})
+    set_property(GLOBAL PROPERTY ${key} ${target})
   endif()
 endfunction()
 
@@ -49,6 +64,7 @@ function(quillox_test subsystem)
     target_compile_definitions(${exe} PRIVATE QX_TEST_GUI)
   endif()
   target_link_libraries(${exe} PRIVATE qx_testsupport ${QT_DEPS} GTest::gtest GTest::gmock)
+  quillox_shared_pch(${exe} QX_TEST_PCH ${PROJECT_SOURCE_DIR}/tests/common/test_pch.h)
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   quillox_test_paths(${exe} QX_TEST_DATA_DIR "${folder}/data" QX_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
   # The paths, generator expressions included, are read when the build is
