@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <QQuickWindow>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -35,6 +36,19 @@ void ensureShareContext()
     context->setFormat(QSurfaceFormat::defaultFormat());
     context->create();
     qt_gl_set_global_share_context(context);
+}
+
+// The view draws through Qt Quick. On the default (OpenGL) scene graph the
+// first view to join a window turns that whole window into a GL surface,
+// and Qt re-creates the window to do it: the window is unmapped, goes black
+// until it paints again and loses its tool windows' places. Drawn in
+// software, the view is painted like any widget and the window stays as it
+// is. The browser engine then renders its pages without the GPU, as it
+// does here anyway.
+void useSoftwareScene()
+{
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 // The browser engine gives a page without a title its address for a title,
@@ -198,6 +212,7 @@ public:
     WebView *createView(QWidget *parent) override
     {
         ensureShareContext();
+        useSoftwareScene();
         return new QtWebView(parent);
     }
 };

@@ -152,11 +152,7 @@ protected:
         }
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
-    QString debugLog() const
-    {
-        QDirIterator it(tempDir(), {u"PYXDebugLog.txt"_qs}, QDir::Files, QDirIterator::Subdirectories);
-        return it.hasNext() ? QString::fromUtf8(readFile(it.next())) : QString();
-    }
+    QString debugLog() const { return qxtest::debugLogBelow(tempDir()); }
     // Waits until the running editor's log holds text.
     bool waitForLog(QProcess &editor, const QString &text)
     {

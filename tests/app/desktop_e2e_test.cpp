@@ -1,16 +1,20 @@
 // The built editor on a private X display, driven by keys as a user drives
 // it: the first start's boxes in turn, keys that reach the editor as soon
-// as the window shows, and Go to Line.
+// as the window shows, Go to Line, every menu's access key, and the browser
+// panel opening inside the window as it stands.
 #include "apptest.h"
 #include "buildpaths.h"
 #include "qx_test.h"
 #include "xsession.h"
 
+#include "mainwindow/commands/commandids.h"
 #include "platform/registry.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
+
+#include <string_view>
 
 namespace {
 
@@ -18,12 +22,36 @@ constexpr int kWindowMs = 60000;
 constexpr const char16_t *kInterfaceKey = u"\\Software\\Brembly\\PYX Quillox v4\\Editor\\Interface";
 constexpr const char16_t *kTopKey = u"\\Software\\Brembly\\PYX Quillox v4";
 // Interface words as a fresh profile starts them.
+constexpr uint32_t kFlags4 = 0x3EFFFF00;
 constexpr uint32_t kFlags5 = 0x7FFFFF00;
+constexpr uint32_t kDragDropMenuBit = 0x1;
 constexpr uint32_t kTipFlags = 0x3FFFFFFF;
 constexpr uint32_t kWelcomeBit = 0x40000;
 constexpr uint32_t kStartupTipsBit = 0x2;
 constexpr const char *kTipWindow = "^Tip #";
 constexpr const char *kWelcomeBox = "^Quillox: Welcome!$";
+constexpr const char *kSingleTip = "^Tip$";
+constexpr int kMenuMs = 10000;
+
+struct MenuRow {
+    const char *parent;
+    const char *name;
+    const char *title;
+};
+
+constexpr MenuRow kMenus[] = {
+#define QX_MENU_ROW(parent, name, title) {#parent, #name, title},
+    QX_MENUS(QX_MENU_ROW)
+#undef QX_MENU_ROW
+};
+
+// The key xdotool presses for a title's access key ("Vie&w" -> "alt+w").
+QString accessKey(const char *title)
+{
+    const QString text = QString::fromUtf8(title);
+    const qsizetype amp = text.indexOf(u'&');
+    return amp < 0 || amp + 1 >= text.size() ? QString() : u"alt+"_qs + text.at(amp + 1).toLower();
+}
 
 class DesktopTest : public qxtest::QxTest {
 protected:
@@ -45,8 +73,8 @@ protected:
     }
 
     // A profile that has run before: no welcome dialog; the start-up tips
-    // only when asked for.
-    static void laterStart(bool tips = false)
+    // only when asked for; every menu of the bar shown when asked for.
+    static void laterStart(bool tips = false, bool everyMenu = false)
     {
         qx::platform::Registry reg;
         ASSERT_TRUE(reg.openKey(QString::fromUtf16(kTopKey), true));
@@ -54,7 +82,19 @@ protected:
         ASSERT_TRUE(reg.openKey(QString::fromUtf16(kInterfaceKey), true));
         ASSERT_TRUE(reg.writeDword(u"Flags5"_qs, kFlags5 & ~kWelcomeBit));
         ASSERT_TRUE(reg.writeDword(u"TipFlags"_qs, tips ? kTipFlags : kTipFlags & ~kStartupTipsBit));
+        if (everyMenu)
+            ASSERT_TRUE(reg.writeDword(u"Flags4"_qs, kFlags4 | kDragDropMenuBit));
         ASSERT_TRUE(reg.closeKey());
+    }
+
+    // Gives the window the focus, as a window manager would, and waits
+    // until it has it.
+    void focus(const QString &window)
+    {
+        x.xdotool({u"windowfocus"_qs, window});
+        QDeadlineTimer focused(kWindowMs);
+        while (x.xdotool({u"getwindowfocus"_qs}) != window && !focused.hasExpired())
+            QThread::msleep(50);
     }
 
     void startEditor(const QStringList &arguments)
@@ -160,6 +200,86 @@ TEST_F(DesktopTest, KeysReachTheEditorAtOnceAndGoToLineSelectsNothing)
     ASSERT_EQ(lines.size(), 300) << "no line was lost";
     EXPECT_EQ(lines[0], QByteArray("Zline 1")) << "the first key reached the editor";
     EXPECT_EQ(lines[199], QByteArray("Xline 200")) << "the caret went to line 200 with nothing selected";
+}
+
+TEST_F(DesktopTest, EveryMenuOfTheBarOpensOnItsAccessKey)
+{
+    laterStart(false, true);
+    startEditor({});
+    const QString window = x.waitForWindow(u"^\\[Untitled\\]"_qs, kWindowMs);
+    ASSERT_FALSE(window.isEmpty());
+    focus(window);
+    // Each menu drops down below its own title: in the bar's order, each
+    // opens right of the one before.
+    int lastLeft = -1;
+    const char *lastName = "the window's edge";
+    for (const MenuRow &row : kMenus) {
+        if (std::string_view(row.parent) != "MenuBar")
+            continue;
+        const QString key = accessKey(row.title);
+        ASSERT_FALSE(key.isEmpty()) << row.name << " has an access key";
+        const QStringList before = x.visibleWindows();
+        x.keys({key});
+        const QString menu = x.waitForNewWindow(before, kMenuMs);
+        EXPECT_FALSE(menu.isEmpty()) << key.toStdString() << " opens " << row.name;
+        if (menu.isEmpty())
+            continue;
+        const int left = x.windowGeometry(menu).left();
+        EXPECT_GT(left, lastLeft) << key.toStdString() << " opens " << row.name << ", right of " << lastName;
+        lastLeft = left;
+        lastName = row.name;
+        x.keys({u"Escape"_qs});
+        EXPECT_TRUE(x.waitForWindowGone(menu, kMenuMs)) << row.name << " closes on Escape";
+    }
+    EXPECT_EQ(quitEditor(), 0);
+}
+
+TEST_F(DesktopTest, BrowserPanelOpensInTheWindowAsItStandsWithItsTipOverIt)
+{
+    laterStart(true);
+    const QString page = writeFile(u"page.html"_qs, "<!DOCTYPE html><html><head><title>p</title></head><body></body></html>");
+    startEditor({u"-debuglog"_qs, page});
+    const QString window = x.waitForWindow(u"page\\.html"_qs, kWindowMs);
+    ASSERT_FALSE(window.isEmpty());
+    // The start-up tip closed first: a tip closed over the window keeps its
+    // place for the next one, which has no owner to centre it.
+    const QString tips = x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs);
+    ASSERT_FALSE(tips.isEmpty());
+    focus(tips);
+    x.keys({u"Escape"_qs});
+    ASSERT_TRUE(x.waitForWindowGone(tips, kWindowMs));
+    focus(window);
+    const QRect shown = x.windowGeometry(window);
+
+    x.keys({u"F8"_qs});
+    // Until the browser's tip comes the window stays mapped as it was: the
+    // browser view does not make it a new native window.
+    bool kept = true;
+    QString tip;
+    QDeadlineTimer deadline(kWindowMs);
+    while (tip.isEmpty() && !deadline.hasExpired()) {
+        kept = kept && x.visibleWindows().contains(window);
+        tip = x.waitForWindow(QString::fromUtf8(kSingleTip), 100);
+    }
+    EXPECT_TRUE(kept) << "the window was unmapped or re-made";
+    EXPECT_EQ(x.waitForWindow(u"page\\.html"_qs, kWindowMs), window);
+    ASSERT_FALSE(tip.isEmpty()) << "the browser's tip comes";
+    const QRect tipPlace = x.windowGeometry(tip);
+    const QPoint off = tipPlace.center() - shown.center();
+    EXPECT_LE(off.manhattanLength(), 4) << "the tip stands over the window's centre, not at " << tipPlace.x() << ","
+                                        << tipPlace.y();
+
+    // The page shown: the view's size as the log gives it ("… at 1240x380").
+    const QString shownAt = u"Web browser: page shown at "_qs;
+    QDeadlineTimer loaded(kWindowMs);
+    while (!qxtest::debugLogBelow(tempDir()).contains(shownAt) && !loaded.hasExpired())
+        QThread::msleep(100);
+    const QString log = qxtest::debugLogBelow(tempDir());
+    const qsizetype at = log.indexOf(shownAt);
+    ASSERT_GE(at, 0) << "the page was shown";
+    const QString size = log.mid(at + shownAt.size()).section(u'\n', 0, 0).trimmed();
+    EXPECT_GE(size.section(u'x', 1, 1).toInt(), 200) << "the panel's page has room: " << size.toStdString();
+    EXPECT_EQ(quitEditor(), 0);
 }
 
 } // namespace

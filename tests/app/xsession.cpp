@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <map>
+
 namespace qxtest {
 
 namespace {
@@ -91,6 +93,49 @@ QString XSession::waitForWindow(const QString &namePattern, int ms) const
 bool XSession::windowShown(const QString &namePattern) const
 {
     return !xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, namePattern}).isEmpty();
+}
+
+QStringList XSession::visibleWindows() const
+{
+    return xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, QString()}).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString XSession::waitForNewWindow(const QStringList &known, int ms) const
+{
+    QDeadlineTimer deadline(ms);
+    do {
+        for (const QString &id : visibleWindows()) {
+            if (!known.contains(id))
+                return id;
+        }
+        QThread::msleep(kPollMs);
+    } while (!deadline.hasExpired());
+    return {};
+}
+
+bool XSession::waitForWindowGone(const QString &id, int ms) const
+{
+    QDeadlineTimer deadline(ms);
+    while (visibleWindows().contains(id)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(kPollMs);
+    }
+    return true;
+}
+
+QRect XSession::windowGeometry(const QString &id) const
+{
+    // Lines "X=…", "Y=…", "WIDTH=…", "HEIGHT=…" among others.
+    std::map<QString, int> values;
+    for (const QString &line : xdotool({u"getwindowgeometry"_qs, u"--shell"_qs, id}).split(u'\n')) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals > 0)
+            values[line.left(equals)] = line.mid(equals + 1).toInt();
+    }
+    if (!values.count(u"WIDTH"_qs))
+        return {};
+    return {values[u"X"_qs], values[u"Y"_qs], values[u"WIDTH"_qs], values[u"HEIGHT"_qs]};
 }
 
 QString XSession::focusedWindowName() const

@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,16 @@ public:
     QString waitForWindow(const QString &namePattern, int ms) const;
     // Whether a visible window matches the pattern now.
     bool windowShown(const QString &namePattern) const;
+    // The ids of the visible windows, menus and tool windows included.
+    QStringList visibleWindows() const;
+    // The first visible window not among the given ids, waiting up to ms;
+    // empty when none came.
+    QString waitForNewWindow(const QStringList &known, int ms) const;
+    // Waits up to ms for the window to be gone or hidden; whether it went.
+    bool waitForWindowGone(const QString &id, int ms) const;
+    // The window's place on the screen, its frame included; empty when the
+    // window is unknown.
+    QRect windowGeometry(const QString &id) const;
     // The name of the window that has the input focus.
     QString focusedWindowName() const;
     // Presses keys in xdotool's names ("ctrl+g", "Return").

@@ -163,9 +163,13 @@ TEST_F(PlacementTest, SaveNormalMaximisedAndKeptCorner)
     EXPECT_TRUE(saveFormPlacement(keep, &form, 1));
     EXPECT_EQ(keep.toQString(), u"1,6,9,8,500,400,0,120,"_qs);
 
-    StrStoreW fresh(u"not a list");
-    EXPECT_TRUE(saveFormPlacement(fresh, &form, 1));
-    EXPECT_EQ(fresh.toQString(), u"1,6,0,0,500,400,0,120,"_qs);
+    // Nothing stored: no corner to keep, so the form's own is stored (a
+    // kept 0,0 put the next window restored from it in the screen's corner).
+    for (const char16_t *before : {u"not a list", u""}) {
+        StrStoreW fresh(before);
+        EXPECT_TRUE(saveFormPlacement(fresh, &form, 1));
+        EXPECT_EQ(fresh.toQString(), u"1,6,30,40,500,400,0,120,"_qs) << QString::fromUtf16(before).toStdString();
+    }
 
     form.show();
     const QPoint corner = form.pos(); // the frame's corner, where the window system puts one

@@ -226,10 +226,14 @@ bool saveFormPlacement(StrStoreW &stored, QWidget *form, uint32_t options)
     StrStoreExW text;
     text.setString(stored.getString());
     IntStoreW values;
-    if (text.parseIntList(&values) < 0)
+    const int count = text.parseIntList(&values);
+    if (count < 0)
         values.removeLast(int(values.getCount()));
     if (int(values.getCount()) < kValueCount)
         values.setLength(kValueCount, 0);
+    // With no place stored yet there is no corner to keep: a kept 0,0 would
+    // put the next window that restores this place in the screen's corner.
+    const bool keepCorner = (options & kKeepStoredCorner) && count > kTop;
     if (form->isMaximized()) {
         // Places are kept by the frame's corner, as pos() gives it.
         const QRect normal = form->normalGeometry();
@@ -242,7 +246,7 @@ bool saveFormPlacement(StrStoreW &stored, QWidget *form, uint32_t options)
     } else if (form->isMinimized()) {
         values[kMaximised] = 0;
     } else {
-        if (!(options & kKeepStoredCorner)) {
+        if (!keepCorner) {
             values[kLeft] = form->x();
             values[kTop] = form->y();
         }

@@ -75,5 +75,6 @@ public:
 // else 0 with the form untouched.
 int32_t restoreFormPlacement(const StrStoreW &stored, QWidget *form);
 // Writes the form's place into stored, keeping values beyond the sixth;
-// option 0x1 keeps the stored left and top. Returns true.
+// option 0x1 keeps the stored left and top (the form's own when none are
+// stored). Returns true.
 bool saveFormPlacement(StrStoreW &stored, QWidget *form, uint32_t options);

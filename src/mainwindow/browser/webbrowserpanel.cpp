@@ -16,6 +16,7 @@
 #include "mainwindow/browser/webmoduleloader.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
+#include "mainwindow/documents/formdocuments.h"
 #include "mainwindow/links/linkstab.h"
 #include "mainwindow/statusbarmessages.h"
 #include "mainwindow/tpyxqeform.h"
@@ -732,6 +733,8 @@ void WebBrowserPanel::loadFinished(bool)
 {
     if (!running() || !m_view)
         return;
+    formdocs::debugLog(u"Web browser: page shown at "_qs + QString::number(m_view->width()) + u"x"_qs +
+                       QString::number(m_view->height()));
     QPointer<QWidget> focus = QApplication::focusWidget();
     const int mode = m_refreshPending ? kAfterRefresh : kFromLoadEvent;
     m_refreshPending = false;
