@@ -69,6 +69,14 @@ TEST_F(DocumentsTest, TheSecondIdlePassSaysLoadingOnlyWhileItLoads)
     EXPECT_NE(status(), u"Loading configuration..."_qs);
 }
 
+TEST_F(DocumentsTest, TheStartUpsLastTextGoesWithTheFirstIdlePass)
+{
+    ASSERT_TRUE(build());
+    while (form->idleCallCount < 1)
+        form->idlePass();
+    EXPECT_NE(status(), u"Finishing up..."_qs);
+}
+
 TEST_F(DocumentsTest, TheTwelfthTickQueuesTheCheckOnlyWhenAllowed)
 {
     struct Case {

@@ -326,6 +326,10 @@ void TPYXQEForm::goFirstTimeIdleStuff()
     m_search->loadSearchHistory();
     FiveMinuteTimer->start();
     closeSplash();
+    // The start-up's last text is done with; unless something said more
+    // since, it would sit in the status bar until the next message.
+    if (StatusTextStatusBarLabel && StatusTextStatusBarLabel->text() == u"Finishing up..."_qs)
+        setStatusBarText(QString(), StatusBarMessages::kClear);
     // The splash may have held the activation; the keys go to the editor.
     giveEditorTheKeys();
     // What the start-up stored is written while the window paints; the
