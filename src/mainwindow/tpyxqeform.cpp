@@ -422,6 +422,9 @@ void TPYXQEForm::closeEvent(QCloseEvent *event)
         return;
     }
     m_closing = true;
+    // The start-up's writes not yet being saved go with the exit's save.
+    if (m_startupSaves)
+        m_startupSaves->leaveToNextSave();
     const bool mayClose = closeProgram(*this);
     m_closing = false;
     m_closeRefused = !mayClose;

@@ -96,9 +96,9 @@ public:
     // window stays hidden; the loader queued the quit). Raises JyxException
     // with kEngineMissingText when the loader left no library and no quit.
     bool construct();
-    // Keeps the start-up's settings save batch until the end of the first
-    // idle pass's start-up work (or the window's end), so that the writes
-    // of the whole start-up are saved once.
+    // Keeps the start-up's settings save batch until the second idle pass
+    // (or a close before it, whose save takes its writes along), so that the
+    // writes of the whole start-up are saved once.
     void holdSavesUntilIdle(std::unique_ptr<qx::platform::RegistrySaveBatch> saves);
 
     // ---- MainWindowPort ----
