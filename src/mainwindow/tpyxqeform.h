@@ -51,6 +51,7 @@ class ResultsWindow;
 class ViewSettings;
 class AddNewFileTabParmClass;
 class QMenu;
+class QMenuBar;
 class fileinfoextraclass;
 class ValidationCommands;
 class FlashLineList;
@@ -598,6 +599,9 @@ private:
     std::unique_ptr<StatusBarMessages> m_status;
     bool m_closing = false;
     bool m_closeRefused = false;
+    // The menu bar once the exit has disabled it: its items' changes are not
+    // measured again.
+    QPointer<QMenuBar> m_menuBarDone;
     // Settings written during the start-up are saved when it ends here.
     std::unique_ptr<qx::platform::RegistrySaveBatch> m_startupSaves;
     // The welcome decision of this run (unset until first asked), and start-up
