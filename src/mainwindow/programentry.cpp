@@ -46,7 +46,7 @@ FinishStartupSteps finishSteps(TPYXQEForm &form)
 
 // Steps 4 to 7 of the run; result is the start-up result. Returns whether
 // the message loop is to run. The window keeps the save batch until its
-// first idle pass; shutDown is set once its shutdown has completed.
+// second idle pass; shutDown is set once its shutdown has completed.
 bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form,
              std::unique_ptr<qx::platform::RegistrySaveBatch> &saves, bool &shutDown)
 {
@@ -150,7 +150,7 @@ StartupServices &startupServices()
 int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end)
 {
     // The start-up opens and closes settings keys many times; what it writes
-    // is saved once, when the main window is first idle.
+    // is saved once, when the main window has become idle (or by the exit).
     auto saves = std::make_unique<qx::platform::RegistrySaveBatch>();
     auto program = std::make_unique<prgclass>(&prg);
     // The application outlives this run; the splash window must not.

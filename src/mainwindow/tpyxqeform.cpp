@@ -422,6 +422,9 @@ void TPYXQEForm::closeEvent(QCloseEvent *event)
         return;
     }
     m_closing = true;
+    // The start-up's writes not yet being saved go with the exit's save.
+    if (m_startupSaves)
+        m_startupSaves->leaveToNextSave();
     const bool mayClose = closeProgram(*this);
     m_closing = false;
     m_closeRefused = !mayClose;
@@ -452,7 +455,11 @@ void TPYXQEForm::setDynamicHelpTimerEnabled(bool on)
 void TPYXQEForm::enterExitingState()
 {
     setWindowTitle(QString::fromUtf16(qx::mainwindow::caption::kExitingCaption));
-    menuBar()->setEnabled(false);
+    // Disabling the window disables every menu, and each menu's change would
+    // have the menu bar measure all its items again: the bar is done with.
+    m_menuBarDone = menuBar();
+    m_menuBarDone->installEventFilter(this);
+    m_menuBarDone->setEnabled(false);
     setEnabled(false);
 }
 
@@ -528,6 +535,8 @@ bool TPYXQEForm::event(QEvent *event)
 
 bool TPYXQEForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ActionChanged && watched == m_menuBarDone)
+        return true;
     if (event->type() == QEvent::Expose && m_paintMemory && watched == QWidget::windowHandle()) {
         // The paint that follows takes its backing store from the warm block.
         watched->removeEventFilter(this);

@@ -51,6 +51,7 @@ class ResultsWindow;
 class ViewSettings;
 class AddNewFileTabParmClass;
 class QMenu;
+class QMenuBar;
 class fileinfoextraclass;
 class ValidationCommands;
 class FlashLineList;
@@ -96,9 +97,9 @@ public:
     // window stays hidden; the loader queued the quit). Raises JyxException
     // with kEngineMissingText when the loader left no library and no quit.
     bool construct();
-    // Keeps the start-up's settings save batch until the end of the first
-    // idle pass's start-up work (or the window's end), so that the writes
-    // of the whole start-up are saved once.
+    // Keeps the start-up's settings save batch until the second idle pass
+    // (or a close before it, whose save takes its writes along), so that the
+    // writes of the whole start-up are saved once.
     void holdSavesUntilIdle(std::unique_ptr<qx::platform::RegistrySaveBatch> saves);
 
     // ---- MainWindowPort ----
@@ -598,6 +599,9 @@ private:
     std::unique_ptr<StatusBarMessages> m_status;
     bool m_closing = false;
     bool m_closeRefused = false;
+    // The menu bar once the exit has disabled it: its items' changes are not
+    // measured again.
+    QPointer<QMenuBar> m_menuBarDone;
     // Settings written during the start-up are saved when it ends here.
     std::unique_ptr<qx::platform::RegistrySaveBatch> m_startupSaves;
     // The welcome decision of this run (unset until first asked), and start-up

@@ -10,6 +10,7 @@
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/statusbarmessages.h"
+#include "mainwindow/views/viewsettings.h"
 
 #include <QComboBox>
 #include <QDockWidget>
@@ -203,6 +204,7 @@ QWidget *TPYXQEForm::buildEditors()
 QWidget *TPYXQEForm::buildResultsWindow()
 {
     ResultsPageControl = named(new QTabWidget, u"ResultsPageControl");
+    ViewSettings::applyResultsPageFont(ResultsPageControl);
     MessagesPanel = named(new QLabel(QString::fromUtf16(kMessagesPlacard)), u"MessagesPanel");
     MessagesPanel->setTextFormat(Qt::PlainText);
     MessagesPanel->setAlignment(Qt::AlignCenter);

@@ -237,6 +237,14 @@ void RegistrySaveBatch::endInBackground(QObject *context, std::function<void(boo
     });
 }
 
+void RegistrySaveBatch::leaveToNextSave()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    store().closeBatch();
+}
+
 bool Registry::saveBatchOpen()
 {
     return store().batchOpen();

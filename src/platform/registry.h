@@ -154,6 +154,10 @@ public:
     // then; context must outlive the batch. Saves started later wait for
     // this one, and the batch's destructor waits for it to end.
     void endInBackground(QObject *context, std::function<void(bool)> done);
+    // Ends the batch without saving: its writes stay pending for the next
+    // save, for a batch whose writes a save about to follow covers anyway
+    // (the exit's).
+    void leaveToNextSave();
 
 private:
     bool m_open = true;

@@ -372,7 +372,26 @@ bool RegistryValue::operator==(const RegistryValue &o) const
 
 QString RegistryNode::fold(const QString &name)
 {
-    return name.toCaseFolded();
+    // Names are nearly always ASCII, whose folding is lowering A-Z: done here
+    // without Qt's full folding (costly at thousands of look-ups a start),
+    // and without a copy for a name already folded.
+    const auto *text = reinterpret_cast<const char16_t *>(name.utf16());
+    const qsizetype size = name.size();
+    const auto upper = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+    qsizetype first = 0;
+    while (first < size && text[first] < 0x80 && !upper(text[first]))
+        ++first;
+    if (first == size)
+        return name;
+    QString folded = name;
+    auto *out = reinterpret_cast<char16_t *>(folded.data());
+    for (qsizetype i = first; i < size; ++i) {
+        if (out[i] >= 0x80)
+            return name.toCaseFolded();
+        if (upper(out[i]))
+            out[i] = char16_t(out[i] - u'A' + u'a');
+    }
+    return folded;
 }
 
 const RegistryNode *RegistryNode::child(const QString &name) const

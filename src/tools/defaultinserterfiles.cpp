@@ -8,6 +8,13 @@
 
 QString shippedInserterFolder() { return qx::platform::shareFolder() + u"/inserters"_qs; }
 
+namespace {
+
+// A link or anything else of that name counts as the user's own.
+bool userFileExists(const QString &path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }
+
+} // namespace
+
 QStringList installDefaultInserterFiles(const QString &folder, const QStringList &fileNames)
 {
     QStringList copied;
@@ -16,8 +23,7 @@ QStringList installDefaultInserterFiles(const QString &folder, const QStringList
     const QDir shipped(shippedInserterFolder());
     for (const QString &name : fileNames) {
         const QString target = QDir(folder).filePath(name);
-        // A link or anything else of that name counts as the user's own.
-        if (QFileInfo(target).exists() || QFileInfo(target).isSymLink())
+        if (userFileExists(target))
             continue;
         if (!QFile::copy(shipped.filePath(name), target))
             continue;
@@ -25,4 +31,19 @@ QStringList installDefaultInserterFiles(const QString &folder, const QStringList
         copied.append(name);
     }
     return copied;
+}
+
+bool isDefaultInserterFile(const QString &configFile, const QString &folder, const QString &defaultName)
+{
+    if (configFile.isEmpty() || folder.isEmpty() || defaultName.isEmpty())
+        return false;
+    return QDir::cleanPath(configFile) == QDir::cleanPath(QDir(folder).filePath(defaultName));
+}
+
+QString inserterFileToRead(const QString &configFile, const QString &folder, const QString &defaultName)
+{
+    if (!isDefaultInserterFile(configFile, folder, defaultName) || userFileExists(configFile))
+        return configFile;
+    const QString shipped = QDir(shippedInserterFolder()).filePath(defaultName);
+    return QFileInfo::exists(shipped) ? shipped : configFile;
 }

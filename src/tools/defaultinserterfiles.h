@@ -2,7 +2,9 @@
  * The inserter configuration files the program ships (share/inserters):
  * each is copied into the application-data folder when that folder has no
  * file of its name, so the user gets files to edit and an edited file is
- * never replaced.
+ * never replaced. The copy is made when the user first edits the file;
+ * until then an inserter that uses the default file reads the shipped one,
+ * so a start writes no files (each copy is synced to disk, which is slow).
  */
 #pragma once
 
@@ -16,3 +18,11 @@ QString shippedInserterFolder();
 // is the user's to edit (read and write for the owner). Returns the names
 // copied.
 QStringList installDefaultInserterFiles(const QString &folder, const QStringList &fileNames);
+
+// Whether configFile is the default file defaultName of folder.
+bool isDefaultInserterFile(const QString &configFile, const QString &folder, const QString &defaultName);
+
+// The file to read for an inserter's configuration file: configFile, or the
+// shipped file while configFile is the default file of folder and has not
+// been copied there yet.
+QString inserterFileToRead(const QString &configFile, const QString &folder, const QString &defaultName);

@@ -8,6 +8,7 @@
 #include "core/windows/windowcontrol.h"
 #include "support/errorstorew.h"
 #include "support/jyxexception.h"
+#include "tools/defaultinserterfiles.h"
 #include "tools/inserterconfiguration.h"
 
 #include <QAction>
@@ -157,11 +158,13 @@ void InserterToolbars::inserterItemSelect(QAction *entry, bool selecting)
         bar->setWindowTitle(record(index)->caption.toQString());
 }
 
-std::unique_ptr<InserterToolbars::Reading> InserterToolbars::read(const StrStoreW &fileName)
+std::unique_ptr<InserterToolbars::Reading> InserterToolbars::read(const inserterclass &ins)
 {
     auto reading = std::make_unique<Reading>();
     reading->errors = std::make_unique<ErrorStoreW>();
-    reading->result = inserters::readConfiguration(fileName, reading->items, *reading->errors);
+    const QString folder = prg ? prg->global.programDataFolder.toQString() : QString();
+    const QString file = inserterFileToRead(ins.configFile.toQString(), folder, ins.defaultFileName.toQString());
+    reading->result = inserters::readConfiguration(StrStoreW(file), reading->items, *reading->errors);
     return reading;
 }
 
@@ -202,7 +205,7 @@ void InserterToolbars::update2(int index, uint32_t flags)
             if (!state.toolbar) {
                 WindowControl busy(WindowControl::kScreenCursor, nullptr);
                 busy.setBusyCursor();
-                const std::unique_ptr<Reading> reading = read(ins->configFile);
+                const std::unique_ptr<Reading> reading = read(*ins);
                 if (reading->result < 0)
                     reportLoadFailure(index, *reading->errors); // the items read before stay
                 else
@@ -232,7 +235,7 @@ void InserterToolbars::reload(int index)
         update2(index, kShow);
         return;
     }
-    std::unique_ptr<Reading> reading = read(ins->configFile);
+    std::unique_ptr<Reading> reading = read(*ins);
     if (reading->result < 0) {
         // The menus built from the last good reading stay.
         reportLoadFailure(index, *reading->errors);

@@ -111,7 +111,9 @@ private:
         std::unique_ptr<PointerArrayManagerT<ticlass>> items;
         QPointer<QToolBar> toolbar;
     };
-    static std::unique_ptr<Reading> read(const StrStoreW &fileName);
+    // Reads the inserter's configuration file (the shipped default while the
+    // user has no copy of it).
+    static std::unique_ptr<Reading> read(const inserterclass &ins);
     // Whether a wanted inserter has no toolbar yet.
     bool anyToBuild() const;
     bool build(int index, uint32_t flags, std::unique_ptr<PointerArrayManagerT<ticlass>> readItems);

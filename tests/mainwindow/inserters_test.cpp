@@ -10,6 +10,7 @@
 #include "documents/fileinfoclass.h"
 #include "formfixture.h"
 #include "mainwindow/commands/commandids.h"
+#include "tools/defaultinserterfiles.h"
 #include "tools/insertertoolbars.h"
 #include "tools/tjyxtipform.h"
 
@@ -206,13 +207,32 @@ TEST_F(InsertersTest, ViewAndOptionsCommands)
     EXPECT_EQ(form->getCurrentFileInfo()->path.toQString(), tempPath(u"user.txt"_qs));
 }
 
-TEST_F(InsertersTest, TheShippedFilesAreCopiedIntoTheDataFolder)
+TEST_F(InsertersTest, AShippedFileIsCopiedIntoTheDataFolderWhenFirstEdited)
 {
     const QString folder = prg->global.programDataFolder.toQString();
+    EXPECT_EQ(prg->vol->inserters.items[0]->configFile.toQString(), folder + u"/taginsertercfg.txt"_qs);
     for (const char *name : {"taginsertercfg.txt", "cssinsertercfg.txt", "userinsertercfg.txt",
                              "javascriptinsertercfg.txt", "phpinsertercfg.txt"})
-        EXPECT_TRUE(QFile::exists(folder + u'/' + QLatin1String(name))) << name;
-    EXPECT_EQ(prg->vol->inserters.items[0]->configFile.toQString(), folder + u"/taginsertercfg.txt"_qs);
+        EXPECT_FALSE(QFile::exists(folder + u'/' + QLatin1String(name))) << name << ": nothing written at start";
+
+    trigger(cmd::OptionsCSSInserterEdit);
+    const QString css = folder + u"/cssinsertercfg.txt"_qs;
+    ASSERT_TRUE(QFile::exists(css)) << "copied for editing";
+    EXPECT_EQ(readFile(css), readFile(shippedInserterFolder() + u"/cssinsertercfg.txt"_qs));
+    EXPECT_EQ(form->getCurrentFileInfo()->path.toQString(), css) << "and opened";
+    EXPECT_FALSE(QFile::exists(folder + u"/taginsertercfg.txt"_qs)) << "the others stay shipped";
+
+    // The user's copy is read from then on, and never replaced.
+    writeFile(u"mine.txt"_qs, "<pyxtaginserterconfiguration><tag menu=\"Mine\" caption=\"m\"/>"
+                              "</pyxtaginserterconfiguration>");
+    ASSERT_TRUE(QFile::remove(css));
+    ASSERT_TRUE(QFile::copy(tempPath(u"mine.txt"_qs), css));
+    prg->ifc->textInserterFlags |= 0x2;
+    form->syncInserters();
+    ASSERT_TRUE(form->inserters().toolbar(1));
+    EXPECT_EQ(form->inserters().toolbar(1)->actions().size(), 1);
+    trigger(cmd::OptionsCSSInserterEdit);
+    EXPECT_EQ(readFile(css), readFile(tempPath(u"mine.txt"_qs)));
 }
 
 // A first start: the visible-inserters word's default wants the HTML
@@ -234,7 +254,8 @@ TEST_F(FirstStartInsertersTest, TheHtmlInserterIsShown)
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_NE(form->toolBarArea(bar), Qt::NoToolBarArea);
-    EXPECT_FALSE(bar->actions().isEmpty()) << "its drop-down menus";
+    EXPECT_FALSE(bar->actions().isEmpty()) << "its drop-down menus, from the shipped file";
+    EXPECT_FALSE(QFile::exists(prg->vol->inserters.items[0]->configFile.toQString())) << "no copy made at start";
     // A row of its own below the main toolbar, not squeezed beside it.
     EXPECT_TRUE(form->toolBarBreak(bar));
     auto *main = form->findChild<QToolBar *>(u"MainToolbarSPX"_qs);

@@ -5,6 +5,7 @@
 #include "core/windows/splashwindow.h"
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"
+#include "mainwindow/caption.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/programentry.h"
 #include "mainwindow/statusbarmessages.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
@@ -108,6 +110,23 @@ TEST_F(MainFormTest, FirstIdlePassMakesTheWindowReadyAndNamesTheProduct)
     EXPECT_EQ(form->LMDTabControl2->count(), 1);
     ASSERT_TRUE(form->getCurrentFileInfo());
     EXPECT_EQ(form->windowTitle(), u"[Untitled] - PYX Quillox Pro v17.04"_qs);
+}
+
+TEST_F(MainFormTest, TheExitingStateDisablesTheWindowAndItsMenus)
+{
+    ASSERT_TRUE(buildForm());
+    form->show();
+    form->idlePass();
+    QMenu *file = form->commands().menu(cmd::MainFileSubmenu);
+    ASSERT_TRUE(file);
+    const QRect fileItem = form->menuBar()->actionGeometry(file->menuAction());
+    form->enterExitingState();
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf16(qx::mainwindow::caption::kExitingCaption));
+    EXPECT_FALSE(form->isEnabled());
+    EXPECT_FALSE(form->menuBar()->isEnabled());
+    EXPECT_FALSE(file->isEnabled());
+    EXPECT_FALSE(file->menuAction()->isEnabled());
+    EXPECT_EQ(form->menuBar()->actionGeometry(file->menuAction()), fileItem) << "the bar keeps its items";
 }
 
 TEST_F(MainFormTest, PortTextsReachTheStatusBarInTheirColours)

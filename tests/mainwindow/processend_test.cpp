@@ -34,7 +34,50 @@ QStringList socketsBelow(const QString &folder)
     return out;
 }
 
-class ProcessEndTest : public qxtest::FormTest {};
+class ProcessEndTest : public qxtest::FormTest {
+protected:
+    // Writes a setting, as the start-up does, inside whatever batch is open.
+    static void writeSetting(const QString &name)
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey(u"Software\\QxTest"_qs, true));
+        ASSERT_TRUE(reg.writeString(name, u"1"_qs));
+        ASSERT_TRUE(reg.closeKey());
+    }
+    static bool settingSaved(const QString &name)
+    {
+        QFile file(Registry::storeFilePath());
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(name.toUtf8());
+    }
+};
+
+TEST_F(ProcessEndTest, TheStartupWritesAreSavedFromTheSecondIdlePass)
+{
+    ASSERT_TRUE(buildForm());
+    form->holdSavesUntilIdle(std::make_unique<qx::platform::RegistrySaveBatch>());
+    writeSetting(u"WrittenAtStart"_qs);
+    form->idlePass();
+    EXPECT_TRUE(Registry::saveBatchOpen()) << "the first pass leaves them to the second";
+    form->idlePass();
+    EXPECT_FALSE(Registry::saveBatchOpen());
+    form->holdSavesUntilIdle(nullptr); // waits for the save
+    EXPECT_TRUE(settingSaved(u"WrittenAtStart"_qs));
+}
+
+TEST_F(ProcessEndTest, AQuitAskedForByTheFirstIdlePassSavesTheStartupWritesWithTheExit)
+{
+    ASSERT_TRUE(buildForm());
+    form->holdSavesUntilIdle(std::make_unique<qx::platform::RegistrySaveBatch>());
+    writeSetting(u"WrittenAtStart"_qs);
+    prg->vol->queueCommand(QString::fromUtf16(volatileclass::kQuitCommand));
+    form->idlePass();
+    ASSERT_TRUE(prg->vol->runFlags & volatileclass::kQuitRequested);
+    EXPECT_FALSE(settingSaved(u"WrittenAtStart"_qs)) << "no save of its own before the exit's";
+    form->idlePass();
+    ASSERT_TRUE(prg->vol->shuttingDown);
+    EXPECT_FALSE(Registry::saveBatchOpen());
+    EXPECT_TRUE(settingSaved(u"WrittenAtStart"_qs)) << "saved by the exit";
+}
 
 TEST_F(ProcessEndTest, CleanUpIsDoneBeforeTheExitHookRuns)
 {

@@ -168,3 +168,23 @@ TEST(RegistryTreeJsonTest, WritesWhatTheEarlierWriterWrote)
 }
 
 } // namespace
+
+namespace {
+
+// Look-ups fold names with a fast path for ASCII; every name folds as Qt's
+// full case folding does.
+TEST(RegistryNodeTest, NamesFoldAsQtFoldsThem)
+{
+    const QString names[] = {u""_qs, u"software"_qs, u"Software"_qs, u"PYX Quillox v4"_qs, u"ALL_CAPS-09[]@`{"_qs,
+                             u"Ärger"_qs, u"sÄ"_qs, u"Straße"_qs, u"ΣΊΣΥΦΟΣ"_qs, u"mixed ÖL Key"_qs};
+    for (const QString &name : names)
+        EXPECT_EQ(RegistryNode::fold(name), name.toCaseFolded()) << name.toStdString();
+    RegistryNode tree;
+    tree.ensureChild(u"Editor"_qs).setValue(u"ÄnderungsZeit"_qs, RegistryValue::fromDword(7));
+    const RegistryNode *editor = tree.child(u"EDITOR"_qs);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->value(u"änderungszeit"_qs));
+    EXPECT_EQ(editor->valueNames(), QStringList{u"ÄnderungsZeit"_qs}) << "kept as first given";
+}
+
+} // namespace

@@ -237,4 +237,31 @@ TEST_F(InserterToolbarsTest, ShippedFilesAreCopiedOnceAndAllRead)
     }
 }
 
+TEST_F(InserterToolbarsTest, TheDefaultFileIsReadWhereItShipsUntilCopied)
+{
+    const QString folder = tempPath(u"data"_qs);
+    const QString shipped = shippedInserterFolder() + u"/taginsertercfg.txt"_qs;
+    const QString own = writeFile(u"own.txt"_qs, "x");
+    struct Row {
+        const char *name;
+        QString configFile;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"the default file, not copied yet", folder + u"/taginsertercfg.txt"_qs, shipped},
+        {"the same, written unclean", folder + u"//./taginsertercfg.txt"_qs, shipped},
+        {"another file of the user's", own, own},
+        {"a missing file elsewhere", tempPath(u"gone.txt"_qs), tempPath(u"gone.txt"_qs)},
+        {"another inserter's default name", folder + u"/cssinsertercfg.txt"_qs, folder + u"/cssinsertercfg.txt"_qs},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(inserterFileToRead(row.configFile, folder, u"taginsertercfg.txt"_qs), row.expected) << row.name;
+    EXPECT_FALSE(QFile::exists(folder + u"/taginsertercfg.txt"_qs)) << "reading copies nothing";
+
+    writeFile(u"data/taginsertercfg.txt"_qs, "edited");
+    EXPECT_EQ(inserterFileToRead(folder + u"/taginsertercfg.txt"_qs, folder, u"taginsertercfg.txt"_qs),
+              folder + u"/taginsertercfg.txt"_qs)
+        << "the user's copy once it exists";
+}
+
 } // namespace

@@ -1,20 +1,18 @@
 /*
  * Script syntax through SpiderMonkey: compiles a classic script, a module or
  * an event-handler body without running it and tells where the first syntax
- * error stands. Each thread that checks scripts gets its own JavaScript
- * context, made on first use and kept for the thread's life.
+ * error stands. SpiderMonkey sits in the script compiler's module, mapped
+ * when the first script is compiled (scriptcompilermodule.h).
  */
 #pragma once
 
+#include "engine/check/scriptcompilermodule.h"
 #include "engine/engineprivate.h"
 
 #include <string>
 #include <string_view>
 
 namespace qx::engine {
-
-/// How a piece of script is compiled.
-enum class ScriptGoal { Classic, Module, Handler };
 
 struct ScriptSyntax {
     enum class State { Valid, Invalid, Unavailable };
@@ -24,8 +22,8 @@ struct ScriptSyntax {
     std::u16string message;
 };
 
-/// Compiles source as goal. Unavailable when the compiler cannot start on
-/// this thread; never throws.
+/// Compiles source as goal. Unavailable when the module cannot be loaded or
+/// the compiler cannot start on this thread; never throws.
 ScriptSyntax compileScript(std::u16string_view source, ScriptGoal goal);
 
 } // namespace qx::engine

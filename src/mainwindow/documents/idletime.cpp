@@ -332,13 +332,6 @@ void TPYXQEForm::goFirstTimeIdleStuff()
         setStatusBarText(QString(), StatusBarMessages::kClear);
     // The splash may have held the activation; the keys go to the editor.
     giveEditorTheKeys();
-    // What the start-up stored is written while the window paints; the
-    // batch stays until then (the exit's save waits for it).
-    if (m_startupSaves)
-        m_startupSaves->endInBackground(this, [](bool ok) {
-            if (!ok)
-                reportSettingsWriteFailure(QString());
-        });
 }
 
 void TPYXQEForm::reopenLastDocuments()
@@ -402,6 +395,15 @@ void TPYXQEForm::reopenLastDocuments()
 void TPYXQEForm::goSecondTimeIdleStuff()
 {
     debugLog(u"goSecondTimeIdleStuff()"_qs);
+    // What the start-up stored is written while the window paints; the
+    // batch stays until then (the exit's save waits for it). A quit asked
+    // for by the first pass closes before this one, and the exit's save
+    // writes it all at once.
+    if (m_startupSaves)
+        m_startupSaves->endInBackground(this, [](bool ok) {
+            if (!ok)
+                reportSettingsWriteFailure(QString());
+        });
     // The start-up kept Qt's thread pool to one thread; the window has painted.
     QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
     volatileclass &vol = *prg->vol;

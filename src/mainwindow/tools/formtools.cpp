@@ -149,13 +149,9 @@ void TPYXQEForm::insertStartEndTextCommand(QObject *sender, const QString &start
 void TPYXQEForm::buildInserters()
 {
     volatileclass &vol = *prg->vol;
-    QStringList names;
-    for (uint32_t i = 0; i < vol.inserters.inarray; ++i) {
-        inserterclass *ins = vol.inserters.items[i];
-        ins->setDefaultConfigFileIfEmpty(prg->global.programDataFolder);
-        names.append(ins->defaultFileName.toQString());
-    }
-    installDefaultInserterFiles(prg->global.programDataFolder.toQString(), names);
+    // The shipped files are copied for the user when first edited.
+    for (uint32_t i = 0; i < vol.inserters.inarray; ++i)
+        vol.inserters.items[i]->setDefaultConfigFileIfEmpty(prg->global.programDataFolder);
 
     InserterToolbars::Host host;
     host.window = this;
@@ -280,8 +276,13 @@ int TPYXQEForm::doInserterCommand(uint32_t id, uint32_t command)
     if (!ins)
         return 0;
     if (command & kEditConfiguration) {
+        const QString file = ins->configFile.toQString();
+        const QString folder = prg->global.programDataFolder.toQString();
+        const QString defaultName = ins->defaultFileName.toQString();
+        if (isDefaultInserterFile(file, folder, defaultName))
+            installDefaultInserterFiles(folder, {defaultName});
         AddNewFileTabParmClass parm;
-        parm.setName(ins->configFile.toQString());
+        parm.setName(file);
         AddNewFileTab(parm);
     }
     if (command & kReloadConfiguration) {

@@ -575,6 +575,11 @@ void ViewSettings::applyResultsFont()
     QTabWidget *pages = m_form.ResultsPageControl;
     if (!pages)
         return;
+    viewlook::applyEditViewLook(m_form.ResultsMessageEdit, viewlook::kMessageWindowLook, applyResultsPageFont(pages));
+}
+
+QFont ViewSettings::applyResultsPageFont(QTabWidget *pages)
+{
     const QString name = ifc().resultsWindowFontName.toQString();
     const bool segoe = name == u"Segoe UI"_qs;
     const bool larger = bit(&interfaceclass::flags4, kLargerFonts);
@@ -587,7 +592,7 @@ void ViewSettings::applyResultsFont()
     const int base = screenPixelsPerInch() < 192 ? kTabFontSize : kTabFontSizeHighDpi;
     tabs.setPixelSize(base + (segoe ? 1 : 0) + (larger ? 2 : 0));
     pages->tabBar()->setFont(tabs);
-    viewlook::applyEditViewLook(m_form.ResultsMessageEdit, viewlook::kMessageWindowLook, font);
+    return font;
 }
 
 void ViewSettings::applyLinksColumns()

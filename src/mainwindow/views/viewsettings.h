@@ -8,6 +8,7 @@
  */
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QRect>
 
@@ -15,12 +16,20 @@
 #include <functional>
 
 class QDockWidget;
+class QTabWidget;
 class QToolBar;
 class QWidget;
 class TPYXQEForm;
 
 class ViewSettings : public QObject {
 public:
+    // The results window's font on its page control and tab bar, by the
+    // interface settings; returns it. Given to the page control before its
+    // pages are made, their views take it as they are made, and the later
+    // application changes nothing (a font given afterwards is carried
+    // through every view of every page).
+    static QFont applyResultsPageFont(QTabWidget *pages);
+
     // Flags of applyViewSettings.
     static constexpr uint32_t kKeepWindowRect = 0x1;
     static constexpr uint32_t kFullUpdateAfter = 0x2;
