@@ -10,6 +10,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace qx::engine {
 
@@ -55,11 +57,22 @@ QUrl toBaseUrl(const QString &base)
 
 /// Characters QUrl leaves as they stand in any part of a reference: a
 /// reference of these alone resolves by text, without QUrl's parse.
-bool plainReferenceCharacter(char16_t c)
+constexpr auto kPlainReferenceCharacters = [] {
+    std::array<bool, 128> plain{};
+    for (char c = 'a'; c <= 'z'; ++c)
+        plain[size_t(c)] = plain[size_t(c - 'a' + 'A')] = true;
+    for (char c = '0'; c <= '9'; ++c)
+        plain[size_t(c)] = true;
+    for (const char c : std::string_view("-._~/?#=&+,;:@"))
+        plain[size_t(c)] = true;
+    return plain;
+}();
+
+inline bool plainReferenceCharacter(char16_t c) { return c < 128 && kPlainReferenceCharacters[c]; }
+
+bool allPlainReferenceCharacters(std::u16string_view text)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-        c == u'.' || c == u'_' || c == u'~' || c == u'/' || c == u'?' || c == u'#' || c == u'=' || c == u'&' ||
-        c == u'+' || c == u',' || c == u';' || c == u':' || c == u'@';
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return plainReferenceCharacter(c); });
 }
 
 /// A relative reference the text resolution takes: plain characters, no
@@ -67,7 +80,7 @@ bool plainReferenceCharacter(char16_t c)
 /// at most.
 bool plainRelativeReference(std::u16string_view ref)
 {
-    if (ref.empty() || ref.substr(0, 2) == u"//" || !std::all_of(ref.begin(), ref.end(), plainReferenceCharacter))
+    if (ref.empty() || ref.substr(0, 2) == u"//" || !allPlainReferenceCharacters(ref))
         return false;
     const size_t firstSegmentEnd = std::min(ref.find_first_of(u"/?#"), ref.size());
     return ref.substr(0, firstSegmentEnd).find(u':') == std::u16string_view::npos &&
@@ -87,7 +100,7 @@ bool plainAbsoluteLink(std::u16string_view link)
             return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
         }))
         return false;
-    if (!std::all_of(link.begin() + hostEnd, link.end(), plainReferenceCharacter) ||
+    if (!allPlainReferenceCharacters(link.substr(hostEnd)) ||
         std::count(link.begin(), link.end(), u'#') > 1)
         return false;
     const std::u16string_view path = link.substr(hostEnd, std::min(link.find_first_of(u"?#", hostEnd), link.size()) - hostEnd);
