@@ -28,11 +28,15 @@ thread_local LastLookup t_last __attribute__((tls_model("initial-exec")));
 
 HandleTable &HandleTable::instance()
 {
-    // Jobs the table frees at unload give their texts' room back: the spare
-    // buffers are made first, so that they go after the table.
-    SpareTextBuffers::instance();
     static HandleTable table;
     return table;
+}
+
+HandleTable::HandleTable()
+{
+    // Jobs the table frees at unload give their texts' room back: the spare
+    // buffers are made before the table, so that they go after it.
+    SpareTextBuffers::instance();
 }
 
 int32_t HandleTable::add(std::shared_ptr<EngineObject> object)

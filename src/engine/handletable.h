@@ -36,7 +36,7 @@ public:
     int32_t count() const;
 
 private:
-    HandleTable() = default;
+    HandleTable();
     mutable std::mutex m_mutex;
     std::unordered_map<int32_t, std::shared_ptr<EngineObject>> m_objects;
     int32_t m_next = 1;
