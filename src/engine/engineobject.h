@@ -43,8 +43,12 @@ public:
 
     /// Handle kind (engine_ids.h kKind*).
     int32_t kind() const { return m_kind; }
-    /// The object's own lock; every accessor below runs with it held.
+    /// The object's own lock; every accessor below runs with it held, unless
+    /// the object guards itself.
     std::recursive_mutex &mutex() { return m_mutex; }
+    /// True when the accessors are safe to call from any thread without the
+    /// object's lock: the entry points then skip it.
+    virtual bool guardsItself() const { return false; }
 
     virtual IntAnswer getInteger(int32_t id);
     virtual int32_t setInteger(int32_t id, int32_t value);

@@ -1,9 +1,10 @@
 /*
  * The 59 exported entry points. Each one is a thin shell: it catches every
  * exception (nothing may unwind into the caller), looks a handle up, takes the
- * object's lock and forwards to the object, the program-wide state, the
- * cookie store or the help opener. Returned texts live in a buffer of the
- * calling thread until that thread's next text-returning call.
+ * object's lock (unless the object guards itself) and forwards to the
+ * object, the program-wide state, the cookie store or the help opener.
+ * Returned texts live in a buffer of the calling thread until that thread's
+ * next text-returning call.
  */
 #include "pyxvalidator.h"
 
@@ -45,13 +46,16 @@ TextArg arg(const char16_t *text) { return text ? TextArg(std::u16string_view(te
 
 bool isConfiguration(int32_t kind) { return kind == id::kKindConfiguration || kind == id::kKindBatchConfiguration; }
 
-/// Runs f(object) under the object's lock; onMissing when the handle is not live.
+/// Runs f(object) under the object's lock, or without it for an object that
+/// guards itself; onMissing when the handle is not live.
 template <class F, class R>
 R onObject(int32_t handle, R onMissing, F f)
 {
     const std::shared_ptr<EngineObject> object = HandleTable::instance().find(handle);
     if (!object)
         return onMissing;
+    if (object->guardsItself())
+        return f(*object);
     std::lock_guard lock(object->mutex());
     return f(*object);
 }
