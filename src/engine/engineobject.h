@@ -67,6 +67,9 @@ public:
     virtual TextAnswer getStringAt(int32_t id, int32_t index);
     /// (id, array id, index): element texts of named arrays.
     virtual TextAnswer getStringPair(int32_t id, int32_t a, int32_t b);
+    /// The answer of getStringPair when the object keeps that text as it
+    /// stands, to be read without a copy of its own; null otherwise.
+    virtual const std::u16string *keptStringPair(int32_t id, int32_t a, int32_t b);
     /// (id, text): e.g. the absolute URL of a link text.
     virtual TextAnswer getStringByText(int32_t id, std::u16string_view text);
 

@@ -402,14 +402,22 @@ const std::vector<std::u16string> &EngineResult::exportLines(int32_t which)
 
 TextAnswer EngineResult::getStringPair(int32_t pairId, int32_t arrayId, int32_t index)
 {
-    if (pairId != id::kArrayText)
-        return std::nullopt;
+    if (const std::u16string *kept = keptStringPair(pairId, arrayId, index))
+        return *kept;
     const NamedArray *a = array(arrayId);
-    if (!a || index < 0 || size_t(index) >= a->size())
+    if (pairId != id::kArrayText || !a || !a->numeric || index < 0 || size_t(index) >= a->size())
         return std::nullopt;
-    if (a->numeric)
-        return numberText(a->number(size_t(index)));
-    return a->text(size_t(index));
+    return numberText(a->number(size_t(index)));
+}
+
+const std::u16string *EngineResult::keptStringPair(int32_t pairId, int32_t arrayId, int32_t index)
+{
+    if (pairId != id::kArrayText)
+        return nullptr;
+    const NamedArray *a = array(arrayId);
+    if (!a || a->numeric || index < 0 || size_t(index) >= a->size())
+        return nullptr;
+    return &a->text(size_t(index));
 }
 
 TextAnswer EngineResult::getStringByText(int32_t textId, std::u16string_view text)

@@ -52,6 +52,7 @@ public:
     int32_t setString(int32_t id, TextArg text) override;
     TextAnswer getStringAt(int32_t id, int32_t index) override;
     TextAnswer getStringPair(int32_t id, int32_t a, int32_t b) override;
+    const std::u16string *keptStringPair(int32_t id, int32_t a, int32_t b) override;
     TextAnswer getStringByText(int32_t id, std::u16string_view text) override;
 
 private:

@@ -42,6 +42,13 @@ const char16_t *give(TextAnswer &&answer)
     return t_text.c_str();
 }
 
+/// A text the object keeps: copied into the thread's buffer, whose room is reused.
+const char16_t *give(const std::u16string &kept)
+{
+    t_text.assign(kept);
+    return t_text.c_str();
+}
+
 TextArg arg(const char16_t *text) { return text ? TextArg(std::u16string_view(text)) : std::nullopt; }
 
 bool isConfiguration(int32_t kind) { return kind == id::kKindConfiguration || kind == id::kKindBatchConfiguration; }
@@ -315,7 +322,11 @@ const char16_t *PYXGetString3W(int32_t stringId)
 const char16_t *PYXGetString4W(int32_t handle, int32_t stringId, int32_t arrayId, int32_t index)
 {
     return guarded(static_cast<const char16_t *>(nullptr), [&] {
-        return give(onObject(handle, TextAnswer(), [&](EngineObject &o) { return o.getStringPair(stringId, arrayId, index); }));
+        return onObject(handle, static_cast<const char16_t *>(nullptr), [&](EngineObject &o) {
+            if (const std::u16string *kept = o.keptStringPair(stringId, arrayId, index))
+                return give(*kept);
+            return give(o.getStringPair(stringId, arrayId, index));
+        });
     });
 }
 
