@@ -367,7 +367,12 @@ TextAnswer EngineResult::getStringAt(int32_t stringId, int32_t index)
         if (index < 0 || size_t(index) >= m_in.check.structure.size())
             return std::nullopt;
         const StructureLine &s = m_in.check.structure[size_t(index)];
-        return std::u16string(size_t(std::max(0, s.depth)) * 2, u' ') + s.text;
+        const size_t indent = size_t(std::max(0, s.depth)) * 2;
+        std::u16string line;
+        line.reserve(indent + s.text.size());
+        line.assign(indent, u' ');
+        line += s.text;
+        return line;
     }
     case id::kElemName:
         if (index < 0 || size_t(index) >= m_in.check.elements.size())

@@ -114,23 +114,23 @@ bool plainAbsoluteLink(std::u16string_view link)
     return true;
 }
 
-/// Appends path, which starts with "/", to out without its dot segments
-/// (RFC 3986's remove_dot_segments); out's own text before stays.
-void appendWithoutDotSegments(std::u16string &out, std::u16string_view path)
+/// Appends path's segments from `at` on to out, each after a "/", dot
+/// segments resolved no further back than root; last is true when path's
+/// last segment is the last of the whole path.
+void appendSegments(std::u16string &out, size_t root, std::u16string_view path, size_t at, bool last)
 {
-    const size_t root = out.size();
-    for (size_t at = 1; at <= path.size();) {
+    while (at <= path.size()) {
         size_t end = path.find(u'/', at);
         if (end == std::u16string_view::npos)
             end = path.size();
         const std::u16string_view segment = path.substr(at, end - at);
-        const bool last = end == path.size();
+        const bool final = last && end == path.size();
         if (segment == u"..") {
             const size_t slash = out.rfind(u'/');
             out.resize(slash == std::u16string::npos || slash < root ? root : slash);
         }
         if (segment == u".." || segment == u".") {
-            if (last)
+            if (final)
                 out += u'/'; // "/a/b/.." ends in "/"
         } else {
             out += u'/';
@@ -138,6 +138,24 @@ void appendWithoutDotSegments(std::u16string &out, std::u16string_view path)
         }
         at = end + 1;
     }
+}
+
+/// Appends path, which starts with "/", to out without its dot segments
+/// (RFC 3986's remove_dot_segments); out's own text before stays.
+void appendWithoutDotSegments(std::u16string &out, std::u16string_view path)
+{
+    const size_t root = out.size();
+    appendSegments(out, root, path, 1, true);
+    if (out.size() == root)
+        out += u'/';
+}
+
+/// The same for folder + path, folder from a "/" to a "/", without a joined copy.
+void appendWithoutDotSegments(std::u16string &out, std::u16string_view folder, std::u16string_view path)
+{
+    const size_t root = out.size();
+    appendSegments(out, root, folder.substr(0, folder.size() - 1), 1, false);
+    appendSegments(out, root, path, 0, true);
     if (out.size() == root)
         out += u'/';
 }
@@ -212,9 +230,10 @@ std::optional<std::u16string> LinkBase::resolveByText(std::u16string_view ref) c
         if (path.front() == u'/') {
             appendWithoutDotSegments(out, path);
         } else {
-            std::u16string merged = m_path.empty() ? std::u16string(u"/") : m_path.substr(0, m_path.rfind(u'/') + 1);
-            merged += path;
-            appendWithoutDotSegments(out, merged);
+            // m_path is empty or starts with "/" here (m_byText).
+            const std::u16string_view folder =
+                m_path.empty() ? std::u16string_view(u"/") : std::u16string_view(m_path).substr(0, m_path.rfind(u'/') + 1);
+            appendWithoutDotSegments(out, folder, path);
         }
         out += query;
     }
