@@ -17,13 +17,16 @@ struct BenchEngine : PyxEntryPoints {
     // Null pointers throughout when the library cannot be loaded.
     static const BenchEngine &instance()
     {
-        static const BenchEngine e = [] {
-            BenchEngine x;
-            if (void *lib = ::dlopen(QX_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL))
-                x.bind([lib](const char *name) { return ::dlsym(lib, name); });
-            return x;
-        }();
+        static const BenchEngine e = load(QX_ENGINE_LIBRARY);
         return e;
+    }
+    /// Another build of the library; one engine per process (the script engine starts once).
+    static BenchEngine load(const char *path)
+    {
+        BenchEngine x;
+        if (void *lib = ::dlopen(path, RTLD_NOW | RTLD_LOCAL))
+            x.bind([lib](const char *name) { return ::dlsym(lib, name); });
+        return x;
     }
     bool ok() const { return PYXRunJob != nullptr; }
 };

@@ -13,12 +13,17 @@
  * each page, each timed by the thread's CPU clock, so that the machine's
  * drift does not skew the ratio. The engine checks these shallow pages on the
  * calling thread, so that thread's clock holds the whole road.
+ *
+ * "engine_road_bench --dump <file> [<library>]" writes instead everything the
+ * road reads back, page by page, from the built library or another build of
+ * it: two builds' files are the same when a change kept the output.
  */
 #include "engine_ids.h"
 #include "pyxvalidator.h"
 
 #include "enginebinding.h"
 #include "libtidyreference.h"
+#include "privatehome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +33,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -161,8 +168,8 @@ void readOutline(const BenchEngine &e, int32_t result, ReadBack &out)
     out.outline += size_t(std::max(n, 0));
 }
 
-/// One page along the editor's road: job set-up, lines, run, everything read back.
-void editorRoad(const BenchEngine &e, int32_t config, const Page &page, ReadBack &out)
+/// A job set up as the editor sets one up, with the page's lines.
+int32_t editorJob(const BenchEngine &e, const Page &page)
 {
     const int32_t job = e.PYXGetNewHandle(id::kKindJob);
     e.PYXSetInteger(job, id::kJobCodePage, 65001);
@@ -178,6 +185,13 @@ void editorRoad(const BenchEngine &e, int32_t config, const Page &page, ReadBack
         e.PYXSetStringW(job, id::kJobLine, line.c_str());
     e.PYXSetFlag(job, id::kJobFlags, id::kJobAsText, 1);
     e.PYXSetStringW(job, id::kJobName, page.name.c_str());
+    return job;
+}
+
+/// One page along the editor's road: job set-up, lines, run, everything read back.
+void editorRoad(const BenchEngine &e, int32_t config, const Page &page, ReadBack &out)
+{
+    const int32_t job = editorJob(e, page);
     const int32_t result = e.PYXRunJob(0, config, job, 0);
     if (result < 0) {
         ++out.failures;
@@ -273,10 +287,95 @@ void BM_RoadAlternating(benchmark::State &state)
 
 } // namespace
 
+namespace {
+
+std::string utf8(const char16_t *text)
+{
+    return text ? QString::fromUtf16(text).toStdString() : std::string("<null>");
+}
+
+/// Every field the road reads, and the counts, element statistics and CSV export besides.
+void dumpResult(const BenchEngine &e, int32_t result, FILE *f)
+{
+    const int32_t n = e.PYXGetIntegerEZ(result, id::kResMessageCount);
+    for (int32_t i = 1; i <= n; ++i) {
+        std::fprintf(f, "M");
+        for (const int32_t field : {id::kMsgKind, id::kMsgLine, id::kMsgCharacter, id::kMsgSpan, id::kMsgGroup,
+                 id::kMsgCanDisable, id::kMsgFirstFlag, id::kMsgSecondFlag, id::kMsgId})
+            std::fprintf(f, " %d", e.PYXGetInteger2EZ(result, field, i));
+        for (const int32_t field : {id::kMsgText, id::kMsgExactText, id::kMsgCategory})
+            std::fprintf(f, " |%s", utf8(e.PYXGetString2W(result, field, i)).c_str());
+        std::fprintf(f, " |%s\n", utf8(e.PYXGetString6W(id::kMessageTypeName, e.PYXGetInteger2EZ(result, id::kMsgKind, i))).c_str());
+    }
+    for (const char16_t *name : {id::kArrLinks, id::kArrLinkTypes, id::kArrLinkChar, id::kArrLinkLine,
+             id::kArrLinkComments, id::kArrLinkFlags, id::kArrLinkStatus, id::kArrLinkStatusText,
+             id::kArrLinkMediaType, id::kArrBaseHref, id::kArrTitle, id::kArrMetaDescription}) {
+        const int32_t a = e.PYXGetInteger4EZW(result, id::kArrayIdByName, name);
+        const int32_t count = e.PYXGetInteger2EZ(result, id::kArrayCount, a);
+        std::fprintf(f, "A %s %d %d\n", utf8(name).c_str(), a, count);
+        for (int32_t i = 0; i < count; ++i) {
+            const char16_t *text = e.PYXGetString4W(result, id::kArrayText, a, i);
+            const std::u16string link = text ? text : u"";
+            std::fprintf(f, " %s %d", utf8(text).c_str(), e.PYXGetInteger7EZ(result, id::kArrayNumber, a, i));
+            if (std::u16string_view(name) == id::kArrLinks)
+                std::fprintf(f, " -> %s", utf8(e.PYXGetString8W(result, id::kAbsoluteUrl, link.c_str())).c_str());
+            std::fprintf(f, "\n");
+        }
+    }
+    std::fprintf(f, "B %s\nE %s\n", utf8(e.PYXGetStringW(result, id::kResBase)).c_str(),
+        utf8(e.PYXGetStringW(result, id::kResBaseError)).c_str());
+    for (const int32_t count : {id::kResErrors, id::kResWarnings, id::kResMessages, id::kResComments,
+             id::kResStructureCount, id::kResElementCount})
+        std::fprintf(f, "C %d %d\n", count, e.PYXGetIntegerEZ(result, count));
+    for (int32_t i = 0, n = e.PYXGetIntegerEZ(result, id::kResStructureCount); i < n; ++i)
+        std::fprintf(f, "O %d %d %s\n", e.PYXGetInteger2EZ(result, id::kStructLine, i),
+            e.PYXGetInteger2EZ(result, id::kStructCharacter, i), utf8(e.PYXGetString2W(result, id::kStructText, i)).c_str());
+    for (int32_t i = 0, n = e.PYXGetIntegerEZ(result, id::kResElementCount); i < n; ++i)
+        std::fprintf(f, "S %s %d %d %d\n", utf8(e.PYXGetString2W(result, id::kElemName, i)).c_str(),
+            e.PYXGetInteger2EZ(result, id::kElemUsed, i), e.PYXGetInteger2EZ(result, id::kElemStarted, i),
+            e.PYXGetInteger2EZ(result, id::kElemEnded, i));
+    for (int32_t i = 0; const char16_t *line = e.PYXGetString2W(result, id::kExportCsvLine, i); ++i)
+        std::fprintf(f, "X %s\n", utf8(line).c_str());
+}
+
+int dump(const char *path, const char *library)
+{
+    const BenchEngine e = BenchEngine::load(library);
+    if (!e.ok()) {
+        std::fprintf(stderr, "cannot load %s\n", library);
+        return 1;
+    }
+    FILE *f = std::fopen(path, "w");
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return 1;
+    }
+    const int32_t config = editorConfiguration(e);
+    for (const Page &page : pages()) {
+        const int32_t job = editorJob(e, page);
+        const int32_t result = e.PYXRunJob(0, config, job, 0);
+        std::fprintf(f, "PAGE %s %d\n", utf8(page.name.c_str()).c_str(), result);
+        if (result >= 0)
+            dumpResult(e, result, f);
+        e.PYXFreeHandle(result, 0);
+        e.PYXFreeHandle(job, 0);
+    }
+    e.PYXFreeHandle(config, 0);
+    return std::fclose(f) == 0 ? 0 : 1;
+}
+
+} // namespace
+
 BENCHMARK(BM_EditorRoad)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_RoadAlternating)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "--dump") == 0) {
+        QTemporaryDir home;
+        usePrivateHome(home);
+        QCoreApplication app(argc, argv);
+        return dump(argv[2], argc >= 4 ? argv[3] : QX_ENGINE_LIBRARY);
+    }
     return runEngineBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 #include "engine/enginejob.h"
 
 #include "engine_ids.h"
+#include "engine/sparetextbuffers.h"
 
 #include <algorithm>
 #include <array>
@@ -32,6 +33,8 @@ EngineJob::EngineJob() : EngineObject(id::kKindJob)
 {
     m_integers[id::kJobCodePage] = -1;
 }
+
+EngineJob::~EngineJob() { SpareTextBuffers::instance().give(m_text); }
 
 IntAnswer EngineJob::getInteger(int32_t integerId)
 {
@@ -104,6 +107,8 @@ int32_t EngineJob::setString(int32_t stringId, TextArg text)
 {
     if (stringId == id::kJobLine) {
         // A null line is an empty line: the caller's empty texts may arrive as null.
+        if (m_lineCount == 0)
+            takeSpareRoom();
         std::u16string &all = ownText();
         if (m_lineCount > 0)
             all.push_back(u'\n');
@@ -208,8 +213,16 @@ std::u16string &EngineJob::ownText()
     return *m_text;
 }
 
+void EngineJob::takeSpareRoom()
+{
+    SpareTextBuffers::instance().give(m_text);
+    m_text = SpareTextBuffers::instance().take();
+    m_textLent = false;
+}
+
 void EngineJob::clearText()
 {
+    SpareTextBuffers::instance().give(m_text);
     m_text = std::make_shared<std::u16string>();
     m_textLent = false;
     m_lineCount = 0;

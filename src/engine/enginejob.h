@@ -41,6 +41,7 @@ struct JobInput {
 class EngineJob final : public EngineObject {
 public:
     EngineJob();
+    ~EngineJob() override;
 
     IntAnswer getInteger(int32_t id) override;
     int32_t setInteger(int32_t id, int32_t value) override;
@@ -63,6 +64,8 @@ public:
 
 private:
     void clearText();
+    /// Before the first line: the text grows in a freed job's room.
+    void takeSpareRoom();
     /// The text to change: a copy of its own first once a run was given it.
     std::u16string &ownText();
     const std::vector<size_t> &lineStarts();

@@ -21,6 +21,7 @@ TextAnswer EngineObject::getString(int32_t) { return std::nullopt; }
 int32_t EngineObject::setString(int32_t, TextArg) { return id::kUnknownId; }
 TextAnswer EngineObject::getStringAt(int32_t, int32_t) { return std::nullopt; }
 TextAnswer EngineObject::getStringPair(int32_t, int32_t, int32_t) { return std::nullopt; }
+const std::u16string *EngineObject::keptStringPair(int32_t, int32_t, int32_t) { return nullptr; }
 TextAnswer EngineObject::getStringByText(int32_t, std::u16string_view) { return std::nullopt; }
 
 } // namespace qx::engine

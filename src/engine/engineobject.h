@@ -43,8 +43,12 @@ public:
 
     /// Handle kind (engine_ids.h kKind*).
     int32_t kind() const { return m_kind; }
-    /// The object's own lock; every accessor below runs with it held.
+    /// The object's own lock; every accessor below runs with it held, unless
+    /// the object guards itself.
     std::recursive_mutex &mutex() { return m_mutex; }
+    /// True when the accessors are safe to call from any thread without the
+    /// object's lock: the entry points then skip it.
+    virtual bool guardsItself() const { return false; }
 
     virtual IntAnswer getInteger(int32_t id);
     virtual int32_t setInteger(int32_t id, int32_t value);
@@ -63,6 +67,9 @@ public:
     virtual TextAnswer getStringAt(int32_t id, int32_t index);
     /// (id, array id, index): element texts of named arrays.
     virtual TextAnswer getStringPair(int32_t id, int32_t a, int32_t b);
+    /// The answer of getStringPair when the object keeps that text as it
+    /// stands, to be read without a copy of its own; null otherwise.
+    virtual const std::u16string *keptStringPair(int32_t id, int32_t a, int32_t b);
     /// (id, text): e.g. the absolute URL of a link text.
     virtual TextAnswer getStringByText(int32_t id, std::u16string_view text);
 

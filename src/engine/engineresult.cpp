@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace qx::engine {
 
@@ -39,6 +40,9 @@ constexpr std::array<std::u16string_view, kArrayCount> kArrayNames{
     id::kArrLinkComments, id::kArrLinkFlags,    id::kArrLinkStatus,    id::kArrLinkStatusText,
     id::kArrLinkMediaType, id::kArrBaseHref,    id::kArrTitle,         id::kArrMetaDescription};
 
+/// A message's line: the caller may change it while other threads read it.
+std::atomic_ref<int> lineOf(const CheckMessage &m) { return std::atomic_ref(const_cast<int &>(m.line)); }
+
 constexpr std::array<bool, kArrayCount> kNumeric{false, false, true, true, false, true,
                                                  true,  false, false, false, false, false};
 
@@ -50,7 +54,7 @@ struct MessageInteger {
 };
 constexpr MessageInteger kMessageIntegers[] = {
     {id::kMsgKind, [](const CheckMessage &m) { return int32_t(m.kind); }},
-    {id::kMsgLine, [](const CheckMessage &m) { return int32_t(m.line); }},
+    {id::kMsgLine, [](const CheckMessage &m) { return int32_t(lineOf(m).load(std::memory_order_relaxed)); }},
     {id::kMsgCharacter, [](const CheckMessage &m) { return int32_t(m.character); }},
     {id::kMsgSpan, [](const CheckMessage &m) { return int32_t(m.span); }},
     {id::kMsgFirstFlag, [](const CheckMessage &m) { return int32_t(firstMessageFlag(m.flags)); }},
@@ -219,6 +223,7 @@ int32_t EngineResult::setInteger(int32_t integerId, int32_t value)
     if (integerId == id::kResPrepareElements)
         return 0; // the statistics are ready with the result
     if (integerId == id::kResRelease) {
+        std::lock_guard lock(m_changing);
         if (value) {
             m_xml = {};
             m_csv = {};
@@ -263,7 +268,8 @@ int32_t EngineResult::setIntegerAt(int32_t integerId, int32_t index, int32_t val
         return id::kUnknownId;
     if (index < 1 || size_t(index) > m_in.check.messages.size())
         return id::kBadArgument;
-    m_in.check.messages[size_t(index) - 1].line = value;
+    std::lock_guard lock(m_changing);
+    lineOf(m_in.check.messages[size_t(index) - 1]).store(value, std::memory_order_relaxed);
     m_xml = {};
     m_csv = {};
     return 0;
@@ -302,9 +308,12 @@ IntAnswer EngineResult::getFlagWord(int32_t word)
 TextAnswer EngineResult::getString(int32_t stringId)
 {
     switch (stringId) {
-    case id::kResBase:
+    case id::kResBase: {
+        std::lock_guard lock(m_changing);
         return effectiveBase();
+    }
     case id::kResBaseError: {
+        std::lock_guard lock(m_changing);
         std::u16string problem = baseProblem(effectiveBase());
         return problem.empty() ? TextAnswer() : TextAnswer(std::move(problem));
     }
@@ -321,6 +330,7 @@ int32_t EngineResult::setString(int32_t stringId, TextArg text)
 {
     if (stringId != id::kResBase)
         return id::kUnknownId;
+    std::lock_guard lock(m_changing);
     if (text)
         m_base = std::u16string(*text);
     else
@@ -357,7 +367,12 @@ TextAnswer EngineResult::getStringAt(int32_t stringId, int32_t index)
         if (index < 0 || size_t(index) >= m_in.check.structure.size())
             return std::nullopt;
         const StructureLine &s = m_in.check.structure[size_t(index)];
-        return std::u16string(size_t(std::max(0, s.depth)) * 2, u' ') + s.text;
+        const size_t indent = size_t(std::max(0, s.depth)) * 2;
+        std::u16string line;
+        line.reserve(indent + s.text.size());
+        line.assign(indent, u' ');
+        line += s.text;
+        return line;
     }
     case id::kElemName:
         if (index < 0 || size_t(index) >= m_in.check.elements.size())
@@ -367,6 +382,7 @@ TextAnswer EngineResult::getStringAt(int32_t stringId, int32_t index)
         return m_in.output ? m_in.output->line(index) : std::nullopt;
     case id::kExportXmlLine:
     case id::kExportCsvLine: {
+        std::lock_guard lock(m_changing);
         const std::vector<std::u16string> &lines = exportLines(stringId);
         if (index < 0 || size_t(index) >= lines.size())
             return std::nullopt;
@@ -391,20 +407,29 @@ const std::vector<std::u16string> &EngineResult::exportLines(int32_t which)
 
 TextAnswer EngineResult::getStringPair(int32_t pairId, int32_t arrayId, int32_t index)
 {
-    if (pairId != id::kArrayText)
-        return std::nullopt;
+    if (const std::u16string *kept = keptStringPair(pairId, arrayId, index))
+        return *kept;
     const NamedArray *a = array(arrayId);
-    if (!a || index < 0 || size_t(index) >= a->size())
+    if (pairId != id::kArrayText || !a || !a->numeric || index < 0 || size_t(index) >= a->size())
         return std::nullopt;
-    if (a->numeric)
-        return numberText(a->number(size_t(index)));
-    return a->text(size_t(index));
+    return numberText(a->number(size_t(index)));
+}
+
+const std::u16string *EngineResult::keptStringPair(int32_t pairId, int32_t arrayId, int32_t index)
+{
+    if (pairId != id::kArrayText)
+        return nullptr;
+    const NamedArray *a = array(arrayId);
+    if (!a || a->numeric || index < 0 || size_t(index) >= a->size())
+        return nullptr;
+    return &a->text(size_t(index));
 }
 
 TextAnswer EngineResult::getStringByText(int32_t textId, std::u16string_view text)
 {
     if (textId != id::kAbsoluteUrl)
         return std::nullopt;
+    std::lock_guard lock(m_changing);
     return linkBase().resolve(text);
 }
 

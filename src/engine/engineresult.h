@@ -2,8 +2,10 @@
  * A result handle, made by a run: the messages (numbered 1..n), the counts by
  * kind, the structure outline and element statistics, the named arrays of
  * links and document facts, the base links are resolved against, the export
- * lines, and the result flag words. Everything but a message's line and the
- * base is fixed when the result is made.
+ * lines, and the result flag words. Everything but a message's line, the
+ * base and the export lines is fixed when the result is made, before its
+ * handle exists: those are read without a lock, and the changeable parts
+ * have a lock of their own, so that the entry points take none.
  */
 #pragma once
 
@@ -15,6 +17,7 @@
 #include "engine/tooloutput.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -36,6 +39,8 @@ class EngineResult final : public EngineObject {
 public:
     explicit EngineResult(ResultInput input);
 
+    bool guardsItself() const override { return true; }
+
     IntAnswer getInteger(int32_t id) override;
     int32_t setInteger(int32_t id, int32_t value) override;
     IntAnswer getIntegerAt(int32_t id, int32_t index) override;
@@ -47,6 +52,7 @@ public:
     int32_t setString(int32_t id, TextArg text) override;
     TextAnswer getStringAt(int32_t id, int32_t index) override;
     TextAnswer getStringPair(int32_t id, int32_t a, int32_t b) override;
+    const std::u16string *keptStringPair(int32_t id, int32_t a, int32_t b) override;
     TextAnswer getStringByText(int32_t id, std::u16string_view text) override;
 
 private:
@@ -73,6 +79,8 @@ private:
 
     ResultInput m_in;
     std::vector<NamedArray> m_arrays;
+    /// Guards what follows and the writes of message lines (which are read atomically).
+    std::mutex m_changing;
     std::optional<std::u16string> m_base; ///< set through 9004
     std::optional<std::u16string> m_effectiveBase;
     std::optional<LinkBase> m_linkBase; ///< effectiveBase() parsed once for the links

@@ -1,9 +1,10 @@
 /*
  * The 59 exported entry points. Each one is a thin shell: it catches every
  * exception (nothing may unwind into the caller), looks a handle up, takes the
- * object's lock and forwards to the object, the program-wide state, the
- * cookie store or the help opener. Returned texts live in a buffer of the
- * calling thread until that thread's next text-returning call.
+ * object's lock (unless the object guards itself) and forwards to the
+ * object, the program-wide state, the cookie store or the help opener.
+ * Returned texts live in a buffer of the calling thread until that thread's
+ * next text-returning call.
  */
 #include "pyxvalidator.h"
 
@@ -41,17 +42,27 @@ const char16_t *give(TextAnswer &&answer)
     return t_text.c_str();
 }
 
+/// A text the object keeps: copied into the thread's buffer, whose room is reused.
+const char16_t *give(const std::u16string &kept)
+{
+    t_text.assign(kept);
+    return t_text.c_str();
+}
+
 TextArg arg(const char16_t *text) { return text ? TextArg(std::u16string_view(text)) : std::nullopt; }
 
 bool isConfiguration(int32_t kind) { return kind == id::kKindConfiguration || kind == id::kKindBatchConfiguration; }
 
-/// Runs f(object) under the object's lock; onMissing when the handle is not live.
+/// Runs f(object) under the object's lock, or without it for an object that
+/// guards itself; onMissing when the handle is not live.
 template <class F, class R>
 R onObject(int32_t handle, R onMissing, F f)
 {
     const std::shared_ptr<EngineObject> object = HandleTable::instance().find(handle);
     if (!object)
         return onMissing;
+    if (object->guardsItself())
+        return f(*object);
     std::lock_guard lock(object->mutex());
     return f(*object);
 }
@@ -311,7 +322,11 @@ const char16_t *PYXGetString3W(int32_t stringId)
 const char16_t *PYXGetString4W(int32_t handle, int32_t stringId, int32_t arrayId, int32_t index)
 {
     return guarded(static_cast<const char16_t *>(nullptr), [&] {
-        return give(onObject(handle, TextAnswer(), [&](EngineObject &o) { return o.getStringPair(stringId, arrayId, index); }));
+        return onObject(handle, static_cast<const char16_t *>(nullptr), [&](EngineObject &o) {
+            if (const std::u16string *kept = o.keptStringPair(stringId, arrayId, index))
+                return give(*kept);
+            return give(o.getStringPair(stringId, arrayId, index));
+        });
     });
 }
 

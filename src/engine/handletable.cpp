@@ -1,19 +1,42 @@
 /*
  * Handle table: one mutex guards the map only; object work happens under the
- * object's own lock after the lookup.
+ * object's own lock after the lookup. A thread's last lookup is remembered
+ * without ownership (a freed object goes at once) and is trusted only while
+ * no handle has been freed since it was made.
  */
 #include "engine/handletable.h"
 
 #include "engine_ids.h"
+#include "engine/sparetextbuffers.h"
 
 #include <limits>
 
 namespace qx::engine {
 
+namespace {
+
+struct LastLookup {
+    int32_t handle = 0;
+    uint64_t frees = 0;
+    std::weak_ptr<EngineObject> object;
+};
+
+// Initial-exec, as exports.cpp's text buffer: static TLS that leak checkers walk.
+thread_local LastLookup t_last __attribute__((tls_model("initial-exec")));
+
+} // namespace
+
 HandleTable &HandleTable::instance()
 {
     static HandleTable table;
     return table;
+}
+
+HandleTable::HandleTable()
+{
+    // Jobs the table frees at unload give their texts' room back: the spare
+    // buffers are made before the table, so that they go after it.
+    SpareTextBuffers::instance();
 }
 
 int32_t HandleTable::add(std::shared_ptr<EngineObject> object)
@@ -30,9 +53,16 @@ int32_t HandleTable::add(std::shared_ptr<EngineObject> object)
 
 std::shared_ptr<EngineObject> HandleTable::find(int32_t handle) const
 {
+    LastLookup &last = t_last;
+    if (handle > 0 && last.handle == handle && last.frees == m_frees.load(std::memory_order_acquire))
+        if (std::shared_ptr<EngineObject> object = last.object.lock())
+            return object;
     std::lock_guard lock(m_mutex);
     const auto it = m_objects.find(handle);
-    return it == m_objects.end() ? nullptr : it->second;
+    if (it == m_objects.end())
+        return nullptr;
+    last = {handle, m_frees.load(std::memory_order_relaxed), it->second};
+    return it->second;
 }
 
 int32_t HandleTable::remove(int32_t handle)
@@ -42,6 +72,7 @@ int32_t HandleTable::remove(int32_t handle)
     const auto it = m_objects.find(handle);
     if (it == m_objects.end())
         return id::kBadHandle;
+    m_frees.fetch_add(1, std::memory_order_release);
     doomed = std::move(it->second);
     m_objects.erase(it);
     return 0;
@@ -52,6 +83,7 @@ void HandleTable::clear()
     std::unordered_map<int32_t, std::shared_ptr<EngineObject>> doomed;
     {
         std::lock_guard lock(m_mutex);
+        m_frees.fetch_add(1, std::memory_order_release);
         doomed.swap(m_objects);
     }
 }

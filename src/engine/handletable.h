@@ -3,7 +3,8 @@
  * are never reused within a run, so a stale handle is refused rather than
  * naming someone else's object. Lookups hand out shared ownership: freeing a
  * handle while another thread still works on its object is safe, the object
- * goes when that call ends.
+ * goes when that call ends. A thread's calls mostly name the handle of its
+ * previous call: the thread remembers that lookup until a handle is freed.
  */
 #pragma once
 
@@ -11,6 +12,7 @@
 
 #include "engine/engineobject.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -34,10 +36,12 @@ public:
     int32_t count() const;
 
 private:
-    HandleTable() = default;
+    HandleTable();
     mutable std::mutex m_mutex;
     std::unordered_map<int32_t, std::shared_ptr<EngineObject>> m_objects;
     int32_t m_next = 1;
+    /// How many times handles were freed; a remembered lookup holds while it stays.
+    std::atomic<uint64_t> m_frees{0};
 };
 
 } // namespace qx::engine

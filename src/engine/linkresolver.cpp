@@ -10,6 +10,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace qx::engine {
 
@@ -55,11 +57,22 @@ QUrl toBaseUrl(const QString &base)
 
 /// Characters QUrl leaves as they stand in any part of a reference: a
 /// reference of these alone resolves by text, without QUrl's parse.
-bool plainReferenceCharacter(char16_t c)
+constexpr auto kPlainReferenceCharacters = [] {
+    std::array<bool, 128> plain{};
+    for (char c = 'a'; c <= 'z'; ++c)
+        plain[size_t(c)] = plain[size_t(c - 'a' + 'A')] = true;
+    for (char c = '0'; c <= '9'; ++c)
+        plain[size_t(c)] = true;
+    for (const char c : std::string_view("-._~/?#=&+,;:@"))
+        plain[size_t(c)] = true;
+    return plain;
+}();
+
+inline bool plainReferenceCharacter(char16_t c) { return c < 128 && kPlainReferenceCharacters[c]; }
+
+bool allPlainReferenceCharacters(std::u16string_view text)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-        c == u'.' || c == u'_' || c == u'~' || c == u'/' || c == u'?' || c == u'#' || c == u'=' || c == u'&' ||
-        c == u'+' || c == u',' || c == u';' || c == u':' || c == u'@';
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return plainReferenceCharacter(c); });
 }
 
 /// A relative reference the text resolution takes: plain characters, no
@@ -67,7 +80,7 @@ bool plainReferenceCharacter(char16_t c)
 /// at most.
 bool plainRelativeReference(std::u16string_view ref)
 {
-    if (ref.empty() || ref.substr(0, 2) == u"//" || !std::all_of(ref.begin(), ref.end(), plainReferenceCharacter))
+    if (ref.empty() || ref.substr(0, 2) == u"//" || !allPlainReferenceCharacters(ref))
         return false;
     const size_t firstSegmentEnd = std::min(ref.find_first_of(u"/?#"), ref.size());
     return ref.substr(0, firstSegmentEnd).find(u':') == std::u16string_view::npos &&
@@ -87,7 +100,7 @@ bool plainAbsoluteLink(std::u16string_view link)
             return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
         }))
         return false;
-    if (!std::all_of(link.begin() + hostEnd, link.end(), plainReferenceCharacter) ||
+    if (!allPlainReferenceCharacters(link.substr(hostEnd)) ||
         std::count(link.begin(), link.end(), u'#') > 1)
         return false;
     const std::u16string_view path = link.substr(hostEnd, std::min(link.find_first_of(u"?#", hostEnd), link.size()) - hostEnd);
@@ -101,23 +114,23 @@ bool plainAbsoluteLink(std::u16string_view link)
     return true;
 }
 
-/// Appends path, which starts with "/", to out without its dot segments
-/// (RFC 3986's remove_dot_segments); out's own text before stays.
-void appendWithoutDotSegments(std::u16string &out, std::u16string_view path)
+/// Appends path's segments from `at` on to out, each after a "/", dot
+/// segments resolved no further back than root; last is true when path's
+/// last segment is the last of the whole path.
+void appendSegments(std::u16string &out, size_t root, std::u16string_view path, size_t at, bool last)
 {
-    const size_t root = out.size();
-    for (size_t at = 1; at <= path.size();) {
+    while (at <= path.size()) {
         size_t end = path.find(u'/', at);
         if (end == std::u16string_view::npos)
             end = path.size();
         const std::u16string_view segment = path.substr(at, end - at);
-        const bool last = end == path.size();
+        const bool final = last && end == path.size();
         if (segment == u"..") {
             const size_t slash = out.rfind(u'/');
             out.resize(slash == std::u16string::npos || slash < root ? root : slash);
         }
         if (segment == u".." || segment == u".") {
-            if (last)
+            if (final)
                 out += u'/'; // "/a/b/.." ends in "/"
         } else {
             out += u'/';
@@ -125,6 +138,24 @@ void appendWithoutDotSegments(std::u16string &out, std::u16string_view path)
         }
         at = end + 1;
     }
+}
+
+/// Appends path, which starts with "/", to out without its dot segments
+/// (RFC 3986's remove_dot_segments); out's own text before stays.
+void appendWithoutDotSegments(std::u16string &out, std::u16string_view path)
+{
+    const size_t root = out.size();
+    appendSegments(out, root, path, 1, true);
+    if (out.size() == root)
+        out += u'/';
+}
+
+/// The same for folder + path, folder from a "/" to a "/", without a joined copy.
+void appendWithoutDotSegments(std::u16string &out, std::u16string_view folder, std::u16string_view path)
+{
+    const size_t root = out.size();
+    appendSegments(out, root, folder.substr(0, folder.size() - 1), 1, false);
+    appendSegments(out, root, path, 0, true);
     if (out.size() == root)
         out += u'/';
 }
@@ -199,9 +230,10 @@ std::optional<std::u16string> LinkBase::resolveByText(std::u16string_view ref) c
         if (path.front() == u'/') {
             appendWithoutDotSegments(out, path);
         } else {
-            std::u16string merged = m_path.empty() ? std::u16string(u"/") : m_path.substr(0, m_path.rfind(u'/') + 1);
-            merged += path;
-            appendWithoutDotSegments(out, merged);
+            // m_path is empty or starts with "/" here (m_byText).
+            const std::u16string_view folder =
+                m_path.empty() ? std::u16string_view(u"/") : std::u16string_view(m_path).substr(0, m_path.rfind(u'/') + 1);
+            appendWithoutDotSegments(out, folder, path);
         }
         out += query;
     }

@@ -117,6 +117,49 @@ TEST_F(EngineAbi, FreeAllReleasesEveryHandle)
     EXPECT_NE(c, b);
 }
 
+TEST_F(EngineAbi, AHandleFreedOnAnotherThreadIsRefusedHere)
+{
+    for (int32_t kind : {id::kKindConfiguration, id::kKindJob}) {
+        const int32_t h = api().PYXGetNewHandle(kind);
+        ASSERT_GT(h, 0) << kind;
+        // This thread uses the handle again and again, so the engine knows it well.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(api().PYXHandle(h), kind);
+        std::thread freer([&] { EXPECT_EQ(api().PYXFreeHandle(h, 0), 0); });
+        freer.join();
+        EXPECT_LT(api().PYXHandle(h), 0) << kind;
+        EXPECT_LT(api().PYXSetInteger(h, id::kJobKind, 6), 0) << kind;
+        EXPECT_TRUE(isNull(api().PYXGetStringW(h, id::kJobName))) << kind;
+    }
+}
+
+TEST_F(EngineAbi, AJobsTextIsItsOwnLinesAfterLongerTextsWereFreed)
+{
+    // A long text, freed with its job, and one freed by a reset: later
+    // jobs' texts hold only their own lines.
+    const std::u16string longLine(3000, u'x');
+    {
+        HandleGuard first(api().PYXGetNewHandle(id::kKindJob));
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(api().PYXSetStringW(first, id::kJobLine, longLine.c_str()), 0);
+        HandleGuard second(api().PYXGetNewHandle(id::kKindJob));
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(api().PYXSetStringW(second, id::kJobLine, longLine.c_str()), 0);
+        ASSERT_EQ(api().PYXSetInteger(second, id::kJobReset, 0), 0);
+        ASSERT_EQ(api().PYXSetStringW(second, id::kJobLine, u"<p>again</p>"), 0);
+        EXPECT_EQ(copyText(api().PYXGetString2W(second, id::kJobSourceLine, 0)), u"<p>again</p>");
+        EXPECT_TRUE(isNull(api().PYXGetString2W(second, id::kJobSourceLine, 1)));
+    }
+    for (const char16_t *first : {u"<p>one</p>", u""}) {
+        HandleGuard job(api().PYXGetNewHandle(id::kKindJob));
+        ASSERT_EQ(api().PYXSetStringW(job, id::kJobLine, first), 0);
+        ASSERT_EQ(api().PYXSetStringW(job, id::kJobLine, u"<p>two</p>"), 0);
+        EXPECT_EQ(copyText(api().PYXGetString2W(job, id::kJobSourceLine, 0)), std::u16string(first));
+        EXPECT_EQ(copyText(api().PYXGetString2W(job, id::kJobSourceLine, 1)), u"<p>two</p>");
+        EXPECT_TRUE(isNull(api().PYXGetString2W(job, id::kJobSourceLine, 2)));
+    }
+}
+
 TEST_F(EngineAbi, FlagWithoutMaskIsTheWholeWordWithMaskAnyBit)
 {
     HandleGuard job(api().PYXGetNewHandle(id::kKindJob));

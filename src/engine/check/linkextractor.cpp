@@ -275,10 +275,12 @@ void Extractor::take(const ScannedTag &tag, const LinkAttribute &row)
 
 void Extractor::run()
 {
-    // Room for the links of a page with one in every eighth tag: growing the
-    // list a link at a time moved each of them several times over.
-    constexpr size_t kMostReserved = 8192;
-    result_.links.reserve(result_.links.size() + std::min(scan_.tags().size() / 8, kMostReserved));
+    // Room for the links of a page with one in every fourth tag (an index
+    // page has about that many): growing the list a link at a time moved
+    // each of them several times over. Room never written to costs only
+    // address space.
+    constexpr size_t kMostReserved = 32768;
+    result_.links.reserve(result_.links.size() + std::min(scan_.tags().size() / 4, kMostReserved));
     bool haveBase = false, haveTitle = false, haveDescription = false;
     for (const ScannedTag &tag : scan_.tags()) {
         if (budgetSpent(budget_, CheckBudget::kTagUnits))
