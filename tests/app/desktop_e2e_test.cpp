@@ -181,7 +181,10 @@ TEST_F(DesktopTest, KeysReachTheEditorAtOnceAndGoToLineSelectsNothing)
         QThread::msleep(50);
     x.type(u"Z"_qs);
     x.keys({u"ctrl+g"_qs});
-    ASSERT_FALSE(x.waitForWindow(u"^Go To Line$"_qs, kWindowMs).isEmpty());
+    const QString goTo = x.waitForWindow(u"^Go To Line$"_qs, kWindowMs);
+    ASSERT_FALSE(goTo.isEmpty());
+    // On a loaded machine the box is mapped a moment before it has the keys.
+    focus(goTo);
     x.type(u"200"_qs);
     x.keys({u"Return"_qs});
     QDeadlineTimer closed(kWindowMs);

@@ -53,6 +53,13 @@ bool XSession::start()
     if (!ok)
         return false;
     m_display = u":"_qs + QString::number(number);
+    // The number comes when the server listens; a client is taken only once
+    // it answers, which on a loaded machine can be a moment later.
+    while (xdotool({u"getdisplaygeometry"_qs}).isEmpty()) {
+        if (deadline.hasExpired() || m_server.state() != QProcess::Running)
+            return false;
+        QThread::msleep(kPollMs);
+    }
     return true;
 }
 
