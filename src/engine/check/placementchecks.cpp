@@ -143,6 +143,7 @@ public:
 private:
     size_t skipSpaceAndComments(size_t at, size_t end) const;
     size_t skipString(size_t at, size_t end) const;
+    size_t nextUnit(size_t at, size_t end) const;
     /// The "{" or ";" that ends a rule's prelude from at (end when none).
     size_t preludeEnd(size_t at, size_t end) const;
     /// The "}" that closes the block opened at open (end when none).
@@ -181,26 +182,29 @@ size_t BodySheet::skipString(size_t at, size_t end) const
     return std::min(at + 1, end);
 }
 
+// Where the unit at `at` ends: a whole string or comment, an escape, or one
+// character. Brackets inside strings and comments never count.
+size_t BodySheet::nextUnit(size_t at, size_t end) const
+{
+    const char c = css_[at];
+    if (c == '"' || c == '\'')
+        return skipString(at, end);
+    if (css_.compare(at, 2, "/*") == 0)
+        return skipSpaceAndComments(at, end);
+    return at + (c == '\\' ? 2 : 1);
+}
+
 size_t BodySheet::preludeEnd(size_t at, size_t end) const
 {
     int depth = 0;
-    while (at < end) {
+    for (; at < end; at = nextUnit(at, end)) {
         const char c = css_[at];
-        if (c == '"' || c == '\'') {
-            at = skipString(at, end);
-            continue;
-        }
-        if (css_.compare(at, 2, "/*") == 0) {
-            at = skipSpaceAndComments(at, end);
-            continue;
-        }
         if (c == '(' || c == '[')
             ++depth;
         else if ((c == ')' || c == ']') && depth > 0)
             --depth;
         else if (depth == 0 && (c == '{' || c == ';'))
             return at;
-        at += c == '\\' ? 2 : 1;
     }
     return end;
 }
@@ -208,21 +212,12 @@ size_t BodySheet::preludeEnd(size_t at, size_t end) const
 size_t BodySheet::blockEnd(size_t open, size_t end) const
 {
     int depth = 0;
-    for (size_t at = open; at < end;) {
+    for (size_t at = open; at < end; at = nextUnit(at, end)) {
         const char c = css_[at];
-        if (c == '"' || c == '\'') {
-            at = skipString(at, end);
-            continue;
-        }
-        if (css_.compare(at, 2, "/*") == 0) {
-            at = skipSpaceAndComments(at, end);
-            continue;
-        }
         if (c == '{')
             ++depth;
         else if (c == '}' && --depth == 0)
             return at;
-        at += c == '\\' ? 2 : 1;
     }
     return end;
 }
