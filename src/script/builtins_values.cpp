@@ -10,7 +10,6 @@ namespace {
 constexpr int32_t kErrorVariableReference = 2012053002;
 constexpr int32_t kErrorIsSetAnyReference = 2016090906;
 constexpr int32_t kErrorJsonReference = 2014040400;
-constexpr int32_t kErrorJsonTooDeep = InterpreterW::kErrorJsonTooDeep;
 constexpr char16_t kTextDecodeTooDeep[] = u"JSON nested too deep for json_decode(): more than 512 levels";
 constexpr char16_t kTextEncodeTooDeep[] = u"value nested too deep for json_encode(): more than 512 levels";
 static_assert(VariableStore::kMaxNesting == 512, "the texts name the nesting limit");

@@ -20,7 +20,6 @@ constexpr char16_t kDeclarationUtf8[] = u"<?xml version=\"1.0\" encoding=\"UTF-8
 
 // Escaping options of StrStoreW::setHtmlEscaped.
 constexpr uint32_t kEscapeText = 4;          // & < >, quotes unchanged
-constexpr uint32_t kEscapeAttribute = 2 | 8; // & < "
 
 // Line breaks (and in attribute values tabs) become references: reading
 // turns raw line breaks in a value into spaces and in text into new lines,

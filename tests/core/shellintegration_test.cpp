@@ -201,7 +201,7 @@ TEST_F(ShellIntegrationTest, MinusXRemovesTheVerbsAtStartAndFromTheQueue)
 {
     qxtest::RecordingResponder boxes;
     storeProgramPaths(u"/opt/q"_qs, u"quillox"_qs, u"quillox"_qs);
-    for (const QString via : {u"start"_qs, u"queue"_qs}) {
+    for (const QString &via : {u"start"_qs, u"queue"_qs}) {
         boxes.script(JyxID::kYes);
         registerFileAssociations(nullptr, false, false);
         ASSERT_TRUE(QFile::exists(desktop().desktopFilePath(u"ValidatePYX"_qs))) << via.toStdString();
