@@ -1,11 +1,12 @@
 # Helpers shared by every subsystem's CMakeLists.
 # Sources are globbed per folder so that adding a file needs no edit here.
 
-# quillox_library(<name> FOLDER <dir> [DEPS <targets...>] [PCH])
+# quillox_library(<name> FOLDER <dir> [DEPS <targets...>] [PCH | GUI_PCH])
 # A static library of every .cpp below <dir> (recursively), public include
-# root src/.
+# root src/. GUI_PCH is the precompiled header with the widget headers, for
+# libraries that link Qt Widgets.
 function(quillox_library name)
-  cmake_parse_arguments(QL "PCH" "FOLDER" "DEPS" ${ARGN})
+  cmake_parse_arguments(QL "PCH;GUI_PCH" "FOLDER" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        "${QL_FOLDER}/*.cpp" "${QL_FOLDER}/*.h")
   add_library(${name} STATIC ${srcs})
@@ -13,6 +14,8 @@ function(quillox_library name)
   target_link_libraries(${name} PUBLIC ${QL_DEPS})
   if(QL_PCH)
     quillox_shared_pch(${name} QX_LIBRARY_PCH ${PROJECT_SOURCE_DIR}/src/qx_pch.h)
+  elseif(QL_GUI_PCH)
+    quillox_shared_pch(${name} QX_GUI_PCH ${PROJECT_SOURCE_DIR}/src/qx_gui_pch.h)
   endif()
 endfunction()
 
@@ -53,6 +56,8 @@ endfunction()
 # The tests named after ALONE get a process of their own (<subsystem>.<test>).
 # A file named after SPLIT runs as n entries (<subsystem>.<file>.<i>), each
 # with a GoogleTest shard of its tests, so that ctest -j spreads a long file.
+# GUI suites make windows: they get a QApplication and share the
+# precompiled header with the widget headers.
 function(quillox_test subsystem)
   cmake_parse_arguments(QT "GUI" "" "DEPS;ALONE;SPLIT" ${ARGN})
   set(folder ${PROJECT_SOURCE_DIR}/tests/${subsystem})
@@ -64,7 +69,11 @@ function(quillox_test subsystem)
     target_compile_definitions(${exe} PRIVATE QX_TEST_GUI)
   endif()
   target_link_libraries(${exe} PRIVATE qx_testsupport ${QT_DEPS} GTest::gtest GTest::gmock)
-  quillox_shared_pch(${exe} QX_TEST_PCH ${PROJECT_SOURCE_DIR}/tests/common/test_pch.h)
+  if(QT_GUI)
+    quillox_shared_pch(${exe} QX_TEST_GUI_PCH ${PROJECT_SOURCE_DIR}/tests/common/test_gui_pch.h)
+  else()
+    quillox_shared_pch(${exe} QX_TEST_PCH ${PROJECT_SOURCE_DIR}/tests/common/test_pch.h)
+  endif()
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   quillox_test_paths(${exe} QX_TEST_DATA_DIR "${folder}/data" QX_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
   # The paths, generator expressions included, are read when the build is
