@@ -146,7 +146,9 @@ char *TidyArena::newChunk()
     return chunk;
 }
 
-void *TidyArena::allocPooled(size_t bytes)
+// Inlined into alloc() and release(): libtidy and gumbo call them for every
+// node, name and attribute, and the call cost as much as the work.
+[[gnu::always_inline]] inline void *TidyArena::allocPooled(size_t bytes)
 {
     const size_t index = bytes == 0 ? 0 : (bytes - 1) / kGrain;
     SizeClass &c = m_classes[index];
@@ -181,14 +183,14 @@ __attribute__((noinline)) void *TidyArena::allocInNewChunk(SizeClass &c, size_t 
     return chunk;
 }
 
-size_t TidyArena::pooledBytes(const void *block) const
+[[gnu::always_inline]] inline size_t TidyArena::pooledBytes(const void *block) const
 {
     if (m_chunks.empty())
         return 0;
     return m_chunks.find(reinterpret_cast<uintptr_t>(block) & ~(kChunkBytes - 1));
 }
 
-void TidyArena::releasePooled(void *block, size_t bytes)
+[[gnu::always_inline]] inline void TidyArena::releasePooled(void *block, size_t bytes)
 {
     auto *free = static_cast<FreeBlock *>(block);
     SizeClass &c = m_classes[bytes / kGrain - 1];
