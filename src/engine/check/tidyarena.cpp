@@ -250,6 +250,29 @@ void TidyArena::unlink(Header *h)
 
 void *TIDY_CALL TidyArena::alloc(TidyAllocator *self, size_t bytes)
 {
+    // A pooled block at hand, with no look at the budget due, is taken
+    // without a call: with the rest inline every call saved and restored registers.
+    auto *arena = reinterpret_cast<TidyArena *>(self);
+    if (arena->m_untilPoll > 1 && bytes <= kMaxPooled) {
+        const size_t index = bytes == 0 ? 0 : (bytes - 1) / kGrain;
+        SizeClass &c = arena->m_classes[index];
+        if (FreeBlock *block = c.free) {
+            --arena->m_untilPoll;
+            c.free = block->next;
+            return block;
+        }
+        if (c.next != c.end) {
+            --arena->m_untilPoll;
+            void *block = c.next;
+            c.next += (index + 1) * kGrain;
+            return block;
+        }
+    }
+    return allocSlow(self, bytes);
+}
+
+void *TidyArena::allocSlow(TidyAllocator *self, size_t bytes)
+{
     auto *arena = reinterpret_cast<TidyArena *>(self);
     if (--arena->m_untilPoll == 0) {
         arena->m_untilPoll = kPollAllocations;

@@ -161,6 +161,8 @@ private:
     };
 
     static void *TIDY_CALL alloc(TidyAllocator *self, size_t bytes);
+    /// alloc() past its free lists: chunks, large blocks, the budget's look.
+    __attribute__((noinline)) static void *allocSlow(TidyAllocator *self, size_t bytes);
     static void *TIDY_CALL resize(TidyAllocator *self, void *block, size_t bytes);
     static void TIDY_CALL release(TidyAllocator *self, void *block);
     static void TIDY_CALL panic(TidyAllocator *self, ctmbstr message);
