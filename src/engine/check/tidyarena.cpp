@@ -288,6 +288,18 @@ void *TidyArena::allocSlow(TidyAllocator *self, size_t bytes)
     return block;
 }
 
+// Beside alloc() and release(), whose common cases they take inline: gumbo
+// allocates and frees for every token.
+void *TidyArena::allocateFor(void *arena, size_t bytes)
+{
+    return alloc(&static_cast<TidyArena *>(arena)->m_base, bytes);
+}
+
+void TidyArena::releaseFor(void *arena, void *block)
+{
+    release(&static_cast<TidyArena *>(arena)->m_base, block);
+}
+
 void *TIDY_CALL TidyArena::resize(TidyAllocator *self, void *block, size_t bytes)
 {
     if (!block)

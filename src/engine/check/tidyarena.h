@@ -85,6 +85,9 @@ public:
     /// The allocator's calls for another parser, without their indirection.
     void *allocateBlock(size_t bytes) { return alloc(&m_base, bytes); }
     void releaseBlock(void *block) { release(&m_base, block); }
+    /// The same for a parser that hands its data pointer, the arena, back.
+    static void *allocateFor(void *arena, size_t bytes);
+    static void releaseFor(void *arena, void *block);
     /// Where a failed allocation jumps to (while the guard is armed); without
     /// an armed guard it ends the process, as libtidy's own allocator does.
     void setGuard(TidyReportGuard *guard) { m_guard = guard; }
