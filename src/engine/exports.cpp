@@ -23,7 +23,11 @@
 #include "engine/jobrunner.h"
 #include "engine/programstate.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+
+#include <emmintrin.h>
 
 using namespace qx::engine;
 
@@ -49,7 +53,30 @@ const char16_t *give(const std::u16string &kept)
     return t_text.c_str();
 }
 
-TextArg arg(const char16_t *text) { return text ? TextArg(std::u16string_view(text)) : std::nullopt; }
+/// The length of a caller's text, eight units at a time: the editor hands
+/// every line of a page in, and measured a unit at a time the length took
+/// most of the call. The loads are of whole aligned blocks, which never
+/// cross a page, so they may take in bytes before and after the text: the
+/// address sanitizer would take those for an overflow.
+__attribute__((no_sanitize("address"))) size_t textLength(const char16_t *text)
+{
+    const auto address = reinterpret_cast<uintptr_t>(text);
+    if (address % alignof(char16_t) != 0)
+        return std::char_traits<char16_t>::length(text);
+    const auto *block = reinterpret_cast<const __m128i *>(address & ~uintptr_t(15));
+    const __m128i zero = _mm_setzero_si128();
+    // Bytes of the first block before the text do not count.
+    auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(block), zero))) &
+        (~0u << (address & 15));
+    while (ends == 0)
+        ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(++block), zero)));
+    return (reinterpret_cast<uintptr_t>(block) + static_cast<unsigned>(__builtin_ctz(ends)) - address) / 2;
+}
+
+TextArg arg(const char16_t *text)
+{
+    return text ? TextArg(std::u16string_view(text, textLength(text))) : std::nullopt;
+}
 
 bool isConfiguration(int32_t kind) { return kind == id::kKindConfiguration || kind == id::kKindBatchConfiguration; }
 

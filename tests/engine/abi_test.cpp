@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace qx::engine;
 
@@ -157,6 +158,31 @@ TEST_F(EngineAbi, AJobsTextIsItsOwnLinesAfterLongerTextsWereFreed)
         EXPECT_EQ(copyText(api().PYXGetString2W(job, id::kJobSourceLine, 0)), std::u16string(first));
         EXPECT_EQ(copyText(api().PYXGetString2W(job, id::kJobSourceLine, 1)), u"<p>two</p>");
         EXPECT_TRUE(isNull(api().PYXGetString2W(job, id::kJobSourceLine, 2)));
+    }
+}
+
+TEST_F(EngineAbi, ALineIsReadToItsEndWhereverItStartsAndEnds)
+{
+    // The engine measures a caller's text a block at a time: each length,
+    // from each unit of a block on, is read whole, though the units before
+    // it in its block are ends of texts and the units after it are not.
+    for (size_t start = 0; start < 8; ++start) {
+        HandleGuard job(api().PYXGetNewHandle(id::kKindJob));
+        std::vector<std::u16string> lines;
+        for (size_t length = 0; length <= 40; ++length) {
+            std::u16string line;
+            for (size_t i = 0; i < length; ++i) // units with a zero low byte and with a zero high byte
+                line += static_cast<char16_t>(i % 2 ? 0x100 * (i % 5 + 1) : u'a' + i % 26);
+            std::u16string buffer(start, u'\0');
+            buffer += line;
+            buffer += u'\0';
+            buffer.append(16, u'y');
+            ASSERT_EQ(api().PYXSetStringW(job, id::kJobLine, buffer.c_str() + start), 0);
+            lines.push_back(line);
+        }
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(copyText(api().PYXGetString2W(job, id::kJobSourceLine, int32_t(i))), lines[i])
+                << "start " << start << ", length " << i;
     }
 }
 

@@ -26,7 +26,7 @@ TEST(Html5Skeleton, CleanPhrasingRunsBecomePlaceholders)
             .c_str());
     const Html5Source source = Html5Source::skeleton(text);
     const std::string_view bytes = source.bytes();
-    EXPECT_NE(bytes.find("<p><x></x></p>\n<ul><li><x></x></li></ul>"), std::string_view::npos) << bytes;
+    EXPECT_NE(bytes.find("<p><br></p>\n<ul><li><br></li></ul>"), std::string_view::npos) << bytes;
     ASSERT_EQ(source.placeholders().size(), 2u);
     const Html5Source::Placeholder &first = source.placeholders()[0];
     EXPECT_TRUE(first.hasLink);
@@ -51,13 +51,13 @@ TEST(Html5Skeleton, RunsStayWhereTheParserReadsThemOtherwise)
         "<!-- <span>a long run in a comment</span> -->",
     };
     const Row rows[] = {
-        {"<p><span tabindex=\"1\">a value the table checks</span></p>", "<p><span tabindex=\"1\"><x></x></span></p>"},
+        {"<p><span tabindex=\"1\">a value the table checks</span></p>", "<p><span tabindex=\"1\"><br></span></p>"},
         {"<p><span class=\"a\" class=\"b\">a duplicate attribute</span></p>",
-            "<p><span class=\"a\" class=\"b\"><x></x></span></p>"},
-        {"<p><b><b>formatting in its own kind</b></b></p>", "<p><b><x></x></b></p>"},
-        {"<p>&hellip without its semicolon</p>", "<p>&hellip <x></x></p>"},
-        {"<p><span>unclosed run of text<div>x</div></p>", "<p><span><x></x><div>x</div></p>"},
-        {"<table><tr><td><span>a run in a cell</span></td></tr></table>", "<td><x></x></td>"},
+            "<p><span class=\"a\" class=\"b\"><br></span></p>"},
+        {"<p><b><b>formatting in its own kind</b></b></p>", "<p><b><br></b></p>"},
+        {"<p>&hellip without its semicolon</p>", "<p>&hellip <br></p>"},
+        {"<p><span>unclosed run of text<div>x</div></p>", "<p><span><br><div>x</div></p>"},
+        {"<table><tr><td><span>a run in a cell</span></td></tr></table>", "<td><br></td>"},
     };
     for (const std::string &body : asWritten)
         EXPECT_NE(skeletonOf(kHead + body).find(body), std::string::npos) << body;
@@ -144,6 +144,14 @@ INSTANTIATE_TEST_SUITE_P(Contexts, SkeletonMessages,
         "<div role=\"listbox\" tabindex=\"0\" aria-activedescendant=\"s\">a run <span id=\"s\">holding</span> it</div>",
         "<div role=\"listbox\" tabindex=\"0\" aria-activedescendant=\"t\">a run <span id=\"s\">not</span> it</div>",
         "<p>a run <span id=\"x\">with the id</span> a label names</p><label for=\"x\">L</label>",
-        "<p>a run <span lang=\"en_US\" role=\"foo\" aria-hidden=\"no\">with values to check</span></p>"));
+        "<p>a run <span lang=\"en_US\" role=\"foo\" aria-hidden=\"no\">with values to check</span></p>",
+        // Where a placeholder, a void element of the standard's own, could read otherwise than its run.
+        "<hgroup><h1>a heading</h1><p>a run <span>in a group</span></p></hgroup>",
+        "<picture>a run <span>in a picture</span><img src=\"a.png\" alt=\"a\"></picture>",
+        "<h2>a heading <span>run</span></h2><address>an <span>address</span> run</address>",
+        "<object data=\"a.svg\">a fallback <span>run</span></object><video src=\"a\">a <b>video</b> run</video>",
+        "<ruby>a <span>base</span> run<rt>a <span>ruby</span> run</rt></ruby>",
+        "<p>a run</p><title>a title <span>in the body</span></title><br><br/></br>",
+        "<menu><li>a <span>menu</span> run</li>a run <span>in the menu</span></menu>"));
 
 } // namespace

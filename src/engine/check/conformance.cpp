@@ -891,14 +891,17 @@ void ConformanceWalk::noteId(const Frame &frame)
 void ConformanceWalk::enter(const GumboNode *node)
 {
     const GumboElement &element = node->v.element;
-    if (element.tag == GUMBO_TAG_UNKNOWN && !source_.placeholders().empty()) {
-        if (const Html5Source::Placeholder *placeholder = source_.placeholderAt(element.start_pos.offset)) {
+    bool placeholder = false;
+    if (element.tag == GUMBO_TAG_BR && !source_.placeholders().empty()) {
+        if (const Html5Source::Placeholder *run = source_.placeholderAt(element.start_pos.offset)) {
+            placeholder = true;
             ++placeholdersSeen_;
-            placeholderFailed_ = placeholderFailed_ || !placeholderHolds(node, *placeholder);
+            placeholderFailed_ = placeholderFailed_ || !placeholderHolds(node, *run);
         }
     }
     Frame frame{node, nullptr, {}};
-    if (element.tag_namespace == GUMBO_NAMESPACE_HTML) {
+    // A placeholder is no element of the page: like an unknown one, it has nothing said of it.
+    if (element.tag_namespace == GUMBO_NAMESPACE_HTML && !placeholder) {
         frame.name = nameOf(element);
         frame.row = rowOf(element);
     }
@@ -951,8 +954,9 @@ constexpr size_t kMostSameFormatting = 2;
 bool ConformanceWalk::placeholderHolds(const GumboNode *node, const Html5Source::Placeholder &placeholder) const
 {
     const GumboElement &element = node->v.element;
-    if (element.tag_namespace != GUMBO_NAMESPACE_HTML || element.original_tag.length != 3 ||
-        (node->parse_flags & (GUMBO_INSERTION_IMPLICIT_END_TAG | GUMBO_INSERTION_FOSTER_PARENTED)))
+    // A void element is closed by the parser as it is put: only foster parenting tells of a misplaced one.
+    if (element.tag_namespace != GUMBO_NAMESPACE_HTML || element.original_tag.length != Html5Source::kPlaceholder.size() ||
+        (node->parse_flags & GUMBO_INSERTION_FOSTER_PARENTED))
         return false;
     bool inBody = false;
     for (size_t i = stack_.size(); i-- > 1 && !inBody;) {

@@ -4,12 +4,6 @@
 
 namespace qx::engine {
 
-namespace {
-
-constexpr size_t kPollAllocations = 4096; // gumbo allocates for every token
-
-} // namespace
-
 Html5Parser::Html5Parser(std::string_view utf8, size_t memoryLimit, CheckBudget *budget)
 {
     if (!errorsReadable())
@@ -25,21 +19,6 @@ Html5Parser::Html5Parser(std::string_view utf8, size_t memoryLimit, CheckBudget 
 // The tree and the errors live in the arena and go with it.
 Html5Parser::~Html5Parser() = default;
 
-void *Html5Parser::allocate(void *self, size_t bytes)
-{
-    auto *parser = static_cast<Html5Parser *>(self);
-    if (++parser->untilPoll_ >= kPollAllocations) {
-        parser->untilPoll_ = 0;
-        parser->guard_.poll();
-    }
-    return parser->arena_.allocateBlock(bytes);
-}
-
-void Html5Parser::release(void *self, void *block)
-{
-    static_cast<Html5Parser *>(self)->arena_.releaseBlock(block);
-}
-
 // Holds no object with a destructor: a stopped run jumps back into it.
 void Html5Parser::parse(std::string_view utf8)
 {
@@ -49,9 +28,10 @@ void Html5Parser::parse(std::string_view utf8)
         return;
     }
     GumboOptions options = kGumboDefaultOptions;
-    options.allocator = &Html5Parser::allocate;
-    options.deallocator = &Html5Parser::release;
-    options.userdata = this;
+    // The arena looks at the budget every so many allocations, through guard_.
+    options.allocator = &TidyArena::allocateFor;
+    options.deallocator = &TidyArena::releaseFor;
+    options.userdata = &arena_;
     options.tab_stop = 1;
     options.max_errors = -1;
     guard_.armed = true;

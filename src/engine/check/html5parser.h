@@ -40,13 +40,10 @@ public:
     static bool errorsReadable();
 
 private:
-    static void *allocate(void *self, size_t bytes);
-    static void release(void *self, void *block);
     void parse(std::string_view utf8);
 
     TidyArena arena_;
     TidyReportGuard guard_;
-    size_t untilPoll_ = 0;
     GumboOutput *output_ = nullptr;
     Outcome outcome_ = Outcome::Unavailable;
 };

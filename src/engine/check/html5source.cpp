@@ -111,7 +111,7 @@ size_t utf8Length(std::u16string_view t, size_t begin, size_t end)
 }
 
 /// A lower-case ASCII name of up to 8 characters in one integer, 0 for any other.
-uint64_t packName(std::string_view name)
+constexpr uint64_t packName(std::string_view name)
 {
     if (name.empty() || name.size() > 8)
         return 0;
@@ -144,22 +144,47 @@ template <size_t N> constexpr std::array<int, N> formattingIndexes(const std::st
 constexpr auto kRunElementIsVoid = voidFlags(kRunElements);
 constexpr auto kRunElementFormatting = formattingIndexes(kRunElements);
 
+/// The run elements by packName(), by open addressing: a page's every
+/// phrasing tag is looked up, and a walk of the list took more than the rest
+/// of the tag's check.
+class RunElementTable {
+public:
+    constexpr RunElementTable()
+    {
+        for (size_t i = 0; i < kRunElementCount; ++i) {
+            const uint64_t key = packName(kRunElements[i]);
+            size_t slot = slotOf(key);
+            while (keys_[slot] != 0)
+                slot = (slot + 1) % kSlots;
+            keys_[slot] = key;
+            elements_[slot] = static_cast<int8_t>(i);
+        }
+    }
+    /// The element packed as key (not 0), or -1.
+    int find(uint64_t key) const
+    {
+        for (size_t slot = slotOf(key);; slot = (slot + 1) % kSlots) {
+            if (keys_[slot] == key)
+                return elements_[slot];
+            if (keys_[slot] == 0)
+                return -1;
+        }
+    }
+
+private:
+    static constexpr size_t kSlots = 64; // at most half full
+    static_assert(2 * kRunElementCount <= kSlots);
+    static constexpr size_t slotOf(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 58); }
+    std::array<uint64_t, kSlots> keys_{};
+    std::array<int8_t, kSlots> elements_{};
+};
+constexpr RunElementTable kRunElementTable;
+
 /// The index of a run element by its name as written (ASCII case ignored), or -1.
 int runElement(std::u16string_view name)
 {
-    static const std::array<uint64_t, kRunElementCount> packed = [] {
-        std::array<uint64_t, kRunElementCount> out{};
-        for (size_t i = 0; i < kRunElementCount; ++i)
-            out[i] = packName(kRunElements[i]);
-        return out;
-    }();
     const uint64_t key = packNameNoCase(name); // a lower-case name packs as packName() packs it
-    if (key == 0)
-        return -1;
-    for (size_t i = 0; i < kRunElementCount; ++i)
-        if (packed[i] == key)
-            return static_cast<int>(i);
-    return -1;
+    return key == 0 ? -1 : kRunElementTable.find(key);
 }
 
 /// Lower-cases the ASCII name t[begin, end) into out; false if it is not plain ASCII or too long.
@@ -384,7 +409,7 @@ bool SkeletonBuilder::cleanAttributeValue(size_t &i) const
         for (++i; i < n && t_[i] != quote;) {
             const char16_t c = t_[i];
             if (c >= 0x20 && c < 0x7F && c != u'&') {
-                ++i;
+                i += 1 + plainTextRun(t_, i + 1, quote);
                 continue;
             }
             size_t end = 0;

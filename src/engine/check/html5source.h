@@ -27,13 +27,14 @@ namespace qx::engine {
 
 class Html5Source {
 public:
-    /// A run of the text that the parser reads as "<x></x>" at offset.
+    /// A run of the text that the parser reads as "<br>" at offset: one
+    /// token of a void element, where an element with an end tag took two.
     struct Placeholder {
-        uint32_t offset;     ///< of "<x>" in bytes()
+        uint32_t offset;     ///< of "<br>" in bytes()
         uint16_t formatting; ///< bits of kFormattingElements the run opens
         bool hasLink;        ///< the run holds an "a" element
     };
-    static constexpr std::string_view kPlaceholder = "<x></x>";
+    static constexpr std::string_view kPlaceholder = "<br>";
 
     /// The text as UTF-8 (NUL and lone surrogates as U+FFFD), runs kept.
     static Html5Source whole(std::u16string_view text);
@@ -43,7 +44,7 @@ public:
 
     std::string_view bytes() const { return bytes_; }
     const std::vector<Placeholder> &placeholders() const { return placeholders_; }
-    /// The placeholder whose "<x>" starts at offset, or null.
+    /// The placeholder whose "<br>" starts at offset, or null.
     const Placeholder *placeholderAt(size_t offset) const;
     /// The placeholder whose bytes hold offset, or null.
     const Placeholder *placeholderHolding(size_t offset) const;

@@ -239,11 +239,17 @@ struct GuardedUtf16Input {
         auto *self = static_cast<GuardedUtf16Input *>(data);
         if (self->next < self->pollAt)
             return *self->next++;
-        if (self->next >= self->end)
+        return self->getByteAtPoll();
+    }
+    // Apart from getByte(), which libtidy calls twice per character: with the
+    // poll inline, every call saved and restored registers.
+    __attribute__((noinline)) int getByteAtPoll()
+    {
+        if (next >= end)
             return static_cast<int>(EndOfStream);
-        self->guard.poll();
-        self->pollAt = self->next + std::min(kPollBytes, static_cast<size_t>(self->end - self->next));
-        return *self->next++;
+        guard.poll();
+        pollAt = next + std::min(kPollBytes, static_cast<size_t>(end - next));
+        return *next++;
     }
     static void TIDY_CALL ungetByte(void *data, byte)
     {

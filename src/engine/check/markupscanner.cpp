@@ -468,12 +468,6 @@ size_t MarkupScan::skipRawText(size_t index)
     return n;
 }
 
-const ScannedTag *MarkupScan::next(const ScannedTag &tag) const
-{
-    const size_t index = static_cast<size_t>(&tag - tags_.data()) + 1;
-    return index < tags_.size() ? &tags_[index] : nullptr;
-}
-
 size_t MarkupScan::rawTextEnd(const ScannedTag &tag) const
 {
     if (!tag.hasRawText)
@@ -482,36 +476,10 @@ size_t MarkupScan::rawTextEnd(const ScannedTag &tag) const
     return after ? after->begin : text_.size();
 }
 
-std::u16string_view MarkupScan::name(const ScannedTag &tag) const
-{
-    return text_.substr(nameBegin(tag), tag.nameLength);
-}
-
-std::u16string_view MarkupScan::attributeName(const ScannedAttribute &attribute) const
-{
-    return text_.substr(attribute.nameBegin, attribute.nameLength);
-}
-
-std::u16string_view MarkupScan::attributeValue(const ScannedAttribute &attribute) const
-{
-    return text_.substr(attribute.valueBegin, attribute.valueEnd - attribute.valueBegin);
-}
-
 std::u16string_view MarkupScan::rawText(const ScannedTag &tag) const
 {
     const size_t begin = rawTextBegin(tag);
     return text_.substr(begin, rawTextEnd(tag) - begin);
-}
-
-const ScannedAttribute *MarkupScan::attributesBegin(const ScannedTag &tag) const
-{
-    return attributes_.data() + tag.firstAttribute;
-}
-
-const ScannedAttribute *MarkupScan::attributesEnd(const ScannedTag &tag) const
-{
-    const ScannedTag *after = next(tag);
-    return attributes_.data() + (after ? after->firstAttribute : attributes_.size());
 }
 
 const ScannedAttribute *MarkupScan::find(const ScannedTag &tag, std::u16string_view attributeNameWanted) const

@@ -65,16 +65,31 @@ public:
     MarkupScan(std::u16string_view text, Measure measure, CheckBudget *budget = nullptr);
 
     const Tags &tags() const { return tags_; }
-    std::u16string_view name(const ScannedTag &tag) const;
-    std::u16string_view attributeName(const ScannedAttribute &attribute) const;
-    std::u16string_view attributeValue(const ScannedAttribute &attribute) const;
+    // The accessors every walk of the tags calls, inline: out of line, their
+    // calls cost more than what they do.
+    std::u16string_view name(const ScannedTag &tag) const { return text_.substr(nameBegin(tag), tag.nameLength); }
+    std::u16string_view attributeName(const ScannedAttribute &attribute) const
+    {
+        return text_.substr(attribute.nameBegin, attribute.nameLength);
+    }
+    std::u16string_view attributeValue(const ScannedAttribute &attribute) const
+    {
+        return text_.substr(attribute.valueBegin, attribute.valueEnd - attribute.valueBegin);
+    }
     /// Contents of a raw-text element after its start tag (both 0 for any other tag).
     size_t rawTextBegin(const ScannedTag &tag) const { return tag.hasRawText ? tag.end : 0; }
     size_t rawTextEnd(const ScannedTag &tag) const;
     std::u16string_view rawText(const ScannedTag &tag) const;
     /// The tag's attributes; tag is one of tags().
-    const ScannedAttribute *attributesBegin(const ScannedTag &tag) const;
-    const ScannedAttribute *attributesEnd(const ScannedTag &tag) const;
+    const ScannedAttribute *attributesBegin(const ScannedTag &tag) const
+    {
+        return attributes_.data() + tag.firstAttribute;
+    }
+    const ScannedAttribute *attributesEnd(const ScannedTag &tag) const
+    {
+        const ScannedTag *after = next(tag);
+        return attributes_.data() + (after ? after->firstAttribute : attributes_.size());
+    }
     /// First attribute named name (ASCII case-insensitive), or null.
     const ScannedAttribute *find(const ScannedTag &tag, std::u16string_view name) const;
     /// The tag that starts at offset, or null.
@@ -96,7 +111,11 @@ private:
     void scan(bool keepTags, bool measure, CheckBudget *budget);
 
     /// The tag after tag in tags(), or null.
-    const ScannedTag *next(const ScannedTag &tag) const;
+    const ScannedTag *next(const ScannedTag &tag) const
+    {
+        const size_t index = static_cast<size_t>(&tag - tags_.data()) + 1;
+        return index < tags_.size() ? &tags_[index] : nullptr;
+    }
     size_t nameBegin(const ScannedTag &tag) const { return tag.begin + (tag.isEnd ? 2 : 1); }
     /// Scans the start tag at at; returns where it ends and its attribute count.
     size_t scanTag(size_t at, size_t &attributeCount);

@@ -105,7 +105,7 @@ size_t asciiRun(std::u16string_view text, size_t from, char16_t low)
     return i - from;
 }
 
-size_t plainTextRun(std::u16string_view text, size_t from)
+size_t plainTextRun(std::u16string_view text, size_t from, char16_t stop)
 {
     const size_t n = text.size();
     size_t i = from;
@@ -113,7 +113,7 @@ size_t plainTextRun(std::u16string_view text, size_t from)
     const __m128i space = _mm_set1_epi16(0x20);
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
     const __m128i limit = _mm_set1_epi16(static_cast<short>((0x7F - 0x20) ^ 0x8000));
-    const __m128i less = _mm_set1_epi16(u'<');
+    const __m128i less = _mm_set1_epi16(static_cast<short>(stop));
     const __m128i amp = _mm_set1_epi16(u'&');
     for (; i <= n && n - i >= 8; i += 8) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + i));
@@ -124,7 +124,7 @@ size_t plainTextRun(std::u16string_view text, size_t from)
             return i + static_cast<size_t>(__builtin_ctz(~plain)) / 2 - from;
     }
 #endif
-    while (i < n && text[i] >= 0x20 && text[i] < 0x7F && text[i] != u'<' && text[i] != u'&')
+    while (i < n && text[i] >= 0x20 && text[i] < 0x7F && text[i] != stop && text[i] != u'&')
         ++i;
     return i - from;
 }

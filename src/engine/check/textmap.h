@@ -101,9 +101,9 @@ private:
 /// Units from offset from on that all lie in [low, 0x80): the plain ASCII
 /// runs that fill a page, measured eight at a time.
 size_t asciiRun(std::u16string_view text, size_t from, char16_t low);
-/// Units from offset from on that are printable ASCII other than '<' and '&':
-/// the text between a page's markup.
-size_t plainTextRun(std::u16string_view text, size_t from);
+/// Units from offset from on that are printable ASCII other than stop and
+/// '&': the text between a page's markup, or (stop a quote) an attribute's value.
+size_t plainTextRun(std::u16string_view text, size_t from, char16_t stop = u'<');
 /// The offset of the first unit c at or after from, npos when there is none.
 size_t findUnit(std::u16string_view text, size_t from, char16_t c);
 /// How many units of text are a, and how many are b, in one pass.

@@ -146,7 +146,9 @@ char *TidyArena::newChunk()
     return chunk;
 }
 
-void *TidyArena::allocPooled(size_t bytes)
+// Inlined into alloc() and release(): libtidy and gumbo call them for every
+// node, name and attribute, and the call cost as much as the work.
+[[gnu::always_inline]] inline void *TidyArena::allocPooled(size_t bytes)
 {
     const size_t index = bytes == 0 ? 0 : (bytes - 1) / kGrain;
     SizeClass &c = m_classes[index];
@@ -181,14 +183,14 @@ __attribute__((noinline)) void *TidyArena::allocInNewChunk(SizeClass &c, size_t 
     return chunk;
 }
 
-size_t TidyArena::pooledBytes(const void *block) const
+[[gnu::always_inline]] inline size_t TidyArena::pooledBytes(const void *block) const
 {
     if (m_chunks.empty())
         return 0;
     return m_chunks.find(reinterpret_cast<uintptr_t>(block) & ~(kChunkBytes - 1));
 }
 
-void TidyArena::releasePooled(void *block, size_t bytes)
+[[gnu::always_inline]] inline void TidyArena::releasePooled(void *block, size_t bytes)
 {
     auto *free = static_cast<FreeBlock *>(block);
     SizeClass &c = m_classes[bytes / kGrain - 1];
@@ -248,6 +250,29 @@ void TidyArena::unlink(Header *h)
 
 void *TIDY_CALL TidyArena::alloc(TidyAllocator *self, size_t bytes)
 {
+    // A pooled block at hand, with no look at the budget due, is taken
+    // without a call: with the rest inline every call saved and restored registers.
+    auto *arena = reinterpret_cast<TidyArena *>(self);
+    if (arena->m_untilPoll > 1 && bytes <= kMaxPooled) {
+        const size_t index = bytes == 0 ? 0 : (bytes - 1) / kGrain;
+        SizeClass &c = arena->m_classes[index];
+        if (FreeBlock *block = c.free) {
+            --arena->m_untilPoll;
+            c.free = block->next;
+            return block;
+        }
+        if (c.next != c.end) {
+            --arena->m_untilPoll;
+            void *block = c.next;
+            c.next += (index + 1) * kGrain;
+            return block;
+        }
+    }
+    return allocSlow(self, bytes);
+}
+
+void *TidyArena::allocSlow(TidyAllocator *self, size_t bytes)
+{
     auto *arena = reinterpret_cast<TidyArena *>(self);
     if (--arena->m_untilPoll == 0) {
         arena->m_untilPoll = kPollAllocations;
@@ -261,6 +286,18 @@ void *TIDY_CALL TidyArena::alloc(TidyAllocator *self, size_t bytes)
     if (!block)
         panic(self, "out of memory");
     return block;
+}
+
+// Beside alloc() and release(), whose common cases they take inline: gumbo
+// allocates and frees for every token.
+void *TidyArena::allocateFor(void *arena, size_t bytes)
+{
+    return alloc(&static_cast<TidyArena *>(arena)->m_base, bytes);
+}
+
+void TidyArena::releaseFor(void *arena, void *block)
+{
+    release(&static_cast<TidyArena *>(arena)->m_base, block);
 }
 
 void *TIDY_CALL TidyArena::resize(TidyAllocator *self, void *block, size_t bytes)

@@ -85,6 +85,9 @@ public:
     /// The allocator's calls for another parser, without their indirection.
     void *allocateBlock(size_t bytes) { return alloc(&m_base, bytes); }
     void releaseBlock(void *block) { release(&m_base, block); }
+    /// The same for a parser that hands its data pointer, the arena, back.
+    static void *allocateFor(void *arena, size_t bytes);
+    static void releaseFor(void *arena, void *block);
     /// Where a failed allocation jumps to (while the guard is armed); without
     /// an armed guard it ends the process, as libtidy's own allocator does.
     void setGuard(TidyReportGuard *guard) { m_guard = guard; }
@@ -161,6 +164,8 @@ private:
     };
 
     static void *TIDY_CALL alloc(TidyAllocator *self, size_t bytes);
+    /// alloc() past its free lists: chunks, large blocks, the budget's look.
+    __attribute__((noinline)) static void *allocSlow(TidyAllocator *self, size_t bytes);
     static void *TIDY_CALL resize(TidyAllocator *self, void *block, size_t bytes);
     static void TIDY_CALL release(TidyAllocator *self, void *block);
     static void TIDY_CALL panic(TidyAllocator *self, ctmbstr message);
