@@ -27,7 +27,9 @@
 #include <memory>
 #include <string>
 
+#ifdef __SSE2__
 #include <emmintrin.h>
+#endif
 
 using namespace qx::engine;
 
@@ -58,6 +60,7 @@ const char16_t *give(const std::u16string &kept)
 /// most of the call. The loads are of whole aligned blocks, which never
 /// cross a page, so they may take in bytes before and after the text: the
 /// address sanitizer would take those for an overflow.
+#ifdef __SSE2__
 __attribute__((no_sanitize("address"))) size_t textLength(const char16_t *text)
 {
     const auto address = reinterpret_cast<uintptr_t>(text);
@@ -72,6 +75,9 @@ __attribute__((no_sanitize("address"))) size_t textLength(const char16_t *text)
         ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_load_si128(++block), zero)));
     return (reinterpret_cast<uintptr_t>(block) + static_cast<unsigned>(__builtin_ctz(ends)) - address) / 2;
 }
+#else
+size_t textLength(const char16_t *text) { return std::char_traits<char16_t>::length(text); }
+#endif
 
 TextArg arg(const char16_t *text)
 {
