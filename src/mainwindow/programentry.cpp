@@ -62,10 +62,9 @@ bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &fo
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     form = std::make_unique<TPYXQEForm>();
     form->warmBuildMemory();
-    // The engine library maps while the window is built.
-    EngineLibraryPrefetch engine(*prg->vol);
-    // So do the image format plugins the style's first icon needs.
-    ImageFormatPrefetch images;
+    // The image format plugins the style's first icon needs load while the
+    // window is built, then the engine library.
+    EngineLibraryPrefetch engine(*prg->vol, &loadImageFormatPlugins);
     form->closed = [&shutDown] {
         shutDown = true;
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
