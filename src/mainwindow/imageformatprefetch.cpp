@@ -3,15 +3,7 @@
 #include <QBuffer>
 #include <QImageReader>
 
-ImageFormatPrefetch::ImageFormatPrefetch() : m_worker(&ImageFormatPrefetch::loadPlugins) {}
-
-ImageFormatPrefetch::~ImageFormatPrefetch()
-{
-    if (m_worker.joinable())
-        m_worker.join();
-}
-
-void ImageFormatPrefetch::loadPlugins()
+void loadImageFormatPlugins()
 {
     QBuffer empty;
     empty.open(QIODevice::ReadOnly);

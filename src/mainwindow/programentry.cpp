@@ -60,11 +60,11 @@ bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &fo
     // the window's first paint would start a thread per core for them. One
     // thread serves until the window has settled (the second idle pass).
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    // The engine library maps while the window is built.
-    EngineLibraryPrefetch engine(*prg->vol);
-    // So do the image format plugins the style's first icon needs.
-    ImageFormatPrefetch images;
     form = std::make_unique<TPYXQEForm>();
+    form->warmBuildMemory();
+    // The image format plugins the style's first icon needs load while the
+    // window is built, then the engine library.
+    EngineLibraryPrefetch engine(*prg->vol, &loadImageFormatPlugins);
     form->closed = [&shutDown] {
         shutDown = true;
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -123,12 +123,10 @@ bool TPYXQEForm::construct()
     busy.setBusyCursor();
     volatileclass &vol = *prg->vol;
     vol.runFlags |= volatileclass::kConstructingMainWindow;
-    // The widgets take megabytes of fresh heap, whose first writes fault page
-    // by page; a block warmed while the splash shows serves them instead.
-    qx::platform::HeapWarmer buildMemory(kBuildHeapBytes);
+    warmBuildMemory();
     showSplash();
     setSplashStatus(u"Entering main form constructor...");
-    buildMemory.release();
+    m_buildMemory.reset();
     buildLayout();
     setupResultsWindow();
     installDocumentsHooks();
@@ -177,6 +175,14 @@ bool TPYXQEForm::construct()
         vol.queueCommand(QString::fromUtf16(commandqueue::kShowStartupTips), volatileclass::kQueueOnce);
     armIdleTime();
     return loadEngine();
+}
+
+void TPYXQEForm::warmBuildMemory()
+{
+    // The widgets take megabytes of fresh heap, whose first writes fault page
+    // by page; a block warmed while the splash shows serves them instead.
+    if (!m_buildMemory)
+        m_buildMemory = std::make_unique<qx::platform::HeapWarmer>(kBuildHeapBytes);
 }
 
 void TPYXQEForm::holdSavesUntilIdle(std::unique_ptr<qx::platform::RegistrySaveBatch> saves)

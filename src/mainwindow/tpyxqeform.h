@@ -97,6 +97,10 @@ public:
     // window stays hidden; the loader queued the quit). Raises JyxException
     // with kEngineMissingText when the loader left no library and no quit.
     bool construct();
+    // Starts warming the heap the construction takes (construct() does, if
+    // not yet done). The start calls it before its workers load libraries:
+    // while a library loads, no thread can be started.
+    void warmBuildMemory();
     // Keeps the start-up's settings save batch until the second idle pass
     // (or a close before it, whose save takes its writes along), so that the
     // writes of the whole start-up are saved once.
@@ -608,6 +612,8 @@ private:
     // tips held back until the welcome dialog is answered.
     std::optional<bool> m_welcomeDue;
     bool m_startupTipsWaiting = false;
+    // Heap warmed for building the window, released once the splash shows.
+    std::unique_ptr<qx::platform::HeapWarmer> m_buildMemory;
     // Heap warmed for the backing store of the window's first paint.
     std::unique_ptr<qx::platform::HeapWarmer> m_paintMemory;
 };

@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMainWindow>
@@ -50,27 +49,6 @@ QWidget *panel(const char16_t *name, QWidget *content = nullptr)
     if (content)
         layout->addWidget(content);
     return p;
-}
-
-// Lists and trees are item views; the results window puts its models under
-// them.
-QTreeView *listView(const char16_t *name)
-{
-    auto *view = named(new QTreeView, name);
-    view->setRootIsDecorated(false);
-    view->setUniformRowHeights(true);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return view;
-}
-
-QTreeView *treeView(const char16_t *name)
-{
-    auto *view = named(new QTreeView, name);
-    view->setHeaderHidden(true);
-    view->setUniformRowHeights(true);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return view;
 }
 
 QsciScintilla *readOnlyView(const char16_t *name)
@@ -210,19 +188,17 @@ QWidget *TPYXQEForm::buildResultsWindow()
     MessagesPanel->setAlignment(Qt::AlignCenter);
     MessagesPanel->setWordWrap(true);
     auto *mainSheet = panel(u"MessagesSheet", MessagesPanel);
-    auto *resultsList = listView(u"ResultsListView");
+    auto *resultsList = newResultsListView(u"ResultsListView");
     resultsList->hide();
     mainSheet->layout()->addWidget(resultsList);
     ResultsPageControl->addTab(mainSheet, u"Main"_qs);
-    ResultsPageControl->addTab(panel(u"ErrorsSheet", listView(u"ResultsErrorsListView")), u"Errors"_qs);
-    ResultsPageControl->addTab(panel(u"WarningsSheet", listView(u"ResultsWarningsListView")),
-                               u"Warnings"_qs);
-    ResultsPageControl->addTab(panel(u"LineSheet", listView(u"ResultsLineListView")), u"Line"_qs);
-    ResultsPageControl->addTab(panel(u"GroupedSheet", treeView(u"ResultsTreeViewNew")),
-                               u"Grouped"_qs);
-    ResultsPageControl->addTab(panel(u"AccessibilitySheet", treeView(u"AccessibilityTreeView")),
-                               u"Accessibility"_qs);
-    ResultsPageControl->addTab(panel(u"StylesSheet", treeView(u"StyleMessagesTreeView")), u"Styles"_qs);
+    // The other message tabs get their list or tree when first shown.
+    ResultsPageControl->addTab(panel(u"ErrorsSheet"), u"Errors"_qs);
+    ResultsPageControl->addTab(panel(u"WarningsSheet"), u"Warnings"_qs);
+    ResultsPageControl->addTab(panel(u"LineSheet"), u"Line"_qs);
+    ResultsPageControl->addTab(panel(u"GroupedSheet"), u"Grouped"_qs);
+    ResultsPageControl->addTab(panel(u"AccessibilitySheet"), u"Accessibility"_qs);
+    ResultsPageControl->addTab(panel(u"StylesSheet"), u"Styles"_qs);
 
     auto *linksSheet = panel(u"LinksSheet");
     auto *linksRow = new QHBoxLayout;
@@ -231,7 +207,7 @@ QWidget *TPYXQEForm::buildResultsWindow()
     for (const char *name : {cmd::LinksPlayBtn, cmd::LinksStopBtn, cmd::LinksNetworkOptionsBtn, cmd::LinksHelpBtn})
         linksToolbar->addAction(m_commands.action(name));
     linksRow->addWidget(linksToolbar);
-    linksRow->addWidget(listView(u"LinksListView"), 1);
+    linksRow->addWidget(newResultsListView(u"LinksListView"), 1);
     // The link information panel above the list; the Links tab fills it.
     static_cast<QVBoxLayout *>(linksSheet->layout())->addWidget(named(new QWidget, u"LinksPanel"));
     static_cast<QVBoxLayout *>(linksSheet->layout())->addLayout(linksRow, 1);
@@ -281,7 +257,7 @@ void TPYXQEForm::buildDocks()
         {u"Shell1DockablePanelSPX", u"Shell 1", Qt::LeftDockWidgetArea, panel(u"Shell1Panel")},
         {u"Shell2DockablePanelSPX", u"Shell 2", Qt::LeftDockWidgetArea, panel(u"Shell2Panel")},
         {u"OpenDockablePanelSPX", u"Open Documents", Qt::RightDockWidgetArea,
-         listView(u"OpenedListView")},
+         newResultsListView(u"OpenedListView")},
         {u"StructureDockablePanelSPX", u"Document Structure", Qt::RightDockWidgetArea,
          panel(u"StructureDockPanel")},
         {u"WebBrowserPanelSPX", u"Web Browser Window", Qt::BottomDockWidgetArea, panel(u"WBPanel")},

@@ -43,14 +43,37 @@ bool equalUnits(const char16_t *text, const char16_t *key, size_t n, F fold) noe
     return true;
 }
 
+// Folds a pair of units as the table does. Two ASCII units fold as ASCII
+// letters do; the table, built on its first use (a cost of its own at
+// start), is fetched for the first pair with another unit.
+class PairFolder {
+public:
+    void fold(char16_t a, char16_t b, int &ca, int &cb) noexcept
+    {
+        if (a < 0x80 && b < 0x80) {
+            ca = a >= u'A' && a <= u'Z' ? a + 0x20 : a;
+            cb = b >= u'A' && b <= u'Z' ? b + 0x20 : b;
+            return;
+        }
+        if (!m_table)
+            m_table = caseFoldTable();
+        ca = m_table[a];
+        cb = m_table[b];
+    }
+
+private:
+    const char16_t *m_table = nullptr;
+};
+
 } // namespace
 
 int compareNoCase(const char16_t *a, const char16_t *b) noexcept
 {
-    const char16_t *table = caseFoldTable();
+    PairFolder folder;
     for (;; ++a, ++b) {
-        const int ca = table[*a];
-        const int cb = table[*b];
+        int ca = 0;
+        int cb = 0;
+        folder.fold(*a, *b, ca, cb);
         if (ca != cb || ca == 0)
             return ca - cb;
     }
@@ -58,10 +81,11 @@ int compareNoCase(const char16_t *a, const char16_t *b) noexcept
 
 int compareNoCaseN(const char16_t *a, const char16_t *b, size_t n) noexcept
 {
-    const char16_t *table = caseFoldTable();
+    PairFolder folder;
     for (size_t i = 0; i < n; ++i) {
-        const int ca = table[a[i]];
-        const int cb = table[b[i]];
+        int ca = 0;
+        int cb = 0;
+        folder.fold(a[i], b[i], ca, cb);
         if (ca != cb || ca == 0)
             return ca - cb;
     }
@@ -70,10 +94,16 @@ int compareNoCaseN(const char16_t *a, const char16_t *b, size_t n) noexcept
 
 bool equalUnitsNoCase(const char16_t *a, const char16_t *b, size_t n) noexcept
 {
-    const char16_t *table = caseFoldTable();
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i] && table[a[i]] != table[b[i]])
+    PairFolder folder;
+    for (size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i])
+            continue;
+        int ca = 0;
+        int cb = 0;
+        folder.fold(a[i], b[i], ca, cb);
+        if (ca != cb)
             return false;
+    }
     return true;
 }
 

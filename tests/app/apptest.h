@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,20 @@ inline QString debugLogBelow(const QString &folder)
         return {};
     QFile file(it.next());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The exit code of an editor run, waiting up to `ms` for its end; -1 when
+// it did not end in time (it is killed then) or crashed. A run that ended
+// while the caller waited for something else counts as ended: waiting for
+// the end of a process already ended reports a failure.
+inline int finishProcess(QProcess &p, int ms)
+{
+    if (p.state() != QProcess::NotRunning && !p.waitForFinished(ms)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 } // namespace qxtest

@@ -143,15 +143,7 @@ protected:
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QString::fromUtf8(QX_QUILLOX), arguments);
     }
-    static int finish(QProcess &p, int ms = 120000)
-    {
-        if (!p.waitForFinished(ms)) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
+    static int finish(QProcess &p, int ms = 120000) { return qxtest::finishProcess(p, ms); }
     QString debugLog() const { return qxtest::debugLogBelow(tempDir()); }
     // Waits until the running editor's log holds text.
     bool waitForLog(QProcess &editor, const QString &text)

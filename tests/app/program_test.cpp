@@ -31,15 +31,7 @@ protected:
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(program, arguments);
     }
-    static int finish(QProcess &p)
-    {
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
+    static int finish(QProcess &p) { return qxtest::finishProcess(p, 60000); }
     QStringList filesBelow(const QString &folder) const
     {
         QStringList out;

@@ -43,15 +43,7 @@ protected:
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QString::fromUtf8(QX_QUILLOX), arguments);
     }
-    static int finish(QProcess &p)
-    {
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
+    static int finish(QProcess &p) { return qxtest::finishProcess(p, 60000); }
     QString debugLog() const
     {
         QDirIterator it(tempDir(), {u"PYXDebugLog.txt"_qs}, QDir::Files, QDirIterator::Subdirectories);

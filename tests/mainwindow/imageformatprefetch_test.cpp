@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -15,7 +16,7 @@ namespace {
 // has ended: built-in and plugin formats both read back.
 TEST(ImageFormatPrefetch, PluginsLoadedByTheWorkerServeTheMainThread)
 {
-    { ImageFormatPrefetch prefetch; }
+    std::thread(loadImageFormatPlugins).join();
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     for (const char *format : {"png", "jpeg", "gif"}) {

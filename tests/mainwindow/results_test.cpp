@@ -139,6 +139,59 @@ TEST_F(ResultsWindowTest, PlaceholderValidatesAndTheTabsShowTheCounts)
     EXPECT_FALSE(form->MessagesPanel->isHidden());
 }
 
+// The message tabs but Main's get their view when first shown; shown after
+// a check, each lists that check's messages with the look a view built at
+// start had.
+TEST_F(ResultsWindowTest, MessageTabsBuildTheirViewsWhenFirstShown)
+{
+    prg->ifc->flags5 |= viewflags::kTabWarnings;
+    prg->ifc->flags4 |= viewflags::kTabLine;
+    prg->ifc->flags3 |= viewflags::kTabGrouped | viewflags::kTabAccessibility | viewflags::kTabStyles;
+    results->applyResultsTabVisibility();
+    const struct {
+        ResultsWindow::Page page;
+        const char *name;
+        bool tree;
+    } rows[] = {
+        {ResultsWindow::kErrors, "Errors", false},         {ResultsWindow::kWarnings, "Warnings", false},
+        {ResultsWindow::kLine, "Line", false},             {ResultsWindow::kGrouped, "Grouped", true},
+        {ResultsWindow::kAccessibility, "Accessibility", true}, {ResultsWindow::kStyles, "Styles", true},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(results->sheet(row.page)->findChild<QTreeView *>(), nullptr) << row.name << ": none at start";
+
+    fileinfoclass *doc = open(u"page.html"_qs, kPage);
+    trigger(cmd::ToolsValidate);
+    ASSERT_GE(doc->resultHandle, 0);
+    for (const auto &row : rows) {
+        form->ResultsPageControl->setCurrentWidget(results->sheet(row.page));
+        auto *view = results->sheet(row.page)->findChild<QTreeView *>();
+        ASSERT_NE(view, nullptr) << row.name << ": built when shown";
+        EXPECT_TRUE(view->isVisibleTo(results->sheet(row.page))) << row.name;
+        EXPECT_FALSE(view->hasMouseTracking()) << row.name;
+        EXPECT_EQ(view->contextMenuPolicy(), Qt::CustomContextMenu) << row.name << ": the results popup";
+        if (row.tree) {
+            EXPECT_EQ(view, results->tree(row.page)) << row.name;
+            EXPECT_TRUE(view->isHeaderHidden()) << row.name;
+            EXPECT_FALSE(view->expandsOnDoubleClick()) << row.name;
+            MessageTreeModel *model = results->treeModel(row.page);
+            EXPECT_EQ(view->model(), model) << row.name;
+            EXPECT_EQ(model->tag(), doc) << row.name << ": filled by the check";
+            continue;
+        }
+        EXPECT_EQ(view, results->messageList(row.page)) << row.name;
+        ResultListModel *model = results->listModel(view);
+        ASSERT_NE(model, nullptr) << row.name;
+        EXPECT_EQ(model->tag(), doc) << row.name << ": filled by the check";
+        if (row.page == ResultsWindow::kErrors)
+            EXPECT_EQ(model->rowCount(), doc->counter(21)) << row.name;
+        else if (row.page == ResultsWindow::kWarnings)
+            EXPECT_EQ(model->rowCount(), doc->counter(22)) << row.name;
+        else
+            EXPECT_GT(model->rowCount(), 0) << row.name << ": the caret line's messages or the note of none";
+    }
+}
+
 TEST_F(ResultsWindowTest, HeaderClicksSortEachColumnBothWays)
 {
     fileinfoclass *doc = open(u"page.html"_qs, kPage);

@@ -3,6 +3,7 @@
 #include "qx_test.h"
 
 #include <random>
+#include <vector>
 #include <string>
 
 using namespace qx::support;
@@ -123,4 +124,28 @@ TEST(TextFinder, LastAndLongPatterns)
     EXPECT_EQ(findText(text, pattern, 0, true), 0u);
     EXPECT_EQ(findText(text, pattern, 701, true), kNoMatch);
     EXPECT_EQ(findText(text, pattern + u"Z", 0, true), 700u);
+}
+
+// Equality and order without case agree with the fold table for every pair
+// of ASCII units and for units that fold to ASCII letters (Kelvin sign, long s).
+TEST(CaseFolding, ComparisonsAgreeWithTheFoldTable)
+{
+    std::vector<char16_t> units;
+    for (char16_t c = 0; c < 0x80; ++c)
+        units.push_back(c);
+    for (char16_t c : {u'\u212A', u'\u017F', u'\u00C4', u'\u00E4', u'\u0130'})
+        units.push_back(c);
+    for (char16_t a : units) {
+        for (char16_t b : units) {
+            const std::u16string left{u'x', a};
+            const std::u16string right{u'X', b};
+            EXPECT_EQ(equalsNoCase(left, right), foldCase(a) == foldCase(b))
+                << "units " << int(a) << " and " << int(b);
+            const int sign = (foldCase(a) > foldCase(b)) - (foldCase(a) < foldCase(b));
+            const int r = compareNoCase(left.c_str(), right.c_str());
+            EXPECT_EQ((r > 0) - (r < 0), sign) << "units " << int(a) << " and " << int(b);
+            const int rn = compareNoCaseN(left.c_str(), right.c_str(), 2);
+            EXPECT_EQ((rn > 0) - (rn < 0), sign) << "units " << int(a) << " and " << int(b);
+        }
+    }
 }

@@ -141,14 +141,17 @@ struct EngineLibraryPrefetch::Worker {
     std::thread thread;
 };
 
-EngineLibraryPrefetch::EngineLibraryPrefetch(const volatileclass &vol) : m_worker(std::make_unique<Worker>())
+EngineLibraryPrefetch::EngineLibraryPrefetch(const volatileclass &vol, std::function<void()> first)
+    : m_worker(std::make_unique<Worker>())
 {
     // The paths are found here: the program's folder comes from the
     // application object, which belongs to this thread.
     QStringList paths;
     for (const StrStoreW *name : {&vol.engineLibraryName, &vol.secondEngineLibraryName})
         paths.append(qx::platform::ModuleLibrary::preferredPathFor(name->toQString()));
-    m_worker->thread = std::thread([worker = m_worker.get(), paths] {
+    m_worker->thread = std::thread([worker = m_worker.get(), paths, first = std::move(first)] {
+        if (first)
+            first();
         for (const QString &path : paths) {
             if (QFileInfo::exists(path) && worker->library.load(path))
                 return;

@@ -9,6 +9,7 @@
 #include "pyxvalidator.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class volatileclass;
@@ -48,10 +49,12 @@ void setEngineCallbacks(const EngineCallbacks &callbacks);
 // while the start-up builds the main window; loadEngineLibrary() then finds
 // it mapped and does the rest as ever. Nothing is reported from here: a
 // library that cannot be loaded fails again, and is shown, in
-// loadEngineLibrary(). The destructor waits for the worker.
+// loadEngineLibrary(). The destructor waits for the worker. `first` is
+// other loading the worker does before: libraries map one at a time anyway,
+// and a thread of its own would wait to start while this one maps.
 class EngineLibraryPrefetch {
 public:
-    explicit EngineLibraryPrefetch(const volatileclass &vol);
+    explicit EngineLibraryPrefetch(const volatileclass &vol, std::function<void()> first = {});
     ~EngineLibraryPrefetch();
     EngineLibraryPrefetch(const EngineLibraryPrefetch &) = delete;
     EngineLibraryPrefetch &operator=(const EngineLibraryPrefetch &) = delete;

@@ -17,6 +17,7 @@
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/documents/formdocuments.h"
 #include "mainwindow/links/linkstab.h"
+#include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
 
@@ -156,19 +157,25 @@ void MessageOptions::setup()
     connect(menu, &QMenu::aboutToShow, this, [this] { ResultsPopupMenuPopup(); });
     connect(options, &QMenu::aboutToShow, this, [this] { ResultsPopupMessageOptionsPopup(); });
 
-    // A right click in any list of the results window opens the popup.
+    // A right click in any list of the results window opens the popup; a
+    // list built with its tab gets it then.
     ResultsWindow &results = m_form.resultsWindow();
     for (ResultsWindow::Page page : {ResultsWindow::kMain, ResultsWindow::kErrors, ResultsWindow::kWarnings,
                                      ResultsWindow::kLine, ResultsWindow::kGrouped, ResultsWindow::kAccessibility,
-                                     ResultsWindow::kStyles}) {
-        QTreeView *view = results.messageList(page) ? results.messageList(page) : results.tree(page);
-        if (!view)
-            continue;
-        view->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &at) {
-            popup()->popup(view->viewport()->mapToGlobal(at));
+                                     ResultsWindow::kStyles})
+        whenResultsTabBuilt(results.sheet(page), this, [this, &results, page] {
+            attachPopup(results.messageList(page) ? results.messageList(page) : results.tree(page));
         });
-    }
+}
+
+void MessageOptions::attachPopup(QTreeView *view)
+{
+    if (!view)
+        return;
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &at) {
+        popup()->popup(view->viewport()->mapToGlobal(at));
+    });
 }
 
 // ---- the selected message ----

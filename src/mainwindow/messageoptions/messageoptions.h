@@ -74,6 +74,8 @@ private:
     };
 
     void setup();
+    // A right click in the view opens the popup.
+    void attachPopup(QTreeView *view);
     void addFlagSubmenu(int32_t flag);
     void showTypeMark();
     void removeFlagItems();

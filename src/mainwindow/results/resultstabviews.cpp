@@ -37,16 +37,21 @@ private:
     std::function<void()> m_then;
 };
 
-void buildStructureViews(QWidget *sheet)
+void buildMessageList(QWidget *sheet, const char16_t *name)
+{
+    sheet->layout()->addWidget(newResultsListView(name));
+}
+
+void buildMessageTree(QWidget *sheet, const char16_t *name)
+{
+    sheet->layout()->addWidget(newResultsTreeView(name));
+}
+
+void buildStructureViews(QWidget *sheet, const char16_t *)
 {
     auto *split = new QSplitter;
     split->setObjectName(u"StructureSplitter"_qs);
-    auto *list = new QTreeView;
-    list->setObjectName(u"TagCountListView"_qs);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QTreeView *list = newResultsListView(u"TagCountListView");
     auto *text = new QsciScintilla;
     text->setObjectName(u"LMDStructureEdit"_qs);
     split->addWidget(list);
@@ -54,14 +59,13 @@ void buildStructureViews(QWidget *sheet)
     sheet->layout()->addWidget(split);
     viewlook::setupEditView(text, viewlook::kRoleReadOnly);
     viewlook::applyEditViewLook(text, viewlook::kEditorLook);
-    viewlook::disableHotTrack(list);
     if (!prg || !prg->ifc)
         return;
     split->setSizes({prg->ifc->structureSplit, 100 - prg->ifc->structureSplit});
     LayoutStore::storeSplitPercent(split, &prg->ifc->structureSplit);
 }
 
-void buildStructurePanelView(QWidget *panel)
+void buildStructurePanelView(QWidget *panel, const char16_t *)
 {
     auto *text = new QsciScintilla;
     text->setObjectName(u"LMDStructureEdit2"_qs);
@@ -70,7 +74,7 @@ void buildStructurePanelView(QWidget *panel)
     viewlook::applyEditViewLook(text, viewlook::kEditorLook);
 }
 
-void buildScratchViews(QWidget *sheet)
+void buildScratchViews(QWidget *sheet, const char16_t *)
 {
     auto *split = new QSplitter;
     split->setObjectName(u"ScratchSplitter"_qs);
@@ -93,9 +97,16 @@ struct LateTab {
     const char16_t *sheet;
     const char16_t *built; // the view that exists once the tab is built
     std::initializer_list<const char16_t *> views;
-    void (*build)(QWidget *sheet);
+    // Builds the views; `built` names the view of a tab that has one only.
+    void (*build)(QWidget *sheet, const char16_t *built);
 };
 const LateTab kLateTabs[] = {
+    {u"ErrorsSheet", u"ResultsErrorsListView", {u"ResultsErrorsListView"}, buildMessageList},
+    {u"WarningsSheet", u"ResultsWarningsListView", {u"ResultsWarningsListView"}, buildMessageList},
+    {u"LineSheet", u"ResultsLineListView", {u"ResultsLineListView"}, buildMessageList},
+    {u"GroupedSheet", u"ResultsTreeViewNew", {u"ResultsTreeViewNew"}, buildMessageTree},
+    {u"AccessibilitySheet", u"AccessibilityTreeView", {u"AccessibilityTreeView"}, buildMessageTree},
+    {u"StylesSheet", u"StyleMessagesTreeView", {u"StyleMessagesTreeView"}, buildMessageTree},
     {u"StructureSheet", u"StructureSplitter", {u"StructureSplitter", u"TagCountListView", u"LMDStructureEdit"},
      buildStructureViews},
     {u"ScratchSheet", u"ScratchSplitter", {u"ScratchSplitter", u"LMDScratchPad1Edit", u"LMDScratchPad2Edit"},
@@ -112,7 +123,7 @@ void buildIfNeeded(const LateTab &tab, QWidget *sheet)
 {
     if (!sheet || !sheet->layout() || childOf(sheet, tab.built))
         return;
-    tab.build(sheet);
+    tab.build(sheet, tab.built);
     const auto hooks = sheet->findChildren<QObject *>(QString::fromUtf16(kHookName), Qt::FindDirectChildrenOnly);
     for (QObject *hook : hooks) {
         if (auto *built = dynamic_cast<BuiltHook *>(hook)) {
@@ -164,4 +175,27 @@ void whenResultsTabBuilt(QWidget *sheet, QObject *owner, std::function<void()> t
         return;
     }
     new BuiltHook(sheet, owner, std::move(then));
+}
+
+QTreeView *newResultsListView(const char16_t *name)
+{
+    auto *view = new QTreeView;
+    view->setObjectName(QString::fromUtf16(name));
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    viewlook::disableHotTrack(view);
+    return view;
+}
+
+QTreeView *newResultsTreeView(const char16_t *name)
+{
+    auto *view = new QTreeView;
+    view->setObjectName(QString::fromUtf16(name));
+    view->setHeaderHidden(true);
+    view->setUniformRowHeights(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    viewlook::setupResultsTreeView(view, 1, 0);
+    return view;
 }

@@ -1,6 +1,7 @@
 /*
- * The views of the results tabs that are not shown at start (Structure,
- * Scratch) and of the Document Structure panel are built on first need.
+ * The views of the results tabs that are not shown at start (the message
+ * lists and trees but Main's, Structure, Scratch) and of the Document
+ * Structure panel are built on first need.
  * Every lookup of them goes through resultsTabView: it builds the tab's
  * views and applies the stored settings to them, so a view built late is
  * the same as one built at start. Code that only applies settings asks with
@@ -11,6 +12,7 @@
 #include <functional>
 
 class QObject;
+class QTreeView;
 class QWidget;
 class TPYXQEForm;
 
@@ -24,3 +26,8 @@ void buildResultsTabViews(QWidget *sheet);
 // Runs then (while owner lives) when the late tab's views are built, or at
 // once when they already are.
 void whenResultsTabBuilt(QWidget *sheet, QObject *owner, std::function<void()> then);
+
+// New list and tree views of the results, named and set up as every one of
+// them is, whether built at start or late.
+QTreeView *newResultsListView(const char16_t *name);
+QTreeView *newResultsTreeView(const char16_t *name);

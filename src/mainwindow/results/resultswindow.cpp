@@ -79,7 +79,7 @@ constexpr TabBit kTabBits[] = {
 // The message lists: view name and the header texts.
 const char16_t *const kListNames[] = {u"ResultsListView", u"ResultsErrorsListView", u"ResultsWarningsListView",
                                       u"ResultsLineListView"};
-const char *const kTreeNames[] = {"ResultsTreeViewNew", "AccessibilityTreeView", "StyleMessagesTreeView"};
+const char16_t *const kTreeNames[] = {u"ResultsTreeViewNew", u"AccessibilityTreeView", u"StyleMessagesTreeView"};
 // Tree kind of each tree (grouped 0, accessibility 1, styles 2).
 constexpr ResultsWindow::Page kTreePages[] = {ResultsWindow::kGrouped, ResultsWindow::kAccessibility,
                                              ResultsWindow::kStyles};
@@ -121,16 +121,20 @@ ResultsWindow::ResultsWindow(TPYXQEForm &form) : QObject(&form), m_form(form), m
     for (const SheetRow &row : kSheets)
         m_sheets[row.page] = form.findChild<QWidget *>(QString::fromUtf16(row.name));
     const QStringList messageHeaders{u"Type"_qs, u"Line"_qs, u"Message"_qs};
+    // The views but Main's are built with their tab, when first needed.
     for (int i = 0; i < 4; ++i) {
         m_listModels[i] = new ResultListModel(ResultListModel::Kind::Messages, messageHeaders, this);
-        m_lists[i] = makeListView(kListNames[i], m_listModels[i]);
-        if (m_lists[i])
-            setColumnWidths(m_lists[i], kMessageColumnWidths);
+        whenResultsTabBuilt(m_sheets[i], this, [this, i] {
+            m_lists[i] = makeListView(kListNames[i], m_listModels[i]);
+            if (m_lists[i])
+                setColumnWidths(m_lists[i], kMessageColumnWidths);
+        });
     }
     for (int i = 0; i < 3; ++i) {
         m_treeModels[i] = new MessageTreeModel(this);
         m_treeModels[i]->setImages(m_images);
-        m_trees[i] = makeTreeView(kTreeNames[i], m_treeModels[i]);
+        whenResultsTabBuilt(m_sheets[kTreePages[i]], this,
+                            [this, i] { m_trees[i] = makeTreeView(kTreeNames[i], m_treeModels[i]); });
     }
     m_tagCountModel = new ResultListModel(ResultListModel::Kind::TagCount,
                                           {u"Element"_qs, u"Used"_qs, u"Start"_qs, u"End"_qs, u"Percent"_qs}, this);
@@ -214,9 +218,9 @@ QTreeView *ResultsWindow::makeListView(const char16_t *name, ResultListModel *mo
     return view;
 }
 
-QTreeView *ResultsWindow::makeTreeView(const char *name, MessageTreeModel *model)
+QTreeView *ResultsWindow::makeTreeView(const char16_t *name, MessageTreeModel *model)
 {
-    auto *view = m_form.findChild<QTreeView *>(QString::fromUtf8(name));
+    auto *view = qobject_cast<QTreeView *>(resultsTabView(m_form, name, TabViewLookup::IfBuilt));
     if (!view)
         return nullptr;
     view->setModel(model);
@@ -261,7 +265,10 @@ void ResultsWindow::setActivePage(Page page)
 
 QTreeView *ResultsWindow::messageList(Page page) const
 {
-    return page >= kMain && page <= kLine ? m_lists[page] : nullptr;
+    if (page < kMain || page > kLine)
+        return nullptr;
+    resultsTabView(m_form, kListNames[page]); // a late tab's list is built and attached first
+    return m_lists[page];
 }
 
 ResultListModel *ResultsWindow::listModel(QTreeView *view) const
@@ -278,7 +285,10 @@ MessageTreeModel *ResultsWindow::treeModel(Page page) const
 QTreeView *ResultsWindow::tree(Page page) const
 {
     const int k = treeKind(page);
-    return k < 0 ? nullptr : m_trees[k];
+    if (k < 0)
+        return nullptr;
+    resultsTabView(m_form, kTreeNames[k]); // built and attached first
+    return m_trees[k];
 }
 
 // ---- filling ----
@@ -340,7 +350,7 @@ int ResultsWindow::updateResultsWindow(fileinfoclass *doc, uint32_t options)
     run(2, [&] { return fillLinks ? fillLinks(doc, options) : 0; });
     run(4, [&] {
         const uint32_t extra = page == kErrors ? resultrows::kErrorsOnly : page == kWarnings ? resultrows::kWarningsOnly : 0;
-        return fillMessageList(doc, m_lists[page], options | extra);
+        return fillMessageList(doc, messageList(page), options | extra);
     });
     run(0x200, [&] { return fillLineList(doc, options); });
     run(0x20, [&] { return fillGroupTree(doc, 0, options); });
@@ -402,7 +412,7 @@ int ResultsWindow::fillMessageList(fileinfoclass *doc, QTreeView *list, uint32_t
 
 int ResultsWindow::fillLineList(fileinfoclass *doc, uint32_t options)
 {
-    QTreeView *list = m_lists[kLine];
+    QTreeView *list = messageList(kLine);
     ResultListModel *model = listModel(list);
     if (!model || !doc || !doc->document)
         return -1;
@@ -435,7 +445,7 @@ int ResultsWindow::fillGroupTree(fileinfoclass *doc, int kind, uint32_t options)
     if (kind < 0 || kind > 2)
         return -7;
     MessageTreeModel *model = m_treeModels[kind];
-    QTreeView *view = m_trees[kind];
+    QTreeView *view = tree(kTreePages[kind]);
     if (!view || !doc)
         return -1;
     if (options & kForce)
@@ -815,7 +825,7 @@ void ResultsWindow::goToNextMessage(uint32_t flags)
     }
     const Page page = activePage();
     if (page == kMain || page == kErrors || page == kWarnings) {
-        selectNextListMessage(m_lists[page], flags);
+        selectNextListMessage(messageList(page), flags);
     } else if (QTreeView *view = tree(page)) {
         goToNextInTree(view, flags);
     } else if (page != kMain) {
@@ -924,7 +934,7 @@ void ResultsWindow::goToPreviousMessage()
     }
     const Page page = activePage();
     if (page == kMain || page == kErrors || page == kWarnings) {
-        selectPreviousListMessage(m_lists[page]);
+        selectPreviousListMessage(messageList(page));
     } else if (QTreeView *view = tree(page)) {
         goToPreviousInTree(view);
     } else {

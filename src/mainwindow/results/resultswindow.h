@@ -59,6 +59,7 @@ public:
     Page activePage() const;
     bool pageVisible(Page page) const;
     void setActivePage(Page page);
+    // The page's list or tree; a late tab's is built first.
     QTreeView *messageList(Page page) const;
     ResultListModel *listModel(QTreeView *view) const;
     MessageTreeModel *treeModel(Page page) const;
@@ -161,7 +162,7 @@ private:
     QTreeView *makeListView(const char16_t *name, ResultListModel *model);
     // The Structure tab's views, once built.
     void attachStructureViews();
-    QTreeView *makeTreeView(const char *name, MessageTreeModel *model);
+    QTreeView *makeTreeView(const char16_t *name, MessageTreeModel *model);
     void onSelection(QTreeView *view);
     void selectRow(QTreeView *view, int row, bool focusEditor);
     void selectTreeNode(QTreeView *view, int absolute, bool focusEditor);

@@ -13,7 +13,6 @@
 #include "mainwindow/views/viewsettings.h"
 
 #include <QTabWidget>
-#include <QTreeView>
 #include <Qsci/qsciscintilla.h>
 
 void TPYXQEForm::setupViews()
@@ -33,12 +32,6 @@ void TPYXQEForm::setupViews()
     viewlook::setupDocumentTabControl(LMDTabControl2, 2, 0);
     viewlook::setupPageControlLook(ResultsPageControl, 8);
     viewlook::setupPageControlLook(MainPageControl, 0x10);
-    for (const char16_t *name : {u"ResultsTreeViewNew", u"StyleMessagesTreeView", u"AccessibilityTreeView"})
-        viewlook::setupResultsTreeView(findChild<QTreeView *>(QString::fromUtf16(name)), 1, 0);
-    for (const char16_t *name :
-         {u"ResultsListView", u"ResultsErrorsListView", u"ResultsWarningsListView", u"ResultsLineListView",
-          u"LinksListView", u"TagCountListView", u"OpenedListView"})
-        viewlook::disableHotTrack(qobject_cast<QTreeView *>(resultsTabView(*this, name, TabViewLookup::IfBuilt)));
     LayoutStore layout(*this);
     layout.setupDocks();
     layout.setDockDragLock(true);
