@@ -261,7 +261,11 @@ TEST_F(DesktopTest, BrowserPanelOpensInTheWindowAsItStandsWithItsTipOverIt)
     QString tip;
     QDeadlineTimer deadline(kWindowMs);
     while (tip.isEmpty() && !deadline.hasExpired()) {
-        kept = kept && x.visibleWindows().contains(window);
+        // A listing cut short by a window going (the browser makes and drops
+        // some) says nothing either way.
+        bool listed = false;
+        const QStringList shown = x.visibleWindows(&listed);
+        kept = kept && (!listed || shown.contains(window));
         tip = x.waitForWindow(QString::fromUtf8(kSingleTip), 100);
     }
     EXPECT_TRUE(kept) << "the window was unmapped or re-made";

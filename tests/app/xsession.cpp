@@ -72,12 +72,15 @@ QProcessEnvironment XSession::environment(const QProcessEnvironment &base) const
     return env;
 }
 
-QString XSession::xdotool(const QStringList &arguments) const
+QString XSession::xdotool(const QStringList &arguments, bool *ok) const
 {
     QProcess p;
     p.setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
     p.start(u"xdotool"_qs, arguments);
-    if (!p.waitForFinished(kToolMs)) {
+    const bool finished = p.waitForFinished(kToolMs);
+    if (ok)
+        *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!finished) {
         p.kill();
         p.waitForFinished();
         return {};
@@ -102,9 +105,9 @@ bool XSession::windowShown(const QString &namePattern) const
     return !xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, namePattern}).isEmpty();
 }
 
-QStringList XSession::visibleWindows() const
+QStringList XSession::visibleWindows(bool *ok) const
 {
-    return xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, QString()}).split(u'\n', Qt::SkipEmptyParts);
+    return xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, QString()}, ok).split(u'\n', Qt::SkipEmptyParts);
 }
 
 QString XSession::waitForNewWindow(const QStringList &known, int ms) const
@@ -123,12 +126,15 @@ QString XSession::waitForNewWindow(const QStringList &known, int ms) const
 bool XSession::waitForWindowGone(const QString &id, int ms) const
 {
     QDeadlineTimer deadline(ms);
-    while (visibleWindows().contains(id)) {
+    for (;;) {
+        bool listed = false;
+        const QStringList shown = visibleWindows(&listed);
+        if (listed && !shown.contains(id))
+            return true;
         if (deadline.hasExpired())
             return false;
         QThread::msleep(kPollMs);
     }
-    return true;
 }
 
 QRect XSession::windowGeometry(const QString &id) const

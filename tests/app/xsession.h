@@ -27,15 +27,18 @@ public:
     // plug-in set to xcb), over the given one.
     QProcessEnvironment environment(const QProcessEnvironment &base) const;
 
-    // Runs xdotool with the arguments; its output, trimmed.
-    QString xdotool(const QStringList &arguments) const;
+    // Runs xdotool with the arguments; its output, trimmed. ok, when given,
+    // tells whether it ran to a clean end: a search fails as a whole when a
+    // window goes while it is read.
+    QString xdotool(const QStringList &arguments, bool *ok = nullptr) const;
     // The first visible window whose name matches the pattern (xdotool's
     // regular expression), waiting up to ms; empty when none came.
     QString waitForWindow(const QString &namePattern, int ms) const;
     // Whether a visible window matches the pattern now.
     bool windowShown(const QString &namePattern) const;
-    // The ids of the visible windows, menus and tool windows included.
-    QStringList visibleWindows() const;
+    // The ids of the visible windows, menus and tool windows included; ok
+    // as for xdotool().
+    QStringList visibleWindows(bool *ok = nullptr) const;
     // The first visible window not among the given ids, waiting up to ms;
     // empty when none came.
     QString waitForNewWindow(const QStringList &known, int ms) const;
