@@ -177,25 +177,33 @@ void whenResultsTabBuilt(QWidget *sheet, QObject *owner, std::function<void()> t
     new BuiltHook(sheet, owner, std::move(then));
 }
 
-QTreeView *newResultsListView(const char16_t *name)
+namespace {
+
+// What every view of the results shares: a name, rows of one height, no editing.
+QTreeView *newResultsView(const char16_t *name)
 {
     auto *view = new QTreeView;
     view->setObjectName(QString::fromUtf16(name));
-    view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
+}
+
+} // namespace
+
+QTreeView *newResultsListView(const char16_t *name)
+{
+    QTreeView *view = newResultsView(name);
+    view->setRootIsDecorated(false);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
     viewlook::disableHotTrack(view);
     return view;
 }
 
 QTreeView *newResultsTreeView(const char16_t *name)
 {
-    auto *view = new QTreeView;
-    view->setObjectName(QString::fromUtf16(name));
+    QTreeView *view = newResultsView(name);
     view->setHeaderHidden(true);
-    view->setUniformRowHeights(true);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     viewlook::setupResultsTreeView(view, 1, 0);
     return view;
 }
