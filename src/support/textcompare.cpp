@@ -4,6 +4,8 @@
  */
 #include "support/textcompare.h"
 
+#include "support/asciitext.h"
+
 #include "support/charclass.h"
 
 #include <algorithm>
@@ -51,8 +53,8 @@ public:
     void fold(char16_t a, char16_t b, int &ca, int &cb) noexcept
     {
         if (a < 0x80 && b < 0x80) {
-            ca = a >= u'A' && a <= u'Z' ? a + 0x20 : a;
-            cb = b >= u'A' && b <= u'Z' ? b + 0x20 : b;
+            ca = ascii::lowerAscii(a);
+            cb = ascii::lowerAscii(b);
             return;
         }
         if (!m_table)
