@@ -50,6 +50,7 @@ constexpr BoxText kDeleteFailedBox = {u"Quillox: Error Occurred", u"Delete faile
 enum Rule : uint32_t {
     kNoWriteBack = 1, // a missing value is not written back when loading
     kNotSaved = 2,    // read only
+    kNoEmptyWriteBack = 4, // a missing string is written back only when not empty
 };
 
 // A loaded value outside [low, high] becomes `replacement`, or keeps the
@@ -155,7 +156,7 @@ Section interfaceSection(Parts &p)
         value(u"EditorFocusTime", &c.focusTimeMs),
         value(u"LastOpenFileFolder", &i.lastOpenFileFolder, kNoWriteBack),
         value(u"LastSaveFileFolder", &i.lastSaveFileFolder, kNoWriteBack),
-        value(u"EditorFontName", &c.editorFont.name),
+        value(u"EditorFontName", &c.editorFont.name, kNoEmptyWriteBack),
         value(u"EditorFontSize", &c.editorFont.size),
         value(u"EditorFontStyle", &c.editorFont.style),
         value(u"EditorBackgroundColor", &c.backgroundColor),
@@ -265,7 +266,9 @@ void applyRange(T &field, T previous, const Range &range)
 // failed.
 bool loadValue(JyxRegistryExW &reg, const Setting &s)
 {
-    const uint32_t options = (s.rules & kNoWriteBack) ? 0 : JyxRegistryExW::kWriteBack;
+    uint32_t options = (s.rules & kNoWriteBack) ? 0 : JyxRegistryExW::kWriteBack;
+    if (s.rules & kNoEmptyWriteBack)
+        options |= JyxRegistryExW::kNoEmptyWriteBack;
     const QStringView name(s.name);
     if (auto *i = std::get_if<int32_t *>(&s.field)) {
         const int32_t previous = **i;
@@ -522,7 +525,8 @@ bool loadEditorSettings()
         ok = reg.readUnsignedInteger(u"ProgramRuns", p.vol.programRuns, JyxRegistryExW::kWriteBack) && ok;
     else
         ok = false;
-    p.cfg.editorFont.name = prgconfigclass::defaultEditorFontName();
+    // Settled later (settleEditorFontName): the font list may still be read.
+    p.cfg.editorFont.name.clear();
     ok = loadInterface(reg, p) && ok;
     p.vol.startupWindowRect[0] = p.ifc.mainFormLeft;
     p.vol.startupWindowRect[1] = p.ifc.mainFormTop;
@@ -556,6 +560,7 @@ bool saveEditorSettings()
             p.ifc.flags1 &= ~interfaceclass::kFlags1UseCredentials;
     }
     dropStaleUpdateMessage(p.ifc);
+    p.cfg.settleEditorFontName();
 
     bool ok = reg.openKey(QStringView(kEditorKey), true) &&
               reg.writeInteger(u"ProgramRuns", int32_t(p.vol.programRuns));

@@ -15,10 +15,7 @@ constexpr uint32_t kSplitTags = 1 | 2 | 4;
 constexpr uint32_t kFindIndexNoCase = 4;
 } // namespace
 
-prgconfigclass::prgconfigclass()
-{
-    editorFont.name = defaultEditorFontName();
-}
+prgconfigclass::prgconfigclass() = default;
 
 prgconfigclass::~prgconfigclass() = default;
 
@@ -28,6 +25,12 @@ StrStoreW prgconfigclass::defaultEditorFontName()
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QFontDatabase::hasFamily(QString::fromUtf16(kPreferredFont)))
         return StrStoreW(kPreferredFont);
     return StrStoreW(kFallbackFont);
+}
+
+void prgconfigclass::settleEditorFontName()
+{
+    if (editorFont.name.isEmpty())
+        editorFont.name = defaultEditorFontName();
 }
 
 prgconfigclass &prgconfigclass::operator=(const prgconfigclass &other)

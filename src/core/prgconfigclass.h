@@ -38,6 +38,10 @@ public:
 
     // "Consolas" when the font is installed, else "Courier New".
     static StrStoreW defaultEditorFontName();
+    // Gives an editor font without a name the default one. The default needs
+    // the system's font list, which the start-up reads on a worker thread
+    // while it goes on; so the name is settled when the font is first used.
+    void settleEditorFontName();
 
     uint32_t editorFlags = 0x3FF003FD;
     uint32_t printFlags = 0x0000FFFF;
@@ -48,6 +52,7 @@ public:
     StrStoreW defaultFileExtension{u"html"};
     int32_t tabWidth = 4;
     int32_t indentWidth = 1;
+    // Its name is empty until settled (settleEditorFontName).
     EditorFontSpec editorFont;
     // Set by the settings loader when empty.
     StrStoreW scratchPad1File;

@@ -5,6 +5,7 @@
 #include "core/prgclass.h"
 #include "core/windows/splashwindow.h"
 #include "core/windows/tpyxeditormessagewindow.h"
+#include "mainwindow/fontlistprefetch.h"
 #include "mainwindow/imageformatprefetch.h"
 #include "mainwindow/quilloxapplication.h"
 #include "mainwindow/tpyxqeform.h"
@@ -149,6 +150,7 @@ StartupServices &startupServices()
 
 int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end)
 {
+    const FontListPrefetch fonts;
     // The start-up opens and closes settings keys many times; what it writes
     // is saved once, when the main window has become idle (or by the exit).
     auto saves = std::make_unique<qx::platform::RegistrySaveBatch>();

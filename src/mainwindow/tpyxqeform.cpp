@@ -124,6 +124,10 @@ bool TPYXQEForm::construct()
     volatileclass &vol = *prg->vol;
     vol.runFlags |= volatileclass::kConstructingMainWindow;
     warmBuildMemory();
+    // The menus and their commands need no font, so they are made while the
+    // system's font list is still being read (FontListPrefetch); like every
+    // component of the form, they exist before the splash shows.
+    buildMenus();
     showSplash();
     setSplashStatus(u"Entering main form constructor...");
     m_buildMemory.reset();

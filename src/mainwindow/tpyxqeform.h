@@ -525,7 +525,8 @@ protected:
 
 private:
     void buildLayout();
-    void buildMenusAndToolbars();
+    void buildMenus();
+    void buildToolbars();
     void buildStatusBar();
     QWidget *buildEditors();
     QWidget *buildResultsWindow();

@@ -82,7 +82,7 @@ const ToolbarRow kToolbars[] = {
 
 void TPYXQEForm::buildLayout()
 {
-    buildMenusAndToolbars();
+    buildToolbars();
     buildStatusBar();
     auto *split = named(new QSplitter(Qt::Vertical), u"EditorResultsSplitter");
     split->setToolTip(u"Resize Results Window"_qs);
@@ -94,11 +94,15 @@ void TPYXQEForm::buildLayout()
     buildDocks();
 }
 
-void TPYXQEForm::buildMenusAndToolbars()
+void TPYXQEForm::buildMenus()
 {
     menuBar()->setObjectName(u"EditorMainMenuSPX"_qs);
     menuBar()->setWindowTitle(u"Editor Main Menu"_qs);
     m_commands.build(this);
+}
+
+void TPYXQEForm::buildToolbars()
+{
     for (const ToolbarRow &row : kToolbars) {
         auto *bar = named(new QToolBar(QString::fromUtf16(row.title), this), row.name);
         for (const char *name : row.commands)

@@ -799,6 +799,7 @@ void TEditorOptionsForm::FormShow()
 {
     if (!prg || !prg->cfg || !prg->ifc)
         return;
+    prg->cfg->settleEditorFontName();
     m_config = *prg->cfg;
     for (const Word w : kInterfaceWords)
         privateWord(w) = *liveInterfaceWord(w);

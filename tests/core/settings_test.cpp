@@ -383,6 +383,24 @@ TEST_F(SettingsTest, JobConfirmationKeptApartFromTheCredentialsBox)
     EXPECT_EQ(r.ifc->batchJobConfirmation, 0u);
 }
 
+// The default editor font needs the system's font list, which the start-up
+// reads while it goes on: a first run leaves the name to be settled, stores
+// no empty name, and the save writes the default.
+TEST_F(SettingsTest, TheDefaultEditorFontIsSettledLaterAndSaved)
+{
+    prgclass &p = start();
+    ASSERT_TRUE(loadEditorSettings());
+    EXPECT_TRUE(p.cfg->editorFont.name.isEmpty());
+    EXPECT_FALSE(storedValueExists(u"Editor\\Interface", u"EditorFontName"));
+    ASSERT_TRUE(saveEditorSettings());
+    const QString settled = prgconfigclass::defaultEditorFontName().toQString();
+    EXPECT_EQ(p.cfg->editorFont.name.toQString(), settled);
+    EXPECT_EQ(storedString(u"Editor\\Interface", u"EditorFontName"), std::optional<QString>(settled));
+    p.cfg->editorFont.name.setString(u"DejaVu Sans Mono");
+    p.cfg->settleEditorFontName();
+    EXPECT_EQ(p.cfg->editorFont.name.toQString(), u"DejaVu Sans Mono"_qs) << "a chosen font stays";
+}
+
 TEST_F(SettingsTest, SaveLoadRoundTripOfEverySection)
 {
     {

@@ -65,6 +65,20 @@ TEST_F(CommandTableTest, EachShortcutIsHeldOnceExceptTheListedClashes)
     EXPECT_EQ(got, want);
 }
 
+// The table is parsed as Qt's portable text: a row in any other spelling
+// would silently lose its key.
+TEST_F(CommandTableTest, EveryShortcutIsPortableTextOfOneKeySequence)
+{
+    for (const CommandRow &c : commandRows()) {
+        if (!*c.shortcut)
+            continue;
+        const QString text = QString::fromUtf8(c.shortcut);
+        const QKeySequence portable(text, QKeySequence::PortableText);
+        EXPECT_FALSE(portable.isEmpty()) << c.name << ": " << c.shortcut;
+        EXPECT_EQ(portable, QKeySequence(text, QKeySequence::NativeText)) << c.name << ": " << c.shortcut;
+    }
+}
+
 TEST_F(CommandTableTest, NoShortcutTakesAMenuBarMnemonic)
 {
     std::map<QString, QString> mnemonics;

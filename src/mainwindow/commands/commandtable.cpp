@@ -49,7 +49,8 @@ void CommandRegistry::build(QMainWindow *window)
         action->setObjectName(QString::fromUtf8(row.name));
         action->setEnabled(false);
         // Most rows have no shortcut; the others are parsed once.
-        const QKeySequence sequence = *row.shortcut ? QKeySequence(QString::fromUtf8(row.shortcut)) : QKeySequence();
+        const QKeySequence sequence =
+            *row.shortcut ? QKeySequence(QString::fromUtf8(row.shortcut), QKeySequence::PortableText) : QKeySequence();
         const QString keys = sequence.toString(QKeySequence::PortableText);
         if (!keys.isEmpty()) {
             auto [it, fresh] = holders.try_emplace(keys, action->objectName());

@@ -119,6 +119,7 @@ QFont editorFont()
     QFont font;
     if (!prg || !prg->cfg)
         return font;
+    prg->cfg->settleEditorFontName();
     const EditorFontSpec &spec = prg->cfg->editorFont;
     if (!spec.name.isEmpty())
         font.setFamily(spec.name.toQString());
