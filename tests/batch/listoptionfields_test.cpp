@@ -1,6 +1,7 @@
 // The list option fields of the Batch Wizard window: loading and storing
 // the list options, and which edits mark the list changed.
 #include "batchfixture.h"
+#include "file_dialog_answer.h"
 #include "modal_answer.h"
 
 #include "batch/windows/listoptionfields.h"
@@ -156,8 +157,7 @@ TEST_F(ListOptionFieldsTest, TwoFunctionsFilesAreJoinedWithOneSemicolon)
     ModalAnswer<QFileDialog> files([&](QFileDialog *dialog) {
         EXPECT_EQ(dialog->windowTitle(), u"Specify Batch Wizard Functions Files"_qs);
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-        dialog->selectFile(u"\"a.cfg\" \"b.cfg\""_qs);
-        static_cast<QDialog *>(dialog)->accept();
+        answerFileDialog(*dialog, {a, b});
     });
     options().functionsFile = StrStoreW(a);
     m_fields->BrowseFunctionsFilenameSpeedBtn->click();

@@ -2,6 +2,7 @@
 // with the real window: drops, the Add commands, New / Open / Save, the
 // unsaved-changes question, recent lists and Reopen Last Report.
 #include "batchfixture.h"
+#include "file_dialog_answer.h"
 #include "modal_answer.h"
 
 #include "batch/targets/targetlistfile.h"
@@ -330,8 +331,7 @@ TEST_F(WizardListCommandsTest, AddFilesAddsEveryChosenFileAndReportsADuplicate)
         return std::make_unique<ModalAnswer<QFileDialog>>([&](QFileDialog *dialog) {
             EXPECT_EQ(dialog->windowTitle(), u"Select File Targets to Add"_qs);
             EXPECT_TRUE(dialog->selectedNameFilter().startsWith(u"HTML Parsed Documents"_qs));
-            dialog->selectFile(u"\"a.html\" \"b.html\""_qs);
-            static_cast<QDialog *>(dialog)->accept();
+            answerFileDialog(*dialog, {a, b});
         });
     };
     prg->batch->lastAddFilesDirectory.setQString(QFileInfo(a).path());
@@ -384,9 +384,7 @@ TEST_F(WizardListCommandsTest, AddTargetDialogOffersItsFiveActions)
     const QString folder = QFileInfo(file(u"tree/index.html"_qs)).path();
     ModalAnswer<QFileDialog> folders([&](QFileDialog *dialog) {
         EXPECT_EQ(dialog->windowTitle(), u"Select Folder Target to Add"_qs);
-        dialog->setDirectory(folder);
-        dialog->selectFile(folder);
-        static_cast<QDialog *>(dialog)->accept();
+        answerFileDialog(*dialog, folder);
     });
     m_boxes.script(JyxID::kFirstCustom + 1);
     m_form->TargetAddBtnClick();

@@ -2,6 +2,7 @@
 // offscreen platform, shows the configuration's current values, and OK
 // applies (and stores) what was changed while Cancel drops it.
 #include "engineapi.h"
+#include "file_dialog_answer.h"
 #include "textfit.h"
 
 #include "platform/registry.h"
@@ -108,8 +109,7 @@ protected:
                         complained = true;
                         box.accept();
                     });
-                files.selectFile(c.chosen);
-                static_cast<QDialog &>(files).accept();
+                answerFileDialog(files, c.chosen);
             });
             EXPECT_EQ(api().PYXHTMLConfiguration(0, m_config, operation), c.answer) << c.chosen.toStdString();
             EXPECT_EQ(complained, c.answer < 0);
@@ -291,8 +291,7 @@ TEST_F(EngineDialogs, OptionsExportAndImportThroughFiles)
     api().PYXSetInteger(m_config, id::kCfgFastResponseMs, 321);
     onModal([&](QDialog &d) {
         onModal<QFileDialog>([&](QFileDialog &files) {
-            files.selectFile(path);
-            static_cast<QDialog &>(files).accept();
+            answerFileDialog(files, path);
         });
         child<QPushButton>(d, QStringLiteral("export")).click();
         press(d, QDialogButtonBox::Cancel);
@@ -305,8 +304,7 @@ TEST_F(EngineDialogs, OptionsExportAndImportThroughFiles)
     api().PYXSetInteger(m_config, id::kCfgFastResponseMs, 100);
     onModal([&](QDialog &d) {
         onModal<QFileDialog>([&](QFileDialog &files) {
-            files.selectFile(path);
-            static_cast<QDialog &>(files).accept();
+            answerFileDialog(files, path);
         });
         child<QPushButton>(d, QStringLiteral("import")).click();
         EXPECT_EQ(child<QSpinBox>(d, QStringLiteral("int4017")).value(), 321) << "imported into the dialog";

@@ -10,6 +10,7 @@
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/options/engineoptions.h"
 #include "mainwindow/tpyxqeform.h"
+#include "file_dialog_answer.h"
 #include "formfixture.h"
 #include "modal_answer.h"
 #include "tools/tjyxtipform.h"
@@ -96,8 +97,7 @@ protected:
                 files->reject();
                 return;
             }
-            files->selectFile(path);
-            static_cast<QDialog *>(files)->accept();
+            qxtest::answerFileDialog(*files, path);
         });
     }
 

@@ -1,6 +1,8 @@
 // The open dialog the program shows (Qt's own file dialog): in its detail
-// view every file's date fits its column.
+// view every file's date fits its column. And the tests' answer to it takes
+// whatever the moment it runs at, and fails on a complaint without waiting.
 #include "event_wait.h"
+#include "file_dialog_answer.h"
 #include "mainwindow/documents/filechoosers.h"
 #include "modal_answer.h"
 #include "qx_test.h"
@@ -8,7 +10,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTreeView>
+#include <gtest/gtest-spi.h>
 
 namespace {
 
@@ -43,6 +47,86 @@ TEST_F(FileDialogTest, TheDatesOfTheDetailViewAreNotCut)
     chooseFilesToOpen(nullptr, request);
     EXPECT_TRUE(answer.answered());
     EXPECT_GE(checked, 1);
+}
+
+// When the answer runs: at once, once the window has the focus (selectFile()
+// then leaves the name as it was), once the first folder's listing came, or
+// once the dialog went to the chosen folder and listed it.
+enum class Moment { AtOnce, Focused, FirstListed, ChosenListed };
+
+// Files shown in the dialog's current folder.
+int listed(QFileDialog *dialog)
+{
+    auto *list = dialog->findChild<QAbstractItemView *>(u"listView"_qs);
+    return list ? list->model()->rowCount(list->rootIndex()) : 0;
+}
+
+TEST_F(FileDialogTest, TheAnswerTakesAtAnyMoment)
+{
+    const QString kept = writeFile(u"first/kept.html"_qs, "<p>k</p>\n");
+    writeFile(u"first/more.html"_qs, "<p>m</p>\n");
+    const QString chosen = writeFile(u"chosen/page.html"_qs, "<p>x</p>\n");
+    writeFile(u"chosen/other.html"_qs, "<p>o</p>\n");
+    const struct {
+        const char *name;
+        Moment moment;
+    } rows[] = {{"at once", Moment::AtOnce},
+                {"focused", Moment::Focused},
+                {"first folder listed", Moment::FirstListed},
+                {"chosen folder listed", Moment::ChosenListed}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FileChooserRequest request;
+        request.title = u"Open"_qs;
+        request.folder = QFileInfo(kept).absolutePath();
+        request.fileName = u"kept.html"_qs;
+        request.filterText = u"All Files|*.*"_qs;
+        request.single = true;
+        qxtest::ModalAnswer<QFileDialog> answer([&](QFileDialog *dialog) {
+            if (row.moment == Moment::Focused) {
+                auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs);
+                EXPECT_TRUE(qxtest::waitUntil([&] { return name && name->hasFocus(); }));
+            } else if (row.moment == Moment::FirstListed) {
+                EXPECT_TRUE(qxtest::waitUntil([&] { return listed(dialog) == 2; }));
+            } else if (row.moment == Moment::ChosenListed) {
+                dialog->setDirectory(QFileInfo(chosen).absolutePath());
+                EXPECT_TRUE(qxtest::waitUntil([&] { return listed(dialog) == 2; }));
+            }
+            EXPECT_TRUE(qxtest::answerFileDialog(*dialog, chosen));
+        });
+        const FileChoice choice = chooseFilesToOpen(nullptr, request);
+        EXPECT_TRUE(answer.answered());
+        EXPECT_EQ(choice.files.join(u'|').toStdString(), chosen.toStdString());
+    }
+}
+
+TEST_F(FileDialogTest, AComplaintOfTheDialogFailsTheAnswerAtOnce)
+{
+    const QString existing = writeFile(u"page.html"_qs, "<p>x</p>\n");
+    const struct {
+        const char *name;
+        bool save;
+        QString path;
+        const char *complaint;
+    } rows[] = {{"missing file to open", false, tempPath(u"missing.html"_qs), "File not found"},
+                {"existing file to save over", true, existing, "already exists"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        FileChooserRequest request;
+        request.title = u"Choose"_qs;
+        request.folder = tempDir();
+        request.filterText = u"All Files|*.*"_qs;
+        request.single = true;
+        FileChoice choice;
+        bool took = true;
+        qxtest::ModalAnswer<QFileDialog> answer([&](QFileDialog *dialog) {
+            EXPECT_NONFATAL_FAILURE(took = qxtest::answerFileDialog(*dialog, row.path), row.complaint);
+        });
+        choice = row.save ? chooseFileToSave(nullptr, request) : chooseFilesToOpen(nullptr, request);
+        EXPECT_TRUE(answer.answered());
+        EXPECT_FALSE(took);
+        EXPECT_FALSE(choice.accepted) << "cancelled";
+    }
 }
 
 } // namespace
