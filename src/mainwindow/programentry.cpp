@@ -10,6 +10,7 @@
 #include "mainwindow/quilloxapplication.h"
 #include "mainwindow/tpyxqeform.h"
 #include "platform/desktopopener.h"
+#include "platform/heapwarmer.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/terminationsignals.h"
@@ -45,11 +46,18 @@ FinishStartupSteps finishSteps(TPYXQEForm &form)
     return steps;
 }
 
+// What the run starts with and hands to the main window: the settings
+// save batch and the warmed heap block for the window's construction.
+struct StartupHeld {
+    std::unique_ptr<qx::platform::RegistrySaveBatch> saves;
+    std::unique_ptr<qx::platform::HeapWarmer> buildMemory;
+};
+
 // Steps 4 to 7 of the run; result is the start-up result. Returns whether
 // the message loop is to run. The window keeps the save batch until its
 // second idle pass; shutDown is set once its shutdown has completed.
-bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form,
-             std::unique_ptr<qx::platform::RegistrySaveBatch> &saves, bool &shutDown)
+bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form, StartupHeld &held,
+             bool &shutDown)
 {
     initialiseApplication(app);
     readEarlyInterfaceFlags();
@@ -62,7 +70,7 @@ bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &fo
     // thread serves until the window has settled (the second idle pass).
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     form = std::make_unique<TPYXQEForm>();
-    form->warmBuildMemory();
+    form->takeBuildMemory(std::move(held.buildMemory));
     // The image format plugins the style's first icon needs load while the
     // window is built, then the engine library.
     EngineLibraryPrefetch engine(*prg->vol, &loadImageFormatPlugins);
@@ -70,7 +78,7 @@ bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &fo
         shutDown = true;
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     };
-    form->holdSavesUntilIdle(std::move(saves));
+    form->holdSavesUntilIdle(std::move(held.saves));
     if (!form->construct() && !(prg->vol->runFlags & volatileclass::kEngineLoadFailed))
         return false;
     finishStartup(finishSteps(*form));
@@ -80,10 +88,10 @@ bool startUp(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &fo
 
 // Steps 4 to 8; returns whether the message loop ran. signalled receives
 // the number of a termination signal that ended the run (0 none).
-bool startAndRun(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form,
-                 std::unique_ptr<qx::platform::RegistrySaveBatch> &saves, bool &shutDown, int &signalled)
+bool startAndRun(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm> &form, StartupHeld &held,
+                 bool &shutDown, int &signalled)
 {
-    if (!startUp(app, result, form, saves, shutDown))
+    if (!startUp(app, result, form, held, shutDown))
         return false;
     qx::platform::TerminationSignals termination;
     QObject::connect(&termination, &qx::platform::TerminationSignals::received, form.get(),
@@ -150,10 +158,12 @@ StartupServices &startupServices()
 
 int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end)
 {
+    StartupHeld held;
+    held.buildMemory = TPYXQEForm::warmBuildMemory();
     const FontListPrefetch fonts;
     // The start-up opens and closes settings keys many times; what it writes
     // is saved once, when the main window has become idle (or by the exit).
-    auto saves = std::make_unique<qx::platform::RegistrySaveBatch>();
+    held.saves = std::make_unique<qx::platform::RegistrySaveBatch>();
     auto program = std::make_unique<prgclass>(&prg);
     // The application outlives this run; the splash window must not.
     const SplashScope splash;
@@ -165,14 +175,15 @@ int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end)
     bool shutDown = false;
     int signalled = 0;
     try {
-        ran = startAndRun(app, result, form, saves, shutDown, signalled);
+        ran = startAndRun(app, result, form, held, shutDown, signalled);
     } catch (...) {
         QuilloxApplication::reportException(std::current_exception());
     }
     // A start that ended before the window's first idle pass saves here.
-    if (saves && !saves->end())
+    if (held.saves && !held.saves->end())
         reportSettingsWriteFailure(QString());
-    saves.reset();
+    held.saves.reset();
+    held.buildMemory.reset();
     closeSplash();
     if (!ran && form)
         form->hide();

@@ -123,14 +123,13 @@ bool TPYXQEForm::construct()
     busy.setBusyCursor();
     volatileclass &vol = *prg->vol;
     vol.runFlags |= volatileclass::kConstructingMainWindow;
-    warmBuildMemory();
+    m_buildMemory.reset();
     // The menus and their commands need no font, so they are made while the
     // system's font list is still being read (FontListPrefetch); like every
     // component of the form, they exist before the splash shows.
     buildMenus();
     showSplash();
     setSplashStatus(u"Entering main form constructor...");
-    m_buildMemory.reset();
     buildLayout();
     setupResultsWindow();
     installDocumentsHooks();
@@ -181,12 +180,17 @@ bool TPYXQEForm::construct()
     return loadEngine();
 }
 
-void TPYXQEForm::warmBuildMemory()
+std::unique_ptr<qx::platform::HeapWarmer> TPYXQEForm::warmBuildMemory()
 {
     // The widgets take megabytes of fresh heap, whose first writes fault page
-    // by page; a block warmed while the splash shows serves them instead.
-    if (!m_buildMemory)
-        m_buildMemory = std::make_unique<qx::platform::HeapWarmer>(kBuildHeapBytes);
+    // by page; a block warmed while the start-up reads its settings serves
+    // them instead.
+    return std::make_unique<qx::platform::HeapWarmer>(kBuildHeapBytes);
+}
+
+void TPYXQEForm::takeBuildMemory(std::unique_ptr<qx::platform::HeapWarmer> block)
+{
+    m_buildMemory = std::move(block);
 }
 
 void TPYXQEForm::holdSavesUntilIdle(std::unique_ptr<qx::platform::RegistrySaveBatch> saves)

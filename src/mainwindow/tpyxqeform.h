@@ -97,10 +97,14 @@ public:
     // window stays hidden; the loader queued the quit). Raises JyxException
     // with kEngineMissingText when the loader left no library and no quit.
     bool construct();
-    // Starts warming the heap the construction takes (construct() does, if
-    // not yet done). The start calls it before its workers load libraries:
-    // while a library loads, no thread can be started.
-    void warmBuildMemory();
+    // Starts warming the heap the construction takes. The start calls it
+    // first of all, so the block is warm when construct() needs it, and
+    // before its workers load libraries: while a library loads, no thread
+    // can be started.
+    static std::unique_ptr<qx::platform::HeapWarmer> warmBuildMemory();
+    // The warmed block; construct() gives it back to the heap before it
+    // builds, so that the window's objects get pages already there.
+    void takeBuildMemory(std::unique_ptr<qx::platform::HeapWarmer> block);
     // Keeps the start-up's settings save batch until the second idle pass
     // (or a close before it, whose save takes its writes along), so that the
     // writes of the whole start-up are saved once.
