@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <dlfcn.h>
 #include <elf.h>
 
 #include <cstring>
@@ -88,6 +89,31 @@ TEST(EngineLibrary, BindsAllEntryPointsUnderBothNames)
 }
 
 class EngineAbi : public EngineTest {};
+
+// A library opened with dlopen keeps its thread-locals either in the static
+// TLS block set aside at start or in blocks each thread takes from the heap
+// on first use. LeakSanitizer (clang 14) guesses the bounds of a heap block
+// from the bytes before it, and for a block at page offset 16 it scans a
+// made-up range and dies at exit. The engine and the module it maps keep
+// theirs static: a thread that never called them already has them.
+TEST_F(EngineAbi, LoadedLibrariesKeepTheirThreadLocalsInStaticStorage)
+{
+    // A script makes the engine map its script compiler.
+    HandleGuard result(validate(u"<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n"
+                                u"<script>let a = 1;</script>\n</body></html>"));
+    ASSERT_GE(result.get(), 0);
+    for (const char *path : {QX_ENGINE_LIBRARY, QX_SCRIPT_COMPILER_LIBRARY}) {
+        void *module = ::dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(module, nullptr) << path << " is not loaded";
+        size_t id = 0;
+        EXPECT_EQ(::dlinfo(module, RTLD_DI_TLS_MODID, &id), 0) << ::dlerror();
+        void *block = nullptr;
+        std::thread fresh([&] { ::dlinfo(module, RTLD_DI_TLS_DATA, &block); });
+        fresh.join();
+        EXPECT_TRUE(id == 0 || block != nullptr) << path << " takes its thread-locals from the heap";
+        ::dlclose(module);
+    }
+}
 
 TEST_F(EngineAbi, HandlesOfEachKindLiveUntilFreed)
 {
