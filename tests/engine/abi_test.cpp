@@ -94,7 +94,7 @@ class EngineAbi : public EngineTest {};
 // TLS block set aside at start or in blocks each thread takes from the heap
 // on first use. LeakSanitizer (clang 14) guesses the bounds of a heap block
 // from the bytes before it, and for a block at page offset 16 it scans a
-// made-up range and dies at exit. The engine and the module it maps keep
+// made-up range and dies at exit. The libraries loaded at run time keep
 // theirs static: a thread that never called them already has them.
 TEST_F(EngineAbi, LoadedLibrariesKeepTheirThreadLocalsInStaticStorage)
 {
@@ -102,11 +102,12 @@ TEST_F(EngineAbi, LoadedLibrariesKeepTheirThreadLocalsInStaticStorage)
     HandleGuard result(validate(u"<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n"
                                 u"<script>let a = 1;</script>\n</body></html>"));
     ASSERT_GE(result.get(), 0);
-    for (const char *path : {QX_ENGINE_LIBRARY, QX_SCRIPT_COMPILER_LIBRARY}) {
-        void *module = ::dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-        ASSERT_NE(module, nullptr) << path << " is not loaded";
+    for (const char *path : {QX_ENGINE_LIBRARY, QX_SCRIPT_COMPILER_LIBRARY, QX_NET_MODULE_LIBRARY}) {
+        // Kept mapped, as the editor and the engine keep them.
+        void *module = ::dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        ASSERT_NE(module, nullptr) << path << ": " << ::dlerror();
         size_t id = 0;
-        EXPECT_EQ(::dlinfo(module, RTLD_DI_TLS_MODID, &id), 0) << ::dlerror();
+        EXPECT_EQ(::dlinfo(module, RTLD_DI_TLS_MODID, &id), 0) << path << ": " << ::dlerror();
         void *block = nullptr;
         std::thread fresh([&] { ::dlinfo(module, RTLD_DI_TLS_DATA, &block); });
         fresh.join();
