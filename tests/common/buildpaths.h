@@ -16,6 +16,8 @@ const char *buildPath(const char *name);
 #define QX_TEST_DATA_DIR ::qxtest::buildPath("QX_TEST_DATA_DIR")
 #define QX_ENGINE_LIBRARY ::qxtest::buildPath("QX_ENGINE_LIBRARY")
 #define QX_ENGINE_FALLBACK_LIBRARY ::qxtest::buildPath("QX_ENGINE_FALLBACK_LIBRARY")
+#define QX_SCRIPT_COMPILER_LIBRARY ::qxtest::buildPath("QX_SCRIPT_COMPILER_LIBRARY")
+#define QX_NET_MODULE_LIBRARY ::qxtest::buildPath("QX_NET_MODULE_LIBRARY")
 #define QX_TEST_ENGINE_FULL ::qxtest::buildPath("QX_TEST_ENGINE_FULL")
 #define QX_TEST_ENGINE_MISSING ::qxtest::buildPath("QX_TEST_ENGINE_MISSING")
 #define QX_QUILLOX ::qxtest::buildPath("QX_QUILLOX")

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <dlfcn.h>
 #include <elf.h>
 
 #include <cstring>
@@ -88,6 +89,32 @@ TEST(EngineLibrary, BindsAllEntryPointsUnderBothNames)
 }
 
 class EngineAbi : public EngineTest {};
+
+// A library opened with dlopen keeps its thread-locals either in the static
+// TLS block set aside at start or in blocks each thread takes from the heap
+// on first use. LeakSanitizer (clang 14) guesses the bounds of a heap block
+// from the bytes before it, and for a block at page offset 16 it scans a
+// made-up range and dies at exit. The libraries loaded at run time keep
+// theirs static: a thread that never called them already has them.
+TEST_F(EngineAbi, LoadedLibrariesKeepTheirThreadLocalsInStaticStorage)
+{
+    // A script makes the engine map its script compiler.
+    HandleGuard result(validate(u"<!DOCTYPE html>\n<html><head><title>t</title></head><body>\n"
+                                u"<script>let a = 1;</script>\n</body></html>"));
+    ASSERT_GE(result.get(), 0);
+    for (const char *path : {QX_ENGINE_LIBRARY, QX_SCRIPT_COMPILER_LIBRARY, QX_NET_MODULE_LIBRARY}) {
+        // Kept mapped, as the editor and the engine keep them.
+        void *module = ::dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        ASSERT_NE(module, nullptr) << path << ": " << ::dlerror();
+        size_t id = 0;
+        EXPECT_EQ(::dlinfo(module, RTLD_DI_TLS_MODID, &id), 0) << path << ": " << ::dlerror();
+        void *block = nullptr;
+        std::thread fresh([&] { ::dlinfo(module, RTLD_DI_TLS_DATA, &block); });
+        fresh.join();
+        EXPECT_TRUE(id == 0 || block != nullptr) << path << " takes its thread-locals from the heap";
+        ::dlclose(module);
+    }
+}
 
 TEST_F(EngineAbi, HandlesOfEachKindLiveUntilFreed)
 {

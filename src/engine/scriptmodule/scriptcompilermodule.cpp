@@ -195,7 +195,11 @@ ScriptCompilerAnswer ThreadCompiler::compile(std::u16string_view source, ScriptG
 ScriptCompilerAnswer compileScript(std::u16string_view source, ScriptGoal goal)
 {
     try {
-        thread_local ThreadCompiler compiler;
+        // Initial-exec, as the engine's own thread-locals: the compiler lives
+        // in the static TLS block the loader sets aside for libraries opened
+        // with dlopen, not in a block taken from the heap on first use, whose
+        // bounds LeakSanitizer guesses (and at times wrongly, crashing at exit).
+        thread_local ThreadCompiler compiler __attribute__((tls_model("initial-exec")));
         return compiler.compile(source, goal);
     } catch (...) {
         return {ScriptCompilerAnswer::State::Unavailable, 0, 0, {}};
