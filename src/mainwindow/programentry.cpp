@@ -5,7 +5,7 @@
 #include "core/prgclass.h"
 #include "core/windows/splashwindow.h"
 #include "core/windows/tpyxeditormessagewindow.h"
-#include "mainwindow/fontlistprefetch.h"
+#include "mainwindow/startupprefetch.h"
 #include "mainwindow/imageformatprefetch.h"
 #include "mainwindow/quilloxapplication.h"
 #include "mainwindow/tpyxqeform.h"
@@ -160,7 +160,7 @@ int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end)
 {
     StartupHeld held;
     held.buildMemory = TPYXQEForm::warmBuildMemory();
-    const FontListPrefetch fonts;
+    const StartupPrefetch prefetch;
     // The start-up opens and closes settings keys many times; what it writes
     // is saved once, when the main window has become idle (or by the exit).
     held.saves = std::make_unique<qx::platform::RegistrySaveBatch>();

@@ -125,7 +125,7 @@ bool TPYXQEForm::construct()
     vol.runFlags |= volatileclass::kConstructingMainWindow;
     m_buildMemory.reset();
     // The menus and their commands need no font, so they are made while the
-    // system's font list is still being read (FontListPrefetch); like every
+    // system's font list is still being read (StartupPrefetch); like every
     // component of the form, they exist before the splash shows.
     buildMenus();
     showSplash();
