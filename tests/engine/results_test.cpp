@@ -80,9 +80,10 @@ TEST_F(EngineResults, EveryMessageFieldIdAnswersForEveryMessage)
     }
     for (int32_t field : id::kMsgTextIds) {
         // Only the exact text may be missing.
-        if (field != id::kMsgExactText)
+        if (field != id::kMsgExactText) {
             for (int32_t i = 1; i <= n; ++i)
                 EXPECT_FALSE(isNull(api().PYXGetString2W(result, field, i))) << "id " << field << ", message " << i;
+        }
         EXPECT_TRUE(isNull(api().PYXGetString2W(result, field, n + 1))) << "id " << field;
     }
     // Ids between the listed ones are not message fields.
