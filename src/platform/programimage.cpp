@@ -3,43 +3,61 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 
 namespace qx::platform {
 
 namespace {
 
-struct Touched {
-    size_t pages = 0;
+struct Range {
+    uintptr_t begin = 0;
+    uintptr_t end = 0;
 };
+
+// The program's code segments, found under the loader's lock and touched
+// after it: the lock held that long would stall a library being loaded.
+struct Search {
+    std::array<Range, 8> code{};
+    size_t count = 0;
+};
+
+// The first object listed is the executable itself.
+int findProgram(dl_phdr_info *info, size_t, void *data)
+{
+    auto *search = static_cast<Search *>(data);
+    for (int i = 0; i < info->dlpi_phnum && search->count < search->code.size(); ++i) {
+        const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X))
+            search->code[search->count++] = {info->dlpi_addr + segment.p_vaddr,
+                                             info->dlpi_addr + segment.p_vaddr + segment.p_memsz};
+    }
+    return 1;
+}
 
 // The reads land between objects by design, which AddressSanitizer would
 // take for overflows.
-__attribute__((no_sanitize("address"))) int touchFirstObject(dl_phdr_info *info, size_t, void *data)
+__attribute__((no_sanitize("address"))) size_t touchRange(const Range &range)
 {
-    auto *touched = static_cast<Touched *>(data);
     const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    for (int i = 0; i < info->dlpi_phnum; ++i) {
-        const ElfW(Phdr) &segment = info->dlpi_phdr[i];
-        if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X))
-            continue;
-        const uintptr_t begin = (info->dlpi_addr + segment.p_vaddr) & ~(page - 1);
-        const uintptr_t end = info->dlpi_addr + segment.p_vaddr + segment.p_memsz;
-        for (uintptr_t at = begin; at < end; at += page) {
-            (void)*reinterpret_cast<const volatile char *>(at);
-            ++touched->pages;
-        }
+    size_t pages = 0;
+    for (uintptr_t at = range.begin & ~(page - 1); at < range.end; at += page) {
+        (void)*reinterpret_cast<const volatile char *>(at);
+        ++pages;
     }
-    return 1; // the first object listed is the executable itself
+    return pages;
 }
 
 } // namespace
 
 size_t touchProgramImage()
 {
-    Touched touched;
-    dl_iterate_phdr(touchFirstObject, &touched);
-    return touched.pages;
+    Search search;
+    dl_iterate_phdr(findProgram, &search);
+    size_t pages = 0;
+    for (size_t i = 0; i < search.count; ++i)
+        pages += touchRange(search.code[i]);
+    return pages;
 }
 
 } // namespace qx::platform

@@ -7,7 +7,7 @@
 
 // The pages touched are the executable's own code: some, and never more than
 // its file holds.
-TEST(ProgramImageTest, TouchesTheExecutablesOwnPagesOnly)
+TEST(ProgramImageTest, TouchesTheExecutablesOwnCodeOnly)
 {
     const size_t pages = qx::platform::touchProgramImage();
     const auto page = size_t(sysconf(_SC_PAGESIZE));
