@@ -17,6 +17,6 @@ inline bool loadBenchEngine(const QString &folder)
     prg->vol->engineLibraryName.setQString(folder + QStringLiteral("/pyxvalidatorV170.dll"));
     if (loadEngineLibrary(*prg->vol) != 0)
         return false;
-    setBoxResponderForTests([](const BoxDescription &) { return BoxAnswer{JyxID::kOk}; });
+    setBoxResponderForTests([](const BoxDescription &) { return BoxAnswer{JyxID::kOk, false, QString()}; });
     return true;
 }

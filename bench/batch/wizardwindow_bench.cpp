@@ -321,7 +321,7 @@ void BM_StopAndPauseFromWindow(benchmark::State &state)
     const QStringList files = pythonPages(100000);
     if (!pagesFound(state, files, 400))
         return;
-    setBoxResponderForTests([](const BoxDescription &) { return BoxAnswer{JyxID::kYes}; });
+    setBoxResponderForTests([](const BoxDescription &) { return BoxAnswer{JyxID::kYes, false, QString()}; });
     for (auto _ : state) {
         OwnerPort port;
         TBatchWizardForm window(&port, &port.owner);
