@@ -9,17 +9,11 @@
 StartupPrefetch::StartupPrefetch()
 {
     try {
-        m_worker = std::thread([] {
+        m_worker = std::jthread([] {
             QFontDatabase::families();
             qx::platform::touchProgramImage();
         });
     } catch (const std::system_error &) {
         // No thread to spare: the main thread does all this as it goes.
     }
-}
-
-StartupPrefetch::~StartupPrefetch()
-{
-    if (m_worker.joinable())
-        m_worker.join();
 }

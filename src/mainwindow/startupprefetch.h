@@ -14,13 +14,9 @@
 
 class StartupPrefetch {
 public:
-    // Needs the GUI application object.
+    // Needs the GUI application object. The destructor waits for the worker.
     StartupPrefetch();
-    // Waits for the worker.
-    ~StartupPrefetch();
-    StartupPrefetch(const StartupPrefetch &) = delete;
-    StartupPrefetch &operator=(const StartupPrefetch &) = delete;
 
 private:
-    std::thread m_worker;
+    std::jthread m_worker;
 };
