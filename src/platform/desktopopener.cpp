@@ -58,6 +58,12 @@ DesktopOpener::DesktopOpener(QObject *parent) : QObject(parent)
     connect(&m_poll, &QTimer::timeout, this, &DesktopOpener::poll);
 }
 
+DesktopOpener::~DesktopOpener()
+{
+    if (g_holder == this)
+        giveBackWebSchemes();
+}
+
 DesktopOpener *DesktopOpener::instance()
 {
     static QPointer<DesktopOpener> opener;

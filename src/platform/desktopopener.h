@@ -34,6 +34,9 @@ public:
 
     // The program's one opener, made on first use (owned by the application).
     static DesktopOpener *instance();
+    // Gives the web schemes back when it holds them: the application deletes
+    // it at its end, and the desktop services must not keep a dead handler.
+    ~DesktopOpener() override;
 
     // Makes this object the desktop services' handler of the web and file
     // schemes; giveBackWebSchemes undoes it.

@@ -83,4 +83,23 @@ TEST_F(DesktopOpenerTest, DesktopServicesReachItForTheWebSchemes)
     EXPECT_EQ(DesktopOpener::webSchemesHolder(), nullptr);
 }
 
+// The application deletes the opener at its end; one that still holds the
+// schemes gives them back, so Qt keeps no dead handler (and says nothing).
+TEST_F(DesktopOpenerTest, AnOpenerThatGoesGivesTheSchemesBack)
+{
+    opener->takeOverWebSchemes();
+    QObject::disconnect(connection);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        warnings.append(text);
+    });
+    delete opener;
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(DesktopOpener::webSchemesHolder(), nullptr);
+    EXPECT_TRUE(warnings.filter(u"unsetUrlHandler"_qs).isEmpty()) << warnings.join(u'\n').toStdString();
+    opener = DesktopOpener::instance(); // a new one for the fixture's tear-down
+    ASSERT_NE(opener, nullptr);
+}
+
 } // namespace
