@@ -43,7 +43,7 @@ constexpr size_t kReadChunkBytes = 64 * 1024;
 constexpr qsizetype kMaxSocketPathBytes = 107;
 const QString kSocketSuffix = QStringLiteral(".sock");
 
-QString userName()
+QString lookUpUserName()
 {
     std::vector<char> buffer(16384);
     passwd entry {};
@@ -51,6 +51,14 @@ QString userName()
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
         return QString::fromLocal8Bit(found->pw_name);
     return QString::number(::getuid());
+}
+
+// Looked up once: the user database is read through NSS, and the start-up
+// asks for channel paths several times.
+QString userName()
+{
+    static const QString name = lookUpUserName();
+    return name;
 }
 
 // Letters, digits, '.', '_' and '-' stay; anything else becomes '_'.

@@ -59,9 +59,14 @@ QString appDataFolder()
     return ensureFolder(envFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/quillox"), false);
 }
 
+QString configFolderPath()
+{
+    return envFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/quillox");
+}
+
 QString configFolder()
 {
-    return ensureFolder(envFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/quillox"), false);
+    return ensureFolder(configFolderPath(), false);
 }
 
 QString programFolder()

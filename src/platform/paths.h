@@ -27,6 +27,8 @@ QString appDataFolder();
 
 // Configuration folder ($XDG_CONFIG_HOME/quillox), created on first use.
 QString configFolder();
+// Its path alone, for callers that ask often and create it only to write.
+QString configFolderPath();
 
 // Folder of the running executable (falls back to the current folder when no
 // application object exists).

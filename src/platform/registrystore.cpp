@@ -134,7 +134,9 @@ void RegistryStore::reportLocked(const QString &text)
 
 QString RegistryStore::lockPathLocked() const
 {
-    return QFileInfo(m_path).absolutePath() + QLatin1Char('/') + QLatin1String(kLockName);
+    const QString folder = QFileInfo(m_path).absolutePath();
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QLatin1String(kLockName);
 }
 
 void RegistryStore::resetLocked(const QString &path)
@@ -188,7 +190,8 @@ void RegistryStore::replayPendingLocked()
 
 void RegistryStore::refreshLocked()
 {
-    const QString path = configFolder() + QLatin1Char('/') + QLatin1String(kFileName);
+    // Asked at every key opened, so the folder is made only to lock or write.
+    const QString path = configFolderPath() + QLatin1Char('/') + QLatin1String(kFileName);
     if (path != m_path) {
         if (!m_path.isEmpty() && !m_pending.empty())
             flushLocked();

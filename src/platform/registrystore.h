@@ -90,6 +90,7 @@ private:
     bool canChangeLocked(RegistryRoot root, const QStringList &path, const QString *name);
     void recordLocked(RegistryChange change);
     void reportLocked(const QString &text);
+    // The lock file beside the settings file; makes their folder first.
     QString lockPathLocked() const;
     static FileIdentity identityOf(const QString &path);
 

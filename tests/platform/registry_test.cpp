@@ -270,6 +270,15 @@ TEST_F(RegistryTest, TheFilePathFollowsTheConfigFolderVariable)
     const QString other = root() + "/other-config";
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(other));
     EXPECT_EQ(Registry::storeFilePath(), other + "/quillox/registry.json");
+
+    // Its folder does not exist yet: reading finds nothing, saving makes it.
+    Registry reg;
+    EXPECT_FALSE(reg.openKey(kKey, false));
+    ASSERT_TRUE(reg.openKey(kKey, true));
+    reg.writeString("Name", "value");
+    ASSERT_TRUE(reg.closeKey());
+    ASSERT_TRUE(Registry::flush());
+    EXPECT_TRUE(QFile::exists(other + "/quillox/registry.json"));
 }
 
 TEST_F(RegistryTest, ADamagedFileIsMovedAsideAndReported)
