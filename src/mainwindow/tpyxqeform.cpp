@@ -180,6 +180,41 @@ bool TPYXQEForm::construct()
     return loadEngine();
 }
 
+namespace {
+
+// Names each object under `parent` in the order findChild searches: a
+// level's children before their descendants; the first of a name stays.
+void indexChildren(const QObject &parent, QHash<QString, QPointer<QObject>> &index)
+{
+    const QObjectList &children = parent.children();
+    for (QObject *child : children) {
+        const QString name = child->objectName();
+        if (!name.isEmpty() && !index.contains(name))
+            index.insert(name, child);
+    }
+    for (const QObject *child : children)
+        indexChildren(*child, index);
+}
+
+QObject *liveChild(const QHash<QString, QPointer<QObject>> &index, const QString &name)
+{
+    const auto found = index.constFind(name);
+    if (found == index.constEnd() || !*found || (*found)->objectName() != name)
+        return nullptr;
+    return *found;
+}
+
+} // namespace
+
+QObject *TPYXQEForm::indexedChild(const QString &name) const
+{
+    if (QObject *known = liveChild(m_namedChildren, name))
+        return known;
+    m_namedChildren.clear();
+    indexChildren(*this, m_namedChildren);
+    return liveChild(m_namedChildren, name);
+}
+
 std::unique_ptr<qx::platform::HeapWarmer> TPYXQEForm::warmBuildMemory()
 {
     // The widgets take megabytes of fresh heap, whose first writes fault page
@@ -423,7 +458,7 @@ void TPYXQEForm::showEvent(QShowEvent *event)
     if (prg->ifc->flags1 & interfaceclass::kFlags1Maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
     ResultsPageControl->setCurrentIndex(0);
-    if (auto *list = findChild<QWidget *>(u"ResultsListView"_qs))
+    if (auto *list = namedChild<QWidget *>(u"ResultsListView"_qs))
         list->hide();
     MessagesPanel->show();
     MessagesPanel->raise();

@@ -21,6 +21,7 @@
 #include "support/stringarraystorew.h"
 #include "support/strstorew.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -105,6 +106,20 @@ public:
     // The warmed block; construct() gives it back to the heap before it
     // builds, so that the window's objects get pages already there.
     void takeBuildMemory(std::unique_ptr<qx::platform::HeapWarmer> block);
+    // What findChild<T>(name) finds among the window's parts, looked up in an
+    // index of their names: the window holds over a thousand objects, most
+    // of them command actions, and walking them all for each of the many
+    // lookups by name adds up. The index is made anew when a name is not in
+    // it, and a part gone or renamed since is found by a new walk.
+    template <typename T>
+    T namedChild(const QString &name) const
+    {
+        QObject *known = indexedChild(name);
+        if (T typed = qobject_cast<T>(known))
+            return typed;
+        // Another part of that name came first: only a walk finds a T.
+        return known ? findChild<T>(name) : nullptr;
+    }
     // Keeps the start-up's settings save batch until the second idle pass
     // (or a close before it, whose save takes its writes along), so that the
     // writes of the whole start-up are saved once.
@@ -617,6 +632,9 @@ private:
     // tips held back until the welcome dialog is answered.
     std::optional<bool> m_welcomeDue;
     bool m_startupTipsWaiting = false;
+    // The parts by name, in findChild's order (see namedChild).
+    QObject *indexedChild(const QString &name) const;
+    mutable QHash<QString, QPointer<QObject>> m_namedChildren;
     // Heap warmed for building the window, released once the splash shows.
     std::unique_ptr<qx::platform::HeapWarmer> m_buildMemory;
     // Heap warmed for the backing store of the window's first paint.

@@ -273,12 +273,12 @@ void TPYXQEForm::buildDocks()
         dock->hide();
     }
     // The structure panel's view is built when the panel is first shown.
-    auto *structure = findChild<QDockWidget *>(u"StructureDockablePanelSPX"_qs);
+    auto *structure = namedChild<QDockWidget *>(u"StructureDockablePanelSPX"_qs);
     connect(structure, &QDockWidget::visibilityChanged, this, [structure](bool visible) {
         if (visible)
             buildResultsTabViews(structure->widget());
     });
-    QWidget *browser = findChild<QWidget *>(u"WBPanel"_qs);
+    QWidget *browser = namedChild<QWidget *>(u"WBPanel"_qs);
     auto *wbToolbar = named(new QToolBar, u"WBToolbar");
     for (const char *name : {cmd::WBBackBtn, cmd::WBForwardBtn, cmd::WBStopBtn, cmd::WBRefreshBtn})
         wbToolbar->addAction(m_commands.action(name));
@@ -296,12 +296,12 @@ void TPYXQEForm::applyStoredSettings()
 {
     const interfaceclass &ifc = *prg->ifc;
     setFormBoundsOnWorkArea(this, ifc.mainFormLeft, ifc.mainFormTop, ifc.mainFormWidth, ifc.mainFormHeight);
-    if (auto *split = findChild<QSplitter *>(u"LMDEditsSplitter"_qs))
+    if (auto *split = namedChild<QSplitter *>(u"LMDEditsSplitter"_qs))
         split->setSizes({ifc.editorSplitPercent, 100 - ifc.editorSplitPercent});
     if (auto *split = qobject_cast<QSplitter *>(resultsTabView(*this, u"StructureSplitter", TabViewLookup::IfBuilt)))
         split->setSizes({ifc.structureSplit, 100 - ifc.structureSplit});
     if (auto *split = qobject_cast<QSplitter *>(resultsTabView(*this, u"ScratchSplitter", TabViewLookup::IfBuilt)))
         split->setSizes({ifc.scratchPadSplit, 100 - ifc.scratchPadSplit});
-    if (auto *split = findChild<QSplitter *>(u"EditorResultsSplitter"_qs))
+    if (auto *split = namedChild<QSplitter *>(u"EditorResultsSplitter"_qs))
         split->setSizes({std::max(1, ifc.mainFormHeight - ifc.resultsPanelHeight), ifc.resultsPanelHeight});
 }

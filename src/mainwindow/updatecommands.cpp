@@ -11,7 +11,7 @@ void bindUpdateCommands(TPYXQEForm &form)
 {
     // The check-version item is the sender: the server learns where the
     // check was started.
-    QAction *checkVersion = form.findChild<QAction *>(QString::fromLatin1(cmd::HelpCheckVersion));
+    QAction *checkVersion = form.namedChild<QAction *>(QString::fromLatin1(cmd::HelpCheckVersion));
     const CommandBinding bindings[] = {
         {cmd::HelpCheckVersion, [checkVersion] { checkForUpdates(checkVersion, 0); }},
     };

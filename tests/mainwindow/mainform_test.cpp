@@ -59,6 +59,46 @@ TEST_F(MainFormTest, BuildsTheFrameWithItsNamedParts)
     EXPECT_FALSE(prg->vol->runFlags & volatileclass::kConstructingMainWindow);
 }
 
+// The window's parts are looked up by name through an index; it must find
+// what a walk of the window finds, also after parts come, go or change names.
+TEST_F(MainFormTest, PartsByNameAreWhatAWalkFinds)
+{
+    ASSERT_TRUE(buildForm());
+    QStringList names;
+    for (const QObject *part : form->findChildren<QObject *>()) {
+        if (!part->objectName().isEmpty())
+            names.append(part->objectName());
+    }
+    ASSERT_GT(names.size(), 100);
+    for (const QString &name : names) {
+        ASSERT_EQ(form->namedChild<QObject *>(name), form->findChild<QObject *>(name)) << name.toStdString();
+        ASSERT_EQ(form->namedChild<QWidget *>(name), form->findChild<QWidget *>(name)) << name.toStdString();
+    }
+    EXPECT_EQ(form->namedChild<QWidget *>(u"NoSuchPart"_qs), nullptr);
+
+    // A part of another type first: the typed lookup still finds the widget.
+    auto *panel = form->namedChild<QWidget *>(u"SearchPanelMain"_qs);
+    ASSERT_TRUE(panel);
+    auto *timer = new QObject(form.get());
+    timer->setObjectName(u"Shared"_qs);
+    auto *shared = new QWidget(panel);
+    shared->setObjectName(u"Shared"_qs);
+    EXPECT_EQ(form->namedChild<QObject *>(u"Shared"_qs), timer);
+    EXPECT_EQ(form->namedChild<QWidget *>(u"Shared"_qs), shared);
+
+    // Renamed, gone, and new after the index was made.
+    shared->setObjectName(u"Renamed"_qs);
+    EXPECT_EQ(form->namedChild<QWidget *>(u"Shared"_qs), nullptr);
+    EXPECT_EQ(form->namedChild<QWidget *>(u"Renamed"_qs), shared);
+    delete timer;
+    EXPECT_EQ(form->namedChild<QObject *>(u"Shared"_qs), nullptr);
+    delete shared;
+    EXPECT_EQ(form->namedChild<QWidget *>(u"Renamed"_qs), nullptr);
+    auto *late = new QWidget(panel);
+    late->setObjectName(u"Late"_qs);
+    EXPECT_EQ(form->namedChild<QWidget *>(u"Late"_qs), late);
+}
+
 TEST_F(MainFormTest, TheSplashNamesEachStepOfTheConstruction)
 {
     prg->global.debugFlags |= GlobalConfigClass::kDebugLogOn;

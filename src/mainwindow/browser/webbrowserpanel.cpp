@@ -189,10 +189,10 @@ bool WebBrowserPanel::isWebBrowserShowing() const
 
 void WebBrowserPanel::bind(ViewSettings &views)
 {
-    m_dock = m_form.findChild<QDockWidget *>(u"WebBrowserPanelSPX"_qs);
-    m_panel = m_form.findChild<QWidget *>(u"WBPanel"_qs);
-    m_address = m_form.findChild<QComboBox *>(u"WBOpenCombo"_qs);
-    m_status = m_form.findChild<QStatusBar *>(u"WBStatusBar"_qs);
+    m_dock = m_form.namedChild<QDockWidget *>(u"WebBrowserPanelSPX"_qs);
+    m_panel = m_form.namedChild<QWidget *>(u"WBPanel"_qs);
+    m_address = m_form.namedChild<QComboBox *>(u"WBOpenCombo"_qs);
+    m_status = m_form.namedChild<QStatusBar *>(u"WBStatusBar"_qs);
     if (!m_dock || !m_panel || !m_address || !m_status)
         return;
     m_viewHost = new QWidget(m_panel);
@@ -463,7 +463,7 @@ void WebBrowserPanel::undock()
 
 void WebBrowserPanel::movePanelToPage(int page)
 {
-    QWidget *target = m_form.findChild<QWidget *>(page == kPreviewPage ? u"PreviewDock"_qs : u"BrowserDock"_qs);
+    QWidget *target = m_form.namedChild<QWidget *>(page == kPreviewPage ? u"PreviewDock"_qs : u"BrowserDock"_qs);
     if (!target || target->isAncestorOf(m_panel))
         return;
     if (m_dock->widget() == m_panel)
@@ -1222,7 +1222,7 @@ void WebBrowserPanel::pageChanging(int from, int to)
 void WebBrowserPanel::pageChanged(int index)
 {
     QTabWidget *pages = m_form.MainPageControl;
-    QWidget *editors = m_form.findChild<QWidget *>(u"BothLMDEditsPanel"_qs);
+    QWidget *editors = m_form.namedChild<QWidget *>(u"BothLMDEditsPanel"_qs);
     const int from = m_form.lastMainPageIndex;
     auto moveEditorsTo = [editors](QWidget *sheet) {
         if (editors && sheet && !sheet->isAncestorOf(editors)) {

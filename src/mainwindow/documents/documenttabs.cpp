@@ -375,7 +375,7 @@ void TPYXQEForm::showManyDocumentsHint()
     const int maxMultiLine = std::max(5, ifc.maxDocsWithMultilineTabs);
     if (m_views)
         m_views->updateInterface(ViewSettings::kTabControlLook);
-    auto *panel = findChild<QDockWidget *>(u"OpenDockablePanelSPX"_qs);
+    auto *panel = namedChild<QDockWidget *>(u"OpenDockablePanelSPX"_qs);
     const bool panelShown = panel && panel->isVisible();
     if (open > kManyDocuments && !(documentOnceFlags & kOnceOpenDocumentsShown)) {
         documentOnceFlags |= kOnceOpenDocumentsShown;

@@ -110,7 +110,7 @@ QLabel *plainLabel(const QString &text)
 
 LinksTab::LinksTab(TPYXQEForm &form, ResultsWindow &results) : QObject(&form), m_form(form), m_results(results)
 {
-    m_list = form.findChild<QTreeView *>(u"LinksListView"_qs);
+    m_list = form.namedChild<QTreeView *>(u"LinksListView"_qs);
     m_model = new LinkListModel(this);
     m_model->setImages(results.images());
     if (m_list) {
@@ -133,7 +133,7 @@ LinksTab::LinksTab(TPYXQEForm &form, ResultsWindow &results) : QObject(&form), m
         });
     }
     // The link information panel above the list.
-    if (QWidget *panel = form.findChild<QWidget *>(u"LinksPanel"_qs); panel && !panel->layout()) {
+    if (QWidget *panel = form.namedChild<QWidget *>(u"LinksPanel"_qs); panel && !panel->layout()) {
         auto *rows = new QVBoxLayout(panel);
         rows->setContentsMargins(2, 2, 2, 2);
         auto *linkRow = new QHBoxLayout;

@@ -212,7 +212,7 @@ void EngineOptions::editMessageIdConfigClick()
 
 void EngineOptions::addOptionsToolbarButton()
 {
-    auto *bar = m_form.findChild<QToolBar *>(u"MainToolbarSPX"_qs);
+    auto *bar = m_form.namedChild<QToolBar *>(u"MainToolbarSPX"_qs);
     if (!bar)
         return;
     auto *button = new QAction(u"Options"_qs, bar);

@@ -153,12 +153,12 @@ QWidget *resultsTabView(TPYXQEForm &form, const char16_t *name, TabViewLookup ho
             ours = ours || wanted == QStringView(view);
         if (!ours)
             continue;
-        QWidget *sheet = childOf(&form, tab.sheet);
+        auto *sheet = form.namedChild<QWidget *>(QString::fromUtf16(tab.sheet));
         if (how == TabViewLookup::Build)
             buildIfNeeded(tab, sheet);
         return childOf(sheet, name);
     }
-    return childOf(&form, name);
+    return form.namedChild<QWidget *>(QString::fromUtf16(name));
 }
 
 void buildResultsTabViews(QWidget *sheet)

@@ -119,7 +119,7 @@ ResultsWindow::ResultsWindow(TPYXQEForm &form) : QObject(&form), m_form(form), m
 {
     QTabWidget *pages = pageControl();
     for (const SheetRow &row : kSheets)
-        m_sheets[row.page] = form.findChild<QWidget *>(QString::fromUtf16(row.name));
+        m_sheets[row.page] = form.namedChild<QWidget *>(QString::fromUtf16(row.name));
     const QStringList messageHeaders{u"Type"_qs, u"Line"_qs, u"Message"_qs};
     // The views but Main's are built with their tab, when first needed.
     for (int i = 0; i < 4; ++i) {
@@ -142,7 +142,7 @@ ResultsWindow::ResultsWindow(TPYXQEForm &form) : QObject(&form), m_form(form), m
                                         {u"Name"_qs, u"Parser"_qs, u"Results"_qs, u"Full Name"_qs}, this);
     m_openedList = makeListView(u"OpenedListView", m_openedModel);
     m_placeholder = form.MessagesPanel;
-    for (QLabel *clickable : {form.MessagesPanel, form.findChild<QLabel *>(u"LinksPanel"_qs)}) {
+    for (QLabel *clickable : {form.MessagesPanel, form.namedChild<QLabel *>(u"LinksPanel"_qs)}) {
         if (clickable) {
             clickable->setCursor(Qt::PointingHandCursor);
             clickable->installEventFilter(this);
@@ -158,7 +158,7 @@ ResultsWindow::ResultsWindow(TPYXQEForm &form) : QObject(&form), m_form(form), m
         if (auto *close = qobject_cast<QToolButton *>(pages->cornerWidget(Qt::TopRightCorner)))
             connect(close, &QToolButton::clicked, this, [this] { pageControlClose(); });
     }
-    if (auto *message = form.findChild<QDockWidget *>(u"MessagePanelSPX"_qs)) {
+    if (auto *message = form.namedChild<QDockWidget *>(u"MessagePanelSPX"_qs)) {
         connect(message, &QDockWidget::dockLocationChanged, this, [this] { updateMessageWindowButtons(); });
         connect(message, &QDockWidget::topLevelChanged, this, [this] { updateMessageWindowButtons(); });
     }
@@ -312,7 +312,7 @@ int ResultsWindow::updateResultsWindow(fileinfoclass *doc, uint32_t options)
     doc->loadResultsFromEngine(0x11);
     doc->loadResultsFromEngine(8);
     doc->loadResultsFromEngine(2);
-    if (auto *structurePanel = m_form.findChild<QWidget *>(u"StructureDockablePanelSPX"_qs);
+    if (auto *structurePanel = m_form.namedChild<QWidget *>(u"StructureDockablePanelSPX"_qs);
         structurePanel && !structurePanel->isHidden())
         w |= 1;
     if (page == kLinks || (options & kFillLinks))
@@ -1022,7 +1022,7 @@ void ResultsWindow::structureClicked(Qt::KeyboardModifiers modifiers)
 
 bool ResultsWindow::openedPanelShown() const
 {
-    auto *panel = m_form.findChild<QWidget *>(u"OpenDockablePanelSPX"_qs);
+    auto *panel = m_form.namedChild<QWidget *>(u"OpenDockablePanelSPX"_qs);
     return panel && !panel->isHidden();
 }
 
@@ -1130,7 +1130,7 @@ constexpr uint32_t kScratchPadsOption = 0x800000;
 
 bool ResultsWindow::canCloseMessageWindow()
 {
-    auto *message = m_form.findChild<QDockWidget *>(u"MessagePanelSPX"_qs);
+    auto *message = m_form.namedChild<QDockWidget *>(u"MessagePanelSPX"_qs);
     if (!message || message->isHidden() || !ifc() || !(ifc()->flags3 & kMessageWindowLock))
         return true;
     JyxTDInfo info;
@@ -1166,7 +1166,7 @@ void ResultsWindow::toggleMessageWindowLock()
 
 void ResultsWindow::updateMessageWindowButtons()
 {
-    auto *message = m_form.findChild<QDockWidget *>(u"MessagePanelSPX"_qs);
+    auto *message = m_form.namedChild<QDockWidget *>(u"MessagePanelSPX"_qs);
     auto *docks = message ? qobject_cast<QMainWindow *>(message->parentWidget()) : nullptr;
     if (!message || !docks)
         return;

@@ -118,14 +118,14 @@ void SearchCommands::bind()
         commands.action(name)->setCheckable(true);
     connect(commands.menu(cmd::SearchReplaceIInAllOptions), &QMenu::aboutToShow, this,
             [this] { SearchReplaceIInAllOptionsPopup(); });
-    if (auto *close = m_form.findChild<QToolButton *>(u"SearchPanelCloseSpeedButton"_qs)) {
+    if (auto *close = m_form.namedChild<QToolButton *>(u"SearchPanelCloseSpeedButton"_qs)) {
         close->setText(u"x"_qs);
         connect(close, &QToolButton::clicked, this, [this] { SearchPanelCloseSpeedButtonClick(); });
     }
     const std::pair<const char16_t *, bool> steps[] = {{u"SearchNextSpeedButton", false},
                                                         {u"SearchPreviousSpeedButton", true}};
     for (const auto &[name, backward] : steps) {
-        if (auto *button = m_form.findChild<QToolButton *>(QString::fromUtf16(name))) {
+        if (auto *button = m_form.namedChild<QToolButton *>(QString::fromUtf16(name))) {
             button->setText(backward ? u"<"_qs : u">"_qs);
             connect(button, &QToolButton::clicked, this, [this, back = backward] { searchMessageView(back); });
         }
@@ -134,7 +134,7 @@ void SearchCommands::bind()
 
 void SearchCommands::searchMessageView(bool backward)
 {
-    auto *combo = m_form.findChild<QComboBox *>(u"SearchTextComboBox"_qs);
+    auto *combo = m_form.namedChild<QComboBox *>(u"SearchTextComboBox"_qs);
     QsciScintilla *view = m_form.ResultsMessageEdit;
     if (!ready() || !combo || !view || combo->currentText().isEmpty())
         return;
@@ -266,13 +266,13 @@ void SearchCommands::SearchFindClick()
     if (!active)
         return;
     if (active == m_form.ResultsMessageEdit) {
-        auto *panel = m_form.findChild<QWidget *>(u"SearchPanelMain"_qs);
-        auto *combo = m_form.findChild<QComboBox *>(u"SearchTextComboBox"_qs);
+        auto *panel = m_form.namedChild<QWidget *>(u"SearchPanelMain"_qs);
+        auto *combo = m_form.namedChild<QComboBox *>(u"SearchTextComboBox"_qs);
         if (!panel || !combo)
             return;
         if (!m_panelSized) {
             m_panelSized = true;
-            if (auto *left = m_form.findChild<QWidget *>(u"SearchPanelLeft"_qs))
+            if (auto *left = m_form.namedChild<QWidget *>(u"SearchPanelLeft"_qs))
                 left->setMinimumWidth(int(panel->contentsRect().width() * 0.7));
             combo->setEditText(QString());
         }
@@ -483,6 +483,6 @@ void SearchCommands::SearchPanelCloseSpeedButtonClick()
 {
     if (!ready())
         return;
-    if (auto *panel = m_form.findChild<QWidget *>(u"SearchPanelMain"_qs))
+    if (auto *panel = m_form.namedChild<QWidget *>(u"SearchPanelMain"_qs))
         panel->hide();
 }

@@ -110,8 +110,8 @@ void ShellPanes::bind(ViewSettings &)
 void ShellPanes::buildPane(Pane &p)
 {
     const PaneRow &r = row(p);
-    p.dock = m_form.findChild<QDockWidget *>(QString::fromUtf16(kDockNames[p.number - 1]));
-    QWidget *panel = m_form.findChild<QWidget *>(QString::fromUtf16(r.panel));
+    p.dock = m_form.namedChild<QDockWidget *>(QString::fromUtf16(kDockNames[p.number - 1]));
+    QWidget *panel = m_form.namedChild<QWidget *>(QString::fromUtf16(r.panel));
     if (!p.dock || !panel)
         return;
     p.splitter = new QSplitter(Qt::Vertical);

@@ -56,7 +56,7 @@ constexpr int kLeastRoomForLeast = 200;
 // The Message Window's own main window (the results window's docks).
 QMainWindow *resultsWindowOf(TPYXQEForm &form)
 {
-    return form.findChild<QMainWindow *>(u"ResultsDockWindow"_qs);
+    return form.namedChild<QMainWindow *>(u"ResultsDockWindow"_qs);
 }
 
 QString interfaceKey() { return QString::fromUtf16(LayoutStore::kInterfaceKey); }
@@ -84,7 +84,7 @@ int LayoutStore::defaultDockedSize(const QString &panel, bool sideways, bool res
 void LayoutStore::setupDocks()
 {
     for (const DockRule &rule : kPanelRules) {
-        auto *panel = m_form.findChild<QDockWidget *>(QString::fromUtf16(rule.name));
+        auto *panel = m_form.namedChild<QDockWidget *>(QString::fromUtf16(rule.name));
         if (!panel)
             continue;
         panel->setAllowedAreas(rule.areas);
@@ -96,7 +96,7 @@ void LayoutStore::setupDocks()
                 form->property("loadingLayout").toBool())
                 return;
             const bool sideways = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
-            QWidget *editors = form->findChild<QWidget *>(u"EditorsAndWBPanel"_qs);
+            QWidget *editors = form->namedChild<QWidget *>(u"EditorsAndWBPanel"_qs);
             const int size = defaultDockedSize(panel->objectName(), sideways, owner != form,
                                                editors ? editors->size() : QSize(),
                                                form->ResultsPanel ? form->ResultsPanel->size() : QSize());
@@ -104,7 +104,7 @@ void LayoutStore::setupDocks()
         });
     }
     for (const BarRule &rule : kBarRules) {
-        if (auto *bar = m_form.findChild<QToolBar *>(QString::fromUtf16(rule.name))) {
+        if (auto *bar = m_form.namedChild<QToolBar *>(QString::fromUtf16(rule.name))) {
             bar->setAllowedAreas(rule.areas);
             if (!rule.lockable)
                 bar->setMovable(false);
@@ -112,7 +112,7 @@ void LayoutStore::setupDocks()
     }
     if (auto *pad = resultsTabView(m_form, u"LMDScratchPad2Edit", TabViewLookup::IfBuilt))
         pad->setMinimumWidth(scaleByScreenDPI(kMinScratchPadWidth));
-    storeSplitPercent(m_form.findChild<QSplitter *>(u"LMDEditsSplitter"_qs), &prg->ifc->editorSplitPercent);
+    storeSplitPercent(m_form.namedChild<QSplitter *>(u"LMDEditsSplitter"_qs), &prg->ifc->editorSplitPercent);
     storeSplitPercent(qobject_cast<QSplitter *>(resultsTabView(m_form, u"StructureSplitter", TabViewLookup::IfBuilt)),
                       &prg->ifc->structureSplit);
 }
@@ -138,7 +138,7 @@ void LayoutStore::setDockDragLock(bool unlock)
     for (const BarRule &rule : kBarRules) {
         if (!rule.lockable)
             continue;
-        if (auto *bar = m_form.findChild<QToolBar *>(QString::fromUtf16(rule.name)))
+        if (auto *bar = m_form.namedChild<QToolBar *>(QString::fromUtf16(rule.name)))
             bar->setMovable(!locked);
     }
 }

@@ -176,12 +176,12 @@ bool ViewSettings::ready() const { return prg && prg->vol && prg->vol->mainWindo
 
 QToolBar *ViewSettings::toolbar(const char16_t *name) const
 {
-    return m_form.findChild<QToolBar *>(QString::fromUtf16(name));
+    return m_form.namedChild<QToolBar *>(QString::fromUtf16(name));
 }
 
 QDockWidget *ViewSettings::dock(const char16_t *name) const
 {
-    return m_form.findChild<QDockWidget *>(QString::fromUtf16(name));
+    return m_form.namedChild<QDockWidget *>(QString::fromUtf16(name));
 }
 
 // ---- the whole view state ----
@@ -292,7 +292,7 @@ void ViewSettings::applyNormalView()
 {
     if (fullScreenState == 1)
         m_form.setWindowState(savedWindowState & ~Qt::WindowFullScreen);
-    if (auto *links = m_form.findChild<QWidget *>(u"LinksPanel"_qs))
+    if (auto *links = m_form.namedChild<QWidget *>(u"LinksPanel"_qs))
         links->setVisible(bit(&interfaceclass::flags2, kLinkInfoPanel));
     if (m_form.TBXStatusBar)
         m_form.TBXStatusBar->setVisible(bit(&interfaceclass::flags1, kStatusBar));
@@ -306,7 +306,7 @@ int ViewSettings::boundedResultsHeight(int height) const
 {
     if (height < kMinResultsHeight)
         return kMinResultsHeight;
-    auto *area = m_form.findChild<QSplitter *>(u"EditorResultsSplitter"_qs);
+    auto *area = m_form.namedChild<QSplitter *>(u"EditorResultsSplitter"_qs);
     const int total = area ? area->height() : 0;
     if (total <= 0)
         return height;
@@ -319,7 +319,7 @@ int ViewSettings::boundedResultsHeight(int height) const
 
 void ViewSettings::setResultsHeight(int height)
 {
-    auto *area = m_form.findChild<QSplitter *>(u"EditorResultsSplitter"_qs);
+    auto *area = m_form.namedChild<QSplitter *>(u"EditorResultsSplitter"_qs);
     if (!area || area->count() < 2)
         return;
     // The handle between the two takes room of its own: the editor gets
@@ -364,7 +364,7 @@ void ViewSettings::resultsSplitterMoved()
 
 void ViewSettings::applySplitView()
 {
-    auto *splitter = m_form.findChild<QSplitter *>(u"LMDEditsSplitter"_qs);
+    auto *splitter = m_form.namedChild<QSplitter *>(u"LMDEditsSplitter"_qs);
     QWidget *second = splitter && splitter->count() > 1 ? splitter->widget(1) : nullptr;
     if (!second)
         return;
@@ -481,7 +481,7 @@ void ViewSettings::updateBrowserViewButtons()
     if (!browser)
         return;
     bool on = bit(&interfaceclass::flags1, kWebBrowser);
-    if (QWidget *panel = m_form.findChild<QWidget *>(u"WBPanel"_qs); on && panel && m_form.MainPageControl) {
+    if (QWidget *panel = m_form.namedChild<QWidget *>(u"WBPanel"_qs); on && panel && m_form.MainPageControl) {
         for (int page : {1, 2}) {
             QWidget *sheet = m_form.MainPageControl->widget(page);
             if (sheet && sheet->isAncestorOf(panel))
@@ -597,7 +597,7 @@ QFont ViewSettings::applyResultsPageFont(QTabWidget *pages)
 
 void ViewSettings::applyLinksColumns()
 {
-    auto *links = m_form.findChild<QTreeView *>(u"LinksListView"_qs);
+    auto *links = m_form.namedChild<QTreeView *>(u"LinksListView"_qs);
     if (!links || !links->model())
         return;
     QHeaderView *header = links->header();
@@ -821,7 +821,7 @@ void ViewSettings::bindCommands()
             applyViewSettings(0);
         });
     }
-    if (auto *area = m_form.findChild<QSplitter *>(u"EditorResultsSplitter"_qs))
+    if (auto *area = m_form.namedChild<QSplitter *>(u"EditorResultsSplitter"_qs))
         connect(area, &QSplitter::splitterMoved, this, [this] { resultsSplitterMoved(); });
     // The docks' pop-up menu: the View menu's Editor, Inserters, Menus,
     // Windows and Toolbars.
