@@ -358,8 +358,9 @@ TEST_F(BatchRunTest, AFolderWithAFifoLinkCyclesAndLinksOutIsWalkedOnceAndEnds)
     EXPECT_TRUE(hasLine(run, QStringLiteral("/pipe.html\" because it is not a regular file.")));
     EXPECT_TRUE(hasLine(run, QStringLiteral("/secret.html\" because it is a link out of the folder.")));
     EXPECT_TRUE(hasLine(run, QStringLiteral("/away\" because it is a link out of the folder.")));
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         EXPECT_TRUE(hasLine(run, QStringLiteral("Can't read folder target \"") + locked));
+    }
     EXPECT_TRUE(hasLine(run, QStringLiteral("Processing complete.")));
 }
 

@@ -383,8 +383,9 @@ TEST_F(CommandQueueTest, UpdateQuestionRunsTheCheckOnYesAndClearsTheSuggestion)
         boxes.script(answer);
         run({QStringLiteral("-CheckForUpdates")});
         EXPECT_EQ(updateCheckRunning(), answer == JyxID::kYes);
-        if (updateCheckRunning())
+        if (updateCheckRunning()) {
             EXPECT_EQ(m_program->updateCheck->requestFlags & 0xFFFFu, 96u | 0x80u | 0x200u | 0x800u);
+        }
         freeUpdateCheckClient();
         EXPECT_FALSE(vol().runFlags & volatileclass::kSuggestUpdateCheck);
     }

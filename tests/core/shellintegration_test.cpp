@@ -153,8 +153,9 @@ TEST_F(ShellIntegrationTest, HostileTextsNeverReachTheFiles)
             << r.name;
         const QString file = text(desktop().desktopFilePath(u"ValidatePYX"_qs));
         EXPECT_EQ(file.count(u"Exec="_qs), r.ok ? 1 : 0) << r.name;
-        if (r.ok)
+        if (r.ok) {
             EXPECT_TRUE(file.contains(r.exec + u'\n')) << r.name << "\n" << file.toStdString();
+        }
     }
     EXPECT_FALSE(desktop().declareOwnType(u"text/x-quillox-a"_qs, u"./../x"_qs, u"d"_qs, true));
     EXPECT_FALSE(desktop().declareOwnType(u"text/x-quillox-a\">"_qs, u".x"_qs, u"d"_qs, true));

@@ -191,8 +191,9 @@ TEST_F(ShutdownTest, LinkCheckWaitAsksAfterFiveAndSixtySeconds)
         EXPECT_TRUE(runExitSequence(h)) << r.name;
         EXPECT_EQ(m_boxes.count(), r.questions) << r.name;
         EXPECT_EQ(engine.calls().contains(u"PYXSetFlag2(26000,64,1)"_qs), r.forced) << r.name;
-        if (r.questions > 0)
+        if (r.questions > 0) {
             EXPECT_EQ(m_boxes.last().title, QString::fromUtf16(kForceShutdownTitle)) << r.name;
+        }
         EXPECT_LE(RecordingExitHost::now, kGiveUpMs + kLinkWaitStepMs) << r.name;
     }
 }

@@ -165,8 +165,9 @@ TEST_F(StartupTest, EmptyCommandLineAsksOrBringsTheFirstInstanceForward)
             bool stop = false;
             EXPECT_EQ(runStartupChecks(stop, services), r.result) << r.name;
             EXPECT_EQ(channel.handedOver.size(), r.handed) << r.name;
-            if (r.handed)
+            if (r.handed) {
                 EXPECT_EQ(channel.handedOver.first(), QString()) << r.name;
+            }
             ASSERT_EQ(boxes.count(), r.ask ? 1 : 0) << r.name;
             if (r.ask) {
                 const BoxDescription box = boxes.last();

@@ -431,8 +431,9 @@ TEST_F(UpdateTest, FailedAnswersEndInTheTimeOutBox)
         clock.start();
         checkForUpdates(nullptr, 64);
         ASSERT_TRUE(QTest::qWaitFor([&boxes] { return boxes.count() > 0; }, kWaitMs)) << r.name;
-        if (r.waitsForTheTimeOut)
+        if (r.waitsForTheTimeOut) {
             EXPECT_GE(clock.elapsed(), kTimeoutMs) << r.name << ": the time-out never ends a check early";
+        }
         EXPECT_EQ(boxes.last().title, u"Quillox: Update Check Failed"_qs) << r.name;
         EXPECT_TRUE(boxes.last().content.startsWith(u"Make sure Quillox has Internet access"_qs)) << r.name;
         EXPECT_EQ(boxes.count(), 1) << r.name << ": nothing of the reply was obeyed";
@@ -620,10 +621,12 @@ TEST_F(DownloadTest, WhichAnnouncementsAreOffered)
         fullCheck();
         EXPECT_EQ(boxes.count(), r.asked ? 1 : 0) << r.name;
         EXPECT_EQ(record() != nullptr, r.recordKept) << r.name;
-        if (r.asked)
+        if (r.asked) {
             EXPECT_FALSE(prg->ifc->automaticUpdatesOn()) << r.name << ": the ticked box turned them off";
-        if (!record())
+        }
+        if (!record()) {
             EXPECT_FALSE(prg->ifc->flags5 & 2) << r.name;
+        }
     }
 }
 

@@ -188,8 +188,9 @@ TEST_F(DocumentsTest, AFailedSaveKeepsTheOriginalAndTheDocumentModified)
             EXPECT_FALSE(doc->loadErrors.isEmpty()) << row.name;
             EXPECT_TRUE(doc->isModified()) << row.name;
             ::chmod(QFile::encodeName(folder).constData(), 0700);
-            if (QFileInfo(path).isFile())
+            if (QFileInfo(path).isFile()) {
                 EXPECT_EQ(readFile(path), QByteArray("original")) << row.name;
+            }
         }();
     }
 }

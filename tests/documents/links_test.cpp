@@ -160,11 +160,13 @@ TEST_F(LinksTest, LinksOfAPageWithTheirAbsoluteForms)
     for (const Row &row : rows) {
         const EditorLinkStore_Main *l = linkWithText(doc, QString::fromUtf8(row.text));
         ASSERT_NE(l, nullptr) << row.text << "\n" << all;
-        if (row.absolute)
+        if (row.absolute) {
             EXPECT_EQ(l->absoluteURL.toQString().toStdString(), row.absolute) << row.text;
+        }
         EXPECT_EQ(l->status, row.status) << row.text << "\n" << all;
-        if (row.statusText)
+        if (row.statusText) {
             EXPECT_EQ(l->statusText->toQString().toStdString(), row.statusText) << row.text;
+        }
         EXPECT_EQ(l->flags & row.flagsSet, row.flagsSet) << row.text;
         EXPECT_EQ(l->isLocal, row.local) << row.text;
     }
@@ -488,7 +490,8 @@ TEST_F(LinksTest, MediaTypeExpectations)
         EXPECT_EQ(link.status, row.status) << row.name;
         EXPECT_EQ(link.detail ? link.detail->toQString() : QString(), row.detail ? QString::fromUtf16(row.detail) : QString())
             << row.name;
-        if (row.status == 3)
+        if (row.status == 3) {
             EXPECT_EQ(link.statusText->toQString(), u"Check Media Type"_qs) << row.name;
+        }
     }
 }

@@ -248,11 +248,13 @@ TEST_F(WebFetchTest, HeadersPresentOrAbsentAsSet)
         const HttpRequest req = server.requests().back();
         EXPECT_EQ(req.version, row.version) << row.name;
         EXPECT_EQ(req.headers.count("user-agent"), row.expectAgent ? 1u : 0u) << row.name;
-        if (row.expectAgent)
+        if (row.expectAgent) {
             EXPECT_EQ(req.header("user-agent"), row.expectAgent) << row.name;
+        }
         EXPECT_EQ(req.headers.count("accept-language"), row.expectLanguage ? 1u : 0u) << row.name;
-        if (row.expectLanguage)
+        if (row.expectLanguage) {
             EXPECT_EQ(req.header("accept-language"), row.expectLanguage) << row.name;
+        }
         EXPECT_EQ(req.header("connection"), "Keep-Alive") << row.name;
         EXPECT_TRUE(f.log.contains(QStringLiteral("Request> GET /h ") + QString::fromLatin1(row.version))) << row.name;
     }

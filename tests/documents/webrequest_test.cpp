@@ -203,8 +203,9 @@ TEST_F(WebRequestTest, TextFormReadsEveryKey)
         EXPECT_EQ(r->userName().toQString(), QString::fromUtf16(row.user)) << row.name;
         EXPECT_EQ(r->password().toQString(), QString::fromUtf16(row.password)) << row.name;
         EXPECT_EQ(r->isPost(), row.post) << row.name;
-        if (row.body)
+        if (row.body) {
             EXPECT_EQ(r->postData->toQString(), QString::fromUtf16(row.body)) << row.name;
+        }
     }
 
     FileStoreW full = lines({u"<FIEC>", u"AGENT=Bot/2", u"ACCEPTLANGUAGE=en-gb", u"FLAGS=13",

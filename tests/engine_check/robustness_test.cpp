@@ -383,8 +383,9 @@ TEST(Robustness, EndlessParserReportsStopTheCheckWithWhatItFound)
         EXPECT_EQ(std::count_if(result.messages.begin(), result.messages.end(),
                       [&](const CheckMessage &m) { return m.id == stopped->id; }),
             1);
-        if (options.documentKind != kKindLinksOnly)
+        if (options.documentKind != kKindLinksOnly) {
             EXPECT_NE(findText(result, "Unknown element \u201Ctble\u201D"), nullptr) << "reports before the stop are kept";
+        }
         EXPECT_EQ(result.links.size(), 2u) << "the rest of the check ran";
     }
     // The next document is checked as usual.

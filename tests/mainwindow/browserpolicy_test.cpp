@@ -138,8 +138,9 @@ TEST(WebSandbox, OnUnlessTheMachineOrTheEnvironmentSaysOtherwise)
 {
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     const bool disabled = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         EXPECT_FALSE(webmodule::sandboxAvailable()) << "Chromium's sandbox refuses root";
+    }
     qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
     EXPECT_FALSE(webmodule::configureSandbox()) << "the environment says what to do";

@@ -49,8 +49,9 @@ TEST_F(MainFormTest, BuildsTheFrameWithItsNamedParts)
                                   u"&Drag and Drop"_qs, u"&Tools"_qs, u"&Validate"_qs, u"&Options"_qs, u"&Help"_qs}));
     EXPECT_TRUE(form->commands().action(cmd::FileExit)->isEnabled());
     for (const CommandRow &row : commandRows()) {
-        if (!form->commands().isBound(row.name))
+        if (!form->commands().isBound(row.name)) {
             EXPECT_FALSE(form->commands().action(row.name)->isEnabled()) << row.name << " has no handler";
+        }
     }
     EXPECT_EQ(form->currentEditView(), form->LMDEdit1);
     EXPECT_EQ(&documentsPort(), form.get());

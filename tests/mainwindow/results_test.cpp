@@ -234,8 +234,9 @@ TEST_F(ResultsWindowTest, SelectingAMessageMovesTheCaretAndKeysWalkTheList)
         int line = -1, index = -1;
         form->LMDEdit1->getCursorPosition(&line, &index);
         EXPECT_EQ(line, first->line - 1);
-        if (first->character > 0)
+        if (first->character > 0) {
             EXPECT_EQ(index, first->character - 1);
+        }
     }
     trigger(cmd::ViewNextMessage);
     EXPECT_EQ(mainList()->selectionModel()->selectedRows().value(0).row(), 1);
@@ -366,8 +367,9 @@ TEST_F(ResultsWindowTest, ModeDropDownValidatesWithTheChosenMode)
     EXPECT_GE(doc->resultHandle, 0);
     emit menu->aboutToShow();
     for (QAction *a : menu->actions()) {
-        if (a->property("validationMode").isValid())
+        if (a->property("validationMode").isValid()) {
             EXPECT_EQ(a->isChecked(), a->property("validationMode").toInt() == 1) << a->text().toStdString();
+        }
     }
     EXPECT_EQ(captions.count(u"Validate &Current Document"_qs), 1) << "fixed commands are added once";
 }

@@ -171,8 +171,9 @@ TEST_F(ShellPanesTest, FilterPatternsOfEntries)
         QString patterns;
         EXPECT_EQ(ShellPanes::filterPatterns(QString::fromUtf16(row.entry), &patterns), row.taken)
             << QString::fromUtf16(row.entry).toStdString();
-        if (row.taken)
+        if (row.taken) {
             EXPECT_EQ(patterns, QString::fromUtf16(row.patterns));
+        }
     }
 }
 

@@ -69,8 +69,9 @@ TEST(SelectionOperationTest, EachOperationGivesItsTextAndStatus)
     for (const OperationCase &c : kCases) {
         const TextOperationResult r = applySelectionOperation(c.op, QString::fromUtf16(c.input));
         EXPECT_EQ(r.replace, c.text != nullptr) << c.name;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(r.text, QString::fromUtf16(c.text)) << c.name;
+        }
         EXPECT_EQ(r.status, QString::fromUtf16(c.status)) << c.name;
         EXPECT_FALSE(r.failed) << c.name;
         if (!c.sameWithLf || !QStringView(c.input).contains(u"\r\n"))
@@ -78,8 +79,9 @@ TEST(SelectionOperationTest, EachOperationGivesItsTextAndStatus)
         const TextOperationResult withLf = applySelectionOperation(c.op, lf(c.input));
         EXPECT_EQ(withLf.status, r.status) << c.name << " (LF)";
         EXPECT_EQ(withLf.replace, r.replace) << c.name << " (LF)";
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(withLf.text, lf(c.text)) << c.name << " (LF)";
+        }
     }
 }
 
@@ -98,8 +100,9 @@ TEST(SelectionOperationTest, CaseChangesOnUtf8BytesAgreeWithUtf16)
             ASSERT_TRUE(utf8) << input.toStdString();
             EXPECT_EQ(utf8->status, utf16.status) << input.toStdString();
             EXPECT_EQ(utf8->replace, utf16.replace) << input.toStdString();
-            if (utf16.replace)
+            if (utf16.replace) {
                 EXPECT_EQ(QString::fromStdString(bytes), utf16.text) << input.toStdString();
+            }
         }
     }
     // A dotless i whose capital is ASCII, and bytes that are not UTF-8.

@@ -86,8 +86,9 @@ TEST_F(FileBuiltinsTest, TheGateStopsEveryDestructiveFunction)
             const Outcome o = run(body, flag, &host);
             EXPECT_EQ(o.error, "") << body;
             EXPECT_EQ(o.value, flag ? c.on : c.off) << body << " flag " << int(flag);
-            if (!flag)
+            if (!flag) {
                 EXPECT_TRUE(host.launches.empty());
+            }
         }
     }
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file)));

@@ -65,8 +65,9 @@ protected:
     static void waitForEnd(DroppedFilesRun &run)
     {
         QSignalSpy done(&run, &DroppedFilesRun::finished);
-        if (run.isRunning())
+        if (run.isRunning()) {
             ASSERT_TRUE(done.wait(5000));
+        }
     }
 
     std::unique_ptr<prgclass> program;
