@@ -171,6 +171,19 @@ function(quillox_register_test_files exe subsystem alone split)
       LABELS ${subsystem} ENVIRONMENT "${environment}" TIMEOUT 600)
 endfunction()
 
+# quillox_webengine_test(<ctest name>)
+# For a test that shows Qt WebEngine. Chromium inside it frees some objects
+# through a base type without a virtual destructor. Besides, libraries it
+# maps (gnutls, re2) keep thread-locals in blocks taken from the heap, and
+# LeakSanitizer's tracer (clang 14) crashes at exit when such a block starts
+# at page offset 16: it reads the heap's own header before the block as TLS
+# bounds. Without the __tls_get_addr hook the leak check leaves those blocks
+# out of its roots, which can add reports but hide none.
+function(quillox_webengine_test name)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+      "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0:intercept_tls_get_addr=0")
+endfunction()
+
 # quillox_bench(<name> [REAL_ENGINE] SOURCES <files...> [DEPS <targets...>])
 # REAL_ENGINE: the benchmark loads the engine library built here, whose path
 # it gets as QX_ENGINE_LIBRARY.

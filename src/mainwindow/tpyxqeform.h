@@ -635,7 +635,7 @@ private:
     // The parts by name, in findChild's order (see namedChild).
     QObject *indexedChild(const QString &name) const;
     mutable QHash<QString, QPointer<QObject>> m_namedChildren;
-    // Heap warmed for building the window, released once the splash shows.
+    // Heap warmed for building the window, given back as construct() starts.
     std::unique_ptr<qx::platform::HeapWarmer> m_buildMemory;
     // Heap warmed for the backing store of the window's first paint.
     std::unique_ptr<qx::platform::HeapWarmer> m_paintMemory;
