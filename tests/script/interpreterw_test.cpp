@@ -82,6 +82,26 @@ TEST(InterpreterWTest, OperatorsGroupFromTheRightWithTheirTypeRules)
         EXPECT_EQ(valueOf(row.input), row.expected) << row.input;
 }
 
+TEST(InterpreterWTest, TextsOrderUnitByUnitWhateverTheirLengths)
+{
+    // A text that is a prefix of a longer one sorts first, however much
+    // longer the other is.
+    const Row rows[] = {
+        {"\"ab\" < \"abc\"", "2:1"},
+        {"\"ab\" < \"abcd\"", "2:1"},
+        {"\"\" < \"abcdef\"", "2:1"},
+        {"\"abcd\" > \"ab\"", "2:1"},
+        {"\"ab\" <= \"abcdef\"", "2:1"},
+        {"\"abcdef\" >= \"a\"", "2:1"},
+        {"\"abcd\" < \"ab\"", "2:0"},
+        {"\"ab\" > \"abcd\"", "2:0"},
+        {"\"1234\" > 12", "2:1"},
+        {"\"12\" < 1234", "2:1"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(valueOf(row.input), row.expected) << row.input;
+}
+
 TEST(InterpreterWTest, StatementsAndControlFlow)
 {
     const Row rows[] = {
