@@ -483,6 +483,22 @@ TEST(InterpreterWTest, RecursionGoesTenThousandCallsDeepOnAnyThread)
     });
 }
 
+TEST(InterpreterWTest, DeeplyNestedArraysAreFreedOnASmallStack)
+{
+    // A path of many steps nests arrays as deep as it is long; the
+    // interpreter that holds them (and a copy) is freed on a thread with a
+    // small stack, where freeing level by level through the stack would
+    // overflow it.
+    runOnThread(256 * 1024, [] {
+        InterpreterW interpreter;
+        const Outcome o = callFunction(interpreter,
+                                       "function main() { $p = '[0]'; for ($i = 0; $i < 15; $i++) { $p = $p + $p; }"
+                                       " eval('$x' + $p + ' = 1;'); $y = $x; $z = $x; $z = 0; return strlen($p); }");
+        EXPECT_EQ(o.error, "");
+        EXPECT_EQ(o.value, "2:98304");
+    });
+}
+
 TEST(InterpreterWTest, TheHostIsAskedWhereTheStatementCountMeetsTheInterval)
 {
     const char *functions = "function fib() { if ($n < 2) { $r = $r + $n; return; } $n--; fib(); $n--; fib(); $n = $n + 2; }"
