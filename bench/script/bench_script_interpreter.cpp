@@ -1,7 +1,9 @@
 // The interpreter beside python3 on the same programs, in one run: a
 // 10-million-step counting loop with arithmetic, building a 1-million-element
 // array and summing it, recursive Fibonacci of 27, and a text built from a
-// million appends (both of the script's forms against python3's s = s + ...).
+// million appends (both of the script's forms against python3's s = s + ...),
+// and a regular-expression replacement with 65536 matches in a 196608-unit
+// text against python3's re.sub.
 #include "python_reference.h"
 
 #include "script/interpreterw.h"
@@ -32,6 +34,10 @@ constexpr char16_t kAppendAssign[] =
     u"function main() { $s = ''; for ($i = 0; $i < 1000000; $i++) { $s = $s + $i; } return $s.stringLength(); }";
 constexpr char16_t kAppendCompound[] =
     u"function main() { $s = ''; for ($i = 0; $i < 1000000; $i++) { $s += $i; } return $s.stringLength(); }";
+
+constexpr char16_t kReplaceRegEx[] =
+    u"function main() { $s = 'ab '; for ($i = 0; $i < 16; $i++) { $s = $s + $s; }"
+    u" return replaceRegEx($s, 'b', 'cd').stringLength(); }";
 
 void runScript(benchmark::State &state, const char16_t *program)
 {
@@ -103,6 +109,15 @@ void Python_Append(benchmark::State &state)
                      "    return len(s)\n");
 }
 
+void Script_ReplaceRegExManyMatches(benchmark::State &state)
+{
+    runScript(state, kReplaceRegEx);
+}
+void Python_ReplaceRegExManyMatches(benchmark::State &state)
+{
+    runPython(state, "import re\ndef main():\n    s = 'ab ' * 65536\n    return len(re.sub('b', 'cd', s))\n");
+}
+
 } // namespace
 
 BENCHMARK(Script_Counting)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -114,6 +129,8 @@ BENCHMARK(Python_Fibonacci27)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 BENCHMARK(Script_AppendAssign)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Script_AppendCompound)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Python_Append)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(Script_ReplaceRegExManyMatches)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Python_ReplaceRegExManyMatches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 int main(int argc, char **argv)
 {
     keepRunOnCurrentCore();

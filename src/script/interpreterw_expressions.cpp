@@ -26,9 +26,12 @@ const StrStoreW &operandText(VariableStore &v)
     return *v.getAsText();
 }
 
+// -1, 0 or 1: the order of two texts, code unit by code unit (compare()
+// itself may give the difference of the lengths when one is a prefix).
 int compareTexts(std::u16string_view a, std::u16string_view b)
 {
-    return a.compare(b);
+    const int order = a.compare(b);
+    return (order > 0) - (order < 0);
 }
 
 bool equalNoCase(const StrStoreW &a, const StrStoreW &b)

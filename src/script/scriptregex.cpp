@@ -16,11 +16,44 @@ constexpr uint32_t kMatchLimit = 1000000;
 constexpr uint32_t kDepthLimit = 10000;
 constexpr uint32_t kHeapLimitKiB = 64 * 1024;
 
+// A compiled pattern freed with its owner.
+struct CompiledPattern {
+    pcre2_code *code = nullptr;
+    CompiledPattern() = default;
+    CompiledPattern(const CompiledPattern &) = delete;
+    CompiledPattern &operator=(const CompiledPattern &) = delete;
+    ~CompiledPattern() { pcre2_code_free(code); }
+};
+
+bool isHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool isLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Whether the text is well-formed UTF-16 (no surrogate without its pair).
+bool isValidUtf16(std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
+            ++i;
+        else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct ScriptRegex::Code {
     pcre2_code *code = nullptr;
     pcre2_match_context *context = nullptr;
+    std::u16string pattern;
+    uint32_t flags = 0;
     ~Code()
     {
         pcre2_match_context_free(context);
@@ -50,6 +83,8 @@ ScriptRegex::ScriptRegex(std::u16string_view pattern, uint32_t options)
     }
     m_code = std::make_unique<Code>();
     m_code->code = code;
+    m_code->pattern = pattern;
+    m_code->flags = flags;
     m_code->context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(m_code->context, kMatchLimit);
     pcre2_set_depth_limit(m_code->context, kDepthLimit);
@@ -80,18 +115,35 @@ bool ScriptRegex::replaceAll(std::u16string_view subject, std::u16string_view re
 {
     if (!m_code)
         return false;
+    // The pattern that tolerates bad UTF-16 makes PCRE2 look over the rest
+    // of the subject on every call, so a text with many matches would take
+    // time growing with the square of its length. A well-formed subject is
+    // checked once here and searched by a strict copy of the pattern.
+    const pcre2_code *code = m_code->code;
+    uint32_t matchOptions = 0;
+    CompiledPattern strict;
+    if (isValidUtf16(subject)) {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        strict.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(m_code->pattern.data()), m_code->pattern.size(),
+                                    m_code->flags & ~PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+        if (strict.code) {
+            code = strict.code;
+            matchOptions = PCRE2_NO_UTF_CHECK;
+        }
+    }
     struct Data {
         pcre2_match_data *p;
         ~Data() { pcre2_match_data_free(p); }
-    } data{pcre2_match_data_create_from_pattern(m_code->code, nullptr)};
+    } data{pcre2_match_data_create_from_pattern(code, nullptr)};
     if (!data.p)
         return false;
     std::u16string result;
     size_t position = 0;
     size_t copiedTo = 0;
     while (position <= subject.size()) {
-        const int rc = pcre2_match(m_code->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
-                                   position, 0, data.p, m_code->context);
+        const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), position,
+                                   matchOptions, data.p, m_code->context);
         if (rc == PCRE2_ERROR_NOMATCH)
             break;
         if (rc < 0)
@@ -105,10 +157,14 @@ bool ScriptRegex::replaceAll(std::u16string_view subject, std::u16string_view re
                                             std::min(groups, uint32_t(rc)));
         copiedTo = end;
         if (end == start) {
-            // An empty match: step over one unit so the search moves on.
+            // An empty match: step over one character (both units of a
+            // surrogate pair) so the search moves on.
+            size_t next = end + 1;
+            if (end + 1 < subject.size() && isHighSurrogate(subject[end]) && isLowSurrogate(subject[end + 1]))
+                next = end + 2;
             if (end < subject.size())
-                result += subject[end];
-            position = end + 1;
+                result.append(subject.substr(end, next - end));
+            position = next;
             copiedTo = position;
         } else {
             position = end;

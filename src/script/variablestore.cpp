@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -160,7 +161,35 @@ VariableStore::KeyTable &VariableStore::SharedKeys::modify()
 // ---- ArrayData ----
 
 VariableStore::ArrayData::ArrayData() = default;
-VariableStore::ArrayData::~ArrayData() = default;
+VariableStore::ArrayData::~ArrayData()
+{
+    // Nested arrays are freed one after another from a list: a script can
+    // nest them deeper than any thread's stack would let them be freed
+    // level by level.
+    std::vector<ArrayData *> nested;
+    detachNestedArrays(nested);
+    while (!nested.empty()) {
+        std::unique_ptr<ArrayData> inner(nested.back());
+        nested.pop_back();
+        inner->detachNestedArrays(nested);
+    }
+}
+
+void VariableStore::ArrayData::detachNestedArrays(std::vector<ArrayData *> &nested)
+{
+    for (uint32_t i = 0; i < values.inarray; ++i) {
+        VariableStore *element = values.items[i];
+        if (!element || element->type != kArray)
+            continue;
+        try {
+            nested.push_back(static_cast<ArrayData *>(element->value.p));
+        } catch (const std::bad_alloc &) {
+            return; // without room in the list the rest are freed in place
+        }
+        element->value.p = nullptr;
+        element->type = kUndefined;
+    }
+}
 
 int VariableStore::ArrayData::findKey(const char16_t *text, uint32_t length) const
 {

@@ -155,6 +155,11 @@ public:
         // Appends a value at index count and returns it.
         VariableStore *append();
         uint32_t keyCount() const { return keys ? keys->size() : 0; }
+
+    private:
+        // Moves the payloads of the elements that are arrays into nested,
+        // leaving those elements undefined.
+        void detachNestedArrays(std::vector<ArrayData *> &nested);
     };
 
     // Ordinal / case-insensitive order of the two string-set types.

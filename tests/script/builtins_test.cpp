@@ -122,6 +122,27 @@ TEST(BuiltinsTest, RegularExpressionsAreBounded)
     EXPECT_EQ(bad.error.substr(0, 59), "2011071700 invalid regular expression for replaceRegEx(): m");
 }
 
+TEST(BuiltinsTest, ReplacementsTakeCharactersBeyondTheBasicPlaneWhole)
+{
+    // Well-formed texts and texts with a surrogate cut from its pair (here
+    // the first two units of a😀b) both replace by characters.
+    const Row rows[] = {
+        {"replaceRegEx('a😀b', '', '-')", "1:-a-😀-b-"},
+        {"replaceRegEx('😀😀', 'x*', '.')", "1:.😀.😀."},
+        {"replaceRegEx('a😀b', '.', '-')", "1:---"},
+        {"replaceRegEx('x😀X', 'x', '_', 1)", "1:_😀_"},
+        {"replaceRegEx(\"a\\nb\", '^', '>', 2)", "1:>a\n>b"},
+        {"strlen(replaceRegEx(getMidString('a😀b', 0, 2), '.', '-'))", "2:2"},
+        {"getMidString(replaceRegEx(getMidString('a😀b', 0, 2), 'a', '-'), 0, 1)", "1:-"},
+    };
+    expectValues(rows, std::size(rows));
+    // A long text with a match in every third unit.
+    const Outcome many = runBody("$s = 'ab '; for ($i = 0; $i < 13; $i++) { $s = $s + $s; }"
+                                 " $r = replaceRegEx($s, 'b', 'cd'); return $r.stringLength() + ' ' + strpos($r, 'b');");
+    EXPECT_EQ(many.error, "");
+    EXPECT_EQ(many.value, "1:32768 -1");
+}
+
 TEST(BuiltinsTest, ValueAndVariableBuiltins)
 {
     InterpreterW interpreter;

@@ -82,6 +82,26 @@ TEST(InterpreterWTest, OperatorsGroupFromTheRightWithTheirTypeRules)
         EXPECT_EQ(valueOf(row.input), row.expected) << row.input;
 }
 
+TEST(InterpreterWTest, TextsOrderUnitByUnitWhateverTheirLengths)
+{
+    // A text that is a prefix of a longer one sorts first, however much
+    // longer the other is.
+    const Row rows[] = {
+        {"\"ab\" < \"abc\"", "2:1"},
+        {"\"ab\" < \"abcd\"", "2:1"},
+        {"\"\" < \"abcdef\"", "2:1"},
+        {"\"abcd\" > \"ab\"", "2:1"},
+        {"\"ab\" <= \"abcdef\"", "2:1"},
+        {"\"abcdef\" >= \"a\"", "2:1"},
+        {"\"abcd\" < \"ab\"", "2:0"},
+        {"\"ab\" > \"abcd\"", "2:0"},
+        {"\"1234\" > 12", "2:1"},
+        {"\"12\" < 1234", "2:1"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(valueOf(row.input), row.expected) << row.input;
+}
+
 TEST(InterpreterWTest, StatementsAndControlFlow)
 {
     const Row rows[] = {
@@ -460,6 +480,22 @@ TEST(InterpreterWTest, RecursionGoesTenThousandCallsDeepOnAnyThread)
         const Outcome o = callFunction(interpreter, "function main() { main(); }");
         EXPECT_EQ(withoutExcerpt(o.error), "2026121401 script nesting too deep: more than 100000 levels of calls,"
                                            " eval or nested expressions");
+    });
+}
+
+TEST(InterpreterWTest, DeeplyNestedArraysAreFreedOnASmallStack)
+{
+    // A path of many steps nests arrays as deep as it is long; the
+    // interpreter that holds them (and a copy) is freed on a thread with a
+    // small stack, where freeing level by level through the stack would
+    // overflow it.
+    runOnThread(256 * 1024, [] {
+        InterpreterW interpreter;
+        const Outcome o = callFunction(interpreter,
+                                       "function main() { $p = '[0]'; for ($i = 0; $i < 15; $i++) { $p = $p + $p; }"
+                                       " eval('$x' + $p + ' = 1;'); $y = $x; $z = $x; $z = 0; return strlen($p); }");
+        EXPECT_EQ(o.error, "");
+        EXPECT_EQ(o.value, "2:98304");
     });
 }
 
