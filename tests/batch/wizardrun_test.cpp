@@ -32,6 +32,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -313,6 +314,48 @@ TEST_F(WizardRunTest, ImportantLinesShownWhileTheListIsBusyAreListedLater)
     m_boxes.script(JyxID::kYes);
     m_form->FileStopProcessingClick();
     ASSERT_TRUE(serveToTheEnd());
+}
+
+// Important lines that a user function gave just before the report are
+// counted in it and in the end-of-run repeat, also when the window had not
+// shown them yet: the run waits until it has.
+TEST_F(WizardRunTest, TheReportCountsImportantLinesTheWindowHadNotShownYet)
+{
+    loadTestEngine();
+    addSite(3, false);
+    options().functionsFile.setQString(
+        writeFile(u"functions.txt"_qs, "function onTargetProcessed() { ProgressMessage('Hook complaint', 2); }\n"));
+    ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0);
+    // A busy window: its queue is not served for a while.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(serveToTheEnd());
+
+    // The run's own lines are important too; the three of the hook are
+    // repeated with them.
+    const QStringList lines = progressLines();
+    const QRegularExpression repeatHead(u"^Error messages: \\d+ \\(out of (\\d+) important messages\\)$"_qs);
+    QString total;
+    for (const QString &line : lines) {
+        if (const auto match = repeatHead.match(line); match.hasMatch())
+            total = match.captured(1);
+    }
+    ASSERT_FALSE(total.isEmpty()) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression(u"^\\d+: User: Hook complaint$"_qs)).size(), 3)
+        << lines.join(u'\n').toStdString();
+
+    QString reports;
+    for (const QFileInfo &page : QDir(tempPath(QString())).entryInfoList({u"report*.html"_qs}, QDir::Files)) {
+        QFile file(page.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        reports += QString::fromUtf8(file.readAll());
+    }
+    const QRegularExpression counts(u"Important Messages/Errors From Job Run \\((\\d+)\\)"_qs);
+    QStringList found;
+    for (auto it = counts.globalMatch(reports); it.hasNext();)
+        found << it.next().captured(1);
+    ASSERT_FALSE(found.isEmpty()) << "the report names its important messages";
+    found.removeDuplicates();
+    EXPECT_EQ(found, QStringList{total}) << "the report counts what the repeat counts";
 }
 
 TEST_F(WizardRunTest, CommandsQueuedDuringARunWaitUntilItEnds)

@@ -111,7 +111,7 @@ void BatchWizardJobClass::runCompletionPhase(uint32_t mode)
         say(*this, 1, QStringLiteral("Total processing time was %1.").arg(q(elapsed)), kInfo);
         if (stopRequested())
             addMessage(1, nullptr, kMsgAbort);
-        flushMessages(true);
+        flushMessagesAndWait();
         repeatImportantMessages();
         if (isLinkCheckRequested() && pyx.PYXSetFlag)
             pyx.PYXSetFlag(engineConfiguration(), id::kFlagsBatchLinks, 1, 0);

@@ -74,6 +74,15 @@ void BatchWizardJobClass::addMessage(int level, std::u16string_view text, uint32
         progress.addLocked(level, text, flags);
 }
 
+void BatchWizardJobClass::flushMessagesAndWait()
+{
+    progress.flush(true);
+    // The window shows handed lines in turn on its own thread: a call
+    // queued behind them returns once they are shown.
+    if (context)
+        context->synchronize([] {});
+}
+
 void BatchWizardJobClass::reportUserFunctionError(const char16_t *name, const ErrorStoreW *errors)
 {
     StrStoreW line(kUserFunctionErrorStart);

@@ -56,10 +56,9 @@ public:
                    : 0;
     }
     int beforeReportOpen(int open) override { return m_job.fireBeforeReportOpen(open != 0) ? 1 : 0; }
-    void flushMessages() override { m_job.flushMessages(true); }
     void readImportantMessages(const std::function<void(const StringArrayStoreW &)> &read) override
     {
-        m_job.flushMessages(true);
+        m_job.flushMessagesAndWait();
         const std::lock_guard lock(m_job.importantMessages.lock);
         read(m_job.importantMessages.messages);
     }

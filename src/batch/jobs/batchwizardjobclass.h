@@ -294,6 +294,10 @@ public:
     bool isMessageLevelEnabled(int level) const;
     // When lines wait, tells the receiver (taking statusLock when asked).
     void flushMessages(bool takeLock) { progress.flush(takeLock); }
+    // Hands the waiting lines over and returns once the window has shown
+    // them, so that the important messages it lists from them are all
+    // there. Called without any of the job's locks.
+    void flushMessagesAndWait();
     // Tells the receiver that lines wait (the caller holds statusLock). The
     // receiver takes them on its own thread; the job never waits for it.
     void synchronizeMessages() { progress.synchronize(); }

@@ -93,10 +93,8 @@ public:
     // call failed.
     virtual int beforeReportOpen(int open) { return open; }
 
-    // Hands the waiting progress lines to the window.
-    virtual void flushMessages() {}
     // Calls read with the important messages, holding their lock, after the
-    // waiting lines were handed over.
+    // waiting lines were handed over and shown.
     virtual void readImportantMessages(const std::function<void(const StringArrayStoreW &)> &read) = 0;
     // Waits while the run is paused (when the engine work allows it).
     virtual void waitWhilePaused() {}

@@ -221,7 +221,6 @@ void BatchReportClass::reports_CompileSummary()
             otherItem(kPageMasterLinks, u"Master Link Report", -1);
         if (i) {
             uint32_t count = 0;
-            m_port.flushMessages();
             m_port.readImportantMessages([&](const StringArrayStoreW &list) { count = uint32_t(list.count()); });
             StrStoreW label(u"Important Messages/Errors From Job Run (");
             label += unsignedNumber(count);
