@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace viewflags;
@@ -190,6 +191,40 @@ TEST_F(WebBrowserTest, ABlankPageInBrowseModeIsNotValidated)
     ASSERT_TRUE(qxtest::waitUntil([&] { return source() != nullptr; }, kLoadWaitMs));
     QTest::qWait(0);
     EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.last().instruction.toStdString() : std::string());
+}
+
+// The Preview and Browser pages switch an idle browser on: the page shows
+// the current document or the address at once, not an empty view that
+// Refresh cannot fill.
+TEST_F(WebBrowserTest, ThePreviewAndBrowserPagesShowTheirPageWhenTheBrowserWasOff)
+{
+    build();
+    QTabWidget *pages = form->MainPageControl;
+    // The Browser page, first: browse mode goes to the address in the box.
+    prg->ifc->flags2 |= kPreviewMode;
+    pages->setCurrentIndex(2);
+    ASSERT_NE(view(), nullptr);
+    EXPECT_FALSE(prg->ifc->flags2 & kPreviewMode);
+    EXPECT_EQ(browser().pageOfPanel(), 2);
+    EXPECT_TRUE(browser().webBrowserUsed());
+    EXPECT_TRUE(waitForPage(QUrl(u"about:blank"_qs)));
+
+    // Off again, the Preview page: the current document shows.
+    pages->setCurrentIndex(0);
+    browser().toggleWebBrowser(1);
+    ASSERT_FALSE(prg->ifc->flags1 & kWebBrowser);
+    fileinfoclass *doc = openText(u"page.html"_qs, "<!DOCTYPE html><html><head><title>Paged</title></head>"
+                                                   "<body><p>paged</p></body></html>\n");
+    ASSERT_NE(doc, nullptr);
+    pages->setCurrentIndex(1);
+    EXPECT_TRUE(prg->ifc->flags1 & kWebBrowser);
+    EXPECT_TRUE(prg->ifc->flags2 & kPreviewMode);
+    EXPECT_EQ(browser().pageOfPanel(), 1);
+    EXPECT_EQ(browser().previewedDocument(), doc);
+    ASSERT_FALSE(browser().previewCopyPath().isEmpty());
+    EXPECT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
+    EXPECT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle() == u"Paged - PYX Quillox Pro"_qs; },
+                                  kLoadWaitMs));
 }
 
 TEST_F(WebBrowserTest, ThePanelOpensAtAUsableHeight)
