@@ -13,6 +13,7 @@
 #include "mainwindow/browser/webbrowserpanel.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/views/viewflags.h"
+#include "platform/registry.h"
 #include "webmodule/webmodule.h"
 #include "formfixture.h"
 
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTabWidget>
 #include <QTest>
 
@@ -30,6 +32,8 @@ namespace {
 
 constexpr uint32_t kPreviewMode = 0x40000; // Flags2V45
 constexpr uint32_t kAutoValidate = 0x100000;
+constexpr uint32_t kPathMapping = 0x400; // Flags5
+constexpr uint32_t kMapNavigatedOnly = 0x800;
 constexpr int kLoadWaitMs = 15000;
 
 class WebBrowserTest : public qxtest::FormTest {
@@ -107,6 +111,35 @@ TEST_F(WebBrowserTest, PreviewMadeOnFirstShowAndRefreshed)
     EXPECT_TRUE(browser().dock()->isHidden());
     EXPECT_FALSE(prg->ifc->flags1 & kWebBrowser);
     EXPECT_NE(view(), nullptr);
+}
+
+// "Map Internal Links": the preview copy lives in the private temporary
+// folder, so its relative links are mapped from the document's own place.
+TEST_F(WebBrowserTest, MapInternalLinksPointsTheLinksOfThePreviewAtTheMappedServer)
+{
+    {
+        qx::platform::Registry reg;
+        ASSERT_TRUE(reg.openKey(u"\\Software\\Brembly\\PYX Validator Engine v17"_qs, true));
+        ASSERT_TRUE(reg.writeString(u"PathMappings"_qs, tempPath(u"site"_qs) + u"\thttp://www.example.test/\n"_qs));
+        ASSERT_TRUE(reg.closeKey());
+    }
+    build();
+    fileinfoclass *doc = openText(u"site/docs/page.html"_qs,
+                                  "<!DOCTYPE html><html><head><title>Mapped</title>"
+                                  "<link rel=\"stylesheet\" href=\"../style.css\"></head>"
+                                  "<body><a href=\"other.html#part\">other</a></body></html>\n");
+    ASSERT_NE(doc, nullptr);
+    prg->ifc->flags2 |= kPreviewMode;
+    prg->ifc->flags5 |= kPathMapping;
+    prg->ifc->flags5 &= ~kMapNavigatedOnly;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_EQ(browser().previewedDocument(), doc);
+    QFile copy(browser().previewCopyPath());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << browser().previewCopyPath().toStdString();
+    const QByteArray text = copy.readAll();
+    EXPECT_TRUE(text.contains("href=\"http://www.example.test/docs/other.html#part\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("href=\"http://www.example.test/style.css\"")) << text.toStdString();
+    EXPECT_EQ(doc->document->utf8View().indexOf("example.test"), -1) << "the document itself is left alone";
 }
 
 TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
