@@ -26,6 +26,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <atomic>
+
 using namespace viewflags;
 
 namespace {
@@ -111,6 +113,31 @@ TEST_F(WebBrowserTest, PreviewMadeOnFirstShowAndRefreshed)
     EXPECT_TRUE(browser().dock()->isHidden());
     EXPECT_FALSE(prg->ifc->flags1 & kWebBrowser);
     EXPECT_NE(view(), nullptr);
+}
+
+// A previewed document may take its style sheet and images from a server
+// (a CDN, or links mapped to the site): the preview loads them.
+TEST_F(WebBrowserTest, ThePreviewLoadsStyleSheetsAndImagesFromAServer)
+{
+    std::atomic<int> fetched = 0;
+    qxtest::HttpTestServer server([&](const qxtest::HttpRequest &request, qxtest::HttpConnection &c) {
+        if (request.target == "/style.css" || request.target == "/logo.svg")
+            ++fetched;
+        const bool css = request.target == "/style.css";
+        c.respond(200, "OK", {{"Content-Type", css ? "text/css" : "image/svg+xml"}},
+                  css ? "h1 { color: green; }"
+                      : "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"></svg>");
+    });
+    ASSERT_TRUE(server.listening());
+    build();
+    const std::string page = "<!DOCTYPE html><html><head><title>Remote</title><link rel=\"stylesheet\" href=\"" +
+                             server.url("/style.css") + "\"></head><body><h1>remote</h1><img src=\"" +
+                             server.url("/logo.svg") + "\" alt=\"\"></body></html>\n";
+    ASSERT_NE(openText(u"remote.html"_qs, QByteArray::fromStdString(page)), nullptr);
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
+    EXPECT_TRUE(qxtest::waitUntil([&] { return fetched == 2; }, kLoadWaitMs)) << fetched << " of 2 fetched";
 }
 
 // "Map Internal Links": the preview copy lives in the private temporary
