@@ -229,8 +229,12 @@ int saveDocumentToFile(SaveRequest &request)
             copy.setUtf8Text(withBaseElement(QByteArray(doc->document->utf8View()), request.baseHref));
         const uint32_t flags5 = (prg && prg->ifc) ? prg->ifc->flags5 : 0;
         if ((mode & SaveRequest::kBrowserCopy) && (flags5 & kFlags5BrowserCopyMapLinks) &&
-            !(flags5 & kFlags5BrowserCopyNoMapLinks))
-            runToolJobOnDocument(nullptr, &copy, nullptr, id::kToolMapLinks);
+            !(flags5 & kFlags5BrowserCopyNoMapLinks)) {
+            // The copy lives elsewhere: its relative links are mapped from
+            // the document's own place.
+            const std::u16string origin = doc->hasDiskFile ? doc->path.toQString().toStdU16String() : std::u16string();
+            runToolJobOnDocument(nullptr, &copy, origin.empty() ? nullptr : origin.c_str(), id::kToolMapLinks);
+        }
         QString error;
         const bool ok = codePage < 0 ? JyxSaveToFile(&copy, target, 65001, true, nullptr, &error)
                                      : JyxSaveToFile(&copy, target, codePage, request.signature, nullptr, &error);

@@ -2,7 +2,8 @@
  * The web module over Qt WebEngine: one QWebEngineView inside each WebView,
  * its page asking the view's owner before every navigation, pop-up windows
  * opened in the same view (after the same question) and script dialogs
- * suppressed in silent mode.
+ * suppressed in silent mode. Local pages may load from servers: the owner
+ * lets no local page through but the preview copy of a document.
  */
 #include "webmodule/webmodule.h"
 
@@ -14,6 +15,7 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 // Qt's own setter of the context every view shares (exported by Qt GUI;
@@ -127,6 +129,10 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new QWebEngineView(this);
         m_page = new GuardedPage(*this, m_view);
+        // The one local page shown is the preview copy of a document, whose
+        // style sheets, scripts and images may come from a server, as they
+        // do when the page is published.
+        m_page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         m_view->setPage(m_page);
         layout->addWidget(m_view);
         connect(m_page, &QWebEnginePage::loadStarted, this, [this] {

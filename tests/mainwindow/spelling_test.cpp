@@ -184,6 +184,45 @@ TEST_F(SpellingTest, EmptyAndReadOnlyDocumentsAreRefused)
     }
 }
 
+// Without a dictionary every word would be "not in dictionary": the check
+// says what is missing and where it was looked for instead, once for a
+// check of all documents.
+TEST_F(SpellingTest, ACheckWithoutAnyDictionarySaysSoInsteadOfFlaggingEveryWord)
+{
+    openText(u"a.html"_qs, "<p>house and garden</p>\n");
+    openText(u"b.html"_qs, "<p>tree and river</p>\n");
+    struct Case {
+        QStringList names;
+        QString named;
+    } cases[] = {
+        {{u"xx_MISSING"_qs}, u"xx_MISSING"_qs},
+        {{}, u"Spelling Options"_qs},
+    };
+    JyxSpellChecker &checker = spelling().checker();
+    for (const Case &c : cases) {
+        checker.clearDictionaries();
+        for (const QString &name : c.names)
+            checker.addDictionary(name);
+        for (const char *command : {cmd::ToolsSpellCheck, cmd::ToolsSpellCheckAll}) {
+            boxes.clear();
+            DialogScript script({});
+            trigger(command);
+            EXPECT_TRUE(script.words.isEmpty()) << command;
+            ASSERT_EQ(boxes.count(), 1) << command;
+            EXPECT_EQ(boxes.last().title, QString::fromUtf16(SpellCheckCommands::kCannotTitle));
+            EXPECT_EQ(boxes.last().instruction, QString::fromUtf16(SpellCheckCommands::kNoDictionary));
+            EXPECT_TRUE(boxes.last().content.contains(c.named)) << boxes.last().content.toStdString();
+        }
+    }
+    // One dictionary found among missing ones is enough.
+    checker.addDictionary(u"en_US"_qs);
+    boxes.clear();
+    DialogScript script({});
+    trigger(cmd::ToolsSpellCheck);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().content, u"The spell check is complete."_qs);
+}
+
 TEST_F(SpellingTest, CheckAllShowsOneEndMessageAndCancellingCanStopTheRest)
 {
     openText(u"a.html"_qs, "<p>teh</p>");

@@ -13,6 +13,7 @@
 #include "mainwindow/browser/webbrowserpanel.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/views/viewflags.h"
+#include "platform/registry.h"
 #include "webmodule/webmodule.h"
 #include "formfixture.h"
 
@@ -21,7 +22,11 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTabWidget>
 #include <QTest>
+
+#include <atomic>
 
 using namespace viewflags;
 
@@ -29,6 +34,8 @@ namespace {
 
 constexpr uint32_t kPreviewMode = 0x40000; // Flags2V45
 constexpr uint32_t kAutoValidate = 0x100000;
+constexpr uint32_t kPathMapping = 0x400; // Flags5
+constexpr uint32_t kMapNavigatedOnly = 0x800;
 constexpr int kLoadWaitMs = 15000;
 
 class WebBrowserTest : public qxtest::FormTest {
@@ -106,6 +113,60 @@ TEST_F(WebBrowserTest, PreviewMadeOnFirstShowAndRefreshed)
     EXPECT_TRUE(browser().dock()->isHidden());
     EXPECT_FALSE(prg->ifc->flags1 & kWebBrowser);
     EXPECT_NE(view(), nullptr);
+}
+
+// A previewed document may take its style sheet and images from a server
+// (a CDN, or links mapped to the site): the preview loads them.
+TEST_F(WebBrowserTest, ThePreviewLoadsStyleSheetsAndImagesFromAServer)
+{
+    std::atomic<int> fetched = 0;
+    qxtest::HttpTestServer server([&](const qxtest::HttpRequest &request, qxtest::HttpConnection &c) {
+        if (request.target == "/style.css" || request.target == "/logo.svg")
+            ++fetched;
+        const bool css = request.target == "/style.css";
+        c.respond(200, "OK", {{"Content-Type", css ? "text/css" : "image/svg+xml"}},
+                  css ? "h1 { color: green; }"
+                      : "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"></svg>");
+    });
+    ASSERT_TRUE(server.listening());
+    build();
+    const std::string page = "<!DOCTYPE html><html><head><title>Remote</title><link rel=\"stylesheet\" href=\"" +
+                             server.url("/style.css") + "\"></head><body><h1>remote</h1><img src=\"" +
+                             server.url("/logo.svg") + "\" alt=\"\"></body></html>\n";
+    ASSERT_NE(openText(u"remote.html"_qs, QByteArray::fromStdString(page)), nullptr);
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
+    EXPECT_TRUE(qxtest::waitUntil([&] { return fetched == 2; }, kLoadWaitMs)) << fetched << " of 2 fetched";
+}
+
+// "Map Internal Links": the preview copy lives in the private temporary
+// folder, so its relative links are mapped from the document's own place.
+TEST_F(WebBrowserTest, MapInternalLinksPointsTheLinksOfThePreviewAtTheMappedServer)
+{
+    {
+        qx::platform::Registry reg;
+        ASSERT_TRUE(reg.openKey(u"\\Software\\Brembly\\PYX Validator Engine v17"_qs, true));
+        ASSERT_TRUE(reg.writeString(u"PathMappings"_qs, tempPath(u"site"_qs) + u"\thttp://www.example.test/\n"_qs));
+        ASSERT_TRUE(reg.closeKey());
+    }
+    build();
+    fileinfoclass *doc = openText(u"site/docs/page.html"_qs,
+                                  "<!DOCTYPE html><html><head><title>Mapped</title>"
+                                  "<link rel=\"stylesheet\" href=\"../style.css\"></head>"
+                                  "<body><a href=\"other.html#part\">other</a></body></html>\n");
+    ASSERT_NE(doc, nullptr);
+    prg->ifc->flags2 |= kPreviewMode;
+    prg->ifc->flags5 |= kPathMapping;
+    prg->ifc->flags5 &= ~kMapNavigatedOnly;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_EQ(browser().previewedDocument(), doc);
+    QFile copy(browser().previewCopyPath());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << browser().previewCopyPath().toStdString();
+    const QByteArray text = copy.readAll();
+    EXPECT_TRUE(text.contains("href=\"http://www.example.test/docs/other.html#part\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("href=\"http://www.example.test/style.css\"")) << text.toStdString();
+    EXPECT_EQ(doc->document->utf8View().indexOf("example.test"), -1) << "the document itself is left alone";
 }
 
 TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
@@ -190,6 +251,40 @@ TEST_F(WebBrowserTest, ABlankPageInBrowseModeIsNotValidated)
     ASSERT_TRUE(qxtest::waitUntil([&] { return source() != nullptr; }, kLoadWaitMs));
     QTest::qWait(0);
     EXPECT_EQ(boxes.count(), 0) << (boxes.count() ? boxes.last().instruction.toStdString() : std::string());
+}
+
+// The Preview and Browser pages switch an idle browser on: the page shows
+// the current document or the address at once, not an empty view that
+// Refresh cannot fill.
+TEST_F(WebBrowserTest, ThePreviewAndBrowserPagesShowTheirPageWhenTheBrowserWasOff)
+{
+    build();
+    QTabWidget *pages = form->MainPageControl;
+    // The Browser page, first: browse mode goes to the address in the box.
+    prg->ifc->flags2 |= kPreviewMode;
+    pages->setCurrentIndex(2);
+    ASSERT_NE(view(), nullptr);
+    EXPECT_FALSE(prg->ifc->flags2 & kPreviewMode);
+    EXPECT_EQ(browser().pageOfPanel(), 2);
+    EXPECT_TRUE(browser().webBrowserUsed());
+    EXPECT_TRUE(waitForPage(QUrl(u"about:blank"_qs)));
+
+    // Off again, the Preview page: the current document shows.
+    pages->setCurrentIndex(0);
+    browser().toggleWebBrowser(1);
+    ASSERT_FALSE(prg->ifc->flags1 & kWebBrowser);
+    fileinfoclass *doc = openText(u"page.html"_qs, "<!DOCTYPE html><html><head><title>Paged</title></head>"
+                                                   "<body><p>paged</p></body></html>\n");
+    ASSERT_NE(doc, nullptr);
+    pages->setCurrentIndex(1);
+    EXPECT_TRUE(prg->ifc->flags1 & kWebBrowser);
+    EXPECT_TRUE(prg->ifc->flags2 & kPreviewMode);
+    EXPECT_EQ(browser().pageOfPanel(), 1);
+    EXPECT_EQ(browser().previewedDocument(), doc);
+    ASSERT_FALSE(browser().previewCopyPath().isEmpty());
+    EXPECT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
+    EXPECT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle() == u"Paged - PYX Quillox Pro"_qs; },
+                                  kLoadWaitMs));
 }
 
 TEST_F(WebBrowserTest, ThePanelOpensAtAUsableHeight)

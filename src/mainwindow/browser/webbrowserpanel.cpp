@@ -173,7 +173,7 @@ int WebBrowserPanel::pageOfPanel() const
 bool WebBrowserPanel::panelVisible() const
 {
     if (pageOfPanel() > 0)
-        return true;
+        return !m_panel->isHidden();
     return m_dock && !m_dock->isHidden();
 }
 
@@ -364,8 +364,12 @@ void WebBrowserPanel::placeWebBrowser(uint32_t flags)
         vol.queueCommand(u"-IFACETIPFLAGINTEGRATEDBROWSER"_qs, volatileclass::kQueueOnce);
     }
     if (!panelVisible()) {
-        m_dock->show();
-        m_dock->raise();
+        if (pageOfPanel() > 0) {
+            m_panel->show();
+        } else {
+            m_dock->show();
+            m_dock->raise();
+        }
         // Shown at its least size the dock has room for its title and
         // toolbar only.
         maximizePanel();
@@ -470,7 +474,9 @@ void WebBrowserPanel::movePanelToPage(int page)
         m_dock->setWidget(new QWidget);
     m_dock->hide();
     target->layout()->addWidget(m_panel);
-    m_panel->show();
+    // A browser that is off stays hidden on the page until placing it shows
+    // it and makes its first navigation.
+    m_panel->setVisible(shown());
     m_form.updateInterface(ViewSettings::kBrowserOptions);
 }
 

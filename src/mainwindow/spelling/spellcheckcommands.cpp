@@ -178,6 +178,20 @@ void SpellCheckCommands::showCannotCheck(uint32_t state)
                           QString());
 }
 
+bool SpellCheckCommands::reportNoDictionary()
+{
+    const QStringList missing = m_checker->missingDictionaries();
+    if (missing.size() < m_checker->dictionaryCount())
+        return false;
+    const QString content = missing.isEmpty() ? QString::fromUtf16(kNoDictionaryListed)
+                                              : QString::fromUtf16(kDictionaryNotFound) + missing.join(u", "_qs) +
+                                                    QString::fromUtf16(kDictionaryFolders) +
+                                                    JyxSpellChecker::dictionaryFolders().join(u", "_qs) + u'.';
+    m_form.showMessageBox(content, QString::fromUtf16(kCannotTitle), kBoxError, QString::fromUtf16(kNoDictionary),
+                          QString());
+    return true;
+}
+
 int SpellCheckCommands::JyxSpellCheckInForm(QObject *sender, uint32_t mode)
 {
     if (!m_form.running() || !prg->vol->mainWindowReady)
@@ -197,6 +211,8 @@ int SpellCheckCommands::checkAllDocuments(QObject *sender)
         return -3;
     if (!formdocs::tabInfoOf(bar))
         return reportFunctionError(-1, u"JyxSpellCheckInForm", u"tabinfo is NULL");
+    if (reportNoDictionary())
+        return 0;
     const int count = bar->count();
     for (int i = 0; i < count; ++i) {
         const bool more = i + 1 < count;
@@ -228,6 +244,8 @@ int SpellCheckCommands::checkOneView(uint32_t mode)
         showCannotCheck(state);
         return 0;
     }
+    if (reportNoDictionary())
+        return 0;
     int from = 0;
     int to = qsci::characterCount(view);
     const bool selection = mode & kModeSelection;

@@ -37,6 +37,12 @@ public:
     static constexpr const char16_t *kEmptyDocument = u"Can't spell check an empty document.";
     static constexpr const char16_t *kReadOnlyDocument = u"Can't spell check a read only document.";
     static constexpr const char16_t *kCannotCheck = u"Can't spell check this document.";
+    static constexpr const char16_t *kNoDictionary = u"No spelling dictionary could be loaded.";
+    static constexpr const char16_t *kNoDictionaryListed =
+        u"No main dictionary is listed; add one under Spelling Options.";
+    static constexpr const char16_t *kDictionaryNotFound = u"Not found: ";
+    static constexpr const char16_t *kDictionaryFolders =
+        u". A dictionary is a pair of .aff and .dic files in one of these folders: ";
     static constexpr const char16_t *kCancelAllText = u"Cancel all remaining spell checks?";
     static constexpr const char16_t *kCancelAllTitle = u"PYX Quillox: Cancel Remaining Spell Checks?";
     static constexpr const char16_t *kCancelAllInstruction = u"Cancel spell checks?";
@@ -81,6 +87,8 @@ private:
     int checkAllDocuments(QObject *sender);
     int checkOneView(uint32_t mode);
     void showCannotCheck(uint32_t state);
+    // True, after saying so, when none of the listed dictionaries loads.
+    bool reportNoDictionary();
     // After every check: the configuration and the user's word list.
     void AddictSpellCompleteCheck();
     bool liveSpellingApplies(QsciScintilla *view) const;
