@@ -39,7 +39,8 @@ int32_t openHelpTopic(std::u16string_view topic)
     const QString file = hash < 0 ? t : t.left(hash);
     if (!qx::platform::isSafeHelpTopicName(file))
         return id::kBadArgument;
-    // Invalid only when the topic file is missing: the name was checked.
+    // A missing topic opens the help's index, which says so; invalid only
+    // when the help itself is missing (the name was checked).
     const QUrl url = qx::platform::helpTopicUrl(t);
     return url.isValid() && qx::platform::openUrl(url) ? 0 : id::kFail;
 }

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrlQuery>
 
 #include <mutex>
 
@@ -16,6 +17,7 @@ namespace qx::platform {
 namespace {
 
 constexpr const char *kHelpFolder = "/help/";
+constexpr const char *kHelpIndex = "index.htm";
 
 std::mutex g_mutex;
 UrlOpener g_opener;
@@ -109,12 +111,22 @@ QUrl helpTopicUrl(const QString &topic)
     const QString name = hash < 0 ? topic : topic.left(hash);
     if (!isSafeHelpTopicName(name))
         return {};
-    const QString path = shareFolder() + QLatin1String(kHelpFolder) + name;
-    if (!QFileInfo(path).isFile())
+    const QString folder = shareFolder() + QLatin1String(kHelpFolder);
+    if (QFileInfo(folder + name).isFile()) {
+        QUrl url = QUrl::fromLocalFile(folder + name);
+        if (hash >= 0)
+            url.setFragment(topic.mid(hash + 1));
+        return url;
+    }
+    // A topic this help does not have: its index names the topic and lists
+    // those it has, rather than nothing opening at all.
+    const QString index = folder + QLatin1String(kHelpIndex);
+    if (!QFileInfo(index).isFile())
         return {};
-    QUrl url = QUrl::fromLocalFile(path);
-    if (hash >= 0)
-        url.setFragment(topic.mid(hash + 1));
+    QUrl url = QUrl::fromLocalFile(index);
+    QUrlQuery query;
+    query.addQueryItem(u"missing"_qs, name);
+    url.setQuery(query);
     return url;
 }
 

@@ -40,8 +40,9 @@ bool startProgram(const QString &program, const QStringList &arguments);
 // so a caller cannot reach files outside the help folder.
 bool isSafeHelpTopicName(const QString &name);
 // The file URL of a help topic in share/help ("topic.htm", optionally with
-// "#fragment"); invalid when the name holds a path separator or "..", or
-// the file does not exist.
+// "#fragment"); for a topic the folder does not hold, its index.htm with
+// the query "missing=topic.htm". Invalid when the name holds a path
+// separator or "..", or neither file exists.
 QUrl helpTopicUrl(const QString &topic);
 bool openHelpTopic(const QString &topic);
 

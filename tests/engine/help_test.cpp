@@ -56,10 +56,14 @@ TEST_F(EngineHelp, TopicsAreFilesOfTheHelpFolderOnly)
     EXPECT_TRUE(m_catcher.urls[0].isLocalFile());
     EXPECT_TRUE(m_catcher.urls[0].toLocalFile().endsWith(QStringLiteral("/help/message_flags.htm")));
     EXPECT_EQ(m_catcher.urls[1].fragment(), QStringLiteral("flag16"));
-    EXPECT_LT(api().PYXDisplayHelpW(0, id::kHelpTopic, u"no_such_topic.htm", 0), 0);
     EXPECT_LT(api().PYXDisplayHelpW(0, id::kHelpTopic, u"../../etc/passwd", 0), 0);
     EXPECT_LT(api().PYXDisplayHelp(0, id::kHelpOnFlag, "not a number", 0), 0);
     EXPECT_EQ(m_catcher.urls.size(), 2);
+    // A topic the help does not have opens its index, which names it.
+    EXPECT_EQ(api().PYXDisplayHelpW(0, id::kHelpTopic, u"no_such_topic.htm", 0), 0);
+    ASSERT_EQ(m_catcher.urls.size(), 3);
+    EXPECT_TRUE(m_catcher.urls[2].toLocalFile().endsWith(QStringLiteral("/help/index.htm")));
+    EXPECT_EQ(m_catcher.urls[2].query(), QStringLiteral("missing=no_such_topic.htm"));
 }
 
 } // namespace

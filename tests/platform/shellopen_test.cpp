@@ -2,6 +2,12 @@
 #include "platform/shellopen.h"
 #include "qx_test.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
 namespace {
 
 using ShellOpenTest = qxtest::QxTest;
@@ -56,9 +62,29 @@ TEST_F(ShellOpenTest, HelpTopicsStayInTheHelpFolder)
     EXPECT_TRUE(topic.isLocalFile());
     EXPECT_EQ(topic.fragment(), u"flag3"_qs);
     EXPECT_TRUE(topic.toLocalFile().endsWith(u"/help/message_flags.htm"_qs));
-    for (const QString &bad : {u"../registry"_qs, u"sub/x.htm"_qs, u"..\\x.htm"_qs, u"missing.htm"_qs, u"#top"_qs,
-                               QString()})
+    for (const QString &bad : {u"../registry"_qs, u"sub/x.htm"_qs, u"..\\x.htm"_qs, u"#top"_qs, QString()})
         EXPECT_FALSE(qx::platform::helpTopicUrl(bad).isValid()) << bad.toStdString();
+}
+
+// A topic the help does not ship opens its index, which names the topic.
+TEST_F(ShellOpenTest, AMissingHelpTopicOpensTheIndexNamingIt)
+{
+    const QUrl url = qx::platform::helpTopicUrl(u"no such topic.htm#part"_qs);
+    ASSERT_TRUE(url.isValid());
+    EXPECT_TRUE(url.toLocalFile().endsWith(u"/help/index.htm"_qs)) << url.toString().toStdString();
+    EXPECT_EQ(QUrlQuery(url).queryItemValue(u"missing"_qs, QUrl::FullyDecoded), u"no such topic.htm"_qs);
+    EXPECT_TRUE(url.fragment().isEmpty());
+    QFile index(url.toLocalFile());
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(index.readAll());
+    // Every topic the folder holds is listed, and only those.
+    const QDir folder = QFileInfo(index).dir();
+    for (const QString &topic : folder.entryList({u"*.htm"_qs}, QDir::Files)) {
+        if (topic != u"index.htm"_qs)
+            EXPECT_TRUE(page.contains(u"href=\""_qs + topic + u'"')) << topic.toStdString();
+    }
+    for (const QRegularExpressionMatch &link : QRegularExpression(u"href=\"([^\"]+)\""_qs).globalMatch(page))
+        EXPECT_TRUE(folder.exists(link.captured(1))) << link.captured(1).toStdString();
 }
 
 } // namespace
