@@ -165,7 +165,7 @@ bool TPYXQEForm::construct()
     Timer1->setInterval(kTimer1IntervalMs);
     connect(Timer1, &QTimer::timeout, this, [this] {
         if (running() && (prg->vol->runFlags & volatileclass::kQuitRequested))
-            close();
+            closeForQuit();
     });
     Timer1->start();
     FiveMinuteTimer = new QTimer(this);

@@ -435,6 +435,9 @@ public:
     // run on the 1st, 2nd, 3rd, 10th and 50th pass; then the queue, and the
     // commands' enabled states when the queue did not shrink.
     void idlePass();
+    // Closes the window for a quit request; while a modal box waits, cancels
+    // the box instead and leaves the close to the next tick of Timer1.
+    void closeForQuit();
     void goFirstTimeIdleStuff();
     void goSecondTimeIdleStuff();
     void goThirdTimeIdleStuff();

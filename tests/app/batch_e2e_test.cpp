@@ -307,6 +307,23 @@ TEST_F(BatchEndToEndTest, DashBWithQuitEndsByItselfAfterTheReport)
     EXPECT_FALSE(QFileInfo::exists(m_opened)) << readFile(m_opened).toStdString();
 }
 
+// A script's list that cannot be read: the box that says so is still open
+// when the "-Quit" after the list comes due. The quit ends that box and the
+// program in order, with exit code 0, and writes no report.
+TEST_F(BatchEndToEndTest, DashBWithQuitOnAListThatCannotBeReadEndsInOrder)
+{
+    const QString missing = tempPath(u"missing.lst"_qs);
+    const QString notAList = writeFile(u"notalist.lst"_qs, "just some words\n");
+    for (const QString &list : {missing, notAList}) {
+        QProcess editor;
+        start(editor, {u"-debuglog"_qs, u"-b1"_qs, list, u"-Quit"_qs});
+        ASSERT_TRUE(editor.waitForStarted());
+        EXPECT_EQ(finish(editor, 60000), 0) << list.toStdString() << "\n" << debugLog().toStdString();
+        EXPECT_TRUE(debugLog().contains(u"Can't open the target list."_qs)) << debugLog().toStdString();
+        EXPECT_TRUE(reportPages().isEmpty());
+    }
+}
+
 TEST_F(BatchEndToEndTest, SigtermStopsTheRunAndEndsTheProgramInOrder)
 {
     for (int i = 0; i < 1500; ++i)

@@ -331,6 +331,42 @@ TEST_F(WizardWindowTest, EnablingFollowsListAndRun)
     EXPECT_FALSE(m_form->action(F::Command::TargetDelete)->isEnabled()) << "not on the target list page";
 }
 
+// Counts the layout requests any object of the program receives.
+class LayoutRequestCounter : public QObject {
+public:
+    LayoutRequestCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~LayoutRequestCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// The main window's idle pass refreshes the open wizard each time the event
+// loop runs dry: a refresh that finds nothing changed must post nothing, or
+// the loop never rests and the program keeps a core busy while the wizard
+// stands open.
+TEST_F(WizardWindowTest, RefreshOfAnUnchangedWindowLeavesTheEventLoopIdle)
+{
+    add(u"/s/a.html", T::kMakeFile);
+    m_form->show();
+    // Showing the window lays it out in several rounds.
+    for (int i = 0; i < 5; ++i) {
+        m_form->updateControls();
+        QCoreApplication::sendPostedEvents();
+    }
+    LayoutRequestCounter requests;
+    for (int i = 0; i < 3; ++i) {
+        m_form->updateControls();
+        QCoreApplication::sendPostedEvents();
+    }
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(m_form->PlayBtn->text(), u"Start"_qs);
+}
+
 TEST_F(WizardWindowTest, ViewOptionsFollowWizardFlags)
 {
     BatchWizClass &wizard = *prg->batch;

@@ -380,6 +380,9 @@ public:
     QPointer<TWizOptForm> optionsForm;
     QPointer<TJyxListEditorForm> listEditor;
     bool wasRunning = false;
+    // What the play button shows now; None until the first refresh.
+    enum class PlayButtonState { None, Start, Resume, Pause };
+    PlayButtonState playButtonState = PlayButtonState::None;
     bool addTargetOffered = false;
     QTimer *progressTimer = nullptr;
     int linksChecked = 0;

@@ -277,18 +277,26 @@ void TBatchWizardForm::updateControls()
     action(Command::FileReopenLastReport)
         ->setEnabled(prg && prg->batch && (prg->batch->state & BatchWizClass::kLastReportExists));
     PlayBtn->setEnabled(hasTargets || running);
-    if (!running) {
-        PlayBtn->setText(u"Start"_qs);
-        PlayBtn->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-        PlayBtn->setToolTip(action(Command::FileStart)->statusTip());
-    } else if (paused) {
-        PlayBtn->setText(u"Resume"_qs);
-        PlayBtn->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-        PlayBtn->setToolTip(q(kResumeHint));
-    } else {
-        PlayBtn->setText(u"Pause"_qs);
-        PlayBtn->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
-        PlayBtn->setToolTip(action(Command::FilePause)->statusTip());
+    // This runs on every idle pass: setting the same icon again would ask
+    // for a new layout, wake the event loop and start the next pass.
+    const PlayButtonState play = !running ? PlayButtonState::Start
+                                 : paused ? PlayButtonState::Resume
+                                          : PlayButtonState::Pause;
+    if (play != playButtonState) {
+        playButtonState = play;
+        if (play == PlayButtonState::Start) {
+            PlayBtn->setText(u"Start"_qs);
+            PlayBtn->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+            PlayBtn->setToolTip(action(Command::FileStart)->statusTip());
+        } else if (play == PlayButtonState::Resume) {
+            PlayBtn->setText(u"Resume"_qs);
+            PlayBtn->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+            PlayBtn->setToolTip(q(kResumeHint));
+        } else {
+            PlayBtn->setText(u"Pause"_qs);
+            PlayBtn->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+            PlayBtn->setToolTip(action(Command::FilePause)->statusTip());
+        }
     }
     action(Command::FileStart)->setEnabled((hasTargets && !running) || paused);
     action(Command::OptionsWizard)->setEnabled(!running);

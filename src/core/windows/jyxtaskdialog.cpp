@@ -299,6 +299,10 @@ bool runForm(const BoxDescription &d, QWidget *dialogParent, bool keep, BoxAnswe
     }
     form->exec();
     answer = form->answer();
+    // Ended without a button (a quit cancels waiting boxes): the box's
+    // cancel answer, as a plain box gives.
+    if (answer.button < 0)
+        answer.button = d.escapeAnswer >= 0 ? d.escapeAnswer : JyxID::kCancel;
     // A progress box stays with its owner, which deletes it.
     if (keep && dialogParent)
         (void)form.release();

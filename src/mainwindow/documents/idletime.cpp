@@ -39,6 +39,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QLabel>
@@ -122,13 +123,29 @@ void TPYXQEForm::armIdleTime()
 
 // ---- the idle pass ----
 
+void TPYXQEForm::closeForQuit()
+{
+    // A box waiting for its answer runs a nested event loop, and its caller
+    // still uses the windows the close would free: the box ends first, as
+    // cancelled (also one that offers no Cancel), and the window closes once
+    // that loop has returned (Timer1).
+    QWidget *box = m_closing ? nullptr : QApplication::activeModalWidget();
+    if (!box) {
+        close();
+        return;
+    }
+    if (auto *dialog = qobject_cast<QDialog *>(box))
+        dialog->done(QDialog::Rejected);
+    m_closeRefused = true;
+}
+
 void TPYXQEForm::idlePass()
 {
     if (!running() || m_closing)
         return;
     volatileclass &vol = *prg->vol;
     if (vol.runFlags & volatileclass::kQuitRequested) {
-        close();
+        closeForQuit();
         return;
     }
     if (!vol.mainWindowReady) {
