@@ -4,6 +4,7 @@
 #include "script/variablestore.h"
 
 #include "script/jyxprogramstore.h"
+#include "script/scriptstack.h"
 #include "support/charclass.h"
 #include "support/errorstorew.h"
 #include "support/numbertext.h"
@@ -24,6 +25,30 @@ constexpr std::u16string_view kTagCountTextMatches = u"2017063001: ";
 constexpr char16_t kErrorNullKey[] = u"2012052500";
 constexpr char16_t kErrorDestructType[] = u"VariableStore::destruct_DATATYPE_100(): not updated for new type?";
 constexpr char16_t kErrorMoveType[] = u"VariableStore::moveFrom(): not updated for new type?";
+
+constexpr char16_t kErrorNestedTooDeep[] =
+    u"array nested too deep to copy or walk: the stack would run out before its innermost level";
+// Stack kept free below a copy or walk of nested arrays (a level takes a
+// few hundred bytes; the sanitizers' frames more).
+constexpr uintptr_t kStackReserve = 256 * 1024;
+
+// Raised by a copy or walk that would run out of stack; passes through
+// the levels above unwrapped (a tag per level would make its message as
+// long as the array is deep).
+class NestedTooDeep : public JyxException {
+public:
+    NestedTooDeep() : JyxException(std::u16string_view(kErrorNestedTooDeep)) {}
+};
+
+// Copies and walks of nested arrays go one call deeper per level: they
+// stop with an error while the stack still has room.
+void ensureStackRoom()
+{
+    const qx::script::StackRange stack = qx::script::currentStackRange();
+    const auto here = uintptr_t(__builtin_frame_address(0));
+    if (stack.low != 0 && here > stack.low && here <= stack.high && here - stack.low < kStackReserve)
+        throw NestedTooDeep();
+}
 
 // Keys of an array get a hash index once there are this many.
 constexpr uint32_t kKeyIndexThreshold = 16;
@@ -363,10 +388,11 @@ VariableStore &VariableStore::assignFrom(const VariableStore &source)
 
 void VariableStore::copyArrayFrom(const ArrayData &source)
 {
+    ensureStackRoom();
     // Copy into a fresh payload first: the source may be an element of this
     // very array, which the copy replaces.
     auto copy = std::make_unique<ArrayData>();
-    jyxWrapExceptions(qx::support::pointerarray::kTagCopyFrom, [&] {
+    try {
         copy->values.updateArrayLength(source.count);
         for (uint32_t i = 0; i < source.count; ++i) {
             const VariableStore *element = source.at(i);
@@ -376,7 +402,11 @@ void VariableStore::copyArrayFrom(const ArrayData &source)
         copy->count = source.count;
         copy->values.inarray = source.count;
         copy->keys = source.keys;
-    });
+    } catch (const NestedTooDeep &) {
+        throw;
+    } catch (const JyxException &e) {
+        throw JyxException::wrapping(qx::support::pointerarray::kTagCopyFrom, e);
+    }
     delete static_cast<ArrayData *>(value.p);
     value.p = copy.release();
 }
@@ -782,6 +812,7 @@ void VariableStore::trimStrings(int mode)
     ArrayData *array = getArray();
     if (!array || (mode != 1 && mode != 2))
         return;
+    ensureStackRoom();
     for (uint32_t i = 0; i < array->count; ++i) {
         VariableStore *element = array->at(i);
         if (!element)

@@ -3,10 +3,14 @@
 #include "script/valueblocks.h"
 #include "script/variablestore.h"
 #include "support/errorstorew.h"
+#include "support/jyxexception.h"
 
+#include <QString>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -306,6 +310,60 @@ TEST(VariableStoreTest, TrimStringsRecurses)
     VariableStore a = arrayOf({str(u" a\t"), arrayOf({str(u"\nb ")}), num(1)});
     a.trimStrings(2);
     EXPECT_EQ(plain(a), "array(\"a\", array(\"b\"), 1)");
+}
+
+// Copies and walks of nested arrays recurse a level at a time: arrays far
+// deeper than the stack allows end them with an error, not a crash, and
+// arrays of ordinary depth are copied whole.
+TEST(VariableStoreTest, ArraysTooDeepForTheStackAreRefusedNotOverflowed)
+{
+    const auto nested = [](int levels) {
+        auto root = std::make_unique<VariableStore>();
+        VariableStore *level = root.get();
+        for (int i = 0; i < levels; ++i) {
+            level->setType(VariableStore::kArray);
+            level = level->getArray()->append();
+        }
+        level->setString(StrStoreW(u" x "));
+        return root;
+    };
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 1024 * 1024);
+    struct Work {
+        std::unique_ptr<VariableStore> deep;
+        std::unique_ptr<VariableStore> shallow;
+        std::string copyError;
+        std::string trimError;
+        bool shallowCopied = false;
+    } work{nested(500000), nested(200), {}, {}, false};
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void *w) -> void * {
+                      auto &work = *static_cast<Work *>(w);
+                      try {
+                          VariableStore copy(*work.deep);
+                      } catch (const JyxException &e) {
+                          work.copyError = QString::fromStdU16String(e.message()).toStdString();
+                      }
+                      try {
+                          work.deep->trimStrings(1);
+                      } catch (const JyxException &e) {
+                          work.trimError = QString::fromStdU16String(e.message()).toStdString();
+                      }
+                      VariableStore copy(*work.shallow);
+                      copy.trimStrings(1);
+                      work.shallowCopied = copy.isArray();
+                      return nullptr;
+                  },
+                  &work),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_NE(work.copyError.find("nested too deep"), std::string::npos) << work.copyError;
+    EXPECT_NE(work.trimError.find("nested too deep"), std::string::npos) << work.trimError;
+    EXPECT_TRUE(work.shallowCopied);
 }
 
 } // namespace
