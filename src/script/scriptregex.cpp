@@ -3,6 +3,9 @@
 
 #include "support/regexreplacement.h"
 
+#include <QChar>
+#include <QStringView>
+
 #include <algorithm>
 
 #define PCRE2_CODE_UNIT_WIDTH 16
@@ -16,37 +19,6 @@ constexpr uint32_t kMatchLimit = 1000000;
 constexpr uint32_t kDepthLimit = 10000;
 constexpr uint32_t kHeapLimitKiB = 64 * 1024;
 
-// A compiled pattern freed with its owner.
-struct CompiledPattern {
-    pcre2_code *code = nullptr;
-    CompiledPattern() = default;
-    CompiledPattern(const CompiledPattern &) = delete;
-    CompiledPattern &operator=(const CompiledPattern &) = delete;
-    ~CompiledPattern() { pcre2_code_free(code); }
-};
-
-bool isHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-// Whether the text is well-formed UTF-16 (no surrogate without its pair).
-bool isValidUtf16(std::u16string_view text)
-{
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
-            ++i;
-        else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i]))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 struct ScriptRegex::Code {
@@ -54,10 +26,27 @@ struct ScriptRegex::Code {
     pcre2_match_context *context = nullptr;
     std::u16string pattern;
     uint32_t flags = 0;
+    // The pattern without tolerance of bad UTF-16, made on first need (see
+    // replaceAll); null when it could not be made.
+    pcre2_code *strict = nullptr;
+    bool strictTried = false;
     ~Code()
     {
         pcre2_match_context_free(context);
+        pcre2_code_free(strict);
         pcre2_code_free(code);
+    }
+
+    const pcre2_code *strictCode()
+    {
+        if (!strictTried) {
+            strictTried = true;
+            int error = 0;
+            PCRE2_SIZE offset = 0;
+            strict = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                   flags & ~PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+        }
+        return strict;
     }
 };
 
@@ -121,14 +110,9 @@ bool ScriptRegex::replaceAll(std::u16string_view subject, std::u16string_view re
     // checked once here and searched by a strict copy of the pattern.
     const pcre2_code *code = m_code->code;
     uint32_t matchOptions = 0;
-    CompiledPattern strict;
-    if (isValidUtf16(subject)) {
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        strict.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(m_code->pattern.data()), m_code->pattern.size(),
-                                    m_code->flags & ~PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
-        if (strict.code) {
-            code = strict.code;
+    if (QStringView(subject.data(), qsizetype(subject.size())).isValidUtf16()) {
+        if (const pcre2_code *strict = m_code->strictCode()) {
+            code = strict;
             matchOptions = PCRE2_NO_UTF_CHECK;
         }
     }
@@ -160,7 +144,8 @@ bool ScriptRegex::replaceAll(std::u16string_view subject, std::u16string_view re
             // An empty match: step over one character (both units of a
             // surrogate pair) so the search moves on.
             size_t next = end + 1;
-            if (end + 1 < subject.size() && isHighSurrogate(subject[end]) && isLowSurrogate(subject[end + 1]))
+            if (end + 1 < subject.size() && QChar::isHighSurrogate(subject[end]) &&
+                QChar::isLowSurrogate(subject[end + 1]))
                 next = end + 2;
             if (end < subject.size())
                 result.append(subject.substr(end, next - end));
