@@ -274,6 +274,28 @@ TEST_F(SpellingTest, LiveSpellingMarksVisibleAndTypedWordsInSpeltDocumentsOnly)
     EXPECT_EQ(markAt(u"Helo"_qs), 0) << "style sheets are not spelt live";
 }
 
+// With no dictionary found every word is unknown; live spelling then marks
+// nothing rather than every word, and marks again once one is found.
+TEST_F(SpellingTest, LiveSpellingWithoutAnyDictionaryMarksNothing)
+{
+    LiveSpelling &live = spelling().liveSpelling();
+    JyxSpellChecker &checker = spelling().checker();
+    const QStringList listed = checker.dictionaries();
+    checker.clearDictionaries();
+    checker.addDictionary(u"xx_MISSING"_qs);
+    openText(u"a.html"_qs, "<p>Helo house</p>\n");
+    live.flush();
+    EXPECT_EQ(markAt(u"Helo"_qs), 0);
+    EXPECT_EQ(markAt(u"house"_qs), 0);
+
+    for (const QString &name : listed)
+        checker.addDictionary(name);
+    live.recheckVisible();
+    live.flush();
+    EXPECT_EQ(markAt(u"Helo"_qs), 1);
+    EXPECT_EQ(markAt(u"house"_qs), 0);
+}
+
 // The marked runs of the current view's document, as its text.
 QStringList marksOf(QsciScintilla *view)
 {

@@ -404,6 +404,12 @@ void JyxSpellChecker::clearDictionaries()
     emit configurationChanged();
 }
 
+bool JyxSpellChecker::hasLoadedDictionary() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_loaded && !m_loaded->dictionaries.empty();
+}
+
 QStringList JyxSpellChecker::missingDictionaries()
 {
     std::lock_guard guard(m_mutex);

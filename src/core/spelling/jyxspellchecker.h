@@ -113,6 +113,9 @@ public:
     // Names of the listed dictionaries whose files were not found, after the
     // last load.
     QStringList missingDictionaries();
+    // Whether any listed dictionary was found at the last load (false
+    // before the first load).
+    bool hasLoadedDictionary() const;
     // Whether the dictionaries are read (the first check reads them).
     bool isLoaded() const
     {

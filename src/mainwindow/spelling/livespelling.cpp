@@ -239,14 +239,21 @@ LiveSpelling::Step LiveSpelling::checkLine(ViewState &state, int line, const std
         state.part.reset();
         return Step::Done;
     }
-    const bool applies = !m_filter || m_filter(view);
+    bool applies = !m_filter || m_filter(view);
     std::unique_lock lock = m_checker.tryLock();
     if (applies && !lock.owns_lock())
         return Step::Busy;
-    if (applies && m_loader && !m_checker.isLoaded()) {
-        m_loader();
-        return Step::Busy;
+    if (applies && !m_checker.isLoaded()) {
+        if (m_loader) {
+            m_loader();
+            return Step::Busy;
+        }
+        m_checker.missingDictionaries(); // reads them here
     }
+    // With no dictionary every word would be unknown: marking them all
+    // says nothing (the spell check command explains what is missing).
+    if (applies && !m_checker.hasLoadedDictionary())
+        applies = false;
     if (!state.part || state.part->line != line || state.part->document != send(view, Base::SCI_GETDOCPOINTER)) {
         state.part.reset();
         const long start = send(view, Base::SCI_POSITIONFROMLINE, line);
