@@ -128,6 +128,15 @@ uint32_t StatusBarMessages::rememberNotice(const QString &text, uint32_t flags)
     return flags;
 }
 
+void StatusBarMessages::clearIfShowing(const QString &text)
+{
+    if (m_item->text() != statusItemCaption(text))
+        return;
+    m_item->clear();
+    m_free = true;
+    paintItem();
+}
+
 void StatusBarMessages::showText(const QString &text, uint32_t flags)
 {
     m_item->setText(statusItemCaption(text));

@@ -45,6 +45,9 @@ public:
     // Shows text with the flags above; kShown, or kDropped when a coloured
     // text still holds the item.
     int setStatusBarText(const QString &text, uint32_t flags);
+    // Clears the item when it still shows `text`, whatever its hold: for a
+    // progress text that nothing else would replace once its work is done.
+    void clearIfShowing(const QString &text);
 
     // Test seams and window hooks; all optional.
     std::function<void()> beep;                         // default: QApplication::beep

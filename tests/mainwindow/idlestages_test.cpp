@@ -2,6 +2,7 @@
 // conditions around it, on a built main form over the real engine.
 #include "core/commandqueue.h"
 #include "core/engine/engineentrypoints.h"
+#include "core/globalconfigclass.h"
 #include "core/updatecheck.h"
 #include "documents/web/topenfromwebform.h"
 #include "documentsfixture.h"
@@ -69,12 +70,17 @@ TEST_F(DocumentsTest, TheSecondIdlePassSaysLoadingOnlyWhileItLoads)
     EXPECT_NE(status(), u"Loading configuration..."_qs);
 }
 
+// The green start-up text holds the status bar for two seconds against
+// plain texts and clears; the stage's own clear goes through that hold.
 TEST_F(DocumentsTest, TheStartUpsLastTextGoesWithTheFirstIdlePass)
 {
     ASSERT_TRUE(build());
+    setTickSourceForTests([] { return uint64_t(1'000'000); });
     while (form->idleCallCount < 1)
         form->idlePass();
-    EXPECT_NE(status(), u"Finishing up..."_qs);
+    EXPECT_EQ(status(), QString());
+    form->idlePass();
+    EXPECT_NE(status(), u"Loading configuration..."_qs);
 }
 
 TEST_F(DocumentsTest, TheTwelfthTickQueuesTheCheckOnlyWhenAllowed)

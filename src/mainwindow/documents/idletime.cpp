@@ -345,8 +345,8 @@ void TPYXQEForm::goFirstTimeIdleStuff()
     closeSplash();
     // The start-up's last text is done with; unless something said more
     // since, it would sit in the status bar until the next message.
-    if (StatusTextStatusBarLabel && StatusTextStatusBarLabel->text() == u"Finishing up..."_qs)
-        setStatusBarText(QString(), StatusBarMessages::kClear);
+    if (m_status)
+        m_status->clearIfShowing(u"Finishing up..."_qs);
     // The splash may have held the activation; the keys go to the editor.
     giveEditorTheKeys();
 }
@@ -430,8 +430,8 @@ void TPYXQEForm::goSecondTimeIdleStuff()
         try {
             vol.loadDLLConfig();
             // Nothing else replaces the progress text once the load is done.
-            if (StatusTextStatusBarLabel && StatusTextStatusBarLabel->text() == loading)
-                setStatusBarText(QString(), StatusBarMessages::kClear);
+            if (m_status)
+                m_status->clearIfShowing(loading);
         } catch (const std::exception &) {
             setStatusBarText(u"The validator engine's configuration could not be loaded."_qs, kRed);
         }
