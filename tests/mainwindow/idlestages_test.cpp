@@ -74,8 +74,8 @@ TEST_F(DocumentsTest, TheSecondIdlePassSaysLoadingOnlyWhileItLoads)
 // plain texts and clears; the stage's own clear goes through that hold.
 TEST_F(DocumentsTest, TheStartUpsLastTextGoesWithTheFirstIdlePass)
 {
-    ASSERT_TRUE(build());
     setTickSourceForTests([] { return uint64_t(1'000'000); });
+    ASSERT_TRUE(build());
     while (form->idleCallCount < 1)
         form->idlePass();
     EXPECT_EQ(status(), QString());
