@@ -87,6 +87,8 @@ public:
     static constexpr const char16_t *kEngineMissingText =
         u"Cannot continue - cannot load required DLL - please try reinstalling";
     static constexpr const char16_t *kMessageBoxTitle = u"PYX Quillox Pro";
+    static constexpr const char16_t *kSettingsProblemTitle = u"PYX Quillox: Settings File";
+    static constexpr const char16_t *kSettingsProblemInstruction = u"The settings file could not be used.";
 
     // Builds the window (hidden). Call construct() next; the split keeps the
     // global pointer valid while the steps run.
@@ -441,6 +443,8 @@ public:
     void goFirstTimeIdleStuff();
     void goSecondTimeIdleStuff();
     void goThirdTimeIdleStuff();
+    // Tells what the settings store found wrong with its file while loading.
+    void reportSettingsLoadProblems();
     void go10TimeIdleStuff();
     void FiveMinuteTimerTimer();
     void startupTimerTick();

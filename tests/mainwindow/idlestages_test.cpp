@@ -7,7 +7,9 @@
 #include "documents/web/topenfromwebform.h"
 #include "documentsfixture.h"
 #include "engine_ids.h"
+#include "platform/registry.h"
 
+#include <QFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -81,6 +83,34 @@ TEST_F(DocumentsTest, TheStartUpsLastTextGoesWithTheFirstIdlePass)
     EXPECT_EQ(status(), QString());
     form->idlePass();
     EXPECT_NE(status(), u"Loading configuration..."_qs);
+}
+
+// A settings file damaged before the start is moved aside while it is read;
+// the user hears of it once the window is up: in a box, or in the status bar
+// of a quiet run, where no box may wait for an answer.
+TEST_F(DocumentsTest, ADamagedSettingsFileIsToldOnceTheWindowIsUp)
+{
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet" : "shown");
+        boxes.clear();
+        const QString path = qx::platform::Registry::storeFilePath();
+        qx::platform::Registry::takeStoreReport();
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("{\"Software\": [1, 2,");
+        }
+        ASSERT_TRUE(restart());
+        if (quiet)
+            prg->vol->runFlags |= volatileclass::kQuietRun;
+        while (form->idleCallCount < 3)
+            form->idlePass();
+        ASSERT_EQ(titles().count(QString::fromUtf16(TPYXQEForm::kSettingsProblemTitle)), quiet ? 0 : 1);
+        const QString told = quiet ? status() : boxes.boxes().last().content;
+        EXPECT_TRUE(told.contains(u"damaged"_qs) && told.contains(u"moved to"_qs)) << told.toStdString();
+        form->idlePass();
+        EXPECT_EQ(titles().count(QString::fromUtf16(TPYXQEForm::kSettingsProblemTitle)), quiet ? 0 : 1) << "told once";
+    }
 }
 
 TEST_F(DocumentsTest, TheTwelfthTickQueuesTheCheckOnlyWhenAllowed)

@@ -446,6 +446,7 @@ void TPYXQEForm::goSecondTimeIdleStuff()
 void TPYXQEForm::goThirdTimeIdleStuff()
 {
     debugLog(u"goThirdTimeIdleStuff()"_qs);
+    reportSettingsLoadProblems();
     if (prg->vol->runFlags & volatileclass::kFirstRun)
         prg->ifc->flags5 |= kFlags5WelcomeDialog;
     if (!welcomeDialogDue())
@@ -457,6 +458,23 @@ void TPYXQEForm::goThirdTimeIdleStuff()
     }
     startupTimer->setInterval(kStartupTimerFirstMs);
     startupTimer->start();
+}
+
+// A settings file found damaged (and moved aside) or unreadable while the
+// start-up read it went only to the standard error, which a user who started
+// the editor from the desktop never sees: the settings would seem to be lost,
+// or changes not kept, without a word. A quiet run gets no box to wait on.
+void TPYXQEForm::reportSettingsLoadProblems()
+{
+    const QString report = qx::platform::Registry::takeStoreReport();
+    if (report.isEmpty())
+        return;
+    if (prg->vol->runFlags & volatileclass::kQuietRun) {
+        setStatusBarText(report, kRed);
+        return;
+    }
+    showMessageBox(report, QString::fromUtf16(kSettingsProblemTitle), kBoxWarning,
+                   QString::fromUtf16(kSettingsProblemInstruction), QString());
 }
 
 void TPYXQEForm::go10TimeIdleStuff()
