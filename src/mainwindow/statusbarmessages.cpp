@@ -33,7 +33,6 @@ QString statusItemCaption(const QString &text)
             shown.replace(u"\n\n"_qs, u"\n"_qs);
         shown.replace(u'\n', u' ');
     }
-    shown.replace(u"&"_qs, u"&&"_qs);
     return shown;
 }
 
@@ -139,7 +138,12 @@ void StatusBarMessages::clearIfShowing(const QString &text)
 
 void StatusBarMessages::showText(const QString &text, uint32_t flags)
 {
-    m_item->setText(statusItemCaption(text));
+    const QString caption = statusItemCaption(text);
+    m_item->setText(caption);
+    // Right-aligned as a rule; a text too long for the item shows its start.
+    const bool fits = m_item->fontMetrics().horizontalAdvance(caption) <= m_item->contentsRect().width();
+    m_item->setAlignment((fits ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    m_item->setToolTip(fits ? QString() : caption);
     if ((flags & kAlsoCaption) && setCaption)
         setCaption(text);
 }

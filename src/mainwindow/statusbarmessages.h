@@ -96,5 +96,5 @@ private:
 };
 
 // The text as the message item shows it: blank lines folded, line feeds as
-// spaces, each "&" doubled.
+// spaces ("&" needs no doubling: a label without a buddy shows it as is).
 QString statusItemCaption(const QString &text);

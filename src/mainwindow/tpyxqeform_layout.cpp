@@ -125,6 +125,8 @@ void TPYXQEForm::buildStatusBar()
     }
     StatusTextStatusBarLabel = named(new QLabel, u"StatusTextStatusBarLabel");
     StatusTextStatusBarLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A long message is cut, not allowed to widen the window past the screen.
+    StatusTextStatusBarLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     TBXStatusBar->addWidget(StatusTextStatusBarLabel, 1);
     m_status = std::make_unique<StatusBarMessages>(StatusTextStatusBarLabel, TBXStatusBar);
     m_status->setCaption = [this](const QString &text) { setWindowTitle(text); };

@@ -218,6 +218,31 @@ TEST_F(MainFormTest, StatusBarLabelsAndHints)
     EXPECT_EQ(form->StatusTextStatusBarLabel->text(), u"Opens a document."_qs);
 }
 
+// A message far wider than the screen (an engine error with a long path)
+// must not widen the window: the item cuts it, showing its start, with the
+// whole text as the item's tip.
+TEST_F(MainFormTest, ALongStatusTextDoesNotWidenTheWindow)
+{
+    static uint64_t now = 1'000'000;
+    setTickSourceForTests([] { return now; });
+    ASSERT_TRUE(buildForm());
+    form->resize(800, 600);
+    form->show();
+    QApplication::processEvents();
+    const QString text = u"There was an error opening the configuration file "_qs + QString(400, u'x');
+    form->setStatusBarText(text, StatusBarMessages::kRed);
+    QApplication::processEvents();
+    EXPECT_LE(form->minimumSizeHint().width(), 800);
+    EXPECT_EQ(form->width(), 800);
+    EXPECT_TRUE(form->StatusTextStatusBarLabel->alignment() & Qt::AlignLeft);
+    EXPECT_EQ(form->StatusTextStatusBarLabel->toolTip(), text);
+    now += 3000; // past the red text's hold
+    form->setStatusBarText(u"Done."_qs, 0);
+    EXPECT_TRUE(form->StatusTextStatusBarLabel->alignment() & Qt::AlignRight);
+    EXPECT_TRUE(form->StatusTextStatusBarLabel->toolTip().isEmpty());
+    setTickSourceForTests(nullptr);
+}
+
 TEST_F(MainFormTest, ActivationQueuesTheFileTimeCheckOnce)
 {
     ASSERT_TRUE(buildForm());

@@ -150,7 +150,7 @@ TEST_F(StatusBarTest, ColoursAndPlainText)
 TEST_F(StatusBarTest, TextIsShownAsItStandsOnOneLine)
 {
     messages->setStatusBarText(u"Tom & Jerry\n\n\nline two\nthree <b>x</b>"_qs, 0);
-    EXPECT_EQ(item.text(), u"Tom && Jerry line two three <b>x</b>"_qs);
+    EXPECT_EQ(item.text(), u"Tom & Jerry line two three <b>x</b>"_qs);
     EXPECT_EQ(item.textFormat(), Qt::PlainText);
     g_now += 10000;
     messages->setStatusBarText(u"<blink><b>Stopping</b> now</blink>"_qs, S::kNavy | S::kRemoveTags);
