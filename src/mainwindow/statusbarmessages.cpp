@@ -138,12 +138,7 @@ void StatusBarMessages::clearIfShowing(const QString &text)
 
 void StatusBarMessages::showText(const QString &text, uint32_t flags)
 {
-    const QString caption = statusItemCaption(text);
-    m_item->setText(caption);
-    // Right-aligned as a rule; a text too long for the item shows its start.
-    const bool fits = m_item->fontMetrics().horizontalAdvance(caption) <= m_item->contentsRect().width();
-    m_item->setAlignment((fits ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    m_item->setToolTip(fits ? QString() : caption);
+    m_item->setText(statusItemCaption(text));
     if ((flags & kAlsoCaption) && setCaption)
         setCaption(text);
 }

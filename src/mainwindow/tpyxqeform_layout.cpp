@@ -4,6 +4,7 @@
 #include "mainwindow/tpyxqeform.h"
 
 #include "core/prgclass.h"
+#include "core/windows/elidedlabel.h"
 #include "core/windows/splashwindow.h"
 #include "core/windows/windowplacement.h"
 #include "documents/editor/editoradapter.h"
@@ -123,10 +124,9 @@ void TPYXQEForm::buildStatusBar()
         label->setFrameShape(QFrame::StyledPanel);
         TBXStatusBar->addWidget(label);
     }
-    StatusTextStatusBarLabel = named(new QLabel, u"StatusTextStatusBarLabel");
+    // A long message is cut, never allowed to widen the window past the screen.
+    StatusTextStatusBarLabel = named(new ElidedLabel, u"StatusTextStatusBarLabel");
     StatusTextStatusBarLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // A long message is cut, not allowed to widen the window past the screen.
-    StatusTextStatusBarLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     TBXStatusBar->addWidget(StatusTextStatusBarLabel, 1);
     m_status = std::make_unique<StatusBarMessages>(StatusTextStatusBarLabel, TBXStatusBar);
     m_status->setCaption = [this](const QString &text) { setWindowTitle(text); };

@@ -2,6 +2,7 @@
 #include "core/globalconfigclass.h"
 #include "core/engine/enginehost.h"
 #include "core/prgclass.h"
+#include "core/windows/elidedlabel.h"
 #include "core/windows/splashwindow.h"
 #include "documents/fileinfoclass.h"
 #include "documents/tabinfoclass.h"
@@ -219,12 +220,10 @@ TEST_F(MainFormTest, StatusBarLabelsAndHints)
 }
 
 // A message far wider than the screen (an engine error with a long path)
-// must not widen the window: the item cuts it, showing its start, with the
-// whole text as the item's tip.
+// must not widen the window: the item shows its start, cut with "...", and
+// keeps the whole text.
 TEST_F(MainFormTest, ALongStatusTextDoesNotWidenTheWindow)
 {
-    static uint64_t now = 1'000'000;
-    setTickSourceForTests([] { return now; });
     ASSERT_TRUE(buildForm());
     form->resize(800, 600);
     form->show();
@@ -234,13 +233,10 @@ TEST_F(MainFormTest, ALongStatusTextDoesNotWidenTheWindow)
     QApplication::processEvents();
     EXPECT_LE(form->minimumSizeHint().width(), 800);
     EXPECT_EQ(form->width(), 800);
-    EXPECT_TRUE(form->StatusTextStatusBarLabel->alignment() & Qt::AlignLeft);
-    EXPECT_EQ(form->StatusTextStatusBarLabel->toolTip(), text);
-    now += 3000; // past the red text's hold
-    form->setStatusBarText(u"Done."_qs, 0);
-    EXPECT_TRUE(form->StatusTextStatusBarLabel->alignment() & Qt::AlignRight);
-    EXPECT_TRUE(form->StatusTextStatusBarLabel->toolTip().isEmpty());
-    setTickSourceForTests(nullptr);
+    auto *item = static_cast<ElidedLabel *>(form->StatusTextStatusBarLabel);
+    EXPECT_EQ(item->text(), text);
+    const QString shown = item->shownText();
+    EXPECT_TRUE(shown.startsWith(u"There was an error"_qs) && shown.endsWith(QChar(0x2026))) << shown.toStdString();
 }
 
 TEST_F(MainFormTest, ActivationQueuesTheFileTimeCheckOnce)

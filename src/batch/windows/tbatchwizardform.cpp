@@ -10,6 +10,7 @@
 #include "core/batchwizclass.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
+#include "core/windows/elidedlabel.h"
 #include "core/windows/windowplacement.h"
 #include "documents/editor/editdocument.h"
 #include "platform/registry.h"
@@ -79,21 +80,6 @@ constexpr PageRow kPages[] = {
     {u"ExclusionsSheet", u"Exclusions"},
     {u"AdvancedSheet", u"Advanced"},
     {u"BatchProgressSheet", u"Batch Progress"},
-};
-
-// A status-bar item that cuts its text with an ellipsis.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {1, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        const QRect area = contentsRect();
-        painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
 };
 
 QString q(const char16_t *text) { return QString::fromUtf16(text); }
