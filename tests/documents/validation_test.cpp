@@ -181,15 +181,21 @@ TEST_F(DocumentsTest, ToolJobsReplaceTheDocumentAsOneUndoableChange)
         int64_t flag; // answer of PYXGetFlag: 0 changed, 1 "unchanged"/"failed"/"no output"
         const char *status;
         bool replaced;
+        const char16_t *reason = nullptr; // the engine's failure text
     };
     const Row rows[] = {
         {"quote one", id::kToolQuoteValues, 1, 0, "1 attribute value quoted or changed.", true},
         {"quote three", id::kToolQuoteValues, 3, 0, "3 attribute values quoted or changed.", true},
         {"lower case", id::kToolLowerCase, 0, 0, "Lower processing completed successfully.", true},
         {"flags set", id::kToolLowerCase, 0, 1, "Lower processing encountered an error.", false},
+        {"failed with the engine's reason", id::kToolLowerCase, 0, 1,
+         "Lower processing encountered an error. The profiles file is not valid. Line 1: expected \"option: value\".",
+         false, u"The profiles file is not valid. Line 1: expected \"option: value\".\n"},
     };
     for (const Row &row : rows) {
         engine.reset();
+        if (row.reason)
+            engine.setText("PYXGetStringW", id::kJobFailureText, row.reason);
         engine.setAnswer("PYXGetInteger2EZ", row.quotedCount);
         engine.setAnswer("PYXGetFlag", row.flag);
         engine.setAnswer("PYXGetIntegerEZ", 1);

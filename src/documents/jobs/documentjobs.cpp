@@ -14,6 +14,7 @@
 #include "support/codepages.h"
 #include "support/filestorew.h"
 #include "support/jyxunicode.h"
+#include "support/qtext.h"
 #include "support/strstoreexw.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -272,7 +273,13 @@ int runToolJob(QWidget *owner, int32_t toolKind, uint32_t options)
         replacement->clearResults(3);
     if (!silent) {
         if (failed) {
-            status(toolName + QStringLiteral(" processing encountered an error."), DocumentsPort::kStatusRed);
+            // The engine's reason (a damaged profiles file, the document's
+            // first errors) tells the user what to mend.
+            const char16_t *why = pyx.PYXGetStringW ? pyx.PYXGetStringW(result.get(), id::kJobFailureText) : nullptr;
+            const QString reason = qx::support::toQString(why).trimmed();
+            status(toolName + QStringLiteral(" processing encountered an error.") +
+                       (reason.isEmpty() ? QString() : u' ' + reason),
+                   DocumentsPort::kStatusRed);
         } else if (unchanged) {
             status(toolName + QStringLiteral(" did not change anything."), DocumentsPort::kStatusGreen);
         } else if (toolKind == id::kToolQuoteValues) {
