@@ -383,6 +383,17 @@ TEST_F(BoxTest, RealWindowAnswersClicksAndEscape)
     EXPECT_EQ(JyxTaskDialogMBW(nullptr, u"c", u"T", 0, nullptr, &info), 100);
 }
 
+// A quit may destroy the owner window while its box waits; the box goes
+// with it, and the call still returns (as cancelled) without touching it.
+TEST_F(BoxTest, ABoxWhoseOwnerIsDestroyedWhileItWaitsEndsAsCancelled)
+{
+    auto owner = std::make_unique<QWidget>();
+    owner->show();
+    whenBoxShown([&owner](QWidget *) { owner.reset(); });
+    EXPECT_EQ(JyxTaskDialogMBW(owner.get(), u"c", u"T", 0x10024, u"Really?", nullptr), JyxID::kCancel);
+    EXPECT_EQ(owner, nullptr);
+}
+
 TEST_F(BoxTest, RealWindowShowsPlainTextsAndReturnsInput)
 {
     BoxDescription d = describeTaskDialog(u"<b>content</b>", u"T", 0x40, u"<i>instr</i>", nullptr);

@@ -297,8 +297,17 @@ bool runForm(const BoxDescription &d, QWidget *dialogParent, bool keep, BoxAnswe
     } catch (const std::bad_alloc &) {
         return false;
     }
+    // The owner may be destroyed while the box waits (a quit that closes
+    // the windows) and takes the box with it: then it has no answer.
+    const QPointer<JyxTaskDialogForm> alive(form.get());
     form->exec();
-    answer = form->answer();
+    if (!alive) {
+        (void)form.release();
+        answer = BoxAnswer();
+        answer.button = -1;
+    } else {
+        answer = form->answer();
+    }
     // Ended without a button (a quit cancels waiting boxes): the box's
     // cancel answer, as a plain box gives.
     if (answer.button < 0)
