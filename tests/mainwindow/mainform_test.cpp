@@ -24,6 +24,7 @@
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
 namespace {
@@ -288,6 +289,28 @@ TEST_F(MainFormTest, QuitClosesThroughTheExitSequence)
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(prg->vol->shuttingDown);
     EXPECT_EQ(form->windowTitle(), u"PYX Quillox - Exiting..."_qs);
+}
+
+// A quit that finds a box waiting cancels it and closes only once the box's
+// loop has returned, even when its timer ticks again before that (a loaded
+// machine): the box's caller still uses the windows.
+TEST_F(MainFormTest, AQuitClosesOnlyOnceTheCancelledBoxHasReturned)
+{
+    ASSERT_TRUE(buildForm());
+    form->idlePass();
+    setBoxResponderForTests({}); // a real box with its own loop
+    bool closedUnderTheBox = true;
+    QTimer::singleShot(0, form.get(), [&] {
+        prg->vol->runFlags |= volatileclass::kQuitRequested;
+        form->closeForQuit(); // cancels the box
+        form->closeForQuit(); // the timer again, before the box's loop returned
+        closedUnderTheBox = prg->vol->shuttingDown;
+    });
+    EXPECT_EQ(JyxTaskDialogMBW(form.get(), u"c", u"T", 0x10024, u"Really?", nullptr), JyxID::kCancel);
+    EXPECT_FALSE(closedUnderTheBox);
+    EXPECT_FALSE(prg->vol->shuttingDown);
+    form->closeForQuit();
+    EXPECT_TRUE(prg->vol->shuttingDown);
 }
 
 } // namespace

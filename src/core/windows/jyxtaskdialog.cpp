@@ -18,6 +18,16 @@
 
 namespace {
 
+int g_waitingBoxes = 0; // UI thread only
+
+// Counts a box's event loop from before it starts until it has returned.
+struct WaitingBox {
+    WaitingBox() { ++g_waitingBoxes; }
+    ~WaitingBox() { --g_waitingBoxes; }
+    WaitingBox(const WaitingBox &) = delete;
+    WaitingBox &operator=(const WaitingBox &) = delete;
+};
+
 constexpr const char16_t *kLogPrefix = u"JyxTaskDialogMBW(): ";
 constexpr const char16_t *kLogSeparator = u" : ";
 constexpr const char16_t *kCreateFailedText = u"Failed to create TAdvTaskDialog object.";
@@ -248,7 +258,10 @@ int32_t showPlainBox(QWidget *parent, const BoxDescription &d)
         if (b.id == d.escapeAnswer)
             box.setEscapeButton(push);
     }
-    box.exec();
+    {
+        const WaitingBox waiting;
+        box.exec();
+    }
     for (const auto &entry : ids)
         if (entry.first == box.clickedButton())
             return entry.second;
@@ -300,7 +313,10 @@ bool runForm(const BoxDescription &d, QWidget *dialogParent, bool keep, BoxAnswe
     // The owner may be destroyed while the box waits (a quit that closes
     // the windows) and takes the box with it: then it has no answer.
     const QPointer<JyxTaskDialogForm> alive(form.get());
-    form->exec();
+    {
+        const WaitingBox waiting;
+        form->exec();
+    }
     if (!alive) {
         (void)form.release();
         answer = BoxAnswer();
@@ -449,6 +465,8 @@ int32_t jyxMessageBoxW(QWidget *parent, const char16_t *boxText, const char16_t 
 {
     return onUiThread([&] { return showPlainBox(parent, describePlainBox(boxText, title, type)); });
 }
+
+int waitingBoxCount() { return g_waitingBoxes; }
 
 void setBoxResponderForTests(BoxResponder responder)
 {

@@ -124,6 +124,10 @@ BoxDescription describePlainBox(const char16_t *text, const char16_t *title, uin
 // alone.
 QString fallbackBoxText(const char16_t *content, const JyxTDInfo *info);
 
+// Boxes whose event loop runs now: a box that was cancelled still counts
+// until its loop has returned to the caller, which may use its windows.
+int waitingBoxCount();
+
 // Test seam: answers every box on the UI thread instead of showing it; an
 // empty function removes it. The program never installs one.
 using BoxResponder = std::function<BoxAnswer(const BoxDescription &)>;

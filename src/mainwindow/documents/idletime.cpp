@@ -10,6 +10,7 @@
 #include "core/engine/engineentrypoints.h"
 #include "core/globalconfigclass.h"
 #include "core/prgclass.h"
+#include "core/windows/jyxtaskdialog.h"
 #include "core/windows/splashwindow.h"
 #include "core/updatecheck.h"
 #include "core/windows/desktopdocuments.h"
@@ -129,8 +130,10 @@ void TPYXQEForm::closeForQuit()
     // still uses the windows the close would free: the box ends first, as
     // cancelled (also one that offers no Cancel), and the window closes once
     // that loop has returned (Timer1).
+    // A cancelled box may not have returned yet when the timer ticks again
+    // (a loaded machine), so its loop is waited for too.
     QWidget *box = m_closing ? nullptr : QApplication::activeModalWidget();
-    if (!box) {
+    if (!box && (m_closing || waitingBoxCount() == 0)) {
         close();
         return;
     }
