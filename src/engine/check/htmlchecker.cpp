@@ -190,6 +190,9 @@ bool looksLikeXhtml(std::u16string_view text)
 }
 
 /// libtidy's input: the text's UTF-8 bytes, with a look at the check budget every so often.
+/// A CR alone goes to libtidy as LF: both end one line, but libtidy
+/// miscounts the columns of the line after a lone CR (it steps back over
+/// the byte after the CR and restores a stale column).
 struct GuardedInput {
     Utf8Stream bytes;
     TidyReportGuard &guard;
@@ -203,6 +206,8 @@ struct GuardedInput {
             self->guard.poll();
         }
         const int byte = self->bytes.get();
+        if (byte == '\r' && self->bytes.peek() != '\n')
+            return '\n';
         return byte == Utf8Stream::kEnd ? static_cast<int>(EndOfStream) : byte;
     }
     static void TIDY_CALL ungetByte(void *data, byte)
@@ -237,7 +242,7 @@ struct GuardedUtf16Input {
     static int TIDY_CALL getByte(void *data)
     {
         auto *self = static_cast<GuardedUtf16Input *>(data);
-        if (self->next < self->pollAt)
+        if (self->next < self->pollAt && *self->next != '\r')
             return *self->next++;
         return self->getByteAtPoll();
     }
@@ -247,9 +252,21 @@ struct GuardedUtf16Input {
     {
         if (next >= end)
             return static_cast<int>(EndOfStream);
-        guard.poll();
-        pollAt = next + std::min(kPollBytes, static_cast<size_t>(end - next));
-        return *next++;
+        if (next >= pollAt) {
+            guard.poll();
+            pollAt = next + std::min(kPollBytes, static_cast<size_t>(end - next));
+        }
+        return loneCrAsLf(*next++);
+    }
+    /// The low byte of a lone CR becomes LF, as in GuardedInput; the high
+    /// byte 0x0D of a character such as U+0D05 stays.
+    int loneCrAsLf(unsigned char byte) const
+    {
+        const size_t at = static_cast<size_t>(next - begin) - 1;
+        if (byte != '\r' || at % 2 != 0 || end - next < 1 || *next != 0)
+            return byte;
+        const bool lfFollows = end - next >= 3 && next[1] == '\n' && next[2] == 0;
+        return lfFollows ? byte : '\n';
     }
     static void TIDY_CALL ungetByte(void *data, byte)
     {
