@@ -12,6 +12,7 @@
 #include "engine/check/messagesink.h"
 #include "engine/check/parseerrors.h"
 #include "engine/check/placementchecks.h"
+#include "engine/check/serverblocks.h"
 #include "engine/check/structurechecks.h"
 #include "engine/check/textmap.h"
 #include "engine/check/tidyarena.h"
@@ -813,11 +814,14 @@ void HtmlCheck::html5Phase()
 {
     if (!html5_ || tidyStopped_ || budget_.exhausted())
         return;
+    // Server code is not the parser's to read; blanked, it leaves every place as it was.
+    const std::optional<std::u16string> blanked = blankServerBlocks(map_.text());
+    const std::u16string_view text = blanked ? std::u16string_view(*blanked) : map_.text();
     // The skeleton first; the whole text when one of its runs may have had a message.
-    if (options_.html5Skeleton && parseHtml5(Html5Source::skeleton(map_.text(), &budget_)))
+    if (options_.html5Skeleton && parseHtml5(Html5Source::skeleton(text, &budget_)))
         return;
     if (!budget_.exhausted())
-        parseHtml5(Html5Source::whole(map_.text()));
+        parseHtml5(Html5Source::whole(text));
 }
 
 bool HtmlCheck::parseHtml5(const Html5Source &source)
