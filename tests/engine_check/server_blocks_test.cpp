@@ -50,4 +50,21 @@ TEST(ServerBlocks, AnXmlDeclarationInAnHtmlPageIsStillAFault)
     EXPECT_NE(findText(result, "\u201C<?\u201D"), nullptr) << dump(result);
 }
 
+// A "<%" in the text of a plain page opens no block: it is a stray "<".
+TEST(ServerBlocks, AnOpeningWithoutItsEndIsText)
+{
+    const CheckResult result = check(kHead + "<p>5 <% of all</p>\n" + kTail);
+    const CheckMessage *stray = findText(result, "Bad character \u201C%\u201D");
+    ASSERT_NE(stray, nullptr) << dump(result);
+    EXPECT_EQ(stray->line, 3);
+}
+
+TEST(ServerBlocks, AnUnclosedPhpBlockRunsToTheEnd)
+{
+    const CheckResult result = check(kHead + "<p>x</b>\n<?php\n  echo '<p>' . $a;\n");
+    const CheckMessage *stray = findText(result, "Stray end tag \u201Cb\u201D");
+    ASSERT_NE(stray, nullptr) << dump(result);
+    EXPECT_EQ(findText(result, "<?"), nullptr) << dump(result);
+}
+
 } // namespace

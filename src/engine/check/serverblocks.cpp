@@ -37,6 +37,13 @@ std::optional<std::u16string> blankServerBlocks(std::u16string_view text)
             continue;
         }
         const size_t close = text.find(end, at + 2);
+        // A PHP file may end inside its last block; a lone "<%" or "<?=" is a
+        // stray "<" in text, and the parser's to report.
+        const bool php = support::ascii::startsWithNoCase(text.substr(at + 2), u"php");
+        if (close == std::u16string_view::npos && !php) {
+            at += 2;
+            continue;
+        }
         const size_t stop = close == std::u16string_view::npos ? text.size() : close + end.size();
         if (!out)
             out.emplace(text);

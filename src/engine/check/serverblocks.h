@@ -16,7 +16,8 @@
 namespace qx::engine {
 
 /// The text with its server blocks blanked; nullopt when it has none. An
-/// unclosed block runs to the end of the text. "<?xml" is not server code.
+/// unclosed "<?php" block runs to the end of the text; any other opening
+/// without its end is not a block. "<?xml" is not server code.
 std::optional<std::u16string> blankServerBlocks(std::u16string_view text);
 
 } // namespace qx::engine
