@@ -134,6 +134,14 @@ TEST_F(EngineTools, QuickToolsRewriteOnlyWhatTheyAreAbout)
          u"<!doctype html>\n<!-- <p> -->\n<SCRIPT>if (a<b) s=\"<i>\";</SCRIPT>\n<?php echo '<b>' ?><TD>", 0},
         // A stray "<" is text; an unterminated tag keeps its bytes.
         {id::kToolUpperCase, u"a < b <3 <p", u"a < b <3 <P", 0},
+        // Names inside svg and math are case-sensitive in XHTML: they keep their case.
+        {id::kToolLowerCase,
+         u"<DIV><SVG viewBox=\"0 0 1 1\"><clipPath><svg/><svg><linearGradient/></svg></clipPath></SVG>"
+         u"<MATH><mi>x</mi></MATH><P></DIV>",
+         u"<div><svg viewBox=\"0 0 1 1\"><clipPath><svg/><svg><linearGradient/></svg></clipPath></svg>"
+         u"<math><mi>x</mi></math><p></div>", 0},
+        {id::kToolUpperCase, u"<svg/><p><svg><foreignObject></foreignObject></svg><b>",
+         u"<SVG/><P><SVG><foreignObject></foreignObject></SVG><B>", 0},
         {id::kToolQuoteValues, u"<img src=a.png alt=b>", u"<img src=\"a.png\" alt=\"b\">", 2},
         {id::kToolQuoteValues, u"<a title=x\"y href='q' id=\"z\">", u"<a title='x\"y' href='q' id=\"z\">", 1},
         {id::kToolQuoteValues, u"<a title=x\"y'z>", u"<a title=\"x&quot;y'z\">", 1},

@@ -12,6 +12,7 @@
 #include "engine/check/messagesink.h"
 #include "engine/check/parseerrors.h"
 #include "engine/check/placementchecks.h"
+#include "engine/check/serverblocks.h"
 #include "engine/check/structurechecks.h"
 #include "engine/check/textmap.h"
 #include "engine/check/tidyarena.h"
@@ -190,6 +191,9 @@ bool looksLikeXhtml(std::u16string_view text)
 }
 
 /// libtidy's input: the text's UTF-8 bytes, with a look at the check budget every so often.
+/// A CR alone goes to libtidy as LF: both end one line, but libtidy
+/// miscounts the columns of the line after a lone CR (it steps back over
+/// the byte after the CR and restores a stale column).
 struct GuardedInput {
     Utf8Stream bytes;
     TidyReportGuard &guard;
@@ -203,6 +207,8 @@ struct GuardedInput {
             self->guard.poll();
         }
         const int byte = self->bytes.get();
+        if (byte == '\r' && self->bytes.peek() != '\n')
+            return '\n';
         return byte == Utf8Stream::kEnd ? static_cast<int>(EndOfStream) : byte;
     }
     static void TIDY_CALL ungetByte(void *data, byte)
@@ -237,7 +243,7 @@ struct GuardedUtf16Input {
     static int TIDY_CALL getByte(void *data)
     {
         auto *self = static_cast<GuardedUtf16Input *>(data);
-        if (self->next < self->pollAt)
+        if (self->next < self->pollAt && *self->next != '\r')
             return *self->next++;
         return self->getByteAtPoll();
     }
@@ -247,9 +253,21 @@ struct GuardedUtf16Input {
     {
         if (next >= end)
             return static_cast<int>(EndOfStream);
-        guard.poll();
-        pollAt = next + std::min(kPollBytes, static_cast<size_t>(end - next));
-        return *next++;
+        if (next >= pollAt) {
+            guard.poll();
+            pollAt = next + std::min(kPollBytes, static_cast<size_t>(end - next));
+        }
+        return loneCrAsLf(*next++);
+    }
+    /// The low byte of a lone CR becomes LF, as in GuardedInput; the high
+    /// byte 0x0D of a character such as U+0D05 stays.
+    int loneCrAsLf(unsigned char byte) const
+    {
+        const size_t at = static_cast<size_t>(next - begin) - 1;
+        if (byte != '\r' || at % 2 != 0 || end - next < 1 || *next != 0)
+            return byte;
+        const bool lfFollows = end - next >= 3 && next[1] == '\n' && next[2] == 0;
+        return lfFollows ? byte : '\n';
     }
     static void TIDY_CALL ungetByte(void *data, byte)
     {
@@ -796,11 +814,14 @@ void HtmlCheck::html5Phase()
 {
     if (!html5_ || tidyStopped_ || budget_.exhausted())
         return;
+    // Server code is not the parser's to read; blanked, it leaves every place as it was.
+    const std::optional<std::u16string> blanked = blankServerBlocks(map_.text());
+    const std::u16string_view text = blanked ? std::u16string_view(*blanked) : map_.text();
     // The skeleton first; the whole text when one of its runs may have had a message.
-    if (options_.html5Skeleton && parseHtml5(Html5Source::skeleton(map_.text(), &budget_)))
+    if (options_.html5Skeleton && parseHtml5(Html5Source::skeleton(text, &budget_)))
         return;
     if (!budget_.exhausted())
-        parseHtml5(Html5Source::whole(map_.text()));
+        parseHtml5(Html5Source::whole(text));
 }
 
 bool HtmlCheck::parseHtml5(const Html5Source &source)

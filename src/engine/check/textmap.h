@@ -84,6 +84,19 @@ public:
         }
         return getEncoded();
     }
+    /// The byte get() gives next, without reading it; kEnd at the end.
+    int peek() const
+    {
+        if (unit_ >= text_.size())
+            return kEnd;
+        const char16_t c = text_[unit_];
+        if (byte_ == 0 && c < 0x80 && c != 0)
+            return c;
+        char bytes[4];
+        size_t units = 1;
+        encodeAt(unit_, bytes, &units);
+        return static_cast<unsigned char>(bytes[byte_]);
+    }
     /// Steps back one byte.
     void unget();
     bool atEnd() const { return unit_ >= text_.size(); }

@@ -51,6 +51,46 @@ bool isScriptOrStyle(std::u16string_view name)
     return sameNameNoCase(name, u"script") || sameNameNoCase(name, u"style");
 }
 
+/// Roots of foreign content: the names inside (clipPath, foreignObject,
+/// annotation-xml...) are case-sensitive in XHTML, so they keep their case.
+bool isForeignRoot(std::u16string_view name)
+{
+    return sameNameNoCase(name, u"svg") || sameNameNoCase(name, u"math");
+}
+
+/// Follows svg and math elements: inside() is true between a root's start
+/// tag and its end tag, the root's own tags excluded.
+class ForeignContent {
+public:
+    void see(std::u16string_view text, const Token &token)
+    {
+        const std::u16string_view name = text.substr(token.name.begin, token.name.size());
+        if (m_depth == 0) {
+            const bool selfClosing = token.whole.size() >= 2 && text[token.whole.end - 2] == u'/';
+            if (token.kind == TokenKind::StartTag && isForeignRoot(name) && !selfClosing) {
+                m_root = name;
+                m_depth = 1;
+                m_rootTag = true;
+            }
+            return;
+        }
+        m_rootTag = false;
+        if (!sameNameNoCase(name, m_root))
+            return;
+        const bool selfClosing = token.whole.size() >= 2 && text[token.whole.end - 2] == u'/';
+        if (token.kind == TokenKind::StartTag && !selfClosing)
+            ++m_depth;
+        else if (token.kind == TokenKind::EndTag && --m_depth == 0)
+            m_rootTag = true;
+    }
+    bool inside() const { return m_depth > 0 && !m_rootTag; }
+
+private:
+    std::u16string_view m_root;
+    int m_depth = 0;
+    bool m_rootTag = false; ///< the token seen last is the root's start or end tag
+};
+
 } // namespace
 
 ToolText changeTagCase(std::u16string_view text, bool upper)
@@ -58,8 +98,12 @@ ToolText changeTagCase(std::u16string_view text, bool upper)
     ToolText out{std::u16string(text), 0};
     TagTokenizer tokenizer(text);
     Token token;
+    ForeignContent foreign;
     while (tokenizer.next(token)) {
         if (token.kind != TokenKind::StartTag && token.kind != TokenKind::EndTag)
+            continue;
+        foreign.see(text, token);
+        if (foreign.inside())
             continue;
         for (size_t i = token.name.begin; i < token.name.end; ++i) {
             const char16_t c = toCase(out.text[i], upper);

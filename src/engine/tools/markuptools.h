@@ -31,7 +31,8 @@ using AttributeRewrite = std::function<std::optional<std::u16string>(std::u16str
 /// (the quotes around them kept); count is the number replaced.
 ToolText rewriteAttributeValues(std::u16string_view text, const AttributeRewrite &rewrite);
 
-/// Tag names (start and end tags) in upper or lower case; only ASCII letters change.
+/// Tag names (start and end tags) in upper or lower case; only ASCII letters
+/// change. Names inside svg and math elements keep their case.
 ToolText changeTagCase(std::u16string_view text, bool upper);
 
 /// Unquoted attribute values get quotes: double ones, single ones when the
