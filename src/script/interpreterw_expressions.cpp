@@ -112,7 +112,7 @@ void InterpreterW::evaluateExpression(VariableStore *destination, JyxProgramStor
     const LevelGuard level(*this, cursor);
     if (!level.ok)
         return;
-    JyxTokenClass *token = cursor->nextTokenOrThrow();
+    JyxTokenClass *token = cursor->nextTokenOrThrow(u"an expression");
     if (token->kind == TokenKind::kCloseBracket) {
         // An empty index "[]" evaluates to nothing; the caller reads the "]".
         cursor->stepBack();
