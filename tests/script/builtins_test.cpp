@@ -143,6 +143,54 @@ TEST(BuiltinsTest, ReplacementsTakeCharactersBeyondTheBasicPlaneWhole)
     EXPECT_EQ(many.value, "1:32768 -1");
 }
 
+TEST(BuiltinsTest, BuiltinsThatGrowTextsStopAtTheTextLimit)
+{
+    // The limit "+" keeps holds for every built-in whose result can outgrow
+    // its inputs: short texts with many matches and long replacements, and
+    // encodings applied again and again, end in a script error instead of
+    // filling the memory. The limit itself is reachable.
+    static_assert(InterpreterW::kMaxTextLength == 16777216);
+    // $a: 64 "a"; $r: 2^19 "r"; $p: 2^24 "p" (exactly the limit).
+    const std::string texts = "$a = 'a'; for ($i = 0; $i < 6; $i++) { $a = $a + $a; }"
+                              " $r = 'r'; for ($i = 0; $i < 19; $i++) { $r = $r + $r; } ";
+    const std::string tooLong = "2026121403 text too long";
+    const std::string more = ": more than 16777216 characters";
+    const Row rows[] = {
+        {"$x = replaceStringCase($a, 'a', $r);", " for replaceString[No]Case()"},
+        {"$x = replaceStringNoCase($a, 'A', $r);", " for replaceString[No]Case()"},
+        {"$x = replaceRegEx($a, 'a', $r);", " for replaceRegEx()"},
+        {"$x = replaceRegEx($a, '', $r);", " for replaceRegEx()"},
+        {"$x = replaceRegEx($a, '(a)', '$1' + $r);", " for replaceRegEx()"},
+        {"$x = replaceStringCase($r, 'r', '%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%'); $y = encodeUrl($x);", " for encodeUrl()"},
+        {"$x = '\"'; for ($i = 0; $i < 23; $i++) { $x = json_encode($x); }", " for json_encode()"},
+        {"$p = $r; for ($i = 0; $i < 5; $i++) { $p = $p + $p; } $x = $p + 'x';", ""},
+    };
+    for (const Row &row : rows) {
+        Outcome o;
+        try {
+            o = runBody(texts + row.input + " $after = 1;");
+        } catch (const JyxException &e) {
+            ADD_FAILURE() << row.input << ": " << e.what();
+            continue;
+        }
+        EXPECT_EQ(withoutExcerpt(o.error), tooLong + row.expected + more) << row.input;
+    }
+    // Right at the limit the texts are made.
+    const Row fits[] = {
+        {"replaceStringCase(getMidString($a, 0, 32), 'a', $r)", "16777216"},
+        {"replaceStringNoCase(getMidString($a, 0, 32), 'A', $r)", "16777216"},
+        {"replaceRegEx(getMidString($a, 0, 32), 'a', $r)", "16777216"},
+        {"replaceRegEx(getMidString($a, 0, 30), '', $r)", "16252958"},
+        {"replaceStringCase($r, 'r', '%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%')", "16777216"},
+        {"replaceStringCase($a, 'a', 'bb')", "128"},
+    };
+    for (const Row &row : fits) {
+        const Outcome o = runBody(texts + "return strlen(" + row.input + ");");
+        EXPECT_EQ(o.error, "") << row.input;
+        EXPECT_EQ(o.value, std::string("2:") + row.expected) << row.input;
+    }
+}
+
 TEST(BuiltinsTest, ValueAndVariableBuiltins)
 {
     InterpreterW interpreter;
