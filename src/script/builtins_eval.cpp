@@ -11,6 +11,13 @@ constexpr double kProgramVersion = 17.04;
 constexpr int32_t kErrorEvalSyntax = 2014052101;
 constexpr int32_t kErrorEvalRun = 2014052102;
 
+// The code ran out of tokens where more was needed: it is incomplete, a
+// fault of its syntax however far it ran.
+bool endedEarly(const JyxProgramStore &program)
+{
+    return program.errorStore->getCode() == JyxProgramStore::kErrorNoMoreTokens;
+}
+
 } // namespace
 
 void InterpreterW::builtinEval(VariableStore *result, JyxProgramStore *cursor)
@@ -40,12 +47,20 @@ void InterpreterW::builtinEval(VariableStore *result, JyxProgramStore *cursor)
             cursor->errorStore->setError(kErrorEvalSyntax, message.c_str());
             return;
         }
-        runStatements(result, &program);
-        if (program.hasError()) {
-            std::u16string message(u"eval() execute error: ");
-            message.append(program.errorStore->getErrorString().view());
-            cursor->errorStore->setError(kErrorEvalRun, message.c_str());
+        try {
+            runStatements(result, &program);
+        } catch (const JyxException &) {
+            // Code cut short mid-statement ends its run this way; its error
+            // says what is missing. Any other failure is the program's own.
+            if (!endedEarly(program))
+                throw;
         }
+        if (!program.hasError())
+            return;
+        const bool syntax = endedEarly(program);
+        std::u16string message(syntax ? u"eval() tokenize/syntax error: " : u"eval() execute error: ");
+        message.append(program.errorStore->getErrorString().view());
+        cursor->errorStore->setError(syntax ? kErrorEvalSyntax : kErrorEvalRun, message.c_str());
     });
 }
 

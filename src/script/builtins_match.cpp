@@ -78,8 +78,18 @@ void InterpreterW::builtinReplaceRegEx(VariableStore *result, JyxProgramStore *c
             return;
         }
         std::u16string replaced;
-        if (regex.replaceAll(result->stringText().view(), replacement->getAsText()->view(), replaced))
+        const std::u16string_view subject = result->stringText().view();
+        const size_t limit = std::max<size_t>(kMaxTextLength, subject.size());
+        switch (regex.replaceAll(subject, replacement->getAsText()->view(), replaced, limit)) {
+        case ScriptRegex::Replaced::Done:
             result->setString(replaced.data(), uint32_t(replaced.size()));
+            break;
+        case ScriptRegex::Replaced::TooLong:
+            reportTextTooLong(cursor, kSuffix);
+            return;
+        case ScriptRegex::Replaced::Failed:
+            break;
+        }
         cursor->expectRightParenthesis(kSuffix);
     });
 }
@@ -95,7 +105,11 @@ void InterpreterW::builtinUrlCoding(StrStoreW *result, JyxProgramStore *cursor, 
         if (cursor->hasError() || !cursor->expectRightParenthesis(suffix))
             return;
         if (encode) {
+            // Up to nine characters for one: encoding a text again and again
+            // would grow without end.
             result->setUrlEncoded(text->getString(), 0);
+            if (!textLengthFits(cursor, result->getStringLength(), text->getStringLength(), suffix))
+                result->clear();
             return;
         }
         result->swap(*text);

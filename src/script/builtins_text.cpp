@@ -191,8 +191,13 @@ void InterpreterW::builtinReplaceString(StrStoreW *result, JyxProgramStore *curs
         evaluateAsText(replacement.get(), cursor);
         if (cursor->hasError() || !cursor->expectRightParenthesis(kSuffix))
             return;
-        if (!find->isEmpty())
-            result->replaceEx(find->getString(), replacement->getString(), caseFlag == 1, 0);
+        if (find->isEmpty())
+            return;
+        // A short text with many matches and a long replacement would grow
+        // by their product: refused before any of it is made.
+        const uint64_t limit = std::max<uint64_t>(kMaxTextLength, result->getStringLength());
+        if (result->replaceExWithin(find->getString(), replacement->getString(), caseFlag == 1, limit) < 0)
+            reportTextTooLong(cursor, kSuffix);
     });
 }
 

@@ -259,6 +259,12 @@ void InterpreterW::builtinJsonEncode(VariableStore *result, JyxProgramStore *cur
             cursor->reportError(kErrorJsonTooDeep, kTextEncodeTooDeep);
             return;
         }
+        // Escapes take up to six characters for one: encoding the text of an
+        // encoding again and again would grow without end.
+        if (!textLengthFits(cursor, json.getStringLength(), 0, kSuffix)) {
+            result->reset();
+            return;
+        }
         result->setString(json);
         cursor->expectRightParenthesis(kSuffix);
     });

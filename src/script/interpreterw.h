@@ -404,6 +404,14 @@ private:
                        const JyxToken::JyxTokenClass *op, JyxProgramStore *cursor);
     void applyFoldedComparison(VariableStore *left, const JyxToken::JyxTokenClass *op);
     void reportBadToken(JyxProgramStore *cursor, const JyxToken::JyxTokenClass *token);
+    // Whether a text of that length may be made from inputs whose longest
+    // is inputLength: a text may not grow past kMaxTextLength (a longer one
+    // read from a file may still shrink). Otherwise reportTextTooLong().
+    static bool textLengthFits(JyxProgramStore *cursor, uint64_t length, uint64_t inputLength,
+                               std::u16string_view suffix);
+    // Records 2026121403 "text too long" + suffix + ": more than 16777216
+    // characters".
+    static void reportTextTooLong(JyxProgramStore *cursor, std::u16string_view suffix);
     void processFastRead(VariableStore *destination, JyxProgramStore *cursor);
     // statement: the assignment is a whole statement (no value wanted).
     void processFastAssign(VariableStore *destination, JyxProgramStore *cursor, bool statement);

@@ -112,7 +112,7 @@ void InterpreterW::evaluateExpression(VariableStore *destination, JyxProgramStor
     const LevelGuard level(*this, cursor);
     if (!level.ok)
         return;
-    JyxTokenClass *token = cursor->nextTokenOrThrow();
+    JyxTokenClass *token = cursor->nextTokenOrThrow(u"an expression");
     if (token->kind == TokenKind::kCloseBracket) {
         // An empty index "[]" evaluates to nothing; the caller reads the "]".
         cursor->stepBack();
@@ -121,6 +121,24 @@ void InterpreterW::evaluateExpression(VariableStore *destination, JyxProgramStor
     bool isVariable = false;
     evaluatePrimary(destination, cursor, token, valueWanted, isVariable);
     continueExpression(destination, cursor, isVariable);
+}
+
+bool InterpreterW::textLengthFits(JyxProgramStore *cursor, uint64_t length, uint64_t inputLength,
+                                  std::u16string_view suffix)
+{
+    if (length <= kMaxTextLength || length <= inputLength)
+        return true;
+    reportTextTooLong(cursor, suffix);
+    return false;
+}
+
+void InterpreterW::reportTextTooLong(JyxProgramStore *cursor, std::u16string_view suffix)
+{
+    static_assert(kMaxTextLength == 16777216, "the text names the limit");
+    std::u16string message(u"text too long");
+    message += suffix;
+    message += u": more than 16777216 characters";
+    cursor->reportError(kErrorTextTooLong, message);
 }
 
 void InterpreterW::continueExpression(VariableStore *destination, JyxProgramStore *cursor, bool isVariable)
@@ -325,11 +343,9 @@ void InterpreterW::applyOperator(VariableStore *left, const VariableStore &right
     case TokenKind::kPlus:
         if ((left->isString() || right.isString())
             && uint64_t(left->getAsText()->getStringLength()) + textLengthBound(right) > kMaxTextLength
-            && uint64_t(left->getAsText()->getStringLength()) + right.getAsText()->getStringLength()
-                   > kMaxTextLength) {
-            cursor->reportError(kErrorTextTooLong, u"text too long: more than 16777216 characters");
+            && !textLengthFits(cursor, uint64_t(left->getAsText()->getStringLength()) + right.getAsText()->getStringLength(),
+                               0, {}))
             return;
-        }
         switch (left->getType()) {
         case VariableStore::kString:
             if (right.isString()) {

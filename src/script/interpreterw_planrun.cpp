@@ -193,8 +193,11 @@ void InterpreterW::runPlannedBranch(Plan *branch, JyxProgramStore *cursor)
         return false;
     if (next->kind == TokenKind::kElse) {
         ++cursor->cursor;
-        if (cursor->atEnd())
+        // An else that ends the code has lost its statement.
+        if (cursor->atEnd()) {
+            cursor->reportCodeEnds(u"a statement after 'else'");
             return false;
+        }
         if (condition)
             cursor->skipNextStatement();
         else

@@ -14,6 +14,14 @@ constexpr std::u16string_view kTagDoWhile = u"2011041235: ";
 constexpr std::u16string_view kTagFor = u"2011041237: ";
 constexpr char16_t kSuffixFor[] = u" for for loop";
 
+// A statement is wanted here (the body of if, else, while, do or for): code
+// that stops before it is cut short.
+void requireStatement(JyxProgramStore *cursor)
+{
+    if (cursor->atEnd())
+        cursor->throwNoMoreTokens(nullptr, u"a statement");
+}
+
 } // namespace
 
 void InterpreterW::executeStatement(VariableStore *destination, JyxProgramStore *cursor, bool valueWanted)
@@ -23,6 +31,7 @@ void InterpreterW::executeStatement(VariableStore *destination, JyxProgramStore 
     jyxWrapExceptions(kTagExecuteStatement, [&] {
         if (!checkStop(cursor))
             return;
+        requireStatement(cursor);
         if (!valueWanted && runStatementPlan(destination, cursor))
             return;
         evaluateExpression(destination, cursor, valueWanted);
@@ -41,6 +50,7 @@ void InterpreterW::executePlannedStatement(Plan *plan, VariableStore *destinatio
     jyxWrapExceptions(kTagExecuteStatement, [&] {
         if (!checkStop(cursor))
             return;
+        requireStatement(cursor);
         if (!cursor->stopFlag && !cursor->hasError() && runPlan(*plan, destination, cursor))
             return;
         evaluateExpression(destination, cursor, false);
@@ -51,6 +61,7 @@ void InterpreterW::executePlannedStatement(Plan *plan, VariableStore *destinatio
 void InterpreterW::walkStatement(VariableStore *destination, JyxProgramStore *cursor)
 {
     jyxWrapExceptions(kTagExecuteStatement, [&] {
+        requireStatement(cursor);
         evaluateExpression(destination, cursor, false);
         cursor->skipOptionalSemicolon();
     });
@@ -67,6 +78,7 @@ void InterpreterW::executePlannedDiscard(Plan *plan, JyxProgramStore *cursor)
     jyxWrapExceptions(kTagExecuteStatementDiscard, [&] {
         if (!checkStop(cursor))
             return;
+        requireStatement(cursor);
         if (!cursor->stopFlag && !cursor->hasError() && runPlan(*plan, nullptr, cursor))
             return;
         PooledValue scratch(*this);
@@ -83,6 +95,7 @@ void InterpreterW::executeStatementDiscard(JyxProgramStore *cursor)
     jyxWrapExceptions(kTagExecuteStatementDiscard, [&] {
         if (!checkStop(cursor))
             return;
+        requireStatement(cursor);
         if (runStatementPlan(nullptr, cursor))
             return;
         PooledValue scratch(*this);
@@ -163,7 +176,7 @@ void InterpreterW::processDoWhile(JyxProgramStore *cursor)
             executeStatementDiscard(cursor);
             if (cursor->hasError() || cursor->stopFlag)
                 return;
-            JyxTokenClass *token = cursor->nextToken();
+            JyxTokenClass *token = cursor->atEnd() ? cursor->reportCodeEnds(u"'while'") : cursor->nextToken();
             if (!token)
                 return;
             if (token->kind != TokenKind::kWhile) {

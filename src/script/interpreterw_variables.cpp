@@ -142,7 +142,7 @@ VariableStore *InterpreterW::lookupVariableName(StrStoreW *nameText, JyxProgramS
 {
     ReferencePath path;
     return jyxWrapExceptions(kTagLookupName, [&]() -> VariableStore * {
-        JyxTokenClass *token = cursor->nextTokenOrThrow();
+        JyxTokenClass *token = cursor->nextTokenOrThrow(u"a variable name");
         if (token->kind != TokenKind::kOpenParen) {
             nameText->setStringAndStringLength_NoTerminatingNull(token->getString(), token->getStringLength());
             return lookupCached(token, create);
@@ -207,7 +207,7 @@ VariableStore *InterpreterW::processVariable_ProcessIndex(VariableStore *contain
     return jyxWrapExceptions(kTagProcessIndex, [&]() -> VariableStore * {
         ReferencePath::Step step;
         if (stepKind == TokenKind::kDot) {
-            const JyxTokenClass *key = cursor->nextTokenOrThrow();
+            const JyxTokenClass *key = cursor->nextTokenOrThrow(u"a member name after '.'");
             step.kind = ReferencePath::Step::Key;
             step.key.assign(key->view());
         } else {
@@ -317,7 +317,7 @@ void InterpreterW::reportUndefinedVariable(JyxProgramStore *cursor, int32_t code
 
 void InterpreterW::processFastRead(VariableStore *destination, JyxProgramStore *cursor)
 {
-    const JyxTokenClass *name = cursor->nextTokenOrThrow();
+    const JyxTokenClass *name = cursor->nextTokenOrThrow(u"a variable name");
     const VariableStore *variable = lookupCached(name, false);
     if (!variable || variable->isUndefined()) {
         destination->reset();
@@ -333,7 +333,7 @@ void InterpreterW::processFastRead(VariableStore *destination, JyxProgramStore *
 void InterpreterW::processFastAssign(VariableStore *destination, JyxProgramStore *cursor, bool statement)
 {
     const uint32_t start = cursor->cursor - 1;
-    const JyxTokenClass *name = cursor->nextTokenOrThrow();
+    const JyxTokenClass *name = cursor->nextTokenOrThrow(u"a variable name");
     lookupCached(name, true);
     ++cursor->cursor;  // the "="
     if (appendInPlace(destination, cursor, name, statement ? start : kNotAStatement))

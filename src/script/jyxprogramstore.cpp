@@ -91,9 +91,23 @@ JyxTokenClass *JyxProgramStore::noMoreTokens(StrStoreW *text)
     return nullptr;
 }
 
-void JyxProgramStore::throwNoMoreTokens(StrStoreW *text)
+JyxTokenClass *JyxProgramStore::reportCodeEnds(const char16_t *missing)
+{
+    if (!errorStore || tokenCount == 0)
+        return noMoreTokens(nullptr);
+    std::u16string message(kTextNoMoreTokens);
+    message += u"; ";
+    message += missing;
+    message += u" missing at the end of the code";
+    reportErrorAt(kErrorNoMoreTokens, message, tokenAt(tokenCount - 1));
+    return nullptr;
+}
+
+void JyxProgramStore::throwNoMoreTokens(StrStoreW *text, const char16_t *missing)
 {
     noMoreTokens(text);
+    if (missing)
+        reportCodeEnds(missing);
     if (!errorStore)
         throw JyxPrgStore_NoMoreTokens_Exception(std::u16string_view(kNoErrorStore));
     throw JyxPrgStore_NoMoreTokens_Exception(errorStore->getErrorString().view());
@@ -194,9 +208,11 @@ void JyxProgramStore::skipBlock(char16_t close, char16_t open)
 
 void JyxProgramStore::skipNextStatement()
 {
-    JyxTokenClass *token = nextToken();
-    if (!token)
+    if (atEnd()) {
+        reportCodeEnds(u"a statement");
         return;
+    }
+    JyxTokenClass *token = nextToken();
     if (token->kind == TokenKind::kOpenBrace && (token->flags & JyxToken::kFlagRelatedIndex)) {
         cursor = uint32_t(token->value) + 1;
         return;

@@ -112,12 +112,13 @@ public:
             return tokens->items[cursor++];
         return noMoreTokens(nullptr);
     }
-    // Takes the next token, raising the no-more-tokens exception at the end.
-    JyxToken::JyxTokenClass *nextTokenOrThrow()
+    // Takes the next token, raising the no-more-tokens exception at the end;
+    // missing names what the caller needed there (null: nothing said).
+    JyxToken::JyxTokenClass *nextTokenOrThrow(const char16_t *missing = nullptr)
     {
         if (cursor < tokenCount)
             return tokens->items[cursor++];
-        throwNoMoreTokens(nullptr);
+        throwNoMoreTokens(nullptr, missing);
     }
     // Whether the token at the cursor has the kind.
     bool nextIs(int32_t kind) const noexcept
@@ -132,7 +133,13 @@ public:
     // Sets error 2011062800 (when there is an error store), empties text and
     // returns null.
     JyxToken::JyxTokenClass *noMoreTokens(StrStoreW *text);
-    [[noreturn]] void throwNoMoreTokens(StrStoreW *text);
+    // Error 2011062800 as noMoreTokens() sets it, going on to say what the
+    // code lacks at its end (missing, e.g. u"a statement") and marking the
+    // last token: code cut short (eval) reads as a syntax fault. Returns null.
+    JyxToken::JyxTokenClass *reportCodeEnds(const char16_t *missing);
+    // noMoreTokens(), or reportCodeEnds() when missing is given, then raises
+    // JyxPrgStore_NoMoreTokens_Exception.
+    [[noreturn]] void throwNoMoreTokens(StrStoreW *text, const char16_t *missing = nullptr);
     // Index of the first function-list entry at or after start with that
     // name; -1 when none.
     int findFunction(const StrStoreW &name, int start) const;

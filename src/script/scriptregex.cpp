@@ -100,10 +100,11 @@ bool ScriptRegex::findsMatch(std::u16string_view subject) const
     return rc >= 0;
 }
 
-bool ScriptRegex::replaceAll(std::u16string_view subject, std::u16string_view replacement, std::u16string &out) const
+ScriptRegex::Replaced ScriptRegex::replaceAll(std::u16string_view subject, std::u16string_view replacement,
+                                              std::u16string &out, size_t maxLength) const
 {
     if (!m_code)
-        return false;
+        return Replaced::Failed;
     // The pattern that tolerates bad UTF-16 makes PCRE2 look over the rest
     // of the subject on every call, so a text with many matches would take
     // time growing with the square of its length. A well-formed subject is
@@ -121,7 +122,7 @@ bool ScriptRegex::replaceAll(std::u16string_view subject, std::u16string_view re
         ~Data() { pcre2_match_data_free(p); }
     } data{pcre2_match_data_create_from_pattern(code, nullptr)};
     if (!data.p)
-        return false;
+        return Replaced::Failed;
     std::u16string result;
     size_t position = 0;
     size_t copiedTo = 0;
@@ -131,7 +132,7 @@ bool ScriptRegex::replaceAll(std::u16string_view subject, std::u16string_view re
         if (rc == PCRE2_ERROR_NOMATCH)
             break;
         if (rc < 0)
-            return false;
+            return Replaced::Failed;
         const PCRE2_SIZE *ovector = pcre2_get_ovector_pointer(data.p);
         const uint32_t groups = pcre2_get_ovector_count(data.p);
         const size_t start = ovector[0];
@@ -140,6 +141,10 @@ bool ScriptRegex::replaceAll(std::u16string_view subject, std::u16string_view re
         qx::support::appendRegexReplacement(result, replacement, subject, ovector,
                                             std::min(groups, uint32_t(rc)));
         copiedTo = end;
+        // Checked as it grows: a short text with many matches and a long
+        // replacement would otherwise fill the memory before the end.
+        if (result.size() > maxLength)
+            return Replaced::TooLong;
         if (end == start) {
             // An empty match: step over one character (both units of a
             // surrogate pair) so the search moves on.
@@ -157,6 +162,8 @@ bool ScriptRegex::replaceAll(std::u16string_view subject, std::u16string_view re
     }
     if (copiedTo < subject.size())
         result.append(subject.substr(copiedTo));
+    if (result.size() > maxLength)
+        return Replaced::TooLong;
     out.swap(result);
-    return true;
+    return Replaced::Done;
 }

@@ -30,11 +30,14 @@ public:
     // Whether the pattern matches anywhere; false when invalid or when a
     // limit was reached.
     bool findsMatch(std::u16string_view subject) const;
+    enum class Replaced { Done, Failed, TooLong };
     // Every non-overlapping match replaced; the replacement may name groups
     // as $1, ${1}, \1 and the whole match as $& or $0 ("$$" and "\\" are
-    // one character). False (out unchanged) when invalid or a limit was
-    // reached.
-    bool replaceAll(std::u16string_view subject, std::u16string_view replacement, std::u16string &out) const;
+    // one character). Failed (out unchanged) when invalid or a matching
+    // limit was reached; TooLong (out unchanged) as soon as the result
+    // passes maxLength.
+    Replaced replaceAll(std::u16string_view subject, std::u16string_view replacement, std::u16string &out,
+                        size_t maxLength = std::u16string::npos) const;
 
 private:
     struct Code;

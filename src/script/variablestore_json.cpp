@@ -8,7 +8,9 @@
 #include "support/charclass.h"
 #include "support/numbertext.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -22,10 +24,45 @@ void appendAscii(StrStoreW &out, const char *chars, size_t n)
     out.append(wide, int(n < 64 ? n : 64));
 }
 
+bool needsJsonEscape(char16_t c)
+{
+    switch (c) {
+    case u'\\':
+    case u'"':
+    case u'/':
+    case u'\b':
+    case u'\f':
+    case u'\n':
+    case u'\r':
+    case u'\t':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Room for a text of many escapes at once, growing by half at least: the
+// store's own slack is small for long texts, and appending two units at a
+// time would copy the whole output again and again.
+void makeRoomForJson(StrStoreW &out, std::u16string_view text)
+{
+    const uint64_t escapes = uint64_t(std::count_if(text.begin(), text.end(), needsJsonEscape));
+    const uint32_t length = out.getStringLength();
+    const uint64_t needed = uint64_t(length) + text.size() + escapes + 3;
+    if (needed <= out.getCapacity() || escapes == 0)
+        return;
+    const uint64_t target = std::max<uint64_t>(needed, uint64_t(length) + length / 2);
+    if (target >= std::numeric_limits<uint32_t>::max())
+        return;  // the appends raise the error
+    out.setStringLength(uint32_t(target));
+    out.setStringLength(length + 1);
+}
+
 // The JSON string form: backslash, quote, '/', backspace, form feed, LF, CR
 // and tab escaped; every other unit written as it is.
 void appendJsonString(StrStoreW &out, std::u16string_view text)
 {
+    makeRoomForJson(out, text);
     out.append(u'"');
     const char16_t *p = text.data();
     const char16_t *end = p + text.size();

@@ -396,6 +396,9 @@ public:
     // As replaceAll, case-sensitive or not; kReplaceOnce / kReplaceTwice stop
     // after the first / second replacement.
     int replaceEx(const char16_t *pattern, const char16_t *replacement, bool caseSensitive, uint32_t options);
+    // As replaceEx without options, but -1 (the text unchanged, little work
+    // done) when the replacements would make the text longer than maxLength.
+    int replaceExWithin(const char16_t *pattern, const char16_t *replacement, bool caseSensitive, uint64_t maxLength);
     // As replaceEx, searching from start on; the text before it is kept. 0
     // when start is at or beyond the length.
     int replaceFrom(const StrStoreW &pattern, const StrStoreW &replacement, bool caseSensitive, int start,

@@ -81,17 +81,24 @@ int replaceShrinking(StrStoreW &s, const TextFinder &finder, std::u16string_view
 // fills it from the back, moving each stretch of text right by what the
 // replacements before it add. Growing in place lets the allocator extend the
 // block instead of touching a fresh copy of the whole text.
-int replaceGrowing(StrStoreW &s, const TextFinder &finder, std::u16string_view replacement, size_t start, int limit)
+// Gives up (-1, text unchanged) as soon as the matches found would take the
+// text past maxLength, before collecting more of them.
+int replaceGrowing(StrStoreW &s, const TextFinder &finder, std::u16string_view replacement, size_t start, int limit,
+                   uint64_t maxLength)
 {
     const std::u16string_view text = s.view();
     const size_t m = finder.patternLength();
+    const size_t oldLength = text.size();
+    const uint64_t growth = replacement.size() - m;
     std::vector<uint32_t> matches;
-    for (size_t at = start; int(matches.size()) < limit && (at = finder.findIn(text, at)) != kNoMatch; at += m)
+    for (size_t at = start; int(matches.size()) < limit && (at = finder.findIn(text, at)) != kNoMatch; at += m) {
+        if (oldLength + (matches.size() + 1) * growth > maxLength)
+            return -1;
         matches.push_back(uint32_t(at));
+    }
     if (matches.empty())
         return 0;
-    const size_t oldLength = text.size();
-    const uint64_t newLength = oldLength + uint64_t(matches.size()) * (replacement.size() - m);
+    const uint64_t newLength = oldLength + uint64_t(matches.size()) * growth;
     if (newLength >= std::numeric_limits<uint32_t>::max())
         throw EOutOfMemoryError(std::u16string_view(kAppendFailed));
     s.setStringLength(uint32_t(newLength + 1));  // keeps the text; the buffer may move
@@ -111,7 +118,7 @@ int replaceGrowing(StrStoreW &s, const TextFinder &finder, std::u16string_view r
 
 // The replacement loop behind replaceAll, replaceEx and replaceFrom.
 int replaceMatches(StrStoreW &s, std::u16string_view pattern, std::u16string_view replacement, bool noCase,
-                   size_t start, int limit)
+                   size_t start, int limit, uint64_t maxLength = std::numeric_limits<uint64_t>::max())
 {
     if (s.isEmpty() || pattern.empty() || start >= s.getStringLength())
         return 0;
@@ -121,7 +128,7 @@ int replaceMatches(StrStoreW &s, std::u16string_view pattern, std::u16string_vie
     const TextFinder finder(pattern, noCase);
     if (replacement.size() <= pattern.size())
         return replaceShrinking(s, finder, replacement, start, limit);
-    return replaceGrowing(s, finder, replacement, start, limit);
+    return replaceGrowing(s, finder, replacement, start, limit, maxLength);
 }
 
 std::u16string_view viewOrEmpty(const char16_t *text) { return text ? std::u16string_view(text) : std::u16string_view(); }
@@ -205,6 +212,15 @@ int StrStoreW::replaceEx(const char16_t *pattern, const char16_t *replacement, b
     if (!pattern)
         return 0;
     return replaceMatches(*this, pattern, viewOrEmpty(replacement), !caseSensitive, 0, maxReplacements(options));
+}
+
+int StrStoreW::replaceExWithin(const char16_t *pattern, const char16_t *replacement, bool caseSensitive,
+                               uint64_t maxLength)
+{
+    if (!pattern)
+        return 0;
+    return replaceMatches(*this, pattern, viewOrEmpty(replacement), !caseSensitive, 0,
+                          std::numeric_limits<int>::max(), maxLength);
 }
 
 int StrStoreW::replaceFrom(const StrStoreW &pattern, const StrStoreW &replacement, bool caseSensitive, int start,

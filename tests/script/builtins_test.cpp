@@ -143,6 +143,54 @@ TEST(BuiltinsTest, ReplacementsTakeCharactersBeyondTheBasicPlaneWhole)
     EXPECT_EQ(many.value, "1:32768 -1");
 }
 
+TEST(BuiltinsTest, BuiltinsThatGrowTextsStopAtTheTextLimit)
+{
+    // The limit "+" keeps holds for every built-in whose result can outgrow
+    // its inputs: short texts with many matches and long replacements, and
+    // encodings applied again and again, end in a script error instead of
+    // filling the memory. The limit itself is reachable.
+    static_assert(InterpreterW::kMaxTextLength == 16777216);
+    // $a: 64 "a"; $r: 2^19 "r"; $p: 2^24 "p" (exactly the limit).
+    const std::string texts = "$a = 'a'; for ($i = 0; $i < 6; $i++) { $a = $a + $a; }"
+                              " $r = 'r'; for ($i = 0; $i < 19; $i++) { $r = $r + $r; } ";
+    const std::string tooLong = "2026121403 text too long";
+    const std::string more = ": more than 16777216 characters";
+    const Row rows[] = {
+        {"$x = replaceStringCase($a, 'a', $r);", " for replaceString[No]Case()"},
+        {"$x = replaceStringNoCase($a, 'A', $r);", " for replaceString[No]Case()"},
+        {"$x = replaceRegEx($a, 'a', $r);", " for replaceRegEx()"},
+        {"$x = replaceRegEx($a, '', $r);", " for replaceRegEx()"},
+        {"$x = replaceRegEx($a, '(a)', '$1' + $r);", " for replaceRegEx()"},
+        {"$x = replaceStringCase($r, 'r', '%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%'); $y = encodeUrl($x);", " for encodeUrl()"},
+        {"$x = '\"'; for ($i = 0; $i < 23; $i++) { $x = json_encode($x); }", " for json_encode()"},
+        {"$p = $r; for ($i = 0; $i < 5; $i++) { $p = $p + $p; } $x = $p + 'x';", ""},
+    };
+    for (const Row &row : rows) {
+        Outcome o;
+        try {
+            o = runBody(texts + row.input + " $after = 1;");
+        } catch (const JyxException &e) {
+            ADD_FAILURE() << row.input << ": " << e.what();
+            continue;
+        }
+        EXPECT_EQ(withoutExcerpt(o.error), tooLong + row.expected + more) << row.input;
+    }
+    // Right at the limit the texts are made.
+    const Row fits[] = {
+        {"replaceStringCase(getMidString($a, 0, 32), 'a', $r)", "16777216"},
+        {"replaceStringNoCase(getMidString($a, 0, 32), 'A', $r)", "16777216"},
+        {"replaceRegEx(getMidString($a, 0, 32), 'a', $r)", "16777216"},
+        {"replaceRegEx(getMidString($a, 0, 30), '', $r)", "16252958"},
+        {"replaceStringCase($r, 'r', '%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%')", "16777216"},
+        {"replaceStringCase($a, 'a', 'bb')", "128"},
+    };
+    for (const Row &row : fits) {
+        const Outcome o = runBody(texts + "return strlen(" + row.input + ");");
+        EXPECT_EQ(o.error, "") << row.input;
+        EXPECT_EQ(o.value, std::string("2:") + row.expected) << row.input;
+    }
+}
+
 TEST(BuiltinsTest, ValueAndVariableBuiltins)
 {
     InterpreterW interpreter;
@@ -202,6 +250,68 @@ TEST(BuiltinsTest, JsonPastTheNestingLimitIsAnErrorNotACut)
     EXPECT_EQ(withoutExcerpt(o.error), "2026121405 JSON nested too deep for json_decode(): more than 512 levels");
     o = runBody(atLimit + "$deeper[0] = $j; return json_encode($deeper);");
     EXPECT_EQ(withoutExcerpt(o.error), "2026121405 value nested too deep for json_encode(): more than 512 levels");
+}
+
+TEST(BuiltinsTest, EvalOfCodeCutShortIsASyntaxErrorNamingWhatIsMissing)
+{
+    // Code that stops mid-statement is a script error of the caller, never
+    // an exception out of the run; the calling code does not go on.
+    const std::string ends = "2014052101 eval() tokenize/syntax error: 2011062800: no more program tokens; ";
+    const Row rows[] = {
+        {"$a = ", "an expression missing at the end of the code"},
+        {"$a = 1 +", "an expression missing at the end of the code"},
+        {"$a = 1; $b = -", "an expression missing at the end of the code"},
+        {"return", "an expression missing at the end of the code"},
+        {"!", "an expression missing at the end of the code"},
+        {"$a[", "an expression missing at the end of the code"},
+        {"$a.b.", "a member name after '.' missing at the end of the code"},
+        {"$a = $", "a variable name missing at the end of the code"},
+        {"if (1)", "a statement missing at the end of the code"},
+        {"if (0)", "a statement missing at the end of the code"},
+        {"if (1) $a = 1; else", "a statement after 'else' missing at the end of the code"},
+        {"if (0) $a = 1; else", "a statement after 'else' missing at the end of the code"},
+        {"while (1)", "a statement missing at the end of the code"},
+        {"while (0)", "a statement missing at the end of the code"},
+        {"for ($i = 0; $i < 1; $i++)", "a statement missing at the end of the code"},
+        {"for ($i = 0; $i < 0; $i++)", "a statement missing at the end of the code"},
+        {"do", "a statement missing at the end of the code"},
+        {"do $a = 1;", "'while' missing at the end of the code"},
+        {"do $a = 1; while", "an expression missing at the end of the code"},
+    };
+    for (const Row &row : rows) {
+        Outcome o;
+        try {
+            o = runBody("$code = '" + std::string(row.input) + "'; $x = eval($code); $after = 1;");
+        } catch (const JyxException &e) {
+            ADD_FAILURE() << row.input << ": " << e.what();
+            continue;
+        }
+        EXPECT_EQ(withoutExcerpt(o.error), ends + row.expected) << row.input;
+    }
+    // Brackets left open are found when the code is tokenised.
+    const Row unclosed[] = {
+        {"foo(", "2011070301: mismatched parenthesis; found left parenthesis with no matching right parenthesis"},
+        {"if (1) {", "2011062901: mismatched curly brackets; found left bracket(s) with no matching right bracket(s)"},
+        {"'abc", "98012904: missing closing quotation mark for a string"},
+    };
+    for (const Row &row : unclosed) {
+        const Outcome o = runBody("$code = \"" + std::string(row.input) + "\"; $x = eval($code); $after = 1;");
+        EXPECT_EQ(withoutExcerpt(o.error), std::string("2014052101 eval() tokenize/syntax error: ") + row.expected)
+            << row.input;
+    }
+    // The mark names the last token; a nested eval passes the inner text up.
+    Outcome o = runBody("$x = eval('$a = 1 +');");
+    EXPECT_NE(o.error.find("(source: ...$a = 1  [[[ + ]]] ...)"), std::string::npos) << o.error;
+    o = runBody("$x = eval(\"$y = eval('$b = ');\");");
+    EXPECT_EQ(withoutExcerpt(o.error), "2014052102 eval() execute error: 2014052101: eval() tokenize/syntax error:"
+                                       " 2011062800: no more program tokens; an expression missing at the end of the code");
+    // What ran before the cut stays done; the interpreter goes on working.
+    InterpreterW interpreter;
+    o = callFunction(interpreter, "function main() { $x = eval('$done = 4; $b = '); }");
+    EXPECT_EQ(withoutExcerpt(o.error), ends + "an expression missing at the end of the code");
+    o = callFunction(interpreter, "function main() { return $done + eval('1 + 2'); }");
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.value, "2:7");
 }
 
 TEST(BuiltinsTest, ArgumentErrors)

@@ -228,3 +228,19 @@ TEST(TextSearch, LargeReplaceAllKeepsEveryMatch)
     EXPECT_EQ(s.replaceEx(u"pin", u"Needle", true, 0), 20000);
     EXPECT_TRUE(s.view() == text);
 }
+
+TEST(TextSearch, BoundedReplaceRefusesToGrowPastItsLimit)
+{
+    // Exactly at the limit the replacements are made; one unit over, none
+    // is, and the text stays as it was. Shrinking or equal replacements
+    // never meet the limit.
+    StrStoreW s(u"a-a-a");
+    EXPECT_EQ(s.replaceExWithin(u"A", u"bcd", false, 11), 3);
+    EXPECT_EQ(s.view(), u"bcd-bcd-bcd");
+    EXPECT_EQ(s.replaceExWithin(u"-", u"==", true, 12), -1);
+    EXPECT_EQ(s.view(), u"bcd-bcd-bcd");
+    EXPECT_EQ(s.replaceExWithin(u"bcd", u"x", true, 1), 3);
+    EXPECT_EQ(s.view(), u"x-x-x");
+    EXPECT_EQ(s.replaceExWithin(u"", u"long", true, 1), 0);
+    EXPECT_EQ(s.replaceExWithin(nullptr, u"long", true, 1), 0);
+}
