@@ -74,6 +74,77 @@ bool fillDocument(EditDocument *doc, const QByteArray &bytes, int32_t codePage)
     return true;
 }
 
+// The whole file; false with the reason when it cannot be read, so an
+// unreadable file never loads as an empty text.
+bool readWholeFile(const QString &fileName, QByteArray &bytes, QString &error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Can't read \"%1\": %2.").arg(fileName, file.errorString());
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
+        error = QStringLiteral("Can't read \"%1\": %2.").arg(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+uint32_t unitAt(const unsigned char *p, int width, bool bigEndian)
+{
+    uint32_t unit = 0;
+    for (int i = 0; i < width; ++i)
+        unit |= uint32_t(p[bigEndian ? width - 1 - i : i]) << (8 * i);
+    return unit;
+}
+
+// Why UTF-16 or UTF-32 bytes are not whole, valid characters (empty when
+// they are). The editor holds UTF-8, so such bytes would come back from a
+// save changed: a last odd byte dropped, an unpaired surrogate or a unit
+// beyond U+10FFFF written as another character.
+QString unicodeProblem(const QByteArray &bytes, int32_t codePage)
+{
+    const bool utf16 = codePage == 1200 || codePage == 1201;
+    if (!utf16 && codePage != 12000 && codePage != 12001)
+        return {};
+    const int width = utf16 ? 2 : 4;
+    const bool bigEndian = codePage == 1201 || codePage == 12001;
+    const QString prefix = utf16 ? QStringLiteral("UTF-16 encoding problem found. ")
+                                 : QStringLiteral("UTF-32 encoding problem found. ");
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype whole = bytes.size() - bytes.size() % width;
+    for (qsizetype at = markLength(bytes, codePage); at < whole; at += width) {
+        const uint32_t unit = unitAt(b + at, width, bigEndian);
+        bool bad = unit > 0x10FFFF || (!utf16 && unit >= 0xD800 && unit <= 0xDFFF);
+        if (utf16 && unit >= 0xD800 && unit <= 0xDBFF) {
+            const bool paired = at + 2 < whole && (unitAt(b + at + 2, 2, bigEndian) & 0xFC00) == 0xDC00;
+            bad = !paired;
+            at += paired ? 2 : 0;
+        } else if (utf16 && unit >= 0xDC00 && unit <= 0xDFFF) {
+            bad = true;
+        }
+        if (bad)
+            return prefix + QStringLiteral("Found bad byte(s) at position %1. %2")
+                                .arg(at)
+                                .arg(utf16 ? QStringLiteral("An unpaired surrogate.")
+                                           : QStringLiteral("Not a Unicode character."));
+    }
+    if (whole != bytes.size())
+        return prefix + QStringLiteral("Found bad byte(s) at position %1. The text ends inside a character.").arg(whole);
+    return {};
+}
+
+// A UTF-16 or UTF-32 charset found in a declaration that was read as 8-bit
+// text without a mark: the declaration itself shows the bytes are not in
+// it (browsers read such pages as 8-bit too).
+bool declaresWideCharsetInNarrowText(const QByteArray &bytes, int32_t detected)
+{
+    if (detected == 12000 || detected == 12001)
+        return true;
+    return (detected == 1200 || detected == 1201) && markLength(bytes, detected) == 0;
+}
+
 QByteArray markBytes(int32_t codePage)
 {
     switch (codePage) {
@@ -311,6 +382,10 @@ int loadDocumentFile(LoadRequest &request)
         const bool webUtf16 = (codePage == 1200 || codePage == 1201) && info &&
                               !(info->flags & fileinfoclass::kEncodingChecked) && info->webRequest &&
                               info->webRequest->charset.equalsNoCase(u"utf-16");
+        QByteArray fileBytes;
+        QString readError;
+        if (!request.stream && !fileName.isEmpty() && !readWholeFile(fileName, fileBytes, readError))
+            throw JyxException(readError.toStdU16String());
         int32_t markKind = FileStoreW::kMarkAbsent;
         int32_t detected = -1;
         if (!fileName.isEmpty()) {
@@ -318,6 +393,8 @@ int loadDocumentFile(LoadRequest &request)
         } else if (request.stream) {
             detected = FileStoreW::detectCharsetInBuffer(request.stream->constData(), request.stream->size(), 0);
         }
+        if (!webUtf16 && declaresWideCharsetInNarrowText(request.stream ? *request.stream : fileBytes, detected))
+            detected = -1;
         if (info)
             info->signatureKind = uint32_t(markKind);
         if (!(webUtf16 && (detected == 1200 || detected == 1201)))
@@ -325,11 +402,9 @@ int loadDocumentFile(LoadRequest &request)
         else
             codePage = detected;
         JyxUnicode::CheckEncodingArgsClass args;
-        if (request.stream)
-            args.callerStream = request.stream;
-        else
-            args.fileName = request.fileName;
+        args.callerStream = request.stream ? request.stream : &fileBytes;
         args.codePage = codePage;
+        const QByteArray bytes = args.data();
         if (info) {
             info->flags &= ~fileinfoclass::kEncodingProblem;
             if (JyxUnicode::checkDocumentEncoding(args) == 0) {
@@ -341,9 +416,14 @@ int loadDocumentFile(LoadRequest &request)
                 info->flags |= fileinfoclass::kEncodingChecked;
             }
         }
+        if (const QString problem = unicodeProblem(bytes, codePage); result == 0 && !problem.isEmpty()) {
+            if (info) {
+                info->flags = (info->flags & ~fileinfoclass::kEncodingChecked) | fileinfoclass::kEncodingProblem;
+                info->loadErrors.appendCommaSeparated(StrStoreW(problem));
+            }
+            result = -4;
+        }
         if (result == 0) {
-            // The check read the bytes already; the document takes those.
-            const QByteArray bytes = args.data();
             if (!fillDocument(doc, bytes, codePage))
                 throw JyxException(std::u16string_view(u"The text could not be converted from its code page."));
         }

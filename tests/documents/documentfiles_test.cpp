@@ -22,7 +22,10 @@
 #include "documents/web/fileinfoextraclass.h"
 #include "support/jyxexception.h"
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace qxtest;
 
@@ -52,6 +55,33 @@ uint64_t fakeTicks()
     return g_ticks;
 }
 
+
+// Drops the calling thread's power to read and write any file, so a
+// permission test means the same under root; restored on scope exit.
+class WithoutFileAccessOverride {
+public:
+    WithoutFileAccessOverride()
+    {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_dropped = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutFileAccessOverride()
+    {
+        if (m_dropped)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutFileAccessOverride(const WithoutFileAccessOverride &) = delete;
+    WithoutFileAccessOverride &operator=(const WithoutFileAccessOverride &) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
+
 } // namespace
 
 TEST_F(DocumentsTest, LoadsEveryEncodingAndSavesItBackUnchanged)
@@ -75,6 +105,74 @@ TEST_F(DocumentsTest, LoadsEveryEncodingAndSavesItBackUnchanged)
             EXPECT_EQ(readFile(doc->path.toQString()), row.bytes) << row.name;
         }();
     }
+}
+
+TEST_F(DocumentsTest, UnicodeBytesThatAreNotWholeCharactersAreRefusedNotChanged)
+{
+    // The editor holds UTF-8: such bytes would come back from a save changed.
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        int32_t codePage; // -1: detected from the mark
+        const char16_t *finding;
+    };
+    const Row rows[] = {
+        {"utf-16 le, odd last byte", QByteArray("\xFF\xFE" "a\0b", 5), -1, u"UTF-16 encoding problem found. Found bad byte(s) at position 4."},
+        {"utf-16 be, odd last byte", QByteArray("\xFE\xFF\0a\n", 5), -1, u"at position 4. The text ends inside a character."},
+        {"utf-16 le, lone high surrogate", QByteArray("\xFF\xFE" "a\0\x00\xD8" "b\0", 8), -1, u"at position 4. An unpaired surrogate."},
+        {"utf-16 be, lone low surrogate", QByteArray("\xFE\xFF\xDC\x00\0a", 6), -1, u"at position 2. An unpaired surrogate."},
+        {"utf-16 le, surrogate at the end", QByteArray("\xFF\xFE" "a\0\x3D\xD8", 6), -1, u"An unpaired surrogate."},
+        {"utf-16 chosen, odd length", QByteArray("abc", 3), 1200, u"The text ends inside a character."},
+        {"utf-32 chosen, 8-bit text", QByteArray("abcdefgh", 8), 12001, u"UTF-32 encoding problem found. Found bad byte(s) at position 0."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = writeFile(QString::fromLatin1(row.name).replace(u' ', u'_') + ".txt", row.bytes);
+        fileinfoclass *doc = newDocument();
+        doc->document->setText(u"kept"_qs);
+        doc->editorCodePage = row.codePage;
+        doc->path.setQString(path);
+        doc->hasDiskFile = true;
+        EXPECT_EQ(doc->loadFile(doc->path), -1);
+        EXPECT_TRUE(doc->flags & fileinfoclass::kEncodingProblem);
+        EXPECT_TRUE(doc->loadErrors.toQString().contains(QString::fromUtf16(row.finding)))
+            << doc->loadErrors.toQString().toStdString();
+        EXPECT_EQ(doc->document->text(), u"kept"_qs);
+        EXPECT_EQ(readFile(path), row.bytes);
+    }
+    // Whole surrogate pairs and characters up to U+10FFFF still load.
+    fileinfoclass *pair = loadedDocument(u"pair.txt"_qs, QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6));
+    EXPECT_EQ(pair->document->text(), u"\U0001F600"_qs);
+    EXPECT_EQ(pair->save(), 0);
+    EXPECT_EQ(readFile(pair->path.toQString()), QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6));
+}
+
+TEST_F(DocumentsTest, AUtf16OrUtf32DeclarationReadAs8BitTextIsNotFollowed)
+{
+    // A declaration found by reading the bytes as 8-bit text shows they are
+    // not UTF-16 or UTF-32; following it gave a page of stray characters,
+    // and a save of it dropped a last odd byte or wrote U+FFFD everywhere.
+    prg->cfg->saveFileFormat = 2;
+    const QByteArray rows[] = {
+        "<html><meta charset=\"utf-16\">abc\n",
+        "<html><meta charset=\"utf-16\">abcd\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a>x</a>\n",
+        "<html><meta charset=\"utf-32\">caf\xE9\n",
+        "<html><meta charset=\"UTF-16LE\">x\n",
+    };
+    int n = 0;
+    for (const QByteArray &bytes : rows) {
+        SCOPED_TRACE(bytes.constData());
+        fileinfoclass *doc = loadedDocument(u"declared%1.html"_qs.arg(++n), bytes);
+        EXPECT_EQ(doc->editorCodePage, 0);
+        EXPECT_EQ(doc->document->text(), QString::fromLatin1(bytes));
+        EXPECT_EQ(doc->save(), 0);
+        EXPECT_EQ(readFile(doc->path.toQString()), bytes);
+    }
+    // With its mark the same declaration is the truth.
+    fileinfoclass *marked = loadedDocument(u"marked.html"_qs, QByteArray("\xFF\xFE<\0p\0>\0", 8));
+    EXPECT_EQ(marked->editorCodePage, 1200);
+    EXPECT_EQ(marked->document->text(), u"<p>"_qs);
 }
 
 TEST_F(DocumentsTest, SavesInTheChosenLineBreaksAndEncoding)
@@ -142,6 +240,29 @@ TEST_F(DocumentsTest, AMissingFileLeavesTheEditorTextAlone)
     request.fileName.setQString(tempPath(QStringLiteral("nothing.html")));
     EXPECT_EQ(loadDocumentFile(request), -3);
     EXPECT_EQ(doc->document->text(), QStringLiteral("kept"));
+}
+
+TEST_F(DocumentsTest, AnUnreadableFileFailsToLoadInsteadOfLoadingEmpty)
+{
+    fileinfoclass *doc = loadedDocument(u"secret.html"_qs, "<p>on disk</p>");
+    doc->document->setText(u"in the editor"_qs);
+    const QByteArray native = QFile::encodeName(doc->path.toQString());
+    ASSERT_EQ(::chmod(native.constData(), 0), 0);
+    {
+        const WithoutFileAccessOverride asUser; // root reads any file otherwise
+        EXPECT_EQ(doc->reload(), -1);
+        EXPECT_TRUE(doc->loadErrors.toQString().startsWith(u"Can't read \""_qs + doc->path.toQString()))
+            << doc->loadErrors.toQString().toStdString();
+        EXPECT_EQ(doc->document->text(), u"in the editor"_qs);
+        EXPECT_TRUE(doc->isModified());
+
+        LoadRequest request;
+        fileinfoclass *fresh = newDocument();
+        request.editorDocument = fresh->document;
+        request.fileName = doc->path;
+        EXPECT_EQ(loadDocumentFile(request), -1);
+    }
+    ::chmod(native.constData(), 0600);
 }
 
 TEST_F(DocumentsTest, AFailedSaveKeepsTheOriginalAndTheDocumentModified)
