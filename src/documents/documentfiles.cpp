@@ -145,6 +145,21 @@ bool declaresWideCharsetInNarrowText(const QByteArray &bytes, int32_t detected)
     return (detected == 1200 || detected == 1201) && markLength(bytes, detected) == 0;
 }
 
+// The code page of text that names none: UTF-8 when its bytes beyond ASCII
+// are well-formed UTF-8 (8-bit text almost never is), else ANSI. Read as
+// ANSI, such a file showed stray characters and what was typed into it was
+// saved in another encoding than the rest of the file.
+int32_t undeclaredCodePage(const QByteArray &bytes)
+{
+    // NUL bytes keep ANSI, whose check refuses them as binary data.
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii || bytes.contains('\0'))
+        return 0;
+    const char *message = nullptr;
+    validateUtf8(bytes.constData(), size_t(bytes.size()), &message, nullptr);
+    return message ? 0 : 65001;
+}
+
 QByteArray markBytes(int32_t codePage)
 {
     switch (codePage) {
@@ -393,12 +408,13 @@ int loadDocumentFile(LoadRequest &request)
         } else if (request.stream) {
             detected = FileStoreW::detectCharsetInBuffer(request.stream->constData(), request.stream->size(), 0);
         }
-        if (!webUtf16 && declaresWideCharsetInNarrowText(request.stream ? *request.stream : fileBytes, detected))
+        const QByteArray &raw = request.stream ? *request.stream : fileBytes;
+        if (!webUtf16 && declaresWideCharsetInNarrowText(raw, detected))
             detected = -1;
         if (info)
             info->signatureKind = uint32_t(markKind);
         if (!(webUtf16 && (detected == 1200 || detected == 1201)))
-            codePage = codePage >= 0 ? codePage : (detected >= 0 ? detected : 0);
+            codePage = codePage >= 0 ? codePage : (detected >= 0 ? detected : undeclaredCodePage(raw));
         else
             codePage = detected;
         JyxUnicode::CheckEncodingArgsClass args;

@@ -175,6 +175,42 @@ TEST_F(DocumentsTest, AUtf16OrUtf32DeclarationReadAs8BitTextIsNotFollowed)
     EXPECT_EQ(marked->document->text(), u"<p>"_qs);
 }
 
+TEST_F(DocumentsTest, TextThatNamesNoEncodingIsReadAsUtf8WhenItsBytesAreUtf8)
+{
+    // Read as ANSI, a UTF-8 style sheet showed "Â©" and a character typed
+    // into it was written as one Windows-1252 byte amid UTF-8.
+    prg->cfg->saveFileFormat = 2;
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        int32_t codePage;
+        QByteArray afterTyping; // "ü" typed at the end and saved
+    };
+    const Row rows[] = {
+        {"utf-8", "/* \xC2\xA9 caf\xC3\xA9 */\n", 65001, "/* \xC2\xA9 caf\xC3\xA9 */\n\xC3\xBC"},
+        {"windows-1252", "/* \xA9 caf\xE9 */\n", 0, "/* \xA9 caf\xE9 */\n\xFC"},
+        {"ascii", "/* c */\n", 0, "/* c */\n\xFC"},
+        {"utf-8 cut short at the end", "caf\xC3\n", 0, "caf\xC3\n\xFC"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        fileinfoclass *doc = loadedDocument(QString::fromLatin1(row.name).replace(u' ', u'_') + ".css", row.bytes);
+        EXPECT_EQ(doc->editorCodePage, row.codePage);
+        EXPECT_FALSE(doc->editorUsesSignature);
+        EXPECT_EQ(doc->save(), 0);
+        EXPECT_EQ(readFile(doc->path.toQString()), row.bytes);
+        doc->document->insertText(int(doc->document->text().size()), u"\u00fc"_qs);
+        EXPECT_EQ(doc->save(), 0) << doc->loadErrors.toQString().toStdString();
+        EXPECT_EQ(readFile(doc->path.toQString()), row.afterTyping);
+    }
+    // NUL bytes are still refused as binary data.
+    fileinfoclass *binary = newDocument();
+    binary->path.setQString(writeFile(u"binary.css"_qs, QByteArray("\xC3\xA9\0x", 4)));
+    binary->hasDiskFile = true;
+    EXPECT_EQ(binary->loadFile(binary->path), -1);
+    EXPECT_TRUE(binary->flags & fileinfoclass::kEncodingProblem);
+}
+
 TEST_F(DocumentsTest, SavesInTheChosenLineBreaksAndEncoding)
 {
     // Over a megabyte, so the text crosses the blocks a save converts in.
