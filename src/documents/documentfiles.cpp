@@ -45,8 +45,26 @@ int markLength(const QByteArray &bytes, int32_t codePage)
     return 0;
 }
 
-// Decodes bytes of the code page into the editor document.
-bool fillDocument(EditDocument *doc, const QByteArray &bytes, int32_t codePage)
+// A replacement character in text decoded from an 8-bit or multi-byte code
+// page stands for bytes the code page has no character for: none of them
+// maps a byte to U+FFFD. Empty when there is none.
+QString badBytesProblem(const QString &text, int32_t codePage)
+{
+    if (codePage == 12000 || codePage == 12001 || codePage == 65000)
+        return {};
+    const qsizetype at = text.indexOf(QChar::ReplacementCharacter);
+    if (at < 0)
+        return {};
+    const char16_t *name = getCharsetNameFromCodePage(codePage == 0 ? 1252 : codePage);
+    return QStringLiteral("%1 encoding problem found. Line %2 holds bytes that are not characters of this encoding.")
+        .arg(name ? QString::fromUtf16(name) : QStringLiteral("Code page %1").arg(codePage),
+             QString::number(QStringView(text).left(at).count(u'\n') + 1));
+}
+
+// Decodes bytes of the code page into the editor document. False when they
+// could not be converted; `problem` then names bytes the code page has no
+// character for (the document is left alone).
+bool fillDocument(EditDocument *doc, const QByteArray &bytes, int32_t codePage, QString &problem)
 {
     const int mark = markLength(bytes, codePage);
     const char *data = bytes.constData() + mark;
@@ -67,6 +85,9 @@ bool fillDocument(EditDocument *doc, const QByteArray &bytes, int32_t codePage)
         if (units < 0)
             return false;
         text.truncate(qsizetype(units));
+        problem = badBytesProblem(text, codePage);
+        if (!problem.isEmpty())
+            return false;
         doc->setUtf8Text(text.toUtf8());
     }
     doc->setCodePage(codePage);
@@ -432,16 +453,23 @@ int loadDocumentFile(LoadRequest &request)
                 info->flags |= fileinfoclass::kEncodingChecked;
             }
         }
-        if (const QString problem = unicodeProblem(bytes, codePage); result == 0 && !problem.isEmpty()) {
+        // Bytes the editor cannot hold as they are fail like the check.
+        const auto encodingProblem = [&](const QString &problem) {
             if (info) {
                 info->flags = (info->flags & ~fileinfoclass::kEncodingChecked) | fileinfoclass::kEncodingProblem;
                 info->loadErrors.appendCommaSeparated(StrStoreW(problem));
             }
             result = -4;
-        }
+        };
+        if (const QString problem = unicodeProblem(bytes, codePage); result == 0 && !problem.isEmpty())
+            encodingProblem(problem);
         if (result == 0) {
-            if (!fillDocument(doc, bytes, codePage))
-                throw JyxException(std::u16string_view(u"The text could not be converted from its code page."));
+            QString problem;
+            if (!fillDocument(doc, bytes, codePage, problem)) {
+                if (problem.isEmpty())
+                    throw JyxException(std::u16string_view(u"The text could not be converted from its code page."));
+                encodingProblem(problem);
+            }
         }
     } catch (const JyxException &e) {
         if (request.errorText)

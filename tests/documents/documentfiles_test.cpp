@@ -107,9 +107,10 @@ TEST_F(DocumentsTest, LoadsEveryEncodingAndSavesItBackUnchanged)
     }
 }
 
-TEST_F(DocumentsTest, UnicodeBytesThatAreNotWholeCharactersAreRefusedNotChanged)
+TEST_F(DocumentsTest, BytesThatAreNotCharactersOfTheirEncodingAreRefusedNotChanged)
 {
-    // The editor holds UTF-8: such bytes would come back from a save changed.
+    // The editor holds UTF-8: such bytes would come back from a save changed
+    // (or as U+FFFD, which the code page itself then cannot write).
     struct Row {
         const char *name;
         QByteArray bytes;
@@ -124,6 +125,9 @@ TEST_F(DocumentsTest, UnicodeBytesThatAreNotWholeCharactersAreRefusedNotChanged)
         {"utf-16 le, surrogate at the end", QByteArray("\xFF\xFE" "a\0\x3D\xD8", 6), -1, u"An unpaired surrogate."},
         {"utf-16 chosen, odd length", QByteArray("abc", 3), 1200, u"The text ends inside a character."},
         {"utf-32 chosen, 8-bit text", QByteArray("abcdefgh", 8), 12001, u"UTF-32 encoding problem found. Found bad byte(s) at position 0."},
+        {"us-ascii chosen, 8-bit text", "a\xE9" "b\n", 20127, u"us-ascii encoding problem found. Line 1 holds bytes that are not characters of this encoding."},
+        {"shift_jis declared, lead byte alone", "<html><meta charset=\"shift_jis\">\n\x93\xFA\x81\n", -1, u"shift-jis encoding problem found. Line 2 holds"},
+        {"windows-1255 chosen, unassigned byte", "\xE0\xCA", 1255, u"windows-1255 encoding problem found. Line 1"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,7 +144,9 @@ TEST_F(DocumentsTest, UnicodeBytesThatAreNotWholeCharactersAreRefusedNotChanged)
         EXPECT_EQ(doc->document->text(), u"kept"_qs);
         EXPECT_EQ(readFile(path), row.bytes);
     }
-    // Whole surrogate pairs and characters up to U+10FFFF still load.
+    // Whole surrogate pairs and characters of the code page still load.
+    fileinfoclass *japanese = loadedDocument(u"japanese.html"_qs, "<html><meta charset=\"shift_jis\">\x93\xFA\x96\x7B");
+    EXPECT_EQ(japanese->document->text(), u"<html><meta charset=\"shift_jis\">\u65E5\u672C"_qs);
     fileinfoclass *pair = loadedDocument(u"pair.txt"_qs, QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6));
     EXPECT_EQ(pair->document->text(), u"\U0001F600"_qs);
     EXPECT_EQ(pair->save(), 0);
