@@ -105,7 +105,7 @@ bool readWholeFile(const QString &fileName, QByteArray &bytes, QString &error)
         return false;
     }
     bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
+    if (file.error() != QFileDevice::NoError) {
         error = QStringLiteral("Can't read \"%1\": %2.").arg(fileName, file.errorString());
         return false;
     }
