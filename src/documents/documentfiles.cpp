@@ -166,15 +166,51 @@ bool declaresWideCharsetInNarrowText(const QByteArray &bytes, int32_t detected)
     return (detected == 1200 || detected == 1201) && markLength(bytes, detected) == 0;
 }
 
+// UTF-16 without a mark, as Save with Encoding writes it when the signature
+// is off: every NUL byte on the same side of its unit, no NUL unit, no
+// control character but tab, line breaks and form feed, and at least three
+// units in four ASCII, as markup and line breaks make text. 1200 or 1201;
+// -1 for anything else (binary data, or too little to tell).
+int32_t unmarkedUtf16(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() % 2 != 0)
+        return -1;
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    qsizetype zeroFirst = 0;
+    qsizetype zeroSecond = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        zeroFirst += b[i] == 0;
+        zeroSecond += b[i + 1] == 0;
+    }
+    if ((zeroFirst > 0) == (zeroSecond > 0))
+        return -1;
+    const bool bigEndian = zeroFirst > 0;
+    const qsizetype units = bytes.size() / 2;
+    qsizetype ascii = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const unsigned unit = bigEndian ? (b[i] << 8 | b[i + 1]) : (b[i + 1] << 8 | b[i]);
+        if (unit == 0 || (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r' && unit != u'\f'))
+            return -1;
+        ascii += unit < 0x80;
+    }
+    if (ascii * 4 < units * 3)
+        return -1;
+    return bigEndian ? 1201 : 1200;
+}
+
 // The code page of text that names none: UTF-8 when its bytes beyond ASCII
-// are well-formed UTF-8 (8-bit text almost never is), else ANSI. Read as
-// ANSI, such a file showed stray characters and what was typed into it was
-// saved in another encoding than the rest of the file.
+// are well-formed UTF-8 (8-bit text almost never is), UTF-16 when it looks
+// like UTF-16 written without a mark, else ANSI. Read as ANSI, a UTF-8 file
+// showed stray characters and what was typed into it was saved in another
+// encoding than the rest of the file; a UTF-16 one was refused for its NUL
+// bytes although this program wrote it.
 int32_t undeclaredCodePage(const QByteArray &bytes)
 {
-    // NUL bytes keep ANSI, whose check refuses them as binary data.
+    // Other NUL bytes keep ANSI, whose check refuses them as binary data.
+    if (bytes.contains('\0'))
+        return std::max(unmarkedUtf16(bytes), 0);
     const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
-    if (ascii || bytes.contains('\0'))
+    if (ascii)
         return 0;
     const char *message = nullptr;
     validateUtf8(bytes.constData(), size_t(bytes.size()), &message, nullptr);

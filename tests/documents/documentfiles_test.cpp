@@ -181,10 +181,11 @@ TEST_F(DocumentsTest, AUtf16OrUtf32DeclarationReadAs8BitTextIsNotFollowed)
     EXPECT_EQ(marked->document->text(), u"<p>"_qs);
 }
 
-TEST_F(DocumentsTest, TextThatNamesNoEncodingIsReadAsUtf8WhenItsBytesAreUtf8)
+TEST_F(DocumentsTest, TextThatNamesNoEncodingIsReadInTheEncodingItsBytesShow)
 {
     // Read as ANSI, a UTF-8 style sheet showed "Â©" and a character typed
-    // into it was written as one Windows-1252 byte amid UTF-8.
+    // into it was written as one Windows-1252 byte amid UTF-8; UTF-16
+    // written without a mark by Save with Encoding could not be opened again.
     prg->cfg->saveFileFormat = 2;
     struct Row {
         const char *name;
@@ -197,6 +198,9 @@ TEST_F(DocumentsTest, TextThatNamesNoEncodingIsReadAsUtf8WhenItsBytesAreUtf8)
         {"windows-1252", "/* \xA9 caf\xE9 */\n", 0, "/* \xA9 caf\xE9 */\n\xFC"},
         {"ascii", "/* c */\n", 0, "/* c */\n\xFC"},
         {"utf-8 cut short at the end", "caf\xC3\n", 0, "caf\xC3\n\xFC"},
+        {"utf-16 le without a mark", utf16(u"<p>\u00e9\u4e2d</p>\n", false, false), 1200,
+         utf16(u"<p>\u00e9\u4e2d</p>\n\u00fc", false, false)},
+        {"utf-16 be without a mark", utf16(u"a {}\n", true, false), 1201, utf16(u"a {}\n\u00fc", true, false)},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -209,12 +213,22 @@ TEST_F(DocumentsTest, TextThatNamesNoEncodingIsReadAsUtf8WhenItsBytesAreUtf8)
         EXPECT_EQ(doc->save(), 0) << doc->loadErrors.toQString().toStdString();
         EXPECT_EQ(readFile(doc->path.toQString()), row.afterTyping);
     }
-    // NUL bytes are still refused as binary data.
-    fileinfoclass *binary = newDocument();
-    binary->path.setQString(writeFile(u"binary.css"_qs, QByteArray("\xC3\xA9\0x", 4)));
-    binary->hasDiskFile = true;
-    EXPECT_EQ(binary->loadFile(binary->path), -1);
-    EXPECT_TRUE(binary->flags & fileinfoclass::kEncodingProblem);
+    // Other NUL bytes are still refused as binary data.
+    const QByteArray binaries[] = {
+        QByteArray("\xC3\xA9\0x", 4),       // UTF-8 and a NUL
+        QByteArray("a\0b\n", 4),             // too little ASCII for UTF-16
+        QByteArray("a\0\x01\0b\0c\0", 8), // a control character
+        QByteArray("a\0\0\0b\0c\0", 8),   // a NUL unit
+        QByteArray("a\0b\0c\0d", 7),        // odd length
+    };
+    for (const QByteArray &bytes : binaries) {
+        SCOPED_TRACE(bytes.toHex(' ').constData());
+        fileinfoclass *binary = newDocument();
+        binary->path.setQString(writeFile(u"binary.css"_qs, bytes));
+        binary->hasDiskFile = true;
+        EXPECT_EQ(binary->loadFile(binary->path), -1);
+        EXPECT_TRUE(binary->flags & fileinfoclass::kEncodingProblem);
+    }
 }
 
 TEST_F(DocumentsTest, SavesInTheChosenLineBreaksAndEncoding)
