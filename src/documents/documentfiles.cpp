@@ -478,6 +478,7 @@ int loadDocumentFile(LoadRequest &request)
         args.callerStream = request.stream ? request.stream : &fileBytes;
         args.codePage = codePage;
         const QByteArray bytes = args.data();
+        const uint32_t checkedBefore = info ? info->flags & fileinfoclass::kEncodingChecked : 0;
         if (info) {
             info->flags &= ~fileinfoclass::kEncodingProblem;
             if (JyxUnicode::checkDocumentEncoding(args) == 0) {
@@ -492,7 +493,8 @@ int loadDocumentFile(LoadRequest &request)
         // Bytes the editor cannot hold as they are fail like the check.
         const auto encodingProblem = [&](const QString &problem) {
             if (info) {
-                info->flags = (info->flags & ~fileinfoclass::kEncodingChecked) | fileinfoclass::kEncodingProblem;
+                info->flags = (info->flags & ~fileinfoclass::kEncodingChecked) | checkedBefore |
+                              fileinfoclass::kEncodingProblem;
                 info->loadErrors.appendCommaSeparated(StrStoreW(problem));
             }
             result = -4;
