@@ -45,8 +45,26 @@ int markLength(const QByteArray &bytes, int32_t codePage)
     return 0;
 }
 
-// Decodes bytes of the code page into the editor document.
-bool fillDocument(EditDocument *doc, const QByteArray &bytes, int32_t codePage)
+// A replacement character in text decoded from an 8-bit or multi-byte code
+// page stands for bytes the code page has no character for: none of them
+// maps a byte to U+FFFD. Empty when there is none.
+QString badBytesProblem(const QString &text, int32_t codePage)
+{
+    if (codePage == 12000 || codePage == 12001 || codePage == 65000)
+        return {};
+    const qsizetype at = text.indexOf(QChar::ReplacementCharacter);
+    if (at < 0)
+        return {};
+    const char16_t *name = getCharsetNameFromCodePage(codePage == 0 ? 1252 : codePage);
+    return QStringLiteral("%1 encoding problem found. Line %2 holds bytes that are not characters of this encoding.")
+        .arg(name ? QString::fromUtf16(name) : QStringLiteral("Code page %1").arg(codePage),
+             QString::number(QStringView(text).left(at).count(u'\n') + 1));
+}
+
+// Decodes bytes of the code page into the editor document. False when they
+// could not be converted; `problem` then names bytes the code page has no
+// character for (the document is left alone).
+bool fillDocument(EditDocument *doc, const QByteArray &bytes, int32_t codePage, QString &problem)
 {
     const int mark = markLength(bytes, codePage);
     const char *data = bytes.constData() + mark;
@@ -67,11 +85,136 @@ bool fillDocument(EditDocument *doc, const QByteArray &bytes, int32_t codePage)
         if (units < 0)
             return false;
         text.truncate(qsizetype(units));
+        problem = badBytesProblem(text, codePage);
+        if (!problem.isEmpty())
+            return false;
         doc->setUtf8Text(text.toUtf8());
     }
     doc->setCodePage(codePage);
     doc->setUseSignature(mark > 0);
     return true;
+}
+
+// The whole file; false with the reason when it cannot be read, so an
+// unreadable file never loads as an empty text.
+bool readWholeFile(const QString &fileName, QByteArray &bytes, QString &error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Can't read \"%1\": %2.").arg(fileName, file.errorString());
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("Can't read \"%1\": %2.").arg(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+uint32_t unitAt(const unsigned char *p, int width, bool bigEndian)
+{
+    uint32_t unit = 0;
+    for (int i = 0; i < width; ++i)
+        unit |= uint32_t(p[bigEndian ? width - 1 - i : i]) << (8 * i);
+    return unit;
+}
+
+// Why UTF-16 or UTF-32 bytes are not whole, valid characters (empty when
+// they are). The editor holds UTF-8, so such bytes would come back from a
+// save changed: a last odd byte dropped, an unpaired surrogate or a unit
+// beyond U+10FFFF written as another character.
+QString unicodeProblem(const QByteArray &bytes, int32_t codePage)
+{
+    const bool utf16 = codePage == 1200 || codePage == 1201;
+    if (!utf16 && codePage != 12000 && codePage != 12001)
+        return {};
+    const int width = utf16 ? 2 : 4;
+    const bool bigEndian = codePage == 1201 || codePage == 12001;
+    const QString prefix = utf16 ? QStringLiteral("UTF-16 encoding problem found. ")
+                                 : QStringLiteral("UTF-32 encoding problem found. ");
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype whole = bytes.size() - bytes.size() % width;
+    for (qsizetype at = markLength(bytes, codePage); at < whole; at += width) {
+        const uint32_t unit = unitAt(b + at, width, bigEndian);
+        bool bad = unit > 0x10FFFF || (!utf16 && unit >= 0xD800 && unit <= 0xDFFF);
+        if (utf16 && unit >= 0xD800 && unit <= 0xDBFF) {
+            const bool paired = at + 2 < whole && (unitAt(b + at + 2, 2, bigEndian) & 0xFC00) == 0xDC00;
+            bad = !paired;
+            at += paired ? 2 : 0;
+        } else if (utf16 && unit >= 0xDC00 && unit <= 0xDFFF) {
+            bad = true;
+        }
+        if (bad)
+            return prefix + QStringLiteral("Found bad byte(s) at position %1. %2")
+                                .arg(at)
+                                .arg(utf16 ? QStringLiteral("An unpaired surrogate.")
+                                           : QStringLiteral("Not a Unicode character."));
+    }
+    if (whole != bytes.size())
+        return prefix + QStringLiteral("Found bad byte(s) at position %1. The text ends inside a character.").arg(whole);
+    return {};
+}
+
+// A UTF-16 or UTF-32 charset found in a declaration that was read as 8-bit
+// text without a mark: the declaration itself shows the bytes are not in
+// it (browsers read such pages as 8-bit too).
+bool declaresWideCharsetInNarrowText(const QByteArray &bytes, int32_t detected)
+{
+    if (detected == 12000 || detected == 12001)
+        return true;
+    return (detected == 1200 || detected == 1201) && markLength(bytes, detected) == 0;
+}
+
+// UTF-16 without a mark, as Save with Encoding writes it when the signature
+// is off: every NUL byte on the same side of its unit, no NUL unit, no
+// control character but tab, line breaks and form feed, and at least three
+// units in four ASCII, as markup and line breaks make text. 1200 or 1201;
+// -1 for anything else (binary data, or too little to tell).
+int32_t unmarkedUtf16(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() % 2 != 0)
+        return -1;
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    qsizetype zeroFirst = 0;
+    qsizetype zeroSecond = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        zeroFirst += b[i] == 0;
+        zeroSecond += b[i + 1] == 0;
+    }
+    if ((zeroFirst > 0) == (zeroSecond > 0))
+        return -1;
+    const bool bigEndian = zeroFirst > 0;
+    const qsizetype units = bytes.size() / 2;
+    qsizetype ascii = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const unsigned unit = bigEndian ? (b[i] << 8 | b[i + 1]) : (b[i + 1] << 8 | b[i]);
+        if (unit == 0 || (unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r' && unit != u'\f'))
+            return -1;
+        ascii += unit < 0x80;
+    }
+    if (ascii * 4 < units * 3)
+        return -1;
+    return bigEndian ? 1201 : 1200;
+}
+
+// The code page of text that names none: UTF-8 when its bytes beyond ASCII
+// are well-formed UTF-8 (8-bit text almost never is), UTF-16 when it looks
+// like UTF-16 written without a mark, else ANSI. Read as ANSI, a UTF-8 file
+// showed stray characters and what was typed into it was saved in another
+// encoding than the rest of the file; a UTF-16 one was refused for its NUL
+// bytes although this program wrote it.
+int32_t undeclaredCodePage(const QByteArray &bytes)
+{
+    // Other NUL bytes keep ANSI, whose check refuses them as binary data.
+    if (bytes.contains('\0'))
+        return std::max(unmarkedUtf16(bytes), 0);
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii)
+        return 0;
+    const char *message = nullptr;
+    validateUtf8(bytes.constData(), size_t(bytes.size()), &message, nullptr);
+    return message ? 0 : 65001;
 }
 
 QByteArray markBytes(int32_t codePage)
@@ -311,6 +454,10 @@ int loadDocumentFile(LoadRequest &request)
         const bool webUtf16 = (codePage == 1200 || codePage == 1201) && info &&
                               !(info->flags & fileinfoclass::kEncodingChecked) && info->webRequest &&
                               info->webRequest->charset.equalsNoCase(u"utf-16");
+        QByteArray fileBytes;
+        QString readError;
+        if (!request.stream && !fileName.isEmpty() && !readWholeFile(fileName, fileBytes, readError))
+            throw JyxException(readError.toStdU16String());
         int32_t markKind = FileStoreW::kMarkAbsent;
         int32_t detected = -1;
         if (!fileName.isEmpty()) {
@@ -318,18 +465,20 @@ int loadDocumentFile(LoadRequest &request)
         } else if (request.stream) {
             detected = FileStoreW::detectCharsetInBuffer(request.stream->constData(), request.stream->size(), 0);
         }
+        const QByteArray &raw = request.stream ? *request.stream : fileBytes;
+        if (!webUtf16 && declaresWideCharsetInNarrowText(raw, detected))
+            detected = -1;
         if (info)
             info->signatureKind = uint32_t(markKind);
         if (!(webUtf16 && (detected == 1200 || detected == 1201)))
-            codePage = codePage >= 0 ? codePage : (detected >= 0 ? detected : 0);
+            codePage = codePage >= 0 ? codePage : (detected >= 0 ? detected : undeclaredCodePage(raw));
         else
             codePage = detected;
         JyxUnicode::CheckEncodingArgsClass args;
-        if (request.stream)
-            args.callerStream = request.stream;
-        else
-            args.fileName = request.fileName;
+        args.callerStream = request.stream ? request.stream : &fileBytes;
         args.codePage = codePage;
+        const QByteArray bytes = args.data();
+        const uint32_t checkedBefore = info ? info->flags & fileinfoclass::kEncodingChecked : 0;
         if (info) {
             info->flags &= ~fileinfoclass::kEncodingProblem;
             if (JyxUnicode::checkDocumentEncoding(args) == 0) {
@@ -341,11 +490,24 @@ int loadDocumentFile(LoadRequest &request)
                 info->flags |= fileinfoclass::kEncodingChecked;
             }
         }
+        // Bytes the editor cannot hold as they are fail like the check.
+        const auto encodingProblem = [&](const QString &problem) {
+            if (info) {
+                info->flags = (info->flags & ~fileinfoclass::kEncodingChecked) | checkedBefore |
+                              fileinfoclass::kEncodingProblem;
+                info->loadErrors.appendCommaSeparated(StrStoreW(problem));
+            }
+            result = -4;
+        };
+        if (const QString problem = unicodeProblem(bytes, codePage); result == 0 && !problem.isEmpty())
+            encodingProblem(problem);
         if (result == 0) {
-            // The check read the bytes already; the document takes those.
-            const QByteArray bytes = args.data();
-            if (!fillDocument(doc, bytes, codePage))
-                throw JyxException(std::u16string_view(u"The text could not be converted from its code page."));
+            QString problem;
+            if (!fillDocument(doc, bytes, codePage, problem)) {
+                if (problem.isEmpty())
+                    throw JyxException(std::u16string_view(u"The text could not be converted from its code page."));
+                encodingProblem(problem);
+            }
         }
     } catch (const JyxException &e) {
         if (request.errorText)

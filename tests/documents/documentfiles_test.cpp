@@ -22,7 +22,10 @@
 #include "documents/web/fileinfoextraclass.h"
 #include "support/jyxexception.h"
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace qxtest;
 
@@ -52,6 +55,33 @@ uint64_t fakeTicks()
     return g_ticks;
 }
 
+
+// Drops the calling thread's power to read and write any file, so a
+// permission test means the same under root; restored on scope exit.
+class WithoutFileAccessOverride {
+public:
+    WithoutFileAccessOverride()
+    {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_dropped = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutFileAccessOverride()
+    {
+        if (m_dropped)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutFileAccessOverride(const WithoutFileAccessOverride &) = delete;
+    WithoutFileAccessOverride &operator=(const WithoutFileAccessOverride &) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
+
 } // namespace
 
 TEST_F(DocumentsTest, LoadsEveryEncodingAndSavesItBackUnchanged)
@@ -74,6 +104,130 @@ TEST_F(DocumentsTest, LoadsEveryEncodingAndSavesItBackUnchanged)
             ASSERT_EQ(doc->save(), 0) << row.name << " " << doc->loadErrors.toQString().toStdString();
             EXPECT_EQ(readFile(doc->path.toQString()), row.bytes) << row.name;
         }();
+    }
+}
+
+TEST_F(DocumentsTest, BytesThatAreNotCharactersOfTheirEncodingAreRefusedNotChanged)
+{
+    // The editor holds UTF-8: such bytes would come back from a save changed
+    // (or as U+FFFD, which the code page itself then cannot write).
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        int32_t codePage; // -1: detected from the mark
+        const char16_t *finding;
+    };
+    const Row rows[] = {
+        {"utf-16 le, odd last byte", QByteArray("\xFF\xFE" "a\0b", 5), -1, u"UTF-16 encoding problem found. Found bad byte(s) at position 4."},
+        {"utf-16 be, odd last byte", QByteArray("\xFE\xFF\0a\n", 5), -1, u"at position 4. The text ends inside a character."},
+        {"utf-16 le, lone high surrogate", QByteArray("\xFF\xFE" "a\0\x00\xD8" "b\0", 8), -1, u"at position 4. An unpaired surrogate."},
+        {"utf-16 be, lone low surrogate", QByteArray("\xFE\xFF\xDC\x00\0a", 6), -1, u"at position 2. An unpaired surrogate."},
+        {"utf-16 le, surrogate at the end", QByteArray("\xFF\xFE" "a\0\x3D\xD8", 6), -1, u"An unpaired surrogate."},
+        {"utf-16 chosen, odd length", QByteArray("abc", 3), 1200, u"The text ends inside a character."},
+        {"utf-32 chosen, 8-bit text", QByteArray("abcdefgh", 8), 12001, u"UTF-32 encoding problem found. Found bad byte(s) at position 0."},
+        {"us-ascii chosen, 8-bit text", "a\xE9" "b\n", 20127, u"us-ascii encoding problem found. Line 1 holds bytes that are not characters of this encoding."},
+        {"shift_jis declared, lead byte alone", "<html><meta charset=\"shift_jis\">\n\x93\xFA\x81\n", -1, u"shift-jis encoding problem found. Line 2 holds"},
+        {"windows-1255 chosen, unassigned byte", "\xE0\xCA", 1255, u"windows-1255 encoding problem found. Line 1"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = writeFile(QString::fromLatin1(row.name).replace(u' ', u'_') + ".txt", row.bytes);
+        fileinfoclass *doc = newDocument();
+        doc->document->setText(u"kept"_qs);
+        doc->editorCodePage = row.codePage;
+        doc->path.setQString(path);
+        doc->hasDiskFile = true;
+        EXPECT_EQ(doc->loadFile(doc->path), -1);
+        EXPECT_TRUE(doc->flags & fileinfoclass::kEncodingProblem);
+        EXPECT_TRUE(doc->loadErrors.toQString().contains(QString::fromUtf16(row.finding)))
+            << doc->loadErrors.toQString().toStdString();
+        EXPECT_EQ(doc->document->text(), u"kept"_qs);
+        EXPECT_EQ(readFile(path), row.bytes);
+    }
+    // Whole surrogate pairs and characters of the code page still load.
+    fileinfoclass *japanese = loadedDocument(u"japanese.html"_qs, "<html><meta charset=\"shift_jis\">\x93\xFA\x96\x7B");
+    EXPECT_EQ(japanese->document->text(), u"<html><meta charset=\"shift_jis\">\u65E5\u672C"_qs);
+    fileinfoclass *pair = loadedDocument(u"pair.txt"_qs, QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6));
+    EXPECT_EQ(pair->document->text(), u"\U0001F600"_qs);
+    EXPECT_EQ(pair->save(), 0);
+    EXPECT_EQ(readFile(pair->path.toQString()), QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6));
+}
+
+TEST_F(DocumentsTest, AUtf16OrUtf32DeclarationReadAs8BitTextIsNotFollowed)
+{
+    // A declaration found by reading the bytes as 8-bit text shows they are
+    // not UTF-16 or UTF-32; following it gave a page of stray characters,
+    // and a save of it dropped a last odd byte or wrote U+FFFD everywhere.
+    prg->cfg->saveFileFormat = 2;
+    const QByteArray rows[] = {
+        "<html><meta charset=\"utf-16\">abc\n",
+        "<html><meta charset=\"utf-16\">abcd\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a>x</a>\n",
+        "<html><meta charset=\"utf-32\">caf\xE9\n",
+        "<html><meta charset=\"UTF-16LE\">x\n",
+    };
+    int n = 0;
+    for (const QByteArray &bytes : rows) {
+        SCOPED_TRACE(bytes.constData());
+        fileinfoclass *doc = loadedDocument(u"declared%1.html"_qs.arg(++n), bytes);
+        EXPECT_EQ(doc->editorCodePage, 0);
+        EXPECT_EQ(doc->document->text(), QString::fromLatin1(bytes));
+        EXPECT_EQ(doc->save(), 0);
+        EXPECT_EQ(readFile(doc->path.toQString()), bytes);
+    }
+    // With its mark the same declaration is the truth.
+    fileinfoclass *marked = loadedDocument(u"marked.html"_qs, QByteArray("\xFF\xFE<\0p\0>\0", 8));
+    EXPECT_EQ(marked->editorCodePage, 1200);
+    EXPECT_EQ(marked->document->text(), u"<p>"_qs);
+}
+
+TEST_F(DocumentsTest, TextThatNamesNoEncodingIsReadInTheEncodingItsBytesShow)
+{
+    // Read as ANSI, a UTF-8 style sheet showed "Â©" and a character typed
+    // into it was written as one Windows-1252 byte amid UTF-8; UTF-16
+    // written without a mark by Save with Encoding could not be opened again.
+    prg->cfg->saveFileFormat = 2;
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        int32_t codePage;
+        QByteArray afterTyping; // "ü" typed at the end and saved
+    };
+    const Row rows[] = {
+        {"utf-8", "/* \xC2\xA9 caf\xC3\xA9 */\n", 65001, "/* \xC2\xA9 caf\xC3\xA9 */\n\xC3\xBC"},
+        {"windows-1252", "/* \xA9 caf\xE9 */\n", 0, "/* \xA9 caf\xE9 */\n\xFC"},
+        {"ascii", "/* c */\n", 0, "/* c */\n\xFC"},
+        {"utf-8 cut short at the end", "caf\xC3\n", 0, "caf\xC3\n\xFC"},
+        {"utf-16 le without a mark", utf16(u"<p>\u00e9\u4e2d</p>\n", false, false), 1200,
+         utf16(u"<p>\u00e9\u4e2d</p>\n\u00fc", false, false)},
+        {"utf-16 be without a mark", utf16(u"a {}\n", true, false), 1201, utf16(u"a {}\n\u00fc", true, false)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        fileinfoclass *doc = loadedDocument(QString::fromLatin1(row.name).replace(u' ', u'_') + ".css", row.bytes);
+        EXPECT_EQ(doc->editorCodePage, row.codePage);
+        EXPECT_FALSE(doc->editorUsesSignature);
+        EXPECT_EQ(doc->save(), 0);
+        EXPECT_EQ(readFile(doc->path.toQString()), row.bytes);
+        doc->document->insertText(int(doc->document->text().size()), u"\u00fc"_qs);
+        EXPECT_EQ(doc->save(), 0) << doc->loadErrors.toQString().toStdString();
+        EXPECT_EQ(readFile(doc->path.toQString()), row.afterTyping);
+    }
+    // Other NUL bytes are still refused as binary data.
+    const QByteArray binaries[] = {
+        QByteArray("\xC3\xA9\0x", 4),       // UTF-8 and a NUL
+        QByteArray("a\0b\n", 4),             // too little ASCII for UTF-16
+        QByteArray("a\0\x01\0b\0c\0", 8), // a control character
+        QByteArray("a\0\0\0b\0c\0", 8),   // a NUL unit
+        QByteArray("a\0b\0c\0d", 7),        // odd length
+    };
+    for (const QByteArray &bytes : binaries) {
+        SCOPED_TRACE(bytes.toHex(' ').constData());
+        fileinfoclass *binary = newDocument();
+        binary->path.setQString(writeFile(u"binary.css"_qs, bytes));
+        binary->hasDiskFile = true;
+        EXPECT_EQ(binary->loadFile(binary->path), -1);
+        EXPECT_TRUE(binary->flags & fileinfoclass::kEncodingProblem);
     }
 }
 
@@ -142,6 +296,29 @@ TEST_F(DocumentsTest, AMissingFileLeavesTheEditorTextAlone)
     request.fileName.setQString(tempPath(QStringLiteral("nothing.html")));
     EXPECT_EQ(loadDocumentFile(request), -3);
     EXPECT_EQ(doc->document->text(), QStringLiteral("kept"));
+}
+
+TEST_F(DocumentsTest, AnUnreadableFileFailsToLoadInsteadOfLoadingEmpty)
+{
+    fileinfoclass *doc = loadedDocument(u"secret.html"_qs, "<p>on disk</p>");
+    doc->document->setText(u"in the editor"_qs);
+    const QByteArray native = QFile::encodeName(doc->path.toQString());
+    ASSERT_EQ(::chmod(native.constData(), 0), 0);
+    {
+        const WithoutFileAccessOverride asUser; // root reads any file otherwise
+        EXPECT_EQ(doc->reload(), -1);
+        EXPECT_TRUE(doc->loadErrors.toQString().startsWith(u"Can't read \""_qs + doc->path.toQString()))
+            << doc->loadErrors.toQString().toStdString();
+        EXPECT_EQ(doc->document->text(), u"in the editor"_qs);
+        EXPECT_TRUE(doc->isModified());
+
+        LoadRequest request;
+        fileinfoclass *fresh = newDocument();
+        request.editorDocument = fresh->document;
+        request.fileName = doc->path;
+        EXPECT_EQ(loadDocumentFile(request), -1);
+    }
+    ::chmod(native.constData(), 0600);
 }
 
 TEST_F(DocumentsTest, AFailedSaveKeepsTheOriginalAndTheDocumentModified)

@@ -79,4 +79,45 @@ TEST_F(EncodingCommandsTest, SaveWithEncodingWritesTheChosenEncodingAndSignature
     EXPECT_TRUE(doc->editorUsesSignature);
 }
 
+TEST_F(EncodingCommandsTest, AFailedSaveWithEncodingKeepsTheEncodingOfTheFile)
+{
+    // The document goes on describing its file: a later reload or Save
+    // reads and writes it in the encoding it is in.
+    const QByteArray original("\xEF\xBB\xBF<p>\xE4\xB8\xAD</p>\n");
+    fileinfoclass *doc = openText(u"chinese.html"_qs, original);
+    ASSERT_TRUE(doc);
+    doc->document->setText(u"<p>\u4e2d\u6587</p>\n"_qs);
+    // Canceled at the question about another file of that name.
+    const QString other = writeFile(u"other.html"_qs, "x");
+    qxtest::ModalAnswer<TFileEncodingDlg> canceled([&](TFileEncodingDlg *d) {
+        d->edPath->setText(other);
+        choose(d, 1250);
+        d->OKBtn->click();
+    });
+    boxes.script(JyxID::kCancel);
+    trigger(cmd::FileSaveWithEncoding);
+    ASSERT_TRUE(canceled.answered());
+    EXPECT_EQ(boxes.last().title, u"PYX Quillox: Document Already Exists"_qs);
+    EXPECT_EQ(doc->editorCodePage, 65001);
+    EXPECT_EQ(readFile(other), QByteArray("x"));
+
+    // A write that fails.
+    qxtest::ModalAnswer<TFileEncodingDlg> answer([&](TFileEncodingDlg *d) {
+        choose(d, 1252); // cannot hold the characters
+        d->OKBtn->click();
+    });
+    trigger(cmd::FileSaveWithEncoding);
+    ASSERT_TRUE(answer.answered());
+    ASSERT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().instruction, u"Can't save document."_qs);
+    EXPECT_EQ(readFile(doc->path.toQString()), original);
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(doc->editorCodePage, 65001);
+    EXPECT_TRUE(doc->editorUsesSignature);
+
+    boxes.script(JyxID::kFirstCustom); // lose the changes and reload
+    EXPECT_EQ(form->reloadDocument(doc, 1), 0);
+    EXPECT_EQ(doc->document->text(), u"<p>\u4e2d</p>\n"_qs);
+}
+
 } // namespace

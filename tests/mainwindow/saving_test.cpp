@@ -291,6 +291,24 @@ TEST_F(SavingTest, ReloadAsksOnlyForAModifiedDocument)
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Can't Reload"_qs);
 }
 
+TEST_F(SavingTest, AFailedReloadKeepsTheTextAndSaysWhy)
+{
+    ASSERT_TRUE(build());
+    fileinfoclass *doc = openText(u"b.html"_qs, "\xEF\xBB\xBF<p>caf\xC3\xA9</p>\n");
+    ASSERT_TRUE(doc);
+    doc->document->setText(u"<p>edited</p>\n"_qs);
+    changeOnDisk(doc->path.toQString(), "\xEF\xBB\xBF<p>caf\xE9</p>\n");
+    boxes.script(JyxID::kFirstCustom); // lose the changes and reload
+    EXPECT_EQ(form->reloadDocument(doc, 1), 0);
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.last().title, u"PYX Quillox: Error"_qs);
+    EXPECT_TRUE(boxes.last().content.startsWith(u"Error reloading \"b.html\"."_qs)) << boxes.last().content.toStdString();
+    EXPECT_TRUE(boxes.last().content.contains(u"\n\nMore info: UTF-8 encoding problem found."_qs))
+        << boxes.last().content.toStdString();
+    EXPECT_EQ(doc->document->text(), u"<p>edited</p>\n"_qs);
+    EXPECT_TRUE(doc->isModified());
+}
+
 TEST_F(SavingTest, ADocumentFromTheWebIsFetchedAgain)
 {
     ASSERT_TRUE(build());

@@ -62,8 +62,11 @@ int TPYXQEForm::reloadDocument(fileinfoclass *doc, uint32_t flags)
                              (r == -2 ? u" Could not reload from the web."_qs
                                       : u" The document may have been renamed, deleted, or moved."_qs);
         setStatusBarText(text, kRed);
-        askBox(this, text, u"PYX Quillox: Error"_qs, JyxMB::kOk | JyxMB::kIconError, u"Can't reload document."_qs,
-               nullptr);
+        // The file may well be there: an unreadable file or an encoding
+        // problem says so only here.
+        const QString reason = doc->loadErrors.isEmpty() ? QString() : u"\n\nMore info: "_qs + doc->loadErrors.toQString();
+        askBox(this, text + reason, u"PYX Quillox: Error"_qs, JyxMB::kOk | JyxMB::kIconError,
+               u"Can't reload document."_qs, nullptr);
     } else {
         updateStatusPanels(4, !doc->isModified(), doc->document && doc->document->isReadOnly());
         if (hadResult && (prg->ifc->flags2 & kFlags2RevalidateWhenReloaded))

@@ -165,10 +165,47 @@ int TPYXQEForm::saveFileTab(QTabBar *tabControl, fileinfoclass *doc, const QStri
     return result;
 }
 
+namespace {
+
+// The encoding chosen with a name holds only once a save wrote it: a cancel
+// or a failed write leaves the document with the encoding of its file, which
+// a reload or the next Save would otherwise read and write in the other one.
+class ChosenEncodingHold {
+public:
+    ChosenEncodingHold(fileinfoclass *doc, bool copy)
+        : m_doc(doc), m_copy(copy), m_codePage(copy ? doc->diskCodePage : doc->editorCodePage),
+          m_signature(copy ? doc->diskUsesSignature : doc->editorUsesSignature)
+    {
+    }
+    ~ChosenEncodingHold()
+    {
+        if (!m_written)
+            m_doc->setEncoding(m_codePage, m_signature, m_copy ? 1 : 0);
+    }
+    ChosenEncodingHold(const ChosenEncodingHold &) = delete;
+    ChosenEncodingHold &operator=(const ChosenEncodingHold &) = delete;
+    // The result of the save; 0 or more keeps the chosen encoding.
+    int written(int result)
+    {
+        m_written = result >= 0 && result != 1;
+        return result;
+    }
+
+private:
+    fileinfoclass *m_doc;
+    bool m_copy;
+    int32_t m_codePage;
+    bool m_signature;
+    bool m_written = false;
+};
+
+} // namespace
+
 int TPYXQEForm::saveWithNameDialog(QTabBar *bar, fileinfoclass *doc, const QString &folder, uint32_t flags)
 {
     using namespace saveflags;
     const bool copy = flags & kCopy;
+    ChosenEncodingHold encodingHold(doc, copy);
     selectTab(bar, doc, nullptr, selectflags::kActiveIsDone);
     int32_t codePage = 65001;
     doc->detectCodePageFromContent(codePage);
@@ -259,7 +296,8 @@ int TPYXQEForm::saveWithNameDialog(QTabBar *bar, fileinfoclass *doc, const QStri
         }
         if (copy) {
             doc->copyPath.setQString(name);
-            saveFileTab(bar, doc, QString(), (flags & ~(kSaveAs | kCopy | kWithEncoding)) | kCopyWrite | kNoDiskQuestion);
+            encodingHold.written(saveFileTab(bar, doc, QString(),
+                                             (flags & ~(kSaveAs | kCopy | kWithEncoding)) | kCopyWrite | kNoDiskQuestion));
             return 0;
         }
         // A failed write leaves the document bound to the file it had.
@@ -282,7 +320,7 @@ int TPYXQEForm::saveWithNameDialog(QTabBar *bar, fileinfoclass *doc, const QStri
         }
         doc->assignScheme();
         UpdateTabName(bar, doc);
-        return inner;
+        return encodingHold.written(inner);
     }
 }
 
