@@ -6,6 +6,7 @@
 #include "http_test_server.h"
 #include "mainwindow/commands/commandids.h"
 #include "documents/web/fileinfoextraclass.h"
+#include "documents/web/webfetch.h"
 #include "modal_answer.h"
 #include "tools/tjyxtipform.h"
 
@@ -197,6 +198,50 @@ TEST_F(DocumentsTest, AnAddressFromTheQueueIsFetchedAndOpenedUntitled)
     EXPECT_EQ(doc->document->text(), u"<p>fetched again</p>\n"_qs);
     EXPECT_EQ(served, 2);
     EXPECT_TRUE(doc->isFromWeb());
+}
+
+// A page whose bytes break the charset its server names cannot be opened
+// safely: that is reported once, the request is freed once, and the editor
+// goes on; both roads from the web (a name from the queue, the open-from-web
+// command) end the same way.
+TEST_F(DocumentsTest, AWebPageThatCannotBeReadIsReportedAndTheEditorGoesOn)
+{
+    ASSERT_TRUE(build());
+    qxtest::HttpTestServer server([](const qxtest::HttpRequest &req, qxtest::HttpConnection &c) {
+        if (req.target == "/good.html")
+            c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, "<p>good</p>\n");
+        else
+            c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, "<p>caf\xe9 \xff\xfe</p>\n");
+    });
+    ASSERT_TRUE(server.listening());
+    const auto failures = [this] {
+        int n = 0;
+        for (const auto &box : boxes.boxes())
+            n += box.title == u"PYX Quillox: Error Opening File"_qs;
+        return n;
+    };
+    const auto fromWeb = [this] {
+        int n = 0;
+        for (fileinfoclass *doc : tabs())
+            n += doc->webRequest != nullptr;
+        return n;
+    };
+
+    const QString queued = QString::fromStdString(server.url("/broken.html"));
+    EXPECT_EQ(open(queued, CommandQueuePort::kOpenFromQueue), openresult::kOpened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures() == 1; }, 30000));
+
+    auto *record = new fileinfoextraclass();
+    record->url.setQString(QString::fromStdString(server.url("/broken-too.html")));
+    ASSERT_EQ(openFromWeb(record, QString::fromUtf16(kOpenFromWebFileName), 0), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures() == 2; }, 30000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fromWeb(), 0);
+
+    EXPECT_EQ(open(QString::fromStdString(server.url("/good.html")), CommandQueuePort::kOpenFromQueue),
+              openresult::kOpened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fromWeb() == 1; }, 30000));
+    EXPECT_EQ(failures(), 2);
 }
 
 TEST_F(DocumentsTest, FileDialogOpensEachChosenFileAndOffersToCreateAMissingOne)
