@@ -320,10 +320,16 @@ int loadDocumentFile(LoadRequest &request)
         }
         if (info)
             info->signatureKind = uint32_t(markKind);
-        if (!(webUtf16 && (detected == 1200 || detected == 1201)))
-            codePage = codePage >= 0 ? codePage : (detected >= 0 ? detected : 0);
-        else
+        // A page from the web may carry a byte-order mark that its server's
+        // charset contradicts (a server-wide default, often): the mark tells
+        // what the bytes are, as a browser reads them.
+        const bool webMark = info && info->webRequest && !info->hasDiskFile && detected >= 0 &&
+                             (markKind == FileStoreW::kMarkUtf8 || markKind == FileStoreW::kMarkUtf16Be ||
+                              markKind == FileStoreW::kMarkUtf16Le);
+        if (webMark || (webUtf16 && (detected == 1200 || detected == 1201)))
             codePage = detected;
+        else
+            codePage = codePage >= 0 ? codePage : (detected >= 0 ? detected : 0);
         JyxUnicode::CheckEncodingArgsClass args;
         if (request.stream)
             args.callerStream = request.stream;
