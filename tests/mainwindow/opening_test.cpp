@@ -185,7 +185,7 @@ TEST_F(DocumentsTest, AnAddressFromTheQueueIsFetchedAndOpenedUntitled)
     const QString url = QString::fromStdString(server.url("/page.html"));
     EXPECT_EQ(open(url, CommandQueuePort::kOpenFromQueue), openresult::kOpened);
     // The document appears when the fetch ends.
-    QTRY_VERIFY_WITH_TIMEOUT(tabs().size() == 1 && tabs()[0]->webRequest, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tabs().size() == 1 && tabs()[0]->webRequest; }, 30000));
     fileinfoclass *doc = tabs()[0];
     EXPECT_EQ(doc->document->text(), u"<p>from the web</p>\n"_qs);
     EXPECT_FALSE(doc->hasDiskFile);
