@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QUrl>
 #include <QWidget>
 
 #include <charconv>
@@ -328,7 +329,9 @@ bool openDocuments(Entry &e)
     for (QString word = e.command;; word = e.nextArgument()) {
         if (!word.isEmpty()) {
             StrStoreW name(word);
-            stripFileURLPrefix(name);
+            // A file URL carries its path percent-encoded.
+            if (stripFileURLPrefix(name))
+                name.setQString(QUrl::fromPercentEncoding(name.toQString().toUtf8()));
             expandToFullPath(name);
             e.port->openDocument(name.toQString(), CommandQueuePort::kOpenFromQueue);
         }

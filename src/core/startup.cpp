@@ -14,7 +14,9 @@
 #include "support/charclass.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <QWidget>
 
 using namespace qx::core::startup;
@@ -218,10 +220,36 @@ int32_t checkPendingUpdate(const StartupServices &services)
 
 } // namespace
 
+namespace {
+
+// A double quote or a line break ends a word even inside quotes.
+bool fitsInAWord(const QString &argument)
+{
+    return std::none_of(argument.begin(), argument.end(), [](QChar c) {
+        return c == u'"' || (c != u' ' && qx::support::isCWhiteSpace(c.unicode()));
+    });
+}
+
+// The argument as one word: a URL percent-encoded, a local name as the
+// "file:" URL of its absolute path. Switches stay as they are.
+QString asEncodedUrl(const QString &argument)
+{
+    if (argument.startsWith(u'-'))
+        return argument;
+    for (const char16_t *scheme : {u"http:", u"https:", u"file:"}) {
+        if (argument.startsWith(QStringView(scheme), Qt::CaseInsensitive))
+            return QUrl(argument).toString(QUrl::FullyEncoded);
+    }
+    return QUrl::fromLocalFile(QDir::current().absoluteFilePath(argument)).toString(QUrl::FullyEncoded);
+}
+
+} // namespace
+
 QString joinCommandLine(const QStringList &arguments)
 {
     QStringList parts;
-    for (const QString &a : arguments) {
+    for (const QString &given : arguments) {
+        const QString a = fitsInAWord(given) ? given : asEncodedUrl(given);
         const bool quote = a.isEmpty() || a.contains(u'"') ||
                            std::any_of(a.begin(), a.end(), [](QChar c) { return c.isSpace(); });
         parts.append(quote ? u'"' + a + u'"' : a);

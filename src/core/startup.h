@@ -90,7 +90,10 @@ struct StartupServices {
 
 // Copies the program's arguments (without the program name) into one command
 // line: each argument as it is, one with white space or a double quote
-// wrapped in double quotes; separated by one space.
+// wrapped in double quotes; separated by one space. A name that no word can
+// carry (it holds a double quote, or white space other than the blank) goes
+// as its percent-encoded URL: a local name as a "file:" URL of its absolute
+// path, which the command queue decodes again.
 QString joinCommandLine(const QStringList &arguments);
 
 // Reads and removes the switches from the run-time state's command line and

@@ -470,10 +470,16 @@ int loadDocumentFile(LoadRequest &request)
             detected = -1;
         if (info)
             info->signatureKind = uint32_t(markKind);
-        if (!(webUtf16 && (detected == 1200 || detected == 1201)))
-            codePage = codePage >= 0 ? codePage : (detected >= 0 ? detected : undeclaredCodePage(raw));
-        else
+        // A page from the web may carry a byte-order mark that its server's
+        // charset contradicts (a server-wide default, often): the mark tells
+        // what the bytes are, as a browser reads them.
+        const bool webMark = info && info->webRequest && !info->hasDiskFile && detected >= 0 &&
+                             (markKind == FileStoreW::kMarkUtf8 || markKind == FileStoreW::kMarkUtf16Be ||
+                              markKind == FileStoreW::kMarkUtf16Le);
+        if (webMark || (webUtf16 && (detected == 1200 || detected == 1201)))
             codePage = detected;
+        else
+            codePage = codePage >= 0 ? codePage : (detected >= 0 ? detected : undeclaredCodePage(raw));
         JyxUnicode::CheckEncodingArgsClass args;
         args.callerStream = request.stream ? request.stream : &fileBytes;
         args.codePage = codePage;

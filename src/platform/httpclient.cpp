@@ -316,7 +316,10 @@ bool HttpClient::startHop()
         return false;
     }
     CURL *e = t->easy;
-    const QByteArray url = m_currentUrl.toUtf8();
+    // As a browser sends it: blanks, non-ASCII letters and stray '%' signs
+    // percent-encoded (libcurl refuses the first and sends the rest raw),
+    // escapes already there kept.
+    const QByteArray url = parsed.toEncoded();
     curl().easy_setopt(e, CURLOPT_URL, url.constData());
     curl().easy_setopt(e, CURLOPT_PRIVATE, this);
     curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);

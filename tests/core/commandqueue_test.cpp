@@ -8,6 +8,7 @@
 #include "core/globalconfigclass.h"
 #include "core/mainwindowport.h"
 #include "core/prgclass.h"
+#include "core/startup.h"
 #include "core/updatecheck.h"
 #include "core/updatenetwork.h"
 #include "support/jyxregistryexw.h"
@@ -216,6 +217,35 @@ TEST_F(CommandQueueTest, EachCommandReachesItsTarget)
         EXPECT_EQ(run({row.entry}), row.calls) << row.name;
         EXPECT_EQ(vol().commandQueue.count(), 0) << row.name;
     }
+}
+
+// Names that are legal on this system but that no word of a command line can
+// hold (a double quote, a tab, a line break) still reach the opening whole
+// from the program's arguments, alone or among others.
+TEST_F(CommandQueueTest, EveryFileNameOfTheArgumentsIsOpenedAsGiven)
+{
+    const struct Row {
+        QString argument;
+        QString opened;
+    } rows[] = {
+        {u"say \"hi\".html"_qs, cwd(u"say \"hi\".html"_qs)},
+        {u"/tmp/a\tb.html"_qs, u"/tmp/a\tb.html"_qs},
+        {u"two\nlines.html"_qs, cwd(u"two\nlines.html"_qs)},
+        {u"/tmp/100% \"x\" caf\u00e9.html"_qs, u"/tmp/100% \"x\" caf\u00e9.html"_qs},
+        {u"my page.html"_qs, cwd(u"my page.html"_qs)},
+        {u"/tmp/50%25.html"_qs, u"/tmp/50%25.html"_qs},
+        {u"http://example.org/?q=\"x\""_qs, u"http://example.org/?q=%22x%22"_qs},
+    };
+    QStringList arguments;
+    QStringList expected{QStringLiteral("front")};
+    for (const Row &row : rows) {
+        EXPECT_EQ(run({joinCommandLine({row.argument})}),
+                  (QStringList{QStringLiteral("front"), QStringLiteral("open %1 16").arg(row.opened)}))
+            << row.argument.toStdString();
+        arguments << row.argument;
+        expected << QStringLiteral("open %1 16").arg(row.opened);
+    }
+    EXPECT_EQ(run({joinCommandLine(arguments)}), expected);
 }
 
 TEST_F(CommandQueueTest, ACommandWithoutTargetLogsOneLineAndDoesNothingElse)

@@ -92,15 +92,15 @@ TEST_F(MessageWindowTest, HandOversQueueAtTheEndInArrivalOrder)
     m_program->global.debugFlags |= GlobalConfigClass::kDebugLogOn;
     TPYXEditorMessageWindow window(nullptr);
     vol().queueCommand(QStringLiteral("-PAUSE"));
-    EXPECT_EQ(handOver(window.channelName(), QStringLiteral("first.html")), kHandOverDone);
+    EXPECT_EQ(handOver(window.channelName(), QStringLiteral("/first.html")), kHandOverDone);
     EXPECT_EQ(handOver(window.channelName(), QStringLiteral("  ")), kHandOverDone);
-    const QString longLine = QStringLiteral("x").repeated(100000);
+    const QString longLine = QLatin1Char('/') + QStringLiteral("x").repeated(100000);
     EXPECT_EQ(handOver(window.channelName(), longLine), kHandOverDone);
     EXPECT_EQ(texts(vol().commandQueue),
-              (QStringList{QStringLiteral("-PAUSE"), QStringLiteral("first.html"), QStringLiteral("-BringToFront"),
+              (QStringList{QStringLiteral("-PAUSE"), QStringLiteral("/first.html"), QStringLiteral("-BringToFront"),
                            longLine}));
     const QByteArray log = readFile(m_program->global.getTempDebugLogPath().toQString());
-    EXPECT_TRUE(log.startsWith("Command line received: first.html\nCommand line received: -BringToFront\n"));
+    EXPECT_TRUE(log.startsWith("Command line received: /first.html\nCommand line received: -BringToFront\n"));
 }
 
 TEST_F(MessageWindowTest, WhileShuttingDownNothingIsQueuedAndTheSenderIsTold)
@@ -132,7 +132,7 @@ TEST_F(MessageWindowTest, CaptionsPairAsTheLookupRequires)
     }
 }
 
-TEST_F(MessageWindowTest, RelativeNamesOfExistingFilesBecomeAbsolute)
+TEST_F(MessageWindowTest, RelativeNamesBecomeAbsoluteBeforeTheHandOver)
 {
     const QString dir = tempDir();
     writeFile(QStringLiteral("list.lst"), "x");
@@ -145,8 +145,14 @@ TEST_F(MessageWindowTest, RelativeNamesOfExistingFilesBecomeAbsolute)
     };
     const QList<Row> rows = {
         {"batch list", QStringLiteral("-b1 list.lst"), QStringLiteral("-b1 ") + dir + QStringLiteral("/list.lst")},
-        {"quoted name with blank, missing name kept", QStringLiteral("\"my page.html\" gone.html"),
-         QLatin1Char('"') + dir + QStringLiteral("/my page.html\" gone.html")},
+        // The running editor would look for a name that does not exist yet
+        // in its own folder, and offer to make it there.
+        {"documents, existing or to be made", QStringLiteral("\"my page.html\" new.html sub/new.html"),
+         QLatin1Char('"') + dir + QStringLiteral("/my page.html\" ") + dir + QStringLiteral("/new.html ") + dir +
+             QStringLiteral("/sub/new.html")},
+        {"a later dash name of a document list is a document", QStringLiteral("a.html -new.html"),
+         dir + QStringLiteral("/a.html ") + dir + QStringLiteral("/-new.html")},
+        {"a command's missing argument kept", QStringLiteral("-b1 missing.lst"), QStringLiteral("-b1 missing.lst")},
         {"dash name given as path", QStringLiteral("./-Quit"), dir + QStringLiteral("/-Quit")},
         {"command argument untouched", QStringLiteral("-LinkCheckMessage 30"), QStringLiteral("-LinkCheckMessage 30")},
         {"URL and absolute path untouched", QStringLiteral("http://a/list.lst   /etc/hosts"),

@@ -104,12 +104,17 @@ TEST_F(OpenFromWebTest, UrlChecksOnOk)
         EXPECT_EQ(items(ifc().openFromWebAddresses).first(), QString::fromLatin1(row.expected)) << row.typed;
     }
     EXPECT_EQ(m_boxes.count(), 0);
-    auto empty = enter(TOpenFromWebForm::kModeOpenFromWeb, QString());
-    EXPECT_NE(empty->result(), int(QDialog::Accepted)) << "the dialog stays open";
-    ASSERT_EQ(m_boxes.count(), 1);
-    EXPECT_EQ(m_boxes.last().content, QStringLiteral("Please enter a URL."));
-    EXPECT_EQ(m_boxes.last().title, QStringLiteral("PYX Quillox: Enter URL"));
-    EXPECT_EQ(m_boxes.last().instruction, QStringLiteral("URL needed."));
+    const QStringList remembered = items(ifc().openFromWebAddresses);
+    int asked = 0;
+    for (const QString &nothing : {QString(), QStringLiteral(" \t  ")}) {
+        auto empty = enter(TOpenFromWebForm::kModeOpenFromWeb, nothing);
+        EXPECT_NE(empty->result(), int(QDialog::Accepted)) << "the dialog stays open";
+        ASSERT_EQ(m_boxes.count(), ++asked);
+        EXPECT_EQ(m_boxes.last().content, QStringLiteral("Please enter a URL."));
+        EXPECT_EQ(m_boxes.last().title, QStringLiteral("PYX Quillox: Enter URL"));
+        EXPECT_EQ(m_boxes.last().instruction, QStringLiteral("URL needed."));
+        EXPECT_EQ(items(ifc().openFromWebAddresses), remembered) << "no \"http://\" is remembered";
+    }
 }
 
 TEST_F(OpenFromWebTest, EnteringAKnownAgentMovesItToTheFront)

@@ -628,6 +628,35 @@ TEST_F(WebFetchTest, UnsupportedUrlAndHttpsWithoutTlsAreRefused)
     delete https;
 }
 
+// An address as a user types or pastes it (blanks, letters beyond ASCII, a
+// lone "%") is sent the way a browser sends it; one already encoded is sent
+// unchanged, and a line break cannot reach the request line.
+TEST_F(WebFetchTest, AddressesAsTypedAreSentEncoded)
+{
+    HttpTestServer server([](const HttpRequest &, HttpConnection &c) { ok(c, "<p>found</p>"); });
+    ASSERT_TRUE(server.listening());
+    const struct Row {
+        const char *typed;
+        const char *sent;
+    } rows[] = {
+        {"/my page.html", "/my%20page.html"},
+        {"/caf\xc3\xa9.html?q=a b", "/caf%C3%A9.html?q=a%20b"},
+        {"/a%20b.html?x=%C3%A9", "/a%20b.html?x=%C3%A9"},
+        {"/100%.html", "/100%25.html"},
+        {"/a\r\nX-Injected: 1", "/a%0D%0AX-Injected:%201"},
+    };
+    for (const Row &row : rows) {
+        const size_t before = server.requests().size();
+        const Finished f = fetch(server.url(row.typed));
+        EXPECT_EQ(f.result, 0) << row.typed << ": " << lastInstruction().toStdString();
+        EXPECT_EQ(f.body, QByteArray("<p>found</p>")) << row.typed;
+        ASSERT_EQ(server.requests().size(), before + 1) << row.typed;
+        EXPECT_EQ(server.requests().back().target, row.sent) << row.typed;
+        EXPECT_EQ(server.requests().back().headers.count("x-injected"), 0u) << row.typed;
+    }
+    server.stop();
+}
+
 TEST_F(WebFetchTest, TlsPeersAreVerified)
 {
     if (!QSslSocket::supportsSsl())

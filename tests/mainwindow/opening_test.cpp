@@ -6,6 +6,7 @@
 #include "http_test_server.h"
 #include "mainwindow/commands/commandids.h"
 #include "documents/web/fileinfoextraclass.h"
+#include "documents/web/webfetch.h"
 #include "modal_answer.h"
 #include "tools/tjyxtipform.h"
 
@@ -184,7 +185,7 @@ TEST_F(DocumentsTest, AnAddressFromTheQueueIsFetchedAndOpenedUntitled)
     const QString url = QString::fromStdString(server.url("/page.html"));
     EXPECT_EQ(open(url, CommandQueuePort::kOpenFromQueue), openresult::kOpened);
     // The document appears when the fetch ends.
-    QTRY_VERIFY_WITH_TIMEOUT(tabs().size() == 1 && tabs()[0]->webRequest, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tabs().size() == 1 && tabs()[0]->webRequest; }, 30000));
     fileinfoclass *doc = tabs()[0];
     EXPECT_EQ(doc->document->text(), u"<p>from the web</p>\n"_qs);
     EXPECT_FALSE(doc->hasDiskFile);
@@ -197,6 +198,106 @@ TEST_F(DocumentsTest, AnAddressFromTheQueueIsFetchedAndOpenedUntitled)
     EXPECT_EQ(doc->document->text(), u"<p>fetched again</p>\n"_qs);
     EXPECT_EQ(served, 2);
     EXPECT_TRUE(doc->isFromWeb());
+}
+
+// The text of a page from the web is read in the charset its response names,
+// else in the one its markup declares, else as its bytes show.
+TEST_F(DocumentsTest, APageFromTheWebIsReadInItsCharset)
+{
+    ASSERT_TRUE(build());
+    struct Row {
+        const char *name;
+        std::string type;
+        std::string body;
+    };
+    const std::vector<Row> rows = {
+        {"header latin-1", "text/html; charset=iso-8859-1", "<p>caf\xe9</p>\n"},
+        {"header utf-8", "text/html; charset=utf-8", "<p>caf\xc3\xa9</p>\n"},
+        {"header quoted, capitals", "text/html; charset=\"ISO-8859-1\"", "<p>caf\xe9</p>\n"},
+        {"meta only", "text/html", "<meta charset=\"windows-1252\"><p>caf\xe9</p>\n"},
+        {"header beats meta", "text/html; charset=utf-8", "<meta charset=\"iso-8859-1\"><p>caf\xc3\xa9</p>\n"},
+        {"unknown header, meta", "text/html; charset=x-nonsense", "<meta charset=\"windows-1252\"><p>caf\xe9</p>\n"},
+        {"bytes only, the default", "text/html", "<p>caf\xe9</p>\n"},
+        {"utf-8 mark beats a latin-1 header", "text/html; charset=iso-8859-1", "\xef\xbb\xbf<p>caf\xc3\xa9</p>\n"},
+        {"utf-16 mark beats a latin-1 header", "text/html; charset=iso-8859-1",
+         std::string("\xff\xfe<\0p\0>\0c\0a\0f\0\xe9\0<\0/\0p\0>\0\n\0", 26)},
+        {"utf-16 with its mark", "text/html; charset=utf-16",
+         std::string("\xff\xfe<\0p\0>\0c\0a\0f\0\xe9\0<\0/\0p\0>\0\n\0", 26)},
+    };
+    std::atomic<size_t> which{0};
+    qxtest::HttpTestServer server([&](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
+        const Row &row = rows[which];
+        c.respond(200, "OK", {{"Content-Type", row.type}}, row.body);
+    });
+    ASSERT_TRUE(server.listening());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        which = i;
+        const QString url = QString::fromStdString(server.url("/page" + std::to_string(i) + ".html"));
+        const auto opened = [&]() -> fileinfoclass * {
+            for (fileinfoclass *doc : tabs())
+                if (doc->webRequest && doc->webRequest->url.toQString() == url)
+                    return doc;
+            return nullptr;
+        };
+        EXPECT_EQ(open(url, CommandQueuePort::kOpenFromQueue), openresult::kOpened) << rows[i].name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened() != nullptr; }, 30000)) << rows[i].name;
+        EXPECT_TRUE(opened()->document->text().contains(u"<p>caf\u00e9</p>"_qs))
+            << rows[i].name << ": " << opened()->document->text().toStdString();
+        EXPECT_FALSE(opened()->document->text().contains(QChar(0xFEFF))) << rows[i].name << ": the mark is no text";
+    }
+    // A reload reads the response again, mark and all.
+    which = 7;
+    fileinfoclass *marked = nullptr;
+    for (fileinfoclass *doc : tabs())
+        if (doc->webRequest && doc->webRequest->url.toQString().endsWith(u"/page7.html"_qs))
+            marked = doc;
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(form->reloadDocument(marked, 1), 0);
+    EXPECT_TRUE(marked->document->text().startsWith(u"<p>caf\u00e9</p>"_qs)) << marked->document->text().toStdString();
+}
+
+// A page whose bytes break the charset its server names cannot be opened
+// safely: that is reported once, the request is freed once, and the editor
+// goes on; both roads from the web (a name from the queue, the open-from-web
+// command) end the same way.
+TEST_F(DocumentsTest, AWebPageThatCannotBeReadIsReportedAndTheEditorGoesOn)
+{
+    ASSERT_TRUE(build());
+    qxtest::HttpTestServer server([](const qxtest::HttpRequest &req, qxtest::HttpConnection &c) {
+        if (req.target == "/good.html")
+            c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, "<p>good</p>\n");
+        else
+            c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, "<p>caf\xe9 \xff\xfe</p>\n");
+    });
+    ASSERT_TRUE(server.listening());
+    const auto failures = [this] {
+        int n = 0;
+        for (const auto &box : boxes.boxes())
+            n += box.title == u"PYX Quillox: Error Opening File"_qs;
+        return n;
+    };
+    const auto fromWeb = [this] {
+        int n = 0;
+        for (fileinfoclass *doc : tabs())
+            n += doc->webRequest != nullptr;
+        return n;
+    };
+
+    const QString queued = QString::fromStdString(server.url("/broken.html"));
+    EXPECT_EQ(open(queued, CommandQueuePort::kOpenFromQueue), openresult::kOpened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures() == 1; }, 30000));
+
+    auto *record = new fileinfoextraclass();
+    record->url.setQString(QString::fromStdString(server.url("/broken-too.html")));
+    ASSERT_EQ(openFromWeb(record, QString::fromUtf16(kOpenFromWebFileName), 0), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures() == 2; }, 30000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fromWeb(), 0);
+
+    EXPECT_EQ(open(QString::fromStdString(server.url("/good.html")), CommandQueuePort::kOpenFromQueue),
+              openresult::kOpened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fromWeb() == 1; }, 30000));
+    EXPECT_EQ(failures(), 2);
 }
 
 TEST_F(DocumentsTest, FileDialogOpensEachChosenFileAndOffersToCreateAMissingOne)

@@ -85,14 +85,19 @@ QString absoluteFileWords(const QString &commandLine, const QString &folder)
     CommandLineWords reader(line.view());
     QStringList words;
     bool changed = false;
+    bool documents = false;
     const QDir base(folder);
     for (std::u16string_view raw = reader.nextRaw(); !raw.empty(); raw = reader.nextRaw()) {
         StrStoreW name(QStringView(raw.data(), qsizetype(raw.size())).toString());
         name.removeSurroundingQuotes();
         const QString path = name.toQString();
-        const bool candidate = !path.isEmpty() && !path.startsWith(QLatin1Char('-')) && !QDir::isAbsolutePath(path)
-                               && !hasSchemeOrDrivePrefix(name);
-        if (candidate && QFileInfo::exists(base.filePath(path))) {
+        if (words.isEmpty())
+            documents = !path.startsWith(QLatin1Char('-'));
+        const bool relative = !path.isEmpty() && !QDir::isAbsolutePath(path) && !hasSchemeOrDrivePrefix(name);
+        // A document to be made may not exist yet: it belongs here all the same.
+        const bool convert = relative && (documents || (!path.startsWith(QLatin1Char('-'))
+                                                        && QFileInfo::exists(base.filePath(path))));
+        if (convert) {
             const QString absolute = QDir::cleanPath(base.absoluteFilePath(path));
             words << (absolute.contains(QLatin1Char(' ')) ? QLatin1Char('"') + absolute + QLatin1Char('"') : absolute);
             changed = true;

@@ -66,7 +66,10 @@ inline constexpr int kHandOverNotAcknowledged = -1;
 int handToFirstInstance(const QString &channel, const QString &commandLine,
                         int timeoutMs = qx::platform::kDefaultHandOverTimeoutMs);
 
-// The command line with each word that names an existing file or folder
-// relative to `folder` replaced by its absolute path (quoted when it holds a
-// blank); words beginning with '-', URLs and absolute paths stay as they are.
+// The command line with its relative names made absolute against `folder`
+// (quoted when they hold a blank), since the running editor resolves them
+// against its own folder. A list of documents (a first word not beginning
+// with '-') has every relative word made absolute, whether the file exists
+// yet or not; a command's arguments only when they name an existing file or
+// folder and do not begin with '-'. URLs and absolute paths stay as they are.
 QString absoluteFileWords(const QString &commandLine, const QString &folder);

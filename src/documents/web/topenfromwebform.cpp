@@ -409,14 +409,14 @@ bool TOpenFromWebForm::remember(StringArrayStoreW &list, const QString &text, co
 
 void TOpenFromWebForm::OKBtnClick()
 {
-    QString url = URLCombo->currentText();
+    // Blanks alone are no address either (they would become "http://").
+    QString url = URLCombo->currentText().trimmed();
     if (url.isEmpty()) {
         JyxTaskDialogMBW(this, u"Please enter a URL.", u"PYX Quillox: Enter URL", JyxMB::kIconError | JyxMB::kSetForeground,
                          u"URL needed.", nullptr);
         URLCombo->setFocus();
         return;
     }
-    url = url.trimmed();
     if (!url.startsWith(u"http", Qt::CaseInsensitive))
         url.prepend(QStringLiteral("http://"));
     URLCombo->setEditText(url);

@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QUrl>
 #include <Qsci/qsciscintilla.h>
@@ -260,6 +261,13 @@ int TPYXQEForm::AddNewFileTab(AddNewFileTabParmClass &parm)
     if (!info || !info->ownerKey)
         return reportFunctionError(openresult::kNoTabInfo, kAddNewFileTab, u"tabinfo is NULL");
     auto made = std::make_unique<fileinfoclass>(info->ownerKey);
+    // A document dropped before it is listed gives back the web request it
+    // took: the opener's owner (the fetch) still frees that record.
+    const auto giveBackRequest = [&made, &parm] {
+        if (made && made->webRequest)
+            parm.webRequest.reset(made->webRequest.release());
+    };
+    const auto givenBack = qScopeGuard(giveBackRequest);
     fileinfoclass *doc = made.get();
     parm.document = doc;
     doc->editorCodePage = parm.codePage;
@@ -343,6 +351,7 @@ int TPYXQEForm::AddNewFileTab(AddNewFileTabParmClass &parm)
                 result = openresult::kCancelAll;
             }
             parm.document = nullptr;
+            giveBackRequest();
             made.reset();
             focusControl(m_currentEditView);
             return result != 0 ? result : openresult::kLoadFailed;
