@@ -134,7 +134,7 @@ TEST_F(ExternalProgramsTest, UltraEditStartsOnTheSavedFile)
     form->commands().menu(cmd::Tools1)->aboutToShow();
     EXPECT_TRUE(form->commands().action(cmd::EditWithUltraEdit)->isVisible());
     trigger(cmd::EditWithUltraEdit);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out); }, 20000));
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), doc->path.toQString() + u'\n');

@@ -166,7 +166,7 @@ TEST_F(OptionsDialogsTest, FilesAndAUrlDroppedOnTheWindowAreValidatedOneByOne)
     EXPECT_EQ(prg->tools->lastValidateToolFile.toQString(), first);
     EXPECT_TRUE(run->isRunning());
     window->cancelDrop();
-    QTRY_VERIFY_WITH_TIMEOUT(!run || !run->isRunning(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run || !run->isRunning(); }, 10000));
     EXPECT_FALSE(run && run->isRunning());
     EXPECT_TRUE(prg->tools->lastValidateToolFile.toQString() != u"http://127.0.0.1:9/x.html"_qs);
 }
