@@ -141,14 +141,20 @@ TEST_F(DesktopTest, FirstStartShowsTheWelcomeBoxAloneThenTheTip)
     // The box waits for the editor to hold the focus. Without a window
     // manager a window that took it before it was mapped has none: give it
     // as a window manager would, if the box has not come by then.
+    // On a loaded machine one focus request can come before the window is
+    // ready for it, so it is repeated as long as the box has not come.
     QString box = x.waitForWindow(QString::fromUtf8(kWelcomeBox), 5000);
-    if (box.isEmpty()) {
+    for (QDeadlineTimer deadline(kWindowMs); box.isEmpty() && !deadline.hasExpired();) {
         const QString window = x.waitForWindow(u"^\\[Untitled\\]"_qs, kWindowMs);
         if (!window.isEmpty())
             x.xdotool({u"windowfocus"_qs, window});
-        box = x.waitForWindow(QString::fromUtf8(kWelcomeBox), kWindowMs);
+        box = x.waitForWindow(QString::fromUtf8(kWelcomeBox), 12000);
     }
-    ASSERT_FALSE(box.isEmpty()) << "the welcome box comes on a first start";
+    QStringList shown;
+    for (const QString &id : x.visibleWindows())
+        shown << x.xdotool({u"getwindowname"_qs, id}).trimmed();
+    ASSERT_FALSE(box.isEmpty()) << "the welcome box comes on a first start; windows: "
+                                << shown.join(u" | "_qs).toStdString();
     EXPECT_FALSE(x.windowShown(QString::fromUtf8(kTipWindow))) << "no tip over the welcome box";
     // Continue (its first button, the default).
     x.xdotool({u"windowfocus"_qs, box});
