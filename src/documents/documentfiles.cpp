@@ -460,7 +460,11 @@ int loadDocumentFile(LoadRequest &request)
             throw JyxException(readError.toStdU16String());
         int32_t markKind = FileStoreW::kMarkAbsent;
         int32_t detected = -1;
-        if (!fileName.isEmpty()) {
+        if (!fileName.isEmpty() && !request.stream) {
+            // The file's own start, as read above.
+            const qsizetype head = std::min<qsizetype>(fileBytes.size(), FileStoreW::kSniffBytes);
+            detected = FileStoreW::detectCharsetInBuffer(fileBytes.constData(), head, 0, &markKind, webUtf16 ? 1 : 0);
+        } else if (!fileName.isEmpty()) {
             detected = FileStoreW::detectFileCharset(request.fileName.getString(), 0, &markKind, webUtf16 ? 1 : 0);
         } else if (request.stream) {
             detected = FileStoreW::detectCharsetInBuffer(request.stream->constData(), request.stream->size(), 0);

@@ -79,8 +79,7 @@ void InterpreterW::builtinReplaceRegEx(VariableStore *result, JyxProgramStore *c
         }
         std::u16string replaced;
         const std::u16string_view subject = result->stringText().view();
-        const size_t limit = std::max<size_t>(kMaxTextLength, subject.size());
-        switch (regex.replaceAll(subject, replacement->getAsText()->view(), replaced, limit)) {
+        switch (regex.replaceAll(subject, replacement->getAsText()->view(), replaced, textLimitFor(subject.size()))) {
         case ScriptRegex::Replaced::Done:
             result->setString(replaced.data(), uint32_t(replaced.size()));
             break;

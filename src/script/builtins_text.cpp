@@ -195,7 +195,7 @@ void InterpreterW::builtinReplaceString(StrStoreW *result, JyxProgramStore *curs
             return;
         // A short text with many matches and a long replacement would grow
         // by their product: refused before any of it is made.
-        const uint64_t limit = std::max<uint64_t>(kMaxTextLength, result->getStringLength());
+        const uint64_t limit = textLimitFor(result->getStringLength());
         if (result->replaceExWithin(find->getString(), replacement->getString(), caseFlag == 1, limit) < 0)
             reportTextTooLong(cursor, kSuffix);
     });

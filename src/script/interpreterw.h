@@ -404,9 +404,12 @@ private:
                        const JyxToken::JyxTokenClass *op, JyxProgramStore *cursor);
     void applyFoldedComparison(VariableStore *left, const JyxToken::JyxTokenClass *op);
     void reportBadToken(JyxProgramStore *cursor, const JyxToken::JyxTokenClass *token);
-    // Whether a text of that length may be made from inputs whose longest
-    // is inputLength: a text may not grow past kMaxTextLength (a longer one
-    // read from a file may still shrink). Otherwise reportTextTooLong().
+    // The longest text that may be made from inputs whose longest is
+    // inputLength: a text may not grow past kMaxTextLength, and a longer one
+    // (read from a file) may still shrink.
+    static uint64_t textLimitFor(uint64_t inputLength) { return std::max<uint64_t>(kMaxTextLength, inputLength); }
+    // Whether a text of that length is within textLimitFor(inputLength);
+    // otherwise reportTextTooLong().
     static bool textLengthFits(JyxProgramStore *cursor, uint64_t length, uint64_t inputLength,
                                std::u16string_view suffix);
     // Records 2026121403 "text too long" + suffix + ": more than 16777216

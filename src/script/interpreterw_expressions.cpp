@@ -46,16 +46,8 @@ constexpr uint32_t kGrowByHalfFrom = 64 * 1024;
 
 void makeRoom(StrStoreW &text, uint32_t more)
 {
-    const uint32_t length = text.getStringLength();
-    const uint64_t needed = uint64_t(length) + more + 1;
-    if (needed <= text.getCapacity() || length < kGrowByHalfFrom)
-        return;
-    const uint64_t target = std::max<uint64_t>(
-        needed, std::min<uint64_t>(needed + length / 2, uint64_t(InterpreterW::kMaxTextLength) + 1));
-    // Grown in place where the allocator can (a long text's pages are moved,
-    // not copied), then back to the text's own length.
-    text.setStringLength(uint32_t(target));
-    text.setStringLength(length + 1);
+    if (text.getStringLength() >= kGrowByHalfFrom)
+        text.reserveGrowingByHalf(more, uint64_t(InterpreterW::kMaxTextLength) + 1);
 }
 
 // The most units an integer's text form takes ("-2147483648").
@@ -126,7 +118,7 @@ void InterpreterW::evaluateExpression(VariableStore *destination, JyxProgramStor
 bool InterpreterW::textLengthFits(JyxProgramStore *cursor, uint64_t length, uint64_t inputLength,
                                   std::u16string_view suffix)
 {
-    if (length <= kMaxTextLength || length <= inputLength)
+    if (length <= textLimitFor(inputLength))
         return true;
     reportTextTooLong(cursor, suffix);
     return false;

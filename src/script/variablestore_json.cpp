@@ -41,21 +41,15 @@ bool needsJsonEscape(char16_t c)
     }
 }
 
-// Room for a text of many escapes at once, growing by half at least: the
-// store's own slack is small for long texts, and appending two units at a
-// time would copy the whole output again and again.
+// Room for a text of many escapes at once: the store's own slack is small
+// for long texts, and appending two units at a time would copy the whole
+// output again and again.
 void makeRoomForJson(StrStoreW &out, std::u16string_view text)
 {
     const uint64_t escapes = uint64_t(std::count_if(text.begin(), text.end(), needsJsonEscape));
-    const uint32_t length = out.getStringLength();
-    const uint64_t needed = uint64_t(length) + text.size() + escapes + 3;
-    if (needed <= out.getCapacity() || escapes == 0)
-        return;
-    const uint64_t target = std::max<uint64_t>(needed, uint64_t(length) + length / 2);
-    if (target >= std::numeric_limits<uint32_t>::max())
-        return;  // the appends raise the error
-    out.setStringLength(uint32_t(target));
-    out.setStringLength(length + 1);
+    const uint64_t more = text.size() + escapes + 2; // the quotes
+    if (escapes > 0 && more <= std::numeric_limits<uint32_t>::max())
+        out.reserveGrowingByHalf(uint32_t(more), std::numeric_limits<uint64_t>::max());
 }
 
 // The JSON string form: backslash, quote, '/', backspace, form feed, LF, CR

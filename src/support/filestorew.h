@@ -165,8 +165,10 @@ public:
     // given) receives the kMark* kind (kMarkAbsent without a mark).
     static int32_t detectFileCharset(const char16_t *fileName, int32_t sniffingMode, int32_t *markKind,
                                      uint32_t options);
-    // The same on a caller's bytes.
-    static int32_t detectCharsetInBuffer(const char *bytes, int64_t length, int32_t sniffingMode);
+    // The same on a caller's bytes (all of them: pass the first kSniffBytes
+    // to look as far as detectFileCharset does).
+    static int32_t detectCharsetInBuffer(const char *bytes, int64_t length, int32_t sniffingMode,
+                                         int32_t *markKind = nullptr, uint32_t options = 0);
     // A file's whole size into *size; false when the file cannot be
     // examined.
     static bool getFileSize(const char16_t *fileName, uint64_t *size);

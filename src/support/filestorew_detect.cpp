@@ -222,10 +222,16 @@ int32_t FileStoreW::detectFileCharset(const char16_t *fileName, int32_t sniffing
     return codePage;
 }
 
-int32_t FileStoreW::detectCharsetInBuffer(const char *bytes, int64_t length, int32_t sniffingMode)
+int32_t FileStoreW::detectCharsetInBuffer(const char *bytes, int64_t length, int32_t sniffingMode, int32_t *markKind,
+                                          uint32_t options)
 {
+    int32_t kind = kMarkAbsent;
+    if (markKind)
+        *markKind = kind;
     if (!bytes || length <= 0)
         return -1;
-    int32_t kind = kMarkAbsent;
-    return detectCharset(bytes, size_t(length), sniffingMode, &kind, 0);
+    const int32_t codePage = detectCharset(bytes, size_t(length), sniffingMode, &kind, options);
+    if (markKind)
+        *markKind = kind;
+    return codePage;
 }

@@ -554,6 +554,15 @@ StrStoreW &StrStoreW::setStringLength(uint32_t n, char16_t fill)
     return *this;
 }
 
+void StrStoreW::reserveGrowingByHalf(uint32_t more, uint64_t maxCapacity)
+{
+    const uint64_t needed = uint64_t(length) + more + 1;
+    if (needed <= capacity || needed > kMaxCapacity)
+        return;
+    const uint64_t target = std::max(needed, std::min({needed + length / 2, maxCapacity, kMaxCapacity}));
+    reallocExact(target, msg::append);
+}
+
 void StrStoreW::unAllocate(uint32_t needed)
 {
     if (capacity <= kFallbackCapacity || needed >= kFallbackNeededBelow)

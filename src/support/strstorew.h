@@ -179,6 +179,12 @@ public:
     StrStoreW &setStringLength(uint32_t n);
     // As above, the first n - 1 units set to fill.
     StrStoreW &setStringLength(uint32_t n, char16_t fill);
+    // Room for `more` units after the text, the text unchanged: what they
+    // need and, when the buffer must grow, half the length again, up to
+    // maxCapacity units. For callers that build a long text in many small
+    // appends, whose own slack stops growing at 100000 units. Nothing when
+    // even the need is beyond what a text can hold (the appends say so).
+    void reserveGrowingByHalf(uint32_t more, uint64_t maxCapacity);
     // When the capacity exceeds 1024 and needed is below 128, reallocates to
     // exactly 1024 units and empties the text. On a failure the string is
     // left empty without a buffer and EOutOfMemoryError is raised.

@@ -460,6 +460,12 @@ TEST_F(FileStoreWTest, DetectFileCharsetReportsMarksAndDeclarations)
         int32_t kind = -5;
         EXPECT_EQ(FileStoreW::detectFileCharset(fileFixture(c.file).c_str(), 0, &kind, c.options), c.codePage);
         EXPECT_EQ(kind, c.markKind);
+        // The file's first bytes in a buffer give the same answers.
+        QFile file(QString::fromStdU16String(fileFixture(c.file)));
+        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(FileStoreW::kSniffBytes) : QByteArray();
+        kind = -5;
+        EXPECT_EQ(FileStoreW::detectCharsetInBuffer(head.constData(), head.size(), 0, &kind, c.options), c.codePage);
+        EXPECT_EQ(kind, c.markKind);
     }
     uint64_t size = 0;
     EXPECT_TRUE(FileStoreW::getFileSize(fileFixture("html_late.html").c_str(), &size));

@@ -284,19 +284,12 @@ void TBatchWizardForm::updateControls()
                                           : PlayButtonState::Pause;
     if (play != playButtonState) {
         playButtonState = play;
-        if (play == PlayButtonState::Start) {
-            PlayBtn->setText(u"Start"_qs);
-            PlayBtn->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-            PlayBtn->setToolTip(action(Command::FileStart)->statusTip());
-        } else if (play == PlayButtonState::Resume) {
-            PlayBtn->setText(u"Resume"_qs);
-            PlayBtn->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-            PlayBtn->setToolTip(q(kResumeHint));
-        } else {
-            PlayBtn->setText(u"Pause"_qs);
-            PlayBtn->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
-            PlayBtn->setToolTip(action(Command::FilePause)->statusTip());
-        }
+        const bool pause = play == PlayButtonState::Pause;
+        PlayBtn->setText(play == PlayButtonState::Start ? u"Start"_qs : pause ? u"Pause"_qs : u"Resume"_qs);
+        PlayBtn->setIcon(style()->standardIcon(pause ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+        PlayBtn->setToolTip(play == PlayButtonState::Start ? action(Command::FileStart)->statusTip()
+                            : pause                        ? action(Command::FilePause)->statusTip()
+                                                           : q(kResumeHint));
     }
     action(Command::FileStart)->setEnabled((hasTargets && !running) || paused);
     action(Command::OptionsWizard)->setEnabled(!running);

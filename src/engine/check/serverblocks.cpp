@@ -1,15 +1,11 @@
 #include "engine/check/serverblocks.h"
 
 #include "support/asciitext.h"
+#include "support/charclass.h"
 
 namespace qx::engine {
 
 namespace {
-
-bool isSpace(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
 
 /// The end marker of the server block opening at text[at] (a "<"), or empty.
 std::u16string_view blockEnd(std::u16string_view text, size_t at)
@@ -20,7 +16,8 @@ std::u16string_view blockEnd(std::u16string_view text, size_t at)
     if (!rest.starts_with(u"<?"))
         return {};
     const std::u16string_view after = rest.substr(2);
-    if (support::ascii::startsWithNoCase(after, u"php") || after.starts_with(u"=") || (!after.empty() && isSpace(after[0])))
+    if (support::ascii::startsWithNoCase(after, u"php") || after.starts_with(u"=") ||
+        (!after.empty() && support::isAsciiWhiteSpace(after[0])))
         return u"?>";
     return {};
 }

@@ -65,8 +65,8 @@ public:
     void see(std::u16string_view text, const Token &token)
     {
         const std::u16string_view name = text.substr(token.name.begin, token.name.size());
+        const bool selfClosing = token.whole.size() >= 2 && text[token.whole.end - 2] == u'/';
         if (m_depth == 0) {
-            const bool selfClosing = token.whole.size() >= 2 && text[token.whole.end - 2] == u'/';
             if (token.kind == TokenKind::StartTag && isForeignRoot(name) && !selfClosing) {
                 m_root = name;
                 m_depth = 1;
@@ -77,7 +77,6 @@ public:
         m_rootTag = false;
         if (!sameNameNoCase(name, m_root))
             return;
-        const bool selfClosing = token.whole.size() >= 2 && text[token.whole.end - 2] == u'/';
         if (token.kind == TokenKind::StartTag && !selfClosing)
             ++m_depth;
         else if (token.kind == TokenKind::EndTag && --m_depth == 0)
