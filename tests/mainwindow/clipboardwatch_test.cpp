@@ -82,6 +82,9 @@ protected:
         prg->cfg->editorFlags |= Watch::kWatch;
         form->clipboard.update();
         openText(u"start.html"_qs, "<p>start</p>");
+        // Its tick names the element at the caret in the status item; on a
+        // loaded machine that tick can land between a copy and its check.
+        form->setDynamicHelpTimerEnabled(false);
     }
     void TearDown() override
     {
