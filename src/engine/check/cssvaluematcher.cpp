@@ -219,6 +219,14 @@ bool oneOf(std::u16string_view word, const auto &list)
     return std::any_of(list.begin(), list.end(), [&](std::u16string_view w) { return equalsNoCase(word, w); });
 }
 
+// A word of the value against a keyword of the grammar (ASCII), ignoring ASCII case.
+bool sameWord(std::u16string_view word, std::string_view keyword)
+{
+    return word.size() == keyword.size() &&
+        std::equal(word.begin(), word.end(), keyword.begin(),
+            [](char16_t a, char b) { return lowerAscii(a) == char16_t(uint8_t(lowerAscii(b))); });
+}
+
 bool isDigit(char16_t c)
 {
     return c >= u'0' && c <= u'9';
@@ -624,10 +632,7 @@ CssValueMatcher::Span CssValueMatcher::compute(uint32_t node, uint32_t pos)
     case CssGrammarNode::Kind::Keyword:
         attempt(pos, kWantKeyword);
         if (pos < count && tokens_[pos].kind == Kind::Ident) {
-            const std::u16string_view word = text(tokens_[pos]);
-            if (word.size() == n.text.size() &&
-                std::equal(word.begin(), word.end(), n.text.begin(),
-                    [](char16_t a, char b) { return lowerAscii(a) == char16_t(uint8_t(lowerAscii(b))); }))
+            if (sameWord(text(tokens_[pos]), n.text))
                 return single(pos + 1);
         }
         return {};
@@ -838,10 +843,7 @@ CssValueMatcher::Span CssValueMatcher::function(const CssGrammarNode &n, uint32_
     if (pos >= tokens_.size() || tokens_[pos].kind != Kind::Function)
         return {};
     const CssValueToken &t = tokens_[pos];
-    const std::u16string_view word = name(t);
-    if (word.size() != n.text.size() ||
-        !std::equal(word.begin(), word.end(), n.text.begin(),
-            [](char16_t a, char b) { return lowerAscii(a) == char16_t(uint8_t(lowerAscii(b))); }))
+    if (!sameWord(name(t), n.text))
         return {};
     const uint32_t close = t.close;
     const Span s = ends(n.child, pos + 1);
@@ -967,9 +969,7 @@ bool CssValueMatcher::takesKeyword(uint32_t root, std::u16string_view word) cons
         const CssGrammarNode &n = grammar_->node(at);
         switch (n.kind) {
         case CssGrammarNode::Kind::Keyword:
-            if (word.size() == n.text.size() &&
-                std::equal(word.begin(), word.end(), n.text.begin(),
-                    [](char16_t a, char b) { return lowerAscii(a) == char16_t(uint8_t(lowerAscii(b))); }))
+            if (sameWord(word, n.text))
                 return true;
             break;
         case CssGrammarNode::Kind::Builtin:
