@@ -610,6 +610,9 @@ CssValueMatcher::Span CssValueMatcher::ends(uint32_t node, uint32_t pos)
         gaveUp_ = true;
     if (gaveUp_)
         return {};
+    const CssGrammarNode::Kind kind = grammar_->node(node).kind;
+    if (kind == CssGrammarNode::Kind::Keyword || kind == CssGrammarNode::Kind::Delim)
+        return compute(node, pos); // cheaper than a look in the table
     const uint64_t key = (uint64_t(node) << 32) | pos;
     if (const Entry &known = slot(key); known.stamp == stamp_)
         return known.busy ? Span{} : known.ends; // a rule met again at the same token: no way on
@@ -660,10 +663,24 @@ CssValueMatcher::Span CssValueMatcher::compute(uint32_t node, uint32_t pos)
         return sequence(n, pos);
     case CssGrammarNode::Kind::OneOf: {
         std::vector<uint32_t> all;
+        const bool ident = pos < count && tokens_[pos].kind == Kind::Ident;
+        bool keywords = false;
         for (uint32_t i = 0; i < n.count; ++i) {
-            const Span s = ends(grammar_->childAt(n, i), pos);
-            all.insert(all.end(), pool_.begin() + s.first, pool_.begin() + s.first + s.count);
+            const uint32_t child = grammar_->childAt(n, i);
+            const CssGrammarNode &c = grammar_->node(child);
+            // Long lists of keywords (the named colours) are looked at here.
+            if (c.kind == CssGrammarNode::Kind::Keyword) {
+                keywords = true;
+                if (ident && sameWord(text(tokens_[pos]), c.text))
+                    all.push_back(pos + 1);
+                continue;
+            }
+            const Span s = ends(child, pos);
+            if (s.count)
+                all.insert(all.end(), pool_.begin() + s.first, pool_.begin() + s.first + s.count);
         }
+        if (keywords)
+            attempt(pos, kWantKeyword);
         std::sort(all.begin(), all.end());
         all.erase(std::unique(all.begin(), all.end()), all.end());
         return store(all);
