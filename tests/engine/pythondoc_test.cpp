@@ -1,5 +1,6 @@
 // Every HTML page of Debian's python3-doc through the engine: nothing fails
-// or crashes, and a second run of a page gives the same counts. The pages
+// or crashes, no CSS value is taken for wrong, and a second run of a page
+// gives the same counts. The pages
 // are dealt into slices, one test each, so CTest can run the slices side by
 // side (the entry is split in tests/engine/CMakeLists.txt).
 #include "engineapi.h"
@@ -47,6 +48,11 @@ TEST_P(EnginePythonDoc, EveryPageValidatesWithStableCounts)
             api().PYXGetIntegerEZ(result, id::kResMessageCount), api().PYXGetIntegerEZ(result, id::kResErrors),
             api().PYXGetInteger2EZ(result, id::kArrayCount, api().PYXGetInteger4EZW(result, id::kArrayIdByName, id::kArrLinks)),
             api().PYXGetIntegerEZ(result, id::kResStructureCount)};
+        // The pages' CSS is valid: no message on a CSS value.
+        for (int32_t m = 1; m <= counts[0]; ++m) {
+            const int32_t messageId = api().PYXGetInteger2EZ(result, id::kMsgId, m);
+            EXPECT_FALSE(messageId >= 5013 && messageId <= 5018) << page.toStdString() << ": message " << messageId;
+        }
         return counts;
     };
     int64_t messages = 0;

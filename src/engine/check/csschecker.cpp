@@ -1,5 +1,6 @@
 #include "engine/check/csschecker.h"
 
+#include "engine/check/cssvaluematcher.h"
 #include "engine/check/largeallocator.h"
 #include "engine/check/markupscanner.h"
 
@@ -109,7 +110,7 @@ public:
         , links_(links)
         , budget_(budget)
     {
-        blocks_.push_back({begin, inline_, {}});
+        blocks_.push_back({begin, inline_, inline_, {}});
     }
 
     void run();
@@ -118,6 +119,7 @@ private:
     struct Block {
         size_t open;
         bool declarations;
+        bool values;        ///< values are checked (not in the descriptors of @font-face, @page...)
         PropertyNames seen; ///< property names set in this block
     };
     struct Open {
@@ -128,6 +130,7 @@ private:
     void startToken(size_t at);
     void endSegment(size_t at, char16_t why);
     void endDeclaration(size_t at);
+    void checkValue(std::u16string_view name, size_t at);
     void closeBrackets();
     void addLink(size_t at, std::u16string_view url, bool import);
     size_t skipString(size_t at);
@@ -142,6 +145,7 @@ private:
     CheckBudget *budget_;
     std::vector<Block> blocks_;
     std::vector<Open> brackets_;
+    CssValueMatcher values_;
     size_t segment_ = std::u16string_view::npos; ///< first token of the current segment
     size_t colon_ = std::u16string_view::npos;   ///< first ":" of the segment at bracket depth 0
     bool valueSeen_ = false;                     ///< a token after that colon
@@ -267,6 +271,26 @@ void CssChecker::endDeclaration(size_t at)
     }
     if (!blocks_.back().seen.insert(name))
         sink_.add(OwnMessage::CssDuplicateProperty, segment_, static_cast<int>(name.size()), {quote(name)});
+    if (blocks_.back().values && !vendor)
+        checkValue(name, at);
+}
+
+void CssChecker::checkValue(std::u16string_view name, size_t at)
+{
+    std::u16string_view value = trimAscii(text_.substr(colon_ + 1, at - colon_ - 1));
+    const size_t bang = value.rfind(u'!');
+    if (bang != std::u16string_view::npos && equalsNoCase(trimAscii(value.substr(bang + 1)), u"important"))
+        value = trimAscii(value.substr(0, bang));
+    const CssValueVerdict verdict = values_.check(lowerAscii(name), value);
+    budgetSpent(budget_, verdict.steps * CheckBudget::kTagUnits);
+    if (verdict.fault == CssValueFault::None)
+        return;
+    static constexpr OwnMessage kMessages[] = {OwnMessage::CssValueInvalid, OwnMessage::CssValueInvalid,
+        OwnMessage::CssValueUnknownKeyword, OwnMessage::CssValueMissingUnit, OwnMessage::CssValueTooMany,
+        OwnMessage::CssValueBadColour, OwnMessage::CssValueOutOfRange};
+    const size_t start = size_t(value.data() - text_.data());
+    sink_.add(kMessages[size_t(verdict.fault)], start, static_cast<int>(value.size()),
+        {quote(name), quote(value), quote(value.substr(verdict.at, verdict.length))});
 }
 
 void CssChecker::endSegment(size_t at, char16_t why)
@@ -284,7 +308,8 @@ void CssChecker::endSegment(size_t at, char16_t why)
                 ruleList =
                     std::find(kRuleListAtRules.begin(), kRuleListAtRules.end(), atRule) != kRuleListAtRules.end();
             }
-            blocks_.push_back({at, !ruleList, {}});
+            const bool atRule = !prelude.empty() && prelude.front() == u'@';
+            blocks_.push_back({at, !ruleList, !ruleList && !atRule, {}});
         } else if (declarations) {
             endDeclaration(at);
         } else if (!prelude.empty() && prelude.front() != u'@') {
@@ -292,7 +317,7 @@ void CssChecker::endSegment(size_t at, char16_t why)
                 OwnMessage::CssSelectorWithoutBlock, segment_, static_cast<int>(prelude.size()), {quote(prelude)});
         }
     } else if (why == u'{') {
-        blocks_.push_back({at, true, {}});
+        blocks_.push_back({at, true, true, {}});
     }
     segment_ = colon_ = std::u16string_view::npos;
     valueSeen_ = false;

@@ -2,8 +2,9 @@
  * The engine's own CSS check: a small tokenizer over a style sheet, the
  * contents of a <style> element or a style attribute. It reports unbalanced
  * braces, brackets and parentheses, unterminated comments, strings and
- * url(), declarations without ":" or value, unknown properties and
- * properties set twice in one block, and collects url() and @import links.
+ * url(), declarations without ":" or value, unknown properties,
+ * properties set twice in one block and values their property does not take
+ * (CssValueMatcher), and collects url() and @import links.
  */
 #pragma once
 

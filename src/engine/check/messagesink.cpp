@@ -19,6 +19,7 @@ struct OwnMessageRow {
 
 constexpr const char16_t *kCategoryCssSyntax = u"CSS Syntax";
 constexpr const char16_t *kCategoryCssProperties = u"CSS Properties";
+constexpr const char16_t *kCategoryCssValues = u"CSS Values";
 constexpr const char16_t *kCategoryScript = u"JavaScript";
 constexpr const char16_t *kCategorySpelling = u"Spelling";
 constexpr const char16_t *kCategoryGeneral = u"General";
@@ -54,6 +55,18 @@ constexpr std::array kOwnMessages{
         u"\"%1\" is not followed by a declaration block in \"{\" and \"}\"."},
     OwnMessageRow{OwnMessage::CssUnterminatedUrl, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
         u"\"url(\" is not closed with \")\"."},
+    OwnMessageRow{OwnMessage::CssValueInvalid, MessageKind::Error, kGroupStyles, kCategoryCssValues,
+        u"The value \"%2\" is not valid for the property \"%1\"."},
+    OwnMessageRow{OwnMessage::CssValueUnknownKeyword, MessageKind::Error, kGroupStyles, kCategoryCssValues,
+        u"Unknown keyword \"%3\" in the value \"%2\" of the property \"%1\"."},
+    OwnMessageRow{OwnMessage::CssValueMissingUnit, MessageKind::Error, kGroupStyles, kCategoryCssValues,
+        u"The number \"%3\" needs a unit in the value \"%2\" of the property \"%1\"."},
+    OwnMessageRow{OwnMessage::CssValueTooMany, MessageKind::Error, kGroupStyles, kCategoryCssValues,
+        u"Too many values in \"%2\" for the property \"%1\": it ends before \"%3\"."},
+    OwnMessageRow{OwnMessage::CssValueBadColour, MessageKind::Error, kGroupStyles, kCategoryCssValues,
+        u"\"%3\" is not a valid colour in the value \"%2\" of the property \"%1\"."},
+    OwnMessageRow{OwnMessage::CssValueOutOfRange, MessageKind::Error, kGroupStyles, kCategoryCssValues,
+        u"\"%3\" is out of the range the property \"%1\" allows, in the value \"%2\"."},
     OwnMessageRow{OwnMessage::JsSyntaxError, MessageKind::Error, 0, kCategoryScript, u"Syntax error in the script: %1."},
     OwnMessageRow{OwnMessage::JsCompilerUnavailable, MessageKind::Warning, 0, kCategoryScript,
         u"The script compiler could not be started: scripts were not checked."},

@@ -29,6 +29,12 @@ enum class OwnMessage : int {
     CssMissingValue = 5010,
     CssSelectorWithoutBlock = 5011,
     CssUnterminatedUrl = 5012,
+    CssValueInvalid = 5013,
+    CssValueUnknownKeyword = 5014,
+    CssValueMissingUnit = 5015,
+    CssValueTooMany = 5016,
+    CssValueBadColour = 5017,
+    CssValueOutOfRange = 5018,
     // 6001-6007 were the bracket matcher's messages; the compiler replaced them.
     JsSyntaxError = 6008,
     JsCompilerUnavailable = 6009,

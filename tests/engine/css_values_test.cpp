@@ -1,0 +1,276 @@
+// CSS property values checked against the properties' grammar, through the
+// loaded library as the editor checks a style sheet: each valid value gives
+// no message, each faulty one exactly one error at the value, saying what is
+// wrong. Every row was checked against css-tree's lexer; where it differs
+// (min(), max() and clamp(), which it does not know; negative sizes, which
+// its data allows; calc() of a length and a number) the standards decide.
+#include "engineapi.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace qx::engine;
+
+namespace qxtest {
+namespace {
+
+constexpr int kValid = 0;
+constexpr int kInvalid = 5013, kUnknownKeyword = 5014, kMissingUnit = 5015, kTooMany = 5016, kBadColour = 5017,
+              kOutOfRange = 5018;
+
+struct ValueCase {
+    const char *property;
+    const char *value;
+    int id = kValid;
+    const char *culprit = ""; // the part of the value the message names
+};
+
+void PrintTo(const ValueCase &row, std::ostream *os)
+{
+    *os << row.property << ": " << row.value;
+}
+
+const ValueCase kValueCases[] = {
+    {"display", "inline flex"},
+    {"display", "flow-root"},
+    {"display", "flexx", kUnknownKeyword, "flexx"},
+    {"display", "block inline flow", kTooMany, "inline"},
+    {"width", "calc(100% - 2em)"},
+    {"width", "min(100%, 40rem)"},
+    {"width", "fit-content(20em)"},
+    {"width", "10", kMissingUnit, "10"},
+    {"width", "10px 20px", kTooMany, "20px"},
+    {"width", "-10px", kOutOfRange, "-10px"},
+    {"height", "100dvh"},
+    {"height", "auto auto", kTooMany, "auto"},
+    {"min-width", "0"},
+    {"max-width", "clamp(10px, 50%, 60ch)"},
+    {"max-width", "nonee", kUnknownKeyword, "nonee"},
+    {"margin", "0 auto"},
+    {"margin", "-1em 2px 3% 0"},
+    {"margin", "10", kMissingUnit, "10"},
+    {"margin", "1px 2px 3px 4px 5px", kTooMany, "5px"},
+    {"padding", "1em 2em"},
+    {"padding", "-1em", kOutOfRange, "-1em"},
+    {"padding", "auto", kUnknownKeyword, "auto"},
+    {"color", "rgb(0 0 0 / 50%)"},
+    {"color", "#ffffff80"},
+    {"color", "currentColor"},
+    {"color", "#ggg", kBadColour, "#ggg"},
+    {"color", "#12345", kBadColour, "#12345"},
+    {"color", "bluee", kUnknownKeyword, "bluee"},
+    {"color", "rgb(10, 20)", kBadColour, "rgb(10, 20)"},
+    {"background", "none"},
+    {"background", "#fff url(\"a.png\") no-repeat right top"},
+    {"background", "url(a.png) center / cover, linear-gradient(to right, red, blue)"},
+    {"background", "red, blue", kTooMany, ","},
+    {"background-color", "transparent"},
+    {"background-color", "#abcd"},
+    {"background-color", "10px", kInvalid},
+    {"background-repeat", "repeat-z", kUnknownKeyword, "repeat-z"},
+    {"font", "italic bold 12px/30px Georgia, serif"},
+    {"font", "caption"},
+    {"font", "bold", kInvalid},
+    {"font-family", "\"Helvetica Neue\", Arial, sans-serif"},
+    {"font-size", "1.2em"},
+    {"font-size", "12", kMissingUnit, "12"},
+    {"font-weight", "750"},
+    {"font-weight", "1001", kOutOfRange, "1001"},
+    {"font-weight", "boldest", kUnknownKeyword, "boldest"},
+    {"line-height", "1.5"},
+    {"border", "1px solid #ccc"},
+    {"border", "solid"},
+    {"border", "1 solid red", kMissingUnit, "1"},
+    {"border", "1px solidd red", kUnknownKeyword, "solidd"},
+    {"border-radius", "10px 5px / 20px"},
+    {"border-style", "dotted dashed solid double groove", kTooMany, "groove"},
+    {"grid-template-columns", "repeat(auto-fill, minmax(200px, 1fr))"},
+    {"grid-template-columns", "[full-start] minmax(1em, 1fr) [main-start] 40em [main-end]"},
+    {"grid-template-columns", "1fr, 1fr", kTooMany, ","},
+    {"grid-template-columns", "fr", kUnknownKeyword, "fr"},
+    {"grid-template-areas", "\"a b\" \"c d\""},
+    {"grid-column", "1 / -1"},
+    {"gap", "10px 20px"},
+    {"flex", "1 1 0%"},
+    {"flex", "none"},
+    {"flex", "1 2 3", kTooMany, "3"},
+    {"flex", "grow", kUnknownKeyword, "grow"},
+    {"flex-direction", "vertical", kUnknownKeyword, "vertical"},
+    {"justify-content", "space-between"},
+    {"justify-content", "middle", kUnknownKeyword, "middle"},
+    {"align-items", "first baseline"},
+    {"transform", "translate(-50%, -50%) rotate(45deg)"},
+    {"transform", "perspective(500px) rotateY(30deg)"},
+    {"transform", "rotate(45)", kMissingUnit, "45"},
+    {"transform", "scale(1, 2, 3)", kInvalid},
+    {"transition", "opacity .3s ease-in-out, transform 0.2s"},
+    {"transition", "color .2s cubic-bezier(0.4, 0, 0.2, 1) 0s"},
+    {"transition", "width 2", kTooMany, "2"},
+    {"animation", "spin 1s linear infinite"},
+    {"animation-duration", "1", kMissingUnit, "1"},
+    {"position", "sticky"},
+    {"position", "center", kUnknownKeyword, "center"},
+    {"top", "calc(50% - 10px)"},
+    {"z-index", "-1"},
+    {"z-index", "1.5", kInvalid},
+    {"opacity", "0.5"},
+    {"opacity", "50%"},
+    {"opacity", "high", kUnknownKeyword, "high"},
+    {"overflow", "hidden auto"},
+    {"overflow", "hidden hidden hidden", kTooMany, "hidden"},
+    {"visibility", "hide", kUnknownKeyword, "hide"},
+    {"text-align", "justify"},
+    {"text-align", "middle", kUnknownKeyword, "middle"},
+    {"text-decoration", "underline dotted red"},
+    {"vertical-align", "-2px"},
+    {"vertical-align", "center", kUnknownKeyword, "center"},
+    {"cursor", "url(hand.cur) 2 2, pointer"},
+    {"cursor", "hand", kUnknownKeyword, "hand"},
+    {"box-shadow", "inset 0 1px 2px #000, 0 0 0 1px red"},
+    {"box-shadow", "1px", kInvalid},
+    {"box-sizing", "border-box"},
+    {"list-style", "square inside"},
+    {"content", "counter(item) \". \""},
+    {"float", "center", kUnknownKeyword, "center"},
+    {"filter", "drop-shadow(0 0 2px black) grayscale(100%)"},
+    {"filter", "blur(5)", kMissingUnit, "5"},
+    {"letter-spacing", "2", kMissingUnit, "2"},
+    {"aspect-ratio", "16 / 9"},
+    {"object-fit", "cover"},
+    {"clip-path", "polygon(0 0, 100% 0, 50% 100%)"},
+    {"white-space", "pre-wrap"},
+    {"width", "calc(10px + 5)", kInvalid},
+};
+
+struct Message {
+    int32_t kind, line, character, id;
+    std::string text;
+};
+
+class CssValues : public EngineTest {
+protected:
+    std::vector<Message> messagesOf(const std::string &text, int32_t kind)
+    {
+        HandleGuard result(validate(std::u16string(text.begin(), text.end()), kind));
+        EXPECT_GE(result.get(), 0);
+        std::vector<Message> out;
+        const int32_t n = api().PYXGetIntegerEZ(result, id::kResMessageCount);
+        for (int32_t i = 1; i <= n; ++i)
+            out.push_back({api().PYXGetInteger2EZ(result, id::kMsgKind, i),
+                api().PYXGetInteger2EZ(result, id::kMsgLine, i), api().PYXGetInteger2EZ(result, id::kMsgCharacter, i),
+                api().PYXGetInteger2EZ(result, id::kMsgId, i), u8(copyText(api().PYXGetString2W(result, id::kMsgText, i)))});
+        return out;
+    }
+
+    static std::string dump(const std::vector<Message> &all)
+    {
+        std::string out;
+        for (const Message &m : all)
+            out += std::to_string(m.line) + ":" + std::to_string(m.character) + " [" + std::to_string(m.id) + "] " +
+                m.text + "\n";
+        return out;
+    }
+};
+
+class CssValueTable : public CssValues, public ::testing::WithParamInterface<ValueCase> { };
+
+TEST_P(CssValueTable, GivesOneErrorAtTheValueOrNone)
+{
+    const ValueCase &row = GetParam();
+    const std::string property = row.property;
+    const std::vector<Message> all =
+        messagesOf("p {\n  " + property + ": " + row.value + ";\n}\n", id::kDocCss);
+    if (row.id == kValid) {
+        EXPECT_TRUE(all.empty()) << dump(all);
+        return;
+    }
+    ASSERT_EQ(all.size(), 1u) << dump(all);
+    const Message &m = all.front();
+    EXPECT_EQ(m.id, row.id) << dump(all);
+    EXPECT_EQ(m.kind, id::kMsgKindError);
+    EXPECT_EQ(m.line, 2);
+    EXPECT_EQ(m.character, static_cast<int>(3 + property.size() + 2));
+    EXPECT_NE(m.text.find("\"" + property + "\""), std::string::npos) << m.text;
+    EXPECT_NE(m.text.find("\"" + std::string(row.value) + "\""), std::string::npos) << m.text;
+    if (*row.culprit)
+        EXPECT_NE(m.text.find("\"" + std::string(row.culprit) + "\""), std::string::npos) << m.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommonProperties, CssValueTable, ::testing::ValuesIn(kValueCases));
+
+struct PlaceCase {
+    const char *name;
+    int32_t kind;
+    std::string text;
+    int id = kValid; // kValid: no message at all
+    int line = 0, character = 0;
+};
+
+const std::string kPage = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title>\n";
+
+// Values wherever the engine checks CSS, and the CSS that keeps today's behaviour.
+TEST_F(CssValues, AreCheckedInEveryPlaceOfCss)
+{
+    const PlaceCase rows[] = {
+        {"StyleAttribute", id::kDocHtml, kPage + "</head><body>\n<p style=\"margin: 0; color: #ggg\">x</p>\n</body></html>\n",
+            kBadColour, 4, 29},
+        {"StyleAttributeReferences", id::kDocHtml,
+            kPage + "</head><body>\n<p style=\"font-family: &quot;A B&quot;, serif\">x</p>\n</body></html>\n"},
+        {"StyleElement", id::kDocHtml, kPage + "<style>\n@media screen {\n  p { margin: 10 }\n}\n</style>\n</head><body></body></html>\n",
+            kMissingUnit, 5, 15},
+        {"Important", id::kDocCss, "p { width: 10px !important; height: 1px ! IMPORTANT }"},
+        {"ImportantAfterFault", id::kDocCss, "p {\n  width: 10 !important }", kMissingUnit, 2, 10},
+        {"WideKeywords", id::kDocCss, "p { color: inherit; width: revert-layer; margin: unset; display: initial }"},
+        {"WideKeywordAmongOthers", id::kDocCss, "p { margin: 0 inherit }", kUnknownKeyword, 1, 13},
+        {"Var", id::kDocCss, "p { margin: var(--gap) 10; color: var(--c, #ggg); width: calc(var(--w) * 2) }"},
+        {"VendorValues", id::kDocCss, "p { display: -webkit-box; width: -moz-fit-content; -webkit-transition: x y z }"},
+        {"CustomProperty", id::kDocCss, ":root { --x: 10 bogus [ ]; --y: ; }"},
+        {"UnknownPropertyKeepsItsMessage", id::kDocCss, "p { colr: #ggg }", 5008, 1, 5},
+        {"UpperCase", id::kDocCss, "P { COLOR: RED; Margin: 0 AUTO }"},
+        {"Nesting", id::kDocCss, ".a { color: red; &:hover { color: blue } .b { margin: 0 } }"},
+        {"FaultInNestedRule", id::kDocCss, ".a { color: red;\n  &:hover { color: bluee } }", kUnknownKeyword, 2, 20},
+        {"Layers", id::kDocCss, "@layer base, theme;\n@layer base { p { color: red } }"},
+        {"Container", id::kDocCss, ".s { container: sidebar / inline-size }\n@container sidebar (min-width: 400px) { .c { display: grid } }"},
+        {"MathFunctions", id::kDocCss, "p { width: clamp(10px, 50%, 60ch); height: min(100vh, 40rem); margin: max(1em, 2%) }"},
+        {"FontFaceDescriptors", id::kDocCss, "@font-face { font-family: X; font-weight: 100 900; src: url(x.woff2) format(\"woff2\") }"},
+        {"Keyframes", id::kDocCss, "@keyframes fade { from { opacity: 0 } 50% { opacity: .5 } to { opacity: 1 } }"},
+        {"BrokenBracketsGiveOnlyTheSyntaxMessage", id::kDocCss, "p { width: calc(1px + 2px; }", 5006, 1, 16},
+    };
+    for (const PlaceCase &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<Message> all = messagesOf(row.text, row.kind);
+        std::vector<Message> css;
+        for (const Message &m : all) {
+            if (m.id > 5000 && m.id < 5100)
+                css.push_back(m);
+        }
+        if (row.id == kValid) {
+            EXPECT_TRUE(css.empty()) << dump(all);
+            continue;
+        }
+        ASSERT_EQ(css.size(), 1u) << dump(all);
+        EXPECT_EQ(css.front().id, row.id) << dump(all);
+        EXPECT_EQ(css.front().line, row.line) << dump(all);
+        EXPECT_EQ(css.front().character, row.character) << dump(all);
+    }
+}
+
+// The style sheets Debian ships with the Python documentation are valid CSS.
+TEST_F(CssValues, PythonDocStyleSheetsGetNoValueMessage)
+{
+    const QDir folder(QStringLiteral("/usr/share/doc/python3/html/_static"));
+    const QStringList sheets = folder.entryList({QStringLiteral("*.css")}, QDir::Files);
+    if (sheets.isEmpty())
+        GTEST_SKIP() << "python3-doc is not installed";
+    for (const QString &name : sheets) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const std::vector<Message> all = messagesOf(bytes.toStdString(), id::kDocCss);
+        for (const Message &m : all)
+            EXPECT_TRUE(m.id < kInvalid || m.id > kOutOfRange) << name.toStdString() << "\n" << dump(all);
+    }
+}
+
+} // namespace
+} // namespace qxtest

@@ -1,0 +1,45 @@
+// The CSS value grammar as read from its generated table, and the bounds on
+// the work one value may take.
+#include "check_test_util.h"
+
+#include "engine/check/cssvaluegrammar.h"
+#include "engine/check/cssvaluematcher.h"
+
+using namespace checktest;
+
+namespace {
+
+// A syntax the reader cannot read would silently accept every value of its
+// property: a regenerated table must be read to its last row.
+TEST(CssValueGrammar, ReadsEveryRowOfTheTable)
+{
+    const CssGrammar &grammar = CssGrammar::instance();
+    EXPECT_TRUE(grammar.unreadRows().empty()) << grammar.unreadRows().front();
+    EXPECT_GE(grammar.property(u"display"), 0);
+    EXPECT_GE(grammar.property(u"grid-template-columns"), 0);
+    EXPECT_LT(grammar.property(u"-webkit-box-flex"), 0);
+    EXPECT_LT(grammar.property(u"colr"), 0);
+}
+
+// Values that are too long, too deep or too costly to match are left alone;
+// the sheet's other values are still checked.
+TEST(CssValueGrammar, HostileValuesEndAndLeaveTheRestChecked)
+{
+    std::string layers;
+    for (int i = 0; i < 330; ++i)
+        layers += "url(a.png) center / 10px 10px no-repeat border-box content-box add, ";
+    std::string many;
+    for (int i = 0; i < 5000; ++i)
+        many += "a ";
+    const std::string sheet = "p { mask: " + layers + "x;\n  font-family: " + many + ";\n  width: " +
+        std::string(100000, '(') + "1px" + std::string(100000, ')') + ";\n  height: calc(" + std::string(100000, '(') +
+        "1px" + std::string(100000, ')') + ") }\na {\n  color: #ggg }";
+    const CheckResult result = check(sheet, kKindCss);
+    const CheckMessage *colour = findId(result, static_cast<int>(OwnMessage::CssValueBadColour));
+    ASSERT_NE(colour, nullptr) << dump(result);
+    EXPECT_EQ(colour->line, 6);
+    for (const CheckMessage &m : result.messages)
+        EXPECT_TRUE(m.line == 1 || m.line == 6) << dump(result);
+}
+
+} // namespace
