@@ -450,6 +450,15 @@ void checkValueSyntaxes(const GumboNode &node, Html5Messages &out)
     ValueChecks(node, out).run();
 }
 
+bool isPlainValue(std::string_view attribute, std::u16string_view value)
+{
+    if (attribute != "accesskey")
+        return false;
+    if (value.size() == 3 && (value[0] == u'"' || value[0] == u'\'') && value[2] == value[0])
+        value = value.substr(1, 1);
+    return value.size() == 1 && (support::isAsciiLetter(value[0]) || support::isDecimalDigit(value[0]));
+}
+
 bool holdsNoText(const GumboNode &node)
 {
     return isPicture(&node);

@@ -14,10 +14,16 @@
 
 #include <gumbo.h>
 
+#include <string_view>
+
 namespace qx::engine {
 
 /// Checks the values of an HTML element written in the page (node is one of GUMBO_NODE_ELEMENT or _TEMPLATE).
 void checkValueSyntaxes(const GumboNode &node, Html5Messages &out);
+
+/// Whether value (as written, quotes and all) of attribute is one that needs
+/// no check: a letter or digit as accesskey, as navigation links have.
+bool isPlainValue(std::string_view attribute, std::u16string_view value);
 
 /// Whether node is an element that may hold neither text nor phrasing elements (a picture).
 bool holdsNoText(const GumboNode &node);
