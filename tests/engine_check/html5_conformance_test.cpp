@@ -103,12 +103,12 @@ INSTANTIATE_TEST_SUITE_P(Attributes, ConformanceRules,
             "Bad value \u201C\u201D for attribute \u201Csrc\u201D on element \u201Cimg\u201D: Must be non-empty.", 4,
             6},
         RuleRow{"Date", "<time datetime=\"2020-13-45\">t</time>", OwnMessage::BadAttributeValueWhy, kError,
-            "Bad value \u201C2020-13-45\u201D for attribute \u201Cdatetime\u201D on element \u201Ctime\u201D: Month "
-            "cannot be greater than 12.",
+            "Bad value \u201C2020-13-45\u201D for attribute \u201Cdatetime\u201D on element \u201Ctime\u201D: The "
+            "month must be from 01 to 12, not \u201C13\u201D.",
             4, 7},
         RuleRow{"DayOutOfRange", "<ins datetime=\"2021-02-29\">x</ins>", OwnMessage::BadAttributeValueWhy, kError,
-            "Bad value \u201C2021-02-29\u201D for attribute \u201Cdatetime\u201D on element \u201Cins\u201D: Day out "
-            "of range.",
+            "Bad value \u201C2021-02-29\u201D for attribute \u201Cdatetime\u201D on element \u201Cins\u201D: That "
+            "month has no day 29.",
             4, 6},
         RuleRow{"Enumerated", "<button type=\"foo\">b</button>", OwnMessage::BadAttributeValue, kError,
             "Bad value \u201Cfoo\u201D for attribute \u201Ctype\u201D on element \u201Cbutton\u201D.", 4, 9},

@@ -3,6 +3,7 @@
 #include "engine/check/conformance.h"
 #include "engine/check/markupscanner.h"
 #include "engine/check/textmap.h"
+#include "engine/check/valuesyntaxes.h"
 
 #include <algorithm>
 #include <array>
@@ -473,15 +474,18 @@ bool SkeletonBuilder::cleanStartTag(size_t at, size_t &end, int &element) const
         while (i < n && (isLetter(t_[i]) || isDigit(t_[i]) || t_[i] == u'_' || t_[i] == u':' || t_[i] == u'.' ||
                             t_[i] == u'-'))
             ++i;
-        if (!lowerName(t_, nameBegin, i, attribute_) || hasRule(element, attribute_) ||
-            listedIn(seen_, attribute_))
+        if (!lowerName(t_, nameBegin, i, attribute_) || listedIn(seen_, attribute_))
             return false;
+        const bool ruled = hasRule(element, attribute_);
         seen_.append(attribute_).push_back('\0');
+        const size_t valueBegin = i + 1;
         if (i < n && t_[i] == u'=') {
             ++i;
             if (i >= n || !cleanAttributeValue(i))
                 return false;
         }
+        if (ruled && !(i > valueBegin && isPlainValue(attribute_, t_.substr(valueBegin, i - valueBegin))))
+            return false;
     }
     return false;
 }

@@ -201,6 +201,25 @@ constexpr std::array kOwnMessages{
     OwnMessageRow{OwnMessage::LabelControlNotNamed, MessageKind::Error, 0, kCategoryAttributes,
         u"The \u201C%1\u201D element stands in a \u201Clabel\u201D whose \u201Cfor\u201D names \u201C%2\u201D: a "
         u"form control inside that label must have this id."},
+    OwnMessageRow{OwnMessage::ValueLikelyMistaken, MessageKind::Warning, 0, kCategoryAttributes,
+        u"The value \u201C%1\u201D of attribute \u201C%2\u201D on element \u201C%3\u201D is allowed, but likely a "
+        u"mistake: %4"},
+    OwnMessageRow{OwnMessage::AttributeNotAllowedHere, MessageKind::Error, 0, kCategoryAttributes,
+        u"Element \u201C%2\u201D cannot have attribute \u201C%1\u201D here: %3"},
+    OwnMessageRow{OwnMessage::AttributeNeedsAnother, MessageKind::Error, 0, kCategoryAttributes,
+        u"Attribute \u201C%1\u201D on element \u201C%2\u201D needs attribute \u201C%3\u201D beside it: %4"},
+    OwnMessageRow{OwnMessage::ImageWithoutSource, MessageKind::Error, 0, kCategoryAttributes,
+        u"Element \u201Cimg\u201D names no image: give it a \u201Csrc\u201D or a \u201Csrcset\u201D attribute."},
+    OwnMessageRow{OwnMessage::PictureWithoutImg, MessageKind::Error, 0, kCategoryContent,
+        u"Element \u201Cpicture\u201D needs one \u201Cimg\u201D element, after its \u201Csource\u201D elements."},
+    OwnMessageRow{OwnMessage::PictureHoldsText, MessageKind::Error, 0, kCategoryContent,
+        u"Element \u201Cpicture\u201D cannot hold text, only \u201Csource\u201D elements, one \u201Cimg\u201D "
+        u"element and scripts."},
+    OwnMessageRow{OwnMessage::SourceWithoutCondition, MessageKind::Error, 0, kCategoryContent,
+        u"This \u201Csource\u201D has neither \u201Cmedia\u201D nor \u201Ctype\u201D, so the browser always takes "
+        u"it and never the images after it."},
+    OwnMessageRow{OwnMessage::CustomDataNameNotXml, MessageKind::Error, 0, kCategoryAttributes,
+        u"The name of attribute \u201C%1\u201D on element \u201C%2\u201D is not a name XML allows: %3"},
     OwnMessageRow{OwnMessage::MetaCharsetNotInHead, MessageKind::Error, 0, kCategoryEncoding,
         u"Attribute \u201Ccharset\u201D not allowed on element \u201Cmeta\u201D at this point."},
     OwnMessageRow{OwnMessage::MetaCharsetAfter1024Bytes, MessageKind::Error, 0, kCategoryEncoding,

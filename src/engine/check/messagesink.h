@@ -103,6 +103,15 @@ enum class OwnMessage : int {
     UsemapNoMap = 8256,
     IdReferenceNoElement = 8257,
     LabelControlNotNamed = 8258,
+    // Values whose grammar needs the element at hand, and picture's children.
+    ValueLikelyMistaken = 8270,
+    AttributeNotAllowedHere = 8271,
+    AttributeNeedsAnother = 8272,
+    ImageWithoutSource = 8273,
+    PictureWithoutImg = 8274,
+    PictureHoldsText = 8275,
+    SourceWithoutCondition = 8276,
+    CustomDataNameNotXml = 8277,
     // The character encoding declaration.
     MetaCharsetNotInHead = 8301,
     MetaCharsetAfter1024Bytes = 8302,
