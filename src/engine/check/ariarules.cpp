@@ -182,8 +182,10 @@ std::string rowKey(const GumboNode *node, std::string_view name, const std::vect
         return std::string(name) + (scoped ? "[scoped]" : "");
     }
     if (name == "li") {
-        const bool inList =
-            !open.empty() && (open.back().name == "ul" || open.back().name == "ol" || open.back().name == "menu");
+        // An item keeps its role only in a list that is still a list.
+        const AriaElement *parent = open.empty() ? nullptr : &open.back();
+        const bool inList = parent && (parent->name == "ul" || parent->name == "ol" || parent->name == "menu") &&
+            (!parent->explicitRole || parent->role == "list");
         return inList ? "li" : "li[free]";
     }
     return std::string(name);

@@ -132,6 +132,8 @@ constexpr std::array kOwnMessages{
     OwnMessageRow{OwnMessage::XhtmlUnknownElement, MessageKind::Error, 0, kCategoryParse,
         u"\u201C%1\u201D is no element of HTML: in XHTML, element names are written in lower case, as HTML "
         u"defines them."},
+    OwnMessageRow{OwnMessage::XhtmlNoscript, MessageKind::Error, 0, kCategoryContent,
+        u"\u201Cnoscript\u201D may not be used in XHTML, whose parser does not look at scripting: leave it out."},
     OwnMessageRow{OwnMessage::XhtmlAttributeCase, MessageKind::Error, 0, kCategoryParse,
         u"\u201C%1\u201D is no attribute of HTML: in XHTML, attribute names are written in lower case, as HTML "
         u"defines them."},

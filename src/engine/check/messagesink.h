@@ -71,6 +71,7 @@ enum class OwnMessage : int {
     XhtmlRootNotInNamespace = 8652,
     XhtmlUnknownElement = 8653,
     XhtmlAttributeCase = 8654,
+    XhtmlNoscript = 8655,
     // Parse errors of the HTML standard's tokenizer and tree construction.
     ParseStrayEndTag = 8101,
     ParseNoElementInScope = 8102,

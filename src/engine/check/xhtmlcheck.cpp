@@ -26,9 +26,9 @@ bool hasUpperCase(std::string_view name)
 }
 
 /// Names of the XHTML namespace HTML does not define, or that differ from its names by case.
-void checkNames(const GumboNode *document, Html5Messages &out, CheckBudget *budget)
+void checkNames(const XhtmlTree &tree, Html5Messages &out, CheckBudget *budget)
 {
-    std::vector<const GumboNode *> stack{document};
+    std::vector<const GumboNode *> stack{tree.document()};
     while (!stack.empty() && !budgetSpent(budget, CheckBudget::kTagUnits)) {
         const GumboNode *node = stack.back();
         stack.pop_back();
@@ -47,6 +47,12 @@ void checkNames(const GumboNode *document, Html5Messages &out, CheckBudget *budg
         const std::string_view tag(element.original_tag.data, element.original_tag.length);
         const std::string_view written = tag.substr(1, tag.find_first_of(" \t\r\n/>", 1) - 1);
         const std::string_view local = written.substr(written.find(':') == std::string_view::npos ? 0 : written.find(':') + 1);
+        if (element.tag == GUMBO_TAG_NOSCRIPT) {
+            out.add(OwnMessage::XhtmlNoscript, element.start_pos.offset, element.original_tag.length);
+            continue;
+        }
+        if (tree.inOtherNamespace(node))
+            continue; // the root's namespace has its message
         if (element.tag == GUMBO_TAG_UNKNOWN && !isCustomElementName(local)) {
             out.add(OwnMessage::XhtmlUnknownElement, element.start_pos.offset, element.original_tag.length,
                 utf8ToUtf16(written));
@@ -77,7 +83,7 @@ void checkXhtml(const Html5Source &source, std::u16string_view text, std::u16str
     if (!tree.rootIsXhtml())
         out.add(OwnMessage::XhtmlRootNotInNamespace, tree.rootOffset(), tree.rootName().size() + 1,
             utf8ToUtf16(tree.rootName()));
-    checkNames(document, out, budget);
+    checkNames(tree, out, budget);
     checkConformance(document, source, byteOrderMark, out, budget);
     checkDocumentRules(document, source, text, out, budget);
     checkPlacement(document, source.bytes(), out, budget);

@@ -152,6 +152,8 @@ struct XhtmlTreeBuilder {
             element.tag_namespace = GUMBO_NAMESPACE_MATHML;
         else
             element.tag_namespace = GUMBO_NAMESPACE_HTML;
+        if (element.tag_namespace == GUMBO_NAMESPACE_HTML && expanded.space != kXhtmlNamespace)
+            tree.otherNamespace_.insert(&node.node);
         // Names are case-sensitive: "P" is no "p", and only the XHTML namespace holds HTML's elements.
         const bool known = expanded.space == kXhtmlNamespace && isLowerCase(expanded.local);
         element.tag = known || element.tag_namespace != GUMBO_NAMESPACE_HTML ? gumbo_tag_enum(local) : GUMBO_TAG_UNKNOWN;
@@ -250,9 +252,11 @@ std::u16string XhtmlTreeBuilder::why(XML_Error code, size_t offset) const
         return out;
     };
     switch (code) {
-    case XML_ERROR_TAG_MISMATCH:
-        return std::u16string(u"the end tag ") + quoted("</" + writtenName(offset + 2) + ">") + u" does not close the element " +
+    case XML_ERROR_TAG_MISMATCH: {
+        const std::string name = writtenName(offset + 2);
+        return std::u16string(u"the end tag ") + quoted("</" + name + ">") + u" does not close the element " +
             quoted(openNames.empty() ? std::string() : openNames.back()) + u" open here.";
+    }
     case XML_ERROR_NO_ELEMENTS:
         if (!openNames.empty())
             return std::u16string(u"the document ends while the element ") + quoted(openNames.back()) + u" is open.";
@@ -317,7 +321,10 @@ XhtmlTree::XhtmlTree(std::string_view utf8, CheckBudget *budget)
         const bool last = at + length >= utf8.size();
         if (XML_Parse(parser.get(), utf8.data() + at, static_cast<int>(length), last) == XML_STATUS_ERROR) {
             const XML_Error code = XML_GetErrorCode(parser.get());
-            const size_t offset = std::min(builder.here(), utf8.size());
+            size_t offset = std::min(builder.here(), utf8.size());
+            // expat stands past the end tag's name: the fault is the whole end tag.
+            if (code == XML_ERROR_TAG_MISMATCH)
+                offset = std::min(utf8.rfind("</", offset), offset);
             fault_ = Fault{offset, std::max<size_t>(builder.count(), 1), builder.why(code, offset)};
             return;
         }
@@ -326,6 +333,24 @@ XhtmlTree::XhtmlTree(std::string_view utf8, CheckBudget *budget)
     }
     builder.endText();
     finish();
+    checkDeclaration();
+}
+
+// expat takes any version number; XML 1.0 is the one HTML's XML syntax is written in.
+void XhtmlTree::checkDeclaration()
+{
+    if (!utf8_.starts_with("<?xml") || utf8_.size() < 6 || !isSpace(utf8_[5]))
+        return;
+    const std::string_view declaration = utf8_.substr(0, utf8_.find("?>"));
+    const size_t version = declaration.find("version");
+    const size_t quote = declaration.find_first_of("\"'", version);
+    if (version == std::string_view::npos || quote == std::string_view::npos)
+        return;
+    const size_t end = declaration.find(declaration[quote], quote + 1);
+    const std::string_view number = declaration.substr(quote + 1, end == std::string_view::npos ? 0 : end - quote - 1);
+    if (number != "1.0")
+        fault_ = Fault{quote + 1, std::max<size_t>(number.size(), 1),
+            u"the XML declaration must give the version \u201C1.0\u201D."};
 }
 
 XhtmlTree::~XhtmlTree() = default;

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace qx::engine {
@@ -47,6 +48,8 @@ public:
     /// The root element's name as written and its offset (when there is one).
     const std::string &rootName() const { return rootName_; }
     size_t rootOffset() const { return rootOffset_; }
+    /// An element of no namespace or of one other than XHTML, SVG and MathML (an unknown one in the tree).
+    bool inOtherNamespace(const GumboNode *node) const { return otherNamespace_.count(node) != 0; }
 
 private:
     friend struct XhtmlTreeBuilder;
@@ -65,6 +68,7 @@ private:
 
     Node &newNode(GumboNodeType type);
     void finish();
+    void checkDeclaration();
 
     std::string_view utf8_;
     std::deque<Node> nodes_;
@@ -76,6 +80,7 @@ private:
     bool rootIsXhtml_ = false;
     std::string rootName_;
     size_t rootOffset_ = 0;
+    std::unordered_set<const GumboNode *> otherNamespace_;
 };
 
 /// Whether a document is XHTML: named ".xhtml" or ".xht", opened by an XML
