@@ -6,6 +6,7 @@
 #include "support/asciitext.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -159,39 +160,69 @@ bool isSectioningScope(const AriaElement &open)
     return (!open.explicitRole && among(kScopes, open.name)) || (open.explicitRole && among(kScopeRoles, open.role));
 }
 
-/// The row key of element: its name, or the name and the case it stands for.
-std::string rowKey(const GumboNode *node, std::string_view name, const std::vector<AriaElement> &open)
+/// The rows of the input types, by type.
+const AriaRow *inputRow(std::string_view type)
 {
-    if (name == "a" || name == "area")
-        return std::string(name) + (has(node, "href") ? "[href]" : "");
+    static const std::unordered_map<std::string_view, const AriaRow *> rows = [] {
+        std::unordered_map<std::string_view, const AriaRow *> map;
+        for (const AriaRow &row : kRows)
+            if (row.element.starts_with("input:"))
+                map.emplace(row.element.substr(6), &row);
+        return map;
+    }();
+    const auto it = rows.find(type);
+    return it == rows.end() ? nullptr : it->second;
+}
+
+/// The rows of the elements whose row is their name, by tag: most elements are looked up here.
+const AriaRow *tagRow(GumboTag tag)
+{
+    static const std::array<const AriaRow *, GUMBO_TAG_LAST> rows = [] {
+        std::array<const AriaRow *, GUMBO_TAG_LAST> table{};
+        for (int tag = 0; tag < GUMBO_TAG_LAST; ++tag)
+            if (tag != GUMBO_TAG_UNKNOWN)
+                table[tag] = rowOf(gumbo_normalized_tagname(static_cast<GumboTag>(tag)));
+        return table;
+    }();
+    return tag < GUMBO_TAG_LAST ? rows[tag] : nullptr;
+}
+
+/// The element's row: by its name, or by its name and the case it stands for.
+const AriaRow *rowFor(const GumboNode *node, std::string_view name, const std::vector<AriaElement> &open)
+{
+    if (name == "a")
+        return rowOf(has(node, "href") ? "a[href]" : "a");
+    if (name == "area")
+        return rowOf(has(node, "href") ? "area[href]" : "area");
     if (name == "img") {
         const GumboAttribute *alt = attributeOf(node, "alt");
-        return !alt ? "img[noalt]" : std::string_view(alt->value).empty() ? "img[emptyalt]" : "img";
+        return rowOf(!alt ? "img[noalt]" : *alt->value == 0 ? "img[emptyalt]" : "img");
     }
     if (name == "input") {
         const std::string_view type = inputType(node);
-        return has(node, "list") && among(kListTypes, type) ? "input[list]" : "input:" + std::string(type);
+        return has(node, "list") && among(kListTypes, type) ? rowOf("input[list]") : inputRow(type);
     }
     if (name == "select") {
         const GumboAttribute *size = attributeOf(node, "size");
         const bool listBox = has(node, "multiple") || (size && std::atoi(size->value) > 1);
-        return listBox ? "select[multiple]" : "select";
+        return rowOf(listBox ? "select[multiple]" : "select");
     }
     if (name == "header" || name == "footer") {
         const bool scoped = std::any_of(open.begin(), open.end(), isSectioningScope);
-        return std::string(name) + (scoped ? "[scoped]" : "");
+        if (!scoped)
+            return tagRow(node->v.element.tag);
+        return rowOf(name == "header" ? "header[scoped]" : "footer[scoped]");
     }
     if (name == "li") {
         // An item keeps its role only in a list that is still a list.
         const AriaElement *parent = open.empty() ? nullptr : &open.back();
         const bool inList = parent && (parent->name == "ul" || parent->name == "ol" || parent->name == "menu") &&
             (!parent->explicitRole || parent->role == "list");
-        return inList ? "li" : "li[free]";
+        return rowOf(inList ? "li" : "li[free]");
     }
-    return std::string(name);
+    return tagRow(node->v.element.tag);
 }
 
-/// The element as a message names it: "“input” of type “text”".
 /// name in typographic quotes, appended piece by piece (GCC 12 misreads the sum of three strings).
 std::u16string quoted(std::string_view name)
 {
@@ -245,7 +276,7 @@ AriaElement AriaRules::describe(const GumboNode *node, std::string_view name, co
     AriaElement element;
     element.node = node;
     element.name = name;
-    const AriaRow *found = name.empty() ? nullptr : rowOf(rowKey(node, name, open));
+    const AriaRow *found = name.empty() ? nullptr : rowFor(node, name, open);
     element.row = found;
     if (const GumboAttribute *role = attributeOf(node, "role")) {
         element.role = firstRole(role->value);

@@ -167,6 +167,10 @@ void RulesWalk::heading(const GumboNode *node)
 void RulesWalk::checkTypes(const GumboNode *node)
 {
     const GumboElement &element = node->v.element;
+    if (element.tag == GUMBO_TAG_STYLE)
+        if (const GumboAttribute *scoped = gumbo_get_attribute(&element.attributes, "scoped"))
+            out_.add(OwnMessage::StyleScoped, scoped->name_start.offset,
+                scoped->name_end.offset - scoped->name_start.offset);
     const GumboAttribute *type = gumbo_get_attribute(&element.attributes, "type");
     if (!type)
         return;

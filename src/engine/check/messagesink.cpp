@@ -76,6 +76,9 @@ constexpr std::array kOwnMessages{
         u"one or more \u201Cdd\u201D."},
     OwnMessageRow{OwnMessage::StyleNotFirstChild, MessageKind::Error, 0, kCategoryContent,
         u"A \u201Cstyle\u201D element in the body must come before everything else its parent holds."},
+    OwnMessageRow{OwnMessage::StyleScoped, MessageKind::Error, 0, kCategoryAttributes,
+        u"\u201Cstyle\u201D has no \u201Cscoped\u201D attribute: rules inside \u201C@scope\u201D style only part of "
+        u"the document."},
     OwnMessageRow{OwnMessage::RoleNotAllowed, MessageKind::Error, 0, kCategoryAttributes,
         u"The role \u201C%1\u201D is not allowed on %2."},
     OwnMessageRow{OwnMessage::RoleUnnecessary, MessageKind::Warning, 0, kCategoryAttributes,

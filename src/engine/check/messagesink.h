@@ -42,6 +42,7 @@ enum class OwnMessage : int {
     ListDescriptionWithoutTerm = 8603,
     ListEmptyGroup = 8604,
     StyleNotFirstChild = 8605,
+    StyleScoped = 8606,
     // ARIA roles and states beside the elements' own semantics.
     RoleNotAllowed = 8611,
     RoleUnnecessary = 8612,
