@@ -31,6 +31,7 @@ enum Id {
     EmptyGroup = 8604,
     StyleNotFirst = 8605,
     StyleScoped = 8606,
+    DuplicateTerm = 8607,
     RoleNotAllowed = 8611,
     RoleUnnecessary = 8612,
     RoleNeedsContext = 8613,
@@ -51,6 +52,7 @@ enum Id {
     NoLang = 8635,
     ScriptType = 8636,
     StyleType = 8637,
+    NotNfc = 8638,
     BadBytes = 8641,
     NulCharacters = 8642,
     NotWellFormed = 8651,
@@ -172,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(DescriptionLists, HtmlFamilies,
         FamilyCase{"EmptyGroup", "<dl><div><dt>a</dt><dd>b</dd></div><div></div></dl>", EmptyGroup, kError, 4, 41},
         FamilyCase{"TwoGroupsInADiv", "<dl><div><dt>a</dt><dd>b</dd><dt>c</dt><dd>d</dd></div></dl>",
             NotAllowedAsChild, kError, 4, 30},
+        FamilyCase{"TermGivenTwice", "<dl><dt>a</dt><dd>x</dd><dt> a </dt><dd>y</dd></dl>", DuplicateTerm, kWarning,
+            4, 25},
+        FamilyCase{"TermsDiffer", "<dl><dt>a</dt><dd>x</dd><dt><b>a</b> b</dt><dd>y</dd></dl>", DuplicateTerm, kNone},
         FamilyCase{"BareAfterWrapped", "<dl><div><dt>a</dt><dd>b</dd></div><dt>c</dt><dd>d</dd></dl>",
             NotAllowedAsChild, kError, 4, 36}),
     nameOf);
@@ -280,7 +285,10 @@ INSTANTIATE_TEST_SUITE_P(Warnings, HtmlFamilies,
 
 // A U+FFFD the page holds is a character like any other.
 INSTANTIATE_TEST_SUITE_P(Characters, HtmlFamilies,
-    ::testing::Values(FamilyCase{"ReplacementCharacterWritten", "<p>a\xEF\xBF\xBD b</p>", BadBytes, kNone}),
+    ::testing::Values(FamilyCase{"ReplacementCharacterWritten", "<p>a\xEF\xBF\xBD b</p>", BadBytes, kNone},
+        FamilyCase{"ComposedText", "<p>\xC3\xA9t\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D</p>", NotNfc, kNone},
+        FamilyCase{"DecomposedText", "<p>e\xCC\x81</p>", NotNfc, kWarning, 4, 4},
+        FamilyCase{"KelvinSign", "<p>4 \xE2\x84\xAA</p>", NotNfc, kWarning, 4, 6}),
     nameOf);
 
 // XHTML pages are named ".xhtml", as an XHTML file on disk is.

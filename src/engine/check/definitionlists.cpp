@@ -2,6 +2,10 @@
 
 #include "engine/check/textmap.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace qx::engine {
 
 namespace {
@@ -98,13 +102,63 @@ void notAllowed(const GumboNode *child, std::u16string_view holder, Html5Message
         utf8ToUtf16(gumbo_normalized_tagname(element.tag)), std::u16string(holder));
 }
 
+/// The terms of one list, as their text reads (tags left out, spaces collapsed).
+class Terms {
+public:
+    Terms(const Html5Source &source, std::u16string_view text, Html5Messages &out)
+        : source_(source)
+        , text_(text)
+        , out_(out)
+    {
+    }
+
+    void add(const GumboElement &term)
+    {
+        if (term.end_pos.offset <= term.start_pos.offset)
+            return;
+        const size_t begin = std::min(source_.unitOf(term.start_pos.offset + term.original_tag.length), text_.size());
+        const size_t end = std::min(source_.unitOf(term.end_pos.offset), text_.size());
+        std::u16string name;
+        bool inTag = false, space = false;
+        for (size_t i = begin; i < end; ++i) {
+            const char16_t c = text_[i];
+            if (c == u'<' || (inTag && c == u'>')) {
+                inTag = c == u'<';
+                continue;
+            }
+            if (inTag)
+                continue;
+            if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
+                space = !name.empty();
+                continue;
+            }
+            if (space)
+                name += u' ';
+            space = false;
+            name += c;
+        }
+        if (name.empty())
+            return;
+        if (std::find(names_.begin(), names_.end(), name) != names_.end())
+            out_.add(OwnMessage::DuplicateTerm, term.start_pos.offset, term.original_tag.length, name);
+        else
+            names_.push_back(std::move(name));
+    }
+
+private:
+    const Html5Source &source_;
+    std::u16string_view text_;
+    Html5Messages &out_;
+    std::vector<std::u16string> names_;
+};
+
 bool isPlaceholder(const GumboNode *node, const Html5Source &source)
 {
     return isHtml(node, GUMBO_TAG_BR) && source.placeholderAt(node->v.element.start_pos.offset);
 }
 
 /// A "div" of a "dl": one group, nothing else.
-bool checkGroup(const GumboNode *div, const Html5Source &source, Html5Messages &out)
+bool checkGroup(const GumboNode *div, const Html5Source &source, Terms &terms, Html5Messages &out)
 {
     GroupReader group(out, u"div");
     const GumboVector &children = div->v.element.children;
@@ -124,6 +178,8 @@ bool checkGroup(const GumboNode *div, const Html5Source &source, Html5Messages &
         const bool term = isHtml(child, GUMBO_TAG_DT);
         if ((!term && !isHtml(child, GUMBO_TAG_DD)) || !group.item(child, term, true))
             notAllowed(child, u"div", out);
+        else if (term)
+            terms.add(element);
     }
     const GumboElement &element = div->v.element;
     if (group.empty() && element.original_tag.length > 0) {
@@ -138,8 +194,9 @@ bool checkGroup(const GumboNode *div, const Html5Source &source, Html5Messages &
 
 } // namespace
 
-bool checkDefinitionList(const GumboNode *dl, const Html5Source &source, Html5Messages &out)
+bool checkDefinitionList(const GumboNode *dl, const Html5Source &source, std::u16string_view text, Html5Messages &out)
 {
+    Terms terms(source, text, out);
     enum class Form { Open, Bare, Wrapped };
     Form form = Form::Open;
     GroupReader groups(out, u"dl");
@@ -164,13 +221,15 @@ bool checkDefinitionList(const GumboNode *dl, const Html5Source &source, Html5Me
             }
             form = Form::Bare;
             groups.item(child, term, false);
+            if (term)
+                terms.add(child->v.element);
         } else if (isHtml(child, GUMBO_TAG_DIV)) {
             if (form == Form::Bare) {
                 notAllowed(child, u"dl", out);
                 continue;
             }
             form = Form::Wrapped;
-            if (!checkGroup(child, source, out))
+            if (!checkGroup(child, source, terms, out))
                 return false;
         }
     }

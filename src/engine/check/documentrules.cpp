@@ -212,7 +212,7 @@ bool RulesWalk::enter(const GumboNode *node)
             heading(node);
         else if (element.tag == GUMBO_TAG_SCRIPT || element.tag == GUMBO_TAG_STYLE)
             checkTypes(node);
-        else if (element.tag == GUMBO_TAG_DL && !checkDefinitionList(node, source_, out_))
+        else if (element.tag == GUMBO_TAG_DL && !checkDefinitionList(node, source_, text_, out_))
             return false;
     }
     if (html && element.tag == GUMBO_TAG_HTML && stack_.size() == 1)

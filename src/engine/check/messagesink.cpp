@@ -76,6 +76,8 @@ constexpr std::array kOwnMessages{
         u"one or more \u201Cdd\u201D."},
     OwnMessageRow{OwnMessage::StyleNotFirstChild, MessageKind::Error, 0, kCategoryContent,
         u"A \u201Cstyle\u201D element in the body must come before everything else its parent holds."},
+    OwnMessageRow{OwnMessage::DuplicateTerm, MessageKind::Warning, 0, kCategoryContent,
+        u"The term \u201C%1\u201D is given again in this \u201Cdl\u201D: each name should have one \u201Cdt\u201D."},
     OwnMessageRow{OwnMessage::StyleScoped, MessageKind::Error, 0, kCategoryAttributes,
         u"\u201Cstyle\u201D has no \u201Cscoped\u201D attribute: rules inside \u201C@scope\u201D style only part of "
         u"the document."},
@@ -123,6 +125,8 @@ constexpr std::array kOwnMessages{
         u"A script in JavaScript needs no \u201Ctype\u201D attribute: it can go."},
     OwnMessageRow{OwnMessage::StyleTypeNotNeeded, MessageKind::Warning, 0, kCategoryAttributes,
         u"A \u201Cstyle\u201D element needs no \u201Ctype\u201D attribute: it can go."},
+    OwnMessageRow{OwnMessage::TextNotNfc, MessageKind::Warning, 0, kCategoryEncoding,
+        u"The text here is not in Unicode Normalization Form C: write its characters composed."},
     OwnMessageRow{OwnMessage::MalformedBytes, MessageKind::Error, 0, kCategoryEncoding,
         u"These bytes are not valid %1 and were read as U+FFFD: %2."},
     OwnMessageRow{OwnMessage::NulCharacters, MessageKind::Error, 0, kCategoryEncoding,

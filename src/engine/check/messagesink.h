@@ -43,6 +43,7 @@ enum class OwnMessage : int {
     ListEmptyGroup = 8604,
     StyleNotFirstChild = 8605,
     StyleScoped = 8606,
+    DuplicateTerm = 8607,
     // ARIA roles and states beside the elements' own semantics.
     RoleNotAllowed = 8611,
     RoleUnnecessary = 8612,
@@ -64,6 +65,7 @@ enum class OwnMessage : int {
     HtmlWithoutLang = 8635,
     ScriptTypeNotNeeded = 8636,
     StyleTypeNotNeeded = 8637,
+    TextNotNfc = 8638,
     // The page's bytes and characters.
     MalformedBytes = 8641,
     NulCharacters = 8642,

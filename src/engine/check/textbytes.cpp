@@ -2,6 +2,10 @@
 
 #include "support/utf8escape.h"
 
+#include <unicode/unorm2.h>
+
+#include <algorithm>
+
 namespace qx::engine {
 
 namespace {
@@ -19,6 +23,34 @@ std::u16string hexByte(char16_t escaped)
     static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     const unsigned byte = escaped - 0xDC00u;
     return {kDigits[byte >> 4], kDigits[byte & 0xF]};
+}
+
+// No character below this can stand outside Unicode Normalization Form C.
+constexpr char16_t kFirstNotComposed = 0x300;
+
+/// One warning per line whose text is not in Normalization Form C, at its first such character.
+void checkNormalization(std::u16string_view text, MessageSink &sink)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *nfc = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status))
+        return;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] < kFirstNotComposed)
+            continue;
+        const size_t newline = text.rfind(u'\n', at);
+        const size_t begin = newline == std::u16string_view::npos ? 0 : newline + 1;
+        const size_t end = std::min(text.find(u'\n', at), text.size());
+        const auto length = static_cast<int32_t>(end - begin);
+        status = U_ZERO_ERROR;
+        const bool normalized = unorm2_isNormalized(nfc, reinterpret_cast<const UChar *>(text.data() + begin), length, &status);
+        if (U_SUCCESS(status) && !normalized) {
+            status = U_ZERO_ERROR;
+            const int32_t yes = unorm2_spanQuickCheckYes(nfc, reinterpret_cast<const UChar *>(text.data() + begin), length, &status);
+            sink.add(OwnMessage::TextNotNfc, begin + static_cast<size_t>(std::max(0, yes)), 1);
+        }
+        at = end;
+    }
 }
 
 } // namespace
@@ -53,6 +85,7 @@ void checkTextCharacters(std::u16string_view text, bool bytesEscaped, MessageSin
         }
         sink.add(OwnMessage::MalformedBytes, begin, static_cast<int>(at - begin), {u"UTF-8", shown});
     }
+    checkNormalization(text, sink);
 }
 
 } // namespace qx::engine

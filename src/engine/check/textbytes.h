@@ -2,7 +2,8 @@
  * Characters a page may not hold, found in its decoded text: runs of bytes
  * that were not valid in the page's encoding (the decoder keeps each such
  * byte as a lone surrogate U+DC80 to U+DCFF, which no valid text holds) and
- * the NUL character. One message per run, at its place.
+ * the NUL character, one message per run at its place; and a warning on
+ * each line whose text is not in Unicode Normalization Form C.
  */
 #pragma once
 
@@ -16,7 +17,8 @@
 namespace qx::engine {
 
 /// Reports the runs of escaped bytes (when bytesEscaped: the text was
-/// decoded by support/utf8escape.h) and of NUL characters in text.
+/// decoded by support/utf8escape.h) and of NUL characters in text, and the
+/// lines that are not in Normalization Form C.
 void checkTextCharacters(std::u16string_view text, bool bytesEscaped, MessageSink &sink);
 
 } // namespace qx::engine
