@@ -59,12 +59,19 @@ inline size_t utf8SequenceLength(std::string_view bytes, size_t at)
 /// Decodes UTF-8 bytes, each byte it cannot read as escapedByte(byte).
 inline std::u16string decodeUtf8Escaped(std::string_view bytes)
 {
-    std::u16string text;
-    text.reserve(bytes.size());
+    std::u16string text(bytes.size(), u'\0'); // never more units than bytes
+    char16_t *out = text.data();
     for (size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        if (lead < 0x80) { // nearly every byte of a page
+            *out++ = lead;
+            ++at;
+            continue;
+        }
         const size_t length = utf8SequenceLength(bytes, at);
         if (length == 0) {
-            text.push_back(escapedByte(static_cast<unsigned char>(bytes[at++])));
+            *out++ = escapedByte(lead);
+            ++at;
             continue;
         }
         const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
@@ -74,13 +81,14 @@ inline std::u16string decodeUtf8Escaped(std::string_view bytes)
             c = (c << 6) | (byte(i) & 0x3F);
         if (c >= 0x10000) {
             c -= 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            *out++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            text.push_back(static_cast<char16_t>(c));
+            *out++ = static_cast<char16_t>(c);
         }
         at += length;
     }
+    text.resize(static_cast<size_t>(out - text.data()));
     return text;
 }
 
