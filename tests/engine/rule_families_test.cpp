@@ -23,6 +23,7 @@ constexpr int kError = id::kMsgKindError, kWarning = id::kMsgKindWarning, kNone 
 enum Id {
     NotAllowedAsChild = 8201,
     MissingAttribute = 8205,
+    ObsoleteAttribute = 8206,
     ObsoleteElement = 8207,
     ForbiddenDescendant = 8406,
     ListText = 8601,
@@ -201,7 +202,9 @@ INSTANTIATE_TEST_SUITE_P(ContentModels, HtmlFamilies,
         FamilyCase{"ScopedStyle", "<div><style scoped>@scope { p { color: red } }</style></div>", StyleScoped, kError,
             4, 13},
         FamilyCase{"Keygen", "<form action=\"x\"><keygen name=\"k\"></form>", ObsoleteElement, kError, 4, 18},
-        FamilyCase{"Noembed", "<noembed>x</noembed>", ObsoleteElement, kError, 4, 1}),
+        FamilyCase{"Noembed", "<noembed>x</noembed>", ObsoleteElement, kError, 4, 1},
+        FamilyCase{"ObsoleteAttributeWarns", "<img src=\"x.png\" alt=\"a\" lowsrc=\"y.png\">", ObsoleteAttribute,
+            kWarning, 4, 26}),
     nameOf);
 
 INSTANTIATE_TEST_SUITE_P(Aria, HtmlFamilies,
