@@ -129,7 +129,7 @@ TEST(ConformanceRules, ValidDocumentsOfEveryFamilyGiveNoMessage)
         "<p><a href=\"#x\"><span>a</span> <img src=\"a.png\" alt=\"a\"></a> <b><i>t</i></b> <br> <wbr></p>\n"
         "<div><a href=\"#\"><div>block link</div></a></div>\n<ul><li><p>x</p><ul><li>y</li></ul></li></ul>\n"
         "<ol><li>1</li><template><li>t</li></template></ol><menu><li>m</li></menu>\n"
-        "<dl><dt>t</dt><dd>d</dd><div><dt>u</dt><dd>e</dd></div></dl>\n"
+        "<dl><dt>t</dt><dd>d</dd></dl><dl><div><dt>u</dt><dd>e</dd></div></dl>\n"
         "<figure><img src=\"f.png\" alt=\"f\"><figcaption>c</figcaption></figure>\n"
         "<details><summary>s</summary><p>d</p></details><fieldset><legend>l</legend><input></fieldset>\n"
         "<video controls><source src=\"a.mp4\"><track src=\"c.vtt\" kind=\"captions\"></video>\n"

@@ -924,7 +924,8 @@ bool conformanceReports(std::string_view tidyKey, std::string_view element, std:
     static constexpr std::string_view kValueKeys[] = {"BAD_ATTRIBUTE_VALUE", "BAD_ATTRIBUTE_VALUE_REPLACED"};
     static constexpr std::string_view kObsoleteAttributeKeys[] = {"MISMATCHED_ATTRIBUTE_WARN",
         "MISMATCHED_ATTRIBUTE_ERROR", "ATTRIBUTE_IS_NOT_ALLOWED", "PROPRIETARY_ATTRIBUTE"};
-    static constexpr std::string_view kObsoleteElementKeys[] = {"REMOVED_HTML5", "OBSOLETE_ELEMENT"};
+    static constexpr std::string_view kObsoleteElementKeys[] = {
+        "REMOVED_HTML5", "OBSOLETE_ELEMENT", "PROPRIETARY_ELEMENT"};
     const auto among = [&](const auto &keys) { return std::find(std::begin(keys), std::end(keys), tidyKey) != std::end(keys); };
     const std::string lowered = [&] {
         std::string name(attribute);
@@ -935,6 +936,8 @@ bool conformanceReports(std::string_view tidyKey, std::string_view element, std:
     attribute = lowered;
     if (tidyKey == "BAD_SUMMARY_HTML5")
         return true; // the table's obsolete "summary"
+    if (tidyKey == "NESTED_EMPHASIS" && element == "label")
+        return true; // a label inside a label: an error of the placement checks
     if (among(kObsoleteElementKeys)) {
         const ElementRow *row = elementRow(element);
         return row && row->obsolete;
