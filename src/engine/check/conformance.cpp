@@ -18,7 +18,9 @@ namespace qx::engine {
 
 namespace {
 
-enum Category : uint8_t { F = 1, P = 2, I = 4, E = 8, L = 16 };
+// U: an obsolete name that is no element of HTML at all, so it is also
+// reported as unknown.
+enum Category : uint8_t { F = 1, P = 2, I = 4, E = 8, L = 16, U = 32 };
 enum Content : uint8_t { Phrasing, Flow, Transparent, Empty, Items, Any };
 enum Syntax : uint8_t {
     Integer,
@@ -940,7 +942,7 @@ bool conformanceReports(std::string_view tidyKey, std::string_view element, std:
         return true; // a label inside a label: an error of the placement checks
     if (among(kObsoleteElementKeys)) {
         const ElementRow *row = elementRow(element);
-        return row && row->obsolete;
+        return row && row->obsolete && !(row->categories & U);
     }
     if (tidyKey == "MISSING_ATTRIBUTE") {
         const ElementRow *row = elementRow(element);
