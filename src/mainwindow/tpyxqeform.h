@@ -639,6 +639,16 @@ private:
     // tips held back until the welcome dialog is answered.
     std::optional<bool> m_welcomeDue;
     bool m_startupTipsWaiting = false;
+    // A one-time notice held back the same way (the browser's).
+    struct HeldTip {
+        QString text;
+        uint32_t *tipFlags = nullptr;
+        uint32_t bit = 0;
+    };
+    std::optional<HeldTip> m_heldTip;
+    // After the welcome dialog's answer: the tips held back, activated, as
+    // the next box the user answers.
+    void showTipsAfterWelcome();
     // The parts by name, in findChild's order (see namedChild).
     QObject *indexedChild(const QString &name) const;
     mutable QHash<QString, QPointer<QObject>> m_namedChildren;
