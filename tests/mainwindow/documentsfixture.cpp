@@ -52,8 +52,9 @@ void DocumentsTest::SetUp()
         choice.codePage = 65001;
         return choice;
     });
-    setOpenChooserForTests([this](QWidget *, const FileChooserRequest &) {
+    setOpenChooserForTests([this](QWidget *, const FileChooserRequest &request) {
         ++openDialogs;
+        lastOpenRequest = request;
         FileChoice choice;
         if (openAnswers.isEmpty())
             return choice;

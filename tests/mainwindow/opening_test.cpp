@@ -16,6 +16,7 @@
 #include <atomic>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -317,6 +318,27 @@ TEST_F(DocumentsTest, FileDialogOpensEachChosenFileAndOffersToCreateAMissingOne)
     EXPECT_EQ(current(), tabs()[2]);
     EXPECT_EQ(form->openDialogFilterIndex, 3);
     EXPECT_EQ(prg->ifc->recentFiles.count(), 3);
+}
+
+// Started from the desktop the working folder is "/": the dialogs never
+// start there, but in the document's folder or the home folder.
+TEST_F(DocumentsTest, FileDialogsStartInTheCurrentDocumentsFolder)
+{
+    ASSERT_TRUE(build());
+    openAnswers.append(QStringList());
+    form->commands().action(cmd::FileOpen)->trigger();
+    ASSERT_EQ(openDialogs, 1);
+    EXPECT_EQ(lastOpenRequest.folder, QDir::homePath()) << "nothing open, nothing remembered";
+    saveAnswers.append(QString());
+    form->commands().action(cmd::FileSaveAs)->trigger();
+    ASSERT_EQ(saveDialogs, 1);
+    EXPECT_EQ(lastSaveRequest.folder, QDir::homePath());
+
+    const QString page = writeFile(u"site/sub/page.html"_qs, kPage);
+    ASSERT_EQ(open(page), 0);
+    openAnswers.append(QStringList());
+    form->commands().action(cmd::FileOpen)->trigger();
+    EXPECT_EQ(lastOpenRequest.folder, QFileInfo(page).path());
 }
 
 TEST_F(DocumentsTest, KeyboardCyclesTheTabsAndAMiddleClickClosesOne)

@@ -12,6 +12,7 @@
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/formdocuments.h"
 #include "mainwindow/mainwindowhelpers.h"
+#include "mainwindow/shell/shellpanes.h"
 #include "documents/results/resultlistmodel.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
@@ -270,6 +271,11 @@ int TPYXQEForm::selectTabWork(QTabBar *tabControl, fileinfoclass *doc, uint32_t 
     }
     if (inCurrent && changed) {
         refreshCaption(0);
+        // The message shown belongs to the document left; the new one's
+        // results put their own there when one is selected.
+        appendToMessageWindow(nullptr, 0);
+        if (m_shell)
+            m_shell->followDocument(doc);
         refreshResultsForDocument(doc, 0, 0);
         if (!(flags & kQuiet))
             showMessageCountsInStatusBar();
