@@ -173,7 +173,9 @@ TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
 {
     qxtest::HttpTestServer server([](const qxtest::HttpRequest &request, qxtest::HttpConnection &c) {
         const std::string name = request.target == "/two.html" ? "Two" : "One";
-        const std::string title = request.target == "/untitled.html" ? "" : name;
+        const std::string title = request.target == "/untitled.html" ? ""
+                                  : request.target == "/report.html" ? "Report - PYX Quillox Pro"
+                                                                      : name;
         c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}},
                   "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head><body>" + name +
                       " &amp; bytes</body></html>\n");
@@ -237,6 +239,14 @@ TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
     ASSERT_TRUE(waitForPage(QUrl(untitled)));
     EXPECT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle() == u"Web Browser Window"_qs; },
                                   kLoadWaitMs))
+        << browser().dock()->windowTitle().toStdString();
+    // A page that names the program already (a report) is not named twice.
+    const QString report = QString::fromStdString(server.url("/report.html"));
+    browser().addressBox()->setEditText(report);
+    trigger(cmd::WBGoButton);
+    ASSERT_TRUE(waitForPage(QUrl(report)));
+    EXPECT_TRUE(qxtest::waitUntil(
+        [&] { return browser().dock()->windowTitle() == u"Report - PYX Quillox Pro"_qs; }, kLoadWaitMs))
         << browser().dock()->windowTitle().toStdString();
 }
 

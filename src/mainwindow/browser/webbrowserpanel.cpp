@@ -129,6 +129,19 @@ QString locationText(const QUrl &url)
     return url.isLocalFile() ? url.toLocalFile() : url.toString();
 }
 
+// Where the page shown came from: a preview copy stands for its document's
+// own path or URL (none for an untitled one), never for the temporary file.
+QString pageOrigin(const QString &location)
+{
+    const OpenDocumentList &docs = prg->vol->openDocuments;
+    for (uint32_t i = 0; i < docs.logicalLength(); ++i) {
+        const fileinfoclass *doc = docs.items[i];
+        if (doc && !doc->browserCopyPath.isEmpty() && doc->browserCopyPath.toQStringView() == location)
+            return doc->getURLOrPath().toQString();
+    }
+    return location;
+}
+
 } // namespace
 
 RefreshTimerHold::RefreshTimerHold(QTimer *timer) : m_timer(timer), m_wasActive(timer && timer->isActive())
@@ -900,7 +913,7 @@ void WebBrowserPanel::continueSourceLoad(const QString &location, const QByteArr
         m_form.setStatusBarText(text, StatusBarMessages::kRed);
     }
     doc->flags &= ~fileinfoclass::kBaseLocationPinned;
-    doc->setLocationFromBrowser(StrStoreW(location), false);
+    doc->setLocationFromBrowser(StrStoreW(pageOrigin(location)), false);
     doc->assignScheme();
     m_form.setFileSaved(doc);
     m_form.updateOpenedDocumentsList(doc, 4);
@@ -944,7 +957,9 @@ void WebBrowserPanel::pageTitleChanged(const QString &title)
 {
     if (!shown())
         return;
-    m_dock->setWindowTitle(title.isEmpty() ? q(kPanelCaption) : title + q(kCaptionSuffix));
+    // A page of the program's own (a report) names the program already.
+    const bool named = title.endsWith(q(kCaptionSuffix));
+    m_dock->setWindowTitle(title.isEmpty() ? q(kPanelCaption) : named ? title : title + q(kCaptionSuffix));
 }
 
 void WebBrowserPanel::updateBrowserNavigationHints()
