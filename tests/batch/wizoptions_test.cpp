@@ -87,6 +87,18 @@ TEST_F(WizOptionsTest, LimitsFirstThenTheLastPageAndTheToolPageOnRequest)
     EXPECT_EQ(m_form->showFlags, 0u);
 }
 
+TEST_F(WizOptionsTest, ThePageListShowsEveryNameWhole)
+{
+    run([](TWizOptForm *form) {
+        QTreeWidget *tree = form->WizardOptionsTreeView;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QRect shown = tree->visualItemRect(*it);
+            const int needed = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+            EXPECT_LE(shown.left() + needed, tree->viewport()->width()) << (*it)->text(0).toStdString();
+        }
+    });
+}
+
 TEST_F(WizOptionsTest, ReportOptionsShowsTheBlankPage)
 {
     select(u"Report Options");
