@@ -51,6 +51,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMenuBar>
@@ -590,6 +591,20 @@ bool TPYXQEForm::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
+// Ctrl+Tab and Shift+Ctrl+Tab that no enabled command took: the page
+// control would turn its own pages (Editor, Preview, Browser) with them.
+bool TPYXQEForm::nextDocumentKey(QKeyEvent *event)
+{
+    const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    if ((event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) || !(event->modifiers() & Qt::ControlModifier))
+        return false;
+    if (back)
+        ViewPreviousDocumentClick(nullptr);
+    else
+        ViewNextDocumentClick(nullptr);
+    return true;
+}
+
 bool TPYXQEForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ActionChanged && watched == m_menuBarDone)
@@ -601,6 +616,8 @@ bool TPYXQEForm::eventFilter(QObject *watched, QEvent *event)
         return QMainWindow::eventFilter(watched, event);
     }
     if (documentTabEvent(watched, event))
+        return true;
+    if (watched == MainPageControl && event->type() == QEvent::KeyPress && nextDocumentKey(static_cast<QKeyEvent *>(event)))
         return true;
     if (event->type() == QEvent::FocusIn && (watched == LMDEdit1 || watched == LMDEdit2)) {
         const bool changed = m_currentEditView != watched;

@@ -34,6 +34,7 @@ class QAction;
 class QDockWidget;
 class QDragEnterEvent;
 class QDropEvent;
+class QKeyEvent;
 class QLabel;
 class QSplitter;
 class QStatusBar;
@@ -545,6 +546,7 @@ protected:
     bool event(QEvent *event) override;
     // Clicks on the caret and insert-mode labels of the status bar.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool nextDocumentKey(QKeyEvent *event);
     // Files dropped on the window are opened.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;

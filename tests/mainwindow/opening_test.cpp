@@ -5,6 +5,7 @@
 #include "documentsfixture.h"
 #include "http_test_server.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/views/viewsettings.h"
 #include "documents/web/fileinfoextraclass.h"
 #include "documents/web/webfetch.h"
 #include "modal_answer.h"
@@ -344,6 +345,8 @@ TEST_F(DocumentsTest, FileDialogsStartInTheCurrentDocumentsFolder)
 TEST_F(DocumentsTest, KeyboardCyclesTheTabsAndAMiddleClickClosesOne)
 {
     ASSERT_TRUE(build());
+    // The View menu opened while one document was open.
+    form->views().checkMenuMarks(cmd::MainViewSubmenu);
     for (const char16_t *name : {u"1.html", u"2.html", u"3.html"})
         ASSERT_EQ(open(writeFile(QString::fromUtf16(name), kPage)), 0);
     QTabBar *bar = form->LMDTabControl1;
@@ -351,9 +354,18 @@ TEST_F(DocumentsTest, KeyboardCyclesTheTabsAndAMiddleClickClosesOne)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
     form->LMDEdit1->setFocus();
+    const int page = form->MainPageControl->currentIndex();
     QTest::keyClick(form->LMDEdit1, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(bar->currentIndex(), 0);
     EXPECT_EQ(EditDocument::ofView(form->LMDEdit1), tabs()[0]->document);
+    EXPECT_EQ(form->MainPageControl->currentIndex(), page) << "the documents turn, not the Editor, Preview and Browser pages";
+    // The same from the document tabs themselves.
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_EQ(form->MainPageControl->currentIndex(), page);
+    form->selectTabWithIndex(bar, 0, kNoState, 0);
+    form->LMDEdit1->setFocus();
     QTest::keyClick(form->LMDEdit1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(bar->currentIndex(), 2);
     form->FirstTabBtnClick();

@@ -261,14 +261,19 @@ TEST_F(ViewsTest, ResultsWindowHeightStaysWithinItsBounds)
     views.showResultsWindow(1, false);
     EXPECT_EQ(prg->ifc->resultsPanelHeight, ViewSettings::kMinResultsHeight);
 
-    // At most 85% of the area, and no more than the editor's least height
-    // and the handle leave: the panel shows the height stored.
+    // At most 85% of the area, truncated; the panel shows the height stored.
     views.showResultsWindow(0, false);
     prg->ifc->resultsPanelHeight = area->height();
     views.showResultsWindow(1, false);
-    EXPECT_LE(prg->ifc->resultsPanelHeight, int(area->height() * 0.85));
-    EXPECT_GT(prg->ifc->resultsPanelHeight, int(area->height() * 0.75));
+    EXPECT_EQ(prg->ifc->resultsPanelHeight, int(area->height() * 0.85));
     EXPECT_EQ(form->ResultsPanel->height(), prg->ifc->resultsPanelHeight);
+
+    // A height just above the least is taken as it is.
+    views.showResultsWindow(0, false);
+    prg->ifc->resultsPanelHeight = 160;
+    views.showResultsWindow(1, false);
+    EXPECT_EQ(prg->ifc->resultsPanelHeight, 160);
+    EXPECT_EQ(form->ResultsPanel->height(), 160);
 }
 
 TEST_F(ViewsTest, ResultsWindowTakesItsStoredHeightWholly)
@@ -290,6 +295,18 @@ TEST_F(ViewsTest, ResultsWindowTakesItsStoredHeightWholly)
     prg->ifc->resultsPanelHeight = 230;
     views.showResultsWindow(1, false);
     EXPECT_EQ(form->ResultsPanel->height(), 230) << "shown again";
+}
+
+TEST_F(ViewsTest, ResultsWindowTakesASmallStoredHeightAtStart)
+{
+    prg->ifc->flags1 |= kResultsShown;
+    prg->ifc->resultsPanelHeight = 160;
+    prg->ifc->mainFormWidth = 800;
+    prg->ifc->mainFormHeight = 700;
+    build();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
+    EXPECT_EQ(form->ResultsPanel->height(), 160);
 }
 
 TEST_F(ViewsTest, CtrlBAndCtrlIGoToStrongAndEmphasisOrToBoldAndItalic)

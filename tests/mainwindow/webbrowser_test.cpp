@@ -99,6 +99,11 @@ TEST_F(WebBrowserTest, PreviewMadeOnFirstShowAndRefreshed)
     ASSERT_TRUE(waitForSource("<p>first</p></body></html>"));
     EXPECT_TRUE(sourceText().contains("<base href=\"" + QUrl::fromLocalFile(doc->path.toQString()).toEncoded() + "\">"));
     EXPECT_EQ(form->getCurrentFileInfo(), doc) << "the source tab is not selected in preview mode";
+    // Its place is the previewed document's, never the temporary copy.
+    form->selectTab(nullptr, source(), 0);
+    EXPECT_FALSE(form->windowTitle().contains(u"~pyx_"_qs)) << form->windowTitle().toStdString();
+    EXPECT_TRUE(form->windowTitle().startsWith(doc->path.toQString())) << form->windowTitle().toStdString();
+    form->selectTab(nullptr, doc, 0);
 
     // Edit and refresh: the same copy shows the new text.
     doc->document->setUtf8Text("<!DOCTYPE html><html><head><title>Two</title></head><body><p>second</p></body></html>\n");

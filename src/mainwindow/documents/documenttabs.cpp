@@ -333,6 +333,10 @@ void TPYXQEForm::updateFirstLastButtons(QTabBar *tabControl)
     const int active = bar->currentIndex();
     m_commands.setEnabled(cmd::FirstTabBtn, active > 0 && getFirstVisibleTabIndex(bar) < active);
     m_commands.setEnabled(cmd::LastTabBtn, bar->count() >= 2 && active < getLastVisibleTabIndex(bar));
+    // Ctrl+Tab follows the documents open now, not those when the View menu
+    // last opened.
+    m_commands.setEnabled(cmd::ViewNextDocument, bar->count() > 1);
+    m_commands.setEnabled(cmd::ViewPreviousDocument, bar->count() > 1);
 }
 
 void TPYXQEForm::ViewNextDocumentClick(QObject *sender)

@@ -157,13 +157,6 @@ constexpr const char *kItalicItems[] = {cmd::TagsItalic, cmd::TagsTextEM};
 
 interfaceclass &ifc() { return *prg->ifc; }
 
-// The most the results below the editor can take of the splitter.
-int resultsRoom(const QSplitter &area)
-{
-    const QWidget *editor = area.count() > 0 ? area.widget(0) : nullptr;
-    const int editorLeast = editor ? std::max(editor->minimumHeight(), editor->minimumSizeHint().height()) : 0;
-    return area.height() - area.handleWidth() - editorLeast;
-}
 bool bit(Word word, uint32_t mask) { return (ifc().*word & mask) != 0; }
 
 } // namespace
@@ -310,10 +303,7 @@ int ViewSettings::boundedResultsHeight(int height) const
     const int total = area ? area->height() : 0;
     if (total <= 0)
         return height;
-    // The splitter gives the results no more than the handle and the
-    // editor's least height leave; a larger stored height would not be the
-    // height the panel shows.
-    const int most = std::min(int(total * kMaxResultsShare), resultsRoom(*area));
+    const int most = int(total * kMaxResultsShare);
     return height > most ? most : height;
 }
 
