@@ -287,7 +287,7 @@ TEST_F(WizOptionsTest, StyleSheetChosenWithBrowseStaysAfterCancel)
         ChooserAnswer files({css});
         form->BrowseHTMLCSSReportFilenameSpeedBtnClick();
         EXPECT_EQ(files.titles, QStringList{u"Specify External CSS File"_qs});
-        EXPECT_EQ(files.filters.value(0), (QStringList{u"CSS Files (*.css)"_qs, u"All Files (*.*)"_qs}));
+        EXPECT_EQ(files.filters.value(0), (QStringList{u"CSS Files (*.css)"_qs, u"All Files (*)"_qs}));
         EXPECT_EQ(form->HTMLReportCSSFilenameEdit->text(), css);
         form->CancelBtn->click();
     });
@@ -299,7 +299,7 @@ TEST_F(WizOptionsTest, StyleSheetChosenWithBrowseStaysAfterCancel)
         form->BrowseHTMLReportFilenameSpeedBtnClick();
         EXPECT_EQ(files.titles, QStringList{u"Specify HTML Validation Report File"_qs});
         // The description's own pattern list gives way to the patterns.
-        EXPECT_EQ(files.filters.value(0), (QStringList{u"HTML Files (*.html *.htm *.xhtml)"_qs, u"All Files (*.*)"_qs}));
+        EXPECT_EQ(files.filters.value(0), (QStringList{u"HTML Files (*.html *.htm *.xhtml)"_qs, u"All Files (*)"_qs}));
         EXPECT_EQ(form->HTMLReportFilenameEdit->text(), report);
         form->CancelBtn->click();
     });

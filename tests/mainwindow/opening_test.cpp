@@ -5,7 +5,6 @@
 #include "documentsfixture.h"
 #include "http_test_server.h"
 #include "mainwindow/commands/commandids.h"
-#include "mainwindow/views/viewsettings.h"
 #include "documents/web/fileinfoextraclass.h"
 #include "documents/web/webfetch.h"
 #include "modal_answer.h"
@@ -346,7 +345,7 @@ TEST_F(DocumentsTest, KeyboardCyclesTheTabsAndAMiddleClickClosesOne)
 {
     ASSERT_TRUE(build());
     // The View menu opened while one document was open.
-    form->views().checkMenuMarks(cmd::MainViewSubmenu);
+    emit form->commands().menu(cmd::MainViewSubmenu)->aboutToShow();
     for (const char16_t *name : {u"1.html", u"2.html", u"3.html"})
         ASSERT_EQ(open(writeFile(QString::fromUtf16(name), kPage)), 0);
     QTabBar *bar = form->LMDTabControl1;

@@ -254,12 +254,14 @@ TEST_F(SearchTest, ReplaceInAllOpenDocumentsUsesTheTypedTextsAndReports)
     ASSERT_GE(boxes.count(), 1);
     const int n = form->LMDTabControl1->count();
     // Those with and without replacements make up the visited ones.
+    const int without = n - 3;
     const QString summary = QString::number(n) + u" open documents\n"_qs + QString::number(n - 1) +
-                            u" visited documents\n2 documents with replacements\n"_qs + QString::number(n - 3) +
-                            u" documents with no replacements\n3 total replacements"_qs;
+                            u" visited documents\n2 documents with replacements\n"_qs + QString::number(without) +
+                            (without == 1 ? u" document"_qs : u" documents"_qs) +
+                            u" with no replacements\n3 total replacements"_qs;
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Replace Results"_qs);
     EXPECT_EQ(boxes.last().instruction, u"The replace results are..."_qs);
-    EXPECT_EQ(boxes.last().content, summary);
+    EXPECT_EQ(boxes.last().content, summary) << boxes.last().content.toStdString();
     EXPECT_EQ(current(), start) << "the first document is selected again";
     // One undo step per document.
     form->selectTab(nullptr, a, 0);
