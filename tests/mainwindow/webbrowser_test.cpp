@@ -120,6 +120,35 @@ TEST_F(WebBrowserTest, PreviewMadeOnFirstShowAndRefreshed)
     EXPECT_NE(view(), nullptr);
 }
 
+// A report's pages link to each other: a link of the preview to another
+// page opens that page in the editor and previews it at the place named.
+TEST_F(WebBrowserTest, ALinkOfThePreviewToAnotherPageOpensAndPreviewsIt)
+{
+    build();
+    const QString second = writeFile(u"report/second.html"_qs,
+                                     "<!DOCTYPE html><html><head><title>Second</title></head>"
+                                     "<body><h2 id=\"part\">Part</h2></body></html>\n");
+    fileinfoclass *first = openText(u"report/first.html"_qs,
+                                    "<!DOCTYPE html><html><head><title>First</title></head>"
+                                    "<body><a href=\"second.html#part\">on</a></body></html>\n");
+    ASSERT_NE(first, nullptr);
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
+
+    QUrl link = QUrl::fromLocalFile(second);
+    link.setFragment(u"part"_qs);
+    view()->load(link);
+    ASSERT_TRUE(qxtest::waitUntil(
+        [&] { return form->getCurrentFileInfo() && form->getCurrentFileInfo()->path.toQString() == second; },
+        kLoadWaitMs))
+        << status().toStdString();
+    QUrl shown = QUrl::fromLocalFile(browser().previewCopyPath());
+    shown.setFragment(u"part"_qs);
+    EXPECT_TRUE(waitForPage(shown)) << view()->url().toString().toStdString();
+    EXPECT_FALSE(status().startsWith(QString::fromUtf16(WebBrowserPanel::kRefusedFile)));
+}
+
 // A previewed document may take its style sheet and images from a server
 // (a CDN, or links mapped to the site): the preview loads them.
 TEST_F(WebBrowserTest, ThePreviewLoadsStyleSheetsAndImagesFromAServer)

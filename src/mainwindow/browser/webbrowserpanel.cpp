@@ -33,6 +33,7 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -638,9 +639,38 @@ bool WebBrowserPanel::allowNavigation(const QUrl &url, bool mainFrame)
         }, Qt::QueuedConnection);
         return false;
     }
+    // A link of the previewed document (a report's pages) to a file that can
+    // be previewed: the file is opened in the editor and previewed in turn,
+    // through its own copy, never shown from its place.
+    if (mainFrame && m_previewed && previewMode() && url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile() &&
+        canPreviewAddress(url.toLocalFile())) {
+        const QString path = url.toLocalFile();
+        const QString fragment = url.fragment();
+        QMetaObject::invokeMethod(this, [this, path, fragment] { followPreviewLink(path, fragment); },
+                                  Qt::QueuedConnection);
+        return false;
+    }
     if (mainFrame)
         m_form.setStatusBarText(q(kRefusedFile) + url.toLocalFile(), StatusBarMessages::kRed);
     return false;
+}
+
+void WebBrowserPanel::followPreviewLink(const QString &path, const QString &fragment)
+{
+    if (!running() || !m_view)
+        return;
+    if (m_form.openFileWithFlags(path, -1, 0) < 0)
+        return;
+    const fileinfoclass *doc = m_form.getCurrentFileInfo();
+    if (!doc || doc->path.toQString() != path)
+        return;
+    if (m_previewed != doc)
+        navigateWebBrowser(QString(), kKeepOff | kFillAddressBox | kRestartTimer | kPreviewCurrent);
+    if (fragment.isEmpty() || m_previewCopy.isEmpty())
+        return;
+    QUrl place = QUrl::fromLocalFile(m_previewCopy);
+    place.setFragment(fragment);
+    m_view->load(place);
 }
 
 void WebBrowserPanel::refreshWebBrowser(uint32_t flags)
