@@ -224,9 +224,10 @@ TEST_F(WizardRunTest, PauseResumeAndStopFromTheWindow)
     EXPECT_EQ(statusText(), u"Aborting target list processing... please wait..."_qs);
     ASSERT_TRUE(serveToTheEnd());
     EXPECT_TRUE(hasProgressLine(u"*** Processing aborted due to problem or by user request. ***"_qs));
-    // The user's Stop is no error of the run.
-    EXPECT_FALSE(progressLines().join(u'\n').contains(QRegularExpression(u"^Error messages: [1-9]"_qs,
-                                                                           QRegularExpression::MultilineOption)))
+    // The user's Stop is no error message of the run: the notice is not
+    // among those the end counts and repeats.
+    EXPECT_FALSE(progressLines().join(u'\n').contains(
+        QRegularExpression(u"^\\d+: \\*\\*\\* Processing aborted"_qs, QRegularExpression::MultilineOption)))
         << progressLines().join(u'\n').toStdString();
     EXPECT_TRUE(m_main.window.isEnabled());
 }
