@@ -197,6 +197,14 @@ void ShellPanes::makeModels(Pane &p)
     const int number = p.number;
     connect(p.tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this, number] { treeChanged(pane(number)); });
+    // The folders on the way to the selected one are read after it was
+    // selected: once they are there the tree shows it, not the root.
+    connect(p.treeModel, &QFileSystemModel::directoryLoaded, this, [this, number](const QString &loaded) {
+        Pane &shown = pane(number);
+        const QString folder = selectedFolder(number);
+        if (shown.tree && !folder.isEmpty() && (folder + u'/').startsWith(loaded.endsWith(u'/') ? loaded : loaded + u'/'))
+            shown.tree->scrollTo(shown.tree->currentIndex());
+    });
 }
 
 void ShellPanes::createShellObjects(int number)
