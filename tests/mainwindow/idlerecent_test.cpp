@@ -2,6 +2,7 @@
 // five-minute save, the welcome dialog) and the recent lists with the
 // reopening of the last session's documents.
 #include "core/commandqueue.h"
+#include "core/globalconfigclass.h"
 #include "documents/editor/editdocument.h"
 #include "documentsfixture.h"
 #include "mainwindow/commands/commandids.h"
@@ -291,6 +292,9 @@ TEST_F(DocumentsTest, ReopeningEndsWithItsDoneTextInTheStatusBar)
     form->saveOpenDocumentsList(0);
 
     prg->cfg->editorFlags |= 0x400000;
+    // A fast start: the reopening ends within the two seconds its green
+    // progress text holds the item.
+    setTickSourceForTests([] { return uint64_t(1000); });
     ASSERT_TRUE(restart());
     ASSERT_EQ(tabs().size(), 2);
     EXPECT_EQ(status(), u"Done reopening documents."_qs) << "not the progress text of the reopening";
