@@ -28,6 +28,8 @@ constexpr uint32_t kDragDropMenuBit = 0x1;
 constexpr uint32_t kTipFlags = 0x3FFFFFFF;
 constexpr uint32_t kWelcomeBit = 0x40000;
 constexpr uint32_t kStartupTipsBit = 0x2;
+constexpr uint32_t kFlags40 = 0x0DC2058F;
+constexpr uint32_t kBrowserShownBit = 0x100000;
 constexpr const char *kTipWindow = "^Tip #";
 constexpr const char *kWelcomeBox = "^Quillox: Welcome!$";
 constexpr const char *kSingleTip = "^Tip$";
@@ -85,6 +87,29 @@ protected:
         if (everyMenu)
             ASSERT_TRUE(reg.writeDword(u"Flags4"_qs, kFlags4 | kDragDropMenuBit));
         ASSERT_TRUE(reg.closeKey());
+    }
+
+    // A window manager on the display, as a desktop has; skips the test
+    // where there is none.
+    void startWindowManager()
+    {
+        if (!qxtest::XSession::windowManagerAvailable())
+            GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+        ASSERT_TRUE(x.startWindowManager());
+    }
+
+    // The window's place once the window manager is done placing it.
+    QRect settledPlace(const QString &window)
+    {
+        QRect place = x.windowGeometry(window);
+        for (QDeadlineTimer deadline(kWindowMs); !deadline.hasExpired();) {
+            QThread::msleep(500);
+            const QRect now = x.windowGeometry(window);
+            if (now == place)
+                break;
+            place = now;
+        }
+        return place;
     }
 
     // Gives the window the focus, as a window manager would, and waits
@@ -162,7 +187,16 @@ TEST_F(DesktopTest, FirstStartShowsTheWelcomeBoxAloneThenTheTip)
     EXPECT_FALSE(x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs).isEmpty())
         << "the tip follows the answer";
     EXPECT_FALSE(x.windowShown(QString::fromUtf8(kWelcomeBox)));
-    // The keys are the editor's again: the blank document takes them.
+    // The tip has the keys meant for it: Escape closes it, and then the
+    // blank document takes them.
+    const QString tip = x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs);
+    QDeadlineTimer focused(kWindowMs);
+    while (x.xdotool({u"getwindowfocus"_qs}) != tip && !focused.hasExpired())
+        QThread::msleep(50);
+    EXPECT_TRUE(x.focusedWindowName().startsWith(u"Tip #"_qs)) << "the tip has the keys, not the document";
+    x.keys({u"Escape"_qs});
+    EXPECT_TRUE(x.waitForWindowGone(tip, kWindowMs));
+    focus(x.waitForWindow(u"^\\[Untitled\\]"_qs, kWindowMs));
     x.type(u"k"_qs);
     EXPECT_FALSE(x.waitForWindow(u"^\\[Untitled\\]\\*\\*"_qs, kWindowMs).isEmpty()) << "the key reached the editor";
     EXPECT_EQ(quitEditor(), 0);
@@ -240,6 +274,62 @@ TEST_F(DesktopTest, EveryMenuOfTheBarOpensOnItsAccessKey)
         x.keys({u"Escape"_qs});
         EXPECT_TRUE(x.waitForWindowGone(menu, kMenuMs)) << row.name << " closes on Escape";
     }
+    EXPECT_EQ(quitEditor(), 0);
+}
+
+TEST_F(DesktopTest, WindowComesBackWhereItWasUnderAWindowManager)
+{
+    startWindowManager();
+    laterStart();
+    QList<QPoint> places;
+    for (int run = 0; run < 3; ++run) {
+        startEditor({});
+        const QString window = x.waitForWindow(u"^\\[Untitled\\]"_qs, kWindowMs);
+        ASSERT_FALSE(window.isEmpty()) << "run " << run;
+        places << settledPlace(window).topLeft();
+        ASSERT_EQ(quitEditor(), 0) << "run " << run;
+    }
+    EXPECT_EQ(places[1], places[0]) << "second start at " << places[1].x() << "," << places[1].y() << ", first at "
+                                    << places[0].x() << "," << places[0].y();
+    EXPECT_EQ(places[2], places[0]) << "third start at " << places[2].x() << "," << places[2].y();
+}
+
+// A later start that shows the welcome box and the browser panel: the
+// browser's tip waits for the box's answer and then takes the keys, so that
+// Enter closes it and puts no line into the document.
+TEST_F(DesktopTest, BrowserTipWaitsForTheWelcomeBoxAndTakesTheKeys)
+{
+    startWindowManager();
+    laterStart();
+    {
+        qx::platform::Registry reg;
+        ASSERT_TRUE(reg.openKey(QString::fromUtf16(kInterfaceKey), true));
+        ASSERT_TRUE(reg.writeDword(u"Flags5"_qs, kFlags5));
+        ASSERT_TRUE(reg.writeDword(u"Flags40"_qs, kFlags40 | kBrowserShownBit));
+        ASSERT_TRUE(reg.closeKey());
+    }
+    const QString page = writeFile(u"page.html"_qs, "<!DOCTYPE html><html><head><title>p</title></head><body></body></html>");
+    startEditor({page});
+    const QString window = x.waitForWindow(u"page\\.html"_qs, kWindowMs);
+    ASSERT_FALSE(window.isEmpty());
+    const QString box = x.waitForWindow(QString::fromUtf8(kWelcomeBox), kWindowMs);
+    ASSERT_FALSE(box.isEmpty()) << "the welcome box comes";
+    // The browser's tip is asked for a moment after the panel shows.
+    for (QDeadlineTimer wait(8000); !wait.hasExpired();) {
+        ASSERT_FALSE(x.windowShown(QString::fromUtf8(kSingleTip))) << "no tip over the welcome box";
+        QThread::msleep(200);
+    }
+    focus(box);
+    x.keys({u"Return"_qs});
+    const QString tip = x.waitForWindow(QString::fromUtf8(kSingleTip), kWindowMs);
+    ASSERT_FALSE(tip.isEmpty()) << "the tip follows the answer";
+    QDeadlineTimer focused(kWindowMs);
+    while (x.xdotool({u"getwindowfocus"_qs}) != tip && !focused.hasExpired())
+        QThread::msleep(50);
+    EXPECT_EQ(x.focusedWindowName(), u"Tip"_qs) << "the tip has the keys";
+    x.keys({u"Return"_qs});
+    EXPECT_TRUE(x.waitForWindowGone(tip, kWindowMs)) << "Enter answered the tip";
+    EXPECT_FALSE(x.xdotool({u"getwindowname"_qs, window}).contains(u"**"_qs)) << "no line went into the document";
     EXPECT_EQ(quitEditor(), 0);
 }
 

@@ -2,6 +2,7 @@
 // five-minute save, the welcome dialog) and the recent lists with the
 // reopening of the last session's documents.
 #include "core/commandqueue.h"
+#include "core/globalconfigclass.h"
 #include "documents/editor/editdocument.h"
 #include "documentsfixture.h"
 #include "mainwindow/commands/commandids.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
@@ -86,7 +88,42 @@ TEST_F(DocumentsTest, StartupTipsWaitForTheWelcomeDialogsAnswer)
     form->startupTimerTick();
     setBoxResponderForTests({});
     EXPECT_FALSE(tipsUnderTheDialog) << "the tip never stands over the modal dialog";
-    EXPECT_TRUE(tipsShown()) << "the tip follows the answer";
+    ASSERT_TRUE(tipsShown()) << "the tip follows the answer";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(JyxTipForm.data(), 20000)) << "the tip takes the keys meant for it";
+    destroyTipWindow();
+}
+
+// The browser's notice, asked for while the welcome dialog is due, waits for
+// its answer too.
+TEST_F(DocumentsTest, AOneTimeTipWaitsForTheWelcomeDialogsAnswer)
+{
+    prg->vol->runFlags |= volatileclass::kFirstRun;
+    prg->vol->runFlags &= ~volatileclass::kQuietRun;
+    prg->ifc->tipFlags &= ~TJyxTipForm::kStartupTipsBit;
+    prg->ifc->tipFlags |= 0x100;
+    auto tipShown = [] { return JyxTipForm && JyxTipForm->isVisible() && !JyxTipForm->tips; };
+    ASSERT_TRUE(build());
+    while (form->idleCallCount < 3)
+        form->idlePass();
+    form->showTip(u"About the browser."_qs, &prg->ifc->tipFlags, 0x100);
+    EXPECT_FALSE(tipShown()) << "no tip before the welcome dialog";
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+    form->LMDEdit1->setFocus();
+    bool tipUnderTheDialog = true;
+    setBoxResponderForTests([&](const BoxDescription &) {
+        tipUnderTheDialog = tipShown();
+        BoxAnswer answer;
+        answer.button = JyxID::kFirstCustom;
+        return answer;
+    });
+    form->startupTimerTick();
+    setBoxResponderForTests({});
+    EXPECT_FALSE(tipUnderTheDialog);
+    ASSERT_TRUE(tipShown()) << "the tip follows the answer";
+    EXPECT_TRUE(JyxTipForm->TipMemo->toPlainText().contains(u"About the browser."_qs));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(JyxTipForm.data(), 20000));
     destroyTipWindow();
 }
 
@@ -244,6 +281,23 @@ TEST_F(DocumentsTest, LastSessionsDocumentsReopenInTheirTabsWithTheirCarets)
     EXPECT_EQ(line, 0);
     EXPECT_EQ(index, 2);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DocumentsTest, ReopeningEndsWithItsDoneTextInTheStatusBar)
+{
+    prg->cfg->editorFlags |= 0x400000;
+    ASSERT_TRUE(build());
+    ASSERT_EQ(open(writeFile(u"a.html"_qs, kPage)), 0);
+    ASSERT_EQ(open(writeFile(u"b.html"_qs, kPage)), 0);
+    form->saveOpenDocumentsList(0);
+
+    prg->cfg->editorFlags |= 0x400000;
+    // A fast start: the reopening ends within the two seconds its green
+    // progress text holds the item.
+    setTickSourceForTests([] { return uint64_t(1000); });
+    ASSERT_TRUE(restart());
+    ASSERT_EQ(tabs().size(), 2);
+    EXPECT_EQ(status(), u"Done reopening documents."_qs) << "not the progress text of the reopening";
 }
 
 } // namespace

@@ -99,6 +99,11 @@ TEST_F(WebBrowserTest, PreviewMadeOnFirstShowAndRefreshed)
     ASSERT_TRUE(waitForSource("<p>first</p></body></html>"));
     EXPECT_TRUE(sourceText().contains("<base href=\"" + QUrl::fromLocalFile(doc->path.toQString()).toEncoded() + "\">"));
     EXPECT_EQ(form->getCurrentFileInfo(), doc) << "the source tab is not selected in preview mode";
+    // Its place is the previewed document's, never the temporary copy.
+    form->selectTab(nullptr, source(), 0);
+    EXPECT_FALSE(form->windowTitle().contains(u"~pyx_"_qs)) << form->windowTitle().toStdString();
+    EXPECT_TRUE(form->windowTitle().startsWith(doc->path.toQString())) << form->windowTitle().toStdString();
+    form->selectTab(nullptr, doc, 0);
 
     // Edit and refresh: the same copy shows the new text.
     doc->document->setUtf8Text("<!DOCTYPE html><html><head><title>Two</title></head><body><p>second</p></body></html>\n");
@@ -113,6 +118,35 @@ TEST_F(WebBrowserTest, PreviewMadeOnFirstShowAndRefreshed)
     EXPECT_TRUE(browser().dock()->isHidden());
     EXPECT_FALSE(prg->ifc->flags1 & kWebBrowser);
     EXPECT_NE(view(), nullptr);
+}
+
+// A report's pages link to each other: a link of the preview to another
+// page opens that page in the editor and previews it at the place named.
+TEST_F(WebBrowserTest, ALinkOfThePreviewToAnotherPageOpensAndPreviewsIt)
+{
+    build();
+    const QString second = writeFile(u"report/second.html"_qs,
+                                     "<!DOCTYPE html><html><head><title>Second</title></head>"
+                                     "<body><h2 id=\"part\">Part</h2></body></html>\n");
+    fileinfoclass *first = openText(u"report/first.html"_qs,
+                                    "<!DOCTYPE html><html><head><title>First</title></head>"
+                                    "<body><a href=\"second.html#part\">on</a></body></html>\n");
+    ASSERT_NE(first, nullptr);
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
+
+    QUrl link = QUrl::fromLocalFile(second);
+    link.setFragment(u"part"_qs);
+    view()->load(link);
+    ASSERT_TRUE(qxtest::waitUntil(
+        [&] { return form->getCurrentFileInfo() && form->getCurrentFileInfo()->path.toQString() == second; },
+        kLoadWaitMs))
+        << status().toStdString();
+    QUrl shown = QUrl::fromLocalFile(browser().previewCopyPath());
+    shown.setFragment(u"part"_qs);
+    EXPECT_TRUE(waitForPage(shown)) << view()->url().toString().toStdString();
+    EXPECT_FALSE(status().startsWith(QString::fromUtf16(WebBrowserPanel::kRefusedFile)));
 }
 
 // A previewed document may take its style sheet and images from a server
@@ -173,7 +207,9 @@ TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
 {
     qxtest::HttpTestServer server([](const qxtest::HttpRequest &request, qxtest::HttpConnection &c) {
         const std::string name = request.target == "/two.html" ? "Two" : "One";
-        const std::string title = request.target == "/untitled.html" ? "" : name;
+        const std::string title = request.target == "/untitled.html" ? ""
+                                  : request.target == "/report.html" ? "Report - PYX Quillox Pro"
+                                                                      : name;
         c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}},
                   "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head><body>" + name +
                       " &amp; bytes</body></html>\n");
@@ -237,6 +273,14 @@ TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
     ASSERT_TRUE(waitForPage(QUrl(untitled)));
     EXPECT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle() == u"Web Browser Window"_qs; },
                                   kLoadWaitMs))
+        << browser().dock()->windowTitle().toStdString();
+    // A page that names the program already (a report) is not named twice.
+    const QString report = QString::fromStdString(server.url("/report.html"));
+    browser().addressBox()->setEditText(report);
+    trigger(cmd::WBGoButton);
+    ASSERT_TRUE(waitForPage(QUrl(report)));
+    EXPECT_TRUE(qxtest::waitUntil(
+        [&] { return browser().dock()->windowTitle() == u"Report - PYX Quillox Pro"_qs; }, kLoadWaitMs))
         << browser().dock()->windowTitle().toStdString();
 }
 

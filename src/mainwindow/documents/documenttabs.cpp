@@ -12,6 +12,7 @@
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/formdocuments.h"
 #include "mainwindow/mainwindowhelpers.h"
+#include "mainwindow/shell/shellpanes.h"
 #include "documents/results/resultlistmodel.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
@@ -270,6 +271,11 @@ int TPYXQEForm::selectTabWork(QTabBar *tabControl, fileinfoclass *doc, uint32_t 
     }
     if (inCurrent && changed) {
         refreshCaption(0);
+        // The message shown belongs to the document left; the new one's
+        // results put their own there when one is selected.
+        appendToMessageWindow(nullptr, 0);
+        if (m_shell)
+            m_shell->followDocument(doc);
         refreshResultsForDocument(doc, 0, 0);
         if (!(flags & kQuiet))
             showMessageCountsInStatusBar();
@@ -327,6 +333,10 @@ void TPYXQEForm::updateFirstLastButtons(QTabBar *tabControl)
     const int active = bar->currentIndex();
     m_commands.setEnabled(cmd::FirstTabBtn, active > 0 && getFirstVisibleTabIndex(bar) < active);
     m_commands.setEnabled(cmd::LastTabBtn, bar->count() >= 2 && active < getLastVisibleTabIndex(bar));
+    // Ctrl+Tab follows the documents open now, not those when the View menu
+    // last opened.
+    m_commands.setEnabled(cmd::ViewNextDocument, bar->count() > 1);
+    m_commands.setEnabled(cmd::ViewPreviousDocument, bar->count() > 1);
 }
 
 void TPYXQEForm::ViewNextDocumentClick(QObject *sender)
