@@ -4,6 +4,7 @@
 #include "engine/check/idreferences.h"
 #include "engine/check/markupscanner.h"
 #include "engine/check/textmap.h"
+#include "engine/check/urlcheck.h"
 
 #include <algorithm>
 #include <array>
@@ -753,6 +754,13 @@ void ConformanceWalk::checkAttributeValues(const Frame &frame, bool microsyntaxO
         if (attribute.attr_namespace != GUMBO_ATTR_NAMESPACE_NONE || !attribute.name)
             continue;
         const AttributeRow *rule = ruleOf(frame, attribute.name);
+        // An obsolete attribute is said to be one, its URL left alone.
+        if (const UrlNeed need = urlNeedOf(frame.name, attribute.name, &element);
+            need != UrlNeed::None && !(rule && rule->obsolete)) {
+            checkUrlValue(attribute.value ? attribute.value : "", need, frame.name, attribute.name,
+                attribute.name_start.offset, attributeBytes(attribute), out_);
+            continue;
+        }
         if (!rule || (microsyntaxOnly && rule->syntax < LanguageTag))
             continue;
         const size_t at = attribute.name_start.offset;
@@ -1057,6 +1065,8 @@ bool conformanceReports(std::string_view tidyKey, std::string_view element, std:
         const ElementRow *row = elementRow(element);
         return row && listed(row->required, attribute);
     }
+    if (among(kObsoleteAttributeKeys) && urlNeedOf(element, attribute) != UrlNeed::None)
+        return true; // a URL attribute of the element's own ("ping"), which the URL check reads
     const AttributeRow *rule = attributeRow(element, attribute);
     if (!rule)
         return false;

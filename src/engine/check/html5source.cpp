@@ -3,6 +3,7 @@
 #include "engine/check/conformance.h"
 #include "engine/check/markupscanner.h"
 #include "engine/check/textmap.h"
+#include "engine/check/urlcheck.h"
 
 #include <algorithm>
 #include <array>
@@ -477,11 +478,17 @@ bool SkeletonBuilder::cleanStartTag(size_t at, size_t &end, int &element) const
             listedIn(seen_, attribute_))
             return false;
         seen_.append(attribute_).push_back('\0');
+        size_t valueBegin = i, valueEnd = i;
         if (i < n && t_[i] == u'=') {
-            ++i;
+            valueBegin = ++i;
             if (i >= n || !cleanAttributeValue(i))
                 return false;
+            valueEnd = i;
         }
+        // A URL stays in the run only when the walk would have nothing to say of it.
+        const UrlNeed url = urlNeedInRun(kRunElements[element], attribute_);
+        if (url != UrlNeed::None && !urlTextIsClean(t_.substr(valueBegin, valueEnd - valueBegin), url))
+            return false;
     }
     return false;
 }

@@ -97,6 +97,11 @@ enum class OwnMessage : int {
     UsemapNoMap = 8256,
     IdReferenceNoElement = 8257,
     LabelControlNotNamed = 8258,
+    // URLs in attribute values.
+    UrlInvalid = 8290,
+    UrlEmpty = 8291,
+    UrlNotAbsolute = 8292,
+    UrlNotHttp = 8293,
     // The character encoding declaration.
     MetaCharsetNotInHead = 8301,
     MetaCharsetAfter1024Bytes = 8302,
