@@ -20,43 +20,62 @@ using url::Error;
 
 struct UrlAttribute {
     std::string_view attribute;
-    std::string_view elements; ///< separated by spaces; "*" for every element
+    std::string_view element; ///< "*" for every element
     UrlNeed need;
 };
 
 // The URL-valued attributes of HTML elements.
 constexpr UrlAttribute kUrlAttributes[] = {
-    {"href", "a area base", UrlNeed::Any},
+    {"href", "a", UrlNeed::Any},
+    {"href", "area", UrlNeed::Any},
+    {"href", "base", UrlNeed::Any},
     {"href", "link", UrlNeed::NonEmpty},
-    {"src", "audio embed iframe img input script source track video", UrlNeed::NonEmpty},
-    {"cite", "blockquote del ins q", UrlNeed::Any},
+    {"src", "audio", UrlNeed::NonEmpty},
+    {"src", "embed", UrlNeed::NonEmpty},
+    {"src", "iframe", UrlNeed::NonEmpty},
+    {"src", "img", UrlNeed::NonEmpty},
+    {"src", "input", UrlNeed::NonEmpty},
+    {"src", "script", UrlNeed::NonEmpty},
+    {"src", "source", UrlNeed::NonEmpty},
+    {"src", "track", UrlNeed::NonEmpty},
+    {"src", "video", UrlNeed::NonEmpty},
+    {"cite", "blockquote", UrlNeed::Any},
+    {"cite", "del", UrlNeed::Any},
+    {"cite", "ins", UrlNeed::Any},
+    {"cite", "q", UrlNeed::Any},
     {"action", "form", UrlNeed::NonEmpty},
-    {"formaction", "button input", UrlNeed::NonEmpty},
+    {"formaction", "button", UrlNeed::NonEmpty},
+    {"formaction", "input", UrlNeed::NonEmpty},
     {"poster", "video", UrlNeed::NonEmpty},
     {"data", "object", UrlNeed::NonEmpty},
     {"manifest", "html", UrlNeed::NonEmpty},
     {"background", "body", UrlNeed::Any},
-    {"longdesc", "iframe img", UrlNeed::NonEmpty},
-    {"ping", "a area", UrlNeed::HttpSet},
+    {"longdesc", "iframe", UrlNeed::NonEmpty},
+    {"longdesc", "img", UrlNeed::NonEmpty},
+    {"ping", "a", UrlNeed::HttpSet},
+    {"ping", "area", UrlNeed::HttpSet},
     {"itemid", "*", UrlNeed::Any},
     {"itemtype", "*", UrlNeed::AbsoluteSet},
     {"value", "input", UrlNeed::Absolute}, // of type "url" only
 };
 
+// A bit per length and per first letter of the names above.
+constexpr uint32_t kUrlNameLengths = [] {
+    uint32_t bits = 0;
+    for (const UrlAttribute &row : kUrlAttributes)
+        bits |= 1u << row.attribute.size();
+    return bits;
+}();
+constexpr uint32_t kUrlNameInitials = [] {
+    uint32_t bits = 0;
+    for (const UrlAttribute &row : kUrlAttributes)
+        bits |= 1u << (row.attribute[0] - 'a');
+    return bits;
+}();
+
 constexpr std::string_view kSpaces = " \t\n\f\r";
 // The shown value is cut here: a "data:" URL can be as long as a page.
 constexpr size_t kShownUnits = 120;
-
-bool listed(std::string_view list, std::string_view word)
-{
-    for (size_t at = 0; at <= list.size();) {
-        const size_t end = std::min(list.find(' ', at), list.size());
-        if (list.substr(at, end - at) == word)
-            return true;
-        at = end + 1;
-    }
-    return false;
-}
 
 std::string_view trimSpaces(std::string_view text)
 {
@@ -303,12 +322,11 @@ std::u16string shownValue(std::string_view value)
 UrlNeed urlNeedOf(std::string_view element, std::string_view attribute, const GumboElement *attributes)
 {
     // Most attributes are no URL's: their names are told apart by length and first letter.
-    constexpr uint32_t kLengths = 1u << 3 | 1u << 4 | 1u << 5 | 1u << 6 | 1u << 8 | 1u << 10;
-    if (attribute.size() > 10 || !(kLengths & (1u << attribute.size())) ||
-        std::string_view("abcdfhilmpsv").find(attribute[0]) == std::string_view::npos)
+    if (attribute.empty() || attribute.size() >= 32 || !(kUrlNameLengths & (1u << attribute.size())) ||
+        attribute[0] < 'a' || attribute[0] > 'z' || !(kUrlNameInitials & (1u << (attribute[0] - 'a'))))
         return UrlNeed::None;
     for (const UrlAttribute &row : kUrlAttributes) {
-        if (row.attribute != attribute || !(row.elements == "*" || listed(row.elements, element)))
+        if (row.attribute != attribute || !(row.element == "*" || row.element == element))
             continue;
         if (attribute == "value") {
             const GumboAttribute *type = attributes ? gumbo_get_attribute(&attributes->attributes, "type") : nullptr;

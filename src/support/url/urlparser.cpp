@@ -216,6 +216,20 @@ private:
         return ch == kEof || ch == '/' || ch == '?' || ch == '#' || (special_ && ch == '\\');
     }
 
+    // The "//" after a special scheme; without it, the error and the state to read on in.
+    void twoSlashes(State otherwise)
+    {
+        if (c() == '/' && remainingStartsWith('/')) {
+            state_ = State::SpecialAuthorityIgnoreSlashes;
+            ++p_;
+            return;
+        }
+        note(Error::SpecialSchemeMissingFollowingSolidus, Part::Scheme);
+        slashesMissing_ = true;
+        state_ = otherwise;
+        --p_;
+    }
+
     void startQuery(State next = State::Query)
     {
         url_.hasQuery = true;
@@ -274,15 +288,7 @@ bool Parser::step()
     case State::NoScheme:
         return noSchemeState();
     case State::SpecialRelativeOrAuthority:
-        if (ch == '/' && remainingStartsWith('/')) {
-            state_ = State::SpecialAuthorityIgnoreSlashes;
-            ++p_;
-        } else {
-            note(Error::SpecialSchemeMissingFollowingSolidus, Part::Scheme);
-            slashesMissing_ = true;
-            state_ = State::Relative;
-            --p_;
-        }
+        twoSlashes(State::Relative);
         return true;
     case State::PathOrAuthority:
         if (ch == '/') {
@@ -309,15 +315,7 @@ bool Parser::step()
         }
         return true;
     case State::SpecialAuthoritySlashes:
-        if (ch == '/' && remainingStartsWith('/')) {
-            state_ = State::SpecialAuthorityIgnoreSlashes;
-            ++p_;
-        } else {
-            note(Error::SpecialSchemeMissingFollowingSolidus, Part::Scheme);
-            slashesMissing_ = true;
-            state_ = State::SpecialAuthorityIgnoreSlashes;
-            --p_;
-        }
+        twoSlashes(State::SpecialAuthorityIgnoreSlashes);
         return true;
     case State::SpecialAuthorityIgnoreSlashes:
         if (ch != '/' && ch != '\\') {
