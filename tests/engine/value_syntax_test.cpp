@@ -133,7 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Srcset, ValueSyntax,
         SyntaxCase{"TrailingComma", img("srcset=\"a.png 1x,\""), kBadValueWhy, "srcset=", "ends with a comma"},
         SyntaxCase{"LeadingComma", img("srcset=\",a.png 2x\""), kBadValueWhy, "srcset=", "starts with a comma"},
         SyntaxCase{"TwoCommas", img("srcset=\"a.png 1x,,b.png 2x\""), kBadValueWhy, "srcset=", "Two commas"},
-        SyntaxCase{"SpaceInAUrl", img("srcset=\"a b.png 2x\""), kBadValueWhy, "srcset=", "\u201Cb.png\u201D"}),
+        SyntaxCase{"SpaceInAUrl", img("srcset=\"a b.png 2x\""), kBadValueWhy, "srcset=", "\u201Cb.png\u201D"},
+        SyntaxCase{"BackslashInAUrl", img("srcset=\"a.png 1x, b\\c.png 2x\""), kBadValueWhy, "srcset=",
+            "\u201Cb\\c.png\u201D of a candidate is not valid"},
+        SyntaxCase{"BadPercentInAUrl", img("srcset=\"a%zz.png 2x\""), kBadValueWhy, "srcset=",
+            "\u201Ca%zz.png\u201D of a candidate is not valid"}),
     nameOf);
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ValueSyntax,

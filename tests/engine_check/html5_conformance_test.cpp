@@ -99,9 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Attributes, ConformanceRules,
             "Bad value \u201C10px\u201D for attribute \u201Cwidth\u201D on element \u201Cimg\u201D: Expected a digit "
             "but saw \u201Cp\u201D instead.",
             4, 25},
-        RuleRow{"EmptyUrl", "<img src=\"\" alt=\"\">", OwnMessage::BadAttributeValueWhy, kError,
-            "Bad value \u201C\u201D for attribute \u201Csrc\u201D on element \u201Cimg\u201D: Must be non-empty.", 4,
-            6},
+        RuleRow{"EmptyUrl", "<img src=\"\" alt=\"\">", OwnMessage::UrlEmpty, kError,
+            "Attribute \u201Csrc\u201D of element \u201Cimg\u201D must hold a URL, and it is empty.", 4, 6},
         RuleRow{"Date", "<time datetime=\"2020-13-45\">t</time>", OwnMessage::BadAttributeValueWhy, kError,
             "Bad value \u201C2020-13-45\u201D for attribute \u201Cdatetime\u201D on element \u201Ctime\u201D: The "
             "month must be from 01 to 12, not \u201C13\u201D.",

@@ -5,6 +5,7 @@
 #include "engine/check/markupscanner.h"
 #include "engine/check/textmap.h"
 #include "engine/check/tokenvalues.h"
+#include "engine/check/urlcheck.h"
 #include "engine/check/valuesyntaxes.h"
 
 #include <algorithm>
@@ -637,6 +638,13 @@ void ConformanceWalk::checkAttributeValues(const Frame &frame, bool microsyntaxO
         if (attribute.attr_namespace != GUMBO_ATTR_NAMESPACE_NONE || !attribute.name)
             continue;
         const AttributeRow *rule = ruleOf(frame, attribute.name);
+        // An obsolete URL attribute is also said to be obsolete below.
+        if (const UrlNeed need = urlNeedOf(frame.name, attribute.name, &element); need != UrlNeed::None) {
+            checkUrlValue(attribute.value ? attribute.value : "", need, frame.name, attribute.name,
+                attribute.name_start.offset, attributeBytes(attribute), out_);
+            if (!(rule && rule->obsolete))
+                continue;
+        }
         if (!rule || (microsyntaxOnly && rule->syntax < LanguageTag))
             continue;
         const size_t at = attribute.name_start.offset;
@@ -951,6 +959,8 @@ bool conformanceReports(std::string_view tidyKey, std::string_view element, std:
     }
     if (tidyKey == "INVALID_ATTRIBUTE" && attribute.starts_with("data-"))
         return true; // the value checks tell a custom data name that XML does not allow
+    if (among(kObsoleteAttributeKeys) && urlNeedOf(element, attribute) != UrlNeed::None)
+        return true; // a URL attribute of the element's own ("ping"), which the URL check reads
     const AttributeRow *rule = attributeRow(element, attribute);
     if (!rule)
         return false;

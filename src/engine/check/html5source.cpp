@@ -3,6 +3,7 @@
 #include "engine/check/conformance.h"
 #include "engine/check/markupscanner.h"
 #include "engine/check/textmap.h"
+#include "engine/check/urlcheck.h"
 #include "engine/check/valuesyntaxes.h"
 
 #include <algorithm>
@@ -478,13 +479,18 @@ bool SkeletonBuilder::cleanStartTag(size_t at, size_t &end, int &element) const
             return false;
         const bool ruled = hasRule(element, attribute_);
         seen_.append(attribute_).push_back('\0');
-        const size_t valueBegin = i + 1;
+        size_t valueBegin = i, valueEnd = i;
         if (i < n && t_[i] == u'=') {
-            ++i;
+            valueBegin = ++i;
             if (i >= n || !cleanAttributeValue(i))
                 return false;
+            valueEnd = i;
         }
-        if (ruled && !(i > valueBegin && isPlainValue(attribute_, t_.substr(valueBegin, i - valueBegin))))
+        if (ruled && !(valueEnd > valueBegin && isPlainValue(attribute_, t_.substr(valueBegin, valueEnd - valueBegin))))
+            return false;
+        // A URL stays in the run only when the walk would have nothing to say of it.
+        const UrlNeed url = urlNeedInRun(kRunElements[element], attribute_);
+        if (url != UrlNeed::None && !urlTextIsClean(t_.substr(valueBegin, valueEnd - valueBegin), url))
             return false;
     }
     return false;

@@ -301,6 +301,16 @@ constexpr std::array kOwnMessages{
         u"it and never the images after it."},
     OwnMessageRow{OwnMessage::CustomDataNameNotXml, MessageKind::Error, 0, kCategoryAttributes,
         u"The name of attribute \u201C%1\u201D on element \u201C%2\u201D is not a name XML allows: %3"},
+    OwnMessageRow{OwnMessage::UrlInvalid, MessageKind::Error, 0, kCategoryAttributes,
+        u"The URL \u201C%1\u201D in attribute \u201C%2\u201D of element \u201C%3\u201D is not valid: %4."},
+    OwnMessageRow{OwnMessage::UrlEmpty, MessageKind::Error, 0, kCategoryAttributes,
+        u"Attribute \u201C%2\u201D of element \u201C%3\u201D must hold a URL, and it is empty."},
+    OwnMessageRow{OwnMessage::UrlNotAbsolute, MessageKind::Error, 0, kCategoryAttributes,
+        u"Attribute \u201C%2\u201D of element \u201C%3\u201D needs an absolute URL, with a scheme such as "
+        u"\u201Chttps:\u201D, and \u201C%1\u201D has none."},
+    OwnMessageRow{OwnMessage::UrlNotHttp, MessageKind::Error, 0, kCategoryAttributes,
+        u"Attribute \u201C%2\u201D of element \u201C%3\u201D may list only absolute \u201Chttp:\u201D and "
+        u"\u201Chttps:\u201D URLs, and \u201C%1\u201D is not one."},
     OwnMessageRow{OwnMessage::MetaCharsetNotInHead, MessageKind::Error, 0, kCategoryEncoding,
         u"Attribute \u201Ccharset\u201D not allowed on element \u201Cmeta\u201D at this point."},
     OwnMessageRow{OwnMessage::MetaCharsetAfter1024Bytes, MessageKind::Error, 0, kCategoryEncoding,

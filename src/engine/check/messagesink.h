@@ -151,6 +151,11 @@ enum class OwnMessage : int {
     PictureHoldsText = 8275,
     SourceWithoutCondition = 8276,
     CustomDataNameNotXml = 8277,
+    // URLs in attribute values.
+    UrlInvalid = 8290,
+    UrlEmpty = 8291,
+    UrlNotAbsolute = 8292,
+    UrlNotHttp = 8293,
     // The character encoding declaration.
     MetaCharsetNotInHead = 8301,
     MetaCharsetAfter1024Bytes = 8302,

@@ -2,6 +2,7 @@
 
 #include "engine/check/attributesyntax.h"
 #include "engine/check/mediaqueries.h"
+#include "engine/check/urlcheck.h"
 #include "engine/check/valuetext.h"
 #include "engine/check/valuetokens.h"
 #include "support/asciitext.h"
@@ -86,10 +87,12 @@ std::u16string setFault(const std::vector<Candidate> &candidates)
 
 } // namespace
 
-std::u16string srcsetUrlFault(std::string_view)
+std::u16string srcsetUrlFault(std::string_view url)
 {
-    // The URL check of the engine is to come: until it does, a candidate's URL is taken as written.
-    return {};
+    const std::u16string why = urlFault(url);
+    if (why.empty())
+        return {};
+    return u"The URL " + quotedText(url) + u" of a candidate is not valid: " + why + u".";
 }
 
 Srcset readSrcset(std::string_view value)
