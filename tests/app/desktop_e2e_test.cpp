@@ -159,6 +159,12 @@ TEST_F(DesktopTest, FirstStartShowsTheWelcomeBoxAloneThenTheTip)
     // Continue (its first button, the default).
     x.xdotool({u"windowfocus"_qs, box});
     x.keys({u"Return"_qs});
+    // Then the question on update checks, before any is made.
+    const QString question = x.waitForWindow(u"^Quillox: Update Checks$"_qs, kWindowMs);
+    ASSERT_FALSE(question.isEmpty()) << "the first start asks about update checks";
+    EXPECT_FALSE(x.windowShown(QString::fromUtf8(kTipWindow))) << "no tip over the question";
+    focus(question);
+    x.keys({u"Return"_qs});
     EXPECT_FALSE(x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs).isEmpty())
         << "the tip follows the answer";
     EXPECT_FALSE(x.windowShown(QString::fromUtf8(kWelcomeBox)));

@@ -48,11 +48,15 @@ TEST_F(DocumentsTest, StagesRunInOrderAndTheTimersHaveTheirIntervals)
     form->activateWindow();
     form->LMDEdit1->setFocus();
     boxes.script(JyxID::kFirstCustom, false);
+    boxes.script(JyxID::kNo);
     form->startupTimerTick();
     if (form->isActiveWindow()) {
-        ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().title, u"Quillox: Welcome!"_qs);
-        EXPECT_EQ(boxes.last().verificationText, u"&Show this at startup"_qs);
+        // The first start asks about update checks right after the welcome.
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.boxes()[0].title, u"Quillox: Welcome!"_qs);
+        EXPECT_EQ(boxes.boxes()[0].verificationText, u"&Show this at startup"_qs);
+        EXPECT_EQ(boxes.last().title, u"Quillox: Update Checks"_qs);
+        EXPECT_EQ(prg->ifc->updateChecksAnswer, interfaceclass::kUpdateChecksRefused);
         EXPECT_FALSE(form->startupTimer->isActive());
         EXPECT_FALSE(prg->ifc->flags5 & 0x40000);
     } else {
@@ -76,16 +80,18 @@ TEST_F(DocumentsTest, StartupTipsWaitForTheWelcomeDialogsAnswer)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
     form->LMDEdit1->setFocus();
     bool tipsUnderTheDialog = true;
+    QStringList titles;
     setBoxResponderForTests([&](const BoxDescription &box) {
-        EXPECT_EQ(box.title, u"Quillox: Welcome!"_qs);
+        titles << box.title;
         tipsUnderTheDialog = tipsShown();
         BoxAnswer answer;
-        answer.button = JyxID::kFirstCustom;
+        answer.button = box.title == u"Quillox: Welcome!"_qs ? JyxID::kFirstCustom : JyxID::kYes;
         return answer;
     });
     form->startupTimerTick();
     setBoxResponderForTests({});
-    EXPECT_FALSE(tipsUnderTheDialog) << "the tip never stands over the modal dialog";
+    EXPECT_EQ(titles, QStringList({u"Quillox: Welcome!"_qs, u"Quillox: Update Checks"_qs}));
+    EXPECT_FALSE(tipsUnderTheDialog) << "the tip never stands over the modal dialogs";
     EXPECT_TRUE(tipsShown()) << "the tip follows the answer";
     destroyTipWindow();
 }
