@@ -5,6 +5,8 @@
 // Forward, puts the bytes of each page into the "WB Source" document and
 // refuses local files other than the preview copy. Each load takes a
 // renderer's round trip, so the cases are few and do much each.
+#include "core/commandqueueport.h"
+#include "core/globalconfigclass.h"
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
@@ -142,6 +144,45 @@ TEST_F(WebBrowserTest, ThePreviewLoadsStyleSheetsAndImagesFromAServer)
 
 // "Map Internal Links": the preview copy lives in the private temporary
 // folder, so its relative links are mapped from the document's own place.
+// A page opened from the web previews as it is published: its copy takes
+// the page's own address as its base, so its relative style sheet and
+// image come from its server.
+TEST_F(WebBrowserTest, APageFromTheWebPreviewsWithItsOwnStyleSheetAndImages)
+{
+    std::atomic<int> fetched = 0;
+    const std::string page = "<!DOCTYPE html><html><head><title>Web</title><link rel=\"stylesheet\" "
+                             "href=\"style.css\"></head><body><h1>web</h1><img src=\"../images/logo.svg\" "
+                             "alt=\"\"></body></html>\n";
+    qxtest::HttpTestServer server([&](const qxtest::HttpRequest &request, qxtest::HttpConnection &c) {
+        if (request.target == "/tutorial/page.html") {
+            c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, page);
+            return;
+        }
+        if (request.target == "/tutorial/style.css" || request.target == "/images/logo.svg")
+            ++fetched;
+        const bool css = request.target == "/tutorial/style.css";
+        c.respond(200, "OK", {{"Content-Type", css ? "text/css" : "image/svg+xml"}},
+                  css ? "h1 { color: green; }"
+                      : "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"></svg>");
+    });
+    ASSERT_TRUE(server.listening());
+    build();
+    const QString address = QString::fromStdString(server.url("/tutorial/page.html"));
+    // As an address handed over from outside opens: fetched, then shown.
+    form->openFileWithFlags(address, -1, CommandQueuePort::kOpenFromQueue);
+    ASSERT_TRUE(qxtest::waitUntil(
+        [&] {
+            fileinfoclass *doc = form->getCurrentFileInfo();
+            return doc && doc->isFromWeb() && doc->document && doc->document->text().contains(u"<h1>web</h1>");
+        },
+        kLoadWaitMs));
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
+    EXPECT_TRUE(waitForSource("<base href=\"" + address.toUtf8() + "\">"));
+    EXPECT_TRUE(qxtest::waitUntil([&] { return fetched == 2; }, kLoadWaitMs)) << fetched << " of 2 fetched";
+}
+
 TEST_F(WebBrowserTest, MapInternalLinksPointsTheLinksOfThePreviewAtTheMappedServer)
 {
     {

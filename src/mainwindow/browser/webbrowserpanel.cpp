@@ -516,6 +516,24 @@ bool WebBrowserPanel::canPreviewAddress(const QString &address) const
     return browserpolicy::canPreviewAddress(address, prg->cfg->browserPreviewExtensions.toQString());
 }
 
+namespace {
+
+// The address the preview copy's relative links are resolved against: the
+// document's file, or the (final) address of a page from the web; empty for
+// a document that has neither.
+QString previewBase(const fileinfoclass &doc)
+{
+    if (doc.hasDiskFile)
+        return QUrl::fromLocalFile(doc.path.toQString()).toString();
+    if (!doc.isFromWeb())
+        return QString();
+    const QUrl page(doc.getEffectiveURLOrPath().toQString());
+    const bool web = page.scheme() == u"http" || page.scheme() == u"https";
+    return web && page.isValid() ? page.toString(QUrl::FullyEncoded) : QString();
+}
+
+} // namespace
+
 bool WebBrowserPanel::canPreviewDocument(fileinfoclass *doc, uint32_t flags) const
 {
     if (!doc)
@@ -538,9 +556,10 @@ QString WebBrowserPanel::writePreviewCopy(fileinfoclass *doc, bool skipInUse, bo
     request.signature = doc->editorUsesSignature;
     request.mode = SaveRequest::kBrowserCopy;
     // The copy lives in the private temporary folder: its links find what
-    // they point to beside the document.
-    if (doc->hasDiskFile && doc->isMarkupType())
-        request.baseHref = QUrl::fromLocalFile(doc->path.toQString()).toString();
+    // they point to beside the document, or on the server a page from the
+    // web came from.
+    if (doc->isMarkupType())
+        request.baseHref = previewBase(*doc);
     const int result = saveDocumentToFile(request);
     if (result == 1) {
         *inUse = true;
