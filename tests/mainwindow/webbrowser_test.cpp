@@ -29,6 +29,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <mutex>
 
 using namespace viewflags;
 
@@ -326,6 +327,38 @@ TEST_F(WebBrowserTest, ThePreviewAndBrowserPagesShowTheirPageWhenTheBrowserWasOf
     EXPECT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
     EXPECT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle() == u"Paged - PYX Quillox Pro"_qs; },
                                   kLoadWaitMs));
+}
+
+// What a page's scripts write to their console, and their errors, go to
+// the debug log, never through Qt's messages to the standard error.
+TEST_F(WebBrowserTest, PageScriptMessagesGoToTheDebugLog)
+{
+    static std::mutex messagesLock;
+    static QStringList messages;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        const std::lock_guard lock(messagesLock);
+        messages << m;
+    });
+    prg->global.debugFlags |= GlobalConfigClass::kDebugLogOn;
+    build();
+    ASSERT_NE(openText(u"script.html"_qs, "<!DOCTYPE html><html><head><title>Script</title></head><body>\n"
+                                          "<script>console.log('hello from the page'); missingFunction();</script>\n"
+                                          "</body></html>\n"),
+              nullptr);
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
+    const QString logPath = prg->global.getTempDebugLogPath().toQString();
+    const auto logged = [&](const QString &part) { return QString::fromUtf8(readFile(logPath)).contains(part); };
+    EXPECT_TRUE(qxtest::waitUntil([&] { return logged(u"Page script message: hello from the page ("_qs); },
+                                  kLoadWaitMs));
+    EXPECT_TRUE(qxtest::waitUntil(
+        [&] { return logged(u"Page script error: Uncaught ReferenceError: missingFunction is not defined ("_qs); },
+        kLoadWaitMs));
+    qInstallMessageHandler(previous);
+    const std::lock_guard lock(messagesLock);
+    for (const QString &m : messages)
+        EXPECT_FALSE(m.contains(u"hello from the page"_qs) || m.contains(u"missingFunction"_qs)) << m.toStdString();
 }
 
 TEST_F(WebBrowserTest, ThePanelOpensAtAUsableHeight)

@@ -293,6 +293,11 @@ void WebBrowserPanel::hookView()
         if (!ok)
             m_form.setStatusBarText(q(kPrintFailed), StatusBarMessages::kRed | StatusBarMessages::kBeep);
     };
+    // What a page's scripts say is for whoever debugs, not the terminal.
+    m_view->onConsoleMessage = [](const QString &line) {
+        if (prg)
+            prg->global.appendDebugLogLine(StrStoreW(line));
+    };
 }
 
 void WebBrowserPanel::loadHistory()
