@@ -127,10 +127,15 @@ protected:
         QProcessEnvironment env = x.environment(QProcessEnvironment::systemEnvironment());
         env.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_qs, u"--no-sandbox --disable-gpu"_qs);
         editor.setProcessEnvironment(env);
-        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Into a file: a pipe nobody reads while the test waits could fill.
+        editor.setStandardErrorFile(errorFile());
         editor.start(QString::fromUtf8(QX_QUILLOX), arguments);
         ASSERT_TRUE(editor.waitForStarted(kWindowMs));
     }
+
+    QString errorFile() const { return tempPath(u"editor-stderr.txt"_qs); }
+    // What the editor wrote to its standard error.
+    QString editorErrors() const { return QString::fromLocal8Bit(readFile(errorFile())); }
 
     // Hands "-Quit" to the running editor through a second instance and
     // waits for the first to end; its exit code, -1 when it did not end.
@@ -183,6 +188,12 @@ TEST_F(DesktopTest, FirstStartShowsTheWelcomeBoxAloneThenTheTip)
     EXPECT_FALSE(x.windowShown(QString::fromUtf8(kTipWindow))) << "no tip over the welcome box";
     // Continue (its first button, the default).
     x.xdotool({u"windowfocus"_qs, box});
+    x.keys({u"Return"_qs});
+    // Then the question on update checks, before any is made.
+    const QString question = x.waitForWindow(u"^Quillox: Update Checks$"_qs, kWindowMs);
+    ASSERT_FALSE(question.isEmpty()) << "the first start asks about update checks";
+    EXPECT_FALSE(x.windowShown(QString::fromUtf8(kTipWindow))) << "no tip over the question";
+    focus(question);
     x.keys({u"Return"_qs});
     EXPECT_FALSE(x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs).isEmpty())
         << "the tip follows the answer";
@@ -383,6 +394,12 @@ TEST_F(DesktopTest, BrowserPanelOpensInTheWindowAsItStandsWithItsTipOverIt)
     const QString size = log.mid(at + shownAt.size()).section(u'\n', 0, 0).trimmed();
     EXPECT_GE(size.section(u'x', 1, 1).toInt(), 200) << "the panel's page has room: " << size.toStdString();
     EXPECT_EQ(quitEditor(), 0);
+    // Qt WebEngine found what it asks for when it was loaded: it did not
+    // complain on the terminal.
+    const QString errors = editorErrors();
+    for (const char16_t *complaint :
+         {u"initialized from a plugin", u"must be set before QCoreApplication", u"qt.webenginecontext"})
+        EXPECT_FALSE(errors.contains(QStringView(complaint))) << errors.toStdString();
 }
 
 } // namespace

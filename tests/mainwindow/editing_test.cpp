@@ -579,6 +579,29 @@ TEST_F(EditingTest, BlockIndentingWithTheTabCharacterKeepsTheLinesSelected)
     EXPECT_EQ(view()->selectedText(), u"\ta\n\tb\n\tc\n"_qs);
 }
 
+// The shared fixture driven by hand, as GoogleTest drives it.
+class KeyboardFixtureProbe : public qxtest::QxTest {
+public:
+    void TestBody() override {}
+    using QxTest::SetUp;
+    using QxTest::TearDown;
+};
+
+// A key clicked with Shift, as the test above does, leaves Shift held in the
+// application's state; the next test of the process must not start with it
+// down (a held Shift opens the welcome box, changes what commands do).
+TEST(SharedFixtureKeys, ModifiersOfAKeyClickAreNotHeldIntoTheNextTest)
+{
+    KeyboardFixtureProbe probe;
+    probe.SetUp();
+    QLineEdit field;
+    QTest::keyClick(&field, Qt::Key_A, Qt::ShiftModifier);
+    ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::ShiftModifier) << "what the next test would find";
+    probe.TearDown();
+    EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+    EXPECT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+}
+
 TEST_F(EditingTest, BeforeACommandTabAndIndentBecomeBlockIndenting)
 {
     ASSERT_TRUE(build());

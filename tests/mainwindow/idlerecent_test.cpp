@@ -50,11 +50,15 @@ TEST_F(DocumentsTest, StagesRunInOrderAndTheTimersHaveTheirIntervals)
     form->activateWindow();
     form->LMDEdit1->setFocus();
     boxes.script(JyxID::kFirstCustom, false);
+    boxes.script(JyxID::kNo);
     form->startupTimerTick();
     if (form->isActiveWindow()) {
-        ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().title, u"Quillox: Welcome!"_qs);
-        EXPECT_EQ(boxes.last().verificationText, u"&Show this at startup"_qs);
+        // The first start asks about update checks right after the welcome.
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.boxes()[0].title, u"Quillox: Welcome!"_qs);
+        EXPECT_EQ(boxes.boxes()[0].verificationText, u"&Show this at startup"_qs);
+        EXPECT_EQ(boxes.last().title, u"Quillox: Update Checks"_qs);
+        EXPECT_EQ(prg->ifc->updateChecksAnswer, interfaceclass::kUpdateChecksRefused);
         EXPECT_FALSE(form->startupTimer->isActive());
         EXPECT_FALSE(prg->ifc->flags5 & 0x40000);
     } else {
@@ -78,16 +82,18 @@ TEST_F(DocumentsTest, StartupTipsWaitForTheWelcomeDialogsAnswer)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
     form->LMDEdit1->setFocus();
     bool tipsUnderTheDialog = true;
+    QStringList titles;
     setBoxResponderForTests([&](const BoxDescription &box) {
-        EXPECT_EQ(box.title, u"Quillox: Welcome!"_qs);
+        titles << box.title;
         tipsUnderTheDialog = tipsShown();
         BoxAnswer answer;
-        answer.button = JyxID::kFirstCustom;
+        answer.button = box.title == u"Quillox: Welcome!"_qs ? JyxID::kFirstCustom : JyxID::kYes;
         return answer;
     });
     form->startupTimerTick();
     setBoxResponderForTests({});
-    EXPECT_FALSE(tipsUnderTheDialog) << "the tip never stands over the modal dialog";
+    EXPECT_EQ(titles, QStringList({u"Quillox: Welcome!"_qs, u"Quillox: Update Checks"_qs}));
+    EXPECT_FALSE(tipsUnderTheDialog) << "the tip never stands over the modal dialogs";
     ASSERT_TRUE(tipsShown()) << "the tip follows the answer";
     EXPECT_TRUE(QTest::qWaitForWindowActive(JyxTipForm.data(), 20000)) << "the tip takes the keys meant for it";
     destroyTipWindow();
@@ -111,15 +117,18 @@ TEST_F(DocumentsTest, AOneTimeTipWaitsForTheWelcomeDialogsAnswer)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
     form->LMDEdit1->setFocus();
-    bool tipUnderTheDialog = true;
-    setBoxResponderForTests([&](const BoxDescription &) {
-        tipUnderTheDialog = tipShown();
+    int boxes = 0;
+    bool tipUnderTheDialog = false;
+    setBoxResponderForTests([&](const BoxDescription &box) {
+        ++boxes;
+        tipUnderTheDialog = tipUnderTheDialog || tipShown();
         BoxAnswer answer;
-        answer.button = JyxID::kFirstCustom;
+        answer.button = box.title == u"Quillox: Welcome!"_qs ? JyxID::kFirstCustom : JyxID::kYes;
         return answer;
     });
     form->startupTimerTick();
     setBoxResponderForTests({});
+    EXPECT_EQ(boxes, 2) << "the welcome box and the update question";
     EXPECT_FALSE(tipUnderTheDialog);
     ASSERT_TRUE(tipShown()) << "the tip follows the answer";
     EXPECT_TRUE(JyxTipForm->TipMemo->toPlainText().contains(u"About the browser."_qs));

@@ -5,6 +5,8 @@
 // Forward, puts the bytes of each page into the "WB Source" document and
 // refuses local files other than the preview copy. Each load takes a
 // renderer's round trip, so the cases are few and do much each.
+#include "core/commandqueueport.h"
+#include "core/globalconfigclass.h"
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
@@ -27,6 +29,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <mutex>
 
 using namespace viewflags;
 
@@ -176,6 +179,45 @@ TEST_F(WebBrowserTest, ThePreviewLoadsStyleSheetsAndImagesFromAServer)
 
 // "Map Internal Links": the preview copy lives in the private temporary
 // folder, so its relative links are mapped from the document's own place.
+// A page opened from the web previews as it is published: its copy takes
+// the page's own address as its base, so its relative style sheet and
+// image come from its server.
+TEST_F(WebBrowserTest, APageFromTheWebPreviewsWithItsOwnStyleSheetAndImages)
+{
+    std::atomic<int> fetched = 0;
+    const std::string page = "<!DOCTYPE html><html><head><title>Web</title><link rel=\"stylesheet\" "
+                             "href=\"style.css\"></head><body><h1>web</h1><img src=\"../images/logo.svg\" "
+                             "alt=\"\"></body></html>\n";
+    qxtest::HttpTestServer server([&](const qxtest::HttpRequest &request, qxtest::HttpConnection &c) {
+        if (request.target == "/tutorial/page.html") {
+            c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, page);
+            return;
+        }
+        if (request.target == "/tutorial/style.css" || request.target == "/images/logo.svg")
+            ++fetched;
+        const bool css = request.target == "/tutorial/style.css";
+        c.respond(200, "OK", {{"Content-Type", css ? "text/css" : "image/svg+xml"}},
+                  css ? "h1 { color: green; }"
+                      : "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"></svg>");
+    });
+    ASSERT_TRUE(server.listening());
+    build();
+    const QString address = QString::fromStdString(server.url("/tutorial/page.html"));
+    // As an address handed over from outside opens: fetched, then shown.
+    form->openFileWithFlags(address, -1, CommandQueuePort::kOpenFromQueue);
+    ASSERT_TRUE(qxtest::waitUntil(
+        [&] {
+            fileinfoclass *doc = form->getCurrentFileInfo();
+            return doc && doc->isFromWeb() && doc->document && doc->document->text().contains(u"<h1>web</h1>");
+        },
+        kLoadWaitMs));
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
+    EXPECT_TRUE(waitForSource("<base href=\"" + address.toUtf8() + "\">"));
+    EXPECT_TRUE(qxtest::waitUntil([&] { return fetched == 2; }, kLoadWaitMs)) << fetched << " of 2 fetched";
+}
+
 TEST_F(WebBrowserTest, MapInternalLinksPointsTheLinksOfThePreviewAtTheMappedServer)
 {
     {
@@ -329,6 +371,38 @@ TEST_F(WebBrowserTest, ThePreviewAndBrowserPagesShowTheirPageWhenTheBrowserWasOf
     EXPECT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
     EXPECT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle() == u"Paged - PYX Quillox Pro"_qs; },
                                   kLoadWaitMs));
+}
+
+// What a page's scripts write to their console, and their errors, go to
+// the debug log, never through Qt's messages to the standard error.
+TEST_F(WebBrowserTest, PageScriptMessagesGoToTheDebugLog)
+{
+    static std::mutex messagesLock;
+    static QStringList messages;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        const std::lock_guard lock(messagesLock);
+        messages << m;
+    });
+    prg->global.debugFlags |= GlobalConfigClass::kDebugLogOn;
+    build();
+    ASSERT_NE(openText(u"script.html"_qs, "<!DOCTYPE html><html><head><title>Script</title></head><body>\n"
+                                          "<script>console.log('hello from the page'); missingFunction();</script>\n"
+                                          "</body></html>\n"),
+              nullptr);
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
+    const QString logPath = prg->global.getTempDebugLogPath().toQString();
+    const auto logged = [&](const QString &part) { return QString::fromUtf8(readFile(logPath)).contains(part); };
+    EXPECT_TRUE(qxtest::waitUntil([&] { return logged(u"Page script message: hello from the page ("_qs); },
+                                  kLoadWaitMs));
+    EXPECT_TRUE(qxtest::waitUntil(
+        [&] { return logged(u"Page script error: Uncaught ReferenceError: missingFunction is not defined ("_qs); },
+        kLoadWaitMs));
+    qInstallMessageHandler(previous);
+    const std::lock_guard lock(messagesLock);
+    for (const QString &m : messages)
+        EXPECT_FALSE(m.contains(u"hello from the page"_qs) || m.contains(u"missingFunction"_qs)) << m.toStdString();
 }
 
 TEST_F(WebBrowserTest, ThePanelOpensAtAUsableHeight)

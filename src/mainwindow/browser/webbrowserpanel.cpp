@@ -307,6 +307,11 @@ void WebBrowserPanel::hookView()
         if (!ok)
             m_form.setStatusBarText(q(kPrintFailed), StatusBarMessages::kRed | StatusBarMessages::kBeep);
     };
+    // What a page's scripts say is for whoever debugs, not the terminal.
+    m_view->onConsoleMessage = [](const QString &line) {
+        if (prg)
+            prg->global.appendDebugLogLine(StrStoreW(line));
+    };
 }
 
 void WebBrowserPanel::loadHistory()
@@ -530,6 +535,24 @@ bool WebBrowserPanel::canPreviewAddress(const QString &address) const
     return browserpolicy::canPreviewAddress(address, prg->cfg->browserPreviewExtensions.toQString());
 }
 
+namespace {
+
+// The address the preview copy's relative links are resolved against: the
+// document's file, or the (final) address of a page from the web; empty for
+// a document that has neither.
+QString previewBase(const fileinfoclass &doc)
+{
+    if (doc.hasDiskFile)
+        return QUrl::fromLocalFile(doc.path.toQString()).toString();
+    if (!doc.isFromWeb())
+        return QString();
+    const QUrl page(doc.getEffectiveURLOrPath().toQString());
+    const bool web = page.scheme() == u"http" || page.scheme() == u"https";
+    return web && page.isValid() ? page.toString(QUrl::FullyEncoded) : QString();
+}
+
+} // namespace
+
 bool WebBrowserPanel::canPreviewDocument(fileinfoclass *doc, uint32_t flags) const
 {
     if (!doc)
@@ -552,9 +575,10 @@ QString WebBrowserPanel::writePreviewCopy(fileinfoclass *doc, bool skipInUse, bo
     request.signature = doc->editorUsesSignature;
     request.mode = SaveRequest::kBrowserCopy;
     // The copy lives in the private temporary folder: its links find what
-    // they point to beside the document.
-    if (doc->hasDiskFile && doc->isMarkupType())
-        request.baseHref = QUrl::fromLocalFile(doc->path.toQString()).toString();
+    // they point to beside the document, or on the server a page from the
+    // web came from.
+    if (doc->isMarkupType())
+        request.baseHref = previewBase(*doc);
     const int result = saveDocumentToFile(request);
     if (result == 1) {
         *inUse = true;

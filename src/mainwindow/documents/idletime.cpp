@@ -583,6 +583,8 @@ void TPYXQEForm::showWelcomeDialog()
         prg->ifc->flags5 |= kFlags5WelcomeDialog;
     else
         prg->ifc->flags5 &= ~kFlags5WelcomeDialog;
+    // The first start asks before any update request goes out.
+    askWhetherToCheckForUpdates(this);
     auto pressF6 = [this] {
         askBox(this, u"Don't forget, after the document is opened, just press F6 to validate it."_qs,
                u"Quillox: Press F6 to Validate"_qs, JyxMB::kOk | JyxMB::kIconInformation, QString(), nullptr);
