@@ -1,5 +1,6 @@
 #include "core/commandqueue.h"
 
+#include "core/batchexitstatus.h"
 #include "core/commandlinewords.h"
 #include "core/commandqueueport.h"
 #include "core/engine/enginedialogs.h"
@@ -215,7 +216,17 @@ bool batchRun(Entry &e)
         prg->batch->toolType = tool;
     e.port->refreshBatchToolLine();
 
-    if (listFile.isEmpty() || e.port->openBatchTargetList(listFile) != 0 || !start)
+    qx::core::BatchExitStatus &status = qx::core::BatchExitStatus::instance();
+    if (listFile.isEmpty()) {
+        status.cannotRun(u"no target list follows \""_qs + e.command + u'"');
+        return false;
+    }
+    if (e.port->openBatchTargetList(listFile) != 0) {
+        if (!status.hasCannotRun())
+            status.cannotRun(u"cannot open the target list \""_qs + listFile + u'"');
+        return false;
+    }
+    if (!start)
         return false;
     e.port->startBatchProcessing();
     return true;
