@@ -3,7 +3,7 @@
 // without a display (no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM):
 // a folder, a single file and a site served by python3's http.server on
 // 127.0.0.1, its output read back in the gnu and json formats, its exit
-// statuses, and a run cut short by the target limit.
+// statuses, and runs cut short by the target limit and by SIGTERM.
 #include "apptest.h"
 #include "buildpaths.h"
 #include "qx_test.h"
@@ -18,6 +18,8 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <csignal>
 
 namespace {
 
@@ -285,6 +287,41 @@ TEST_F(SiteCheckEndToEndTest, ARunCutByTheTargetLimitSaysSoOnStdoutAndInItsRepor
     EXPECT_TRUE(page.contains("Summary Report (Incomplete: the maximum number of targets (3) was reached)"))
         << page.toStdString();
     EXPECT_FALSE(page.contains("(Complete)"));
+}
+
+TEST_F(SiteCheckEndToEndTest, SigtermStopsTheRunInOrderAndTheSummarySaysSo)
+{
+    for (int i = 0; i < 3000; ++i)
+        page(u"p%1.html"_qs.arg(i, 4, 10, QChar(u'0')), i % 2 ? kBadPage : kGoodPage);
+    const QString report = tempPath(u"report.html"_qs);
+    QProcess p;
+    p.setProcessEnvironment(headless());
+    p.start(QString::fromUtf8(QX_QUILLOX),
+            {u"--check"_qs, m_site, u"--max-targets"_qs, u"5000"_qs, u"--report"_qs, report, u"--format"_qs, u"json"_qs});
+    ASSERT_TRUE(p.waitForStarted());
+    // The report's style sheet is written as the run starts.
+    QDeadlineTimer deadline(120000);
+    while (!QFileInfo::exists(tempPath(u"report.css"_qs)) && p.state() == QProcess::Running && !deadline.hasExpired())
+        p.waitForFinished(20);
+    ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    Finished r;
+    r.status = qxtest::finishProcess(p, 120000);
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+
+    EXPECT_EQ(r.status, 128 + SIGTERM) << describe(r);
+    const std::vector<QJsonObject> objects = jsonLines(r);
+    ASSERT_FALSE(objects.empty()) << describe(r);
+    const QJsonObject summary = objects.back()[u"summary"_qs].toObject();
+    EXPECT_FALSE(summary[u"complete"_qs].toBool()) << describe(r);
+    EXPECT_EQ(summary[u"incomplete"_qs].toString(), u"stopped by a termination signal"_qs);
+    EXPECT_LT(summary[u"documents"_qs].toInt(), 3000);
+    if (QFileInfo::exists(report)) {
+        const QByteArray page = readFile(report);
+        EXPECT_TRUE(page.trimmed().endsWith("</html>")) << "whole";
+        EXPECT_TRUE(page.contains("Summary Report (Incomplete: stopped by a termination signal)"));
+    }
 }
 
 } // namespace
