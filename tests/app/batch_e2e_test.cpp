@@ -151,14 +151,15 @@ protected:
         QString err;
     };
     // Runs "-b1 list -Quit" as a script on a machine without a display does.
-    Ended runQuitting(const QString &list)
+    Ended runQuitting(const QString &list) { return runWithoutDisplay({u"-debuglog"_qs, u"-b1"_qs, list, u"-Quit"_qs}); }
+    Ended runWithoutDisplay(const QStringList &arguments)
     {
         QProcess editor;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString &name : {u"DISPLAY"_qs, u"WAYLAND_DISPLAY"_qs, u"QT_QPA_PLATFORM"_qs})
             env.remove(name);
         editor.setProcessEnvironment(env);
-        editor.start(QString::fromUtf8(QX_QUILLOX), {u"-debuglog"_qs, u"-b1"_qs, list, u"-Quit"_qs});
+        editor.start(QString::fromUtf8(QX_QUILLOX), arguments);
         Ended e;
         if (!editor.waitForStarted())
             return e;
@@ -365,6 +366,10 @@ TEST_F(BatchEndToEndTest, DashBWithQuitEndsWithTheStatusOfTheRunWithoutADisplay)
     const Ended errors = runQuitting(writeList({}));
     EXPECT_EQ(errors.status, 1) << errors.err.toStdString();
     EXPECT_TRUE(errors.out.contains(u"Summary: 2 documents, "_qs)) << errors.out.toStdString();
+
+    const Ended noList = runWithoutDisplay({u"-b1"_qs, u"-Quit"_qs});
+    EXPECT_EQ(noList.status, 2);
+    EXPECT_TRUE(noList.err.contains(u"quillox: no target list follows \"-b1\""_qs)) << noList.err.toStdString();
 
     // A report below a file: its folder can never be made.
     m_report = writeFile(u"blocker"_qs, "a file\n") + u"/report.html"_qs;

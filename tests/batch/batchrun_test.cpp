@@ -590,26 +590,6 @@ TEST_F(BatchRunTest, DayLimitAndMaximumNumberOfTargets)
                                             "of targets (4) has been reached.")));
 }
 
-// Keeps what the run came to, with each document's results.
-class OutcomeRun : public BatchHeadlessRun {
-public:
-    bool collectsDocumentResults() const override { return true; }
-    void runOutcome(const BatchRunOutcome &outcome) override
-    {
-        const std::lock_guard lock(m_lock);
-        m_outcome = outcome;
-    }
-    std::optional<BatchRunOutcome> outcome()
-    {
-        const std::lock_guard lock(m_lock);
-        return m_outcome;
-    }
-
-private:
-    std::mutex m_lock;
-    std::optional<BatchRunOutcome> m_outcome;
-};
-
 TEST_F(BatchRunTest, TheOutcomeHoldsEachDocumentsMessagesInListOrder)
 {
     loadRealEngine();
@@ -617,7 +597,8 @@ TEST_F(BatchRunTest, TheOutcomeHoldsEachDocumentsMessagesInListOrder)
     page(QStringLiteral("b.html"));
     page(QStringLiteral("sub/c.html"), kBadPage);
     addSite();
-    OutcomeRun run;
+    BatchHeadlessRun run;
+    run.collectResults = true;
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
 
@@ -677,7 +658,7 @@ TEST_F(BatchRunTest, ARunCutShortSaysWhyInItsOutcomeAndInTheSummaryOfItsReport)
         SCOPED_TRACE(row.heading);
         QFile::remove(report);
         prg->batch->maxTargets = row.maxTargets;
-        OutcomeRun run;
+        BatchHeadlessRun run;
         ASSERT_TRUE(run.start());
         if (row.stop != Stop::None)
             run.control().stop(row.stop == Stop::Signal);

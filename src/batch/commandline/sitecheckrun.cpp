@@ -80,26 +80,6 @@ std::optional<ResolvedTarget> resolveTarget(const QString &given, QString &why)
     return ResolvedTarget{info.absoluteFilePath(), T::kMakeFile};
 }
 
-// The run: a headless run that keeps each document's results.
-class SiteCheckContext : public BatchHeadlessRun {
-public:
-    bool collectsDocumentResults() const override { return true; }
-    void runOutcome(const BatchRunOutcome &outcome) override
-    {
-        const std::lock_guard lock(m_outcomeLock);
-        m_outcome = outcome;
-    }
-    std::optional<BatchRunOutcome> takeOutcome()
-    {
-        const std::lock_guard lock(m_outcomeLock);
-        return std::move(m_outcome);
-    }
-
-private:
-    std::mutex m_outcomeLock;
-    std::optional<BatchRunOutcome> m_outcome;
-};
-
 // What the run's threads pass to the waiting thread for stderr.
 struct RunNews {
     std::mutex lock;
@@ -148,7 +128,7 @@ void noteLine(RunNews &news, const QString &line, uint32_t flags)
 }
 
 // Prints the error lines that came, then the progress line.
-void showNews(RunNews &news, SiteCheckContext &run, TerminalProgressLine &progress)
+void showNews(RunNews &news, BatchHeadlessRun &run, TerminalProgressLine &progress)
 {
     QStringList errors;
     QString current;
@@ -191,7 +171,8 @@ int runCheck(const SiteCheckOptions &options, const std::vector<ResolvedTarget> 
     int signalled = 0;
     std::optional<BatchRunOutcome> outcome;
     {
-        SiteCheckContext run;
+        BatchHeadlessRun run;
+        run.collectResults = true;
         run.onLine = [&news](const QString &line, uint32_t flags) { noteLine(news, line, flags); };
         qx::platform::TerminationSignals termination;
         QObject::connect(&termination, &qx::platform::TerminationSignals::received, [&](int number) {
@@ -209,7 +190,7 @@ int runCheck(const SiteCheckOptions &options, const std::vector<ResolvedTarget> 
         progress.clear();
         for (const QString &exception : run.exceptions)
             say(stderr, exception + u'\n');
-        outcome = run.takeOutcome();
+        outcome = run.outcome();
     }
     if (!outcome)
         return refuse(u"the batch run ended without a result"_qs);

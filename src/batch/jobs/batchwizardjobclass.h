@@ -28,7 +28,8 @@
  * (folder expansion), batchjobstart.cpp (start and before-main phases),
  * batchjobmain.cpp (main phase and link checking), batchjobcompletion.cpp
  * (completion phase and closing step), batchtargetwork.cpp (the engine
- * work on one target), batchjobreportport.cpp (what the report asks).
+ * work on one target), batchjobreportport.cpp (what the report asks),
+ * batchjoboutcome.cpp (what the run came to, for its starter).
  *
  * What a run needs of the UI thread (copying results back, opening
  * documents, starting the link checker) goes through its BatchRunContext;
