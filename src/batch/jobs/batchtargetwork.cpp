@@ -307,6 +307,7 @@ int go_Validate(BatchWizTargetClass &target)
     } catch (const JyxException &e) {
         rethrowStep(job, u"2011033000", e);
     }
+    job.keepDocumentMessages(target, target.resultHandle);
     try {
         if (job.report)
             processValResults(*job.report, target);

@@ -688,6 +688,11 @@ void BatchReportClass::reportWriteFailure(const char16_t *lead, const StrStoreW 
     line += file;
     line += u"\". ***";
     addMessage(1, line, reportline::kError);
+    if (writeFailure.isEmpty()) {
+        writeFailure = u"cannot write the report file \""_qs + file.toQString() + u"\""_qs;
+        if (!why.isEmpty())
+            writeFailure += u": "_qs + why;
+    }
     if (why.isEmpty())
         return;
     line.setString(u"The report file was not written: ");

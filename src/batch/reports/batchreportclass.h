@@ -28,6 +28,8 @@
 #include "support/jyxexception.h"
 #include "support/strstorew.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -216,6 +218,9 @@ public:
     // The engine's fast and slow response times (ms) of the link tables,
     // read on first use.
     std::optional<std::pair<int32_t, int32_t>> responseTimeLimits;
+    // The first page that could not be written, with the reason; empty
+    // while every page was.
+    QString writeFailure;
 
 private:
     friend class BatchReportTest;
