@@ -332,8 +332,14 @@ TEST_F(DesktopTest, BrowserTipWaitsForTheWelcomeBoxAndTakesTheKeys)
     }
     focus(box);
     x.keys({u"Return"_qs});
+    // No answer on update checks is kept yet: the question follows the box.
+    const QString question = x.waitForWindow(u"^Quillox: Update Checks$"_qs, kWindowMs);
+    ASSERT_FALSE(question.isEmpty()) << "the update question follows the welcome box";
+    EXPECT_FALSE(x.windowShown(QString::fromUtf8(kSingleTip))) << "no tip over the question";
+    focus(question);
+    x.keys({u"Return"_qs});
     const QString tip = x.waitForWindow(QString::fromUtf8(kSingleTip), kWindowMs);
-    ASSERT_FALSE(tip.isEmpty()) << "the tip follows the answer";
+    ASSERT_FALSE(tip.isEmpty()) << "the tip follows the answers";
     QDeadlineTimer focused(kWindowMs);
     while (x.xdotool({u"getwindowfocus"_qs}) != tip && !focused.hasExpired())
         QThread::msleep(50);
