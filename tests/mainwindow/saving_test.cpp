@@ -165,18 +165,21 @@ TEST_F(SavingTest, CloseAsksToSaveAModifiedDocument)
     ASSERT_TRUE(build());
     fileinfoclass *doc = openText(u"a.html"_qs, kPage);
     doc->document->setText(u"edited\n"_qs);
-    // File > Close offers Save and Don't Save only; dismissing keeps it.
+    // File > Close offers Save, Don't Save and Cancel; Escape (and the
+    // box's close button) is Cancel, which keeps the document open.
     boxes.script(qxtest::RecordingResponder::kEscape);
     form->commands().action(cmd::FileClose)->trigger();
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Save Changes?"_qs);
     EXPECT_EQ(boxes.last().instruction, u"Save changes to \"a.html\"?"_qs);
-    EXPECT_EQ(captions(boxes.last()), (QStringList{u"&Save"_qs, u"Do&n't Save"_qs}));
+    EXPECT_EQ(captions(boxes.last()), (QStringList{u"&Save"_qs, u"Do&n't Save"_qs, u"Cancel"_qs}));
+    EXPECT_EQ(boxes.last().escapeAnswer, JyxID::kCancel);
     EXPECT_EQ(boxes.last().footer, u"Changes will be lost if not saved."_qs);
-    EXPECT_EQ(tabs().size(), 1);
+    EXPECT_EQ(tabs(), (QList<fileinfoclass *>{doc}));
+    EXPECT_TRUE(doc->isModified());
     boxes.script(kSave);
     form->commands().action(cmd::FileClose)->trigger();
-    EXPECT_EQ(readFile(tempPath(u"a.html"_qs)), QByteArray("edited\r\n"));
+    EXPECT_EQ(readFile(tempPath(u"a.html"_qs)), QByteArray("edited\n"));
     // The only document closed: a blank one takes its place.
     ASSERT_EQ(tabs().size(), 1);
     EXPECT_TRUE(tabs()[0]->path.isEmpty());
@@ -257,10 +260,13 @@ TEST_F(SavingTest, ShutdownAsksForUnsavedDocumentsAndQuitsAfterDontSave)
     ASSERT_TRUE(build());
     fileinfoclass *doc = openText(u"a.html"_qs, kPage);
     doc->document->setText(u"unsaved\n"_qs);
-    boxes.script(JyxID::kCancel);
+    // Escape answers Cancel: the exit stops with the document open.
+    boxes.script(qxtest::RecordingResponder::kEscape);
     form->close();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(tabs().size(), 1);
+    EXPECT_EQ(tabs(), (QList<fileinfoclass *>{doc}));
+    EXPECT_TRUE(captions(boxes.last()).contains(u"Cancel"_qs));
+    EXPECT_EQ(boxes.last().escapeAnswer, JyxID::kCancel);
     boxes.script(kDontSave);
     form->close();
     EXPECT_FALSE(form->isVisible());

@@ -119,7 +119,7 @@ void TPYXQEForm::closeTabUnderPointer(QTabBar *bar, int index)
 {
     fileinfoclass *active = tabDocument(bar, bar->currentIndex());
     fileinfoclass *target = tabDocument(bar, index);
-    CloseFileTab(bar, target, closeflags::kNoCancel);
+    CloseFileTab(bar, target, 0);
     // The save question brings the clicked tab forward; the tab that was
     // active stays so whatever the answer.
     const bool moved = tabDocument(bar, bar->currentIndex()) != active;
