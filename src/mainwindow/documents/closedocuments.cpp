@@ -175,6 +175,18 @@ int TPYXQEForm::CloseALLFiles(uint32_t flags)
     return result;
 }
 
+bool TPYXQEForm::holdsUnsavedWork() const
+{
+    if (!running())
+        return false;
+    const OpenDocumentList &list = prg->vol->openDocuments;
+    for (uint32_t i = 0; i < list.logicalLength(); ++i) {
+        if (list.items[i] && list.items[i]->isModified())
+            return true;
+    }
+    return false;
+}
+
 void TPYXQEForm::FileCloseCompleteClick()
 {
     if (!running() || !prg->vol->mainWindowReady)
