@@ -5,6 +5,7 @@
 #include "documents/fileinfoclass.h"
 #include "documents/singlebytetable.h"
 #include "documents/web/fileinfoextraclass.h"
+#include "platform/filereplace.h"
 #include "support/codepages.h"
 #include "support/filestorew.h"
 #include "support/jyxexception.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -290,36 +290,21 @@ QByteArray withLineBreaks(const char *data, qsizetype size, EditDocument::LineBr
     return out;
 }
 
-// Writes through QSaveFile: `fill` writes the body after the mark; when
-// anything fails the file on disk stays as it was.
+// `fill` writes the body after the mark; when anything fails the file on
+// disk keeps its old text.
 template <typename Fill>
-bool writeAtomicallyWith(const QString &path, const QByteArray &mark, Fill fill, QString *error)
+bool writeWith(const QString &path, const QByteArray &mark, Fill fill, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if ((!mark.isEmpty() && file.write(mark) != mark.size()) || !fill(file)) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return qx::platform::replaceFileContents(
+        path,
+        [&](QFileDevice &file) { return (mark.isEmpty() || file.write(mark) == mark.size()) && fill(file); }, error);
 }
 
-bool writeAtomically(const QString &path, const QByteArray &mark, const QByteArray &body, QString *error)
+bool writeWhole(const QString &path, const QByteArray &mark, const QByteArray &body, QString *error)
 {
-    return writeAtomicallyWith(
+    return writeWith(
         path, mark,
-        [&body](QSaveFile &file) {
+        [&body](QFileDevice &file) {
             // In slices: a 50 MB body measured clearly faster than in one
             // write, in time and in CPU.
             constexpr qsizetype kSlice = 1 << 20;
@@ -335,7 +320,7 @@ bool writeAtomically(const QString &path, const QByteArray &mark, const QByteArr
 
 // Writes UTF-8 text with its line breaks made `kind` through one small
 // buffer, so a large save never builds a second copy of the text.
-bool writeWithLineBreaks(QSaveFile &file, const char *data, qsizetype size, EditDocument::LineBreak kind)
+bool writeWithLineBreaks(QFileDevice &file, const char *data, qsizetype size, EditDocument::LineBreak kind)
 {
     constexpr qsizetype kBufferSize = 1 << 20;
     std::vector<char> buffer(static_cast<size_t>(kBufferSize));
@@ -623,9 +608,9 @@ bool saveUtf8(EditDocument *doc, const QString &fileName, bool signature, QStrin
     const QByteArray utf8 = doc->utf8View();
     const EditDocument::LineBreak kind = doc->lineBreak();
     if (lineBreaksAre(utf8.constData(), utf8.size(), kind))
-        return writeAtomically(fileName, mark, utf8, error);
-    return writeAtomicallyWith(
-        fileName, mark, [&](QSaveFile &file) { return writeWithLineBreaks(file, utf8.constData(), utf8.size(), kind); },
+        return writeWhole(fileName, mark, utf8, error);
+    return writeWith(
+        fileName, mark, [&](QFileDevice &file) { return writeWithLineBreaks(file, utf8.constData(), utf8.size(), kind); },
         error);
 }
 
@@ -641,9 +626,9 @@ bool saveInCodePage(EditDocument *doc, const QString &fileName, int32_t codePage
     if (const SingleByteTable *table = SingleByteTable::forCodePage(codePage)) {
         SingleByteTable::Outcome outcome = SingleByteTable::Outcome::Done;
         QString writeError;
-        const bool written = writeAtomicallyWith(
+        const bool written = writeWith(
             fileName, mark,
-            [&](QSaveFile &file) {
+            [&](QFileDevice &file) {
                 outcome = table->encodeUtf8(
                     utf8, [&file](const char *bytes, qsizetype count) { return file.write(bytes, count) == count; });
                 return outcome == SingleByteTable::Outcome::Done;
@@ -677,7 +662,7 @@ bool saveInCodePage(EditDocument *doc, const QString &fileName, int32_t codePage
         }
         return false;
     }
-    return writeAtomically(fileName, mark, body, error);
+    return writeWhole(fileName, mark, body, error);
 }
 
 } // namespace
@@ -709,5 +694,5 @@ bool JyxSaveToFile(EditDocument *doc, const QString &fileName, int32_t codePage,
             *error = conversionFailedText(effective);
         return false;
     }
-    return writeAtomically(fileName, mark, body, error);
+    return writeWhole(fileName, mark, body, error);
 }

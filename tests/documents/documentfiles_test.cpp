@@ -22,7 +22,10 @@
 #include "documents/web/fileinfoextraclass.h"
 #include "support/jyxexception.h"
 
+#include <csignal>
+#include <functional>
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -82,11 +85,41 @@ private:
     bool m_dropped = false;
 };
 
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Writes of this process past `bytes` of a file fail (with EFBIG, not the
+// signal that would end it) until the scope ends.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lowered{bytes, m_saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int) = SIG_DFL;
+};
+
 } // namespace
 
 TEST_F(DocumentsTest, LoadsEveryEncodingAndSavesItBackUnchanged)
 {
-    prg->cfg->saveFileFormat = 1; // CR LF
+    // CR LF files, under the setting of new documents (LF).
     const EncodingRow rows[] = {
         {"utf-8 with mark", QByteArray("\xEF\xBB\xBF") + "caf\xC3\xA9\r\n<p>\xE4\xB8\xAD</p>\r\n", 65001, u"caf\u00e9"},
         {"utf-8 declared", "<!DOCTYPE html>\r\n<meta charset=\"utf-8\">x\xC3\xA9\r\n", 65001, u"<!DOCTYPE html>"},
@@ -328,8 +361,9 @@ TEST_F(DocumentsTest, AFailedSaveKeepsTheOriginalAndTheDocumentModified)
         std::function<QString(const QString &)> breakTarget; // returns the path to save to
     };
     const Row rows[] = {
-        {"read-only folder",
+        {"read-only file in a read-only folder",
          [](const QString &path) {
+             ::chmod(QFile::encodeName(path).constData(), 0400);
              ::chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0500);
              return path;
          }},
@@ -357,11 +391,10 @@ TEST_F(DocumentsTest, AFailedSaveKeepsTheOriginalAndTheDocumentModified)
             ASSERT_EQ(doc->loadFile(doc->path), 0);
             doc->document->setText(QStringLiteral("changed"));
             doc->path.setQString(row.breakTarget(path));
-            if (::geteuid() == 0 && QString::fromLatin1(row.name).startsWith(u"read-only")) {
-                ::chmod(QFile::encodeName(folder).constData(), 0700);
-                return; // root writes anywhere
+            {
+                const WithoutFileAccessOverride asUser; // root writes anywhere otherwise
+                EXPECT_EQ(doc->save(), -1) << row.name;
             }
-            EXPECT_EQ(doc->save(), -1) << row.name;
             EXPECT_FALSE(doc->loadErrors.isEmpty()) << row.name;
             EXPECT_TRUE(doc->isModified()) << row.name;
             ::chmod(QFile::encodeName(folder).constData(), 0700);
@@ -370,6 +403,89 @@ TEST_F(DocumentsTest, AFailedSaveKeepsTheOriginalAndTheDocumentModified)
             }
         }();
     }
+}
+
+TEST_F(DocumentsTest, ASaveWritesInPlaceWhereARenameCannotKeepTheFile)
+{
+    const QByteArray saved = "<p>new</p>\n";
+    struct Row {
+        const char *name;
+        std::function<QString(const QString &)> prepare; // the path the document has
+        bool sameFile;                                   // false: a new file took the name
+    };
+    const Row rows[] = {
+        {"a plain file", [](const QString &file) { return file; }, false},
+        {"another hard link",
+         [](const QString &file) {
+             ::link(QFile::encodeName(file).constData(), QFile::encodeName(file + u".link"_qs).constData());
+             return file;
+         },
+         true},
+        {"a symbolic link",
+         [](const QString &file) {
+             QFile::link(file, file + u".lnk"_qs);
+             return file + u".lnk"_qs;
+         },
+         true},
+        {"a read-only folder",
+         [](const QString &file) {
+             ::chmod(QFile::encodeName(QFileInfo(file).path()).constData(), 0555);
+             return file;
+         },
+         true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = tempPath(QString::fromLatin1(row.name).replace(u' ', u'_'));
+        QDir().mkpath(folder);
+        const QString file = writeFile(QFileInfo(folder).fileName() + u"/page.html"_qs, "<p>old</p>\n");
+        const QString target = row.prepare(file);
+        fileinfoclass *doc = newDocument();
+        doc->path.setQString(target);
+        doc->hasDiskFile = true;
+        ASSERT_EQ(doc->loadFile(doc->path), 0);
+        const ino_t before = inodeOf(file);
+        doc->document->setText(QString::fromUtf8(saved));
+        {
+            const WithoutFileAccessOverride asUser; // root writes anywhere otherwise
+            EXPECT_EQ(doc->save(), 0) << doc->loadErrors.toQString().toStdString();
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        EXPECT_EQ(readFile(file), saved);
+        EXPECT_EQ(inodeOf(file) == before, row.sameFile);
+        EXPECT_FALSE(doc->isModified());
+        if (target != file) {
+            EXPECT_TRUE(QFileInfo(target).isSymLink()) << "the link stays a link";
+        }
+        if (QFileInfo::exists(file + u".link"_qs)) {
+            EXPECT_EQ(readFile(file + u".link"_qs), saved) << "both names show the saved text";
+        }
+    }
+}
+
+TEST_F(DocumentsTest, AFailedWriteInPlaceLeavesTheOldText)
+{
+    const QByteArray old = "<p>old text</p>\n";
+    const QString file = writeFile(u"page.html"_qs, old);
+    const QString link = file + u".link"_qs;
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+    fileinfoclass *doc = newDocument();
+    doc->path.setQString(file);
+    doc->hasDiskFile = true;
+    ASSERT_EQ(doc->loadFile(doc->path), 0);
+    doc->document->setText(QString(8000, u'x'));
+    {
+        // The new text is cut short by a limit the old one is far below.
+        const FileSizeLimit limit(1024);
+        EXPECT_EQ(doc->save(), -1);
+    }
+    EXPECT_EQ(readFile(file), old);
+    EXPECT_EQ(readFile(link), old);
+    EXPECT_FALSE(doc->loadErrors.isEmpty());
+    EXPECT_TRUE(doc->isModified());
+    // Without the limit the same save goes through, still in place.
+    EXPECT_EQ(doc->save(), 0);
+    EXPECT_EQ(readFile(link), QByteArray(8000, 'x'));
 }
 
 TEST_F(DocumentsTest, TemporaryCopiesAreNamedAndCleanedUp)
