@@ -209,9 +209,10 @@ int32_t undeclaredCodePage(const QByteArray &bytes)
     // Other NUL bytes keep ANSI, whose check refuses them as binary data.
     if (bytes.contains('\0'))
         return std::max(unmarkedUtf16(bytes), 0);
+    // Plain ASCII is UTF-8 too, and what is typed into it stays UTF-8.
     const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
     if (ascii)
-        return 0;
+        return 65001;
     const char *message = nullptr;
     validateUtf8(bytes.constData(), size_t(bytes.size()), &message, nullptr);
     return message ? 0 : 65001;
@@ -249,6 +250,33 @@ bool lineBreaksAre(const char *data, qsizetype size, EditDocument::LineBreak kin
             return false;
     }
     return true;
+}
+
+// The kind of the text's line breaks, told by its first LF (a stray CR in
+// a line is no break of a Unix file), or CR for text with CRs alone; false
+// when it has no break.
+bool lineBreakKindOf(const char *data, qsizetype size, EditDocument::LineBreak &kind)
+{
+    if (const char *lf = static_cast<const char *>(std::memchr(data, '\n', size_t(size)))) {
+        kind = lf > data && lf[-1] == '\r' ? EditDocument::kCrLf : EditDocument::kLf;
+        return true;
+    }
+    if (!std::memchr(data, '\r', size_t(size)))
+        return false;
+    kind = EditDocument::kCr;
+    return true;
+}
+
+// A file keeps the line breaks it was read with: new lines get their kind
+// (a text without any keeps the document's), and breaks of more than one
+// kind are written back as they stand.
+void takeLineBreaksOfText(EditDocument *doc)
+{
+    const QByteArray utf8 = doc->utf8View();
+    EditDocument::LineBreak kind = doc->lineBreak();
+    const bool found = lineBreakKindOf(utf8.constData(), utf8.size(), kind);
+    doc->setLineBreak(kind);
+    doc->setKeepsMixedLineBreaks(found && !lineBreaksAre(utf8.constData(), utf8.size(), kind));
 }
 
 // Hands `take` the text's runs between line breaks and, in their place,
@@ -502,6 +530,8 @@ int loadDocumentFile(LoadRequest &request)
                 if (problem.isEmpty())
                     throw JyxException(std::u16string_view(u"The text could not be converted from its code page."));
                 encodingProblem(problem);
+            } else {
+                takeLineBreaksOfText(doc);
             }
         }
     } catch (const JyxException &e) {
@@ -528,7 +558,7 @@ namespace {
 QByteArray utf8WithDocumentBreaks(EditDocument *doc)
 {
     const QByteArray utf8 = doc->utf8View();
-    if (lineBreaksAre(utf8.constData(), utf8.size(), doc->lineBreak()))
+    if (doc->keepsMixedLineBreaks() || lineBreaksAre(utf8.constData(), utf8.size(), doc->lineBreak()))
         return utf8;
     return withLineBreaks(utf8.constData(), utf8.size(), doc->lineBreak());
 }
@@ -607,7 +637,7 @@ bool saveUtf8(EditDocument *doc, const QString &fileName, bool signature, QStrin
     const QByteArray mark = signature ? markBytes(65001) : QByteArray();
     const QByteArray utf8 = doc->utf8View();
     const EditDocument::LineBreak kind = doc->lineBreak();
-    if (lineBreaksAre(utf8.constData(), utf8.size(), kind))
+    if (doc->keepsMixedLineBreaks() || lineBreaksAre(utf8.constData(), utf8.size(), kind))
         return writeWhole(fileName, mark, utf8, error);
     return writeWith(
         fileName, mark, [&](QFileDevice &file) { return writeWithLineBreaks(file, utf8.constData(), utf8.size(), kind); },

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTabBar>
 
+#include <optional>
+
 #include <QPointer>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
@@ -203,7 +205,8 @@ TEST_F(DocumentsTest, AUtf16OrUtf32DeclarationReadAs8BitTextIsNotFollowed)
     for (const QByteArray &bytes : rows) {
         SCOPED_TRACE(bytes.constData());
         fileinfoclass *doc = loadedDocument(u"declared%1.html"_qs.arg(++n), bytes);
-        EXPECT_EQ(doc->editorCodePage, 0);
+        // Read as the 8-bit text they are: ASCII as UTF-8, the rest as ANSI.
+        EXPECT_EQ(doc->editorCodePage, bytes.contains('\xE9') ? 0 : 65001);
         EXPECT_EQ(doc->document->text(), QString::fromLatin1(bytes));
         EXPECT_EQ(doc->save(), 0);
         EXPECT_EQ(readFile(doc->path.toQString()), bytes);
@@ -229,7 +232,7 @@ TEST_F(DocumentsTest, TextThatNamesNoEncodingIsReadInTheEncodingItsBytesShow)
     const Row rows[] = {
         {"utf-8", "/* \xC2\xA9 caf\xC3\xA9 */\n", 65001, "/* \xC2\xA9 caf\xC3\xA9 */\n\xC3\xBC"},
         {"windows-1252", "/* \xA9 caf\xE9 */\n", 0, "/* \xA9 caf\xE9 */\n\xFC"},
-        {"ascii", "/* c */\n", 0, "/* c */\n\xFC"},
+        {"ascii", "/* c */\n", 65001, "/* c */\n\xC3\xBC"},
         {"utf-8 cut short at the end", "caf\xC3\n", 0, "caf\xC3\n\xFC"},
         {"utf-16 le without a mark", utf16(u"<p>\u00e9\u4e2d</p>\n", false, false), 1200,
          utf16(u"<p>\u00e9\u4e2d</p>\n\u00fc", false, false)},
@@ -277,7 +280,7 @@ TEST_F(DocumentsTest, SavesInTheChosenLineBreaksAndEncoding)
     struct Row {
         const char *name;
         QString text;
-        int32_t saveFileFormat;
+        EditDocument::LineBreak lineBreak; // the document's
         int32_t codePage;
         bool signature;
         QByteArray written;      // empty: the save is refused
@@ -285,19 +288,19 @@ TEST_F(DocumentsTest, SavesInTheChosenLineBreaksAndEncoding)
     };
     const QString mixed = u"a\r\nb\nc\rd\n"_qs;
     const Row rows[] = {
-        {"mixed breaks to CRLF", mixed, 1, 65001, false, "a\r\nb\r\nc\r\nd\r\n", nullptr},
-        {"mixed breaks to LF", mixed, 2, 65001, false, "a\nb\nc\nd\n", nullptr},
-        {"mixed breaks to CR", mixed, 3, 65001, false, "a\rb\rc\rd\r", nullptr},
-        {"a lone CR at the end", u"x\r"_qs, 1, 65001, false, "x\r\n", nullptr},
-        {"utf-8 mark and new breaks", u"\u00e9\n"_qs, 1, 65001, true, "\xEF\xBB\xBF\xC3\xA9\r\n", nullptr},
-        {"large utf-8 to CRLF", large, 1, 65001, false, largeCrLf, nullptr},
-        {"windows-1252", u"caf\u00e9 \u20ac\r\n\u0153"_qs, 2, 1252, false, "caf\xE9 \x80\n\x9C", nullptr},
-        {"large windows-1252", large, 2, 1252, false, large1252, nullptr},
-        {"windows-1252 without the character", u"ok\n\u00e9\u65E5\n"_qs, 1, 1252, false, {}, u"U+65E5 on line 2"},
-        {"windows-1252 without the emoji", u"\U0001F600"_qs, 1, 1252, false, {}, u"U+1F600 on line 1"},
-        {"shift-jis, one byte each", u"A \uFF71\n"_qs, 2, 932, false, "A \xB1\n", nullptr},
-        {"shift-jis, two bytes", u"\uFF71\u65E5\u672C\n"_qs, 2, 932, false, "\xB1\x93\xFA\x96\x7B\n", nullptr},
-        {"utf-16 le", u"\u00e9\n"_qs, 1, 1200, true, QByteArray("\xFF\xFE\xE9\0\r\0\n\0", 8), nullptr},
+        {"mixed breaks to CRLF", mixed, EditDocument::kCrLf, 65001, false, "a\r\nb\r\nc\r\nd\r\n", nullptr},
+        {"mixed breaks to LF", mixed, EditDocument::kLf, 65001, false, "a\nb\nc\nd\n", nullptr},
+        {"mixed breaks to CR", mixed, EditDocument::kCr, 65001, false, "a\rb\rc\rd\r", nullptr},
+        {"a lone CR at the end", u"x\r"_qs, EditDocument::kCrLf, 65001, false, "x\r\n", nullptr},
+        {"utf-8 mark and new breaks", u"\u00e9\n"_qs, EditDocument::kCrLf, 65001, true, "\xEF\xBB\xBF\xC3\xA9\r\n", nullptr},
+        {"large utf-8 to CRLF", large, EditDocument::kCrLf, 65001, false, largeCrLf, nullptr},
+        {"windows-1252", u"caf\u00e9 \u20ac\r\n\u0153"_qs, EditDocument::kLf, 1252, false, "caf\xE9 \x80\n\x9C", nullptr},
+        {"large windows-1252", large, EditDocument::kLf, 1252, false, large1252, nullptr},
+        {"windows-1252 without the character", u"ok\n\u00e9\u65E5\n"_qs, EditDocument::kCrLf, 1252, false, {}, u"U+65E5 on line 2"},
+        {"windows-1252 without the emoji", u"\U0001F600"_qs, EditDocument::kCrLf, 1252, false, {}, u"U+1F600 on line 1"},
+        {"shift-jis, one byte each", u"A \uFF71\n"_qs, EditDocument::kLf, 932, false, "A \xB1\n", nullptr},
+        {"shift-jis, two bytes", u"\uFF71\u65E5\u672C\n"_qs, EditDocument::kLf, 932, false, "\xB1\x93\xFA\x96\x7B\n", nullptr},
+        {"utf-16 le", u"\u00e9\n"_qs, EditDocument::kCrLf, 1200, true, QByteArray("\xFF\xFE\xE9\0\r\0\n\0", 8), nullptr},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -305,7 +308,7 @@ TEST_F(DocumentsTest, SavesInTheChosenLineBreaksAndEncoding)
         fileinfoclass *doc = loadedDocument(QString::fromLatin1(row.name).replace(u' ', u'_') + ".txt", original);
         doc->document->setText(row.text);
         doc->setEncoding(row.codePage, row.signature, 0);
-        prg->cfg->saveFileFormat = row.saveFileFormat;
+        doc->document->setLineBreak(row.lineBreak);
         const int saved = doc->save();
         if (row.refusal) {
             EXPECT_EQ(saved, -1);
@@ -317,6 +320,59 @@ TEST_F(DocumentsTest, SavesInTheChosenLineBreaksAndEncoding)
             EXPECT_EQ(saved, 0) << doc->loadErrors.toQString().toStdString();
             EXPECT_EQ(readFile(doc->path.toQString()), row.written);
         }
+    }
+}
+
+TEST_F(DocumentsTest, AFileKeepsTheLineBreaksItWasReadWith)
+{
+    // A line typed at the start of each: only that line is new on disk.
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        int32_t saveFileFormat; // the setting, for new documents only
+        QByteArray saved;
+    };
+    const Row rows[] = {
+        {"unix under the dos setting", "a\nb\n", 1, "z\na\nb\n"},
+        {"dos under the unix setting", "a\r\nb\r\n", 2, "z\r\na\r\nb\r\n"},
+        {"mac", "a\rb", 2, "z\ra\rb"},
+        {"mixed, first break CRLF", "a\r\nb\nc\rd", 2, "z\r\na\r\nb\nc\rd"},
+        {"a CR inside a unix line", "a\rb\nc\n", 1, "z\na\rb\nc\n"},
+        {"no break, dos setting", "a", 1, "z\r\na"},
+        {"no break, unix setting", "a", 2, "z\na"},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        prg->cfg->saveFileFormat = row.saveFileFormat;
+        fileinfoclass *doc = loadedDocument(u"breaks%1.txt"_qs.arg(++n), row.bytes);
+        doc->document->insertText(0, u"z"_qs + doc->document->lineBreakText());
+        ASSERT_EQ(doc->save(), 0) << doc->loadErrors.toQString().toStdString();
+        EXPECT_EQ(readFile(doc->path.toQString()), row.saved);
+    }
+}
+
+TEST_F(DocumentsTest, ANewDocumentIsUtf8WithoutAMarkAndTheLineBreaksOfTheSetting)
+{
+    const struct {
+        const char *name;
+        std::optional<int32_t> saveFileFormat; // none: as a fresh profile has it
+        QByteArray saved;
+    } rows[] = {
+        {"fresh profile", {}, "caf\xC3\xA9\n\xE2\x82\xAC\n"},
+        {"dos setting", 1, "caf\xC3\xA9\r\n\xE2\x82\xAC\r\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.saveFileFormat)
+            prg->cfg->saveFileFormat = *row.saveFileFormat;
+        fileinfoclass *doc = newDocument();
+        doc->document->insertText(0, u"caf\u00e9"_qs + doc->document->lineBreakText() + u"\u20ac"_qs +
+                                         doc->document->lineBreakText());
+        doc->path.setQString(tempPath(QString::fromLatin1(row.name).replace(u' ', u'_') + u".html"_qs));
+        doc->hasDiskFile = true;
+        ASSERT_EQ(doc->save(), 0) << doc->loadErrors.toQString().toStdString();
+        EXPECT_EQ(readFile(doc->path.toQString()), row.saved);
     }
 }
 

@@ -276,7 +276,7 @@ TEST_F(EditingTest, MajorChangesAreUndoneAndRedoneThreeDeep)
     fileinfoclass *third = current();
     ASSERT_NE(third, fourth);
     EXPECT_EQ(third->redoSnapshot, fourth);
-    EXPECT_EQ(text(), u"<P>x</P>\r\n"_qs);
+    EXPECT_EQ(text(), u"<P>x</P>\n"_qs);
     EXPECT_EQ(EditDocument::ofView(view()), third->document);
     EXPECT_TRUE(third->isModified());
     editing().undoRedo().Edit1Popup();
@@ -287,7 +287,7 @@ TEST_F(EditingTest, MajorChangesAreUndoneAndRedoneThreeDeep)
     boxes.script(JyxID::kYes);
     trigger(cmd::EditRedo);
     EXPECT_EQ(current(), fourth);
-    EXPECT_EQ(text(), u"<p>x</p>\r\n"_qs);
+    EXPECT_EQ(text(), u"<p>x</p>\n"_qs);
     editing().undoRedo().Edit1Popup();
     EXPECT_EQ(undoItem->text(), u"Undo "_qs + lower);
 
@@ -296,7 +296,7 @@ TEST_F(EditingTest, MajorChangesAreUndoneAndRedoneThreeDeep)
         boxes.script(JyxID::kYes);
         trigger(cmd::EditUndoLastMajorChange);
     }
-    EXPECT_EQ(text(), u"<P>x</P>\r\n"_qs);
+    EXPECT_EQ(text(), u"<P>x</P>\n"_qs);
     EXPECT_FALSE(current()->undoSnapshot);
     editing().undoRedo().Edit1Popup();
     EXPECT_FALSE(undoItem->isEnabled());

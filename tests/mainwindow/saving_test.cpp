@@ -58,7 +58,7 @@ TEST_F(SavingTest, SaveWritesTheFileAndAFailureKeepsItWhole)
     ASSERT_TRUE(doc->isModified());
     form->commands().action(cmd::FileSave)->trigger();
     EXPECT_FALSE(doc->isModified());
-    EXPECT_EQ(readFile(path), QByteArray("<p>new</p>\r\n"));
+    EXPECT_EQ(readFile(path), QByteArray("<p>new</p>\n"));
     EXPECT_TRUE(status().startsWith(u"Saved \"a.html\""_qs)) << status().toStdString();
     EXPECT_TRUE(QDir(tempDir()).entryList({u"*.tmp*"_qs, u"*~*"_qs}, QDir::Files).isEmpty());
 
@@ -67,7 +67,7 @@ TEST_F(SavingTest, SaveWritesTheFileAndAFailureKeepsItWhole)
     doc->setEncoding(1252, false, 0);
     EXPECT_EQ(form->saveFileTabAt(nullptr, -1, QString(), 0), -6);
     EXPECT_TRUE(doc->isModified());
-    EXPECT_EQ(readFile(path), QByteArray("<p>new</p>\r\n"));
+    EXPECT_EQ(readFile(path), QByteArray("<p>new</p>\n"));
     ASSERT_GE(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Error"_qs);
     EXPECT_EQ(boxes.last().instruction, u"Can't save document."_qs);
@@ -98,7 +98,7 @@ TEST_F(SavingTest, SaveAsAsksForANameAndAboutAnExistingFile)
     EXPECT_EQ(form->saveFileTabAt(nullptr, -1, QString(), 0), 0);
     EXPECT_EQ(doc->path.toQString(), target + u".html"_qs);
     EXPECT_TRUE(doc->hasDiskFile);
-    EXPECT_EQ(readFile(target + u".html"_qs), QByteArray("body\r\n"));
+    EXPECT_EQ(readFile(target + u".html"_qs), QByteArray("body\n"));
     EXPECT_EQ(prg->ifc->recentFiles.item(0)->toQString(), target + u".html"_qs);
 
     // Another case is another file: no question unless it exists.
@@ -114,13 +114,13 @@ TEST_F(SavingTest, SaveAsAsksForANameAndAboutAnExistingFile)
     boxes.script(JyxID::kYes);
     EXPECT_EQ(form->saveFileTabAt(nullptr, -1, QString(), saveflags::kSaveAs), 0);
     EXPECT_EQ(titles().count(u"PYX Quillox: Document Already Exists"_qs), 2);
-    EXPECT_EQ(readFile(tempPath(u"exists.html"_qs)), QByteArray("body\r\n"));
+    EXPECT_EQ(readFile(tempPath(u"exists.html"_qs)), QByteArray("body\n"));
 
     // A copy leaves the document's own name alone.
     saveAnswers = {tempPath(u"copy.html"_qs)};
     EXPECT_EQ(form->saveFileTabAt(nullptr, -1, QString(), saveflags::kCopy), 0);
     EXPECT_EQ(doc->path.toQString(), tempPath(u"exists.html"_qs));
-    EXPECT_TRUE(readFile(tempPath(u"copy.html"_qs)).endsWith("body\r\n"));
+    EXPECT_TRUE(readFile(tempPath(u"copy.html"_qs)).endsWith("body\n"));
 }
 
 TEST_F(SavingTest, ChangedOnDiskQuestionBeforeASave)
@@ -138,7 +138,7 @@ TEST_F(SavingTest, ChangedOnDiskQuestionBeforeASave)
     EXPECT_EQ(readFile(path), QByteArray("theirs, longer\n"));
     boxes.script(kSave);
     EXPECT_EQ(form->saveFileTabAt(nullptr, -1, QString(), 0), 0);
-    EXPECT_EQ(readFile(path), QByteArray("mine\r\n"));
+    EXPECT_EQ(readFile(path), QByteArray("mine\n"));
 }
 
 TEST_F(SavingTest, SaveAllAsksNamesOnlyForUntitledDocuments)
@@ -154,8 +154,8 @@ TEST_F(SavingTest, SaveAllAsksNamesOnlyForUntitledDocuments)
     saveAnswers = {tempPath(u"untitled.html"_qs)};
     form->SaveALLFiles();
     EXPECT_EQ(saveDialogs, 1);
-    EXPECT_EQ(readFile(tempPath(u"changed.html"_qs)), QByteArray("changed\r\n"));
-    EXPECT_EQ(readFile(tempPath(u"untitled.html"_qs)), QByteArray("new\r\n"));
+    EXPECT_EQ(readFile(tempPath(u"changed.html"_qs)), QByteArray("changed\n"));
+    EXPECT_EQ(readFile(tempPath(u"untitled.html"_qs)), QByteArray("new\n"));
     EXPECT_EQ(readFile(tempPath(u"saved.html"_qs)), kPage);
     EXPECT_FALSE(saved->isModified() || changed->isModified() || untitled->isModified());
 }
@@ -218,9 +218,9 @@ TEST_F(SavingTest, CloseAllWithAMixOfDocuments)
     EXPECT_EQ(form->CloseALLFiles(0), 0);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(captions(boxes.last()).contains(u"Save &All"_qs));
-    EXPECT_EQ(readFile(tempPath(u"u.html"_qs)), QByteArray("untitled\r\n"));
-    EXPECT_EQ(readFile(tempPath(u"a.html"_qs)), QByteArray("a2\r\n"));
-    EXPECT_EQ(readFile(tempPath(u"b.html"_qs)), QByteArray("b2\r\n"));
+    EXPECT_EQ(readFile(tempPath(u"u.html"_qs)), QByteArray("untitled\n"));
+    EXPECT_EQ(readFile(tempPath(u"a.html"_qs)), QByteArray("a2\n"));
+    EXPECT_EQ(readFile(tempPath(u"b.html"_qs)), QByteArray("b2\n"));
     ASSERT_EQ(tabs().size(), 1);
     EXPECT_TRUE(tabs()[0]->path.isEmpty());
 
