@@ -75,7 +75,8 @@ bool writeInPlace(const QString &path, const Fill &fill, QString *error)
         return false;
     }
     const QByteArray old = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    struct stat before {};
+    if (file.error() != QFileDevice::NoError || ::fstat(file.handle(), &before) != 0) {
         setError(error, file.errorString());
         return false;
     }
@@ -87,8 +88,10 @@ bool writeInPlace(const QString &path, const Fill &fill, QString *error)
     // The old bytes fit where they were.
     file.unsetError();
     QString ignored;
+    // Its time too, so the editor does not take it for a change on disk.
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
     const bool restored = file.seek(0) && file.write(old) == old.size() && file.resize(old.size()) &&
-                          syncToDisk(file, ignored);
+                          ::futimens(file.handle(), times) == 0 && syncToDisk(file, ignored);
     setError(error, restored ? reason : reason + u" The file's earlier text could not be put back either."_qs);
     return false;
 }

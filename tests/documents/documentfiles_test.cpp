@@ -539,6 +539,8 @@ TEST_F(DocumentsTest, AFailedWriteInPlaceLeavesTheOldText)
     EXPECT_EQ(readFile(link), old);
     EXPECT_FALSE(doc->loadErrors.isEmpty());
     EXPECT_TRUE(doc->isModified());
+    doc->lastDiskCheckTick = 0;
+    EXPECT_EQ(doc->checkFileChangedOnDisk(1), 0) << "the file put back counts as unchanged on disk";
     // Without the limit the same save goes through, still in place.
     EXPECT_EQ(doc->save(), 0);
     EXPECT_EQ(readFile(link), QByteArray(8000, 'x'));
