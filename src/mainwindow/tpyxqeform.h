@@ -334,6 +334,7 @@ public:
     void checkFileChangedOnDisk(uint32_t flags) override { checkFileChangedOnDisk(flags, nullptr); }
     // ---- ExitSequenceHost (documents) ----
     int closeAllDocuments(uint32_t flags) override { return CloseALLFiles(flags); }
+    bool holdsUnsavedWork() const override;
     void saveOpenDocumentsList() override { saveOpenDocumentsList(0); }
 
     // Document tab controls' shared state.

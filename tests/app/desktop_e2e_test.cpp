@@ -139,13 +139,21 @@ protected:
 
     // Hands "-Quit" to the running editor through a second instance and
     // waits for the first to end; its exit code, -1 when it did not end.
-    int quitEditor()
+    // An editor with unsaved text asks first: saveAnswer answers.
+    int quitEditor(const QStringList &saveAnswer = {})
     {
         QProcess second;
         second.setProcessEnvironment(x.environment(QProcessEnvironment::systemEnvironment()));
         second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         second.start(QString::fromUtf8(QX_QUILLOX), {u"-Quit"_qs});
         second.waitForFinished(kWindowMs);
+        if (!saveAnswer.isEmpty()) {
+            const QString box = x.waitForWindow(u"^PYX Quillox: Save Changes\\?$"_qs, kWindowMs);
+            if (box.isEmpty())
+                return -1;
+            focus(box);
+            x.keys(saveAnswer);
+        }
         if (!editor.waitForFinished(kWindowMs))
             return -1;
         return editor.exitStatus() == QProcess::NormalExit ? editor.exitCode() : -1;
@@ -210,7 +218,8 @@ TEST_F(DesktopTest, FirstStartShowsTheWelcomeBoxAloneThenTheTip)
     focus(x.waitForWindow(u"^\\[Untitled\\]"_qs, kWindowMs));
     x.type(u"k"_qs);
     EXPECT_FALSE(x.waitForWindow(u"^\\[Untitled\\]\\*\\*"_qs, kWindowMs).isEmpty()) << "the key reached the editor";
-    EXPECT_EQ(quitEditor(), 0);
+    // Don't Save: the typed key is not kept.
+    EXPECT_EQ(quitEditor({u"alt+n"_qs}), 0);
 }
 
 TEST_F(DesktopTest, KeysReachTheEditorAtOnceAndGoToLineSelectsNothing)

@@ -76,6 +76,34 @@ TEST_F(DocumentsTest, AnOpenPathIsSelectedAndAnotherCaseIsAnotherFile)
     EXPECT_EQ(current()->path.toQString(), upper);
 }
 
+TEST_F(DocumentsTest, AFileOpenedAsATypeGetsThatTypeWhateverItsName)
+{
+    ASSERT_TRUE(build());
+    const struct {
+        const char *name;
+        uint32_t flags;
+        int32_t documentType;
+        int32_t type;
+    } rows[] = {
+        {"as HTML", kHtml, 0, doctype::kHtml},
+        {"as JavaScript", kJavaScript, 0, doctype::kJavaScript},
+        {"a stored type", 0, doctype::kCss, doctype::kCss},
+        {"nothing asked", 0, 0, doctype::kText},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        AddNewFileTabParmClass parm;
+        parm.flags = row.flags;
+        parm.documentType = row.documentType;
+        parm.setName(writeFile(u"notes%1.txt"_qs.arg(++n), "p { }\n"));
+        ASSERT_EQ(form->AddNewFileTab(parm), openresult::kOpened);
+        ASSERT_TRUE(parm.document);
+        EXPECT_EQ(parm.document->getType(), row.type);
+        EXPECT_EQ(parm.document->type, row.type);
+    }
+}
+
 TEST_F(DocumentsTest, RefusalsAndQuestionsOfTheOpening)
 {
     ASSERT_TRUE(build());

@@ -120,7 +120,7 @@ void TPYXQEForm::closeTabUnderPointer(QTabBar *bar, int index)
 {
     fileinfoclass *active = tabDocument(bar, bar->currentIndex());
     fileinfoclass *target = tabDocument(bar, index);
-    CloseFileTab(bar, target, closeflags::kNoCancel);
+    CloseFileTab(bar, target, 0);
     // The save question brings the clicked tab forward; the tab that was
     // active stays so whatever the answer.
     const bool moved = tabDocument(bar, bar->currentIndex()) != active;
@@ -239,7 +239,10 @@ int TPYXQEForm::selectTabWork(QTabBar *tabControl, fileinfoclass *doc, uint32_t 
             bringEditorSheetToFront();
         return selectresult::kAlreadyActive;
     }
-    if (!(flags & kHide) && info->editView && EditDocument::ofView(info->editView) != doc->document)
+    // A new version of the document in the same tab (a tool's result, an
+    // undone major change) is shown as a change of the tab would show it.
+    const bool swapped = !(flags & kHide) && info->editView && EditDocument::ofView(info->editView) != doc->document;
+    if (swapped)
         showDocumentInView(info->editView, doc);
     bool changed = (flags & kForceChange) != 0;
     if (!(flags & kControlChanged)) {
@@ -259,7 +262,7 @@ int TPYXQEForm::selectTabWork(QTabBar *tabControl, fileinfoclass *doc, uint32_t 
         if (inCurrent || (flags & kHide))
             updateFirstLastButtons(bar);
     }
-    if (changed && !(flags & kQuiet))
+    if ((changed || (swapped && inCurrent)) && !(flags & kQuiet))
         updateStatusPanels(4, !doc->isModified(), doc->document && doc->document->isReadOnly());
     doc->refreshModifiedState();
     if (!(flags & kNoPageSwitch)) {
@@ -269,6 +272,8 @@ int TPYXQEForm::selectTabWork(QTabBar *tabControl, fileinfoclass *doc, uint32_t 
         }
         selectingTab = false;
     }
+    if (inCurrent && swapped && !changed)
+        refreshCaption(0);
     if (inCurrent && changed) {
         refreshCaption(0);
         // The message shown belongs to the document left; the new one's
