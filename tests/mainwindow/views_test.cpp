@@ -267,6 +267,13 @@ TEST_F(ViewsTest, ResultsWindowHeightStaysWithinItsBounds)
     views.showResultsWindow(1, false);
     EXPECT_EQ(prg->ifc->resultsPanelHeight, int(area->height() * 0.85));
     EXPECT_EQ(form->ResultsPanel->height(), prg->ifc->resultsPanelHeight);
+
+    // A height just above the least is taken as it is.
+    views.showResultsWindow(0, false);
+    prg->ifc->resultsPanelHeight = 160;
+    views.showResultsWindow(1, false);
+    EXPECT_EQ(prg->ifc->resultsPanelHeight, 160);
+    EXPECT_EQ(form->ResultsPanel->height(), 160);
 }
 
 TEST_F(ViewsTest, ResultsWindowTakesItsStoredHeightWholly)
@@ -311,6 +318,18 @@ TEST_F(ViewsTest, ResultsTabsShowTheirWholeLabels)
         EXPECT_GE(place.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)))
             << tabs->tabText(i).toStdString();
     }
+}
+
+TEST_F(ViewsTest, ResultsWindowTakesASmallStoredHeightAtStart)
+{
+    prg->ifc->flags1 |= kResultsShown;
+    prg->ifc->resultsPanelHeight = 160;
+    prg->ifc->mainFormWidth = 800;
+    prg->ifc->mainFormHeight = 700;
+    build();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
+    EXPECT_EQ(form->ResultsPanel->height(), 160);
 }
 
 TEST_F(ViewsTest, CtrlBAndCtrlIGoToStrongAndEmphasisOrToBoldAndItalic)
