@@ -30,10 +30,7 @@ void PrintTo(const RuleCase &row, std::ostream *os)
     *os << row.name;
 }
 
-struct Message {
-    int32_t kind, line, character, id;
-    std::string text;
-};
+using Message = EngineMessage;
 
 class AttributeRules : public EngineTest, public ::testing::WithParamInterface<RuleCase> {
 protected:
@@ -42,23 +39,10 @@ protected:
         const std::string page = kHead + body + "\n</body></html>\n";
         HandleGuard result(validate(std::u16string(page.begin(), page.end())));
         EXPECT_GE(result.get(), 0);
-        std::vector<Message> out;
-        const int32_t n = api().PYXGetIntegerEZ(result, id::kResMessageCount);
-        for (int32_t i = 1; i <= n; ++i)
-            out.push_back({api().PYXGetInteger2EZ(result, id::kMsgKind, i),
-                api().PYXGetInteger2EZ(result, id::kMsgLine, i), api().PYXGetInteger2EZ(result, id::kMsgCharacter, i),
-                api().PYXGetInteger2EZ(result, id::kMsgId, i), u8(copyText(api().PYXGetString2W(result, id::kMsgText, i)))});
-        return out;
+        return resultMessages(result);
     }
 
-    static std::string dump(const std::vector<Message> &all)
-    {
-        std::string out;
-        for (const Message &m : all)
-            out += std::to_string(m.line) + ":" + std::to_string(m.character) + " [" + std::to_string(m.id) + "] " +
-                m.text + "\n";
-        return out;
-    }
+    static std::string dump(const std::vector<Message> &all) { return dumpMessages(all); }
 };
 
 TEST_P(AttributeRules, AreErrorsAtTheAttribute)

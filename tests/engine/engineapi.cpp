@@ -24,6 +24,27 @@ const EngineApi &engine()
 std::u16string copyText(const char16_t *text) { return text ? std::u16string(text) : std::u16string(u"<null>"); }
 bool isNull(const char16_t *text) { return text == nullptr; }
 
+std::vector<EngineMessage> resultMessages(int32_t result)
+{
+    using namespace qx::engine;
+    const EngineApi &api = engine();
+    std::vector<EngineMessage> out;
+    for (int32_t i = 1, n = api.PYXGetIntegerEZ(result, id::kResMessageCount); i <= n; ++i)
+        out.push_back({api.PYXGetInteger2EZ(result, id::kMsgKind, i), api.PYXGetInteger2EZ(result, id::kMsgLine, i),
+            api.PYXGetInteger2EZ(result, id::kMsgCharacter, i), api.PYXGetInteger2EZ(result, id::kMsgId, i),
+            u8(copyText(api.PYXGetString2W(result, id::kMsgText, i)))});
+    return out;
+}
+
+std::string dumpMessages(const std::vector<EngineMessage> &all)
+{
+    std::string out;
+    for (const EngineMessage &m : all)
+        out += std::to_string(m.line) + ":" + std::to_string(m.character) + " [" + std::to_string(m.id) + "] " +
+            m.text + "\n";
+    return out;
+}
+
 HandleGuard::~HandleGuard()
 {
     if (m_handle >= 0)

@@ -8,6 +8,7 @@
 #include "qx_test.h"
 
 #include <string>
+#include <vector>
 
 namespace qxtest {
 
@@ -24,6 +25,16 @@ const EngineApi &engine();
 /// A text returned by the engine, copied; "<null>" for a null pointer.
 std::u16string copyText(const char16_t *text);
 bool isNull(const char16_t *text);
+
+/// One message of a result, its text in UTF-8.
+struct EngineMessage {
+    int32_t kind, line, character, id;
+    std::string text;
+};
+/// The messages of a result handle, in the engine's order.
+std::vector<EngineMessage> resultMessages(int32_t result);
+/// One line a message: "line:character [id] text".
+std::string dumpMessages(const std::vector<EngineMessage> &all);
 
 /// Frees an engine handle at scope exit.
 class HandleGuard {

@@ -78,10 +78,7 @@ void PrintTo(const FamilyCase &row, std::ostream *os)
     *os << row.name;
 }
 
-struct Message {
-    int32_t kind, line, character, id;
-    std::string text;
-};
+using Message = EngineMessage;
 
 std::string dump(const std::vector<Message> &all)
 {
@@ -114,13 +111,7 @@ protected:
         }
         HandleGuard result(api().PYXRunJob(0, m_config, job, 0));
         EXPECT_GE(result.get(), 0);
-        std::vector<Message> out;
-        const int32_t n = api().PYXGetIntegerEZ(result, id::kResMessageCount);
-        for (int32_t i = 1; i <= n; ++i)
-            out.push_back({api().PYXGetInteger2EZ(result, id::kMsgKind, i),
-                api().PYXGetInteger2EZ(result, id::kMsgLine, i), api().PYXGetInteger2EZ(result, id::kMsgCharacter, i),
-                api().PYXGetInteger2EZ(result, id::kMsgId, i), u8(copyText(api().PYXGetString2W(result, id::kMsgText, i)))});
-        return out;
+        return resultMessages(result);
     }
 
     static void expectRow(const FamilyCase &row, const std::vector<Message> &all)

@@ -29,10 +29,7 @@ void PrintTo(const UrlCase &row, std::ostream *os)
     *os << row.name;
 }
 
-struct Message {
-    int32_t kind, line, id;
-    std::string text;
-};
+using Message = EngineMessage;
 
 std::string dump(const std::vector<Message> &all)
 {
@@ -48,13 +45,7 @@ protected:
     {
         HandleGuard result(validate(u16(page.c_str())));
         EXPECT_GE(result.get(), 0);
-        std::vector<Message> out;
-        const int32_t n = api().PYXGetIntegerEZ(result, id::kResMessageCount);
-        for (int32_t i = 1; i <= n; ++i)
-            out.push_back({api().PYXGetInteger2EZ(result, id::kMsgKind, i),
-                api().PYXGetInteger2EZ(result, id::kMsgLine, i), api().PYXGetInteger2EZ(result, id::kMsgId, i),
-                u8(copyText(api().PYXGetString2W(result, id::kMsgText, i)))});
-        return out;
+        return resultMessages(result);
     }
 
     std::vector<Message> errorsOf(const std::string &page)

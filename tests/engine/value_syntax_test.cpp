@@ -30,10 +30,7 @@ void PrintTo(const SyntaxCase &row, std::ostream *os)
     *os << row.name;
 }
 
-struct Message {
-    int32_t kind, line, character, id;
-    std::string text;
-};
+using Message = EngineMessage;
 
 class ValueSyntax : public EngineTest, public ::testing::WithParamInterface<SyntaxCase> {
 protected:
@@ -41,13 +38,7 @@ protected:
     {
         HandleGuard result(validate(u16(page.c_str())));
         EXPECT_GE(result.get(), 0);
-        std::vector<Message> out;
-        for (int32_t i = 1, n = api().PYXGetIntegerEZ(result, id::kResMessageCount); i <= n; ++i)
-            out.push_back({api().PYXGetInteger2EZ(result, id::kMsgKind, i),
-                api().PYXGetInteger2EZ(result, id::kMsgLine, i), api().PYXGetInteger2EZ(result, id::kMsgCharacter, i),
-                api().PYXGetInteger2EZ(result, id::kMsgId, i),
-                u8(copyText(api().PYXGetString2W(result, id::kMsgText, i)))});
-        return out;
+        return resultMessages(result);
     }
 };
 
