@@ -49,30 +49,6 @@ TEST(TextMap, Utf8KeepsOneUnitPerColumn)
         u"a\xFFFD\xFFFD");
 }
 
-TEST(TextMap, PlainUnicodeExcludesWhatReadersTakeDifferently)
-{
-    const struct {
-        std::u16string text;
-        bool plain;
-    } cases[] = {
-        {u"<p>caf\u00E9 \u20AC\U0001F600\t\x7F</p>", true},
-        {std::u16string{u'a', 0, u'b'}, false},
-        {u"a\u0085b", false}, // C1 control
-        {u"a\u009Fb", false},
-        {u"a\u00A0b", true},
-        {u"a\uFFFEb", false},
-        {u"a\uFFFDb", true},
-        {std::u16string{u'a', 0xD800, u'b'}, false}, // lone high surrogate
-        {std::u16string{u'a', 0xDC00}, false},       // lone low surrogate
-        {std::u16string{u'a', 0xD83F, 0xDFFF}, false}, // U+1FFFF
-        {std::u16string{u'a', 0xD83F, 0xDFFD}, true},
-    };
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(TextMap(cases[i].text, false).plainUnicode(), cases[i].plain) << "case " << i;
-        EXPECT_EQ(TextMap(cases[i].text, true).plainUnicode(), cases[i].plain) << "case " << i;
-    }
-}
-
 TEST(TextMap, AsciiRunStopsAtTheFirstUnitOutsideItsRange)
 {
     // Each stopper at every place of a 20-unit run (across the eight-unit

@@ -225,67 +225,6 @@ struct GuardedInput {
     }
 };
 
-/// libtidy's input read as UTF-16LE straight from the text: libtidy's UTF-8
-/// decoder costs more than the rest of its reading.
-struct GuardedUtf16Input {
-    const unsigned char *begin;
-    const unsigned char *end;
-    TidyReportGuard &guard;
-    const unsigned char *next;
-    const unsigned char *pollAt; ///< the budget is looked at when next reaches it: one test per byte
-
-    GuardedUtf16Input(std::u16string_view text, TidyReportGuard &guard)
-        : begin(reinterpret_cast<const unsigned char *>(text.data()))
-        , end(begin + text.size() * 2)
-        , guard(guard)
-        , next(begin)
-        , pollAt(begin + std::min(kPollBytes, text.size() * 2))
-    {
-        static_assert(std::endian::native == std::endian::little);
-    }
-
-    static int TIDY_CALL getByte(void *data)
-    {
-        auto *self = static_cast<GuardedUtf16Input *>(data);
-        if (self->next < self->pollAt && *self->next != '\r')
-            return *self->next++;
-        return self->getByteAtPoll();
-    }
-    // Apart from getByte(), which libtidy calls twice per character: with the
-    // poll inline, every call saved and restored registers.
-    __attribute__((noinline)) int getByteAtPoll()
-    {
-        if (next >= end)
-            return static_cast<int>(EndOfStream);
-        if (next >= pollAt) {
-            guard.poll();
-            pollAt = next + std::min(kPollBytes, static_cast<size_t>(end - next));
-        }
-        return loneCrAsLf(*next++);
-    }
-    /// The low byte of a lone CR becomes LF, as in GuardedInput; the high
-    /// byte 0x0D of a character such as U+0D05 stays.
-    int loneCrAsLf(unsigned char byte) const
-    {
-        const size_t at = static_cast<size_t>(next - begin) - 1;
-        if (byte != '\r' || at % 2 != 0 || end - next < 1 || *next != 0)
-            return byte;
-        const bool lfFollows = end - next >= 3 && next[1] == '\n' && next[2] == 0;
-        return lfFollows ? byte : '\n';
-    }
-    static void TIDY_CALL ungetByte(void *data, byte)
-    {
-        auto *self = static_cast<GuardedUtf16Input *>(data);
-        if (self->next > self->begin)
-            --self->next;
-    }
-    static Bool TIDY_CALL atEnd(void *data)
-    {
-        auto *self = static_cast<GuardedUtf16Input *>(data);
-        return self->next >= self->end ? yes : no;
-    }
-};
-
 class HtmlCheck {
 public:
     HtmlCheck(std::u16string_view text, const CheckOptions &options, CheckResult &result, CheckBudget &budget)
@@ -478,16 +417,7 @@ bool HtmlCheck::runTidy(TidyDoc doc)
     reportGuard_.limit = tidyReportLimit(map_.utf8Length());
     reportGuard_.budget = &budget_;
     TidyInputSource source;
-    // libtidy reads a few characters differently from UTF-16 than from UTF-8
-    // (C1 controls, code points ending in FFFE or FFFF), and NUL and lone
-    // surrogates go to it as U+FFFD: a text holding one goes as UTF-8.
-    if (map_.plainUnicode()) {
-        tidySetInCharEncoding(doc, "utf16le");
-        GuardedUtf16Input input(map_.text(), reportGuard_);
-        tidyInitSource(
-            &source, &input, &GuardedUtf16Input::getByte, &GuardedUtf16Input::ungetByte, &GuardedUtf16Input::atEnd);
-        return tidyCalls(doc, &source);
-    }
+    // libtidy reads UTF-8 faster than UTF-16, even with the encoding on the way.
     GuardedInput input{Utf8Stream(map_.text()), reportGuard_};
     tidyInitSource(&source, &input, &GuardedInput::getByte, &GuardedInput::ungetByte, &GuardedInput::atEnd);
     return tidyCalls(doc, &source);

@@ -3,6 +3,9 @@
 #include "support/asciitext.h"
 #include "support/charclass.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace qx::engine {
 
 namespace {
@@ -22,12 +25,32 @@ std::u16string_view blockEnd(std::u16string_view text, size_t at)
     return {};
 }
 
+/// The next "<" at or after from; npos when none. Four units at a time: a
+/// page holds a "<" in every tag, and each one passes through here.
+size_t nextLessThan(std::u16string_view text, size_t from)
+{
+    constexpr uint64_t kOnes = 0x0001000100010001ULL, kHighs = 0x8000800080008000ULL;
+    constexpr uint64_t kLess = kOnes * u'<';
+    size_t at = from;
+    for (; at + 4 <= text.size(); at += 4) {
+        uint64_t units;
+        std::memcpy(&units, text.data() + at, sizeof units);
+        const uint64_t x = units ^ kLess;
+        if (((x - kOnes) & ~x & kHighs) != 0)
+            break;
+    }
+    for (; at < text.size(); ++at)
+        if (text[at] == u'<')
+            return at;
+    return std::u16string_view::npos;
+}
+
 } // namespace
 
 std::optional<std::u16string> blankServerBlocks(std::u16string_view text)
 {
     std::optional<std::u16string> out;
-    for (size_t at = text.find(u'<'); at != std::u16string_view::npos; at = text.find(u'<', at)) {
+    for (size_t at = nextLessThan(text, 0); at != std::u16string_view::npos; at = nextLessThan(text, at)) {
         const std::u16string_view end = blockEnd(text, at);
         if (end.empty()) {
             ++at;

@@ -49,17 +49,6 @@ uint32_t pairValue(char16_t high, char16_t low)
     return 0x10000 + ((uint32_t(high) - 0xD800) << 10) + (uint32_t(low) - 0xDC00);
 }
 
-/// A unit outside a surrogate pair that TextMap::plainUnicode() excludes.
-bool unplainUnit(char16_t c)
-{
-    return c == 0 || (c >= 0x80 && c <= 0x9F) || c >= 0xFFFE || isHigh(c) || isLow(c);
-}
-
-bool unplainPair(char16_t high, char16_t low)
-{
-    return (pairValue(high, low) & 0xFFFE) == 0xFFFE;
-}
-
 /// Bytes of text in UTF-8 as TextMap writes it (NUL and lone surrogates as U+FFFD).
 size_t encodedLength(std::u16string_view text)
 {
@@ -186,7 +175,6 @@ void TextMap::indexLines()
     const std::u16string_view text = text_;
     const size_t n = text.size();
     size_t extra = 0; // UTF-8 bytes past one per unit
-    bool plain = true;
     for (size_t i = 0; i < n; ++i) {
         i += asciiRun(text, i, 0x20); // nearly every character of a page
         if (i >= n)
@@ -196,19 +184,15 @@ void TextMap::indexLines()
             if (c == u'\n' || (c == u'\r' && (i + 1 >= n || text[i + 1] != u'\n')))
                 lineStarts_.push_back(static_cast<uint32_t>(i + 1));
             extra += c == 0 ? 2 : 0;
-            plain = plain && c != 0;
         } else if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
             astral_.push_back(static_cast<uint32_t>(i));
             extra += 2; // four bytes for two units
-            plain = plain && !unplainPair(c, text[i + 1]);
             ++i;
         } else {
             extra += c < 0x800 ? 1 : 2;
-            plain = plain && !unplainUnit(c);
         }
     }
     utf8Length_ = n + extra;
-    plainUnicode_ = plain;
 }
 
 TextMap::TextMap(std::u16string_view text, bool utf8)
@@ -228,7 +212,6 @@ TextMap::TextMap(std::u16string_view text, bool utf8)
         if (c < 0x80) {
             if (c == u'\n' || (c == u'\r' && (i + 1 >= n || text[i + 1] != u'\n')))
                 lineStarts_.push_back(static_cast<uint32_t>(i + 1));
-            plainUnicode_ = plainUnicode_ && c != 0;
             if (c == 0)
                 out = putCodePoint(out, kReplacement);
             else
@@ -237,12 +220,10 @@ TextMap::TextMap(std::u16string_view text, bool utf8)
         }
         if (isHigh(c) && i + 1 < n && isLow(text[i + 1])) {
             astral_.push_back(static_cast<uint32_t>(i));
-            plainUnicode_ = plainUnicode_ && !unplainPair(c, text[i + 1]);
             out = putCodePoint(out, pairValue(c, text[i + 1]));
             ++i;
             continue;
         }
-        plainUnicode_ = plainUnicode_ && !unplainUnit(c);
         out = putCodePoint(out, (isHigh(c) || isLow(c)) ? kReplacement : c);
     }
     utf8_.resize(static_cast<size_t>(out - utf8_.data()));

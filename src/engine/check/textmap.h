@@ -35,9 +35,6 @@ public:
     /// Bytes of the text in UTF-8 as utf8() and Utf8Stream write it.
     size_t utf8Length() const { return utf8Length_; }
     int lineCount() const { return static_cast<int>(lineStarts_.size()); }
-    /// The text holds no NUL, C1 control, lone surrogate or code point ending
-    /// in FFFE or FFFF: characters readers may take differently.
-    bool plainUnicode() const { return plainUnicode_; }
 
     /// Line and character of a UTF-16 offset (clamped to the text).
     TextPosition position(size_t offset) const;
@@ -56,7 +53,6 @@ private:
     std::u16string_view text_;
     std::string utf8_;
     size_t utf8Length_ = 0;
-    bool plainUnicode_ = true;
     std::vector<uint32_t> lineStarts_;
     std::vector<uint32_t> astral_; ///< offsets of surrogate pairs (high unit)
 };
