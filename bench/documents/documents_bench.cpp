@@ -116,7 +116,7 @@ void BM_OpenDocument_QFileSetText(benchmark::State &state)
 struct SaveCase {
     QByteArray source; // UTF-8, LF, as the document loads it
     QByteArray written;
-    int32_t saveFileFormat = 2;
+    EditDocument::LineBreak lineBreak = EditDocument::kLf; // the document's
     int32_t codePage = -1;
 };
 
@@ -129,7 +129,7 @@ SaveCase saveCase(int64_t kind)
     c.written = c.source;
     if (kind == 1) {
         c.written.replace("\n", "\r\n");
-        c.saveFileFormat = 1;
+        c.lineBreak = EditDocument::kCrLf;
     } else if (kind == 2) {
         c.written = QString::fromUtf8(c.source).toLatin1();
         c.codePage = 1252;
@@ -149,7 +149,7 @@ void BM_SaveDocument_Program(benchmark::State &state)
         doc.editorCodePage = c.codePage;
     const QString target = benchPath(QStringLiteral("saved.html"));
     doc.path.setQString(target);
-    prg->cfg->saveFileFormat = c.saveFileFormat;
+    doc.document->setLineBreak(c.lineBreak);
     for (auto _ : state)
         benchmark::DoNotOptimize(doc.save());
     QFile saved(target);

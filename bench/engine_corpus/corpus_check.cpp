@@ -7,6 +7,7 @@
  */
 #include "engine/check/checker.h"
 #include "engine/check/textmap.h"
+#include "support/utf8escape.h"
 
 #include <fstream>
 #include <iostream>
@@ -22,7 +23,10 @@ int main(int argc, char **argv)
         const std::string bytes{std::istreambuf_iterator<char>(in), {}};
         qx::engine::CheckOptions options;
         options.html5Skeleton = !whole;
-        const auto result = qx::engine::checkDocument(qx::engine::utf8ToUtf16(bytes), options);
+        options.documentName = qx::engine::utf8ToUtf16(argv[i]); // ".xhtml" pages are read as XML
+        // Read as the engine reads a UTF-8 file: bytes that are not UTF-8 are kept for their messages.
+        options.bytesEscaped = true;
+        const auto result = qx::engine::checkDocument(qx::support::decodeUtf8Escaped(bytes), options);
         if (result.failed)
             std::cout << argv[i] << "\t-1\t1\t0\tcheck failed\n";
         for (const auto &m : result.messages) {

@@ -14,6 +14,7 @@
 #include "platform/shellopen.h"
 #include "support/jyxregistryexw.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +44,8 @@ constexpr const char16_t *kDownloadingStatus = u"Downloading software update now
 constexpr const char16_t *kDownloadedStatus = u"Software update downloaded.";
 constexpr const char16_t *kUntrustedStatus =
     u"The downloaded update was deleted because its signature could not be verified.";
+constexpr const char16_t *kNotNewerStatus =
+    u"The downloaded update was deleted because it is not newer than this version.";
 constexpr const char16_t *kImportantFooter =
     u"IMPORTANT: Updating will require you to manually exit PYX Quillox so the update can install.";
 constexpr const char16_t *kExitFooter = u"Updating will require the program to exit so the update can be installed.";
@@ -347,11 +350,12 @@ bool AutoUpdateClass::checkDownloadTrusted()
     if (!(stateBits & kDownloaded))
         return false;
     const QString file = installerFileName.toQString();
-    if (isInUpdateFolder(file) && verifyFileSignature(file))
+    const bool newer = version > productinfo::kVersionNumber;
+    if (newer && isInUpdateFolder(file) && verifyUpdateSignature(file, version))
         return true;
     deleteDownloadedUpdate(file);
     empty();
-    setStatus(QString::fromUtf16(kUntrustedStatus), kStatusRed | kStatusBeep);
+    setStatus(QString::fromUtf16(newer ? kUntrustedStatus : kNotNewerStatus), kStatusRed | kStatusBeep);
     return false;
 }
 
@@ -394,7 +398,12 @@ void offerAnnouncedUpdate(UpdateCheckState &state)
         prg->ifc->flags5 &= ~kFlags5FreeUpdate;
 }
 
-bool verifyFileSignature(const QString &fileName)
+QByteArray updateStatement(int32_t version, const QByteArray &sha256)
+{
+    return "PYX Quillox update\nversion " + QByteArray::number(version) + "\nsha256 " + sha256.toHex() + '\n';
+}
+
+bool verifyUpdateSignature(const QString &fileName, int32_t version)
 {
     const QByteArray pem = publicKeyPem();
     QFile sigFile(signatureFile(fileName));
@@ -418,16 +427,17 @@ bool verifyFileSignature(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly) || file.size() > installerLimit())
         return false;
-    const qint64 size = file.size();
-    static const uchar kNothing = 0;
-    const uchar *data = size > 0 ? file.map(0, size) : &kNothing;
-    if (!data)
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!digest.addData(&file))
         return false;
+    const QByteArray statement = updateStatement(version, digest.result());
     std::unique_ptr<EVP_MD_CTX, decltype(crypto->EVP_MD_CTX_free)> ctx(crypto->EVP_MD_CTX_new(),
                                                                       crypto->EVP_MD_CTX_free);
     return ctx && crypto->EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
            crypto->EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                                    size_t(signature.size()), data, size_t(size)) == 1;
+                                    size_t(signature.size()),
+                                    reinterpret_cast<const unsigned char *>(statement.constData()),
+                                    size_t(statement.size())) == 1;
 }
 
 void deleteDownloadedUpdate(const QString &fileName)

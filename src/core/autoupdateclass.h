@@ -7,7 +7,10 @@
  *
  * An installer is started only after its detached signature ("<file>.sig",
  * fetched from the installer's address + ".sig") verifies against the public
- * key of the update settings; a download that fails the check is deleted
+ * key of the update settings, and only when it is newer than this program.
+ * The signature covers the update's statement (its version and the SHA-256
+ * digest of the installer), so a signed installer can be neither changed nor
+ * passed off as another version. A download that fails the check is deleted
  * with its registry values whenever its trust is asked for.
  */
 #pragma once
@@ -60,8 +63,9 @@ public:
     bool prepareDownload();
     // (Re)starts the one-second progress display.
     void startProgressTimer();
-    // False unless downloaded; then verifies the signature, and on failure
-    // deletes the files and registry values and empties the record.
+    // False unless downloaded; then verifies the signature and that the
+    // version is newer than this program's, and on failure deletes the files
+    // and registry values and empties the record.
     bool checkDownloadTrusted();
     // Downloading with a live client.
     bool downloading() const;
@@ -87,8 +91,12 @@ bool isInUpdateFolder(const QString &path);
 // The full check's answer offers the announced update (see the module
 // comment); starts its download on Yes.
 void offerAnnouncedUpdate(UpdateCheckState &state);
-// Detached-signature check of the installer against the update key.
-bool verifyFileSignature(const QString &fileName);
+// What an update's signature covers: the version it installs and the
+// SHA-256 digest of its installer, as lines of text.
+QByteArray updateStatement(int32_t version, const QByteArray &sha256);
+// Detached-signature check of the installer's statement (with this version)
+// against the update key.
+bool verifyUpdateSignature(const QString &fileName, int32_t version);
 // Deletes the installer and its signature (inside the update folder only)
 // and both registry values.
 void deleteDownloadedUpdate(const QString &fileName);

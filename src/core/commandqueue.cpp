@@ -1,5 +1,6 @@
 #include "core/commandqueue.h"
 
+#include "core/batchexitstatus.h"
 #include "core/commandlinewords.h"
 #include "core/commandqueueport.h"
 #include "core/engine/enginedialogs.h"
@@ -188,10 +189,16 @@ bool batchRun(Entry &e)
     if (!provided(e, {Target::BatchWizard}))
         return false;
     e.vol.runFlags |= volatileclass::kQuietRun;
-    const QString listFile = e.nextArgument();
+    QString listFile = e.nextArgument();
     // Words after the list file ("-Quit" from a script) come after the run.
-    if (const std::u16string_view rest = e.words.rest(); !rest.empty())
-        e.vol.queueCommand(QString::fromStdU16String(std::u16string(rest)), volatileclass::kQueueAtFront);
+    QString rest = QString::fromStdU16String(std::u16string(e.words.rest()));
+    // "-b -Quit" names no list: its quit still ends the program.
+    if (listFile.startsWith(u"-Quit"_qs, Qt::CaseInsensitive)) {
+        rest = rest.isEmpty() ? listFile : listFile + u' ' + rest;
+        listFile.clear();
+    }
+    if (!rest.isEmpty())
+        e.vol.queueCommand(rest, volatileclass::kQueueAtFront);
     const bool existed = e.port->batchWizardExists();
     e.port->showBatchWizard(listFile.isEmpty() ? 0 : 1);
     if (existed || !(e.vol.runFlags & volatileclass::kStartMinimised))
@@ -215,7 +222,17 @@ bool batchRun(Entry &e)
         prg->batch->toolType = tool;
     e.port->refreshBatchToolLine();
 
-    if (listFile.isEmpty() || e.port->openBatchTargetList(listFile) != 0 || !start)
+    qx::core::BatchExitStatus &status = qx::core::BatchExitStatus::instance();
+    if (listFile.isEmpty()) {
+        status.cannotRun(u"no target list follows \""_qs + e.command + u'"');
+        return false;
+    }
+    if (e.port->openBatchTargetList(listFile) != 0) {
+        if (!status.hasCannotRun())
+            status.cannotRun(u"cannot open the target list \""_qs + listFile + u'"');
+        return false;
+    }
+    if (!start)
         return false;
     e.port->startBatchProcessing();
     return true;

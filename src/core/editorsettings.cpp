@@ -145,6 +145,7 @@ Section interfaceSection(Parts &p)
         value(u"TextInserterFlags", &i.textInserterFlags),
         value(u"QuickUpdateCheckDays", &i.quickUpdateCheckDays, kNotSaved, outside(0, intMax, 0)),
         value(u"QuickUpdateCheckLastDate_proV170", &i.quickUpdateCheckLastDate),
+        value(u"UpdateChecksAnswer", &i.updateChecksAnswer, 0, outside(0, 2, 0)),
         value(u"QuickUpdateCheckLastMessage_proV170", &i.lastUpdateMessage),
         value(u"QuickUpdateCheckLastMessageDays_proV170", &i.lastUpdateMessage.ownerValue2, 0,
               Range{1, intMax, 0, true}),

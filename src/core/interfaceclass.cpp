@@ -7,7 +7,6 @@
 #include "core/prgclass.h"
 #include "support/jyxregistryexw.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -95,9 +94,6 @@ const StrStoreW &folderBelowProgram(StrStoreW &cache, const char16_t *tail)
 interfaceclass::interfaceclass(JyxRegistryExW *registry, volatileclass * /*vol*/)
 {
     setScreenDefaults();
-    const QString root = QDir::rootPath();
-    selectedFolder.setQString(root);
-    selectedFolder2.setQString(root);
     batchWizardFormPosition.setString(u"1,4,40,40,650,600,");
 
     recentFiles.maxCount = 15;

@@ -127,6 +127,12 @@ public:
     StrStoreExW tipFormPosition;
     int32_t quickUpdateCheckLastDate = 0;
     int32_t quickUpdateCheckDays = 7;
+    // The user's answer to whether the program may ask the update server on
+    // its own (kUpdateChecks*); nothing is sent unasked before a yes.
+    int32_t updateChecksAnswer = 0;
+    static constexpr int32_t kUpdateChecksNotAsked = 0;
+    static constexpr int32_t kUpdateChecksAllowed = 1;
+    static constexpr int32_t kUpdateChecksRefused = 2;
     StrStoreExW openFromWebProgressFormPosition;
     StrStoreExW openFromWebFormPosition;
     StrStoreExW printPreviewFormPosition;

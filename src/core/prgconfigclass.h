@@ -46,7 +46,7 @@ public:
     uint32_t editorFlags = 0x3FF003FD;
     uint32_t printFlags = 0x0000FFFF;
     int32_t rightMargin = 80;
-    int32_t saveFileFormat = 1;
+    int32_t saveFileFormat = 2;
     int32_t docChangeAction = 1;
     int32_t focusTimeMs = 500;
     StrStoreW defaultFileExtension{u"html"};

@@ -74,13 +74,21 @@ void endHelpSession()
 // Steps 5 to 7; false when the exit is refused. ask is cleared on a quit.
 bool passRefusals(ExitSequenceHost &host, bool &ask)
 {
-    if (prg->vol->runFlags & volatileclass::kQuitRequested) {
+    uint32_t &runFlags = prg->vol->runFlags;
+    if (runFlags & volatileclass::kQuitRequested) {
         if (host.batchWizardBusy()) {
-            host.setStatusText(qx::support::toQString(kWaitingForBatchStatus), kNavy);
+            // The quit is retried until the run ends: the wait is said once.
+            if (!(runFlags & volatileclass::kQuitWaitShown))
+                host.setStatusText(qx::support::toQString(kWaitingForBatchStatus), kNavy);
+            runFlags |= volatileclass::kQuitWaitShown;
             return false;
         }
-        ask = false;
-        host.setStatusText(qx::support::toQString(kQuitExitingStatus), kRed);
+        // A quit from another instance never throws away unsaved work: it
+        // asks as File > Exit does.
+        if (!(runFlags & volatileclass::kQuitFromOutside) || !host.holdsUnsavedWork()) {
+            ask = false;
+            host.setStatusText(qx::support::toQString(kQuitExitingStatus), kRed);
+        }
     }
     if (host.batchWizardBusy()) {
         host.showBatchWizard();
@@ -184,8 +192,14 @@ bool runExitSequence(ExitSequenceHost &host)
     if (!passRefusals(host, ask))
         return false;
     pyx.PYXSetFlag2(id::kProgramFlags, id::kProgramAbortLinkCheck, 1);
-    if (!passQuestions(host, ask))
+    if (!passQuestions(host, ask)) {
+        // A question cancelled by the user calls the quit off: it is not
+        // asked again and again.
+        if (ask)
+            prg->vol->runFlags &= ~(volatileclass::kQuitRequested | volatileclass::kQuitFromOutside |
+                                    volatileclass::kQuitWaitShown);
         return false;
+    }
     completeExit(host);
     return true;
 }

@@ -80,6 +80,8 @@ public:
     virtual bool updateDownloadInProgress() const;
     virtual void cancelUpdateDownload();
 
+    // Whether an open document holds changes not saved.
+    virtual bool holdsUnsavedWork() const { return false; }
     // The editor configuration's font := the main editor view's font.
     virtual void storeEditorFont() {}
     // The close-all operation; kCancelled cancels.

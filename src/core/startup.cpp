@@ -257,6 +257,18 @@ QString joinCommandLine(const QStringList &arguments)
     return parts.join(u' ');
 }
 
+bool asksForUnattendedBatchRun(const QStringList &arguments)
+{
+    bool batch = false;
+    bool quit = false;
+    for (const QString &argument : arguments) {
+        for (const char16_t *word : kBatchWords)
+            batch = batch || argument.compare(QStringView(word), Qt::CaseInsensitive) == 0;
+        quit = quit || argument.startsWith(u"-Quit"_qs, Qt::CaseInsensitive);
+    }
+    return batch && quit;
+}
+
 void readCommandLineSwitches()
 {
     volatileclass &vol = *prg->vol;

@@ -96,6 +96,10 @@ struct StartupServices {
 // path, which the command queue decodes again.
 QString joinCommandLine(const QStringList &arguments);
 
+// Whether the arguments ask for a batch run that ends the program by itself:
+// a batch word ("-b", "-b0" ... "-b9") and a word beginning "-Quit", any case.
+bool asksForUnattendedBatchRun(const QStringList &arguments);
+
 // Reads and removes the switches from the run-time state's command line and
 // sets the quiet, minimised and debug-log state, the options file name and
 // the command window caption; sets commandLinePending when anything is left.

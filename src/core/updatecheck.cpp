@@ -43,6 +43,11 @@ constexpr const char16_t *kTimeoutText =
     u"Make sure Quillox has Internet access (check your firewall).\n\nIt is also possible that the update check "
     u"server may be down.";
 constexpr const char16_t *kTimeoutTitle = u"Quillox: Update Check Failed";
+constexpr const char16_t *kConsentTitle = u"Quillox: Update Checks";
+constexpr const char16_t *kConsentInstruction = u"May Quillox check for updates automatically?";
+constexpr const char16_t *kConsentContent =
+    u"Quillox can ask its update server now and then whether a newer version is available. Nothing is sent "
+    u"until you agree.";
 constexpr const char16_t *kQuickLogLine = u"goQuickUpdateCheck(): about to make HTTP request";
 
 constexpr uint32_t kStatusAlready = kStatusNavy | kStatusBeep | kStatusRemoveTags; // 0x38
@@ -328,6 +333,25 @@ int32_t todayDayNumber()
     return updateDayNumber(y, m, d);
 }
 
+bool updateChecksQuestionDue()
+{
+    return prg && prg->ifc && prg->ifc->updateChecksAnswer == interfaceclass::kUpdateChecksNotAsked;
+}
+
+void askWhetherToCheckForUpdates(QWidget *owner)
+{
+    if (!updateChecksQuestionDue())
+        return;
+    const int32_t answer =
+        JyxTaskDialogMBW(owner, kConsentContent, kConsentTitle, kQuestionBox, kConsentInstruction, nullptr);
+    if (answer == JyxID::kYes) {
+        prg->ifc->updateChecksAnswer = interfaceclass::kUpdateChecksAllowed;
+        prg->ifc->flags4 |= kFlags4QuickChecks;
+    } else if (answer == JyxID::kNo) {
+        prg->ifc->updateChecksAnswer = interfaceclass::kUpdateChecksRefused;
+    }
+}
+
 void goQuickUpdateCheck()
 {
     if (!prg || !prg->ifc || !prg->vol)
@@ -335,8 +359,9 @@ void goQuickUpdateCheck()
     const int32_t d = todayDayNumber();
     const interfaceclass &ifc = *prg->ifc;
     const bool quiet = prg->vol->runFlags & volatileclass::kQuietRun;
-    if ((ifc.flags4 & kFlags4QuickChecks) && std::abs(int64_t(d) - ifc.quickUpdateCheckLastDate) >=
-                                                   ifc.quickUpdateCheckDays && !quiet)
+    const bool allowed = ifc.updateChecksAnswer == interfaceclass::kUpdateChecksAllowed;
+    if (allowed && (ifc.flags4 & kFlags4QuickChecks) &&
+        std::abs(int64_t(d) - ifc.quickUpdateCheckLastDate) >= ifc.quickUpdateCheckDays && !quiet)
         askQuickQuestion();
     if (pyx.PYXSetInteger3)
         pyx.PYXSetInteger3(id::kQuickCheckDone, 1);

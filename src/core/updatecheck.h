@@ -45,8 +45,16 @@ int32_t updateDayNumber(int year, int month, int day);
 // Today's day number.
 int32_t todayDayNumber();
 
+// ---- the user's consent ----
+// Whether the user has yet to say if the program may ask the update server
+// on its own (the quick check and what follows from it).
+bool updateChecksQuestionDue();
+// Asks it in a box owned by owner and keeps a yes or a no; a box closed
+// without either is asked again at the next start.
+void askWhetherToCheckForUpdates(QWidget *owner);
+
 // ---- quick check ----
-// Asks the quick question when due; then decides whether a full check is due
+// Asks the quick question when due and allowed by the user; then decides whether a full check is due
 // (run-time flag kSuggestUpdateCheck).
 void goQuickUpdateCheck();
 // The reply's effects (only when it holds "::"), then checkAfterQuickUpdate.

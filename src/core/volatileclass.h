@@ -41,6 +41,11 @@ public:
     static constexpr uint32_t kBrowserPanelShown = 0x080;
     static constexpr uint32_t kEngineLoadFailed = 0x100;
     static constexpr uint32_t kStartMinimised = 0x200;
+    // A "-Quit" handed over by another instance: the user of this editor
+    // did not ask for it, so unsaved work is asked about as File > Exit does.
+    static constexpr uint32_t kQuitFromOutside = 0x400;
+    // The quit's wait for the batch wizard has been said once.
+    static constexpr uint32_t kQuitWaitShown = 0x800;
 
     // queueCommand options.
     static constexpr uint32_t kQueueAtFront = 1;

@@ -5,6 +5,7 @@
 #include "documents/fileinfoclass.h"
 #include "documents/singlebytetable.h"
 #include "documents/web/fileinfoextraclass.h"
+#include "platform/filereplace.h"
 #include "support/codepages.h"
 #include "support/filestorew.h"
 #include "support/jyxexception.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -209,9 +209,10 @@ int32_t undeclaredCodePage(const QByteArray &bytes)
     // Other NUL bytes keep ANSI, whose check refuses them as binary data.
     if (bytes.contains('\0'))
         return std::max(unmarkedUtf16(bytes), 0);
+    // Plain ASCII is UTF-8 too, and what is typed into it stays UTF-8.
     const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; });
     if (ascii)
-        return 0;
+        return 65001;
     const char *message = nullptr;
     validateUtf8(bytes.constData(), size_t(bytes.size()), &message, nullptr);
     return message ? 0 : 65001;
@@ -249,6 +250,33 @@ bool lineBreaksAre(const char *data, qsizetype size, EditDocument::LineBreak kin
             return false;
     }
     return true;
+}
+
+// The kind of the text's line breaks, told by its first LF (a stray CR in
+// a line is no break of a Unix file), or CR for text with CRs alone; false
+// when it has no break.
+bool lineBreakKindOf(const char *data, qsizetype size, EditDocument::LineBreak &kind)
+{
+    if (const char *lf = static_cast<const char *>(std::memchr(data, '\n', size_t(size)))) {
+        kind = lf > data && lf[-1] == '\r' ? EditDocument::kCrLf : EditDocument::kLf;
+        return true;
+    }
+    if (!std::memchr(data, '\r', size_t(size)))
+        return false;
+    kind = EditDocument::kCr;
+    return true;
+}
+
+// A file keeps the line breaks it was read with: new lines get their kind
+// (a text without any keeps the document's), and breaks of more than one
+// kind are written back as they stand.
+void takeLineBreaksOfText(EditDocument *doc)
+{
+    const QByteArray utf8 = doc->utf8View();
+    EditDocument::LineBreak kind = doc->lineBreak();
+    const bool found = lineBreakKindOf(utf8.constData(), utf8.size(), kind);
+    doc->setLineBreak(kind);
+    doc->setKeepsMixedLineBreaks(found && !lineBreaksAre(utf8.constData(), utf8.size(), kind));
 }
 
 // Hands `take` the text's runs between line breaks and, in their place,
@@ -290,36 +318,21 @@ QByteArray withLineBreaks(const char *data, qsizetype size, EditDocument::LineBr
     return out;
 }
 
-// Writes through QSaveFile: `fill` writes the body after the mark; when
-// anything fails the file on disk stays as it was.
+// `fill` writes the body after the mark; when anything fails the file on
+// disk keeps its old text.
 template <typename Fill>
-bool writeAtomicallyWith(const QString &path, const QByteArray &mark, Fill fill, QString *error)
+bool writeWith(const QString &path, const QByteArray &mark, Fill fill, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    if ((!mark.isEmpty() && file.write(mark) != mark.size()) || !fill(file)) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return qx::platform::replaceFileContents(
+        path,
+        [&](QFileDevice &file) { return (mark.isEmpty() || file.write(mark) == mark.size()) && fill(file); }, error);
 }
 
-bool writeAtomically(const QString &path, const QByteArray &mark, const QByteArray &body, QString *error)
+bool writeWhole(const QString &path, const QByteArray &mark, const QByteArray &body, QString *error)
 {
-    return writeAtomicallyWith(
+    return writeWith(
         path, mark,
-        [&body](QSaveFile &file) {
+        [&body](QFileDevice &file) {
             // In slices: a 50 MB body measured clearly faster than in one
             // write, in time and in CPU.
             constexpr qsizetype kSlice = 1 << 20;
@@ -335,7 +348,7 @@ bool writeAtomically(const QString &path, const QByteArray &mark, const QByteArr
 
 // Writes UTF-8 text with its line breaks made `kind` through one small
 // buffer, so a large save never builds a second copy of the text.
-bool writeWithLineBreaks(QSaveFile &file, const char *data, qsizetype size, EditDocument::LineBreak kind)
+bool writeWithLineBreaks(QFileDevice &file, const char *data, qsizetype size, EditDocument::LineBreak kind)
 {
     constexpr qsizetype kBufferSize = 1 << 20;
     std::vector<char> buffer(static_cast<size_t>(kBufferSize));
@@ -517,6 +530,8 @@ int loadDocumentFile(LoadRequest &request)
                 if (problem.isEmpty())
                     throw JyxException(std::u16string_view(u"The text could not be converted from its code page."));
                 encodingProblem(problem);
+            } else {
+                takeLineBreaksOfText(doc);
             }
         }
     } catch (const JyxException &e) {
@@ -543,7 +558,7 @@ namespace {
 QByteArray utf8WithDocumentBreaks(EditDocument *doc)
 {
     const QByteArray utf8 = doc->utf8View();
-    if (lineBreaksAre(utf8.constData(), utf8.size(), doc->lineBreak()))
+    if (doc->keepsMixedLineBreaks() || lineBreaksAre(utf8.constData(), utf8.size(), doc->lineBreak()))
         return utf8;
     return withLineBreaks(utf8.constData(), utf8.size(), doc->lineBreak());
 }
@@ -622,10 +637,10 @@ bool saveUtf8(EditDocument *doc, const QString &fileName, bool signature, QStrin
     const QByteArray mark = signature ? markBytes(65001) : QByteArray();
     const QByteArray utf8 = doc->utf8View();
     const EditDocument::LineBreak kind = doc->lineBreak();
-    if (lineBreaksAre(utf8.constData(), utf8.size(), kind))
-        return writeAtomically(fileName, mark, utf8, error);
-    return writeAtomicallyWith(
-        fileName, mark, [&](QSaveFile &file) { return writeWithLineBreaks(file, utf8.constData(), utf8.size(), kind); },
+    if (doc->keepsMixedLineBreaks() || lineBreaksAre(utf8.constData(), utf8.size(), kind))
+        return writeWhole(fileName, mark, utf8, error);
+    return writeWith(
+        fileName, mark, [&](QFileDevice &file) { return writeWithLineBreaks(file, utf8.constData(), utf8.size(), kind); },
         error);
 }
 
@@ -641,9 +656,9 @@ bool saveInCodePage(EditDocument *doc, const QString &fileName, int32_t codePage
     if (const SingleByteTable *table = SingleByteTable::forCodePage(codePage)) {
         SingleByteTable::Outcome outcome = SingleByteTable::Outcome::Done;
         QString writeError;
-        const bool written = writeAtomicallyWith(
+        const bool written = writeWith(
             fileName, mark,
-            [&](QSaveFile &file) {
+            [&](QFileDevice &file) {
                 outcome = table->encodeUtf8(
                     utf8, [&file](const char *bytes, qsizetype count) { return file.write(bytes, count) == count; });
                 return outcome == SingleByteTable::Outcome::Done;
@@ -677,7 +692,7 @@ bool saveInCodePage(EditDocument *doc, const QString &fileName, int32_t codePage
         }
         return false;
     }
-    return writeAtomically(fileName, mark, body, error);
+    return writeWhole(fileName, mark, body, error);
 }
 
 } // namespace
@@ -709,5 +724,5 @@ bool JyxSaveToFile(EditDocument *doc, const QString &fileName, int32_t codePage,
             *error = conversionFailedText(effective);
         return false;
     }
-    return writeAtomically(fileName, mark, body, error);
+    return writeWhole(fileName, mark, body, error);
 }

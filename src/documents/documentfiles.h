@@ -1,7 +1,7 @@
 /*
  * Moving a document's text between files and its editor document: loading
  * with code-page detection and the encoding check, saving to its own path
- * or to a copy through a whole-file atomic write, and the names of the
+ * or to a copy (a failed write keeps the file's old text), and the names of the
  * temporary copies.
  */
 #pragma once
@@ -55,7 +55,8 @@ int saveDocumentToFile(SaveRequest &request);
 // with a mark when asked, its line breaks made the document's.
 QByteArray encodeDocumentText(EditDocument *doc, int32_t codePage, bool signature);
 
-// Saves an editor document to a file (atomic). A negative code page keeps
+// Saves an editor document to a file, its old text kept when the write
+// fails (platform/filereplace.h). A negative code page keeps
 // the document's own encoding; markKind (when given) receives the kind of
 // mark written (0 none). False with the reason in error.
 bool JyxSaveToFile(EditDocument *doc, const QString &fileName, int32_t codePage, bool usePreamble, int32_t *markKind,

@@ -127,6 +127,7 @@ int fileinfoclass::copyFrom(fileinfoclass *source, uint32_t options)
     takeDiskState(*source);
     copyPath = source->copyPath;
     if (document && source->document) {
+        document->setLineBreak(source->document->lineBreak());
         document->setActiveColorScheme(source->document->activeColorScheme());
         document->setActiveSyntaxScheme(source->document->activeSyntaxScheme());
     }
@@ -437,12 +438,12 @@ fileinfoclass *findFileInfoByDocument(const OpenDocumentList *list, const EditDo
 
 // ---- engine job input ----
 
-int32_t engineLineBreakForSaveFormat(int32_t saveFileFormat)
+int32_t engineLineBreakOf(int editorLineBreak)
 {
-    switch (saveFileFormat) {
-    case 2:
+    switch (editorLineBreak) {
+    case EditDocument::kLf:
         return id::kLineBreakLf;
-    case 3:
+    case EditDocument::kCr:
         return id::kLineBreakCr;
     default:
         return id::kLineBreakCrLf;
@@ -555,10 +556,11 @@ void sendDocumentToJob(EditDocument *editorDocument, int32_t job, const fileinfo
     if (!pyx.PYXSetInteger || !pyx.PYXSetStringW)
         return;
     pyx.PYXSetInteger(job, id::kJobReset, 0);
-    if (doc && prg && prg->cfg)
-        pyx.PYXSetInteger(job, id::kJobLineBreak, engineLineBreakForSaveFormat(prg->cfg->saveFileFormat));
     if (!editorDocument)
         return;
+    // A tool's output keeps the document's own line breaks.
+    if (doc)
+        pyx.PYXSetInteger(job, id::kJobLineBreak, engineLineBreakOf(editorDocument->lineBreak()));
     // Walk the lines of the UTF-8 text, each decoded into one reused buffer
     // in the pass that finds its end.
     const LinesSnapshot snapshot = takeLinesSnapshot(editorDocument);

@@ -315,9 +315,10 @@ fileinfoclass *findFileInfoByDocument(const OpenDocumentList *list, const EditDo
 
 // Engine job input.
 void sendDocumentToJob(EditDocument *editorDocument, int32_t job, const fileinfoclass *doc);
-// The engine's line-break id for the editor's "SaveFileFormat" setting (1
-// CR LF, 2 LF, 3 CR) and the editor document's line break for it.
-int32_t engineLineBreakForSaveFormat(int32_t saveFileFormat);
+// The engine's line-break id for an editor document's line break, and the
+// editor document's line break for the "SaveFileFormat" setting of new
+// documents (1 CR LF, 2 LF, 3 CR).
+int32_t engineLineBreakOf(int editorLineBreak);
 int editorLineBreakForSaveFormat(int32_t saveFileFormat);
 int startLinkCheckJob(uint32_t options);
 // Destroys the snapshots of every document of the list (at exit).

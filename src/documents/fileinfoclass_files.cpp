@@ -35,11 +35,6 @@ constexpr uint32_t kFlags5BrowserCopyMapLinks = 0x400;
 constexpr uint32_t kFlags5BrowserCopyNoMapLinks = 0x800;
 constexpr int kUndoLevels = 3;
 
-int32_t saveFileFormat()
-{
-    return (prg && prg->cfg) ? prg->cfg->saveFileFormat : 1;
-}
-
 // The next free name for a temporary copy: folder/prefix_name, then
 // folder/prefix1_name, prefix2_name, ...
 QString freeCopyName(const QString &folder, const QString &prefix, const QString &name)
@@ -186,7 +181,6 @@ int saveDocumentToFile(SaveRequest &request)
     if (!doc || !doc->document)
         return -2;
     doc->loadErrors.clear();
-    doc->document->setLineBreak(EditDocument::LineBreak(editorLineBreakForSaveFormat(saveFileFormat())));
     int32_t codePage = request.codePage;
     if (codePage == -1)
         doc->detectAndSetCodePage(&codePage);
@@ -221,6 +215,7 @@ int saveDocumentToFile(SaveRequest &request)
         // A copy leaves the document as it is.
         EditDocument copy;
         copy.setLineBreak(doc->document->lineBreak());
+        copy.setKeepsMixedLineBreaks(doc->document->keepsMixedLineBreaks());
         copy.setCodePage(doc->document->codePage());
         copy.setUseSignature(doc->document->useSignature());
         if (request.baseHref.isEmpty())
@@ -244,6 +239,9 @@ int saveDocumentToFile(SaveRequest &request)
         }
         return 0;
     }
+    // A document that no file and no declaration gave an encoding is UTF-8.
+    if (codePage == -1 && doc->document->codePage() == 0)
+        codePage = 65001;
     int32_t markKind = 0;
     QString error;
     const bool ok = JyxSaveToFile(doc->document, target, codePage, request.signature, &markKind, &error);

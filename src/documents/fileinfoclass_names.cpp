@@ -275,12 +275,16 @@ void fileinfoclass::getQuotedName(StrStoreW &out, uint32_t options)
     out.clear();
     if (!(options & 1))
         return;
-    if (isFromWeb()) {
+    if (isFromWeb() || (flags & kBrowserSource)) {
         out.append(u"\"");
         out.append(getString(0x110));
-        out.append(u"\" [");
-        out.append(getString(0xA));
-        out.append(u"]");
+        out.append(u"\"");
+        // The browser's source document has no place until a page came.
+        if (const StrStoreW place = getString(0xA); !place.isEmpty()) {
+            out.append(u" [");
+            out.append(place);
+            out.append(u"]");
+        }
         return;
     }
     out.append(u"\"");

@@ -145,6 +145,9 @@ void fileinfoclass::assignScheme()
         type = doctype::kHtml;
     } else if (!hasDiskFile && webRequest && webRequest->mediaType && !webRequest->mediaType->isEmpty()) {
         type = typeForMediaType(*webRequest->mediaType, presetType);
+    } else if (hasDiskFile && presetType != 0) {
+        // The type the opening asked for ("open as HTML") wins over the name.
+        type = presetType;
     } else if (hasDiskFile) {
         type = getDocumentTypeForFileName(getString(0xA), &entry, 0);
         if (type == doctype::kNoExtension || type == doctype::kUnknown) {
@@ -152,8 +155,6 @@ void fileinfoclass::assignScheme()
             if (const parserclass *named =
                     setting.isEmpty() ? nullptr : findParserScheme(&parserSchemes(), 1, 0, setting.getString()))
                 type = named->typeId;
-            if (presetType != 0)
-                type = presetType;
         }
     } else if (!(flags & kKeepType)) {
         type = doctype::kUnknown;

@@ -8,6 +8,7 @@
 #include "engine/textutil.h"
 
 #include "platform/uniquefd.h"
+#include "support/utf8escape.h"
 
 #include <QFile>
 
@@ -233,7 +234,9 @@ DecodedDocument decodeDocument(std::string_view bytes, int32_t codePage, std::u1
     if (cp < 0 || !converterOfCodePage(cp))
         cp = 1252;
     doc.codePage = cp;
-    doc.text = convert(bytes, converterOfCodePage(cp));
+    // The bytes UTF-8 cannot read are kept, so that the check can say where they stood.
+    doc.bytesEscaped = cp == 65001;
+    doc.text = doc.bytesEscaped ? support::decodeUtf8Escaped(bytes) : convert(bytes, converterOfCodePage(cp));
     return doc;
 }
 

@@ -24,6 +24,7 @@ struct DecodedDocument {
     uint32_t mark = 0;     ///< engine_ids.h kMark* of the byte-order mark found
     size_t markLength = 0; ///< bytes of the byte-order mark before the text
     std::u16string refusedCharset; ///< an encoding named for the text that web pages may not use (not used)
+    bool bytesEscaped = false;     ///< UTF-8 read with support/utf8escape.h: bad bytes are kept as lone surrogates
 };
 
 /// ICU converter name of a Windows code page number; null when unknown.

@@ -182,6 +182,7 @@ JobInput EngineJob::input()
     in.name = text(id::kJobName);
     in.url = text(id::kJobUrl);
     in.charset = text(id::kJobCharset);
+    in.contentType = text(id::kJobContentType);
     in.flags = flags == m_flags.end() ? 0 : flags->second;
     if (const auto mark = m_flags.find(id::kJobMarkFlags); mark != m_flags.end())
         in.markFlags = mark->second;

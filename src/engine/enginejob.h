@@ -27,6 +27,7 @@ struct JobInput {
     std::u16string name;       ///< 8000
     std::u16string url;        ///< 8004
     std::u16string charset;    ///< 8006
+    std::u16string contentType; ///< 8008
     uint32_t flags = 0;        ///< word 2000
     uint32_t markFlags = 0;    ///< word 2003
     /// Handed lines joined with "\n", shared with the job (a run copies nothing); null for none.

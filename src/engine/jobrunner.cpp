@@ -107,6 +107,9 @@ CheckOptions checkOptions(const KindRow &row, const JobInput &input, const RunSe
     o.cssChecking = settings.cssChecking;
     o.accessibility = settings.accessibility;
     o.documentName = input.name;
+    // A page served as XHTML is read as XML whatever its name.
+    const std::u16string type = lowerAscii(trimAscii(input.contentType.substr(0, input.contentType.find(u';'))));
+    o.xhtml = type == u"application/xhtml+xml";
     if (!settings.messageIds.disabled.empty()) {
         const auto disabled = settings.messageIds.disabled;
         o.idEnabled = [disabled](int messageId) { return !disabled.count(messageId); };
@@ -136,6 +139,8 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
 {
     std::optional<CheckMessage> encodingNote;
     std::u16string byteOrderMark;
+    // Text handed in from UTF-8 bytes keeps the bytes it could not read (documents/jobs).
+    bool bytesEscaped = input.codePage == 65001;
     if (input.byPath) {
         std::u16string error;
         auto doc = readJobFile(input, error);
@@ -145,6 +150,7 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
             encodingNote = unplacedMessage(OwnMessage::EncodingNotAllowed,
                 {doc->refusedCharset, toU16String(QString::fromLatin1(converterOfCodePage(doc->codePage)))});
         byteOrderMark = markName(doc->mark);
+        bytesEscaped = doc->bytesEscaped;
         auto text = std::make_shared<std::u16string>(std::move(doc->text));
         input.lines = text;
         std::lock_guard lock(job.mutex());
@@ -155,6 +161,7 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
     try {
         CheckOptions options = checkOptions(row, input, settings, job.stopFlag());
         options.byteOrderMark = std::move(byteOrderMark);
+        options.bytesEscaped = bytesEscaped;
         checked = checkDocument(input.text(), options);
     } catch (const std::exception &e) {
         checked.failed = true;

@@ -1,10 +1,9 @@
 #include "engine/netmodulelink.h"
 
+#include "engine/check/libraryfolders.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QList>
-
-#include <cstdlib>
 
 #include <dlfcn.h>
 
@@ -12,34 +11,13 @@ namespace qx::engine {
 
 namespace {
 
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray() : path.left(slash + 1);
-}
-
-// The folders this library was loaded from: as named, then with links
-// resolved (a linked engine finds the module beside the real file).
-QList<QByteArray> ownFolders()
-{
-    Dl_info info {};
-    if (::dladdr(reinterpret_cast<const void *>(&folderOf), &info) == 0 || !info.dli_fname)
-        return {};
-    QList<QByteArray> folders{folderOf(info.dli_fname)};
-    if (char *real = ::realpath(info.dli_fname, nullptr)) {
-        folders << folderOf(real);
-        ::free(real);
-    }
-    return folders;
-}
-
 void *openModule()
 {
     constexpr int kFlags = RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE;
     const QByteArray name = QFile::encodeName(QString::fromUtf16(qx::net::kNetModuleLibrary));
-    for (const QByteArray &folder : ownFolders()) {
-        const QByteArray beside = folder + name;
-        if (folder.isEmpty() || !QFile::exists(QFile::decodeName(beside)))
+    for (const std::string &folder : engineLibraryFolders()) {
+        const QByteArray beside = QByteArray::fromStdString(folder) + name;
+        if (folder.empty() || !QFile::exists(QFile::decodeName(beside)))
             continue;
         if (void *handle = ::dlopen(beside.constData(), kFlags))
             return handle;

@@ -1,5 +1,8 @@
 #include "mainwindow/programentry.h"
 
+#include "batch/commandline/sitecheckcommandline.h"
+#include "batch/commandline/sitecheckrun.h"
+#include "core/batchexitstatus.h"
 #include "core/editorsettings.h"
 #include "core/engine/engineloader.h"
 #include "core/prgclass.h"
@@ -103,6 +106,14 @@ bool startAndRun(QApplication &app, int32_t &result, std::unique_ptr<TPYXQEForm>
     return true;
 }
 
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList out;
+    for (int i = 1; i < argc; ++i)
+        out.append(QString::fromLocal8Bit(argv[i]));
+    return out;
+}
+
 // On X11 the application's teardown hands data this process still owns on
 // the clipboard to the clipboard manager, so it outlives the process.
 bool ownsClipboardData()
@@ -168,6 +179,9 @@ int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end)
     // The application outlives this run; the splash window must not.
     const SplashScope splash;
     prg->vol->commandLine.setQString(joinCommandLine(arguments));
+    // A script's "-b list -Quit": the run's outcome becomes the exit status.
+    if (asksForUnattendedBatchRun(arguments))
+        qx::core::BatchExitStatus::instance().arm();
     readCommandLineSwitches();
     int32_t result = kStartupGoOn;
     std::unique_ptr<TPYXQEForm> form;
@@ -192,6 +206,8 @@ int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end)
     // Stopped by a signal: the shell's convention, 128 + its number.
     if (signalled && result == kStartupGoOn)
         result = kExitSignalBase + signalled;
+    else if (result == kStartupGoOn && !engineFailed && qx::core::BatchExitStatus::instance().armed())
+        result = qx::core::BatchExitStatus::instance().finish();
     if (end == ProcessEnd::Fast && completed && form && !ownsClipboardData())
         endProcess(completedShutdownCleanUp(*form), result);
     form.reset();
@@ -200,4 +216,29 @@ int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end)
     if (engineFailed && result == kStartupGoOn)
         return kExitEngineLoadFailed;
     return result;
+}
+
+bool runsOffscreen(const QStringList &arguments)
+{
+    return asksForUnattendedBatchRun(arguments) && qEnvironmentVariableIsEmpty("DISPLAY") &&
+           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
+int runProgram(int &argc, char **argv)
+{
+    const QStringList arguments = argumentsOf(argc, argv);
+    if (isSiteCheckCommandLine(arguments)) {
+        // Boxes of such a run go to stderr: no window is ever shown.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(u"quillox"_qs);
+        return runSiteCheckCommandLine(arguments);
+    }
+    const bool offscreen = runsOffscreen(arguments);
+    if (offscreen)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QuilloxApplication app(argc, argv);
+    // The programs this one starts choose their own platform.
+    if (offscreen)
+        qunsetenv("QT_QPA_PLATFORM");
+    return runQuillox(app, QCoreApplication::arguments().mid(1));
 }

@@ -51,7 +51,20 @@ inline constexpr int kExitSignalBase = 128;
 
 // Runs the program with the arguments after the program name. Returns the
 // start-up result (StartupResult), or kExitEngineLoadFailed when the run
-// quit because the engine library could not be loaded. With ProcessEnd::Fast
+// quit because the engine library could not be loaded; for a batch run that
+// ends the program ("-b list -Quit") the run's exit status
+// (core/batchexitstatus.h). With ProcessEnd::Fast
 // a run whose shutdown completed ends the process with that result instead
 // of returning.
 int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end = defaultProcessEnd());
+
+// Whether a run of these arguments (without the program name) goes on the
+// offscreen platform: it ends by itself without anyone to see it ("-b list
+// -Quit"), the session has no display (DISPLAY and WAYLAND_DISPLAY empty)
+// and no platform was chosen (QT_QPA_PLATFORM).
+bool runsOffscreen(const QStringList &arguments);
+
+// The program from main(): the site check's command line (--check, --help,
+// --version) runs without a window system at all; any other starts the
+// editor (runQuillox), offscreen when runsOffscreen says so.
+int runProgram(int &argc, char **argv);

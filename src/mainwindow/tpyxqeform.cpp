@@ -51,6 +51,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMenuBar>
@@ -341,6 +342,9 @@ QString TPYXQEForm::buildCaption()
             document.emplace();
             // The path, "[Untitled]" or the URL of a document from the web.
             document->name = doc->getString(0x200).toQString();
+            // The browser's source document before its first page.
+            if (document->name.isEmpty() && (doc->flags & fileinfoclass::kBrowserSource))
+                document->name = doc->getString(0x110).toQString();
             document->modified = doc->isModified();
             document->readOnly = doc->document && doc->document->isReadOnly();
         }
@@ -537,14 +541,13 @@ void TPYXQEForm::storeWindowPlaces()
     interfaceclass &ifc = *prg->ifc;
     const bool maximised = isMaximized();
     const QRect normal = normalGeometry();
-    if (!(ifc.flags1 & interfaceclass::kFlags1FullScreen) && !maximised && isVisible() && !isMinimized()) {
-        ifc.mainFormLeft = normal.left();
-        ifc.mainFormTop = normal.top();
-        ifc.mainFormWidth = normal.width();
-        ifc.mainFormHeight = normal.height();
-    } else if (normal.isValid()) {
-        ifc.mainFormLeft = normal.left();
-        ifc.mainFormTop = normal.top();
+    if (normal.isValid()) {
+        // The place is the frame's corner, which a restore's move() sets: the
+        // inner corner would put the window lower by its title bar at every
+        // start under a window manager.
+        const QPoint frame = geometry().topLeft() - pos();
+        ifc.mainFormLeft = normal.left() - frame.x();
+        ifc.mainFormTop = normal.top() - frame.y();
         ifc.mainFormWidth = normal.width();
         ifc.mainFormHeight = normal.height();
     }
@@ -554,6 +557,12 @@ void TPYXQEForm::storeWindowPlaces()
         ifc.flags1 &= ~interfaceclass::kFlags1Maximised;
     if (ResultsPanel && ResultsPanel->isVisible())
         ifc.resultsPanelHeight = ResultsPanel->height();
+    // The drop window keeps where the user put it, also when it is still
+    // shown at the exit.
+    if (DragDropForm && DragDropForm->isVisible()) {
+        ifc.dropWindowLeft = DragDropForm->x();
+        ifc.dropWindowTop = DragDropForm->y();
+    }
     if (m_shell)
         m_shell->saveColumnWidths();
 }
@@ -582,6 +591,20 @@ bool TPYXQEForm::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
+// Ctrl+Tab and Shift+Ctrl+Tab that no enabled command took: the page
+// control would turn its own pages (Editor, Preview, Browser) with them.
+bool TPYXQEForm::nextDocumentKey(QKeyEvent *event)
+{
+    const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    if ((event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) || !(event->modifiers() & Qt::ControlModifier))
+        return false;
+    if (back)
+        ViewPreviousDocumentClick(nullptr);
+    else
+        ViewNextDocumentClick(nullptr);
+    return true;
+}
+
 bool TPYXQEForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ActionChanged && watched == m_menuBarDone)
@@ -593,6 +616,8 @@ bool TPYXQEForm::eventFilter(QObject *watched, QEvent *event)
         return QMainWindow::eventFilter(watched, event);
     }
     if (documentTabEvent(watched, event))
+        return true;
+    if (watched == MainPageControl && event->type() == QEvent::KeyPress && nextDocumentKey(static_cast<QKeyEvent *>(event)))
         return true;
     if (event->type() == QEvent::FocusIn && (watched == LMDEdit1 || watched == LMDEdit2)) {
         const bool changed = m_currentEditView != watched;

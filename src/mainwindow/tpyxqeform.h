@@ -34,6 +34,7 @@ class QAction;
 class QDockWidget;
 class QDragEnterEvent;
 class QDropEvent;
+class QKeyEvent;
 class QLabel;
 class QSplitter;
 class QStatusBar;
@@ -333,6 +334,7 @@ public:
     void checkFileChangedOnDisk(uint32_t flags) override { checkFileChangedOnDisk(flags, nullptr); }
     // ---- ExitSequenceHost (documents) ----
     int closeAllDocuments(uint32_t flags) override { return CloseALLFiles(flags); }
+    bool holdsUnsavedWork() const override;
     void saveOpenDocumentsList() override { saveOpenDocumentsList(0); }
 
     // Document tab controls' shared state.
@@ -545,6 +547,7 @@ protected:
     bool event(QEvent *event) override;
     // Clicks on the caret and insert-mode labels of the status bar.
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool nextDocumentKey(QKeyEvent *event);
     // Files dropped on the window are opened.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -639,6 +642,16 @@ private:
     // tips held back until the welcome dialog is answered.
     std::optional<bool> m_welcomeDue;
     bool m_startupTipsWaiting = false;
+    // A one-time notice held back the same way (the browser's).
+    struct HeldTip {
+        QString text;
+        uint32_t *tipFlags = nullptr;
+        uint32_t bit = 0;
+    };
+    std::optional<HeldTip> m_heldTip;
+    // After the welcome dialog's answer: the tips held back, activated, as
+    // the next box the user answers.
+    void showTipsAfterWelcome();
     // The parts by name, in findChild's order (see namedChild).
     QObject *indexedChild(const QString &name) const;
     mutable QHash<QString, QPointer<QObject>> m_namedChildren;

@@ -87,7 +87,11 @@ void TPYXQEForm::buildLayout()
     buildStatusBar();
     auto *split = named(new QSplitter(Qt::Vertical), u"EditorResultsSplitter");
     split->setToolTip(u"Resize Results Window"_qs);
-    split->addWidget(panel(u"MainPanel", buildEditors()));
+    QWidget *editors = panel(u"MainPanel", buildEditors());
+    // The results may take their whole share of the height (85%): the
+    // editors give way, whatever their parts would like.
+    editors->setMinimumHeight(1);
+    split->addWidget(editors);
     split->addWidget(buildResultsWindow());
     split->setStretchFactor(0, 1);
     split->setChildrenCollapsible(false);
@@ -177,6 +181,7 @@ QWidget *TPYXQEForm::buildEditors()
     auto *editors = panel(u"BothLMDEditsPanel", splitter);
     editors->layout()->addWidget(search);
     MainPageControl = named(new QTabWidget, u"MainPageControl");
+    MainPageControl->installEventFilter(this);
     MainPageControl->addTab(panel(u"LMDEditorsSheet", editors), u"Editor"_qs);
     MainPageControl->addTab(panel(u"PreviewSheet", panel(u"PreviewDock")), u"Preview"_qs);
     MainPageControl->addTab(panel(u"BrowserSheet", panel(u"BrowserDock")), u"Browser"_qs);

@@ -1,15 +1,13 @@
 /*
  * JyxURL: a URL parsed into its parts, optionally against a base URL, and
- * written back in canonical form. The parser is the WHATWG URL Standard's
- * basic URL parser in its 2014 form (relative schemes, scheme data, file host
- * and relative path states), UTF-8, no state override. Where the standard
- * says "parse error" a validation message is added to the URL's messages and
- * the parse goes on; the standard's failures end the parse with 0.
+ * written back in canonical form. The parsing is the URL Standard's basic
+ * URL parser (support/url, which the engine's checks share), UTF-8, no
+ * state override; each of its validation errors adds a message to the URL's
+ * messages and the parse goes on; its failures end the parse with 0.
  *
- * Differences from the standard: "data:" URLs are not parsed (scheme only);
- * the host goes through parseHost (no IPv4 host parser); leading zeros of the
- * port are dropped; "~" is percent-encoded in the path, user name, password,
- * scheme data and fragment; some messages are given once per URL.
+ * Beside the standard: a Windows path ("C:\x", "\\server\share") is made a
+ * file URL first unless kNoWindowsPath is set; a URL without a host has
+ * its opaque path as scheme data.
  *
  * Scheme names are interned in a process-wide pool (a GlobalStringPool with
  * its lock), so a URL only points at its scheme; pooled names live until the
@@ -21,6 +19,7 @@
 #include "support/errorstorew.h"
 #include "support/pointerarraymanager.h"
 #include "support/strstorew.h"
+#include "support/url/urlrecord.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,9 +28,8 @@
 class JyxURL {
 public:
     // Flag bits.
-    static constexpr uint32_t kRelativeScheme = 0x1;     // the scheme is a relative scheme
+    static constexpr uint32_t kRelativeScheme = 0x1;     // the scheme is special ("http", "file"...)
     static constexpr uint32_t kAtSeen = 0x2;             // an "@" was seen in the authority
-    static constexpr uint32_t kInsideBrackets = 0x4;     // the host parser is inside "[...]"
     static constexpr uint32_t kNoWindowsPath = 0x8;      // set by the caller: no path-to-URL step
     static constexpr uint32_t kSchemeUpperCase = 0x10;   // the scheme held upper-case letters
 
@@ -67,8 +65,9 @@ public:
     uint32_t getFlags() const noexcept { return flags; }
     void setFlags(uint32_t value) noexcept { flags = value; }
 
-    // The parts; null when absent. Owned by the URL (the scheme by the pool)
-    // and valid until the next parse or reset.
+    // The parts; null when absent (the port also when it is the scheme's
+    // default). Owned by the URL (the scheme by the pool) and valid until the
+    // next parse or reset.
     const StrStoreW *getScheme() const noexcept { return scheme; }
     const StrStoreW *getHost() const noexcept { return part(kHost); }
     const StrStoreW *getHostToWrite() const noexcept;
@@ -78,7 +77,7 @@ public:
     const StrStoreW *getPassword() const noexcept { return part(kPassword); }
     const StrStoreW *getQuery() const noexcept { return part(kQuery); }
     const StrStoreW *getFragment() const noexcept { return part(kFragment); }
-    // The path segments in order; null when the URL has no path.
+    // The path segments in order; null when the URL has scheme data instead.
     const PointerArrayManagerT<StrStoreW> *getPath() const noexcept;
     // The validation and failure messages, null when there are none.
     const ErrorStoreW *getMessages() const noexcept { return messages.get(); }
@@ -90,17 +89,13 @@ private:
     enum Part : uint32_t {
         kHost = 0, kPort, kSchemeData, kUserName, kPassword, kQuery, kFragment, kHostToWrite, kPartCount
     };
-    class Parser;
-    friend class Parser;
 
     const StrStoreW *part(Part which) const noexcept { return (present & (1u << which)) ? &parts[which] : nullptr; }
     StrStoreW &setPresent(Part which);
     void clearPart(Part which) noexcept;
     void addMessage(const char16_t *text);
-    void copyPartFrom(const JyxURL &base, Part which);
-    // A deep copy of the base's path, without its last segment when dropLast.
-    void copyPathFrom(const JyxURL &base, bool dropLast = false);
-    PointerArrayManagerT<StrStoreW> &pathForWrite();
+    // The parts from the standard's record.
+    void takeRecord(std::u16string_view input);
 
     uint32_t flags = 0;
     std::unique_ptr<ErrorStoreW> messages;
@@ -112,15 +107,16 @@ private:
     PointerArrayManagerT<StrStoreW> path;  // meaningful while hasPath
     bool hasPath = false;
     int parsed = 0;
+    qx::support::url::Record record;  // what the parser gave, a base for others
 };
 
-// True when text starts with a letter and with a relative scheme name
+// True when text starts with a letter and with a scheme name of the web
 // ("http", "https", "ftp", "file", "gopher", "ws", "wss") directly followed
 // by ":".
 bool beginsWithKnownScheme(const char16_t *text) noexcept;
 
-// The default port of a relative scheme ("80" for "http"), null for any
-// other scheme and for "file".
+// The default port of such a scheme ("80" for "http"), null for any other
+// scheme and for "file".
 const char16_t *getDefaultPort(std::u16string_view scheme) noexcept;
 
 // Parses targetURL as the base and replaces link by its serialised

@@ -1,46 +1,14 @@
 /*
- * URL code points, percent-encoding and percent-decoding.
+ * URL code points and percent-decoding.
  */
 #include "support/urlcodepoints.h"
 
 #include "support/codepages.h"
+#include "support/url/urlrecord.h"
 
 #include <string>
 
 namespace {
-
-// Bit per ASCII character: set when the URL code point test accepts it.
-constexpr bool asciiUrlCodePoint(char32_t ch) noexcept
-{
-    if ((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9'))
-        return true;
-    switch (ch) {
-    case u'!': case u'$': case u'&': case u'\'': case u'(': case u')': case u'*': case u'+':
-    case u',': case u'-': case u'.': case u'/': case u':': case u';': case u'=': case u'?':
-    case u'@': case u'_': case u'~':
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Characters of the default encode set's complement: "!", "$" to ";", "=",
-// "@" to "_" and "a" to "}".
-constexpr bool keptByDefaultSet(char32_t ch) noexcept
-{
-    return ch == u'!' || (ch >= u'$' && ch <= u';') || ch == u'=' || (ch >= u'@' && ch <= u'_')
-           || (ch >= u'a' && ch <= u'}');
-}
-
-constexpr bool keptBySimpleSet(char32_t ch) noexcept { return ch >= 0x20 && ch <= 0x7D; }
-
-constexpr char16_t kHexUpper[] = u"0123456789ABCDEF";
-
-void appendPercentByte(StrStoreW &out, unsigned char byte)
-{
-    const char16_t escape[3] = {u'%', kHexUpper[byte >> 4], kHexUpper[byte & 0xF]};
-    out.append(escape, 3);
-}
 
 // UTF-8 bytes of a code point; surrogates become U+FFFD. Returns the count.
 int utf8Bytes(char32_t ch, unsigned char bytes[4]) noexcept
@@ -73,28 +41,7 @@ int utf8Bytes(char32_t ch, unsigned char bytes[4]) noexcept
 
 bool isURLCodePoint(char32_t ch) noexcept
 {
-    if (ch < 0x80)
-        return asciiUrlCodePoint(ch);
-    if (ch < 0xA0 || ch > 0x10FFFD)
-        return false;
-    if (ch >= 0xD800 && ch <= 0xDFFF)
-        return false;
-    if (ch >= 0xFDD0 && ch <= 0xFDEF)
-        return false;
-    return (ch & 0xFFFE) != 0xFFFE;
-}
-
-void percentEncodeCodePoint(char32_t ch, StrStoreW &out, bool simpleSet)
-{
-    const bool kept = simpleSet ? keptBySimpleSet(ch) : keptByDefaultSet(ch);
-    if (kept) {
-        out.append(char16_t(ch));
-        return;
-    }
-    unsigned char bytes[4];
-    const int n = utf8Bytes(ch, bytes);
-    for (int i = 0; i < n; ++i)
-        appendPercentByte(out, bytes[i]);
+    return qx::support::url::isUrlCodePoint(ch);
 }
 
 bool isBadPercentSequence(std::u16string_view text, size_t pos) noexcept

@@ -1,8 +1,8 @@
 /*
- * Code-point level helpers of the URL parser: which characters a URL may hold
- * unescaped, the two percent-encode sets, and percent-decoding of a text as
- * UTF-8. Shared by the URL parser, the host parser and the file URL
- * conversions.
+ * Code-point level helpers for URLs in text: which characters a URL may hold
+ * unescaped (the URL parser's own test), and percent-decoding of a text as
+ * UTF-8. Used by the web-address linker, the link at the caret and the file
+ * URL conversions.
  */
 #pragma once
 
@@ -11,16 +11,10 @@
 #include <cstdint>
 #include <string_view>
 
-// The URL code points other than ASCII letters and digits: "!", "$", "&",
-// "'", "(", ")", "*", "+", ",", "-", ".", "/", ":", ";", "=", "?", "@", "_",
-// "~", and U+00A0 to U+10FFFD except surrogates and noncharacters.
+// The URL code points: ASCII letters and digits, "!", "$", "&", "'", "(",
+// ")", "*", "+", ",", "-", ".", "/", ":", ";", "=", "?", "@", "_", "~", and
+// U+00A0 to U+10FFFD except surrogates and noncharacters.
 bool isURLCodePoint(char32_t ch) noexcept;
-
-// Appends ch, or its UTF-8 bytes each as "%XX" (upper-case hexadecimal) when
-// ch is in the encode set. Simple set: below U+0020 and above U+007D. Default
-// set: everything except "!", "$" to ";", "=", "@" to "_" and "a" to "}".
-// A surrogate code point is written as U+FFFD.
-void percentEncodeCodePoint(char32_t ch, StrStoreW &out, bool simpleSet);
 
 // True for 0-9, A-F, a-f.
 constexpr bool isAsciiHexDigit(char32_t ch) noexcept

@@ -9,7 +9,7 @@ struct Row {
     Stamp stamp;
     Part first;
     Part second;
-    const char16_t *label; // null: the caption is the quoted text alone
+    const char16_t *label;
 };
 
 constexpr Row kRows[] = {
@@ -20,7 +20,7 @@ constexpr Row kRows[] = {
     {Stamp::MonthDayYear, Part::MonthDayYear, Part::None, u" \t(Month/Day/Year)"},
     {Stamp::FullNames, Part::FullNames, Part::None, u" \t(Date with Full Names)"},
     {Stamp::MonthDayYearTime, Part::MonthDayYear, Part::ClockTime, u" \t(Month/Day/Year Time)"},
-    {Stamp::FullNamesTime, Part::FullNames, Part::ClockTime, nullptr},
+    {Stamp::FullNamesTime, Part::FullNames, Part::ClockTime, u" \t(Date (full names) Time)"},
 };
 
 constexpr const char16_t *kMonthDayYear = u"M'/'d'/'yyyy";

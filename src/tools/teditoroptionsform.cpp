@@ -652,7 +652,7 @@ void TEditorOptionsForm::addFileOptionExtras(QWidget *page, QVBoxLayout *layout)
         const char16_t *items[3];
         QButtonGroup **group;
     } groups[] = {
-        {u"Save File Format (default: DOS/Windows)", "SaveFileFormatGroup",
+        {u"Save File Format (default: UNIX)", "SaveFileFormatGroup",
          {u"&DOS/Windows (CR/LF)", u"&Macintosh (CR)", u"UNI&X (LF)"}, &m_saveFormat},
         {u"If the Document Being Edited Changes on Disk (default: Prompt)", "DocChangeActionGroup",
          {u"&Prompt to reload from disk", u"&Automatically reload from disk without prompting",

@@ -7,8 +7,6 @@
  */
 #include "webmodule/webmodule.h"
 
-#include <QCoreApplication>
-#include <QOpenGLContext>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QVBoxLayout>
@@ -18,27 +16,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-// Qt's own setter of the context every view shares (exported by Qt GUI;
-// Qt WebEngine sets it only when it is loaded before the application).
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
-
 namespace qx::web {
 
 namespace {
-
-// Qt WebEngine needs a context to share before its first page. Loaded after
-// the application was made (when the browser is first shown, not at every
-// start), it finds none, so one is made here.
-void ensureShareContext()
-{
-    if (QOpenGLContext::globalShareContext())
-        return;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    auto *context = new QOpenGLContext(QCoreApplication::instance());
-    context->setFormat(QSurfaceFormat::defaultFormat());
-    context->create();
-    qt_gl_set_global_share_context(context);
-}
 
 // The view draws through Qt Quick. On the default (OpenGL) scene graph the
 // first view to join a window turns that whole window into a GL surface,
@@ -73,6 +53,19 @@ bool titleIsAddress(const QString &title, const QUrl &url)
     return forms.contains(title);
 }
 
+// A console message of a page's script as one line.
+QString consoleLine(QWebEnginePage::JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                    const QString &source)
+{
+    const char *kind = level == QWebEnginePage::ErrorMessageLevel     ? "error"
+                       : level == QWebEnginePage::WarningMessageLevel ? "warning"
+                                                                      : "message";
+    QString text = u"Page script "_qs + QLatin1String(kind) + u": "_qs + message;
+    if (!source.isEmpty())
+        text += u" ("_qs + source + u':' + QString::number(line) + u')';
+    return text;
+}
+
 class QtWebView;
 
 // Asks the view's owner before each navigation.
@@ -97,6 +90,9 @@ protected:
     {
         return !silent && QWebEnginePage::javaScriptPrompt(origin, text, value, result);
     }
+    // Qt's own writes to the standard error.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                  const QString &source) override;
 
 private:
     QtWebView &m_view;
@@ -188,6 +184,11 @@ public:
     {
         return !allowNavigation || allowNavigation(url, mainFrame);
     }
+    void consoleMessage(const QString &line) const
+    {
+        if (onConsoleMessage)
+            onConsoleMessage(line);
+    }
 
 private:
     void commandStateChanged()
@@ -208,6 +209,12 @@ bool GuardedPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool 
     return m_view.navigationAllowed(url, isMainFrame);
 }
 
+void GuardedPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                           const QString &source)
+{
+    m_view.consoleMessage(consoleLine(level, message, line, source));
+}
+
 QWebEnginePage *GuardedPage::createWindow(WebWindowType)
 {
     return new PopupPage(profile(), *this);
@@ -217,7 +224,6 @@ class QtWebModule : public WebModule {
 public:
     WebView *createView(QWidget *parent) override
     {
-        ensureShareContext();
         useSoftwareScene();
         return new QtWebView(parent);
     }

@@ -46,6 +46,9 @@ public:
     std::function<void()> onCloseRequested;
     // A print started by print() ended.
     std::function<void(bool ok)> onPrintFinished;
+    // A page's script wrote to its console or failed: one line ("Page
+    // script error: message (source:line)"). Unset: dropped.
+    std::function<void(const QString &line)> onConsoleMessage;
 
     virtual void load(const QUrl &url) = 0;
     virtual void stop() = 0;

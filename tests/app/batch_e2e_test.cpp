@@ -2,9 +2,10 @@
 // target list (a folder of pages and a URL served on 127.0.0.1) in a child
 // process on the offscreen platform. The run writes its report; a second
 // instance's "-Quit" waits for the run's end, and so does a "-Quit" after
-// the list on the command line. A run stopped by SIGTERM ends
-// the program in order: exit code 128 + 15, the list file as it was, no
-// half-written report page.
+// the list on the command line, which also makes the run's outcome the exit
+// status (0 clean, 1 errors, 2 not run as asked), on a machine without a
+// display too. A run stopped by SIGTERM ends the program in order: exit
+// code 128 + 15, the list file as it was, no half-written report page.
 #include "apptest.h"
 #include "buildpaths.h"
 #include "engine/engineapi.h"
@@ -144,6 +145,29 @@ protected:
         p.start(QString::fromUtf8(QX_QUILLOX), arguments);
     }
     static int finish(QProcess &p, int ms = 120000) { return qxtest::finishProcess(p, ms); }
+    struct Ended {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+    // Runs "-b1 list -Quit" as a script on a machine without a display does.
+    Ended runQuitting(const QString &list) { return runWithoutDisplay({u"-debuglog"_qs, u"-b1"_qs, list, u"-Quit"_qs}); }
+    Ended runWithoutDisplay(const QStringList &arguments)
+    {
+        QProcess editor;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : {u"DISPLAY"_qs, u"WAYLAND_DISPLAY"_qs, u"QT_QPA_PLATFORM"_qs})
+            env.remove(name);
+        editor.setProcessEnvironment(env);
+        editor.start(QString::fromUtf8(QX_QUILLOX), arguments);
+        Ended e;
+        if (!editor.waitForStarted())
+            return e;
+        e.status = finish(editor, 240000);
+        e.out = QString::fromUtf8(editor.readAllStandardOutput());
+        e.err = QString::fromUtf8(editor.readAllStandardError());
+        return e;
+    }
     QString debugLog() const { return qxtest::debugLogBelow(tempDir()); }
     // Waits until the running editor's log holds text.
     bool waitForLog(QProcess &editor, const QString &text)
@@ -280,8 +304,8 @@ TEST_F(BatchEndToEndTest, DashBRunsTheListAndWritesItsReport)
 }
 
 // From a script: "-b1 list -Quit" checks the folder, writes the report
-// and ends by itself with exit code 0, without handing the report to the
-// desktop's browser (the option to open it is on).
+// and ends by itself with the run's exit status, without handing the report
+// to the desktop's browser (the option to open it is on).
 TEST_F(BatchEndToEndTest, DashBWithQuitEndsByItselfAfterTheReport)
 {
     const int pages = pythonPages(12);
@@ -301,27 +325,58 @@ TEST_F(BatchEndToEndTest, DashBWithQuitEndsByItselfAfterTheReport)
     while (!QFileInfo::exists(m_report) && editor.state() == QProcess::Running && !deadline.hasExpired())
         editor.waitForFinished(100);
     ASSERT_TRUE(QFileInfo::exists(m_report)) << debugLog().toStdString();
-    EXPECT_EQ(finish(editor, 30000), 0) << "ends within 30 s of the report\n" << debugLog().toStdString();
+    const int status = finish(editor, 30000);
+    EXPECT_NE(status, -1) << "ends within 30 s of the report\n" << debugLog().toStdString();
 
     EXPECT_EQ(documentsProcessed(), pages) << pageText(m_report).toStdString();
+    // The pages have errors: the exit status says so.
+    static const QRegularExpression errorsRow(u"Errors (\\d+) "_qs);
+    const QRegularExpressionMatch row = errorsRow.match(pageText(m_report));
+    ASSERT_TRUE(row.hasMatch()) << pageText(m_report).toStdString();
+    EXPECT_EQ(status, row.captured(1).toInt() > 0 ? 1 : 0);
     EXPECT_FALSE(QFileInfo::exists(m_opened)) << readFile(m_opened).toStdString();
 }
 
 // A script's list that cannot be read: the box that says so is still open
 // when the "-Quit" after the list comes due. The quit ends that box and the
-// program in order, with exit code 0, and writes no report.
+// program in order, with exit code 2 and a line on stderr, and writes no
+// report.
 TEST_F(BatchEndToEndTest, DashBWithQuitOnAListThatCannotBeReadEndsInOrder)
 {
     const QString missing = tempPath(u"missing.lst"_qs);
     const QString notAList = writeFile(u"notalist.lst"_qs, "just some words\n");
     for (const QString &list : {missing, notAList}) {
-        QProcess editor;
-        start(editor, {u"-debuglog"_qs, u"-b1"_qs, list, u"-Quit"_qs});
-        ASSERT_TRUE(editor.waitForStarted());
-        EXPECT_EQ(finish(editor, 60000), 0) << list.toStdString() << "\n" << debugLog().toStdString();
+        const Ended e = runQuitting(list);
+        EXPECT_EQ(e.status, 2) << list.toStdString() << "\n" << debugLog().toStdString();
+        EXPECT_TRUE(e.err.contains(u"quillox: cannot read the target list \""_qs + list + u'"')) << e.err.toStdString();
         EXPECT_TRUE(debugLog().contains(u"Can't open the target list."_qs)) << debugLog().toStdString();
         EXPECT_TRUE(reportPages().isEmpty());
     }
+}
+
+TEST_F(BatchEndToEndTest, DashBWithQuitEndsWithTheStatusOfTheRunWithoutADisplay)
+{
+    page(u"good.html"_qs, kGoodPage);
+    const Ended clean = runQuitting(writeList({}));
+    EXPECT_EQ(clean.status, 0) << clean.err.toStdString();
+    EXPECT_TRUE(clean.out.contains(u"Summary: 1 document, 0 errors, 0 warnings, 0 bad links; report: "_qs + m_report))
+        << clean.out.toStdString();
+
+    page(u"bad.html"_qs, kBadPage);
+    const Ended errors = runQuitting(writeList({}));
+    EXPECT_EQ(errors.status, 1) << errors.err.toStdString();
+    EXPECT_TRUE(errors.out.contains(u"Summary: 2 documents, "_qs)) << errors.out.toStdString();
+
+    const Ended noList = runWithoutDisplay({u"-b1"_qs, u"-Quit"_qs});
+    EXPECT_EQ(noList.status, 2);
+    EXPECT_TRUE(noList.err.contains(u"quillox: no target list follows \"-b1\""_qs)) << noList.err.toStdString();
+
+    // A report below a file: its folder can never be made.
+    m_report = writeFile(u"blocker"_qs, "a file\n") + u"/report.html"_qs;
+    const Ended unwritable = runQuitting(writeList({}));
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_TRUE(unwritable.err.contains(u"quillox: cannot write the report file \""_qs + m_report + u'"'))
+        << unwritable.err.toStdString();
 }
 
 TEST_F(BatchEndToEndTest, SigtermStopsTheRunAndEndsTheProgramInOrder)

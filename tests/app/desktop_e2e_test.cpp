@@ -28,6 +28,8 @@ constexpr uint32_t kDragDropMenuBit = 0x1;
 constexpr uint32_t kTipFlags = 0x3FFFFFFF;
 constexpr uint32_t kWelcomeBit = 0x40000;
 constexpr uint32_t kStartupTipsBit = 0x2;
+constexpr uint32_t kFlags40 = 0x0DC2058F;
+constexpr uint32_t kBrowserShownBit = 0x100000;
 constexpr const char *kTipWindow = "^Tip #";
 constexpr const char *kWelcomeBox = "^Quillox: Welcome!$";
 constexpr const char *kSingleTip = "^Tip$";
@@ -87,6 +89,29 @@ protected:
         ASSERT_TRUE(reg.closeKey());
     }
 
+    // A window manager on the display, as a desktop has; skips the test
+    // where there is none.
+    void startWindowManager()
+    {
+        if (!qxtest::XSession::windowManagerAvailable())
+            GTEST_SKIP() << "openbox is not installed (scripts/setup installs it)";
+        ASSERT_TRUE(x.startWindowManager());
+    }
+
+    // The window's place once the window manager is done placing it.
+    QRect settledPlace(const QString &window)
+    {
+        QRect place = x.windowGeometry(window);
+        for (QDeadlineTimer deadline(kWindowMs); !deadline.hasExpired();) {
+            QThread::msleep(500);
+            const QRect now = x.windowGeometry(window);
+            if (now == place)
+                break;
+            place = now;
+        }
+        return place;
+    }
+
     // Gives the window the focus, as a window manager would, and waits
     // until it has it.
     void focus(const QString &window)
@@ -102,20 +127,33 @@ protected:
         QProcessEnvironment env = x.environment(QProcessEnvironment::systemEnvironment());
         env.insert(u"QTWEBENGINE_CHROMIUM_FLAGS"_qs, u"--no-sandbox --disable-gpu"_qs);
         editor.setProcessEnvironment(env);
-        editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Into a file: a pipe nobody reads while the test waits could fill.
+        editor.setStandardErrorFile(errorFile());
         editor.start(QString::fromUtf8(QX_QUILLOX), arguments);
         ASSERT_TRUE(editor.waitForStarted(kWindowMs));
     }
 
+    QString errorFile() const { return tempPath(u"editor-stderr.txt"_qs); }
+    // What the editor wrote to its standard error.
+    QString editorErrors() const { return QString::fromLocal8Bit(readFile(errorFile())); }
+
     // Hands "-Quit" to the running editor through a second instance and
     // waits for the first to end; its exit code, -1 when it did not end.
-    int quitEditor()
+    // An editor with unsaved text asks first: saveAnswer answers.
+    int quitEditor(const QStringList &saveAnswer = {})
     {
         QProcess second;
         second.setProcessEnvironment(x.environment(QProcessEnvironment::systemEnvironment()));
         second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         second.start(QString::fromUtf8(QX_QUILLOX), {u"-Quit"_qs});
         second.waitForFinished(kWindowMs);
+        if (!saveAnswer.isEmpty()) {
+            const QString box = x.waitForWindow(u"^PYX Quillox: Save Changes\\?$"_qs, kWindowMs);
+            if (box.isEmpty())
+                return -1;
+            focus(box);
+            x.keys(saveAnswer);
+        }
         if (!editor.waitForFinished(kWindowMs))
             return -1;
         return editor.exitStatus() == QProcess::NormalExit ? editor.exitCode() : -1;
@@ -159,13 +197,29 @@ TEST_F(DesktopTest, FirstStartShowsTheWelcomeBoxAloneThenTheTip)
     // Continue (its first button, the default).
     x.xdotool({u"windowfocus"_qs, box});
     x.keys({u"Return"_qs});
+    // Then the question on update checks, before any is made.
+    const QString question = x.waitForWindow(u"^Quillox: Update Checks$"_qs, kWindowMs);
+    ASSERT_FALSE(question.isEmpty()) << "the first start asks about update checks";
+    EXPECT_FALSE(x.windowShown(QString::fromUtf8(kTipWindow))) << "no tip over the question";
+    focus(question);
+    x.keys({u"Return"_qs});
     EXPECT_FALSE(x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs).isEmpty())
         << "the tip follows the answer";
     EXPECT_FALSE(x.windowShown(QString::fromUtf8(kWelcomeBox)));
-    // The keys are the editor's again: the blank document takes them.
+    // The tip has the keys meant for it: Escape closes it, and then the
+    // blank document takes them.
+    const QString tip = x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs);
+    QDeadlineTimer focused(kWindowMs);
+    while (x.xdotool({u"getwindowfocus"_qs}) != tip && !focused.hasExpired())
+        QThread::msleep(50);
+    EXPECT_TRUE(x.focusedWindowName().startsWith(u"Tip #"_qs)) << "the tip has the keys, not the document";
+    x.keys({u"Escape"_qs});
+    EXPECT_TRUE(x.waitForWindowGone(tip, kWindowMs));
+    focus(x.waitForWindow(u"^\\[Untitled\\]"_qs, kWindowMs));
     x.type(u"k"_qs);
     EXPECT_FALSE(x.waitForWindow(u"^\\[Untitled\\]\\*\\*"_qs, kWindowMs).isEmpty()) << "the key reached the editor";
-    EXPECT_EQ(quitEditor(), 0);
+    // Don't Save: the typed key is not kept.
+    EXPECT_EQ(quitEditor({u"alt+n"_qs}), 0);
 }
 
 TEST_F(DesktopTest, KeysReachTheEditorAtOnceAndGoToLineSelectsNothing)
@@ -243,6 +297,68 @@ TEST_F(DesktopTest, EveryMenuOfTheBarOpensOnItsAccessKey)
     EXPECT_EQ(quitEditor(), 0);
 }
 
+TEST_F(DesktopTest, WindowComesBackWhereItWasUnderAWindowManager)
+{
+    startWindowManager();
+    laterStart();
+    QList<QPoint> places;
+    for (int run = 0; run < 3; ++run) {
+        startEditor({});
+        const QString window = x.waitForWindow(u"^\\[Untitled\\]"_qs, kWindowMs);
+        ASSERT_FALSE(window.isEmpty()) << "run " << run;
+        places << settledPlace(window).topLeft();
+        ASSERT_EQ(quitEditor(), 0) << "run " << run;
+    }
+    EXPECT_EQ(places[1], places[0]) << "second start at " << places[1].x() << "," << places[1].y() << ", first at "
+                                    << places[0].x() << "," << places[0].y();
+    EXPECT_EQ(places[2], places[0]) << "third start at " << places[2].x() << "," << places[2].y();
+}
+
+// A later start that shows the welcome box and the browser panel: the
+// browser's tip waits for the box's answer and then takes the keys, so that
+// Enter closes it and puts no line into the document.
+TEST_F(DesktopTest, BrowserTipWaitsForTheWelcomeBoxAndTakesTheKeys)
+{
+    startWindowManager();
+    laterStart();
+    {
+        qx::platform::Registry reg;
+        ASSERT_TRUE(reg.openKey(QString::fromUtf16(kInterfaceKey), true));
+        ASSERT_TRUE(reg.writeDword(u"Flags5"_qs, kFlags5));
+        ASSERT_TRUE(reg.writeDword(u"Flags40"_qs, kFlags40 | kBrowserShownBit));
+        ASSERT_TRUE(reg.closeKey());
+    }
+    const QString page = writeFile(u"page.html"_qs, "<!DOCTYPE html><html><head><title>p</title></head><body></body></html>");
+    startEditor({page});
+    const QString window = x.waitForWindow(u"page\\.html"_qs, kWindowMs);
+    ASSERT_FALSE(window.isEmpty());
+    const QString box = x.waitForWindow(QString::fromUtf8(kWelcomeBox), kWindowMs);
+    ASSERT_FALSE(box.isEmpty()) << "the welcome box comes";
+    // The browser's tip is asked for a moment after the panel shows.
+    for (QDeadlineTimer wait(8000); !wait.hasExpired();) {
+        ASSERT_FALSE(x.windowShown(QString::fromUtf8(kSingleTip))) << "no tip over the welcome box";
+        QThread::msleep(200);
+    }
+    focus(box);
+    x.keys({u"Return"_qs});
+    // No answer on update checks is kept yet: the question follows the box.
+    const QString question = x.waitForWindow(u"^Quillox: Update Checks$"_qs, kWindowMs);
+    ASSERT_FALSE(question.isEmpty()) << "the update question follows the welcome box";
+    EXPECT_FALSE(x.windowShown(QString::fromUtf8(kSingleTip))) << "no tip over the question";
+    focus(question);
+    x.keys({u"Return"_qs});
+    const QString tip = x.waitForWindow(QString::fromUtf8(kSingleTip), kWindowMs);
+    ASSERT_FALSE(tip.isEmpty()) << "the tip follows the answers";
+    QDeadlineTimer focused(kWindowMs);
+    while (x.xdotool({u"getwindowfocus"_qs}) != tip && !focused.hasExpired())
+        QThread::msleep(50);
+    EXPECT_EQ(x.focusedWindowName(), u"Tip"_qs) << "the tip has the keys";
+    x.keys({u"Return"_qs});
+    EXPECT_TRUE(x.waitForWindowGone(tip, kWindowMs)) << "Enter answered the tip";
+    EXPECT_FALSE(x.xdotool({u"getwindowname"_qs, window}).contains(u"**"_qs)) << "no line went into the document";
+    EXPECT_EQ(quitEditor(), 0);
+}
+
 TEST_F(DesktopTest, BrowserPanelOpensInTheWindowAsItStandsWithItsTipOverIt)
 {
     laterStart(true);
@@ -293,6 +409,12 @@ TEST_F(DesktopTest, BrowserPanelOpensInTheWindowAsItStandsWithItsTipOverIt)
     const QString size = log.mid(at + shownAt.size()).section(u'\n', 0, 0).trimmed();
     EXPECT_GE(size.section(u'x', 1, 1).toInt(), 200) << "the panel's page has room: " << size.toStdString();
     EXPECT_EQ(quitEditor(), 0);
+    // Qt WebEngine found what it asks for when it was loaded: it did not
+    // complain on the terminal.
+    const QString errors = editorErrors();
+    for (const char16_t *complaint :
+         {u"initialized from a plugin", u"must be set before QCoreApplication", u"qt.webenginecontext"})
+        EXPECT_FALSE(errors.contains(QStringView(complaint))) << errors.toStdString();
 }
 
 } // namespace

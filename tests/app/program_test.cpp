@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 
 namespace {
 
@@ -88,6 +89,35 @@ TEST_F(ProgramRunTest, SecondInstanceHandsItsQuitToTheFirst)
     ASSERT_FALSE(channels.entryList(QDir::System | QDir::Hidden).isEmpty());
     EXPECT_EQ(run({u"-Quit"_qs}), 7);
     EXPECT_EQ(finish(first), 0);
+}
+
+// A first start sends nothing to the update server before the user said
+// yes: the start-up's idle work passes its update check by.
+TEST_F(ProgramRunTest, AFirstStartSendsNoUpdateRequestUnasked)
+{
+    QTcpServer updateServer;
+    ASSERT_TRUE(updateServer.listen(QHostAddress::LocalHost));
+    {
+        qx::platform::Registry reg;
+        ASSERT_TRUE(reg.openKey(QString::fromUtf16(qx::core::update::kSettingsKey), true));
+        reg.writeString(QString::fromUtf16(qx::core::update::kServerValue),
+                        u"https://127.0.0.1:%1"_qs.arg(updateServer.serverPort()));
+        ASSERT_TRUE(reg.closeKey());
+    }
+    QProcess editor;
+    start(editor, {u"-debuglog"_qs});
+    QDeadlineTimer deadline(60000);
+    while (!qxtest::debugLogBelow(tempDir()).contains(u"go10TimeIdleStuff()"_qs) && !deadline.hasExpired() &&
+           editor.state() != QProcess::NotRunning)
+        editor.waitForFinished(100);
+    ASSERT_TRUE(qxtest::debugLogBelow(tempDir()).contains(u"go10TimeIdleStuff()"_qs))
+        << "the idle work that holds the update check ran";
+    // Room for a request that was started to arrive.
+    updateServer.waitForNewConnection(3000);
+    EXPECT_FALSE(updateServer.hasPendingConnections()) << "a connection reached the update server";
+    EXPECT_FALSE(qxtest::debugLogBelow(tempDir()).contains(u"goQuickUpdateCheck(): about to make HTTP request"_qs));
+    editor.kill();
+    editor.waitForFinished();
 }
 
 // The web browser's module (and with it Chromium) is loaded when its panel

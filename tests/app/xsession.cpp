@@ -18,6 +18,13 @@ constexpr int kPollMs = 100;
 
 XSession::~XSession()
 {
+    if (m_windowManager.state() != QProcess::NotRunning) {
+        m_windowManager.terminate();
+        if (!m_windowManager.waitForFinished(5000)) {
+            m_windowManager.kill();
+            m_windowManager.waitForFinished(5000);
+        }
+    }
     if (m_server.state() == QProcess::NotRunning)
         return;
     m_server.terminate();
@@ -57,6 +64,27 @@ bool XSession::start()
     // it answers, which on a loaded machine can be a moment later.
     while (xdotool({u"getdisplaygeometry"_qs}).isEmpty()) {
         if (deadline.hasExpired() || m_server.state() != QProcess::Running)
+            return false;
+        QThread::msleep(kPollMs);
+    }
+    return true;
+}
+
+bool XSession::windowManagerAvailable() { return !QStandardPaths::findExecutable(u"openbox"_qs).isEmpty(); }
+
+bool XSession::startWindowManager()
+{
+    m_windowManager.setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
+    m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager.start(u"openbox"_qs, {u"--sm-disable"_qs});
+    if (!m_windowManager.waitForStarted(kStartMs))
+        return false;
+    // It is managing once it answers for the desktops, which only a window
+    // manager does.
+    QDeadlineTimer deadline(kStartMs);
+    for (bool ok = false; xdotool({u"get_desktop"_qs}, &ok), !ok;) {
+        if (deadline.hasExpired() || m_windowManager.state() != QProcess::Running)
             return false;
         QThread::msleep(kPollMs);
     }

@@ -23,6 +23,11 @@ public:
 
     // Starts the server; false when it did not come up.
     bool start();
+    // Whether openbox, the window manager of startWindowManager(), is found.
+    static bool windowManagerAvailable();
+    // Starts openbox on the display, as a desktop has one: windows get
+    // frames and the focus as a user's do. False when it did not come up.
+    bool startWindowManager();
     // The environment of a program shown on this display (the platform
     // plug-in set to xcb), over the given one.
     QProcessEnvironment environment(const QProcessEnvironment &base) const;
@@ -56,6 +61,7 @@ public:
 
 private:
     QProcess m_server;
+    QProcess m_windowManager;
     QString m_display;
 };
 

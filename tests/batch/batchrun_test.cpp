@@ -14,6 +14,7 @@
 #include "batch/jobs/batchtargetwork.h"
 #include "core/engine/engineloader.h"
 #include "documents/fileinfoclass.h"
+#include "engine_ids.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,7 @@
 
 #include <condition_variable>
 #include <map>
+#include <optional>
 #include <dlfcn.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -587,6 +589,88 @@ TEST_F(BatchRunTest, DayLimitAndMaximumNumberOfTargets)
     EXPECT_TRUE(hasLine(run, QStringLiteral("because it's too old (3.00 days old). The limit is 2.50 days.")));
     EXPECT_TRUE(hasLine(run, QStringLiteral("No more new targets will be added for processing because maximum number "
                                             "of targets (4) has been reached.")));
+}
+
+TEST_F(BatchRunTest, TheOutcomeHoldsEachDocumentsMessagesInListOrder)
+{
+    loadRealEngine();
+    page(QStringLiteral("a.html"), kBadPage);
+    page(QStringLiteral("b.html"));
+    page(QStringLiteral("sub/c.html"), kBadPage);
+    addSite();
+    BatchHeadlessRun run;
+    run.collectResults = true;
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+
+    const std::optional<BatchRunOutcome> outcome = run.outcome();
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->complete());
+    EXPECT_TRUE(outcome->cannotRun.isEmpty()) << outcome->cannotRun.toStdString();
+    EXPECT_EQ(outcome->documents, 3);
+    EXPECT_EQ(outcome->reportFile, tempPath(QStringLiteral("report.html")));
+    QStringList names;
+    int errors = 0;
+    for (const BatchDocumentResult &d : outcome->results) {
+        names << d.name.section(QStringLiteral("/site/"), 1);
+        EXPECT_TRUE(d.checked);
+        int kinds = 0;
+        for (const BatchDocumentMessage &m : d.messages) {
+            kinds += m.kind == qx::engine::id::kMsgKindError ? 1 : 0;
+            EXPECT_FALSE(m.text.isEmpty());
+            EXPECT_GT(m.line, 0) << m.text.toStdString();
+        }
+        // Repeated messages may be combined into one.
+        EXPECT_EQ(kinds > 0, d.errors > 0) << d.name.toStdString();
+        EXPECT_LE(kinds, d.errors) << d.name.toStdString();
+        errors += d.errors;
+    }
+    EXPECT_EQ(names, (QStringList{"a.html", "b.html", "sub/c.html"}));
+    EXPECT_GT(outcome->results[0].errors, 0);
+    EXPECT_EQ(outcome->results[1].errors, 0);
+    EXPECT_EQ(errors, outcome->errors);
+}
+
+TEST_F(BatchRunTest, ARunCutShortSaysWhyInItsOutcomeAndInTheSummaryOfItsReport)
+{
+    loadRealEngine();
+    for (int i = 0; i < 6; ++i)
+        page(QStringLiteral("p%1.html").arg(i), i % 2 ? kBadPage : kGoodPage);
+    addSite();
+    // Link checking holds the run after the first page until the test serves
+    // it, so a stop right after the start comes in the middle of the run.
+    prg->batch->flags |= W::kLinkChecking;
+    enum class Stop { None, User, Signal };
+    struct Row {
+        uint32_t maxTargets;
+        Stop stop;
+        BatchRunEnd end;
+        const char *heading;
+    };
+    const Row rows[] = {
+        {1000, Stop::None, BatchRunEnd::Complete, "Summary Report (Complete)"},
+        {4, Stop::None, BatchRunEnd::TargetLimit,
+         "Summary Report (Incomplete: the maximum number of targets (4) was reached)"},
+        {1000, Stop::User, BatchRunEnd::Stopped, "Summary Report (Incomplete: stopped by the user)"},
+        {1000, Stop::Signal, BatchRunEnd::Signalled, "Summary Report (Incomplete: stopped by a termination signal)"},
+    };
+    const QString report = tempPath(QStringLiteral("report.html"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.heading);
+        QFile::remove(report);
+        prg->batch->maxTargets = row.maxTargets;
+        BatchHeadlessRun run;
+        ASSERT_TRUE(run.start());
+        if (row.stop != Stop::None)
+            run.control().stop(row.stop == Stop::Signal);
+        ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+        const std::optional<BatchRunOutcome> outcome = run.outcome();
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->end, row.end);
+        const QString summary = QString::fromUtf8(readFile(report));
+        EXPECT_TRUE(summary.contains(QString::fromUtf8(row.heading))) << summary.toStdString();
+        EXPECT_EQ(summary.contains(QStringLiteral("<td>Run ended early</td>")), row.end != BatchRunEnd::Complete);
+    }
 }
 
 TEST_F(BatchRunTest, AFileToolRunsTheEngineToolWithoutAReport)

@@ -1,7 +1,8 @@
 // Whole runs over a small site served on 127.0.0.1, with the real engine:
 // one URL target whose links are followed within the depth limit and the
 // limit-to prefix, every page fetched once however its links are written,
-// and failures reported on their targets without ending the run.
+// failures reported on their targets without ending the run, and the page
+// as downloaded checked, bytes it holds that are not valid included.
 #include "batchfixture.h"
 #include "buildpaths.h"
 
@@ -166,6 +167,24 @@ TEST_F(CrawlTest, TheDownloadedDocumentIsTheOneValidated)
 
     EXPECT_EQ(validated(), QStringList{"index.html"});
     EXPECT_GT(root.errors, 0) << m_run->lines().join('\n').toStdString();
+}
+
+// Bytes that are not UTF-8 in a page served as UTF-8: the page is checked,
+// and each run of them is one error of its own.
+TEST_F(CrawlTest, BadBytesOfADownloadedPageAreErrorsAndThePageIsChecked)
+{
+    m_server = std::make_unique<HttpTestServer>([](const HttpRequest &, HttpConnection &c) {
+        c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}},
+                  "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Bytes</title></head>\n<body>\n"
+                  "<p>a\xC3(b \xED\xA0\x80</p>\n</body></html>\n");
+    });
+    m_prefix.setQString(QString::fromStdString(m_server->url("/")));
+    T &root = addRoot(0);
+
+    runList();
+
+    EXPECT_EQ(validated(), QStringList{"index.html"}) << m_run->lines().join('\n').toStdString();
+    EXPECT_EQ(root.errors, 2) << m_run->lines().join('\n').toStdString();
 }
 
 TEST_F(CrawlTest, WithoutADepthLimitTheWholeSiteInsideThePrefixIsReached)

@@ -6,6 +6,7 @@
 
 #include "batch/reports/reportpagefile.h"
 #include "batch/reports/targetreport.h"
+#include "documents/web/fileinfoextraclass.h"
 #include "support/datetimetexts.h"
 
 #include <QDir>
@@ -392,6 +393,46 @@ TEST_F(ReportTest, SummaryOnATargetPageIsPartial)
     EXPECT_TRUE(second.contains(
         QStringLiteral("<li><a href=\"#%1\">/site/b.html</a>").arg(m_targets.items[1]->getAnchorId().toQString())));
     EXPECT_FALSE(second.contains(QStringLiteral("/site/a.html</a> (")));
+}
+
+// Targets of one text (the same file twice, an address with and without
+// POST data) and one without a section of its own each have an anchor of
+// their own, the same in every run of the list.
+TEST_F(ReportTest, EveryTargetHasAnAnchorOfItsOwnKeptFromRunToRun)
+{
+    using T = BatchWizTargetClass;
+    prg->batch->flags |= W::kSummaryReport;
+    const auto run = [this] {
+        m_report.reset();
+        m_targets.clear();
+        newReport(W::kSummaryListsCleanDocuments, 0);
+        BatchWizTargetClass &first = addTarget(QStringLiteral("/site/same.html"), 1);
+        BatchWizTargetClass &second = addTarget(QStringLiteral("/site/same.html"), 2);
+        BatchWizTargetClass &get = addTarget(QStringLiteral("http://example.com/form"), 1);
+        BatchWizTargetClass &post = addTarget(QStringLiteral("http://example.com/form"), 1);
+        for (BatchWizTargetClass *url : {&get, &post}) {
+            url->flags = T::kKindUrl | T::kProcessed;
+            url->webRequest = std::make_unique<fileinfoextraclass>();
+        }
+        post.webRequest->setPostData(u"q=1");
+        addTarget(QStringLiteral("/site/same.html")); // clean: no section, listed in the summary
+        for (BatchWizTargetClass *target : {&first, &second, &get, &post})
+            prepare(*target);
+        m_report->compileReport();
+        QStringList anchors;
+        for (uint32_t i = 0; i < m_targets.inarray; ++i)
+            anchors << m_targets.items[i]->getAnchorId().toQString();
+        return std::make_pair(anchors, page(QStringLiteral("report.html")));
+    };
+    const auto [anchors, text] = run();
+    ASSERT_EQ(anchors.size(), 5);
+    EXPECT_EQ(QSet<QString>(anchors.begin(), anchors.end()).size(), 5) << anchors.join(u' ').toStdString();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(text.count(QStringLiteral("id=\"%1\"").arg(anchors[i])), 1) << anchors[i].toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("href=\"#%1\"").arg(anchors[i]))) << anchors[i].toStdString();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("<li><a href=\"#%1\">/site/same.html</a></li>").arg(anchors[4])));
+    EXPECT_EQ(run().first, anchors) << "another run of the same list";
 }
 
 // ---- master link report ----

@@ -365,6 +365,14 @@ TEST_F(WizardListCommandsTest, AddFilesFilterTakesTheSchemesExtensions)
     const QStringList parts = filter.split(u'|');
     for (qsizetype i = 1; i < parts.size(); i += 2)
         EXPECT_FALSE(parts[i].contains(u',')) << parts[i].toStdString();
+
+    // No schemes loaded: the built-in extensions, never an empty "*.".
+    const QString bare = C::addFilesFilter();
+    EXPECT_TRUE(bare.contains(u"|HTML Parsed Documents (*.htm,*.html,*.asp,*.php,more)|*.htm;*.html;"_qs))
+        << bare.toStdString();
+    for (const QString &part : bare.split(u'|'))
+        EXPECT_FALSE(part.endsWith(u"*."_qs) || part.contains(u"*.;"_qs) || part.contains(u"(*.)"_qs))
+            << bare.toStdString();
 }
 
 TEST_F(WizardListCommandsTest, AddTargetDialogOffersItsFiveActions)

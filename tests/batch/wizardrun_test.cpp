@@ -224,6 +224,11 @@ TEST_F(WizardRunTest, PauseResumeAndStopFromTheWindow)
     EXPECT_EQ(statusText(), u"Aborting target list processing... please wait..."_qs);
     ASSERT_TRUE(serveToTheEnd());
     EXPECT_TRUE(hasProgressLine(u"*** Processing aborted due to problem or by user request. ***"_qs));
+    // The user's Stop is no error message of the run: the notice is not
+    // among those the end counts and repeats.
+    EXPECT_FALSE(progressLines().join(u'\n').contains(
+        QRegularExpression(u"^\\d+: \\*\\*\\* Processing aborted"_qs, QRegularExpression::MultilineOption)))
+        << progressLines().join(u'\n').toStdString();
     EXPECT_TRUE(m_main.window.isEnabled());
 }
 
@@ -544,7 +549,7 @@ TEST_F(WizardRunTest, ProgressValueAndCaption)
     EXPECT_EQ(m_form->windowTitle(), u"Batch Wizard - PYX Quillox Pro"_qs);
     EXPECT_EQ(m_form->BatchProgressBar->value(), 70);
     m_form->showStatus(F::kStatusComplete);
-    EXPECT_EQ(m_form->BatchProgressBar->value(), 0);
+    EXPECT_EQ(m_form->BatchProgressBar->value(), 100) << "a finished run's bar is full";
     EXPECT_EQ(m_form->windowTitle(), u"Batch Wizard - PYX Quillox Pro"_qs);
 }
 

@@ -87,6 +87,18 @@ TEST_F(WizOptionsTest, LimitsFirstThenTheLastPageAndTheToolPageOnRequest)
     EXPECT_EQ(m_form->showFlags, 0u);
 }
 
+TEST_F(WizOptionsTest, ThePageListShowsEveryNameWhole)
+{
+    run([](TWizOptForm *form) {
+        QTreeWidget *tree = form->WizardOptionsTreeView;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QRect shown = tree->visualItemRect(*it);
+            const int needed = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+            EXPECT_LE(shown.left() + needed, tree->viewport()->width()) << (*it)->text(0).toStdString();
+        }
+    });
+}
+
 TEST_F(WizOptionsTest, ReportOptionsShowsTheBlankPage)
 {
     select(u"Report Options");
@@ -275,7 +287,7 @@ TEST_F(WizOptionsTest, StyleSheetChosenWithBrowseStaysAfterCancel)
         ChooserAnswer files({css});
         form->BrowseHTMLCSSReportFilenameSpeedBtnClick();
         EXPECT_EQ(files.titles, QStringList{u"Specify External CSS File"_qs});
-        EXPECT_EQ(files.filters.value(0), (QStringList{u"CSS Files (*.css)"_qs, u"All Files (*.*)"_qs}));
+        EXPECT_EQ(files.filters.value(0), (QStringList{u"CSS Files (*.css)"_qs, u"All Files (*)"_qs}));
         EXPECT_EQ(form->HTMLReportCSSFilenameEdit->text(), css);
         form->CancelBtn->click();
     });
@@ -287,7 +299,7 @@ TEST_F(WizOptionsTest, StyleSheetChosenWithBrowseStaysAfterCancel)
         form->BrowseHTMLReportFilenameSpeedBtnClick();
         EXPECT_EQ(files.titles, QStringList{u"Specify HTML Validation Report File"_qs});
         // The description's own pattern list gives way to the patterns.
-        EXPECT_EQ(files.filters.value(0), (QStringList{u"HTML Files (*.html *.htm *.xhtml)"_qs, u"All Files (*.*)"_qs}));
+        EXPECT_EQ(files.filters.value(0), (QStringList{u"HTML Files (*.html *.htm *.xhtml)"_qs, u"All Files (*)"_qs}));
         EXPECT_EQ(form->HTMLReportFilenameEdit->text(), report);
         form->CancelBtn->click();
     });

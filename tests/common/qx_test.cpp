@@ -1,8 +1,12 @@
 #include "qx_test.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QStandardPaths>
+#include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 #include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
@@ -41,6 +45,20 @@ void restoreEnvironment(const std::vector<std::string> &saved)
         ::setenv(entry.substr(0, eq).c_str(), entry.c_str() + eq + 1, 1);
     }
 }
+// Qt Test's key clicks with modifiers leave them held in the application's
+// state (its release of Shift still carries Shift), so the next test would
+// run with Shift or Ctrl down: a spontaneous release without modifiers lets
+// go of them, as a user's hands would.
+void releaseHeldModifiers()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app || QGuiApplication::keyboardModifiers() == Qt::NoModifier)
+        return;
+    QWidget receiver;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&release);
+    app->notify(&receiver, &release);
+}
 } // namespace
 
 void QxTest::SetUp()
@@ -63,6 +81,7 @@ void QxTest::TearDown()
 {
     m_root.reset();
     restoreEnvironment(m_environment);
+    releaseHeldModifiers();
 }
 
 QString QxTest::root() const { return m_root->path(); }

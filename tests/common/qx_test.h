@@ -1,7 +1,8 @@
 // Shared fixture of every suite: each test gets its own empty config, data,
 // runtime and temporary folders, pointed to by the XDG variables and TMPDIR,
 // so no test touches the user's files or another test's. The environment is
-// put back as it was after each test: many tests share one process.
+// put back as it was after each test, and keyboard modifiers a test's key
+// clicks left held are let go: many tests share one process.
 #pragma once
 
 #include "buildpaths.h"

@@ -341,6 +341,14 @@ TEST_F(CommandQueueTest, WordsAfterTheBatchListComeAfterTheRun)
     m_port.openListResult = -3;
     run({QStringLiteral("-b1 \"") + list + QStringLiteral("\"  -Quit")});
     EXPECT_TRUE(vol().runFlags & volatileclass::kQuitRequested);
+
+    // "-b1 -Quit" names no list: the quit is not taken for one.
+    vol().commandQueue.clear();
+    vol().runFlags = 0;
+    m_port.openListResult = 0;
+    const QStringList calls = run({QStringLiteral("-b1 -Quit")});
+    EXPECT_FALSE(calls.join(u' ').contains(QStringLiteral("wizard.open"))) << calls.join(u' ').toStdString();
+    EXPECT_TRUE(vol().runFlags & volatileclass::kQuitRequested);
 }
 
 TEST_F(CommandQueueTest, LinkCheckProgressShowsStatusAndRefreshesOnLargeSteps)

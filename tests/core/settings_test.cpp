@@ -138,7 +138,7 @@ constexpr DwordDefault kDwordDefaults[] = {
     {u"Editor\\Options", u"Flags40", 0x3FF003FD},
     {u"Editor\\Options", u"PrintFlags", 0xFFFF},
     {u"Editor\\Options", u"DocChangeAction", 1},
-    {u"Editor\\Options", u"SaveFileFormat", 1},
+    {u"Editor\\Options", u"SaveFileFormat", 2}, // Unix line breaks for new documents
     {u"Editor\\BatchWizard", u"Flags40", 0x2FFD801F},
     {u"Editor\\BatchWizard", u"Flags2", 0xFFFE},
     {u"Editor\\BatchWizard", u"Tool", 1},

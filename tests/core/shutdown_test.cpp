@@ -16,6 +16,7 @@ public:
         steps.append(u"status:"_qs + text + u':' + QString::number(flags));
     }
     bool batchWizardBusy() const override { return batchBusy; }
+    bool holdsUnsavedWork() const override { return unsaved; }
     void showBatchWizard() override { steps.append(u"showBatchWizard"_qs); }
     bool updateDownloadInProgress() const override { return downloading; }
     void cancelUpdateDownload() override { steps.append(u"cancelDownload"_qs); }
@@ -39,6 +40,7 @@ public:
     bool timerOn = true;
     bool batchBusy = false;
     bool downloading = false;
+    bool unsaved = false;
     int closeAllAnswer = 0;
     int waits = 0;
     QStringList steps;
@@ -103,6 +105,51 @@ TEST_F(ShutdownTest, QuitSkipsTheQuestions)
     EXPECT_TRUE(host.steps.contains(u"closeAll:1a"_qs));
     EXPECT_FALSE(host.steps.contains(u"saveOpenList"_qs));
     EXPECT_FALSE(engineCalls().join(u' ').contains(u"PYXHTMLConfiguration"_qs));
+}
+
+TEST_F(ShutdownTest, AQuitFromAnotherInstanceAsksBeforeUnsavedWorkIsLost)
+{
+    constexpr uint32_t kOutside = volatileclass::kQuitRequested | volatileclass::kQuitFromOutside;
+    struct Row {
+        const char *name;
+        uint32_t runFlags;
+        bool unsaved;
+        int closeAllAnswer;
+        bool closes;
+        const char *firstClose;
+        uint32_t flagsAfter;
+    } rows[] = {
+        {"OutsideWithUnsavedWorkAsks", kOutside, true, 0, true, "closeAll:18", kOutside},
+        {"OutsideCancelledCallsTheQuitOff", kOutside, true, kCancelled, false, "closeAll:18", 0},
+        {"OutsideWithNothingUnsavedQuits", kOutside, false, 0, true, "closeAll:1a", kOutside},
+        {"OwnCommandLineQuits", volatileclass::kQuitRequested, true, 0, true, "closeAll:1a",
+         volatileclass::kQuitRequested},
+    };
+    for (const Row &r : rows) {
+        RecordingExitHost h;
+        h.unsaved = r.unsaved;
+        h.closeAllAnswer = r.closeAllAnswer;
+        vol().runFlags = r.runFlags;
+        vol().shuttingDown = false;
+        EXPECT_EQ(closeProgram(h), r.closes) << r.name;
+        const QStringList closes = h.steps.filter(u"closeAll:"_qs);
+        ASSERT_FALSE(closes.isEmpty()) << r.name;
+        EXPECT_EQ(closes.first(), QString::fromUtf8(r.firstClose)) << r.name;
+        const bool saidLost = h.steps.contains(u"status:"_qs + QString::fromUtf16(kQuitExitingStatus) + u":2"_qs);
+        EXPECT_EQ(saidLost, QString::fromUtf8(r.firstClose) == u"closeAll:1a"_qs) << r.name;
+        EXPECT_EQ(vol().runFlags, r.flagsAfter) << r.name;
+    }
+}
+
+TEST_F(ShutdownTest, AQuitWaitingForTheBatchWizardSaysSoOnce)
+{
+    host.batchBusy = true;
+    vol().runFlags |= volatileclass::kQuitRequested;
+    for (int tick = 0; tick < 5; ++tick)
+        EXPECT_FALSE(closeProgram(host));
+    EXPECT_EQ(host.steps, (QStringList{u"status:"_qs + QString::fromUtf16(kWaitingForBatchStatus) + u":8"_qs}));
+    host.batchBusy = false;
+    EXPECT_TRUE(closeProgram(host));
 }
 
 TEST_F(ShutdownTest, RefusalsSaveNothingAndRestoreTheTimer)

@@ -16,6 +16,7 @@
 #include "recording_responder.h"
 #include "support/jyxregistryexw.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -207,21 +208,26 @@ TEST_F(UpdateTest, DayNumbers)
 TEST_F(UpdateTest, TheQuickQuestionIsAskedWhenItsIntervalHasPassed)
 {
     const int32_t d = todayDayNumber();
+    constexpr int32_t kAllowed = interfaceclass::kUpdateChecksAllowed;
     struct Row {
         const char *name;
         int32_t days;
         int32_t last;
         uint32_t runFlags;
         bool asks;
+        int32_t answer = kAllowed;
     } rows[] = {
         {"six days ago", 7, d - 6, 0, false},
         {"seven days ago", 7, d - 7, 0, true},
         {"far in the future", 7, d + 30, 0, true},
         {"quiet run", 7, d - 7, volatileclass::kQuietRun, false},
+        {"the user was not asked yet", 7, d - 7, 0, false, interfaceclass::kUpdateChecksNotAsked},
+        {"the user said no", 7, d - 7, 0, false, interfaceclass::kUpdateChecksRefused},
     };
     for (const Row &r : rows) {
         QFile::remove(m_program->global.getTempDebugLogPath().toQString());
         prg->ifc->flags4 |= kFlags4QuickChecks;
+        prg->ifc->updateChecksAnswer = r.answer;
         prg->ifc->quickUpdateCheckDays = r.days;
         prg->ifc->quickUpdateCheckLastDate = r.last;
         prg->vol->runFlags = r.runFlags;
@@ -233,9 +239,40 @@ TEST_F(UpdateTest, TheQuickQuestionIsAskedWhenItsIntervalHasPassed)
     }
 }
 
+TEST_F(UpdateTest, TheUsersAnswerOnUpdateChecksIsAskedOnceAndKept)
+{
+    constexpr int32_t kNotAsked = interfaceclass::kUpdateChecksNotAsked;
+    struct Row {
+        const char *name;
+        int32_t button;
+        int32_t kept;
+    } rows[] = {
+        {"yes", JyxID::kYes, interfaceclass::kUpdateChecksAllowed},
+        {"no", JyxID::kNo, interfaceclass::kUpdateChecksRefused},
+        {"closed: asked again next time", qxtest::RecordingResponder::kEscape, kNotAsked},
+    };
+    for (const Row &r : rows) {
+        qxtest::RecordingResponder boxes;
+        boxes.script(r.button);
+        prg->ifc->updateChecksAnswer = kNotAsked;
+        prg->ifc->flags4 &= ~kFlags4QuickChecks;
+        EXPECT_TRUE(updateChecksQuestionDue()) << r.name;
+        askWhetherToCheckForUpdates(nullptr);
+        ASSERT_EQ(boxes.count(), 1) << r.name;
+        EXPECT_EQ(boxes.last().title, u"Quillox: Update Checks"_qs) << r.name;
+        EXPECT_EQ(prg->ifc->updateChecksAnswer, r.kept) << r.name;
+        EXPECT_EQ(updateChecksQuestionDue(), r.kept == kNotAsked) << r.name;
+        EXPECT_EQ(bool(prg->ifc->flags4 & kFlags4QuickChecks), r.button == JyxID::kYes) << r.name;
+        askWhetherToCheckForUpdates(nullptr);
+        EXPECT_EQ(boxes.count(), r.kept == kNotAsked ? 2 : 1) << r.name << ": an answer is not asked for again";
+    }
+    EXPECT_TRUE(requestsTo("/php/quickupdatecheck.php").empty()) << "the question itself sends nothing";
+}
+
 TEST_F(UpdateTest, TheQuickAnswerShowsItsNoticeAndStoresTheDay)
 {
     reply("/php/quickupdatecheck.php", ":B:BEEP::Hello");
+    prg->ifc->updateChecksAnswer = interfaceclass::kUpdateChecksAllowed;
     prg->ifc->flags4 |= kFlags4QuickChecks;
     prg->ifc->quickUpdateCheckLastDate = 0;
     goQuickUpdateCheck();
@@ -467,6 +504,18 @@ public:
         reply(path, bytes);
         reply(path + ".sig", signature);
     }
+    // The signature an update server sends: over the version and the
+    // installer's SHA-256 digest.
+    static std::string statement(const std::string &bytes, int32_t version = 170500)
+    {
+        const QByteArray digest =
+            QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex();
+        return "PYX Quillox update\nversion " + std::to_string(version) + "\nsha256 " + digest.toStdString() + "\n";
+    }
+    std::string signedBy(const TestKey &signer, const std::string &bytes, int32_t version = 170500) const
+    {
+        return signer.sign(statement(bytes, version));
+    }
     static QString installerPath(const QString &name) { return updateDownloadFolder() + u'/' + name; }
     bool waitForStatus(const QString &prefix)
     {
@@ -488,7 +537,7 @@ TEST_F(DownloadTest, ASignedInstallerIsDownloadedAndStarted)
     boxes.script(JyxID::kYes); // install
     prg->ifc->flags5 = kAuto;
     announce("/files/setup-17.05.run?token=1#part");
-    serveInstaller("/files/setup-17.05.run", installer, key.sign(installer));
+    serveInstaller("/files/setup-17.05.run", installer, signedBy(key, installer));
     fullCheck();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !started.isEmpty(); }, kWaitMs));
 
@@ -523,7 +572,16 @@ TEST_F(DownloadTest, UntrustedOrBrokenDownloadsAreDeletedAndNeverStarted)
          [](DownloadTest &t) { t.serveInstaller("/f/setup.run", t.installer, t.key.sign("something else")); },
          u"The downloaded update was deleted because its signature could not be verified."_qs},
         {"signature of another key",
-         [](DownloadTest &t) { t.serveInstaller("/f/setup.run", t.installer, TestKey().sign(t.installer)); },
+         [](DownloadTest &t) { t.serveInstaller("/f/setup.run", t.installer, t.signedBy(TestKey(), t.installer)); },
+         u"The downloaded update was deleted because its signature could not be verified."_qs},
+        {"signature of the installer's bytes alone",
+         [](DownloadTest &t) { t.serveInstaller("/f/setup.run", t.installer, t.key.sign(t.installer)); },
+         u"The downloaded update was deleted because its signature could not be verified."_qs},
+        {"an older signed installer announced as new",
+         [](DownloadTest &t) { t.serveInstaller("/f/setup.run", t.installer, t.signedBy(t.key, t.installer, 170300)); },
+         u"The downloaded update was deleted because its signature could not be verified."_qs},
+        {"another installer under this one's signature",
+         [](DownloadTest &t) { t.serveInstaller("/f/setup.run", t.installer, t.signedBy(t.key, t.installer + "x")); },
          u"The downloaded update was deleted because its signature could not be verified."_qs},
         {"no signature", [](DownloadTest &t) { t.reply("/f/setup.run", t.installer); },
          u"Update download failed (HTTP status code 404)."_qs},
@@ -539,7 +597,7 @@ TEST_F(DownloadTest, UntrustedOrBrokenDownloadsAreDeletedAndNeverStarted)
          },
          u"Update download failed"_qs},
         {"huge download",
-         [](DownloadTest &t) { t.serveInstaller("/f/setup.run", t.installer, t.key.sign(t.installer)); },
+         [](DownloadTest &t) { t.serveInstaller("/f/setup.run", t.installer, t.signedBy(t.key, t.installer)); },
          u"Update download failed"_qs, 1000},
         {"huge announced length",
          [](DownloadTest &t) {
@@ -642,6 +700,8 @@ TEST_F(DownloadTest, AWaitingUpdateIsOfferedAtStartAndCanBeDeleted)
         ASSERT_TRUE(s.open(QIODevice::WriteOnly));
         s.write(signature.data(), qint64(signature.size()));
     };
+    const QString untrusted = u"The downloaded update was deleted because its signature could not be verified."_qs;
+    const QString notNewer = u"The downloaded update was deleted because it is not newer than this version."_qs;
     struct Row {
         const char *name;
         std::string signature;
@@ -649,18 +709,28 @@ TEST_F(DownloadTest, AWaitingUpdateIsOfferedAtStartAndCanBeDeleted)
         bool startedIt;
         bool fileStays;
         int boxes;
+        int32_t version = 170500;
+        QString deletedStatus = {};
     } rows[] = {
-        {"install", key.sign(installer), JyxID::kYes, true, true, 1},
-        {"later", key.sign(installer), JyxID::kNo, false, true, 1},
-        {"delete", key.sign(installer), 100, false, false, 1},
-        {"untrusted is deleted unasked", key.sign("other"), JyxID::kYes, false, false, 0},
+        {"install", signedBy(key, installer), JyxID::kYes, true, true, 1},
+        {"later", signedBy(key, installer), JyxID::kNo, false, true, 1},
+        {"delete", signedBy(key, installer), 100, false, false, 1},
+        {"untrusted is deleted unasked", key.sign("other"), JyxID::kYes, false, false, 0, 170500, untrusted},
+        {"a signed one of this version is deleted unasked", signedBy(key, installer, 170400), JyxID::kYes, false,
+         false, 0, 170400, notNewer},
+        {"a signed older one is deleted unasked", signedBy(key, installer, 170300), JyxID::kYes, false, false, 0,
+         170300, notNewer},
     };
     for (const Row &r : rows) {
         qxtest::RecordingResponder boxes;
         boxes.script(r.answer);
         started.clear();
+        status.clear();
         place(r.signature);
-        EXPECT_EQ(installPendingUpdateAtStartup(file, 170500), r.startedIt) << r.name;
+        EXPECT_EQ(installPendingUpdateAtStartup(file, r.version), r.startedIt) << r.name;
+        if (!r.deletedStatus.isEmpty()) {
+            EXPECT_TRUE(statusSeen(r.deletedStatus)) << r.name << ": " << statusTexts().join(u" | ").toStdString();
+        }
         EXPECT_EQ(!started.isEmpty(), r.startedIt) << r.name;
         EXPECT_EQ(QFile::exists(file), r.fileStays) << r.name;
         ASSERT_EQ(boxes.count(), r.boxes) << r.name;

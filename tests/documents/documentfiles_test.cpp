@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTabBar>
 
+#include <optional>
+
 #include <QPointer>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
@@ -22,7 +24,10 @@
 #include "documents/web/fileinfoextraclass.h"
 #include "support/jyxexception.h"
 
+#include <csignal>
+#include <functional>
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -82,11 +87,41 @@ private:
     bool m_dropped = false;
 };
 
+ino_t inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Writes of this process past `bytes` of a file fail (with EFBIG, not the
+// signal that would end it) until the scope ends.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lowered{bytes, m_saved.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int) = SIG_DFL;
+};
+
 } // namespace
 
 TEST_F(DocumentsTest, LoadsEveryEncodingAndSavesItBackUnchanged)
 {
-    prg->cfg->saveFileFormat = 1; // CR LF
+    // CR LF files, under the setting of new documents (LF).
     const EncodingRow rows[] = {
         {"utf-8 with mark", QByteArray("\xEF\xBB\xBF") + "caf\xC3\xA9\r\n<p>\xE4\xB8\xAD</p>\r\n", 65001, u"caf\u00e9"},
         {"utf-8 declared", "<!DOCTYPE html>\r\n<meta charset=\"utf-8\">x\xC3\xA9\r\n", 65001, u"<!DOCTYPE html>"},
@@ -170,7 +205,8 @@ TEST_F(DocumentsTest, AUtf16OrUtf32DeclarationReadAs8BitTextIsNotFollowed)
     for (const QByteArray &bytes : rows) {
         SCOPED_TRACE(bytes.constData());
         fileinfoclass *doc = loadedDocument(u"declared%1.html"_qs.arg(++n), bytes);
-        EXPECT_EQ(doc->editorCodePage, 0);
+        // Read as the 8-bit text they are: ASCII as UTF-8, the rest as ANSI.
+        EXPECT_EQ(doc->editorCodePage, bytes.contains('\xE9') ? 0 : 65001);
         EXPECT_EQ(doc->document->text(), QString::fromLatin1(bytes));
         EXPECT_EQ(doc->save(), 0);
         EXPECT_EQ(readFile(doc->path.toQString()), bytes);
@@ -196,7 +232,7 @@ TEST_F(DocumentsTest, TextThatNamesNoEncodingIsReadInTheEncodingItsBytesShow)
     const Row rows[] = {
         {"utf-8", "/* \xC2\xA9 caf\xC3\xA9 */\n", 65001, "/* \xC2\xA9 caf\xC3\xA9 */\n\xC3\xBC"},
         {"windows-1252", "/* \xA9 caf\xE9 */\n", 0, "/* \xA9 caf\xE9 */\n\xFC"},
-        {"ascii", "/* c */\n", 0, "/* c */\n\xFC"},
+        {"ascii", "/* c */\n", 65001, "/* c */\n\xC3\xBC"},
         {"utf-8 cut short at the end", "caf\xC3\n", 0, "caf\xC3\n\xFC"},
         {"utf-16 le without a mark", utf16(u"<p>\u00e9\u4e2d</p>\n", false, false), 1200,
          utf16(u"<p>\u00e9\u4e2d</p>\n\u00fc", false, false)},
@@ -244,7 +280,7 @@ TEST_F(DocumentsTest, SavesInTheChosenLineBreaksAndEncoding)
     struct Row {
         const char *name;
         QString text;
-        int32_t saveFileFormat;
+        EditDocument::LineBreak lineBreak; // the document's
         int32_t codePage;
         bool signature;
         QByteArray written;      // empty: the save is refused
@@ -252,19 +288,19 @@ TEST_F(DocumentsTest, SavesInTheChosenLineBreaksAndEncoding)
     };
     const QString mixed = u"a\r\nb\nc\rd\n"_qs;
     const Row rows[] = {
-        {"mixed breaks to CRLF", mixed, 1, 65001, false, "a\r\nb\r\nc\r\nd\r\n", nullptr},
-        {"mixed breaks to LF", mixed, 2, 65001, false, "a\nb\nc\nd\n", nullptr},
-        {"mixed breaks to CR", mixed, 3, 65001, false, "a\rb\rc\rd\r", nullptr},
-        {"a lone CR at the end", u"x\r"_qs, 1, 65001, false, "x\r\n", nullptr},
-        {"utf-8 mark and new breaks", u"\u00e9\n"_qs, 1, 65001, true, "\xEF\xBB\xBF\xC3\xA9\r\n", nullptr},
-        {"large utf-8 to CRLF", large, 1, 65001, false, largeCrLf, nullptr},
-        {"windows-1252", u"caf\u00e9 \u20ac\r\n\u0153"_qs, 2, 1252, false, "caf\xE9 \x80\n\x9C", nullptr},
-        {"large windows-1252", large, 2, 1252, false, large1252, nullptr},
-        {"windows-1252 without the character", u"ok\n\u00e9\u65E5\n"_qs, 1, 1252, false, {}, u"U+65E5 on line 2"},
-        {"windows-1252 without the emoji", u"\U0001F600"_qs, 1, 1252, false, {}, u"U+1F600 on line 1"},
-        {"shift-jis, one byte each", u"A \uFF71\n"_qs, 2, 932, false, "A \xB1\n", nullptr},
-        {"shift-jis, two bytes", u"\uFF71\u65E5\u672C\n"_qs, 2, 932, false, "\xB1\x93\xFA\x96\x7B\n", nullptr},
-        {"utf-16 le", u"\u00e9\n"_qs, 1, 1200, true, QByteArray("\xFF\xFE\xE9\0\r\0\n\0", 8), nullptr},
+        {"mixed breaks to CRLF", mixed, EditDocument::kCrLf, 65001, false, "a\r\nb\r\nc\r\nd\r\n", nullptr},
+        {"mixed breaks to LF", mixed, EditDocument::kLf, 65001, false, "a\nb\nc\nd\n", nullptr},
+        {"mixed breaks to CR", mixed, EditDocument::kCr, 65001, false, "a\rb\rc\rd\r", nullptr},
+        {"a lone CR at the end", u"x\r"_qs, EditDocument::kCrLf, 65001, false, "x\r\n", nullptr},
+        {"utf-8 mark and new breaks", u"\u00e9\n"_qs, EditDocument::kCrLf, 65001, true, "\xEF\xBB\xBF\xC3\xA9\r\n", nullptr},
+        {"large utf-8 to CRLF", large, EditDocument::kCrLf, 65001, false, largeCrLf, nullptr},
+        {"windows-1252", u"caf\u00e9 \u20ac\r\n\u0153"_qs, EditDocument::kLf, 1252, false, "caf\xE9 \x80\n\x9C", nullptr},
+        {"large windows-1252", large, EditDocument::kLf, 1252, false, large1252, nullptr},
+        {"windows-1252 without the character", u"ok\n\u00e9\u65E5\n"_qs, EditDocument::kCrLf, 1252, false, {}, u"U+65E5 on line 2"},
+        {"windows-1252 without the emoji", u"\U0001F600"_qs, EditDocument::kCrLf, 1252, false, {}, u"U+1F600 on line 1"},
+        {"shift-jis, one byte each", u"A \uFF71\n"_qs, EditDocument::kLf, 932, false, "A \xB1\n", nullptr},
+        {"shift-jis, two bytes", u"\uFF71\u65E5\u672C\n"_qs, EditDocument::kLf, 932, false, "\xB1\x93\xFA\x96\x7B\n", nullptr},
+        {"utf-16 le", u"\u00e9\n"_qs, EditDocument::kCrLf, 1200, true, QByteArray("\xFF\xFE\xE9\0\r\0\n\0", 8), nullptr},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -272,7 +308,7 @@ TEST_F(DocumentsTest, SavesInTheChosenLineBreaksAndEncoding)
         fileinfoclass *doc = loadedDocument(QString::fromLatin1(row.name).replace(u' ', u'_') + ".txt", original);
         doc->document->setText(row.text);
         doc->setEncoding(row.codePage, row.signature, 0);
-        prg->cfg->saveFileFormat = row.saveFileFormat;
+        doc->document->setLineBreak(row.lineBreak);
         const int saved = doc->save();
         if (row.refusal) {
             EXPECT_EQ(saved, -1);
@@ -284,6 +320,59 @@ TEST_F(DocumentsTest, SavesInTheChosenLineBreaksAndEncoding)
             EXPECT_EQ(saved, 0) << doc->loadErrors.toQString().toStdString();
             EXPECT_EQ(readFile(doc->path.toQString()), row.written);
         }
+    }
+}
+
+TEST_F(DocumentsTest, AFileKeepsTheLineBreaksItWasReadWith)
+{
+    // A line typed at the start of each: only that line is new on disk.
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        int32_t saveFileFormat; // the setting, for new documents only
+        QByteArray saved;
+    };
+    const Row rows[] = {
+        {"unix under the dos setting", "a\nb\n", 1, "z\na\nb\n"},
+        {"dos under the unix setting", "a\r\nb\r\n", 2, "z\r\na\r\nb\r\n"},
+        {"mac", "a\rb", 2, "z\ra\rb"},
+        {"mixed, first break CRLF", "a\r\nb\nc\rd", 2, "z\r\na\r\nb\nc\rd"},
+        {"a CR inside a unix line", "a\rb\nc\n", 1, "z\na\rb\nc\n"},
+        {"no break, dos setting", "a", 1, "z\r\na"},
+        {"no break, unix setting", "a", 2, "z\na"},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        prg->cfg->saveFileFormat = row.saveFileFormat;
+        fileinfoclass *doc = loadedDocument(u"breaks%1.txt"_qs.arg(++n), row.bytes);
+        doc->document->insertText(0, u"z"_qs + doc->document->lineBreakText());
+        ASSERT_EQ(doc->save(), 0) << doc->loadErrors.toQString().toStdString();
+        EXPECT_EQ(readFile(doc->path.toQString()), row.saved);
+    }
+}
+
+TEST_F(DocumentsTest, ANewDocumentIsUtf8WithoutAMarkAndTheLineBreaksOfTheSetting)
+{
+    const struct {
+        const char *name;
+        std::optional<int32_t> saveFileFormat; // none: as a fresh profile has it
+        QByteArray saved;
+    } rows[] = {
+        {"fresh profile", {}, "caf\xC3\xA9\n\xE2\x82\xAC\n"},
+        {"dos setting", 1, "caf\xC3\xA9\r\n\xE2\x82\xAC\r\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.saveFileFormat)
+            prg->cfg->saveFileFormat = *row.saveFileFormat;
+        fileinfoclass *doc = newDocument();
+        doc->document->insertText(0, u"caf\u00e9"_qs + doc->document->lineBreakText() + u"\u20ac"_qs +
+                                         doc->document->lineBreakText());
+        doc->path.setQString(tempPath(QString::fromLatin1(row.name).replace(u' ', u'_') + u".html"_qs));
+        doc->hasDiskFile = true;
+        ASSERT_EQ(doc->save(), 0) << doc->loadErrors.toQString().toStdString();
+        EXPECT_EQ(readFile(doc->path.toQString()), row.saved);
     }
 }
 
@@ -328,8 +417,9 @@ TEST_F(DocumentsTest, AFailedSaveKeepsTheOriginalAndTheDocumentModified)
         std::function<QString(const QString &)> breakTarget; // returns the path to save to
     };
     const Row rows[] = {
-        {"read-only folder",
+        {"read-only file in a read-only folder",
          [](const QString &path) {
+             ::chmod(QFile::encodeName(path).constData(), 0400);
              ::chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0500);
              return path;
          }},
@@ -357,11 +447,10 @@ TEST_F(DocumentsTest, AFailedSaveKeepsTheOriginalAndTheDocumentModified)
             ASSERT_EQ(doc->loadFile(doc->path), 0);
             doc->document->setText(QStringLiteral("changed"));
             doc->path.setQString(row.breakTarget(path));
-            if (::geteuid() == 0 && QString::fromLatin1(row.name).startsWith(u"read-only")) {
-                ::chmod(QFile::encodeName(folder).constData(), 0700);
-                return; // root writes anywhere
+            {
+                const WithoutFileAccessOverride asUser; // root writes anywhere otherwise
+                EXPECT_EQ(doc->save(), -1) << row.name;
             }
-            EXPECT_EQ(doc->save(), -1) << row.name;
             EXPECT_FALSE(doc->loadErrors.isEmpty()) << row.name;
             EXPECT_TRUE(doc->isModified()) << row.name;
             ::chmod(QFile::encodeName(folder).constData(), 0700);
@@ -370,6 +459,91 @@ TEST_F(DocumentsTest, AFailedSaveKeepsTheOriginalAndTheDocumentModified)
             }
         }();
     }
+}
+
+TEST_F(DocumentsTest, ASaveWritesInPlaceWhereARenameCannotKeepTheFile)
+{
+    const QByteArray saved = "<p>new</p>\n";
+    struct Row {
+        const char *name;
+        std::function<QString(const QString &)> prepare; // the path the document has
+        bool sameFile;                                   // false: a new file took the name
+    };
+    const Row rows[] = {
+        {"a plain file", [](const QString &file) { return file; }, false},
+        {"another hard link",
+         [](const QString &file) {
+             ::link(QFile::encodeName(file).constData(), QFile::encodeName(file + u".link"_qs).constData());
+             return file;
+         },
+         true},
+        {"a symbolic link",
+         [](const QString &file) {
+             QFile::link(file, file + u".lnk"_qs);
+             return file + u".lnk"_qs;
+         },
+         true},
+        {"a read-only folder",
+         [](const QString &file) {
+             ::chmod(QFile::encodeName(QFileInfo(file).path()).constData(), 0555);
+             return file;
+         },
+         true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = tempPath(QString::fromLatin1(row.name).replace(u' ', u'_'));
+        QDir().mkpath(folder);
+        const QString file = writeFile(QFileInfo(folder).fileName() + u"/page.html"_qs, "<p>old</p>\n");
+        const QString target = row.prepare(file);
+        fileinfoclass *doc = newDocument();
+        doc->path.setQString(target);
+        doc->hasDiskFile = true;
+        ASSERT_EQ(doc->loadFile(doc->path), 0);
+        const ino_t before = inodeOf(file);
+        doc->document->setText(QString::fromUtf8(saved));
+        {
+            const WithoutFileAccessOverride asUser; // root writes anywhere otherwise
+            EXPECT_EQ(doc->save(), 0) << doc->loadErrors.toQString().toStdString();
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        EXPECT_EQ(readFile(file), saved);
+        EXPECT_EQ(inodeOf(file) == before, row.sameFile);
+        EXPECT_FALSE(doc->isModified());
+        if (target != file) {
+            EXPECT_TRUE(QFileInfo(target).isSymLink()) << "the link stays a link";
+        }
+        if (QFileInfo::exists(file + u".link"_qs)) {
+            EXPECT_EQ(readFile(file + u".link"_qs), saved) << "both names show the saved text";
+        }
+    }
+}
+
+TEST_F(DocumentsTest, AFailedWriteInPlaceLeavesTheOldText)
+{
+    const QByteArray old = "<p>old text</p>\n";
+    const QString file = writeFile(u"page.html"_qs, old);
+    const QString link = file + u".link"_qs;
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+    fileinfoclass *doc = newDocument();
+    doc->path.setQString(file);
+    doc->hasDiskFile = true;
+    ASSERT_EQ(doc->loadFile(doc->path), 0);
+    doc->document->setText(QString(8000, u'x'));
+    {
+        // The new text is cut short by a limit the old one is far below.
+        const FileSizeLimit limit(1024);
+        EXPECT_EQ(doc->save(), -1);
+    }
+    EXPECT_EQ(readFile(file), old);
+    EXPECT_EQ(readFile(link), old);
+    EXPECT_FALSE(doc->loadErrors.isEmpty());
+    EXPECT_TRUE(doc->isModified());
+    doc->lastDiskCheckTick = 0;
+    EXPECT_EQ(doc->checkFileChangedOnDisk(1), 0) << "the file put back counts as unchanged on disk";
+    // Without the limit the same save goes through, still in place.
+    EXPECT_EQ(doc->save(), 0);
+    EXPECT_EQ(readFile(link), QByteArray(8000, 'x'));
 }
 
 TEST_F(DocumentsTest, TemporaryCopiesAreNamedAndCleanedUp)

@@ -294,6 +294,14 @@ TEST_F(DocumentsTest, BrowserLocationAndSourceMode)
     doc->setBrowserSourceMode(true);
     EXPECT_EQ(doc->tabColor, 0x123456u) << "a changed colour stays";
     EXPECT_EQ(doc->getString(0x10).toQString(), QStringLiteral("WB Source"));
+    // Boxes name it as the tab does, with the page's place once it has one.
+    StrStoreW quoted;
+    doc->getQuotedName(quoted, 1);
+    EXPECT_EQ(quoted.toQString(), QStringLiteral("\"WB Source\""));
+    doc->flags &= ~fileinfoclass::kBaseLocationPinned;
+    doc->setLocationFromBrowser(StrStoreW(u"http://www.example.test/a.html"), false);
+    doc->getQuotedName(quoted, 1);
+    EXPECT_EQ(quoted.toQString(), QStringLiteral("\"WB Source\" [http://www.example.test/a.html]"));
     doc->setBrowserSourceMode(false);
     EXPECT_EQ(doc->tabColor, 0x123456u);
 }

@@ -1,6 +1,11 @@
 // The engine's cookie store: what a response sets is sent back only where
 // domain, path, expiry and the secure flag allow.
+#include "buildpaths.h"
+#include "childtest.h"
 #include "engineapi.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace qx::engine;
 
@@ -93,6 +98,33 @@ TEST_F(EngineCookies, ReplacingExpiringAndClearing)
     EXPECT_LT(api().PYXSetCookie(u"a=1", nullptr), 0);
     EXPECT_EQ(api().PYXSetCookie(u"a=1", u"ftp://example.org/"), 0);
     EXPECT_EQ(api().PYXGetCookies(nullptr), nullptr);
+}
+
+// The engine is never unloaded. Loaded first through a link that then goes
+// (a test's folder, an update), it still finds the network module its
+// cookies live in: a later user in the same process, such as the next test,
+// gets them. A process of its own, so that this is the first load.
+TEST(EngineLocation, ALinkGoneAfterTheFirstLoadLeavesTheCookiesWorking)
+{
+    QString output;
+    EXPECT_EQ(runTestInChild(u"EngineLocation.DISABLED_FirstLoadedThroughALinkThatGoes"_qs, {}, &output), 0)
+        << output.toStdString();
+}
+
+// Run by the test above in a process of its own.
+TEST(EngineLocation, DISABLED_FirstLoadedThroughALinkThatGoes)
+{
+    QTemporaryDir folder;
+    const QString link = folder.path() + u"/libpyxvalidatorV170.so"_qs;
+    ASSERT_TRUE(QFile::link(QString::fromUtf8(QX_ENGINE_LIBRARY), link));
+    const EngineApi api = loadEngine(QFile::encodeName(link).constData());
+    ASSERT_EQ(api.bound, 59);
+    ASSERT_TRUE(folder.remove());
+    EXPECT_EQ(api.PYXSetCookie(u"sid=abc; Path=/", u"http://127.0.0.1/set"), 1);
+    PYXCookieObject *cookies = api.PYXGetCookies(u"http://127.0.0.1/check");
+    ASSERT_NE(cookies, nullptr);
+    EXPECT_EQ(std::u16string(cookies->cookieText), u"sid=abc");
+    api.PYXFreeObject(cookies);
 }
 
 } // namespace

@@ -99,16 +99,15 @@ INSTANTIATE_TEST_SUITE_P(Attributes, ConformanceRules,
             "Bad value \u201C10px\u201D for attribute \u201Cwidth\u201D on element \u201Cimg\u201D: Expected a digit "
             "but saw \u201Cp\u201D instead.",
             4, 25},
-        RuleRow{"EmptyUrl", "<img src=\"\" alt=\"\">", OwnMessage::BadAttributeValueWhy, kError,
-            "Bad value \u201C\u201D for attribute \u201Csrc\u201D on element \u201Cimg\u201D: Must be non-empty.", 4,
-            6},
+        RuleRow{"EmptyUrl", "<img src=\"\" alt=\"\">", OwnMessage::UrlEmpty, kError,
+            "Attribute \u201Csrc\u201D of element \u201Cimg\u201D must hold a URL, and it is empty.", 4, 6},
         RuleRow{"Date", "<time datetime=\"2020-13-45\">t</time>", OwnMessage::BadAttributeValueWhy, kError,
-            "Bad value \u201C2020-13-45\u201D for attribute \u201Cdatetime\u201D on element \u201Ctime\u201D: Month "
-            "cannot be greater than 12.",
+            "Bad value \u201C2020-13-45\u201D for attribute \u201Cdatetime\u201D on element \u201Ctime\u201D: The "
+            "month must be from 01 to 12, not \u201C13\u201D.",
             4, 7},
         RuleRow{"DayOutOfRange", "<ins datetime=\"2021-02-29\">x</ins>", OwnMessage::BadAttributeValueWhy, kError,
-            "Bad value \u201C2021-02-29\u201D for attribute \u201Cdatetime\u201D on element \u201Cins\u201D: Day out "
-            "of range.",
+            "Bad value \u201C2021-02-29\u201D for attribute \u201Cdatetime\u201D on element \u201Cins\u201D: That "
+            "month has no day 29.",
             4, 6},
         RuleRow{"Enumerated", "<button type=\"foo\">b</button>", OwnMessage::BadAttributeValue, kError,
             "Bad value \u201Cfoo\u201D for attribute \u201Ctype\u201D on element \u201Cbutton\u201D.", 4, 9},
@@ -129,7 +128,7 @@ TEST(ConformanceRules, ValidDocumentsOfEveryFamilyGiveNoMessage)
         "<p><a href=\"#x\"><span>a</span> <img src=\"a.png\" alt=\"a\"></a> <b><i>t</i></b> <br> <wbr></p>\n"
         "<div><a href=\"#\"><div>block link</div></a></div>\n<ul><li><p>x</p><ul><li>y</li></ul></li></ul>\n"
         "<ol><li>1</li><template><li>t</li></template></ol><menu><li>m</li></menu>\n"
-        "<dl><dt>t</dt><dd>d</dd><div><dt>u</dt><dd>e</dd></div></dl>\n"
+        "<dl><dt>t</dt><dd>d</dd></dl><dl><div><dt>u</dt><dd>e</dd></div></dl>\n"
         "<figure><img src=\"f.png\" alt=\"f\"><figcaption>c</figcaption></figure>\n"
         "<details><summary>s</summary><p>d</p></details><fieldset><legend>l</legend><input></fieldset>\n"
         "<video controls><source src=\"a.mp4\"><track src=\"c.vtt\" kind=\"captions\"></video>\n"

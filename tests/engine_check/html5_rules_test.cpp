@@ -156,7 +156,7 @@ TEST(OwnChecks, ASecondTitleIsReportedWhereItStands)
     EXPECT_EQ(titles, 1) << "the svg's title is its own";
 }
 
-TEST(OwnChecks, SkippedHeadingLevelsAreAccessibilityWarnings)
+TEST(OwnChecks, SkippedHeadingLevelsAreAccessibilityErrors)
 {
     const CheckResult result =
         check(kHead + "<h1>A</h1>\n<h2>B</h2><h3>C</h3><h2>D</h2>\n<h4>E</h4>\n<h1>F</h1><h2>G</h2>\n");
@@ -164,7 +164,7 @@ TEST(OwnChecks, SkippedHeadingLevelsAreAccessibilityWarnings)
     for (const CheckMessage &m : result.messages) {
         if (m.id != static_cast<int>(OwnMessage::HeadingLevelSkipped))
             continue;
-        EXPECT_EQ(m.kind, MessageKind::Warning);
+        EXPECT_EQ(m.kind, MessageKind::Error); // as vnu gives it
         EXPECT_EQ(m.groupBits & kGroupAccessibility, kGroupAccessibility);
         found.push_back(std::to_string(m.line) + " " + qxtest::u8(m.text));
     }

@@ -52,8 +52,9 @@ void DocumentsTest::SetUp()
         choice.codePage = 65001;
         return choice;
     });
-    setOpenChooserForTests([this](QWidget *, const FileChooserRequest &) {
+    setOpenChooserForTests([this](QWidget *, const FileChooserRequest &request) {
         ++openDialogs;
+        lastOpenRequest = request;
         FileChoice choice;
         if (openAnswers.isEmpty())
             return choice;
@@ -84,6 +85,9 @@ bool DocumentsTest::build()
     // The tenth idle pass runs the quick update check: no question goes out
     // from a test.
     prg->ifc->flags4 &= ~qx::core::update::kFlags4QuickChecks;
+    // A later start unless a test says otherwise: no welcome dialog for the
+    // one-time tips to wait for.
+    prg->ifc->flags5 &= ~0x40000u;
     form = std::make_unique<FetchingForm>();
     if (!form->construct())
         return false;

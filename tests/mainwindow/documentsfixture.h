@@ -58,6 +58,8 @@ protected:
     // What the last save dialog was asked.
     FileChooserRequest lastSaveRequest;
     int openDialogs = 0;
+    // What the last open dialog was asked.
+    FileChooserRequest lastOpenRequest;
 
     RecordingResponder boxes;
     std::unique_ptr<prgclass> program;

@@ -29,6 +29,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -275,7 +276,7 @@ TEST_F(EditingTest, MajorChangesAreUndoneAndRedoneThreeDeep)
     fileinfoclass *third = current();
     ASSERT_NE(third, fourth);
     EXPECT_EQ(third->redoSnapshot, fourth);
-    EXPECT_EQ(text(), u"<P>x</P>\r\n"_qs);
+    EXPECT_EQ(text(), u"<P>x</P>\n"_qs);
     EXPECT_EQ(EditDocument::ofView(view()), third->document);
     EXPECT_TRUE(third->isModified());
     editing().undoRedo().Edit1Popup();
@@ -286,7 +287,7 @@ TEST_F(EditingTest, MajorChangesAreUndoneAndRedoneThreeDeep)
     boxes.script(JyxID::kYes);
     trigger(cmd::EditRedo);
     EXPECT_EQ(current(), fourth);
-    EXPECT_EQ(text(), u"<p>x</p>\r\n"_qs);
+    EXPECT_EQ(text(), u"<p>x</p>\n"_qs);
     editing().undoRedo().Edit1Popup();
     EXPECT_EQ(undoItem->text(), u"Undo "_qs + lower);
 
@@ -295,7 +296,7 @@ TEST_F(EditingTest, MajorChangesAreUndoneAndRedoneThreeDeep)
         boxes.script(JyxID::kYes);
         trigger(cmd::EditUndoLastMajorChange);
     }
-    EXPECT_EQ(text(), u"<P>x</P>\r\n"_qs);
+    EXPECT_EQ(text(), u"<P>x</P>\n"_qs);
     EXPECT_FALSE(current()->undoSnapshot);
     editing().undoRedo().Edit1Popup();
     EXPECT_FALSE(undoItem->isEnabled());
@@ -333,6 +334,44 @@ TEST_F(EditingTest, AMajorChangeUndoneAfterASaveIsNoChangeOnDisk)
         form->checkFileChangedOnDisk(0x64, nullptr);
         EXPECT_EQ(boxes.count(), 0) << "nothing asked about the disk";
         EXPECT_EQ(text(), step.expected);
+    }
+}
+
+TEST_F(EditingTest, TabStatusBarAndCaptionShowOneModifiedStateAcrossMajorChanges)
+{
+    ASSERT_TRUE(build());
+    ASSERT_TRUE(openText(u"a.html"_qs, "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head>\n"
+                                       "<body><p>x<p>y</body></html>\n"));
+    // The tab's "**", the status bar's "CHANGED" and the caption's "**".
+    const auto shown = [this] {
+        QTabBar *tabs = form->LMDTabControl1;
+        return std::array<bool, 3>{tabs->tabText(tabs->currentIndex()).contains(u"**"_qs),
+                                   form->DocModifiedStatusBarLabel->text() == u"CHANGED"_qs,
+                                   form->windowTitle().contains(u"**"_qs)};
+    };
+    using Shown = std::array<bool, 3>;
+    ASSERT_EQ(shown(), (Shown{false, false, false}));
+    const struct {
+        const char *name;
+        const char *command;
+        bool modified;
+    } steps[] = {{"pretty print", cmd::ToolsTidyNoDialog, true},
+                 {"save", cmd::FileSave, false},
+                 {"undo the major change", cmd::EditUndoLastMajorChange, true},
+                 {"save again", cmd::FileSave, false},
+                 {"redo it", cmd::EditRedoLastMajorChange, true}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        fileinfoclass *before = current();
+        trigger(step.command);
+        if (step.command != cmd::FileSave) {
+            EXPECT_NE(current(), before) << "a new version of the document";
+        }
+        EXPECT_EQ(current()->isModified(), step.modified);
+        EXPECT_EQ(shown(), (Shown{step.modified, step.modified, step.modified}));
+        if (step.command == cmd::FileSave) {
+            EXPECT_FALSE(readFile(current()->path.toQString()).contains('\r')) << "the file's own line breaks";
+        }
     }
 }
 
@@ -577,6 +616,29 @@ TEST_F(EditingTest, BlockIndentingWithTheTabCharacterKeepsTheLinesSelected)
     trigger(cmd::UnindentBtn);
     EXPECT_EQ(text(), u"\ta\n\tb\n\tc\nd\n"_qs);
     EXPECT_EQ(view()->selectedText(), u"\ta\n\tb\n\tc\n"_qs);
+}
+
+// The shared fixture driven by hand, as GoogleTest drives it.
+class KeyboardFixtureProbe : public qxtest::QxTest {
+public:
+    void TestBody() override {}
+    using QxTest::SetUp;
+    using QxTest::TearDown;
+};
+
+// A key clicked with Shift, as the test above does, leaves Shift held in the
+// application's state; the next test of the process must not start with it
+// down (a held Shift opens the welcome box, changes what commands do).
+TEST(SharedFixtureKeys, ModifiersOfAKeyClickAreNotHeldIntoTheNextTest)
+{
+    KeyboardFixtureProbe probe;
+    probe.SetUp();
+    QLineEdit field;
+    QTest::keyClick(&field, Qt::Key_A, Qt::ShiftModifier);
+    ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::ShiftModifier) << "what the next test would find";
+    probe.TearDown();
+    EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+    EXPECT_EQ(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
 }
 
 TEST_F(EditingTest, BeforeACommandTabAndIndentBecomeBlockIndenting)

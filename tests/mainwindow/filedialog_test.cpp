@@ -1,6 +1,7 @@
 // The open dialog the program shows (Qt's own file dialog): in its detail
 // view every file's date fits its column. And the tests' answer to it takes
 // whatever the moment it runs at, and fails on a complaint without waiting.
+#include "core/windows/filedialogs.h"
 #include "event_wait.h"
 #include "file_dialog_answer.h"
 #include "mainwindow/documents/filechoosers.h"
@@ -47,6 +48,40 @@ TEST_F(FileDialogTest, TheDatesOfTheDetailViewAreNotCut)
     chooseFilesToOpen(nullptr, request);
     EXPECT_TRUE(answer.answered());
     EXPECT_GE(checked, 1);
+}
+
+// "All Files" lists every file, those without a dot in their name too.
+TEST_F(FileDialogTest, AllFilesListsNamesWithoutADot)
+{
+    EXPECT_EQ(fileDialogNameFilters(u"Text Files (*.txt)|*.txt|All Files (*.*)|*.*"),
+              (QStringList{u"Text Files (*.txt)"_qs, u"All Files (*)"_qs}));
+    const QString file = writeFile(u"files/README"_qs, "x\n");
+    FileChooserRequest request;
+    request.title = u"Open"_qs;
+    request.folder = QFileInfo(file).absolutePath();
+    request.filterText = u"All Files (*.*)|*.*"_qs;
+    bool seen = false;
+    qxtest::ModalAnswer<QFileDialog> answer([&](QFileDialog *dialog) {
+        auto *list = dialog->findChild<QAbstractItemView *>(u"listView"_qs);
+        if (!list) {
+            ADD_FAILURE() << "no list view";
+            dialog->reject();
+            return;
+        }
+        const auto listsReadme = [list] {
+            const QAbstractItemModel *model = list->model();
+            for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+                if (model->index(row, 0, list->rootIndex()).data().toString() == u"README"_qs)
+                    return true;
+            }
+            return false;
+        };
+        seen = qxtest::waitUntil(listsReadme, 10000);
+        dialog->reject();
+    });
+    chooseFilesToOpen(nullptr, request);
+    EXPECT_TRUE(answer.answered());
+    EXPECT_TRUE(seen) << "README is listed";
 }
 
 // When the answer runs: at once, once the window has the focus (selectFile()

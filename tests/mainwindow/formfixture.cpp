@@ -62,6 +62,8 @@ bool FormTest::buildForm()
     // their own tests turn them on.
     prg->ifc->tipFlags &= ~TJyxTipForm::kStartupTipsBit;
     prg->ifc->textInserterFlags = 0;
+    // A later start: no welcome dialog for the one-time tips to wait for.
+    prg->ifc->flags5 &= ~0x40000u;
     form = std::make_unique<TPYXQEForm>();
     return form->construct();
 }

@@ -2,6 +2,7 @@
 // five-minute save, the welcome dialog) and the recent lists with the
 // reopening of the last session's documents.
 #include "core/commandqueue.h"
+#include "core/globalconfigclass.h"
 #include "documents/editor/editdocument.h"
 #include "documentsfixture.h"
 #include "mainwindow/commands/commandids.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
@@ -48,11 +50,15 @@ TEST_F(DocumentsTest, StagesRunInOrderAndTheTimersHaveTheirIntervals)
     form->activateWindow();
     form->LMDEdit1->setFocus();
     boxes.script(JyxID::kFirstCustom, false);
+    boxes.script(JyxID::kNo);
     form->startupTimerTick();
     if (form->isActiveWindow()) {
-        ASSERT_EQ(boxes.count(), 1);
-        EXPECT_EQ(boxes.last().title, u"Quillox: Welcome!"_qs);
-        EXPECT_EQ(boxes.last().verificationText, u"&Show this at startup"_qs);
+        // The first start asks about update checks right after the welcome.
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.boxes()[0].title, u"Quillox: Welcome!"_qs);
+        EXPECT_EQ(boxes.boxes()[0].verificationText, u"&Show this at startup"_qs);
+        EXPECT_EQ(boxes.last().title, u"Quillox: Update Checks"_qs);
+        EXPECT_EQ(prg->ifc->updateChecksAnswer, interfaceclass::kUpdateChecksRefused);
         EXPECT_FALSE(form->startupTimer->isActive());
         EXPECT_FALSE(prg->ifc->flags5 & 0x40000);
     } else {
@@ -76,17 +82,57 @@ TEST_F(DocumentsTest, StartupTipsWaitForTheWelcomeDialogsAnswer)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
     form->LMDEdit1->setFocus();
     bool tipsUnderTheDialog = true;
+    QStringList titles;
     setBoxResponderForTests([&](const BoxDescription &box) {
-        EXPECT_EQ(box.title, u"Quillox: Welcome!"_qs);
+        titles << box.title;
         tipsUnderTheDialog = tipsShown();
         BoxAnswer answer;
-        answer.button = JyxID::kFirstCustom;
+        answer.button = box.title == u"Quillox: Welcome!"_qs ? JyxID::kFirstCustom : JyxID::kYes;
         return answer;
     });
     form->startupTimerTick();
     setBoxResponderForTests({});
-    EXPECT_FALSE(tipsUnderTheDialog) << "the tip never stands over the modal dialog";
-    EXPECT_TRUE(tipsShown()) << "the tip follows the answer";
+    EXPECT_EQ(titles, QStringList({u"Quillox: Welcome!"_qs, u"Quillox: Update Checks"_qs}));
+    EXPECT_FALSE(tipsUnderTheDialog) << "the tip never stands over the modal dialogs";
+    ASSERT_TRUE(tipsShown()) << "the tip follows the answer";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(JyxTipForm.data(), 20000)) << "the tip takes the keys meant for it";
+    destroyTipWindow();
+}
+
+// The browser's notice, asked for while the welcome dialog is due, waits for
+// its answer too.
+TEST_F(DocumentsTest, AOneTimeTipWaitsForTheWelcomeDialogsAnswer)
+{
+    prg->vol->runFlags |= volatileclass::kFirstRun;
+    prg->vol->runFlags &= ~volatileclass::kQuietRun;
+    prg->ifc->tipFlags &= ~TJyxTipForm::kStartupTipsBit;
+    prg->ifc->tipFlags |= 0x100;
+    auto tipShown = [] { return JyxTipForm && JyxTipForm->isVisible() && !JyxTipForm->tips; };
+    ASSERT_TRUE(build());
+    while (form->idleCallCount < 3)
+        form->idlePass();
+    form->showTip(u"About the browser."_qs, &prg->ifc->tipFlags, 0x100);
+    EXPECT_FALSE(tipShown()) << "no tip before the welcome dialog";
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+    form->LMDEdit1->setFocus();
+    int boxes = 0;
+    bool tipUnderTheDialog = false;
+    setBoxResponderForTests([&](const BoxDescription &box) {
+        ++boxes;
+        tipUnderTheDialog = tipUnderTheDialog || tipShown();
+        BoxAnswer answer;
+        answer.button = box.title == u"Quillox: Welcome!"_qs ? JyxID::kFirstCustom : JyxID::kYes;
+        return answer;
+    });
+    form->startupTimerTick();
+    setBoxResponderForTests({});
+    EXPECT_EQ(boxes, 2) << "the welcome box and the update question";
+    EXPECT_FALSE(tipUnderTheDialog);
+    ASSERT_TRUE(tipShown()) << "the tip follows the answer";
+    EXPECT_TRUE(JyxTipForm->TipMemo->toPlainText().contains(u"About the browser."_qs));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(JyxTipForm.data(), 20000));
     destroyTipWindow();
 }
 
@@ -244,6 +290,23 @@ TEST_F(DocumentsTest, LastSessionsDocumentsReopenInTheirTabsWithTheirCarets)
     EXPECT_EQ(line, 0);
     EXPECT_EQ(index, 2);
     EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST_F(DocumentsTest, ReopeningEndsWithItsDoneTextInTheStatusBar)
+{
+    prg->cfg->editorFlags |= 0x400000;
+    ASSERT_TRUE(build());
+    ASSERT_EQ(open(writeFile(u"a.html"_qs, kPage)), 0);
+    ASSERT_EQ(open(writeFile(u"b.html"_qs, kPage)), 0);
+    form->saveOpenDocumentsList(0);
+
+    prg->cfg->editorFlags |= 0x400000;
+    // A fast start: the reopening ends within the two seconds its green
+    // progress text holds the item.
+    setTickSourceForTests([] { return uint64_t(1000); });
+    ASSERT_TRUE(restart());
+    ASSERT_EQ(tabs().size(), 2);
+    EXPECT_EQ(status(), u"Done reopening documents."_qs) << "not the progress text of the reopening";
 }
 
 } // namespace

@@ -135,6 +135,7 @@ TEST_F(LinksTabTest, CheckLinksUpdatesTheTabFromTheEnginesProgress)
     trigger(cmd::ToolsValidate);
     showLinks();
     ASSERT_EQ(links->model()->rowCount(), 5);
+    EXPECT_EQ(links->linkLabel()->text(), QString()) << "no link is selected yet";
     const QString ok = QString::fromStdString(server.url("/ok"));
     EXPECT_EQ(links->model()->row(rowOf(ok)).texts[linklist::kStatus], u"[not checked]"_qs);
     EXPECT_EQ(links->model()->row(rowOf(ok)).texts[linklist::kBytes], u"-"_qs);

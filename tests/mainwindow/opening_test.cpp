@@ -16,6 +16,7 @@
 #include <atomic>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -73,6 +74,34 @@ TEST_F(DocumentsTest, AnOpenPathIsSelectedAndAnotherCaseIsAnotherFile)
     ASSERT_EQ(open(upper), 0);
     EXPECT_EQ(tabs().size(), 3);
     EXPECT_EQ(current()->path.toQString(), upper);
+}
+
+TEST_F(DocumentsTest, AFileOpenedAsATypeGetsThatTypeWhateverItsName)
+{
+    ASSERT_TRUE(build());
+    const struct {
+        const char *name;
+        uint32_t flags;
+        int32_t documentType;
+        int32_t type;
+    } rows[] = {
+        {"as HTML", kHtml, 0, doctype::kHtml},
+        {"as JavaScript", kJavaScript, 0, doctype::kJavaScript},
+        {"a stored type", 0, doctype::kCss, doctype::kCss},
+        {"nothing asked", 0, 0, doctype::kText},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        AddNewFileTabParmClass parm;
+        parm.flags = row.flags;
+        parm.documentType = row.documentType;
+        parm.setName(writeFile(u"notes%1.txt"_qs.arg(++n), "p { }\n"));
+        ASSERT_EQ(form->AddNewFileTab(parm), openresult::kOpened);
+        ASSERT_TRUE(parm.document);
+        EXPECT_EQ(parm.document->getType(), row.type);
+        EXPECT_EQ(parm.document->type, row.type);
+    }
 }
 
 TEST_F(DocumentsTest, RefusalsAndQuestionsOfTheOpening)
@@ -319,9 +348,32 @@ TEST_F(DocumentsTest, FileDialogOpensEachChosenFileAndOffersToCreateAMissingOne)
     EXPECT_EQ(prg->ifc->recentFiles.count(), 3);
 }
 
+// Started from the desktop the working folder is "/": the dialogs never
+// start there, but in the document's folder or the home folder.
+TEST_F(DocumentsTest, FileDialogsStartInTheCurrentDocumentsFolder)
+{
+    ASSERT_TRUE(build());
+    openAnswers.append(QStringList());
+    form->commands().action(cmd::FileOpen)->trigger();
+    ASSERT_EQ(openDialogs, 1);
+    EXPECT_EQ(lastOpenRequest.folder, QDir::homePath()) << "nothing open, nothing remembered";
+    saveAnswers.append(QString());
+    form->commands().action(cmd::FileSaveAs)->trigger();
+    ASSERT_EQ(saveDialogs, 1);
+    EXPECT_EQ(lastSaveRequest.folder, QDir::homePath());
+
+    const QString page = writeFile(u"site/sub/page.html"_qs, kPage);
+    ASSERT_EQ(open(page), 0);
+    openAnswers.append(QStringList());
+    form->commands().action(cmd::FileOpen)->trigger();
+    EXPECT_EQ(lastOpenRequest.folder, QFileInfo(page).path());
+}
+
 TEST_F(DocumentsTest, KeyboardCyclesTheTabsAndAMiddleClickClosesOne)
 {
     ASSERT_TRUE(build());
+    // The View menu opened while one document was open.
+    emit form->commands().menu(cmd::MainViewSubmenu)->aboutToShow();
     for (const char16_t *name : {u"1.html", u"2.html", u"3.html"})
         ASSERT_EQ(open(writeFile(QString::fromUtf16(name), kPage)), 0);
     QTabBar *bar = form->LMDTabControl1;
@@ -329,9 +381,18 @@ TEST_F(DocumentsTest, KeyboardCyclesTheTabsAndAMiddleClickClosesOne)
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
     form->LMDEdit1->setFocus();
+    const int page = form->MainPageControl->currentIndex();
     QTest::keyClick(form->LMDEdit1, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(bar->currentIndex(), 0);
     EXPECT_EQ(EditDocument::ofView(form->LMDEdit1), tabs()[0]->document);
+    EXPECT_EQ(form->MainPageControl->currentIndex(), page) << "the documents turn, not the Editor, Preview and Browser pages";
+    // The same from the document tabs themselves.
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_EQ(form->MainPageControl->currentIndex(), page);
+    form->selectTabWithIndex(bar, 0, kNoState, 0);
+    form->LMDEdit1->setFocus();
     QTest::keyClick(form->LMDEdit1, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(bar->currentIndex(), 2);
     form->FirstTabBtnClick();

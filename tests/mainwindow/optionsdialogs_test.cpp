@@ -131,6 +131,11 @@ TEST_F(OptionsDialogsTest, TheDropWindowShowsHidesAndKeepsItsPlace)
     EXPECT_EQ(prg->ifc->dropWindowTop, 140);
     trigger(cmd::DragDropViewDragDropWindow);
     EXPECT_EQ(window->pos(), QPoint(120, 140));
+    // Still shown at the exit, its place is kept for the next start too.
+    window->move(260, 280);
+    form->storeWindowPlaces();
+    EXPECT_EQ(prg->ifc->dropWindowLeft, 260);
+    EXPECT_EQ(prg->ifc->dropWindowTop, 280);
 
     // The menu's check marks follow the settings.
     prg->cfg->editorFlags = (prg->cfg->editorFlags & ~3u) | DroppedFilesRun::kTool;

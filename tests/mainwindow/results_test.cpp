@@ -582,3 +582,24 @@ TEST_F(ResultsWindowTest, AFailedValidationLeavesNoOtherDocumentsResultsShown)
     results->setActivePage(ResultsWindow::kLinks);
     EXPECT_EQ(form->linksTab().model()->rowCount(), 0);
 }
+
+TEST_F(ResultsWindowTest, MessageWindowLeavesTheMessageOfTheDocumentLeft)
+{
+    prg->ifc->flags2 &= ~viewflags::kJumpToFirst;
+    fileinfoclass *second = open(u"second.html"_qs, "<!DOCTYPE html>\n<p>second\n");
+    trigger(cmd::ToolsValidate);
+    ASSERT_GE(second->resultHandle, 0);
+    ASSERT_TRUE(open(u"first.html"_qs, kPage));
+    trigger(cmd::ToolsValidate);
+    trigger(cmd::ViewNextMessage);
+    const msginfoclass *shown = results->listModel(mainList())->messageAt(0);
+    ASSERT_TRUE(shown);
+    const QString firstMessage = shown->text.toQString();
+    ASSERT_TRUE(form->ResultsMessageEdit->text().contains(firstMessage));
+
+    // The other validated document, with no message selected: nothing of
+    // the first one's stays.
+    form->selectTab(nullptr, second, 0);
+    EXPECT_FALSE(form->ResultsMessageEdit->text().contains(firstMessage))
+        << form->ResultsMessageEdit->text().toStdString();
+}

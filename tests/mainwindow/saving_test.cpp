@@ -58,7 +58,7 @@ TEST_F(SavingTest, SaveWritesTheFileAndAFailureKeepsItWhole)
     ASSERT_TRUE(doc->isModified());
     form->commands().action(cmd::FileSave)->trigger();
     EXPECT_FALSE(doc->isModified());
-    EXPECT_EQ(readFile(path), QByteArray("<p>new</p>\r\n"));
+    EXPECT_EQ(readFile(path), QByteArray("<p>new</p>\n"));
     EXPECT_TRUE(status().startsWith(u"Saved \"a.html\""_qs)) << status().toStdString();
     EXPECT_TRUE(QDir(tempDir()).entryList({u"*.tmp*"_qs, u"*~*"_qs}, QDir::Files).isEmpty());
 
@@ -67,7 +67,7 @@ TEST_F(SavingTest, SaveWritesTheFileAndAFailureKeepsItWhole)
     doc->setEncoding(1252, false, 0);
     EXPECT_EQ(form->saveFileTabAt(nullptr, -1, QString(), 0), -6);
     EXPECT_TRUE(doc->isModified());
-    EXPECT_EQ(readFile(path), QByteArray("<p>new</p>\r\n"));
+    EXPECT_EQ(readFile(path), QByteArray("<p>new</p>\n"));
     ASSERT_GE(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Error"_qs);
     EXPECT_EQ(boxes.last().instruction, u"Can't save document."_qs);
@@ -98,7 +98,7 @@ TEST_F(SavingTest, SaveAsAsksForANameAndAboutAnExistingFile)
     EXPECT_EQ(form->saveFileTabAt(nullptr, -1, QString(), 0), 0);
     EXPECT_EQ(doc->path.toQString(), target + u".html"_qs);
     EXPECT_TRUE(doc->hasDiskFile);
-    EXPECT_EQ(readFile(target + u".html"_qs), QByteArray("body\r\n"));
+    EXPECT_EQ(readFile(target + u".html"_qs), QByteArray("body\n"));
     EXPECT_EQ(prg->ifc->recentFiles.item(0)->toQString(), target + u".html"_qs);
 
     // Another case is another file: no question unless it exists.
@@ -114,13 +114,13 @@ TEST_F(SavingTest, SaveAsAsksForANameAndAboutAnExistingFile)
     boxes.script(JyxID::kYes);
     EXPECT_EQ(form->saveFileTabAt(nullptr, -1, QString(), saveflags::kSaveAs), 0);
     EXPECT_EQ(titles().count(u"PYX Quillox: Document Already Exists"_qs), 2);
-    EXPECT_EQ(readFile(tempPath(u"exists.html"_qs)), QByteArray("body\r\n"));
+    EXPECT_EQ(readFile(tempPath(u"exists.html"_qs)), QByteArray("body\n"));
 
     // A copy leaves the document's own name alone.
     saveAnswers = {tempPath(u"copy.html"_qs)};
     EXPECT_EQ(form->saveFileTabAt(nullptr, -1, QString(), saveflags::kCopy), 0);
     EXPECT_EQ(doc->path.toQString(), tempPath(u"exists.html"_qs));
-    EXPECT_TRUE(readFile(tempPath(u"copy.html"_qs)).endsWith("body\r\n"));
+    EXPECT_TRUE(readFile(tempPath(u"copy.html"_qs)).endsWith("body\n"));
 }
 
 TEST_F(SavingTest, ChangedOnDiskQuestionBeforeASave)
@@ -138,7 +138,7 @@ TEST_F(SavingTest, ChangedOnDiskQuestionBeforeASave)
     EXPECT_EQ(readFile(path), QByteArray("theirs, longer\n"));
     boxes.script(kSave);
     EXPECT_EQ(form->saveFileTabAt(nullptr, -1, QString(), 0), 0);
-    EXPECT_EQ(readFile(path), QByteArray("mine\r\n"));
+    EXPECT_EQ(readFile(path), QByteArray("mine\n"));
 }
 
 TEST_F(SavingTest, SaveAllAsksNamesOnlyForUntitledDocuments)
@@ -154,8 +154,8 @@ TEST_F(SavingTest, SaveAllAsksNamesOnlyForUntitledDocuments)
     saveAnswers = {tempPath(u"untitled.html"_qs)};
     form->SaveALLFiles();
     EXPECT_EQ(saveDialogs, 1);
-    EXPECT_EQ(readFile(tempPath(u"changed.html"_qs)), QByteArray("changed\r\n"));
-    EXPECT_EQ(readFile(tempPath(u"untitled.html"_qs)), QByteArray("new\r\n"));
+    EXPECT_EQ(readFile(tempPath(u"changed.html"_qs)), QByteArray("changed\n"));
+    EXPECT_EQ(readFile(tempPath(u"untitled.html"_qs)), QByteArray("new\n"));
     EXPECT_EQ(readFile(tempPath(u"saved.html"_qs)), kPage);
     EXPECT_FALSE(saved->isModified() || changed->isModified() || untitled->isModified());
 }
@@ -165,18 +165,21 @@ TEST_F(SavingTest, CloseAsksToSaveAModifiedDocument)
     ASSERT_TRUE(build());
     fileinfoclass *doc = openText(u"a.html"_qs, kPage);
     doc->document->setText(u"edited\n"_qs);
-    // File > Close offers Save and Don't Save only; dismissing keeps it.
+    // File > Close offers Save, Don't Save and Cancel; Escape (and the
+    // box's close button) is Cancel, which keeps the document open.
     boxes.script(qxtest::RecordingResponder::kEscape);
     form->commands().action(cmd::FileClose)->trigger();
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Save Changes?"_qs);
     EXPECT_EQ(boxes.last().instruction, u"Save changes to \"a.html\"?"_qs);
-    EXPECT_EQ(captions(boxes.last()), (QStringList{u"&Save"_qs, u"Do&n't Save"_qs}));
+    EXPECT_EQ(captions(boxes.last()), (QStringList{u"&Save"_qs, u"Do&n't Save"_qs, u"Cancel"_qs}));
+    EXPECT_EQ(boxes.last().escapeAnswer, JyxID::kCancel);
     EXPECT_EQ(boxes.last().footer, u"Changes will be lost if not saved."_qs);
-    EXPECT_EQ(tabs().size(), 1);
+    EXPECT_EQ(tabs(), (QList<fileinfoclass *>{doc}));
+    EXPECT_TRUE(doc->isModified());
     boxes.script(kSave);
     form->commands().action(cmd::FileClose)->trigger();
-    EXPECT_EQ(readFile(tempPath(u"a.html"_qs)), QByteArray("edited\r\n"));
+    EXPECT_EQ(readFile(tempPath(u"a.html"_qs)), QByteArray("edited\n"));
     // The only document closed: a blank one takes its place.
     ASSERT_EQ(tabs().size(), 1);
     EXPECT_TRUE(tabs()[0]->path.isEmpty());
@@ -215,9 +218,9 @@ TEST_F(SavingTest, CloseAllWithAMixOfDocuments)
     EXPECT_EQ(form->CloseALLFiles(0), 0);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(captions(boxes.last()).contains(u"Save &All"_qs));
-    EXPECT_EQ(readFile(tempPath(u"u.html"_qs)), QByteArray("untitled\r\n"));
-    EXPECT_EQ(readFile(tempPath(u"a.html"_qs)), QByteArray("a2\r\n"));
-    EXPECT_EQ(readFile(tempPath(u"b.html"_qs)), QByteArray("b2\r\n"));
+    EXPECT_EQ(readFile(tempPath(u"u.html"_qs)), QByteArray("untitled\n"));
+    EXPECT_EQ(readFile(tempPath(u"a.html"_qs)), QByteArray("a2\n"));
+    EXPECT_EQ(readFile(tempPath(u"b.html"_qs)), QByteArray("b2\n"));
     ASSERT_EQ(tabs().size(), 1);
     EXPECT_TRUE(tabs()[0]->path.isEmpty());
 
@@ -257,10 +260,13 @@ TEST_F(SavingTest, ShutdownAsksForUnsavedDocumentsAndQuitsAfterDontSave)
     ASSERT_TRUE(build());
     fileinfoclass *doc = openText(u"a.html"_qs, kPage);
     doc->document->setText(u"unsaved\n"_qs);
-    boxes.script(JyxID::kCancel);
+    // Escape answers Cancel: the exit stops with the document open.
+    boxes.script(qxtest::RecordingResponder::kEscape);
     form->close();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(tabs().size(), 1);
+    EXPECT_EQ(tabs(), (QList<fileinfoclass *>{doc}));
+    EXPECT_TRUE(captions(boxes.last()).contains(u"Cancel"_qs));
+    EXPECT_EQ(boxes.last().escapeAnswer, JyxID::kCancel);
     boxes.script(kDontSave);
     form->close();
     EXPECT_FALSE(form->isVisible());

@@ -55,6 +55,7 @@ protected:
         FindReplaceDialog::setHookForTests([this](FindReplaceDialog &d) {
             ++dialogs;
             titles.append(d.windowTitle());
+            dialogOver = current();
             if (answers.isEmpty()) {
                 d.cancelButton->click();
                 return;
@@ -115,6 +116,7 @@ protected:
     QList<DialogAnswer> answers;
     QStringList titles;
     int dialogs = 0;
+    fileinfoclass *dialogOver = nullptr; // the document in view when the last dialog came
 };
 
 TEST_F(SearchTest, FindHonoursTheOptions)
@@ -245,17 +247,21 @@ TEST_F(SearchTest, ReplaceInAllOpenDocumentsUsesTheTypedTextsAndReports)
     answers = {{u"tmp"_qs, u""_qs, true, false, false, true, false, true, FindReplaceDialog::kReplaceAll}};
     trigger(cmd::SearchReplaceAllOpen);
     EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(dialogOver, start) << "the dialog comes over the document in view, not the first tab";
     EXPECT_EQ(a->document->text(), u" x \n"_qs);
     EXPECT_EQ(c->document->text(), u"\n"_qs);
     EXPECT_EQ(wb->document->text(), u"tmp\n"_qs);
     ASSERT_GE(boxes.count(), 1);
     const int n = form->LMDTabControl1->count();
+    // Those with and without replacements make up the visited ones.
+    const int without = n - 3;
     const QString summary = QString::number(n) + u" open documents\n"_qs + QString::number(n - 1) +
-                            u" visited documents\n2 documents with replacements\n"_qs + QString::number(n - 2) +
-                            u" documents with no replacements\n3 total replacements"_qs;
+                            u" visited documents\n2 documents with replacements\n"_qs + QString::number(without) +
+                            (without == 1 ? u" document"_qs : u" documents"_qs) +
+                            u" with no replacements\n3 total replacements"_qs;
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Replace Results"_qs);
     EXPECT_EQ(boxes.last().instruction, u"The replace results are..."_qs);
-    EXPECT_EQ(boxes.last().content, summary);
+    EXPECT_EQ(boxes.last().content, summary) << boxes.last().content.toStdString();
     EXPECT_EQ(current(), start) << "the first document is selected again";
     // One undo step per document.
     form->selectTab(nullptr, a, 0);

@@ -37,7 +37,7 @@ protected:
         useDefaultSchemes();
         m_folder = tempPath(u"site"_qs);
         QDir().mkpath(m_folder + u"/sub"_qs);
-        for (const char *name : {"a.xml", "b.xsd", "c.html", "d.txt"})
+        for (const char *name : {"a.xml", "b.xsd", "c.html", "d.txt", "README"})
             writeFile(u"site/"_qs + QString::fromLatin1(name), "<x/>\n");
         prg->ifc->flags4 &= ~(kShell1 | kShell2);
     }
@@ -109,20 +109,27 @@ TEST_F(ShellPanesTest, MadeOnlyWhenTheirPanelIsFirstShown)
     EXPECT_NE(pane(2).tree, nullptr);
 }
 
-// Without a stored folder that still exists, the tree opens at the current
-// document's folder, not at the file system's root.
-TEST_F(ShellPanesTest, OpensAtTheCurrentDocumentsFolderWithoutAStoredOne)
+// The tree opens at the current document's folder, not at the file
+// system's root, whatever a fresh profile or an earlier run stored; then it
+// follows the documents.
+TEST_F(ShellPanesTest, OpensAtTheCurrentDocumentsFolderAndFollowsTheDocuments)
 {
-    for (const QString &stored : {QString(), m_folder + u"/gone"_qs}) {
+    for (const QString &stored : {u"fresh"_qs, QString(), m_folder + u"/gone"_qs, QDir::rootPath()}) {
         newProgram();
         prg->ifc->flags4 &= ~(kShell1 | kShell2);
-        prg->ifc->selectedFolder.setQString(stored);
+        if (stored != u"fresh"_qs)
+            prg->ifc->selectedFolder.setQString(stored);
         build();
         ASSERT_TRUE(openText(u"site/sub/page.html"_qs, "<p>x</p>\n"));
         show(1);
         ASSERT_NE(form->shellPanes().getShellTree(1), nullptr);
         EXPECT_EQ(form->shellPanes().selectedFolder(1), m_folder + u"/sub"_qs) << "stored " << stored.toStdString();
     }
+    fileinfoclass *inSub = form->getCurrentFileInfo();
+    ASSERT_TRUE(openText(u"site/other.html"_qs, "<p>y</p>\n"));
+    EXPECT_EQ(form->shellPanes().selectedFolder(1), m_folder);
+    form->selectTab(nullptr, inSub, 0);
+    EXPECT_EQ(form->shellPanes().selectedFolder(1), m_folder + u"/sub"_qs);
 }
 
 TEST_F(ShellPanesTest, ListFollowsTheTreeAndTheFilter)
@@ -133,11 +140,14 @@ TEST_F(ShellPanesTest, ListFollowsTheTreeAndTheFilter)
     ShellPanes &shells = form->shellPanes();
     ASSERT_NE(shells.getShellTree(1), nullptr);
     EXPECT_EQ(shells.selectedFolder(1), m_folder);
-    EXPECT_EQ(listed(1), (QStringList{u"a.xml"_qs, u"b.xsd"_qs, u"c.html"_qs, u"d.txt"_qs}));
+    EXPECT_EQ(listed(1), (QStringList{u"README"_qs, u"a.xml"_qs, u"b.xsd"_qs, u"c.html"_qs, u"d.txt"_qs}));
 
     chooseFilter(1, u"XML Files (*.xml,*.xsd)"_qs);
     EXPECT_EQ(pane(1).listModel->nameFilters(), (QStringList{u"*.xml"_qs, u"*.xsd"_qs}));
     EXPECT_EQ(prg->ifc->shellListFileFilter, pane(1).filterBox->currentIndex());
+    // "All Files" shows the names without a dot too.
+    chooseFilter(1, u"All Files (*.*)"_qs);
+    EXPECT_TRUE(listed(1).contains(u"README"_qs)) << listed(1).join(u' ').toStdString();
     chooseFilter(1, u"HTML Files (*.htm;*.html;*.xht;*.?html;*.shtm;*.tpl)"_qs);
     EXPECT_TRUE(pane(1).listModel->nameFilters().contains(u"*.html"_qs));
     const int stored = prg->ifc->shellListFileFilter;

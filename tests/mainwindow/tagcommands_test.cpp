@@ -297,7 +297,7 @@ TEST_P(TagCommandsTest, DateAndTimeStampsAtTheClickAndOnF4)
     QAction *item = form->commands().action(cmd::TagsDateTimeDateTime2);
     EXPECT_EQ(item->text(), u"\"3/5/2024 2:07:09 PM\" \t(Month/Day/Year Time)"_qs);
     EXPECT_EQ(form->commands().action(cmd::TagsDateTimeDateTime3)->text(),
-              u"\"Tuesday, March 5, 2024 2:07:09 PM\""_qs);
+              u"\"Tuesday, March 5, 2024 2:07:09 PM\" \t(Date (full names) Time)"_qs);
     EXPECT_TRUE(form->commands().action(cmd::TagsDateTimeDate)->text().startsWith(u'"'));
 
     // The text is the one of the click, not of the opening.

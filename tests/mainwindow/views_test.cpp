@@ -261,13 +261,11 @@ TEST_F(ViewsTest, ResultsWindowHeightStaysWithinItsBounds)
     views.showResultsWindow(1, false);
     EXPECT_EQ(prg->ifc->resultsPanelHeight, ViewSettings::kMinResultsHeight);
 
-    // At most 85% of the area, and no more than the editor's least height
-    // and the handle leave: the panel shows the height stored.
+    // At most 85% of the area, truncated; the panel shows the height stored.
     views.showResultsWindow(0, false);
     prg->ifc->resultsPanelHeight = area->height();
     views.showResultsWindow(1, false);
-    EXPECT_LE(prg->ifc->resultsPanelHeight, int(area->height() * 0.85));
-    EXPECT_GT(prg->ifc->resultsPanelHeight, int(area->height() * 0.75));
+    EXPECT_EQ(prg->ifc->resultsPanelHeight, int(area->height() * 0.85));
     EXPECT_EQ(form->ResultsPanel->height(), prg->ifc->resultsPanelHeight);
 }
 
@@ -290,6 +288,29 @@ TEST_F(ViewsTest, ResultsWindowTakesItsStoredHeightWholly)
     prg->ifc->resultsPanelHeight = 230;
     views.showResultsWindow(1, false);
     EXPECT_EQ(form->ResultsPanel->height(), 230) << "shown again";
+}
+
+// In the window of a fresh profile on a 1280 x 1024 screen every results
+// tab shows its whole label ("Warnings (0)", not "arnings (0)").
+TEST_F(ViewsTest, ResultsTabsShowTheirWholeLabels)
+{
+    prg->ifc->flags1 |= kResultsShown;
+    prg->ifc->mainFormWidth = 1240;
+    prg->ifc->mainFormHeight = 984;
+    build();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
+    QTabBar *tabs = form->ResultsPageControl->tabBar();
+    tabs->setTabText(2, u"Warnings (0)"_qs);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i))
+            continue;
+        const QRect place = tabs->tabRect(i);
+        EXPECT_TRUE(tabs->rect().contains(place)) << tabs->tabText(i).toStdString() << " lies outside the strip";
+        EXPECT_GE(place.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)))
+            << tabs->tabText(i).toStdString();
+    }
 }
 
 TEST_F(ViewsTest, CtrlBAndCtrlIGoToStrongAndEmphasisOrToBoldAndItalic)

@@ -5,6 +5,8 @@
 // Forward, puts the bytes of each page into the "WB Source" document and
 // refuses local files other than the preview copy. Each load takes a
 // renderer's round trip, so the cases are few and do much each.
+#include "core/commandqueueport.h"
+#include "core/globalconfigclass.h"
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
@@ -27,6 +29,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <mutex>
 
 using namespace viewflags;
 
@@ -99,6 +102,11 @@ TEST_F(WebBrowserTest, PreviewMadeOnFirstShowAndRefreshed)
     ASSERT_TRUE(waitForSource("<p>first</p></body></html>"));
     EXPECT_TRUE(sourceText().contains("<base href=\"" + QUrl::fromLocalFile(doc->path.toQString()).toEncoded() + "\">"));
     EXPECT_EQ(form->getCurrentFileInfo(), doc) << "the source tab is not selected in preview mode";
+    // Its place is the previewed document's, never the temporary copy.
+    form->selectTab(nullptr, source(), 0);
+    EXPECT_FALSE(form->windowTitle().contains(u"~pyx_"_qs)) << form->windowTitle().toStdString();
+    EXPECT_TRUE(form->windowTitle().startsWith(doc->path.toQString())) << form->windowTitle().toStdString();
+    form->selectTab(nullptr, doc, 0);
 
     // Edit and refresh: the same copy shows the new text.
     doc->document->setUtf8Text("<!DOCTYPE html><html><head><title>Two</title></head><body><p>second</p></body></html>\n");
@@ -113,6 +121,35 @@ TEST_F(WebBrowserTest, PreviewMadeOnFirstShowAndRefreshed)
     EXPECT_TRUE(browser().dock()->isHidden());
     EXPECT_FALSE(prg->ifc->flags1 & kWebBrowser);
     EXPECT_NE(view(), nullptr);
+}
+
+// A report's pages link to each other: a link of the preview to another
+// page opens that page in the editor and previews it at the place named.
+TEST_F(WebBrowserTest, ALinkOfThePreviewToAnotherPageOpensAndPreviewsIt)
+{
+    build();
+    const QString second = writeFile(u"report/second.html"_qs,
+                                     "<!DOCTYPE html><html><head><title>Second</title></head>"
+                                     "<body><h2 id=\"part\">Part</h2></body></html>\n");
+    fileinfoclass *first = openText(u"report/first.html"_qs,
+                                    "<!DOCTYPE html><html><head><title>First</title></head>"
+                                    "<body><a href=\"second.html#part\">on</a></body></html>\n");
+    ASSERT_NE(first, nullptr);
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
+
+    QUrl link = QUrl::fromLocalFile(second);
+    link.setFragment(u"part"_qs);
+    view()->load(link);
+    ASSERT_TRUE(qxtest::waitUntil(
+        [&] { return form->getCurrentFileInfo() && form->getCurrentFileInfo()->path.toQString() == second; },
+        kLoadWaitMs))
+        << status().toStdString();
+    QUrl shown = QUrl::fromLocalFile(browser().previewCopyPath());
+    shown.setFragment(u"part"_qs);
+    EXPECT_TRUE(waitForPage(shown)) << view()->url().toString().toStdString();
+    EXPECT_FALSE(status().startsWith(QString::fromUtf16(WebBrowserPanel::kRefusedFile)));
 }
 
 // A previewed document may take its style sheet and images from a server
@@ -142,6 +179,45 @@ TEST_F(WebBrowserTest, ThePreviewLoadsStyleSheetsAndImagesFromAServer)
 
 // "Map Internal Links": the preview copy lives in the private temporary
 // folder, so its relative links are mapped from the document's own place.
+// A page opened from the web previews as it is published: its copy takes
+// the page's own address as its base, so its relative style sheet and
+// image come from its server.
+TEST_F(WebBrowserTest, APageFromTheWebPreviewsWithItsOwnStyleSheetAndImages)
+{
+    std::atomic<int> fetched = 0;
+    const std::string page = "<!DOCTYPE html><html><head><title>Web</title><link rel=\"stylesheet\" "
+                             "href=\"style.css\"></head><body><h1>web</h1><img src=\"../images/logo.svg\" "
+                             "alt=\"\"></body></html>\n";
+    qxtest::HttpTestServer server([&](const qxtest::HttpRequest &request, qxtest::HttpConnection &c) {
+        if (request.target == "/tutorial/page.html") {
+            c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, page);
+            return;
+        }
+        if (request.target == "/tutorial/style.css" || request.target == "/images/logo.svg")
+            ++fetched;
+        const bool css = request.target == "/tutorial/style.css";
+        c.respond(200, "OK", {{"Content-Type", css ? "text/css" : "image/svg+xml"}},
+                  css ? "h1 { color: green; }"
+                      : "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"></svg>");
+    });
+    ASSERT_TRUE(server.listening());
+    build();
+    const QString address = QString::fromStdString(server.url("/tutorial/page.html"));
+    // As an address handed over from outside opens: fetched, then shown.
+    form->openFileWithFlags(address, -1, CommandQueuePort::kOpenFromQueue);
+    ASSERT_TRUE(qxtest::waitUntil(
+        [&] {
+            fileinfoclass *doc = form->getCurrentFileInfo();
+            return doc && doc->isFromWeb() && doc->document && doc->document->text().contains(u"<h1>web</h1>");
+        },
+        kLoadWaitMs));
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
+    EXPECT_TRUE(waitForSource("<base href=\"" + address.toUtf8() + "\">"));
+    EXPECT_TRUE(qxtest::waitUntil([&] { return fetched == 2; }, kLoadWaitMs)) << fetched << " of 2 fetched";
+}
+
 TEST_F(WebBrowserTest, MapInternalLinksPointsTheLinksOfThePreviewAtTheMappedServer)
 {
     {
@@ -173,7 +249,9 @@ TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
 {
     qxtest::HttpTestServer server([](const qxtest::HttpRequest &request, qxtest::HttpConnection &c) {
         const std::string name = request.target == "/two.html" ? "Two" : "One";
-        const std::string title = request.target == "/untitled.html" ? "" : name;
+        const std::string title = request.target == "/untitled.html" ? ""
+                                  : request.target == "/report.html" ? "Report - PYX Quillox Pro"
+                                                                      : name;
         c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}},
                   "<!DOCTYPE html>\n<html><head><title>" + title + "</title></head><body>" + name +
                       " &amp; bytes</body></html>\n");
@@ -238,6 +316,14 @@ TEST_F(WebBrowserTest, BrowsesWithTheAddressBoxBackAndForward)
     EXPECT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle() == u"Web Browser Window"_qs; },
                                   kLoadWaitMs))
         << browser().dock()->windowTitle().toStdString();
+    // A page that names the program already (a report) is not named twice.
+    const QString report = QString::fromStdString(server.url("/report.html"));
+    browser().addressBox()->setEditText(report);
+    trigger(cmd::WBGoButton);
+    ASSERT_TRUE(waitForPage(QUrl(report)));
+    EXPECT_TRUE(qxtest::waitUntil(
+        [&] { return browser().dock()->windowTitle() == u"Report - PYX Quillox Pro"_qs; }, kLoadWaitMs))
+        << browser().dock()->windowTitle().toStdString();
 }
 
 TEST_F(WebBrowserTest, ABlankPageInBrowseModeIsNotValidated)
@@ -285,6 +371,38 @@ TEST_F(WebBrowserTest, ThePreviewAndBrowserPagesShowTheirPageWhenTheBrowserWasOf
     EXPECT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
     EXPECT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle() == u"Paged - PYX Quillox Pro"_qs; },
                                   kLoadWaitMs));
+}
+
+// What a page's scripts write to their console, and their errors, go to
+// the debug log, never through Qt's messages to the standard error.
+TEST_F(WebBrowserTest, PageScriptMessagesGoToTheDebugLog)
+{
+    static std::mutex messagesLock;
+    static QStringList messages;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        const std::lock_guard lock(messagesLock);
+        messages << m;
+    });
+    prg->global.debugFlags |= GlobalConfigClass::kDebugLogOn;
+    build();
+    ASSERT_NE(openText(u"script.html"_qs, "<!DOCTYPE html><html><head><title>Script</title></head><body>\n"
+                                          "<script>console.log('hello from the page'); missingFunction();</script>\n"
+                                          "</body></html>\n"),
+              nullptr);
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath())));
+    const QString logPath = prg->global.getTempDebugLogPath().toQString();
+    const auto logged = [&](const QString &part) { return QString::fromUtf8(readFile(logPath)).contains(part); };
+    EXPECT_TRUE(qxtest::waitUntil([&] { return logged(u"Page script message: hello from the page ("_qs); },
+                                  kLoadWaitMs));
+    EXPECT_TRUE(qxtest::waitUntil(
+        [&] { return logged(u"Page script error: Uncaught ReferenceError: missingFunction is not defined ("_qs); },
+        kLoadWaitMs));
+    qInstallMessageHandler(previous);
+    const std::lock_guard lock(messagesLock);
+    for (const QString &m : messages)
+        EXPECT_FALSE(m.contains(u"hello from the page"_qs) || m.contains(u"missingFunction"_qs)) << m.toStdString();
 }
 
 TEST_F(WebBrowserTest, ThePanelOpensAtAUsableHeight)

@@ -1,5 +1,6 @@
-// The URL parser: schemes, authority, ports, paths, queries, fragments,
-// relative resolution, validation messages and serialisation.
+// JyxURL over the URL Standard's parser: schemes, authority, hosts, ports,
+// paths, queries, fragments, relative resolution, validation messages and
+// serialisation. Rows are written from the standard.
 #include "support/jyxurl.h"
 #include "qx_test.h"
 
@@ -43,72 +44,136 @@ struct ParseCase {
     const char16_t *base;      // null: none
     int result;
     const char *serialized;    // checked when result is 1
-    const char *messages;      // "" for none
+    std::string messages;      // "" for none
 };
 
+std::string join(std::initializer_list<std::string> messages)
+{
+    std::string out;
+    for (const std::string &m : messages)
+        out += (out.empty() ? "" : "; ") + m;
+    return out;
+}
+
+std::string badPercent(const std::string &part)
+{
+    return "the " + part + " holds a \u201C%\u201D not followed by two hexadecimal digits (a percent sign itself is "
+                           "written \u201C%25\u201D)";
+}
+
 // Messages used in several rows.
-constexpr const char *kNoBase = "base URL not available so can't compute URL";
-constexpr const char *kPathSpace = "invalid space character(s) in path (use %20 for a space character)";
+const std::string kNoBase = "it has no scheme, such as \u201Chttps:\u201D";
+const std::string kPathSpace = "the path holds a space, which must be written \u201C%20\u201D";
+const std::string kQuerySpace = "the query holds a space, which must be written \u201C%20\u201D (or \u201C+\u201D)";
+const std::string kTab = "it holds a tab or a line break, which browsers drop";
+const std::string kCredentials = "it holds a user name or password before \u201C@\u201D, which a URL must not";
+const std::string kBackslash = "it has a backslash \u201C\\\u201D where a slash \u201C/\u201D belongs";
+const std::string kHttpSlashes = "\u201Chttp:\u201D must be followed by \u201C//\u201D";
+const std::string kNotADomain = "the host is not a valid domain name";
 
 const ParseCase kParseCases[] = {
     // Schemes.
     {u"HTTP://Ab:80/a/./b/../c?x#y", nullptr, 1, "http://ab/a/c?x#y", ""},
-    {u"data:text/plain,hi", nullptr, 1, "data:", ""},
-    {u"DATA:anything at all", nullptr, 1, "data:", ""},
+    {u"data:text/plain,hi", nullptr, 1, "data:text/plain,hi", ""},
+    {u"DATA:any thing", nullptr, 1, "data:any thing", kPathSpace},
     {u"javascript:alert(1)", nullptr, 1, "javascript:alert(1)", ""},
     {u"h2-x.y+z:foo", nullptr, 1, "h2-x.y+z:foo", ""},
+    {u"foo://h/p?q", nullptr, 1, "foo://h/p?q", ""},
+    {u"foo://[::1]/p", nullptr, 1, "foo://[::1]/p", ""},
+    {u"foo:/a/../b", nullptr, 1, "foo:/b", ""},
     {u"1http://h/", nullptr, 0, nullptr, kNoBase},
     {u"", nullptr, 0, nullptr, kNoBase},
     {u"page.html", nullptr, 0, nullptr, kNoBase},
-    {u"x", u"mailto:a@b", 0, nullptr, "base URL is not a relative scheme so can't compute URL"},
-    {u"mailto:x?subject=a b", nullptr, 1, "mailto:x?subject=a%20b",
-     "invalid space character(s) in query (encode space characters as %20)"},
-    {u"mailto:a b@c", nullptr, 1, "mailto:a b@c",
-     "invalid space character(s) in scheme data section (use %20 for a space character)"},
-    {u"mailto:a<b", nullptr, 1, "mailto:a<b", "invalid '<' character in scheme data section"},
-    {u"x:\u0001~\u00E9", nullptr, 1, "x:%01%7E%C3%A9", "invalid character(s) in scheme data section"},
-    {u"x:a%zz", nullptr, 1, "x:a%zz", "bad '%' encoding sequence in scheme data section"},
-    {u"x:a#b c", nullptr, 1, "x:a#b c", "invalid URL character(s) in fragment"},
+    {u"x", u"mailto:a@b", 0, nullptr, kNoBase},
+    {u"#top", u"mailto:a@b", 1, "mailto:a@b#top", ""},
+    {u"mailto:x?subject=a b", nullptr, 1, "mailto:x?subject=a%20b", kQuerySpace},
+    {u"mailto:a b@c", nullptr, 1, "mailto:a b@c", kPathSpace},
+    {u"mailto:a<b", nullptr, 1, "mailto:a<b", "the path holds \u201C<\u201D, which must be percent-encoded"},
+    {u"x:\u0001~\u00E9", nullptr, 1, "x:%01~%C3%A9", "the path holds U+0001, which must be percent-encoded"},
+    {u"x:a%zz", nullptr, 1, "x:a%zz", badPercent("path")},
+    {u"x:a#b c", nullptr, 1, "x:a#b%20c", "the fragment holds a space, which must be written \u201C%20\u201D"},
+    {u" http://h/\u0001", nullptr, 1, "http://h/",
+     join({"it starts or ends with the control character U+0020",
+         "it starts or ends with the control character U+0001"})},
     // Slashes after the scheme.
-    {u"http:\\h\\p", nullptr, 1, "http://h/p",
-     "missing first '/' in authority; encountered bad '/' or '\\' character in authority; "
-     "invalid '\\' character at start of relative path (should be '/')"},
-    {u"http:h", nullptr, 1, "http://h/", "missing first '/' in authority"},
-    {u"http:/h", nullptr, 1, "http://h/", "missing second '/' in authority"},
-    {u"http:///x", nullptr, 1, "http://x/", "encountered bad '/' or '\\' character in authority"},
-    {u"http://", nullptr, 0, nullptr, "host is missing"},
+    {u"http:\\h\\p", nullptr, 1, "http://h/p", join({kHttpSlashes, kHttpSlashes, kBackslash})},
+    {u"http:h", nullptr, 1, "http://h/", kHttpSlashes},
+    {u"http:/h", nullptr, 1, "http://h/", join({kHttpSlashes, kHttpSlashes})},
+    {u"http:///x", nullptr, 1, "http://x/", "\u201Chttp:\u201D is followed by more than two slashes"},
+    {u"file:c:/x", nullptr, 1, "file:///c:/x", "\u201Cfile:\u201D must be followed by \u201C//\u201D"},
+    {u"http://", nullptr, 0, nullptr, "it has no host"},
     // Authority: user name, password, extra "@".
-    {u"http://u:p@h/", nullptr, 1, "http://u:p@h/", ""},
-    {u"http://u@h/", nullptr, 1, "http://u@h/", ""},
-    {u"http://:p@h/", nullptr, 1, "http://:p@h/", ""},
-    {u"http://u:p:q@h/", nullptr, 1, "http://u:p:q@h/", ""},
-    {u"http://a@b@h/", nullptr, 1, "http://a%40b@h/", "extra '@' in authority"},
-    {u"http://a b@h/", nullptr, 1, "http://a%20b@h/", "invalid character"},
-    {u"http://u%zz@h/", nullptr, 1, "http://u%zz@h/", "bad '%' encoding sequence in authority"},
-    {u"http://u\tv@h/", nullptr, 1, "http://uv@h/", "invalid TAB, LF, or CR character in authority"},
+    {u"http://u:p@h/", nullptr, 1, "http://u:p@h/", kCredentials},
+    {u"http://u@h/", nullptr, 1, "http://u@h/", kCredentials},
+    {u"http://:p@h/", nullptr, 1, "http://:p@h/", kCredentials},
+    {u"http://u:p:q@h/", nullptr, 1, "http://u:p%3Aq@h/", kCredentials},
+    {u"http://a@b@h/", nullptr, 1, "http://a%40b@h/", join({kCredentials, kCredentials})},
+    {u"http://a b@h/", nullptr, 1, "http://a%20b@h/", kCredentials},
+    {u"https://u@/x", nullptr, 0, nullptr, join({kCredentials, "it has no host"})},
+    {u"http://u\tv@h/", nullptr, 1, "http://uv@h/", join({kTab, kCredentials})},
     // Hosts.
-    {u"http://h\tx/", nullptr, 1, "http://hx/", "invalid TAB, LF, or CR character in hostname"},
+    {u"http://h\tx/", nullptr, 1, "http://hx/", kTab},
     {u"http://[::1]:8080/x", nullptr, 1, "http://[::1]:8080/x", ""},
     {u"http://[::ffff:192.168.0.1]/", nullptr, 1, "http://[::ffff:c0a8:1]/", ""},
     {u"http://[0:0:0:0:0:0:0:1]", nullptr, 1, "http://[::1]/", ""},
-    {u"http://[1:2:3]/", nullptr, 0, nullptr, "IPv6 address does not have 8 pieces"},
-    {u"http://[::1/", nullptr, 0, nullptr, "host starts with '[' but has missing ']'"},
+    {u"http://[1:0:0:2:0:0:0:3]/", nullptr, 1, "http://[1:0:0:2::3]/", ""},
+    {u"http://[2001:DB8::A]/", nullptr, 1, "http://[2001:db8::a]/", ""},
+    {u"http://[1:0:2:3:4:5:6:7]/", nullptr, 1, "http://[1:0:2:3:4:5:6:7]/", ""},
+    {u"http://[1:2:3]/", nullptr, 0, nullptr, "the IPv6 address has fewer than eight pieces and no \u201C::\u201D"},
+    {u"http://[:1::]/", nullptr, 0, nullptr, "the IPv6 address starts with a single \u201C:\u201D"},
+    {u"http://[::1:]/", nullptr, 0, nullptr, "the IPv6 address ends with a single \u201C:\u201D"},
+    {u"http://[1::2::3]/", nullptr, 0, nullptr, "the IPv6 address has \u201C::\u201D more than once"},
+    {u"http://[1:2:3:4:5:6:7:8:9]/", nullptr, 0, nullptr, "the IPv6 address has more than eight pieces"},
+    {u"http://[12345::]/", nullptr, 0, nullptr, "a piece of the IPv6 address has more than four hexadecimal digits"},
+    {u"http://[::1.2.3.04]/", nullptr, 0, nullptr,
+     "the IPv4 part of the IPv6 address is not four decimal numbers without leading zeros"},
+    {u"http://[::1.2.3]/", nullptr, 0, nullptr, "the IPv4 part of the IPv6 address has fewer than four numbers"},
+    {u"http://[1:2:3:4:5:6:7:1.2.3.4]/", nullptr, 0, nullptr,
+     "the IPv6 address has more than six pieces before its IPv4 part"},
+    {u"http://[::01]/", nullptr, 1, "http://[::1]/", "a piece of the IPv6 address has a leading zero"},
+    {u"http://[::1/", nullptr, 0, nullptr, "the IPv6 address lacks its closing \u201C]\u201D"},
+    {u"http://Example.COM/", nullptr, 1, "http://example.com/", ""},
     {u"http://b\u00FCcher.de/", nullptr, 1, "http://xn--bcher-kva.de/", ""},
-    {u"http://a..b/", nullptr, 0, nullptr,
-     "domain contains a label of 0 length (perhaps an invalid '..' sequence)"},
-    {u"http://a b/", nullptr, 0, nullptr, "host contains invalid character"},
-    {u"http://192.168.0.001/", nullptr, 1, "http://192.168.0.001/", ""},
+    {u"http://B%C3%BCcher.de/", nullptr, 1, "http://xn--bcher-kva.de/",
+     "the host holds percent-encoded characters, which must be written as they are"},
+    {u"http://\uFF21\uFF22.com/", nullptr, 1, "http://ab.com/", ""},
+    {u"http://a..b/", nullptr, 1, "http://a..b/", kNotADomain},
+    {u"http://a.b./", nullptr, 1, "http://a.b./", ""},
+    {u"http://a b/", nullptr, 0, nullptr, "the host holds U+0020, which a domain name cannot hold"},
+    {u"http://a%20b/", nullptr, 0, nullptr,
+     join({"the host holds percent-encoded characters, which must be written as they are",
+         "the host holds U+0020, which a domain name cannot hold"})},
+    {u"http://a<b/", nullptr, 0, nullptr, "the host holds \u201C<\u201D, which a domain name cannot hold"},
+    {u"http://a_b.com/", nullptr, 1, "http://a_b.com/", kNotADomain},
+    // A label of 64 letters is too long for DNS, which the standard counts as an error only.
+    {u"http://\u00FCaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.com/", nullptr, 1,
+     "http://xn--aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa-0qg.com/", kNotADomain},
+    {u"http://192.168.0.1/", nullptr, 1, "http://192.168.0.1/", ""},
+    {u"http://192.168.0.001/", nullptr, 1, "http://192.168.0.1/",
+     "the IPv4 address has a hexadecimal number or one with a leading zero"},
+    {u"http://0x7f.1/", nullptr, 1, "http://127.0.0.1/",
+     join({"the IPv4 address has fewer than four numbers",
+         "the IPv4 address has a hexadecimal number or one with a leading zero"})},
+    {u"http://1.2.3.4.5/", nullptr, 0, nullptr, "the IPv4 address has more than four numbers"},
+    {u"http://1.2.3.256/", nullptr, 0, nullptr, "a number of the IPv4 address is greater than 255"},
+    {u"http://4294967295/", nullptr, 1, "http://255.255.255.255/",
+     join({"the IPv4 address has fewer than four numbers", "a number of the IPv4 address is greater than 255"})},
+    {u"http://4294967296/", nullptr, 0, nullptr,
+     join({"the IPv4 address has fewer than four numbers", "a number of the IPv4 address is greater than 255"})},
+    {u"http://1.2.3.4./", nullptr, 1, "http://1.2.3.4/", "the IPv4 address ends with a dot"},
     // Ports.
-    {u"http://h:8x/", nullptr, 0, nullptr, "invalid character in port; fatal error"},
+    {u"http://h:8x/", nullptr, 0, nullptr, "the port holds \u201Cx\u201D, and a port is digits only"},
     {u"http://h:0080/", nullptr, 1, "http://h/", ""},
     {u"http://h:08080/", nullptr, 1, "http://h:8080/", ""},
     {u"http://h:000/", nullptr, 1, "http://h:0/", ""},
     {u"http://h:/", nullptr, 1, "http://h/", ""},
-    {u"http://h:8\t0/", nullptr, 1, "http://h/", "invalid TAB, LF, or CR character in port"},
+    {u"http://h:8\t0/", nullptr, 1, "http://h/", kTab},
+    {u"http://h:65535/", nullptr, 1, "http://h:65535/", ""},
+    {u"http://h:65536/", nullptr, 0, nullptr, "the port is greater than 65535"},
     {u"https://h:443/", nullptr, 1, "https://h/", ""},
     {u"https://h:80/", nullptr, 1, "https://h:80/", ""},
     {u"ftp://h:21/", nullptr, 1, "ftp://h/", ""},
-    {u"gopher://h:70/", nullptr, 1, "gopher://h/", ""},
+    {u"gopher://h:70/", nullptr, 1, "gopher://h:70/", ""},
     {u"ws://h:80", nullptr, 1, "ws://h/", ""},
     {u"wss://h:443", nullptr, 1, "wss://h/", ""},
     // Paths: dot segments, spaces, characters, encodings.
@@ -118,59 +183,68 @@ const ParseCase kParseCases[] = {
     {u"http://h/a/..", nullptr, 1, "http://h/", ""},
     {u"http://h/..", nullptr, 1, "http://h/", ""},
     {u"http://h/a b", nullptr, 1, "http://h/a%20b", kPathSpace},
-    {u"http://h/a b c", nullptr, 1, "http://h/a%20b%20c",
-     "invalid space character(s) in path (use %20 for a space character); "
-     "invalid space character(s) in path (use %20 for a space character)"},
-    {u"http://h/a<b", nullptr, 1, "http://h/a%3Cb", "invalid '<' character in path"},
-    {u"http://h/a\"b", nullptr, 1, "http://h/a%22b", "invalid '\"' character in path"},
-    {u"http://h/a%zz", nullptr, 1, "http://h/a%zz", "bad '%' encoding sequence in path"},
-    {u"http://h/a%2", nullptr, 1, "http://h/a%2", "bad '%' encoding sequence in path"},
-    {u"http://h/a\\b", nullptr, 1, "http://h/a/b", "invalid backslash ('\\') character in path (should be '/')"},
-    {u"http://h/a\tb", nullptr, 1, "http://h/ab", "invalid TAB, LF, or CR character in path"},
-    {u"http://h/~u", nullptr, 1, "http://h/%7Eu", ""},
-    {u"http://h/{|}", nullptr, 1, "http://h/{|}",
-     "invalid '{' character in path; invalid '|' character in path; invalid '}' character in path"},
+    {u"http://h/a b c", nullptr, 1, "http://h/a%20b%20c", join({kPathSpace, kPathSpace})},
+    {u"http://h/a<b", nullptr, 1, "http://h/a%3Cb", "the path holds \u201C<\u201D, which must be percent-encoded"},
+    {u"http://h/a\"b", nullptr, 1, "http://h/a%22b", "the path holds \u201C\"\u201D, which must be percent-encoded"},
+    {u"http://h/a%zz", nullptr, 1, "http://h/a%zz", badPercent("path")},
+    {u"http://h/a%2", nullptr, 1, "http://h/a%2", badPercent("path")},
+    {u"http://h/a\\b", nullptr, 1, "http://h/a/b", kBackslash},
+    {u"http://h/a\tb", nullptr, 1, "http://h/ab", kTab},
+    {u"http://h/~u", nullptr, 1, "http://h/~u", ""},
+    {u"http://h/{|}", nullptr, 1, "http://h/%7B|%7D",
+     join({"the path holds \u201C{\u201D, which must be percent-encoded",
+         "the path holds \u201C|\u201D, which must be percent-encoded",
+         "the path holds \u201C}\u201D, which must be percent-encoded"})},
     {u"http://h/\u00E9", nullptr, 1, "http://h/%C3%A9", ""},
     {u"http://h/\U0001F600", nullptr, 1, "http://h/%F0%9F%98%80", ""},
-    {u"http://h/\xD800x", nullptr, 1, "http://h/%EF%BF%BDx", "invalid URL character in path"},
-    {u"http://h/\u0001", nullptr, 1, "http://h/%01", "invalid URL character in path"},
     // Queries.
-    {u"http://h/?a b c", nullptr, 1, "http://h/?a%20b%20c",
-     "invalid space character(s) in query (encode space characters as %20 or '+')"},
-    {u"http://h/?q=\u00E9&r=<>`", nullptr, 1, "http://h/?q=%C3%A9&r=%3C%3E%60",
-     "invalid URL character(s) in query"},
+    {u"http://h/?a b c", nullptr, 1, "http://h/?a%20b%20c", join({kQuerySpace, kQuerySpace})},
+    {u"http://h/?q=\u00E9&r=<>`", nullptr, 1, "http://h/?q=%C3%A9&r=%3C%3E`",
+     join({"the query holds \u201C<\u201D, which must be percent-encoded",
+         "the query holds \u201C>\u201D, which must be percent-encoded",
+         "the query holds \u201C`\u201D, which must be percent-encoded"})},
     {u"http://h/?\U0001F600~", nullptr, 1, "http://h/?%F0%9F%98%80~", ""},
-    {u"http://h/?a%zz", nullptr, 1, "http://h/?a%zz", "bad '%' encoding sequence in query"},
-    {u"http://h/?a\tb", nullptr, 1, "http://h/?ab", "invalid TAB, LF, or CR character in query"},
+    {u"http://h/?a%zz", nullptr, 1, "http://h/?a%zz", badPercent("query")},
+    {u"http://h/?a\tb", nullptr, 1, "http://h/?ab", kTab},
     {u"http://h/?", nullptr, 1, "http://h/?", ""},
     {u"http://h/?x#", nullptr, 1, "http://h/?x#", ""},
+    {u"http://h/?a'b", nullptr, 1, "http://h/?a%27b", ""},
+    {u"foo:x?a'b", nullptr, 1, "foo:x?a'b", ""},
     // Fragments.
-    {u"http://h/#a b\u00E9~", nullptr, 1, "http://h/#a b%C3%A9%7E", "invalid URL character(s) in fragment"},
-    {u"http://h/#a\tb\nc", nullptr, 1, "http://h/#abc", "invalid TAB, LF, or CR character(s) in fragment"},
-    {u"http://h/#a%zz", nullptr, 1, "http://h/#a%zz", "bad '%' encoding sequence in fragment"},
-    {u"http://h/#<>", nullptr, 1, "http://h/#<>", "invalid URL character(s) in fragment"},
+    {u"http://h/#a b\u00E9~", nullptr, 1, "http://h/#a%20b%C3%A9~",
+     "the fragment holds a space, which must be written \u201C%20\u201D"},
+    {u"http://h/#a\tb\u000Dc", nullptr, 1, "http://h/#abc", join({kTab, kTab})},
+    {u"http://h/#a%zz", nullptr, 1, "http://h/#a%zz", badPercent("fragment")},
+    {u"http://h/#<>", nullptr, 1, "http://h/#%3C%3E",
+     join({"the fragment holds \u201C<\u201D, which must be percent-encoded",
+         "the fragment holds \u201C>\u201D, which must be percent-encoded"})},
+    {u"http://h/#a#b", nullptr, 1, "http://h/#a#b",
+     "the fragment holds \u201C#\u201D, which must be percent-encoded"},
     // File URLs and Windows paths.
-    {u"file:///C|/x", nullptr, 1, "file:///C:/x", "invalid '|' character in path"},
-    {u"file://C|/x", nullptr, 1, "file:///C:/x", ""},   // the drive quirk of the file host state
+    {u"file:///C|/x", nullptr, 1, "file:///C:/x", "the path holds \u201C|\u201D, which must be percent-encoded"},
+    {u"file://C|/x", nullptr, 1, "file:///C:/x",
+     "a drive letter stands where the host belongs (write \u201Cfile:///C:/\u201D)"},
     {u"file:///home/u/a.html", nullptr, 1, "file:///home/u/a.html", ""},
     {u"file://server/share", nullptr, 1, "file://server/share", ""},
-    {u"file://se\trver/x", nullptr, 1, "file://server/x", "invalid TAB, LF, or CR character in file host"},
-    {u"file://a..b/x", nullptr, 0, nullptr,
-     "domain contains a label of 0 length (perhaps an invalid '..' sequence)"},
+    {u"file://localhost/x", nullptr, 1, "file:///x", ""},
+    {u"file://se\trver/x", nullptr, 1, "file://server/x", kTab},
+    {u"file://a..b/x", nullptr, 1, "file://a..b/x", kNotADomain},
     {u"C:\\site\\a b.htm", nullptr, 1, "file:///C:/site/a%20b.htm", ""},
     {u"\\\\server\\share\\x.htm", nullptr, 1, "file://server/share/x.htm", ""},
+    {u"\\\\g", u"http://a/b/c/d;p?q", 1, "file://g/", ""},
     // Relative resolution.
     {u"page.html", u"http://h/dir/x.html", 1, "http://h/dir/page.html", ""},
     {u"x", u"http://h/a b/c", 1, "http://h/a%20b/x", ""},
     {u"x", u"http://h:8x/", 0, nullptr, kNoBase},
-    {u"b", u"http://u:p@h:81/a?q", 1, "http://h:81/b", ""},
+    {u"b", u"http://u:p@h:81/a?q", 1, "http://u:p@h:81/b", ""},
     {u"x.html", u"file:///C:/site/index.htm", 1, "file:///C:/site/x.html", ""},
     {u"../a.htm", u"file:///C:/site/index.htm", 1, "file:///C:/a.htm", ""},
-    {u"D:/x", u"file:///C:/site/index.htm", 1, "d:/x", ""},   // "d" is a scheme
-    {u"http:g", u"http://a/b/c/d;p?q", 1, "http://a/b/c/g", "missing //"},
-    {u"https:g", u"http://a/b/c/d;p?q", 1, "https://g/", "missing first '/' in authority"},
-    {u"\\\\g", u"http://a/b/c/d;p?q", 1, "file://g/", ""},
-    {u"\\g", u"http://a/b/c/d;p?q", 1, "http://a/g", "invalid backslash ('\\') character (should be '/')"},
+    {u"../../..", u"file:///C:/site/index.htm", 1, "file:///C:/", ""},
+    {u"/D:/x", u"file:///C:/site/index.htm", 1, "file:///D:/x", ""},
+    {u"D:/x", u"file:///C:/site/index.htm", 1, "d:/x", ""},
+    {u"http:g", u"http://a/b/c/d;p?q", 1, "http://a/b/c/g", kHttpSlashes},
+    {u"https:g", u"http://a/b/c/d;p?q", 1, "https://g/", "\u201Chttps:\u201D must be followed by \u201C//\u201D"},
+    {u"\\g", u"http://a/b/c/d;p?q", 1, "http://a/g", kBackslash},
 };
 
 TEST(JyxURLParse, Table)
@@ -190,7 +264,7 @@ TEST(JyxURLParse, Table)
     }
 }
 
-// The examples of RFC 3986 section 5.4 that the 2014 standard resolves alike.
+// The examples of RFC 3986 section 5.4, which the URL Standard resolves alike.
 TEST(JyxURLParse, RelativeResolution)
 {
     const struct {
@@ -237,7 +311,7 @@ TEST(JyxURLParse, PartsOfACanonicalURL)
               JyxURL::kRelativeScheme | JyxURL::kSchemeUpperCase);
     EXPECT_EQ(text(url.getScheme()), "http");
     EXPECT_EQ(text(url.getHost()), "ab");
-    EXPECT_EQ(text(url.getPort()), "");
+    EXPECT_EQ(url.getPort(), nullptr); // the default port
     EXPECT_EQ(segments(url), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(text(url.getQuery()), "x");
     EXPECT_EQ(text(url.getFragment()), "y");
@@ -246,14 +320,21 @@ TEST(JyxURLParse, PartsOfACanonicalURL)
     EXPECT_EQ(url.getMessages(), nullptr);
 }
 
-TEST(JyxURLParse, DataURLHoldsOnlyItsScheme)
+TEST(JyxURLParse, UrlWithoutHostHasSchemeData)
 {
     JyxURL url;
-    ASSERT_EQ(url.parse(u"data:text/plain,hi", nullptr), 1);
+    ASSERT_EQ(url.parse(u"data:text/plain,hi?x", nullptr), 1);
     EXPECT_EQ(text(url.getScheme()), "data");
     EXPECT_EQ(url.getPath(), nullptr);
+    EXPECT_EQ(text(url.getSchemeData()), "text/plain,hi");
+    EXPECT_EQ(text(url.getQuery()), "x");
+    EXPECT_EQ(url.getFlags() & JyxURL::kRelativeScheme, 0u);
+
+    ASSERT_EQ(url.parse(u"foo://h:7/a", nullptr), 1);
+    EXPECT_EQ(text(url.getHost()), "h");
+    EXPECT_EQ(text(url.getPort()), "7");
+    EXPECT_EQ(segments(url), (std::vector<std::string>{"a"}));
     EXPECT_EQ(url.getSchemeData(), nullptr);
-    EXPECT_EQ(url.getQuery(), nullptr);
 }
 
 TEST(JyxURLParse, FileDriveSegmentsAndUserInfo)
@@ -261,7 +342,7 @@ TEST(JyxURLParse, FileDriveSegmentsAndUserInfo)
     JyxURL url;
     ASSERT_EQ(url.parse(u"file:///C|/x", nullptr), 1);
     EXPECT_EQ(segments(url), (std::vector<std::string>{"C:", "x"}));
-    EXPECT_EQ(url.getHost(), nullptr);
+    EXPECT_EQ(text(url.getHost()), ""); // the empty host
 
     ASSERT_EQ(url.parse(u"http://a@b@h/", nullptr), 1);
     EXPECT_EQ(text(url.getUserName()), "a%40b");
@@ -311,7 +392,7 @@ TEST(JyxURLParse, NullInputAndReuse)
     // A URL cannot be its own base: its parts are reset before the parse.
     ASSERT_EQ(url.parse(u"http://h/a/b", nullptr), 1);
     EXPECT_EQ(url.parse(u"c", &url), 0);
-    EXPECT_EQ(messagesOf(url), "base URL not available so can't compute URL");
+    EXPECT_EQ(messagesOf(url), kNoBase);
 }
 
 TEST(JyxURLParse, WindowsPathStepCanBeSwitchedOff)
@@ -320,7 +401,7 @@ TEST(JyxURLParse, WindowsPathStepCanBeSwitchedOff)
     url.setFlags(JyxURL::kNoWindowsPath);
     ASSERT_EQ(url.parse(u"C:\\x", nullptr), 1);
     EXPECT_EQ(serialized(url), "c:\\x");
-    EXPECT_EQ(messagesOf(url), "invalid '\\' character in scheme data section");
+    EXPECT_EQ(messagesOf(url), "the path holds a backslash, which must be written \u201C%5C\u201D");
     EXPECT_TRUE(url.getFlags() & JyxURL::kNoWindowsPath);
 }
 

@@ -46,7 +46,7 @@ TEST_F(DateTimeStampsTest, EachItemFormatsItsPicturesAndShowsItsLabel)
         {Stamp::MonthDayYear, u"3/5/2024", u"\"3/5/2024\" \t(Month/Day/Year)"},
         {Stamp::FullNames, u"Tuesday, March 5, 2024", u"\"Tuesday, March 5, 2024\" \t(Date with Full Names)"},
         {Stamp::MonthDayYearTime, u"3/5/2024 2:07:09 PM", u"\"3/5/2024 2:07:09 PM\" \t(Month/Day/Year Time)"},
-        {Stamp::FullNamesTime, u"Tuesday, March 5, 2024 2:07:09 PM", u"\"Tuesday, March 5, 2024 2:07:09 PM\""},
+        {Stamp::FullNamesTime, u"Tuesday, March 5, 2024 2:07:09 PM", u"\"Tuesday, March 5, 2024 2:07:09 PM\" \t(Date (full names) Time)"},
     };
     for (const auto &row : rows) {
         const QString text = stampText(row.stamp, engine, when());

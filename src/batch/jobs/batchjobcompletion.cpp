@@ -79,6 +79,7 @@ void BatchWizardJobClass::runCompletionPhase(uint32_t mode)
 {
     try {
         const bool listRun = !(mode & kRunModeOpenDocuments);
+        collectOutcome();
         if (!(*runControl & kRunNoReport) && report && (isReportProducing() || isOpenDocumentsRun())) {
             requestPercentage(kPercentSet, 95, false);
             syncReportRun();
@@ -93,10 +94,12 @@ void BatchWizardJobClass::runCompletionPhase(uint32_t mode)
             totals.badLinkTargets = badLinkTargets;
             totals.startTick = startTick;
             totals.endTick = tickCount64();
+            totals.cutShort.setQString(outcome->cutShortText());
             jobFlags |= kJobWritingReport;
             report->compileReport();
             jobFlags &= ~kJobWritingReport;
         }
+        finishOutcome();
         copyResultsBack(listRun);
         say(*this, 3, QStringLiteral("Deleting the temporary list of targets and cleaning up..."), kInfo);
         char16_t date[128];

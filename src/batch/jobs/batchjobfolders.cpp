@@ -340,6 +340,7 @@ void BatchWizardJobClass::reportMaximumTargetsReached()
 {
     if (noMoreTargets.exchange(true))
         return;
+    targetsCutShort = BatchRunEnd::TargetLimit;
     say(*this, 1,
         QStringLiteral("No more new targets will be added for processing because maximum number of targets (%1) has "
                        "been reached.")

@@ -375,11 +375,13 @@ bool BatchWizardJobClass::checkMemoryLow()
 
 void BatchWizardJobClass::handleMemoryTooLow()
 {
-    if (!noMoreTargets.exchange(true))
+    if (!noMoreTargets.exchange(true)) {
+        targetsCutShort = BatchRunEnd::LowMemory;
         say(*this, 1,
             QStringLiteral("Memory is too low. Assuming that the maximum number of targets has been reached; no more "
                            "targets will be processed. Please make sure that the system's virtual memory and pagefile "
                            "settings are appropriate."),
             kErrorMarked);
+    }
     clearReadyForDLLQueue();
 }

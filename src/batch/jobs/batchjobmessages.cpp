@@ -59,8 +59,10 @@ void BatchWizardJobClass::addMessage(int level, std::u16string_view text, uint32
     if (flags & kMsgAbort) {
         // The first thread that notices the stop writes the notice, and it is
         // shown at once: it is the run's answer to the stop.
+        // It is no error message of its own: a user's Stop is none, and a
+        // problem that stopped the run said so in its own line.
         if (!(listFlags.fetch_or(kListAbortNoticeWritten) & kListAbortNoticeWritten)) {
-            addMessage(1, std::u16string_view(kAbortNotice), kMsgError);
+            addMessage(1, std::u16string_view(kAbortNotice), kMsgError | kMsgNotImportant);
             progress.flush(true);
         }
         return;

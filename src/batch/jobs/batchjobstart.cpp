@@ -95,9 +95,10 @@ void BatchWizardJobClass::runStartPhase(std::vector<BatchDocumentSnapshot> *docu
     try {
         // The window cleared the word when it started the run; a stop or
         // pause pressed since then stays.
-        *runControl &= kRunStop | kRunPaused;
+        *runControl &= kRunStop | kRunStopSignal | kRunPaused;
         runMode = mode;
         startTick = tickCount64();
+        collectsResults = context && context->collectsDocumentResults();
         BatchWizClass *wizard = wizardOptions();
 
         char16_t date[128];
@@ -142,6 +143,8 @@ void BatchWizardJobClass::runStartPhase(std::vector<BatchDocumentSnapshot> *docu
                 StrStoreW text;
                 line += errors.getErrorString(text);
                 addMessage(1, line, kErrorLine);
+                cannotRunReason = QStringLiteral("cannot load the user functions file \"%1\": %2")
+                                      .arg(q(list->functionsFile), q(text));
                 *runControl |= kRunStop | kRunNoReport;
                 functionsLoaded = false;
             } else {
@@ -307,6 +310,9 @@ bool BatchWizardJobClass::checkReportFileAccess(const StrStoreW &name)
         // Never write a report over a file of the user's.
         reason = QStringLiteral("The file exists and is not a page of an earlier report, so it is not replaced.");
     } else {
+        // A report folder that does not exist yet is made.
+        if (!file.isEmpty())
+            QDir().mkpath(QFileInfo(file).absolutePath());
         QFile probe(file);
         if (!file.isEmpty() && probe.open(QIODevice::Append)) {
             probe.close();
@@ -320,6 +326,7 @@ bool BatchWizardJobClass::checkReportFileAccess(const StrStoreW &name)
     }
     say(*this, 1, QStringLiteral("Cannot write to the report file \"%1\". %2 Aborting...").arg(file, reason),
         kErrorLine);
+    cannotRunReason = QStringLiteral("cannot write the report file \"%1\": %2").arg(file, reason);
     *runControl |= kRunStop | kRunNoReport;
     return false;
 }

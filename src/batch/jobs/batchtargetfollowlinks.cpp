@@ -9,7 +9,7 @@
 #include "core/batchwizclass.h"
 #include "core/prgclass.h"
 #include "documents/links/editorlinkstore.h"
-#include "support/hostnames.h"
+#include "support/fileurls.h"
 #include "support/jyxexception.h"
 #include "support/jyxurl.h"
 #include "support/linkpaths.h"

@@ -170,7 +170,15 @@ int32_t setUpInput(BatchWizTargetClass &target, int32_t h)
         check.dataLength = size_t(body.size());
         check.codePage = request.charset.isEmpty() ? -1 : getCodePageFromCharsetName(request.charset.getString());
         int32_t result = 0;
-        if (JyxUnicode::checkDocumentEncoding(check) == 1) {
+        // Bad UTF-8 and NUL bytes are reported by the engine where they stand; the rest of the page is checked.
+        const bool checkedByEngine = [&] {
+            if (JyxUnicode::checkDocumentEncoding(check) == 1)
+                return true;
+            const bool gzipped = body.size() > 1 && uint8_t(body[0]) == 0x1F && uint8_t(body[1]) == 0x8B;
+            return !gzipped &&
+                (check.codePage == 65001 || (check.resultFlags & JyxUnicode::CheckEncodingArgsClass::kFoundNulBytes));
+        }();
+        if (checkedByEngine) {
             QByteArray bytes = body;
             setJobTextFromBytes(bytes.data(), size_t(bytes.size()), h, request.charset.getString(),
                                 uint32_t(request.getDocumentType()));
@@ -369,6 +377,7 @@ int finishValidate(BatchWizTargetClass &target, EngineStep step)
     } catch (const JyxException &e) {
         rethrowStep(job, u"2011033000", e);
     }
+    job.keepDocumentMessages(target, target.resultHandle);
     try {
         if (job.report)
             processValResults(*job.report, target);

@@ -28,7 +28,8 @@
  * (folder expansion), batchjobstart.cpp (start and before-main phases),
  * batchjobmain.cpp (main phase and link checking), batchjobcompletion.cpp
  * (completion phase and closing step), batchtargetwork.cpp (the engine
- * work on one target), batchjobreportport.cpp (what the report asks).
+ * work on one target), batchjobreportport.cpp (what the report asks),
+ * batchjoboutcome.cpp (what the run came to, for its starter).
  *
  * What a run needs of the UI thread (copying results back, opening
  * documents, starting the link checker) goes through its BatchRunContext;
@@ -40,6 +41,7 @@
 #include "batch/jobs/batchjoboutput.h"
 #include "batch/jobs/batchjobprogressbuffer.h"
 #include "batch/jobs/batchjobscripthost.h"
+#include "batch/jobs/batchrunoutcome.h"
 #include "batch/targets/batchwiztargetclass.h"
 #include "script/interpreterw.h"
 #include "script/variablestore.h"
@@ -54,7 +56,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <unordered_map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -113,6 +117,10 @@ public:
     virtual void openReport(const StrStoreW &file);
     // The run has ended and its job is gone (the job thread's last step).
     virtual void runEnded() {}
+    // Whether runOutcome wants each document's messages and bad links.
+    virtual bool collectsDocumentResults() const { return false; }
+    // What the run came to, just before its job goes (job thread).
+    virtual void runOutcome(const BatchRunOutcome & /*outcome*/) {}
 };
 
 // The integer a script value stands for: an integer unchanged, a float
@@ -143,6 +151,7 @@ public:
     static constexpr uint32_t kRunListUpdated = 0x4;
     static constexpr uint32_t kRunPaused = 0x8;
     static constexpr uint32_t kRunLinkChecking = 0x10;
+    static constexpr uint32_t kRunStopSignal = 0x20; // with kRunStop: a termination signal stopped it
 
     // ---- jobFlags ----
     static constexpr uint32_t kJobLinksQueued = 0x1;
@@ -483,6 +492,24 @@ public:
     // The closing steps of the job thread (always run).
     void runClosingSteps();
 
+    // ---- what the run came to (batchjoboutcome.cpp) ----
+
+    // Keeps the messages of a validated target for the run's starter
+    // (engine work thread, while its result handle is valid); nothing when
+    // the starter does not collect them.
+    void keepDocumentMessages(const BatchWizTargetClass &target, int32_t resultHandle);
+    // The outcome of the run so far, with each document's results in list
+    // order when the starter collects them; before the report lets go of
+    // the link tables (job thread).
+    void collectOutcome();
+    // Adds the report's first page, or why it could not be written.
+    void finishOutcome();
+    // The outcome for the starter; failure (not empty) is what ended the
+    // run with an exception.
+    BatchRunOutcome takeOutcome(const QString &failure);
+    // How the run ends (complete, or why it was cut short).
+    BatchRunEnd runEnd() const;
+
     // ---- the report ----
 
     // Whether the job writes a report (Validate, Link check, Spell check).
@@ -573,6 +600,10 @@ public:
     std::atomic<uint32_t> listFlags{0};
     bool moreWork = true;
     std::atomic<bool> noMoreTargets{false};
+    // Why no more targets were added (the target limit, low memory), once set.
+    std::atomic<BatchRunEnd> targetsCutShort{BatchRunEnd::Complete};
+    // What kept the run from running as asked (job thread); empty when nothing.
+    QString cannotRunReason;
     std::atomic<int> processedCount{0};
     // The targets of the working list and those waiting to be followed, for
     // the window's percentage; published as the lists change.
@@ -634,6 +665,8 @@ public:
     std::unique_ptr<EditorLinkStoreSupport> jobLinkPools;   // their pooled texts
     std::vector<BatchDocumentSnapshot> openDocuments;       // an open-documents run's
     std::atomic<uint64_t> engineRuns{0};         // engine runs so far (tests, benchmarks)
+    bool collectsResults = false;                // the starter wants each document's results
+    std::optional<BatchRunOutcome> outcome;      // collected at the completion phase
 
     // ---- threads and locks ----
     TBatchJobThread *jobThread = nullptr;
@@ -671,6 +704,9 @@ private:
     // walked twice.
     std::set<std::pair<uint64_t, uint64_t>> m_expandedFolders;
     friend class BatchJobFolderWalk;
+    // The messages of validated targets until the run ends (collectsResults).
+    std::mutex m_messagesLock;
+    std::unordered_map<const BatchWizTargetClass *, std::vector<BatchDocumentMessage>> m_documentMessages;
     // The program the cached hook entries were found in.
     const JyxProgramStore *m_hookProgram = nullptr;
     uint32_t m_hookProgramSerial = 0;

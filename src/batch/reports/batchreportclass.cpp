@@ -310,6 +310,21 @@ void BatchReportClass::assignReportPage(BatchWizTargetClass *target)
     target->reportPage = isMultiplePageReport() && perPage != 0 ? c / perPage + 1 : 0;
 }
 
+void BatchReportClass::claimAnchorId(BatchWizTargetClass &target)
+{
+    const std::u16string own(target.getAnchorId().view());
+    const auto [holder, added] = m_anchorOwners.try_emplace(own, &target);
+    if (added || holder->second == &target)
+        return;
+    for (int n = 2;; ++n) {
+        const std::u16string candidate = own + u'-' + QString::number(n).toStdU16String();
+        if (m_anchorOwners.try_emplace(candidate, &target).second) {
+            target.setAnchorId(candidate);
+            return;
+        }
+    }
+}
+
 void BatchReportClass::updateReportPageCount()
 {
     const int perPage = std::max(1, wizard().reportsPerPage);
@@ -383,6 +398,12 @@ void BatchReportClass::beginReport()
     compiling = true;
     addMessage(1, StrStoreW(kCreatingReport), reportline::kReportStart);
     reportStartTick = now();
+    // Targets without a section of their own are linked too: their anchors
+    // are claimed after those of the sections, in list order.
+    for (uint32_t i = 0; run.tempTargets && i < run.tempTargets->inarray; ++i) {
+        if (BatchWizTargetClass *target = run.tempTargets->items[i])
+            claimAnchorId(*target);
+    }
     if (wantsMasterLinkReport())
         ensureMasterLinkData();
     if (m_port.isLinkCheckRequested() && run.tempTargets) {
@@ -667,6 +688,11 @@ void BatchReportClass::reportWriteFailure(const char16_t *lead, const StrStoreW 
     line += file;
     line += u"\". ***";
     addMessage(1, line, reportline::kError);
+    if (writeFailure.isEmpty()) {
+        writeFailure = u"cannot write the report file \""_qs + file.toQString() + u"\""_qs;
+        if (!why.isEmpty())
+            writeFailure += u": "_qs + why;
+    }
     if (why.isEmpty())
         return;
     line.setString(u"The report file was not written: ");

@@ -28,11 +28,14 @@
 #include "support/jyxexception.h"
 #include "support/strstorew.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -132,6 +135,10 @@ public:
     bool setReportFilename(const StrStoreW *file);
     // Gives a target without a page its page (0 in a single-file report).
     void assignReportPage(BatchWizTargetClass *target);
+    // Makes the target's anchor unique in the report: its own while no other
+    // target holds it, else its own with "-2", "-3"... (the first free). A
+    // target keeps what it claimed.
+    void claimAnchorId(BatchWizTargetClass &target);
     void updateReportPageCount();
     // The file name of a page (kName* flags), with its extension when
     // withExtension is 1; empty for the master link report page when that
@@ -211,10 +218,15 @@ public:
     // The engine's fast and slow response times (ms) of the link tables,
     // read on first use.
     std::optional<std::pair<int32_t, int32_t>> responseTimeLimits;
+    // The first page that could not be written, with the reason; empty
+    // while every page was.
+    QString writeFailure;
 
 private:
     friend class BatchReportTest;
     void beginReport();
+    // Anchors claimed so far and their targets.
+    std::unordered_map<std::u16string, const BatchWizTargetClass *> m_anchorOwners;
     // Numbers the pages anew over the targets that have a section, in list
     // order, so no page is linked that is not written.
     void renumberReportPages();

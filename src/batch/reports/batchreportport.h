@@ -56,6 +56,9 @@ struct BatchRunTotals {
     int32_t badLinkTargets = 0;
     uint64_t startTick = 0;
     uint64_t endTick = 0;
+    // Why the run ended before its end ("stopped by the user"); empty when
+    // it ran to its end.
+    StrStoreW cutShort;
 };
 
 class BatchReportPort {

@@ -161,6 +161,11 @@ void BatchReportClass::reports_CompileGrandTotals(StrStoreW *out, int page)
     formatElapsedTime(&elapsed, int32_t(totals.endTick - totals.startTick));
     *out += elapsed;
     *out += u"</td></tr>\n";
+    if (!t.cutShort.isEmpty()) {
+        *out += u"<tr><td>Run ended early</td><td class=\"grandtotaldata2\" colspan=\"3\">";
+        appendHtmlEscaped(*out, t.cutShort, 0);
+        *out += u"; the targets after that point were not checked.</td></tr>\n";
+    }
     // When the report was made: the run may have taken long.
     char16_t date[128];
     char16_t time[128];
@@ -230,7 +235,15 @@ void BatchReportClass::reports_CompileSummary()
         addReportText(out, u"</ul>");
     }
     text.setString(u"\n<h2><a id=\"summaryreport\">Summary Report ");
-    text += complete ? u"(Complete)" : u"(Partial)";
+    // A page of a multiple-page report stays partial; the run's own summary
+    // says when the run ended early.
+    if (complete && !totals.cutShort.isEmpty()) {
+        text += u"(Incomplete: ";
+        appendHtmlEscaped(text, totals.cutShort, 0);
+        text += u")";
+    } else {
+        text += complete ? u"(Complete)" : u"(Partial)";
+    }
     text += u"</a></h2>\n\n";
     addReportText(out, text);
 

@@ -402,6 +402,7 @@ int report_Prepare(BatchReportClass &report, BatchWizTargetClass &target)
         target.reportSection = std::make_unique<FileStoreW>();
         StrStoreW name;
         target.getDisplayName(name);
+        report.claimAnchorId(target);
         StrStoreW heading(u"  <h3 class=\"target\"><a class=\"target\" id=\"");
         heading += target.getAnchorId();
         heading += u"\" href=\"";

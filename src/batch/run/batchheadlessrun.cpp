@@ -107,6 +107,18 @@ void BatchHeadlessRun::openReport(const StrStoreW &file)
     reportsOpened.append(file.toQString());
 }
 
+std::optional<BatchRunOutcome> BatchHeadlessRun::outcome()
+{
+    const std::lock_guard lock(m_lock);
+    return m_outcome;
+}
+
+void BatchHeadlessRun::runOutcome(const BatchRunOutcome &outcome)
+{
+    const std::lock_guard lock(m_lock);
+    m_outcome = outcome;
+}
+
 void BatchHeadlessRun::runEnded()
 {
     const std::lock_guard lock(m_lock);

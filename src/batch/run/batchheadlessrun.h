@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class BatchHeadlessRun : public BatchRunContext {
@@ -45,6 +46,11 @@ public:
     QStringList reportsOpened;
     QStringList exceptions;
     int linkCheckerStarts = 0;
+    // Whether the outcome holds each document's messages and bad links
+    // (set before start).
+    bool collectResults = false;
+    // What the run came to; none before its end.
+    std::optional<BatchRunOutcome> outcome();
 
     // BatchRunContext.
     void synchronize(const std::function<void()> &work) override;
@@ -53,6 +59,8 @@ public:
     void startLinkCheckJob() override;
     void openReport(const StrStoreW &file) override;
     void runEnded() override;
+    bool collectsDocumentResults() const override { return collectResults; }
+    void runOutcome(const BatchRunOutcome &outcome) override;
 
 private:
     struct Task {
@@ -65,6 +73,7 @@ private:
     std::deque<Task *> m_tasks;
     std::thread::id m_server;
     QStringList m_lines;
+    std::optional<BatchRunOutcome> m_outcome;
     BatchJobHeadlessOutput m_output;
     BatchRun m_run;
 };

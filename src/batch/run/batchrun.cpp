@@ -56,11 +56,12 @@ bool BatchRun::resume()
     return true;
 }
 
-void BatchRun::stop()
+void BatchRun::stop(bool signalled)
 {
     if (!isRunning())
         return;
-    runControl = (runControl.load() | BatchWizardJobClass::kRunStop) & ~BatchWizardJobClass::kRunPaused;
+    const uint32_t stop = BatchWizardJobClass::kRunStop | (signalled ? BatchWizardJobClass::kRunStopSignal : 0);
+    runControl = (runControl.load() | stop) & ~BatchWizardJobClass::kRunPaused;
     const std::lock_guard lock(m_jobLock);
     if (!m_job)
         return;

@@ -55,8 +55,9 @@ public:
     // Resume a paused run; false when it was not paused.
     bool resume();
     // Stop: the run ends as soon as it can (queue emptied, the engine's
-    // running check and link checker told to stop).
-    void stop();
+    // running check and link checker told to stop). signalled: a
+    // termination signal stops it, which its summary says.
+    void stop(bool signalled = false);
 
     bool isRunning() const { return runState.load() & kRunActive; }
     bool isPaused() const { return isRunning() && (runControl.load() & BatchWizardJobClass::kRunPaused); }

@@ -61,6 +61,7 @@ void TBatchJobThread::runPhases(BatchWizardJobClass &job)
 void TBatchJobThread::Execute()
 {
     std::unique_ptr<BatchWizardJobClass> job;
+    QString failure;
     try {
         job = std::make_unique<BatchWizardJobClass>(&m_run.runControl);
         job->context = &m_run.context();
@@ -72,6 +73,7 @@ void TBatchJobThread::Execute()
         m_run.attachJob(job.get());
         runPhases(*job);
     } catch (const std::exception &e) {
+        failure = exceptionText(e);
         const QString text = QStringLiteral("2011031502: ") + exceptionText(e) + QStringLiteral("\n\n")
                            + QString::fromUtf16(kSupport);
         m_run.context().showThreadException(QString::fromUtf16(kTitle), text);
@@ -83,6 +85,7 @@ void TBatchJobThread::Execute()
             m_run.context().showThreadException(QString::fromUtf16(kTitle),
                                                 QStringLiteral("2011031502: ") + exceptionText(e));
         }
+        m_run.context().runOutcome(job->takeOutcome(failure));
         m_run.detachJob();
         job.reset();
     }

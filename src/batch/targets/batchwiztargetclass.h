@@ -208,9 +208,11 @@ public:
     // the target text.
     const StrStoreW &getTargetWithRedirect() const;
     // The identity used as the HTML anchor of the target's report heading:
-    // "p" followed by a number made from the target text (made on first use,
-    // by the thread that owns the target).
+    // "p" followed by a number made from the target text and what tells
+    // targets of one text apart (made on first use, by the thread that owns
+    // the target). A report makes it unique among its targets (setAnchorId).
     const StrStoreW &getAnchorId() const;
+    void setAnchorId(std::u16string_view anchor);
 
     // ---- properties ----
 

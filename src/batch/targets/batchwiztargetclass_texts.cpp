@@ -205,12 +205,35 @@ std::u16string_view BatchWizTargetClass::parentPath() const
 const StrStoreW &BatchWizTargetClass::getAnchorId() const
 {
     if (m_anchorId.isEmpty()) {
-        // From the target's text (FNV-1a), not its place in memory: a page
-        // keeps its anchor from run to run, so two reports of a site compare.
+        // From the target's identity (FNV-1a), not its place in memory: a
+        // page keeps its anchor from run to run, so two reports of a site
+        // compare. Besides the text, what tells targets of one text apart (an
+        // open document from its file, a request's agent, user and POST
+        // data) counts where it is there; never the password.
         uint64_t hash = 14695981039346656037ull;
-        for (const char16_t c : targetText.view()) {
-            hash = (hash ^ uint8_t(c)) * 1099511628211ull;
-            hash = (hash ^ uint8_t(c >> 8)) * 1099511628211ull;
+        const auto add = [&hash](std::u16string_view text) {
+            for (const char16_t c : text) {
+                hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+                hash = (hash ^ uint8_t(c >> 8)) * 1099511628211ull;
+            }
+        };
+        add(targetText.view());
+        if (isOpenDocument())
+            add(u"\n[open document]");
+        if (webRequest) {
+            const fileinfoextraclass &r = *webRequest;
+            const bool user = (r.flags & fileinfoextraclass::kSendCredentials) && !r.userName().isEmpty();
+            const std::pair<std::u16string_view, std::u16string_view> parts[] = {
+                {u"\nagent ", r.agentText().view()},
+                {u"\nuser ", user ? r.userName().view() : std::u16string_view()},
+                {u"\npost ", r.postData ? r.postData->view() : std::u16string_view()},
+            };
+            for (const auto &[name, value] : parts) {
+                if (value.empty())
+                    continue;
+                add(name);
+                add(value);
+            }
         }
         char digits[24];
         const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, hash);
@@ -222,6 +245,11 @@ const StrStoreW &BatchWizTargetClass::getAnchorId() const
         m_anchorId.setStringAndStringLength_NoTerminatingNull(text, length);
     }
     return m_anchorId;
+}
+
+void BatchWizTargetClass::setAnchorId(std::u16string_view anchor)
+{
+    m_anchorId.setStringAndStringLength_NoTerminatingNull(anchor.data(), uint32_t(anchor.size()));
 }
 
 StrStoreW &BatchWizTargetClass::getBaseFolder(StrStoreW &out, const StrStoreW *text) const

@@ -9,6 +9,7 @@
 #include "batch/targets/targetlistformats.h"
 #include "batch/targets/targetpaths.h"
 #include "batch/targets/targetpools.h"
+#include "core/batchexitstatus.h"
 #include "core/prgclass.h"
 #include "core/windows/jyxtaskdialog.h"
 #include "documents/web/fileinfoextraclass.h"
@@ -238,6 +239,10 @@ void reportOpenFailure(const StrStoreW &fileName, ErrorStoreW &errors)
         content.append(errors.getErrorString());
     }
     showBox(content, kCannotOpenTitle, JyxMB::kOk | JyxMB::kIconError, u"Can't open the target list.");
+    QString why = u"cannot read the target list \""_qs + fileName.toQString() + u'"';
+    if (errors.hasError())
+        why += u": "_qs + errors.getErrorString().toQString();
+    qx::core::BatchExitStatus::instance().cannotRun(why);
 }
 
 // A file name from the host's dialog; none when cancelled or empty.

@@ -211,8 +211,9 @@ public:
     void FileStartProcessingClick(QObject *sender);
     void FilePauseProcessingClick();
     void FileStopProcessingClick();
-    // Stop without asking (Stop answered Yes, a termination signal).
-    void stopProcessing();
+    // Stop without asking (Stop answered Yes, a termination signal, which
+    // the run's summary then names).
+    void stopProcessing(bool signalled = false);
     // Starts a run over the target list (mode 0) or over documents (mode
     // kModeDocuments); the sender decides whether the confirmation can be
     // shown. 0 started, 1 not started (a run is active, no documents, the
@@ -317,6 +318,8 @@ public:
     void openReport(const StrStoreW &file) override;
     void targetsUpdated() override;
     void runEnded() override;
+    // A run from the command line gives the program its exit status.
+    void runOutcome(const BatchRunOutcome &outcome) override;
 
     // ---- CommandQueueHolder ----
     bool holdsQueue() const override;
@@ -477,7 +480,7 @@ private:
     // Starts the run's threads; false when the run could not start.
     bool startRun(uint32_t mode);
     // Stop: the ready queue emptied, the link checker told to abort.
-    void stopRun();
+    void stopRun(bool signalled = false);
     // After the run's end.
     void finishRun();
     // The run has ended: the window enables itself (from runEnded).

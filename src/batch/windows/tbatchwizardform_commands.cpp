@@ -206,7 +206,8 @@ void TBatchWizardForm::showStatus(uint32_t flags)
         text = q(kProcessingStatus);
     } else if (flags & kStatusComplete) {
         text = q(kCompleteStatus);
-        setProgress(0, kProgressZero | kProgressKeepCaption);
+        // A finished run shows a full bar, not an empty one that reads 0%.
+        setProgress(0, kProgressFull | kProgressKeepCaption);
     } else if (flags & kStatusSaved) {
         text = q(kSavedStatus);
     } else if (flags & kStatusAborting) {

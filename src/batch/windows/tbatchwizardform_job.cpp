@@ -3,11 +3,13 @@
 // to the UI thread (BatchRunContext).
 #include "batch/windows/tbatchwizardform.h"
 
+#include "batch/commandline/runoutputformat.h"
 #include "batch/jobs/batchwizardjobclass.h"
 #include "batch/run/batchrun.h"
 #include "batch/windows/batchwizardoutputreceiver.h"
 #include "batch/targets/targetlist.h"
 #include "batch/targets/targetlistmodel.h"
+#include "core/batchexitstatus.h"
 #include "core/commandqueue.h"
 #include "core/prgclass.h"
 #include "core/windows/jyxtaskdialog.h"
@@ -54,9 +56,9 @@ bool TBatchWizardForm::startRun(uint32_t mode)
     return m_run->start(runMode, std::move(snapshots), m_receiver.get());
 }
 
-void TBatchWizardForm::stopRun()
+void TBatchWizardForm::stopRun(bool signalled)
 {
-    m_run->stop();
+    m_run->stop(signalled);
 }
 
 void TBatchWizardForm::finishRun()
@@ -190,6 +192,16 @@ void TBatchWizardForm::openReport(const StrStoreW &file)
 void TBatchWizardForm::targetsUpdated()
 {
     refreshTargetListView(wizardTargetList(), TargetListItems, TargetListModel::kRefreshResults);
+}
+
+void TBatchWizardForm::runOutcome(const BatchRunOutcome &outcome)
+{
+    qx::core::BatchExitStatus &status = qx::core::BatchExitStatus::instance();
+    if (!status.armed())
+        return;
+    if (!outcome.cannotRun.isEmpty())
+        status.cannotRun(outcome.cannotRun);
+    status.runEnded(outcome.foundProblems(false), formatRunSummary(outcome, RunOutputFormat::Text));
 }
 
 void TBatchWizardForm::runEnded()

@@ -143,12 +143,13 @@ void TBatchWizardForm::FileStopProcessingClick()
     stopProcessing();
 }
 
-void TBatchWizardForm::stopProcessing()
+void TBatchWizardForm::stopProcessing(bool signalled)
 {
-    runControl() = (runControl() | Job::kRunStop) & ~Job::kRunPaused;
+    const uint32_t stop = Job::kRunStop | (signalled ? Job::kRunStopSignal : 0);
+    runControl() = (runControl() | stop) & ~Job::kRunPaused;
     showStatus(kStatusAborting);
     if (isRunning())
-        stopRun();
+        stopRun(signalled);
 }
 
 bool TBatchWizardForm::isStartCommand(QObject *sender) const

@@ -28,6 +28,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -324,6 +325,10 @@ void TWizOptForm::buildTree()
         items.push_back(item);
     }
     WizardOptionsTreeView->expandAll();
+    // Every page's name whole: the splitter gives the list no less.
+    QTreeWidget *tree = WizardOptionsTreeView;
+    const int frame = 2 * tree->frameWidth() + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+    tree->setMinimumWidth(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(0) + frame);
 }
 
 QWidget *TWizOptForm::addCheckPage(const char16_t *name, int page)

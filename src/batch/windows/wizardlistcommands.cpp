@@ -60,6 +60,10 @@ QString schemePatterns(int32_t type)
 {
     const parserclass *entry = findParserScheme(&parserSchemes(), 2, type, nullptr);
     QString extensions = entry ? entry->extensions.toQString() : QString();
+    // Without loaded schemes (or with a list emptied) the filter would read
+    // "*." and show no file.
+    if (extensions.isEmpty())
+        extensions = QString::fromUtf16(builtInSchemeExtensions(type));
     return extensions.replace(u","_qs, u";*."_qs);
 }
 

@@ -62,9 +62,13 @@ QStringList fileDialogNameFilters(QStringView filter)
         const qsizetype open = description.lastIndexOf(u" (");
         if (open > 0 && description.endsWith(u')'))
             description.truncate(open);
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        list.append(description + QStringLiteral(" (") + patterns + u')');
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+        // "*.*" means every file; here it would hide the names without a dot.
+        for (QString &pattern : patterns) {
+            if (pattern.trimmed() == u"*.*")
+                pattern = QStringLiteral("*");
+        }
+        list.append(description + QStringLiteral(" (") + patterns.join(u' ') + u')');
     }
     return list;
 }

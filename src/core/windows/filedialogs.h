@@ -23,5 +23,5 @@ void setFileDialogFileAndFolder(QFileDialog *dialog, const StrStoreW &path, uint
 
 // "entry|patterns|..." as Qt name filters. A description that shows its
 // patterns already, "CSS Files (*.css)", gets them once: the dialog reads
-// them from the last parentheses.
+// them from the last parentheses. "*.*" becomes "*", every file.
 QStringList fileDialogNameFilters(QStringView filter);

@@ -20,6 +20,20 @@ constexpr const char16_t *kReceivedLine = u"Command line received: ";
 constexpr const char *kNotAcknowledgedMessage =
     "quillox: the running editor did not take the command line (no answer from %s)\n";
 
+// Whether a word of the line is a quit command (a script's "-b1 list -Quit"
+// too), matched as the command queue matches it.
+bool holdsQuitWord(const QString &commandLine)
+{
+    const StrStoreW line(commandLine);
+    CommandLineWords reader(line.view());
+    for (std::u16string_view raw = reader.nextRaw(); !raw.empty(); raw = reader.nextRaw()) {
+        if (QStringView(raw.data(), qsizetype(raw.size()))
+                .startsWith(QStringView(volatileclass::kQuitCommand), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TPYXEditorMessageWindow::TPYXEditorMessageWindow(QWidget *owner)
@@ -44,6 +58,8 @@ bool TPYXEditorMessageWindow::receiveCommandLine(const QString &commandLine)
     if (!prg || !prg->vol || prg->vol->shuttingDown)
         return false;
     prg->global.appendDebugLogLine(StrStoreW(QString::fromUtf16(kReceivedLine) + commandLine));
+    if (holdsQuitWord(commandLine))
+        prg->vol->runFlags |= volatileclass::kQuitFromOutside;
     prg->vol->queueCommand(commandLine, 0);
     return true;
 }

@@ -184,6 +184,10 @@ public:
     void setLineBreak(LineBreak lineBreak);
     // The text of a line break of the current kind.
     QString lineBreakText() const;
+    // Breaks of more than one kind, as a file had them: a save writes them
+    // as they stand instead of making them all the current kind.
+    bool keepsMixedLineBreaks() const { return m_keepMixedBreaks; }
+    void setKeepsMixedLineBreaks(bool on) { m_keepMixedBreaks = on; }
 
     // Active scheme names; the syntax scheme picks the lexer of the views.
     const QString &activeColorScheme() const { return m_colorScheme; }
@@ -252,6 +256,7 @@ private:
     bool m_forcedModified = false;
     bool m_unservedModified = false; // Scintilla's state when its host left
     LineBreak m_lineBreak = kCrLf;
+    bool m_keepMixedBreaks = false;
     QString m_colorScheme;
     QString m_syntaxScheme;
     QString m_wordSeparators;

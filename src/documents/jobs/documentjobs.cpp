@@ -16,6 +16,7 @@
 #include "support/jyxunicode.h"
 #include "support/qtext.h"
 #include "support/strstoreexw.h"
+#include "support/utf8escape.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -395,6 +396,10 @@ void setJobTextFromBytes(char *bytes, size_t count, int32_t job, const char16_t 
         if (codePage == 1201)
             swapByteOrder(reinterpret_cast<char16_t *>(bytes + markLength), units);
         text.setStringAndStringLength_NoTerminatingNull(reinterpret_cast<const char16_t *>(data), uint32_t(units));
+    } else if (codePage == 65001) {
+        // Bytes UTF-8 cannot read reach the engine as lone surrogates, which it reports where they stand.
+        const std::u16string decoded = qx::support::decodeUtf8Escaped(std::string_view(data, size));
+        text.setStringAndStringLength_NoTerminatingNull(decoded.data(), uint32_t(decoded.size()));
     } else {
         text.setStringFromCodePage(data, int64_t(size), codePage);
     }

@@ -10,7 +10,7 @@
 #include "engine_ids.h"
 #include "script/variablestore.h"
 #include "support/encoders.h"
-#include "support/hostnames.h"
+#include "support/fileurls.h"
 #include "support/jyxexception.h"
 #include "support/jyxurl.h"
 #include "support/linkpaths.h"

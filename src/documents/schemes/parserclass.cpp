@@ -121,6 +121,15 @@ int addDefaultParserSchemes(ParserSchemeList *list)
     return readParserSchemesFromRegistry(list, kParserSchemesKey) < 0 ? -2 : 0;
 }
 
+const char16_t *builtInSchemeExtensions(int32_t typeId)
+{
+    for (const BuiltInScheme &s : kBuiltInSchemes) {
+        if (s.typeId == typeId && s.extensions)
+            return s.extensions;
+    }
+    return u"";
+}
+
 int readParserSchemesFromRegistry(ParserSchemeList *list, const char16_t *keyPath)
 {
     if (!list || !keyPath)

@@ -54,6 +54,9 @@ void addParserScheme(ParserSchemeList *list, const char16_t *description, const 
                      const char16_t *extensions, const char16_t *schemeFileName, const char16_t *delimiters,
                      uint32_t optionBits);
 int addDefaultParserSchemes(ParserSchemeList *list);
+// The comma-separated extensions a file type has before any are loaded
+// ("css,less,scss"); empty for a type without built-in ones.
+const char16_t *builtInSchemeExtensions(int32_t typeId);
 int readParserSchemesFromRegistry(ParserSchemeList *list, const char16_t *keyPath);
 int saveParserSchemesToRegistry(ParserSchemeList *list, const char16_t *keyPath);
 int loadParserScheme(EditDocument *doc, const parserclass *entry);

@@ -112,7 +112,9 @@ struct CheckOptions {
     bool cssChecking = true;
     bool accessibility = false;
     int accessibilityLevel = 1;              ///< libtidy's accessibility priority level, 1 to 3
-    bool xhtml = false;                      ///< also auto-detected from the document
+    /// The document is XHTML (the XML syntax of HTML): also told by a name ending ".xhtml" or ".xht", an XML
+    /// declaration, or a root "html" in the XHTML namespace without a doctype.
+    bool xhtml = false;
     /// The two id callbacks may be called on a helper thread while the caller's thread waits.
     std::function<bool(int id)> idEnabled;   ///< null = all enabled
     std::function<int(int id)> typeOverride; ///< 1 error 2 warning 3 comment 4 message 5 default
@@ -123,6 +125,9 @@ struct CheckOptions {
     std::function<void()> onBudgetLook;      ///< tests: called each time the check looks at its time and stop flag
     size_t markupMemoryLimit = 0;            ///< most bytes the markup parser may hold (0: from the document's size)
     std::u16string byteOrderMark; ///< encoding of the byte-order mark the text was read with ("UTF-8"...), empty if none
+    /// The text was read from UTF-8 bytes with support/utf8escape.h: its lone surrogates U+DC80 to U+DCFF stand
+    /// for bytes that were not valid UTF-8.
+    bool bytesEscaped = false;
     /// The HTML standard's parser reads clean runs of phrasing markup as placeholders (Html5Source);
     /// off, it reads the whole text (the reference the skeleton's messages are compared with).
     bool html5Skeleton = true;

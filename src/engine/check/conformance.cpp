@@ -4,6 +4,9 @@
 #include "engine/check/idreferences.h"
 #include "engine/check/markupscanner.h"
 #include "engine/check/textmap.h"
+#include "engine/check/tokenvalues.h"
+#include "engine/check/urlcheck.h"
+#include "engine/check/valuesyntaxes.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +19,9 @@ namespace qx::engine {
 
 namespace {
 
-enum Category : uint8_t { F = 1, P = 2, I = 4, E = 8, L = 16 };
+// U: an obsolete name that is no element of HTML at all, so it is also
+// reported as unknown.
+enum Category : uint8_t { F = 1, P = 2, I = 4, E = 8, L = 16, U = 32 };
 enum Content : uint8_t { Phrasing, Flow, Transparent, Empty, Items, Any };
 enum Syntax : uint8_t {
     Integer,
@@ -25,8 +30,6 @@ enum Syntax : uint8_t {
     NonEmptyUrl,
     Boolean,
     Enumerated,
-    DateOrTime,
-    DateWithOptionalTime,
     // microsyntax_table.inc
     LanguageTag,
     XmlLang,
@@ -37,6 +40,8 @@ enum Syntax : uint8_t {
     IdReference,
     IdReferenceList,
     HashName,
+    // valuesyntax_table.inc: checked with the element at hand
+    Contextual,
 };
 
 struct ElementRow {
@@ -84,6 +89,7 @@ constexpr int Any = Any_;
 constexpr AttributeRow kAttributes[] = {
 #include "engine/check/html5_table.inc"
 #include "engine/check/microsyntax_table.inc"
+#include "engine/check/valuesyntax_table.inc"
 };
 } // namespace attr
 #undef QX_ATTRIBUTE
@@ -196,123 +202,6 @@ std::u16string integerFault(std::string_view value, bool sign)
     return {};
 }
 
-/// Digits at value[at..at+count), or -1.
-int number(std::string_view value, size_t at, size_t count)
-{
-    if (at + count > value.size())
-        return -1;
-    int n = 0;
-    for (size_t i = at; i < at + count; ++i) {
-        if (!isDigit(value[i]))
-            return -1;
-        n = n * 10 + (value[i] - '0');
-    }
-    return n;
-}
-
-int daysIn(int year, int month)
-{
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-constexpr std::u16string_view kNotADate = u"The literal did not satisfy the date or time format.";
-
-/// "YYYY-MM-DD" at the start of value: its length, or 0 with why set.
-size_t datePart(std::string_view value, std::u16string &why)
-{
-    const int year = number(value, 0, 4), month = number(value, 5, 2), day = number(value, 8, 2);
-    if (year < 1 || month < 0 || day < 0 || value[4] != '-' || value[7] != '-') {
-        why = kNotADate;
-        return 0;
-    }
-    if (month < 1 || month > 12) {
-        why = month > 12 ? u"Month cannot be greater than 12." : u"Month cannot be less than 1.";
-        return 0;
-    }
-    if (day < 1 || day > daysIn(year, month)) {
-        why = u"Day out of range.";
-        return 0;
-    }
-    return 10;
-}
-
-/// "HH:MM[:SS[.fff]]" is the whole of value.
-bool isTime(std::string_view value)
-{
-    const int hour = number(value, 0, 2), minute = number(value, 3, 2);
-    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || value.size() < 5 || value[2] != ':')
-        return false;
-    if (value.size() == 5)
-        return true;
-    const int second = number(value, 6, 2);
-    if (value[5] != ':' || second < 0 || second > 59)
-        return false;
-    if (value.size() == 8)
-        return true;
-    if (value[8] != '.' || value.size() < 10 || value.size() > 12)
-        return false;
-    return std::all_of(value.begin() + 9, value.end(), isDigit);
-}
-
-/// A time, then an optional zone ("Z" or "+HH:MM").
-bool isTimeWithZone(std::string_view value)
-{
-    if (!value.empty() && value.back() == 'Z')
-        return isTime(value.substr(0, value.size() - 1));
-    if (value.size() > 6 && (value[value.size() - 6] == '+' || value[value.size() - 6] == '-')) {
-        const std::string_view zone = value.substr(value.size() - 5);
-        if (number(zone, 0, 2) >= 0 && zone[2] == ':' && number(zone, 3, 2) >= 0)
-            return isTime(value.substr(0, value.size() - 6));
-    }
-    return isTime(value);
-}
-
-std::u16string dateWithOptionalTimeFault(std::string_view value)
-{
-    std::u16string why;
-    const size_t date = datePart(value, why);
-    if (date == 0)
-        return why;
-    if (date == value.size())
-        return {};
-    if ((value[date] == 'T' || value[date] == ' ') && isTimeWithZone(value.substr(date + 1)))
-        return {};
-    return std::u16string(kNotADate);
-}
-
-/// A duration ("PT4H18M3S", "4h 18m 3s"): left to the reader, as its forms are many.
-bool looksLikeDuration(std::string_view value)
-{
-    return (!value.empty() && (value[0] == 'P' || value[0] == 'p')) ||
-        value.find_first_of("hmsdwHMSDW") != std::string_view::npos;
-}
-
-std::u16string dateOrTimeFault(std::string_view value)
-{
-    const std::string_view trimmed = trimAscii(value);
-    if (trimmed.empty() || looksLikeDuration(trimmed))
-        return {};
-    if (trimmed.size() >= 10 && trimmed[4] == '-' && trimmed[7] == '-')
-        return dateWithOptionalTimeFault(trimmed);
-    if (trimmed.size() == 7 && trimmed[4] == '-') { // month
-        const int month = number(trimmed, 5, 2);
-        if (number(trimmed, 0, 4) > 0 && month >= 1 && month <= 12)
-            return {};
-        return month > 12 ? u"Month cannot be greater than 12." : std::u16string(kNotADate);
-    }
-    if (std::all_of(trimmed.begin(), trimmed.end(), isDigit) && trimmed.size() >= 4)
-        return {}; // a year
-    if (trimmed.size() == 8 && trimmed[4] == '-' && (trimmed[5] == 'W' || trimmed[5] == 'w'))
-        return {}; // a week
-    if (trimmed.size() == 7 && trimmed.substr(0, 2) == "--")
-        return {}; // a yearless date
-    if (isTimeWithZone(trimmed) || (trimmed.size() == 6 && (trimmed[0] == '+' || trimmed[0] == '-')))
-        return {};
-    return std::u16string(kNotADate);
-}
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -368,12 +257,6 @@ bool valueFits(const AttributeRow &row, std::string_view name, std::string_view 
             at = end + 1;
         }
         return false;
-    case DateOrTime:
-        why = dateOrTimeFault(value);
-        return why.empty();
-    case DateWithOptionalTime:
-        why = dateWithOptionalTimeFault(trimAscii(value));
-        return why.empty();
     case LanguageTag:
         why = value.empty() ? std::u16string() : languageTagFault(value);
         return why.empty();
@@ -389,6 +272,8 @@ bool valueFits(const AttributeRow &row, std::string_view name, std::string_view 
     case Float:
         why = floatFault(value);
         return why.empty();
+    case Contextual:
+        return true;
     case IdReference:
         why = idReferenceFault(value);
         return why.empty();
@@ -753,6 +638,13 @@ void ConformanceWalk::checkAttributeValues(const Frame &frame, bool microsyntaxO
         if (attribute.attr_namespace != GUMBO_ATTR_NAMESPACE_NONE || !attribute.name)
             continue;
         const AttributeRow *rule = ruleOf(frame, attribute.name);
+        // An obsolete URL attribute is also said to be obsolete below.
+        if (const UrlNeed need = urlNeedOf(frame.name, attribute.name, &element); need != UrlNeed::None) {
+            checkUrlValue(attribute.value ? attribute.value : "", need, frame.name, attribute.name,
+                attribute.name_start.offset, attributeBytes(attribute), out_);
+            if (!(rule && rule->obsolete))
+                continue;
+        }
         if (!rule || (microsyntaxOnly && rule->syntax < LanguageTag))
             continue;
         const size_t at = attribute.name_start.offset;
@@ -911,6 +803,8 @@ void ConformanceWalk::enter(const GumboNode *node)
                 stack_.back().node->v.element.tag == GUMBO_TAG_HEAD);
     stack_.push_back(frame);
     Frame &top = stack_.back();
+    if (element.tag_namespace == GUMBO_NAMESPACE_HTML && !placeholder && element.original_tag.length)
+        checkValueSyntaxes(*node, out_);
     if (!top.row) {
         top.suppressed = stack_.size() > 1 && stack_[stack_.size() - 2].suppressed;
         noteId(top);
@@ -967,7 +861,8 @@ bool ConformanceWalk::placeholderHolds(const GumboNode *node, const Html5Source:
         inBody = std::find(std::begin(kRunContexts), std::end(kRunContexts), open.tag) != std::end(kRunContexts);
     }
     const Frame &parent = stack_.back();
-    if (!inBody || (parent.row && parent.row->content == Items) || (placeholder.hasLink && !interactive_.empty()))
+    if (!inBody || (parent.row && parent.row->content == Items) || (placeholder.hasLink && !interactive_.empty()) ||
+        holdsNoText(*parent.node))
         return false;
     for (size_t bit = 0; bit < std::size(Html5Source::kFormattingElements); ++bit) {
         if (!(placeholder.formatting & (1u << bit)))
@@ -1030,7 +925,8 @@ bool checkConformance(const GumboNode *document, const Html5Source &source, std:
 
 bool attributeHasRule(std::string_view element, std::string_view attribute)
 {
-    return attributeRow(element, attribute) != nullptr;
+    return attributeRow(element, attribute) != nullptr ||
+        (attribute.starts_with("data-") && !customDataNameFault(attribute).empty());
 }
 
 bool conformanceReports(std::string_view tidyKey, std::string_view element, std::string_view attribute)
@@ -1038,7 +934,8 @@ bool conformanceReports(std::string_view tidyKey, std::string_view element, std:
     static constexpr std::string_view kValueKeys[] = {"BAD_ATTRIBUTE_VALUE", "BAD_ATTRIBUTE_VALUE_REPLACED"};
     static constexpr std::string_view kObsoleteAttributeKeys[] = {"MISMATCHED_ATTRIBUTE_WARN",
         "MISMATCHED_ATTRIBUTE_ERROR", "ATTRIBUTE_IS_NOT_ALLOWED", "PROPRIETARY_ATTRIBUTE"};
-    static constexpr std::string_view kObsoleteElementKeys[] = {"REMOVED_HTML5", "OBSOLETE_ELEMENT"};
+    static constexpr std::string_view kObsoleteElementKeys[] = {
+        "REMOVED_HTML5", "OBSOLETE_ELEMENT", "PROPRIETARY_ELEMENT"};
     const auto among = [&](const auto &keys) { return std::find(std::begin(keys), std::end(keys), tidyKey) != std::end(keys); };
     const std::string lowered = [&] {
         std::string name(attribute);
@@ -1049,14 +946,21 @@ bool conformanceReports(std::string_view tidyKey, std::string_view element, std:
     attribute = lowered;
     if (tidyKey == "BAD_SUMMARY_HTML5")
         return true; // the table's obsolete "summary"
+    if (tidyKey == "NESTED_EMPHASIS" && element == "label")
+        return true; // a label inside a label: an error of the placement checks
     if (among(kObsoleteElementKeys)) {
         const ElementRow *row = elementRow(element);
-        return row && row->obsolete;
+        return row && row->obsolete && !(row->categories & U);
     }
     if (tidyKey == "MISSING_ATTRIBUTE") {
         const ElementRow *row = elementRow(element);
-        return row && listed(row->required, attribute);
+        // An img may have srcset instead: the value checks tell an img without either.
+        return (row && listed(row->required, attribute)) || (element == "img" && attribute == "src");
     }
+    if (tidyKey == "INVALID_ATTRIBUTE" && attribute.starts_with("data-"))
+        return true; // the value checks tell a custom data name that XML does not allow
+    if (among(kObsoleteAttributeKeys) && urlNeedOf(element, attribute) != UrlNeed::None)
+        return true; // a URL attribute of the element's own ("ping"), which the URL check reads
     const AttributeRow *rule = attributeRow(element, attribute);
     if (!rule)
         return false;

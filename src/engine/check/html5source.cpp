@@ -3,6 +3,8 @@
 #include "engine/check/conformance.h"
 #include "engine/check/markupscanner.h"
 #include "engine/check/textmap.h"
+#include "engine/check/urlcheck.h"
+#include "engine/check/valuesyntaxes.h"
 
 #include <algorithm>
 #include <array>
@@ -473,15 +475,23 @@ bool SkeletonBuilder::cleanStartTag(size_t at, size_t &end, int &element) const
         while (i < n && (isLetter(t_[i]) || isDigit(t_[i]) || t_[i] == u'_' || t_[i] == u':' || t_[i] == u'.' ||
                             t_[i] == u'-'))
             ++i;
-        if (!lowerName(t_, nameBegin, i, attribute_) || hasRule(element, attribute_) ||
-            listedIn(seen_, attribute_))
+        if (!lowerName(t_, nameBegin, i, attribute_) || listedIn(seen_, attribute_))
             return false;
+        const bool ruled = hasRule(element, attribute_);
         seen_.append(attribute_).push_back('\0');
+        size_t valueBegin = i, valueEnd = i;
         if (i < n && t_[i] == u'=') {
-            ++i;
+            valueBegin = ++i;
             if (i >= n || !cleanAttributeValue(i))
                 return false;
+            valueEnd = i;
         }
+        if (ruled && !(valueEnd > valueBegin && isPlainValue(attribute_, t_.substr(valueBegin, valueEnd - valueBegin))))
+            return false;
+        // A URL stays in the run only when the walk would have nothing to say of it.
+        const UrlNeed url = urlNeedInRun(kRunElements[element], attribute_);
+        if (url != UrlNeed::None && !urlTextIsClean(t_.substr(valueBegin, valueEnd - valueBegin), url))
+            return false;
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/check/conformance.h"
 #include "engine/check/csschecker.h"
+#include "engine/check/documentrules.h"
 #include "engine/check/html5messages.h"
 #include "engine/check/html5parser.h"
 #include "engine/check/html5source.h"
@@ -14,11 +15,14 @@
 #include "engine/check/placementchecks.h"
 #include "engine/check/serverblocks.h"
 #include "engine/check/structurechecks.h"
+#include "engine/check/textbytes.h"
 #include "engine/check/textmap.h"
 #include "engine/check/tidyarena.h"
 #include "engine/check/tidymessages.h"
 #include "engine/check/tidyseverity.h"
 #include "engine/check/treeparseerrors.h"
+#include "engine/check/xhtmlcheck.h"
+#include "engine/check/xhtmltree.h"
 
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
@@ -290,7 +294,8 @@ public:
         , budget_(budget)
         , linksOnly_(options.documentKind == kKindLinksOnly)
         , legacy_(hasLegacyDoctype(text))
-        , html5_(!linksOnly_ && !legacy_ && !options.xhtml && !looksLikeXhtml(text) && Html5Parser::errorsReadable())
+        , xhtml5_(!linksOnly_ && !legacy_ && (options.xhtml || isXhtmlDocument(text, options.documentName)))
+        , html5_(!linksOnly_ && !legacy_ && !xhtml5_ && Html5Parser::errorsReadable())
         , map_(text, false)
         , sink_(options, map_, result.messages)
     {
@@ -336,7 +341,8 @@ private:
     CheckBudget &budget_;
     bool linksOnly_;
     bool legacy_;
-    bool html5_; // the HTML standard's parser checks the document
+    bool xhtml5_; // an XHTML document: read as XML, then checked as HTML
+    bool html5_;  // the HTML standard's parser checks the document
     TextMap map_;
     std::optional<MarkupScan> scan_; // of a large page made once libtidy has freed its tree
     MessageSink sink_;
@@ -384,14 +390,14 @@ void HtmlCheck::keepReport(TidyMessage message)
     const TidyReportRule *rule = level == TidyAccess ? nullptr : tidyReportRule(key);
     const TidySeverity severity = rule ? (legacy_ ? rule->legacy : rule->html5) : TidySeverity::Warning;
     bool unlessParserOnLine = false;
-    if (severity == TidySeverity::Parser && html5_) {
+    if (severity == TidySeverity::Parser && (html5_ || xhtml5_)) {
         unlessParserOnLine = key && inList(kStrayEndTagKeys, key) && inList(kFormattingElements, firstElement(message));
         if (!unlessParserOnLine)
             return;
     }
     if (severity == TidySeverity::Dropped || notAFault(message, key))
         return;
-    if (html5_ && key) {
+    if ((html5_ || xhtml5_) && key) {
         const std::vector<std::string_view> arguments = textArguments(message);
         if (conformanceReports(key, arguments[0], arguments[1]))
             return;
@@ -414,6 +420,8 @@ void HtmlCheck::keepReport(TidyMessage message)
 bool HtmlCheck::notAFault(TidyMessage message, const char *key) const
 {
     const std::string_view name = key ? key : "";
+    if (xhtml5_ && name == "MISSING_DOCTYPE")
+        return true; // optional in the XML syntax
     if (name != "TOO_MANY_ELEMENTS" && name != "INSERTING_TAG")
         return false;
     const std::string_view element = firstElement(message);
@@ -812,11 +820,18 @@ void HtmlCheck::tidyPhase()
 // Runs once libtidy's tree is gone, so the two trees never take memory together.
 void HtmlCheck::html5Phase()
 {
-    if (!html5_ || tidyStopped_ || budget_.exhausted())
+    if ((!html5_ && !xhtml5_) || tidyStopped_ || budget_.exhausted())
         return;
     // Server code is not the parser's to read; blanked, it leaves every place as it was.
     const std::optional<std::u16string> blanked = blankServerBlocks(map_.text());
     const std::u16string_view text = blanked ? std::u16string_view(*blanked) : map_.text();
+    if (xhtml5_) {
+        const Html5Source source = Html5Source::whole(text);
+        Html5Messages found(&sink_);
+        checkXhtml(source, map_.text(), options_.byteOrderMark, found, &budget_);
+        parserLines_ = found.flush(source, map_.text(), sink_, &budget_);
+        return;
+    }
     // The skeleton first; the whole text when one of its runs may have had a message.
     if (options_.html5Skeleton && parseHtml5(Html5Source::skeleton(text, &budget_)))
         return;
@@ -838,6 +853,8 @@ bool HtmlCheck::parseHtml5(const Html5Source &source)
     Html5Messages found(&sink_);
     collectParseErrors(parser, source.bytes(), found, &budget_);
     if (!checkConformance(parser.document(), source, options_.byteOrderMark, found, &budget_) && !budget_.exhausted())
+        return false;
+    if (!checkDocumentRules(parser.document(), source, map_.text(), found, &budget_) && !budget_.exhausted())
         return false;
     collectTreeParseErrors(parser.document(), source.bytes(), found, &budget_);
     checkPlacement(parser.document(), source.bytes(), found, &budget_);
@@ -904,6 +921,7 @@ void HtmlCheck::run()
         sink_.mute();
     else
         checkStructure(scan(), sink_, &budget_);
+    checkTextCharacters(map_.text(), options_.bytesEscaped, sink_);
     checkEmbedded();
     addElementStats();
 }

@@ -30,10 +30,23 @@ struct ForbiddenRow {
     OwnMessage message = OwnMessage::ForbiddenDescendant;
 };
 constexpr GumboTag kEnd = GUMBO_TAG_LAST;
-// A "label" inside a "label" and a "dfn" inside a "dfn" have libtidy's messages already.
+// A "dfn" inside a "dfn" has libtidy's message already.
 constexpr ForbiddenRow kForbidden[] = {
-    {GUMBO_TAG_HEADER, {GUMBO_TAG_HEADER, GUMBO_TAG_FOOTER, GUMBO_TAG_ADDRESS, GUMBO_TAG_TH, kEnd}},
-    {GUMBO_TAG_FOOTER, {GUMBO_TAG_HEADER, GUMBO_TAG_FOOTER, GUMBO_TAG_ADDRESS, GUMBO_TAG_TH, kEnd}},
+    {GUMBO_TAG_HEADER, {GUMBO_TAG_HEADER, GUMBO_TAG_FOOTER, GUMBO_TAG_ADDRESS, GUMBO_TAG_TH, GUMBO_TAG_DT}},
+    {GUMBO_TAG_FOOTER, {GUMBO_TAG_HEADER, GUMBO_TAG_FOOTER, GUMBO_TAG_ADDRESS, GUMBO_TAG_TH, GUMBO_TAG_DT}},
+    {GUMBO_TAG_LABEL, {GUMBO_TAG_LABEL, kEnd}},
+    // A term holds no heading and no sectioning content.
+    {GUMBO_TAG_H1, {GUMBO_TAG_DT, kEnd}},
+    {GUMBO_TAG_H2, {GUMBO_TAG_DT, kEnd}},
+    {GUMBO_TAG_H3, {GUMBO_TAG_DT, kEnd}},
+    {GUMBO_TAG_H4, {GUMBO_TAG_DT, kEnd}},
+    {GUMBO_TAG_H5, {GUMBO_TAG_DT, kEnd}},
+    {GUMBO_TAG_H6, {GUMBO_TAG_DT, kEnd}},
+    {GUMBO_TAG_HGROUP, {GUMBO_TAG_DT, kEnd}},
+    {GUMBO_TAG_ARTICLE, {GUMBO_TAG_DT, kEnd}},
+    {GUMBO_TAG_ASIDE, {GUMBO_TAG_DT, kEnd}},
+    {GUMBO_TAG_NAV, {GUMBO_TAG_DT, kEnd}},
+    {GUMBO_TAG_SECTION, {GUMBO_TAG_DT, kEnd}},
     {GUMBO_TAG_ADDRESS, {GUMBO_TAG_ADDRESS, kEnd}},
     {GUMBO_TAG_MAIN, {GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_FOOTER, GUMBO_TAG_HEADER, GUMBO_TAG_NAV},
         OwnMessage::MainForbiddenDescendant},
@@ -297,6 +310,8 @@ private:
     void forbiddenAncestor(const GumboNode *node);
     void notAllowedAsChild(const GumboNode *node);
     void styleSheet(const GumboNode *style);
+    /// A style sheet in the body comes before everything else its parent holds.
+    void styleFirst(const GumboNode *style);
     const GumboNode *parent(size_t generations = 1) const
     {
         return stack_.size() >= generations ? stack_[stack_.size() - generations].node : nullptr;
@@ -338,12 +353,29 @@ void PlacementWalk::styleSheet(const GumboNode *style)
     }
 }
 
+void PlacementWalk::styleFirst(const GumboNode *style)
+{
+    const GumboNode *holder = parent();
+    if (!holder || holder->type == GUMBO_NODE_DOCUMENT)
+        return;
+    const GumboVector &siblings = holder->v.element.children;
+    for (unsigned i = 0; i < siblings.length && siblings.data[i] != style; ++i) {
+        const auto *before = static_cast<const GumboNode *>(siblings.data[i]);
+        if (before->type == GUMBO_NODE_COMMENT || before->type == GUMBO_NODE_WHITESPACE)
+            continue;
+        const GumboElement &element = style->v.element;
+        out_.add(OwnMessage::StyleNotFirstChild, element.start_pos.offset, element.original_tag.length);
+        return;
+    }
+}
+
 void PlacementWalk::metadataInBody(const GumboNode *node)
 {
     const GumboElement &element = node->v.element;
     switch (element.tag) {
     case GUMBO_TAG_STYLE:
         styleSheet(node);
+        styleFirst(node);
         return;
     case GUMBO_TAG_LINK:
         if (!hasAttribute(element, "itemprop") && !bodyLinkType(element))

@@ -1,10 +1,10 @@
 #include "engine/check/scriptcompiler.h"
 
+#include "engine/check/libraryfolders.h"
 #include "engine/check/textmap.h"
 
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,28 +12,13 @@ namespace qx::engine {
 
 namespace {
 
-std::string folderOf(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Where to look for the module: beside the binary holding this code, as
-// named and with links resolved (a linked engine finds it beside the real
-// file), then where the build made it (for the build tree's own programs).
+// Where to look for the module: beside the binary holding this code (a
+// linked engine finds it beside the real file), then where the build made it
+// (for the build tree's own programs).
 std::vector<std::string> candidatePaths()
 {
-    std::vector<std::string> folders;
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<const void *>(&folderOf), &info) != 0 && info.dli_fname) {
-        folders.push_back(folderOf(info.dli_fname));
-        if (char *real = ::realpath(info.dli_fname, nullptr)) {
-            folders.push_back(folderOf(real));
-            ::free(real);
-        }
-    }
     std::vector<std::string> paths;
-    for (const std::string &folder : folders)
+    for (const std::string &folder : engineLibraryFolders())
         if (!folder.empty())
             paths.push_back(folder + kScriptCompilerModuleLibrary);
 #ifdef QX_SCRIPT_COMPILER_BUILT

@@ -102,7 +102,7 @@ void TPYXQEForm::saveAndDeleteBatchWizard()
 void TPYXQEForm::quitOnTermination()
 {
     if (batchWizardRunning())
-        m_batchWizard->wizard()->stopProcessing();
+        m_batchWizard->wizard()->stopProcessing(true);
     if (prg && prg->vol)
         prg->vol->queueCommand(QString::fromUtf16(volatileclass::kQuitCommand));
 }

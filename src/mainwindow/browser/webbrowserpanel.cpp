@@ -33,6 +33,7 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -127,6 +128,19 @@ private:
 QString locationText(const QUrl &url)
 {
     return url.isLocalFile() ? url.toLocalFile() : url.toString();
+}
+
+// Where the page shown came from: a preview copy stands for its document's
+// own path or URL (none for an untitled one), never for the temporary file.
+QString pageOrigin(const QString &location)
+{
+    const OpenDocumentList &docs = prg->vol->openDocuments;
+    for (uint32_t i = 0; i < docs.logicalLength(); ++i) {
+        const fileinfoclass *doc = docs.items[i];
+        if (doc && !doc->browserCopyPath.isEmpty() && doc->browserCopyPath.toQStringView() == location)
+            return doc->getURLOrPath().toQString();
+    }
+    return location;
 }
 
 } // namespace
@@ -292,6 +306,11 @@ void WebBrowserPanel::hookView()
     m_view->onPrintFinished = [this](bool ok) {
         if (!ok)
             m_form.setStatusBarText(q(kPrintFailed), StatusBarMessages::kRed | StatusBarMessages::kBeep);
+    };
+    // What a page's scripts say is for whoever debugs, not the terminal.
+    m_view->onConsoleMessage = [](const QString &line) {
+        if (prg)
+            prg->global.appendDebugLogLine(StrStoreW(line));
     };
 }
 
@@ -516,6 +535,24 @@ bool WebBrowserPanel::canPreviewAddress(const QString &address) const
     return browserpolicy::canPreviewAddress(address, prg->cfg->browserPreviewExtensions.toQString());
 }
 
+namespace {
+
+// The address the preview copy's relative links are resolved against: the
+// document's file, or the (final) address of a page from the web; empty for
+// a document that has neither.
+QString previewBase(const fileinfoclass &doc)
+{
+    if (doc.hasDiskFile)
+        return QUrl::fromLocalFile(doc.path.toQString()).toString();
+    if (!doc.isFromWeb())
+        return QString();
+    const QUrl page(doc.getEffectiveURLOrPath().toQString());
+    const bool web = page.scheme() == u"http" || page.scheme() == u"https";
+    return web && page.isValid() ? page.toString(QUrl::FullyEncoded) : QString();
+}
+
+} // namespace
+
 bool WebBrowserPanel::canPreviewDocument(fileinfoclass *doc, uint32_t flags) const
 {
     if (!doc)
@@ -538,9 +575,10 @@ QString WebBrowserPanel::writePreviewCopy(fileinfoclass *doc, bool skipInUse, bo
     request.signature = doc->editorUsesSignature;
     request.mode = SaveRequest::kBrowserCopy;
     // The copy lives in the private temporary folder: its links find what
-    // they point to beside the document.
-    if (doc->hasDiskFile && doc->isMarkupType())
-        request.baseHref = QUrl::fromLocalFile(doc->path.toQString()).toString();
+    // they point to beside the document, or on the server a page from the
+    // web came from.
+    if (doc->isMarkupType())
+        request.baseHref = previewBase(*doc);
     const int result = saveDocumentToFile(request);
     if (result == 1) {
         *inUse = true;
@@ -625,9 +663,38 @@ bool WebBrowserPanel::allowNavigation(const QUrl &url, bool mainFrame)
         }, Qt::QueuedConnection);
         return false;
     }
+    // A link of the previewed document (a report's pages) to a file that can
+    // be previewed: the file is opened in the editor and previewed in turn,
+    // through its own copy, never shown from its place.
+    if (mainFrame && m_previewed && previewMode() && url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile() &&
+        canPreviewAddress(url.toLocalFile())) {
+        const QString path = url.toLocalFile();
+        const QString fragment = url.fragment();
+        QMetaObject::invokeMethod(this, [this, path, fragment] { followPreviewLink(path, fragment); },
+                                  Qt::QueuedConnection);
+        return false;
+    }
     if (mainFrame)
         m_form.setStatusBarText(q(kRefusedFile) + url.toLocalFile(), StatusBarMessages::kRed);
     return false;
+}
+
+void WebBrowserPanel::followPreviewLink(const QString &path, const QString &fragment)
+{
+    if (!running() || !m_view)
+        return;
+    if (m_form.openFileWithFlags(path, -1, 0) < 0)
+        return;
+    const fileinfoclass *doc = m_form.getCurrentFileInfo();
+    if (!doc || doc->path.toQString() != path)
+        return;
+    if (m_previewed != doc)
+        navigateWebBrowser(QString(), kKeepOff | kFillAddressBox | kRestartTimer | kPreviewCurrent);
+    if (fragment.isEmpty() || m_previewCopy.isEmpty())
+        return;
+    QUrl place = QUrl::fromLocalFile(m_previewCopy);
+    place.setFragment(fragment);
+    m_view->load(place);
 }
 
 void WebBrowserPanel::refreshWebBrowser(uint32_t flags)
@@ -900,7 +967,7 @@ void WebBrowserPanel::continueSourceLoad(const QString &location, const QByteArr
         m_form.setStatusBarText(text, StatusBarMessages::kRed);
     }
     doc->flags &= ~fileinfoclass::kBaseLocationPinned;
-    doc->setLocationFromBrowser(StrStoreW(location), false);
+    doc->setLocationFromBrowser(StrStoreW(pageOrigin(location)), false);
     doc->assignScheme();
     m_form.setFileSaved(doc);
     m_form.updateOpenedDocumentsList(doc, 4);
@@ -944,7 +1011,9 @@ void WebBrowserPanel::pageTitleChanged(const QString &title)
 {
     if (!shown())
         return;
-    m_dock->setWindowTitle(title.isEmpty() ? q(kPanelCaption) : title + q(kCaptionSuffix));
+    // A page of the program's own (a report) names the program already.
+    const bool named = title.endsWith(q(kCaptionSuffix));
+    m_dock->setWindowTitle(title.isEmpty() ? q(kPanelCaption) : named ? title : title + q(kCaptionSuffix));
 }
 
 void WebBrowserPanel::updateBrowserNavigationHints()

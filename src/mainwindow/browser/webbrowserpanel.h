@@ -191,6 +191,9 @@ private:
     void pageTitleChanged(const QString &title);
     void statusTextChanged(const QString &text);
     bool allowNavigation(const QUrl &url, bool mainFrame);
+    // Opens the file a preview's link leads to and previews it, at the
+    // place the link names.
+    void followPreviewLink(const QString &path, const QString &fragment);
     void loadFinished(bool ok);
     void continueSourceLoad(const QString &location, const QByteArray &bytes);
     void fetchSource(const QString &location);

@@ -4,12 +4,19 @@
 #include "platform/modulelibrary.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QOpenGLContext>
 
 #include <memory>
 
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Qt's own setter of the context every view shares (exported by Qt GUI;
+// Qt WebEngine sets it only when it is loaded before the application).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 namespace webmodule {
 
@@ -41,6 +48,16 @@ void loadInto(LoadedModule &loaded)
 }
 
 } // namespace
+
+void prepareShareContext()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
 
 bool sandboxAvailable()
 {
@@ -75,6 +92,10 @@ qx::web::WebModule *module()
     // unloaded.
     static const std::unique_ptr<LoadedModule> loaded = [] {
         configureSandbox();
+        prepareShareContext();
+        // Qt WebEngine describes its graphics set-up at every load, on the
+        // standard error; QT_LOGGING_RULES can still ask for it.
+        QLoggingCategory::setFilterRules(u"qt.webenginecontext.info=false"_qs);
         auto m = std::make_unique<LoadedModule>();
         loadInto(*m);
         return m;

@@ -12,6 +12,12 @@ namespace webmodule {
 // once). Call on the thread that owns the application.
 qx::web::WebModule *module();
 
+// Qt WebEngine checks, as it is loaded, for the OpenGL context its views
+// share, which Qt makes only for an application that asked for it before it
+// was made; loaded later, it warns. Made here, just before the load, a start
+// without the browser makes none. Does nothing when there is one.
+void prepareShareContext();
+
 // Whether Chromium's sandbox can run for this process: not as root, and
 // with unprivileged user namespaces (probed in a child process).
 bool sandboxAvailable();

@@ -123,7 +123,7 @@ int TPYXQEForm::CloseAllTabFiles(QTabBar *tabControl, uint32_t flags)
         return reportFunctionError(-1, u"CloseAllTabFiles", u"tabinfo is NULL");
     if (!info->ownerKey)
         return reportFunctionError(-2, u"CloseAllTabFiles", u"filearray is NULL");
-    uint32_t closeFlags = kOfferSaveAll | kNoReselect | kNoCancel;
+    uint32_t closeFlags = kOfferSaveAll | kNoReselect;
     if (flags & 0x1)
         closeFlags |= kNoBlank;
     if (flags & 0x4)
@@ -175,6 +175,18 @@ int TPYXQEForm::CloseALLFiles(uint32_t flags)
     return result;
 }
 
+bool TPYXQEForm::holdsUnsavedWork() const
+{
+    if (!running())
+        return false;
+    const OpenDocumentList &list = prg->vol->openDocuments;
+    for (uint32_t i = 0; i < list.logicalLength(); ++i) {
+        if (list.items[i] && list.items[i]->isModified())
+            return true;
+    }
+    return false;
+}
+
 void TPYXQEForm::FileCloseCompleteClick()
 {
     if (!running() || !prg->vol->mainWindowReady)
@@ -194,7 +206,7 @@ void TPYXQEForm::FileCloseCompleteClick()
         if (doc->getInteger(0x1000) != 0)
             continue;
         const bool wasRemembered = doc == remembered;
-        const int r = CloseFileTab(LMDTabControl1, doc, closeflags::kNoCancel | closeflags::kNoReselect);
+        const int r = CloseFileTab(LMDTabControl1, doc, closeflags::kNoReselect);
         if (r == 1) {
             cancelled = true;
             break;

@@ -60,7 +60,7 @@ void TPYXQEForm::bindDocumentCommands()
         {cmd::FileClose,
          [this, ready] {
              if (ready())
-                 closeTabAtIndex(getCurrentTabControl(), -1, closeflags::kNoCancel);
+                 closeTabAtIndex(getCurrentTabControl(), -1, 0);
          }},
         {cmd::FileCloseAll,
          [this, ready] {

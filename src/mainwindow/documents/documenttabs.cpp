@@ -12,6 +12,7 @@
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/formdocuments.h"
 #include "mainwindow/mainwindowhelpers.h"
+#include "mainwindow/shell/shellpanes.h"
 #include "documents/results/resultlistmodel.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
@@ -119,7 +120,7 @@ void TPYXQEForm::closeTabUnderPointer(QTabBar *bar, int index)
 {
     fileinfoclass *active = tabDocument(bar, bar->currentIndex());
     fileinfoclass *target = tabDocument(bar, index);
-    CloseFileTab(bar, target, closeflags::kNoCancel);
+    CloseFileTab(bar, target, 0);
     // The save question brings the clicked tab forward; the tab that was
     // active stays so whatever the answer.
     const bool moved = tabDocument(bar, bar->currentIndex()) != active;
@@ -238,7 +239,10 @@ int TPYXQEForm::selectTabWork(QTabBar *tabControl, fileinfoclass *doc, uint32_t 
             bringEditorSheetToFront();
         return selectresult::kAlreadyActive;
     }
-    if (!(flags & kHide) && info->editView && EditDocument::ofView(info->editView) != doc->document)
+    // A new version of the document in the same tab (a tool's result, an
+    // undone major change) is shown as a change of the tab would show it.
+    const bool swapped = !(flags & kHide) && info->editView && EditDocument::ofView(info->editView) != doc->document;
+    if (swapped)
         showDocumentInView(info->editView, doc);
     bool changed = (flags & kForceChange) != 0;
     if (!(flags & kControlChanged)) {
@@ -258,7 +262,7 @@ int TPYXQEForm::selectTabWork(QTabBar *tabControl, fileinfoclass *doc, uint32_t 
         if (inCurrent || (flags & kHide))
             updateFirstLastButtons(bar);
     }
-    if (changed && !(flags & kQuiet))
+    if ((changed || (swapped && inCurrent)) && !(flags & kQuiet))
         updateStatusPanels(4, !doc->isModified(), doc->document && doc->document->isReadOnly());
     doc->refreshModifiedState();
     if (!(flags & kNoPageSwitch)) {
@@ -268,8 +272,15 @@ int TPYXQEForm::selectTabWork(QTabBar *tabControl, fileinfoclass *doc, uint32_t 
         }
         selectingTab = false;
     }
+    if (inCurrent && swapped && !changed)
+        refreshCaption(0);
     if (inCurrent && changed) {
         refreshCaption(0);
+        // The message shown belongs to the document left; the new one's
+        // results put their own there when one is selected.
+        appendToMessageWindow(nullptr, 0);
+        if (m_shell)
+            m_shell->followDocument(doc);
         refreshResultsForDocument(doc, 0, 0);
         if (!(flags & kQuiet))
             showMessageCountsInStatusBar();
@@ -327,6 +338,10 @@ void TPYXQEForm::updateFirstLastButtons(QTabBar *tabControl)
     const int active = bar->currentIndex();
     m_commands.setEnabled(cmd::FirstTabBtn, active > 0 && getFirstVisibleTabIndex(bar) < active);
     m_commands.setEnabled(cmd::LastTabBtn, bar->count() >= 2 && active < getLastVisibleTabIndex(bar));
+    // Ctrl+Tab follows the documents open now, not those when the View menu
+    // last opened.
+    m_commands.setEnabled(cmd::ViewNextDocument, bar->count() > 1);
+    m_commands.setEnabled(cmd::ViewPreviousDocument, bar->count() > 1);
 }
 
 void TPYXQEForm::ViewNextDocumentClick(QObject *sender)

@@ -366,9 +366,9 @@ void TPYXQEForm::reopenLastDocuments()
     const int n = std::min(list.count(), kReopenMaximum);
     if (n <= 0)
         return;
-    setStatusBarText(u"Reopening "_qs + QString::number(n) + u" last opened "_qs + plural(n, u"document"_qs) +
-                         u"..."_qs,
-                     kGreen);
+    const QString reopening =
+        u"Reopening "_qs + QString::number(n) + u" last opened "_qs + plural(n, u"document"_qs) + u"..."_qs;
+    setStatusBarText(reopening, kGreen);
     int skipped = 0;
     for (int i = 0; i < n; ++i) {
         const StringArrayStoreObject *entry = list.item(i);
@@ -409,6 +409,10 @@ void TPYXQEForm::reopenLastDocuments()
         done += u' ' + QString::number(skipped) + plural(skipped, u" document"_qs) +
                 (skipped == 1 ? u" no longer exists and was skipped."_qs
                               : u" no longer exist and were skipped."_qs);
+    // The progress text is done with: its colour must not hold the item
+    // against the plain text that ends it.
+    if (m_status)
+        m_status->clearIfShowing(reopening);
     setStatusBarText(done, skipped > 0 ? kNavy : 0);
 }
 
@@ -554,8 +558,9 @@ void TPYXQEForm::startupTimerTick()
         showWelcomeDialog();
         m_welcomeDue = false;
         giveEditorTheKeys();
-        if (std::exchange(m_startupTipsWaiting, false))
-            showStartupTips();
+        // The user is answering boxes: a tip that follows takes the keys, so
+        // that the Enter meant for it does not go into the document.
+        showTipsAfterWelcome();
         return;
     }
     startupTimer->setInterval(kStartupTimerRetryMs);
@@ -578,6 +583,8 @@ void TPYXQEForm::showWelcomeDialog()
         prg->ifc->flags5 |= kFlags5WelcomeDialog;
     else
         prg->ifc->flags5 &= ~kFlags5WelcomeDialog;
+    // The first start asks before any update request goes out.
+    askWhetherToCheckForUpdates(this);
     auto pressF6 = [this] {
         askBox(this, u"Don't forget, after the document is opened, just press F6 to validate it."_qs,
                u"Quillox: Press F6 to Validate"_qs, JyxMB::kOk | JyxMB::kIconInformation, QString(), nullptr);

@@ -16,6 +16,7 @@
 #include "mainwindow/documents/filechoosers.h"
 #include "mainwindow/documents/formdocuments.h"
 #include "mainwindow/mainwindowhelpers.h"
+#include "mainwindow/shell/shellpanes.h"
 #include "mainwindow/statusbarmessages.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewflags.h"
@@ -500,9 +501,15 @@ void TPYXQEForm::openFilesWithDialog(QObject *sender, const QString &folder, con
         request.folder = folder;
         ifc.lastOpenFileFolder.setQString(folder);
     } else {
-        request.folder = ifc.lastOpenFileFolder.toQString();
-        if (request.folder.isEmpty())
-            request.folder = ifc.selectedFolder.toQString();
+        // Started from the desktop the working folder is "/": never that.
+        for (const QString &candidate : {ShellPanes::documentFolder(getCurrentFileInfo()),
+                                         ifc.lastOpenFileFolder.toQString(), ifc.selectedFolder.toQString(),
+                                         QDir::homePath()}) {
+            if (!candidate.isEmpty()) {
+                request.folder = candidate;
+                break;
+            }
+        }
     }
     request.filterText = ifc.dialogFilterText.toQString();
     request.filterIndex = std::max(1, openDialogFilterIndex);

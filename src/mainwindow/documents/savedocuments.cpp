@@ -24,6 +24,7 @@
 #include "support/textwords.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTabBar>
@@ -226,6 +227,8 @@ int TPYXQEForm::saveWithNameDialog(QTabBar *bar, fileinfoclass *doc, const QStri
         request.folder = folder.isEmpty() ? folderOfPath(ownPath) : folder;
     } else {
         request.folder = prg->ifc->lastSaveFileFolder.toQString();
+        if (request.folder.isEmpty())
+            request.folder = QDir::homePath();
         // A name proposed for a new document (an export tab) starts the dialog.
         request.fileName = fileNamePart(ownPath);
     }

@@ -138,12 +138,13 @@ LinksTab::LinksTab(TPYXQEForm &form, ResultsWindow &results) : QObject(&form), m
         rows->setContentsMargins(2, 2, 2, 2);
         auto *linkRow = new QHBoxLayout;
         linkRow->addWidget(plainLabel(u"Link:"_qs));
-        m_linkLabel = plainLabel(u"NA"_qs);
+        // Empty until a link is selected.
+        m_linkLabel = plainLabel(QString());
         m_linkLabel->setObjectName(u"LinkLabel"_qs);
         linkRow->addWidget(m_linkLabel, 1);
         auto *absRow = new QHBoxLayout;
         absRow->addWidget(plainLabel(u"Abs:"_qs));
-        m_absoluteLabel = plainLabel(u"NA"_qs);
+        m_absoluteLabel = plainLabel(QString());
         m_absoluteLabel->setObjectName(u"AbsoluteLabel"_qs);
         absRow->addWidget(m_absoluteLabel, 1);
         rows->addLayout(linkRow);
@@ -178,8 +179,8 @@ int LinksTab::updateLinksResults(fileinfoclass *doc, uint32_t options)
         m_model->clear();
     }
     if (m_linkLabel) {
-        m_linkLabel->setText(u"NA"_qs);
-        m_absoluteLabel->setText(u"NA"_qs);
+        m_linkLabel->clear();
+        m_absoluteLabel->clear();
     }
     m_model->setTag(nullptr);
     m_results.showListOrPlaceholder(m_list, doc && doc->resultHandle >= 0);

@@ -356,7 +356,7 @@ QString SearchCommands::buildSummary(int open, int visited, int changed, qsizety
 {
     return counted(open, u" open document"_qs) + u'\n' + counted(visited, u" visited document"_qs) + u'\n' +
            counted(changed, u" document"_qs) + u" with replacements\n"_qs +
-           counted(open - changed, u" document"_qs) + u" with no replacements\n"_qs +
+           counted(visited - changed, u" document"_qs) + u" with no replacements\n"_qs +
            counted(total, u" total replacement"_qs);
 }
 
@@ -368,15 +368,18 @@ void SearchCommands::SearchReplaceAllOpenClick()
     QTabBar *bar = m_form.getCurrentTabControl();
     const int n = bar ? bar->count() : 0;
     fileinfoclass *remembered = m_form.getCurrentFileInfo();
+    // The dialog comes over the document in view; the others follow in tab
+    // order from there.
+    const int first = bar ? std::max(0, bar->currentIndex()) : 0;
     int visited = 0;
     int changed = 0;
     qsizetype total = 0;
     bool cancelled = false;
-    bool first = true;
+    bool dialogDue = true;
     for (int i = 0; i < n; ++i) {
         // Each text would paint the whole window; they show at most once a second.
         const StatusBarMessages::PaintHold paintHold(m_form.statusMessages());
-        m_form.selectTabWithIndex(bar, i, static_cast<uint32_t *>(nullptr), kSelectForReplaceAll);
+        m_form.selectTabWithIndex(bar, (first + i) % n, static_cast<uint32_t *>(nullptr), kSelectForReplaceAll);
         fileinfoclass *doc = m_form.getCurrentFileInfo();
         if (!doc)
             continue;
@@ -387,8 +390,8 @@ void SearchCommands::SearchReplaceAllOpenClick()
         m_options.args.backward = false;
         m_options.args.fromStart = true;
         qsizetype m = 0;
-        if (first) {
-            first = false;
+        if (dialogDue) {
+            dialogDue = false;
             const int outcome = runDialog(view, true);
             cancelled = outcome == kCancelled || outcome == kBadPattern;
             m = std::max<qsizetype>(0, m_options.replacements);

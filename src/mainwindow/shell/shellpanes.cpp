@@ -82,8 +82,9 @@ QWidget *host(const char16_t *name)
 QStringList patternList(const QString &patterns)
 {
     QStringList out;
+    // "*.*" means every file; matched literally it hides names without a dot.
     for (const QString &p : patterns.split(QRegularExpression(u"[;,]"_qs), Qt::SkipEmptyParts))
-        out << p.trimmed();
+        out << (p.trimmed() == u"*.*" ? u"*"_qs : p.trimmed());
     return out;
 }
 
@@ -196,6 +197,14 @@ void ShellPanes::makeModels(Pane &p)
     const int number = p.number;
     connect(p.tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this, number] { treeChanged(pane(number)); });
+    // The folders on the way to the selected one are read after it was
+    // selected: once they are there the tree shows it, not the root.
+    connect(p.treeModel, &QFileSystemModel::directoryLoaded, this, [this, number](const QString &loaded) {
+        Pane &shown = pane(number);
+        const QString folder = selectedFolder(number);
+        if (shown.tree && !folder.isEmpty() && (folder + u'/').startsWith(loaded.endsWith(u'/') ? loaded : loaded + u'/'))
+            shown.tree->scrollTo(shown.tree->currentIndex());
+    });
 }
 
 void ShellPanes::createShellObjects(int number)
@@ -283,17 +292,33 @@ QString ShellPanes::selectedFolder(int number) const
     return p.treeModel->filePath(p.tree->currentIndex());
 }
 
+QString ShellPanes::documentFolder(fileinfoclass *doc)
+{
+    if (!doc || !doc->hasDiskFile)
+        return QString();
+    const QString folder = doc->getString(kDocumentFolder).toQString();
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
 QString ShellPanes::startFolder(int number) const
 {
+    if (const QString folder = documentFolder(m_form.getCurrentFileInfo()); !folder.isEmpty())
+        return folder;
     const QString stored = (ifc().*kPanes[number - 1].startFolder).toQString();
     if (!stored.isEmpty() && QFileInfo(stored).isDir())
         return stored;
-    if (fileinfoclass *doc = m_form.getCurrentFileInfo(); doc && doc->hasDiskFile) {
-        const QString folder = doc->getString(kDocumentFolder).toQString();
-        if (QFileInfo(folder).isDir())
-            return folder;
-    }
     return QDir::homePath();
+}
+
+void ShellPanes::followDocument(fileinfoclass *doc)
+{
+    const QString folder = documentFolder(doc);
+    if (folder.isEmpty())
+        return;
+    for (Pane &p : m_panes) {
+        if (p.tree && selectedFolder(p.number) != folder)
+            selectFolder(p.number, folder);
+    }
 }
 
 void ShellPanes::selectFolder(int number, const QString &folder)

@@ -23,6 +23,7 @@ class QWidget;
 class StrStoreExW;
 class TPYXQEForm;
 class ViewSettings;
+class fileinfoclass;
 
 class ShellPanes : public QObject {
 public:
@@ -60,9 +61,14 @@ public:
     QTreeView *getShellTree(int which) const;
     // The folder the pane's tree shows; empty when not made.
     QString selectedFolder(int pane) const;
-    // The folder a new pane's tree opens at: the stored one while it exists,
-    // else the current document's folder, else the home folder.
+    // The folder a new pane's tree opens at: the current document's folder,
+    // else the stored one while it exists, else the home folder.
     QString startFolder(int pane) const;
+    // The made panes show the folder of the document now in view (nothing
+    // for a document without a file).
+    void followDocument(fileinfoclass *doc);
+    // The folder of the document's file; empty without one.
+    static QString documentFolder(fileinfoclass *doc);
     // Shows that folder in the pane (nothing when not made or missing).
     void selectFolder(int pane, const QString &folder);
     Pane &pane(int number) { return m_panes[size_t(number - 1)]; }

@@ -95,8 +95,31 @@ bool startShellProgram(const QString &program, const QStringList &arguments)
 
 void TPYXQEForm::showTip(const QString &text, uint32_t *tipFlags, uint32_t bit)
 {
-    if (running())
-        ::showTip(nullptr, text, tipFlags, bit, 0);
+    if (!running())
+        return;
+    // Shown over the modal welcome dialog it could not be answered: it
+    // follows the answer.
+    if (welcomeDialogDue()) {
+        m_heldTip = HeldTip{text, tipFlags, bit};
+        return;
+    }
+    ::showTip(nullptr, text, tipFlags, bit, 0);
+}
+
+void TPYXQEForm::showTipsAfterWelcome()
+{
+    const std::optional<HeldTip> held = std::exchange(m_heldTip, std::nullopt);
+    if (std::exchange(m_startupTipsWaiting, false)) {
+        // One tip window at a time: the held notice keeps its bit for a
+        // later run.
+        showTipsWindow(this, kTipsActivate);
+        return;
+    }
+    if (!held)
+        return;
+    ::showTip(nullptr, held->text, held->tipFlags, held->bit, 0);
+    if (JyxTipForm && JyxTipForm->isVisible())
+        JyxTipForm->activateWindow();
 }
 
 void TPYXQEForm::showStartupTips()

@@ -40,11 +40,8 @@ constexpr uint32_t kHighlightOption = kMessageLineHighlighting;
 // The largest share of the editors-and-results area the results window takes.
 constexpr double kMaxResultsShare = 0.85;
 constexpr const char16_t *kOpenDocumentsTitleEnd = u") Open Documents";
-// The results window's font size, and the tab controls' sizes below and from
-// 192 dots per inch.
+// The results window's font size.
 constexpr int kResultsFontSize = 8;
-constexpr int kTabFontSize = 18;
-constexpr int kTabFontSizeHighDpi = 16;
 constexpr uint32_t kLargerFonts = 0x40; // Flags4
 
 // Commands that flip one bit and apply the view state with the given flags.
@@ -157,13 +154,6 @@ constexpr const char *kItalicItems[] = {cmd::TagsItalic, cmd::TagsTextEM};
 
 interfaceclass &ifc() { return *prg->ifc; }
 
-// The most the results below the editor can take of the splitter.
-int resultsRoom(const QSplitter &area)
-{
-    const QWidget *editor = area.count() > 0 ? area.widget(0) : nullptr;
-    const int editorLeast = editor ? std::max(editor->minimumHeight(), editor->minimumSizeHint().height()) : 0;
-    return area.height() - area.handleWidth() - editorLeast;
-}
 bool bit(Word word, uint32_t mask) { return (ifc().*word & mask) != 0; }
 
 } // namespace
@@ -310,10 +300,7 @@ int ViewSettings::boundedResultsHeight(int height) const
     const int total = area ? area->height() : 0;
     if (total <= 0)
         return height;
-    // The splitter gives the results no more than the handle and the
-    // editor's least height leave; a larger stored height would not be the
-    // height the panel shows.
-    const int most = std::min(int(total * kMaxResultsShare), resultsRoom(*area));
+    const int most = int(total * kMaxResultsShare);
     return height > most ? most : height;
 }
 
@@ -588,10 +575,9 @@ QFont ViewSettings::applyResultsPageFont(QTabWidget *pages)
         font.setFamily(name);
     font.setPointSize(kResultsFontSize + (segoe ? 1 : 0) + (larger ? 1 : 0));
     pages->setFont(font);
-    QFont tabs = font;
-    const int base = screenPixelsPerInch() < 192 ? kTabFontSize : kTabFontSizeHighDpi;
-    tabs.setPixelSize(base + (segoe ? 1 : 0) + (larger ? 2 : 0));
-    pages->tabBar()->setFont(tabs);
+    // The tabs' own size (18, or 16 from 192 dots per inch) is their
+    // height, which the style gives; as a font size it cut the labels.
+    pages->tabBar()->setFont(font);
     return font;
 }
 

@@ -1,9 +1,9 @@
 // libFuzzer target of the URL parser. The input is read twice: as UTF-8 and
 // as raw UTF-16 units (so lone surrogates and odd units reach the parser).
 // A first line, when there is one, is parsed as the base of the rest. Each
-// URL is also serialised and parsed again, its host run through the host
-// parser and the text through the web-address linker.
-#include "support/hostnames.h"
+// URL is also serialised and parsed again, and the text run through the
+// file URL conversion and the web-address linker.
+#include "support/fileurls.h"
 #include "support/jyxurl.h"
 #include "support/urllinker.h"
 
@@ -33,8 +33,6 @@ void exercise(const std::u16string &text)
     again.parse(out, nullptr);
     again.serialize(out, 0);
 
-    StrStoreW host;
-    parseHost(host, input, nullptr);
     StrStoreW path(input.c_str());
     pathFromFileURL(path);
     StrStoreW linked(input.c_str());

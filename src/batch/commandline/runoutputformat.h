@@ -1,0 +1,37 @@
+/*
+ * A batch run's results as a command line prints them on stdout: each
+ * document in the report's order, then one summary line.
+ *
+ *   text  a readable block per document: its name and counts, then its
+ *         messages and bad links indented;
+ *   gnu   "file:line:column: error: text", one line per message or bad link,
+ *         which editors and CI systems pick up;
+ *   json  one JSON object per line: one per document (name, counts, its
+ *         messages with line, column, kind, id and text, its bad links),
+ *         and last {"summary": {...}}.
+ */
+#pragma once
+
+#include "batch/jobs/batchrunoutcome.h"
+
+#include <QString>
+
+enum class RunOutputFormat { Text, Gnu, Json };
+
+struct RunOutputOptions {
+    RunOutputFormat format = RunOutputFormat::Text;
+    // Only errors and bad links; in text and gnu, documents without any
+    // are left out.
+    bool errorsOnly = false;
+};
+
+// The documents' lines, each ending with a line feed.
+QString formatRunDocuments(const BatchRunOutcome &outcome, const RunOutputOptions &options);
+
+// The summary line (no line feed): documents, errors, warnings, bad links,
+// the report's path, and why the run ended early when it did.
+QString formatRunSummary(const BatchRunOutcome &outcome, RunOutputFormat format);
+
+// The name of an engine message kind: "error", "warning", "message",
+// "comment" ("message" for an unknown kind).
+QString messageKindName(int kind);

@@ -1,0 +1,141 @@
+#include "batch/commandline/sitecheckcommandline.h"
+
+#include "core/productinfo.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+namespace {
+
+struct Options {
+    QCommandLineOption help{{u"h"_qs, u"help"_qs}, u"Show this help and end."_qs};
+    QCommandLineOption version{u"version"_qs, u"Show the version and end."_qs};
+    QCommandLineOption check{u"check"_qs, u"Check the targets in a batch run and write its HTML report."_qs};
+    QCommandLineOption report{u"report"_qs, u"Write the report to FILE (default: the Batch Wizard's report file)."_qs,
+                              u"FILE"_qs};
+    QCommandLineOption followLinks{u"follow-links"_qs,
+                                   u"Also check the pages the targets link to, below the folder of each."_qs};
+    QCommandLineOption checkLinks{u"check-links"_qs, u"Check every link of the documents; bad links count as errors."_qs};
+    QCommandLineOption maxTargets{u"max-targets"_qs,
+                                  u"Stop adding targets after N (default: the Batch Wizard's maximum)."_qs, u"N"_qs};
+    QCommandLineOption format{u"format"_qs, u"Print the messages as text (default), gnu or json."_qs, u"FORMAT"_qs};
+    QCommandLineOption errorsOnly{u"errors-only"_qs, u"Print only errors and bad links."_qs};
+    QCommandLineOption failOnWarnings{u"fail-on-warnings"_qs, u"End with status 1 when there are warnings."_qs};
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        for (const QCommandLineOption *o :
+             {&help, &version, &check, &report, &followLinks, &checkLinks, &maxTargets, &format, &errorsOnly,
+              &failOnWarnings})
+            parser.addOption(*o);
+        parser.addPositionalArgument(u"TARGET"_qs, u"A file, a folder (with its subfolders) or an http(s) URL."_qs,
+                                     u"TARGET..."_qs);
+    }
+};
+
+SiteCheckCommandLine invalid(const QString &why)
+{
+    SiteCheckCommandLine out;
+    out.error = why;
+    return out;
+}
+
+bool readFormat(const QString &text, RunOutputFormat &format)
+{
+    static const std::pair<const char16_t *, RunOutputFormat> kFormats[] = {
+        {u"text", RunOutputFormat::Text}, {u"gnu", RunOutputFormat::Gnu}, {u"json", RunOutputFormat::Json}};
+    for (const auto &[name, value] : kFormats) {
+        if (text == QStringView(name)) {
+            format = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool isSiteCheckCommandLine(const QStringList &arguments)
+{
+    return !arguments.isEmpty() && arguments.constFirst().startsWith(u"--"_qs);
+}
+
+SiteCheckCommandLine parseSiteCheckCommandLine(const QStringList &arguments)
+{
+    const Options o;
+    QCommandLineParser parser;
+    o.addTo(parser);
+    if (!parser.parse(QStringList{u"quillox"_qs} + arguments))
+        return invalid(parser.errorText());
+    SiteCheckCommandLine out;
+    if (parser.isSet(o.help)) {
+        out.request = SiteCheckCommandLine::Request::Help;
+        return out;
+    }
+    if (parser.isSet(o.version)) {
+        out.request = SiteCheckCommandLine::Request::Version;
+        return out;
+    }
+    if (!parser.isSet(o.check))
+        return invalid(u"an option other than --help and --version needs --check"_qs);
+    SiteCheckOptions &options = out.options;
+    options.targets = parser.positionalArguments();
+    if (options.targets.isEmpty())
+        return invalid(u"--check needs at least one target (a file, a folder or an http(s) URL)"_qs);
+    options.report = parser.value(o.report);
+    if (parser.isSet(o.report) && options.report.isEmpty())
+        return invalid(u"--report needs a file name"_qs);
+    options.followLinks = parser.isSet(o.followLinks);
+    options.checkLinks = parser.isSet(o.checkLinks);
+    options.failOnWarnings = parser.isSet(o.failOnWarnings);
+    options.output.errorsOnly = parser.isSet(o.errorsOnly);
+    if (parser.isSet(o.maxTargets)) {
+        bool ok = false;
+        const uint value = parser.value(o.maxTargets).toUInt(&ok);
+        if (!ok || value == 0)
+            return invalid(u"--max-targets needs a whole number above 0, not \""_qs + parser.value(o.maxTargets) + u'"');
+        options.maxTargets = value;
+    }
+    if (parser.isSet(o.format) && !readFormat(parser.value(o.format), options.output.format))
+        return invalid(u"--format is text, gnu or json, not \""_qs + parser.value(o.format) + u'"');
+    out.request = SiteCheckCommandLine::Request::Check;
+    return out;
+}
+
+QString siteCheckHelpText()
+{
+    const Options o;
+    QCommandLineParser parser;
+    o.addTo(parser);
+    QString options = parser.helpText();
+    // The parser's own usage line names one form; both are named below.
+    const qsizetype from = options.indexOf(u"Options:"_qs);
+    if (from > 0)
+        options.remove(0, from);
+    return u"Usage: quillox [DOCUMENT...]\n"
+           u"       quillox -b LIST [-Quit]\n"
+           u"       quillox --check TARGET... [options]\n"
+           u"       quillox --help | --version\n"
+           u"\n"
+           u"Without --check, the editor starts with the documents named; \"-b LIST\" runs a Batch Wizard\n"
+           u"target list, and \"-Quit\" after it ends the program when the run has ended.\n"
+           u"\n"
+           u"--check runs the same batch check over the targets without a window: it writes the\n"
+           u"HTML report, prints each document's messages on stdout and a summary line last.\n"
+           u"\n"_qs +
+           options +
+           u"\n"
+           u"Exit status of --check and of \"-b LIST -Quit\":\n"
+           u"  0  the run completed and found no errors\n"
+           u"  1  it found errors, bad links or documents it could not check\n"
+           u"  2  it could not run as asked (a bad option, no target, a list that cannot be read,\n"
+           u"     a report that cannot be written)\n"
+           u"  128+N  a signal N stopped it\n"_qs;
+}
+
+QString siteCheckVersionText()
+{
+    return u"quillox "_qs + QString::fromUtf16(productinfo::kVersionText) + u'\n' +
+           QString::fromUtf16(productinfo::kProductLine) + u'\n' + QString::fromUtf16(productinfo::kNoticeText) +
+           u'\n';
+}

@@ -1,0 +1,45 @@
+/*
+ * The command line of the site check, the form for scripts and CI jobs:
+ *
+ *   quillox --check TARGET... [--report FILE] [--follow-links]
+ *           [--check-links] [--max-targets N] [--format text|gnu|json]
+ *           [--errors-only] [--fail-on-warnings]
+ *   quillox --help | --version
+ *
+ * One parser (QCommandLineParser) reads it. A command line whose first
+ * argument begins with "--" is of this form; any other is the editor's
+ * (documents, "-b" list files, "-Quit" ...).
+ */
+#pragma once
+
+#include "batch/commandline/runoutputformat.h"
+
+#include <QString>
+#include <QStringList>
+
+struct SiteCheckOptions {
+    QStringList targets; // files, folders and http(s) URLs, as given
+    QString report;      // empty: the Batch Wizard's report file
+    bool followLinks = false;
+    bool checkLinks = false;
+    bool failOnWarnings = false;
+    uint32_t maxTargets = 0; // 0: the Batch Wizard's maximum
+    RunOutputOptions output;
+};
+
+struct SiteCheckCommandLine {
+    enum class Request { Check, Help, Version, Invalid };
+    Request request = Request::Invalid;
+    SiteCheckOptions options;
+    QString error; // why the command line is invalid
+};
+
+// Whether the arguments (without the program name) are of this form.
+bool isSiteCheckCommandLine(const QStringList &arguments);
+
+// Reads the arguments (without the program name).
+SiteCheckCommandLine parseSiteCheckCommandLine(const QStringList &arguments);
+
+// The text of --help and of --version (each ending with a line feed).
+QString siteCheckHelpText();
+QString siteCheckVersionText();

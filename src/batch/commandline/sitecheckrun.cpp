@@ -1,0 +1,253 @@
+#include "batch/commandline/sitecheckrun.h"
+
+#include "batch/commandline/progressline.h"
+#include "batch/commandline/sitecheckcommandline.h"
+#include "batch/run/batchheadlessrun.h"
+#include "batch/targets/batchwizclass2.h"
+#include "batch/targets/targetlist.h"
+#include "core/batchexitstatus.h"
+#include "core/editorsettings.h"
+#include "core/engine/engineloader.h"
+#include "core/prgclass.h"
+#include "platform/registry.h"
+#include "platform/terminationsignals.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+using T = BatchWizTargetClass;
+using W = BatchWizClass;
+
+namespace {
+
+constexpr int kServeStepMs = 100;
+constexpr int kExitSignalBase = 128;
+constexpr const char16_t *kValidatingLead = u"Validating: \"";
+
+void say(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+int refuse(const QString &why)
+{
+    say(stderr, u"quillox: "_qs + why + u'\n');
+    return qx::core::kExitRunNotAsAsked;
+}
+
+// A target as the list takes it: its text and kind.
+struct ResolvedTarget {
+    QString text;
+    uint32_t kind = 0;
+};
+
+// A file, a folder (with its subfolders) or an http(s) URL; why says what
+// else it is.
+std::optional<ResolvedTarget> resolveTarget(const QString &given, QString &why)
+{
+    const QUrl url(given);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http"_qs || scheme == u"https"_qs) {
+        if (!url.isValid() || url.host().isEmpty()) {
+            why = u"\""_qs + given + u"\" is not a valid http(s) URL"_qs;
+            return std::nullopt;
+        }
+        return ResolvedTarget{given, T::kMakeUrl};
+    }
+    if (!scheme.isEmpty() && scheme != u"file"_qs && given.contains(u"://"_qs)) {
+        why = u"cannot check \""_qs + given + u"\": it is not a file, a folder or an http(s) URL"_qs;
+        return std::nullopt;
+    }
+    const QString path = scheme == u"file"_qs ? url.toLocalFile() : given;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        why = u"cannot check \""_qs + given + u"\": there is no such file or folder"_qs;
+        return std::nullopt;
+    }
+    if (info.isDir())
+        return ResolvedTarget{info.absoluteFilePath(), T::kMakeFolder | T::kMakeWithSubfolders};
+    if (!info.isFile()) {
+        why = u"cannot check \""_qs + given + u"\": it is not a regular file"_qs;
+        return std::nullopt;
+    }
+    return ResolvedTarget{info.absoluteFilePath(), T::kMakeFile};
+}
+
+// What the run's threads pass to the waiting thread for stderr.
+struct RunNews {
+    std::mutex lock;
+    QString current;
+    QStringList errorLines;
+};
+
+// The wizard's settings for this run only; the settings are never saved.
+void prepareWizard(const SiteCheckOptions &options)
+{
+    W &wizard = *prg->batch;
+    wizard.toolType = 1;
+    wizard.flags &= ~(W::kAutoOpenReport | W::kAutoDeselect);
+    if (options.checkLinks)
+        wizard.flags |= W::kLinkChecking;
+    else
+        wizard.flags &= ~W::kLinkChecking;
+    if (options.maxTargets > 0)
+        wizard.maxTargets = options.maxTargets;
+    if (!options.report.isEmpty())
+        wizard.defaultReportFile.setQString(QFileInfo(options.report).absoluteFilePath());
+    makeWizardTargetList();
+    setCurrentListOptions(std::make_unique<batchwizclass2>());
+}
+
+void addTargets(const std::vector<ResolvedTarget> &targets, bool followLinks)
+{
+    for (const ResolvedTarget &t : targets) {
+        const StrStoreW text(t.text);
+        const AddTargetResult added = addTarget(nullptr, &makeWizardTargetList(), &text, t.kind | kAddNoRow);
+        if (added.target && followLinks)
+            added.target->setFlag(T::kFollowLinks, true, 1);
+    }
+}
+
+void noteLine(RunNews &news, const QString &line, uint32_t flags)
+{
+    const std::lock_guard lock(news.lock);
+    if (line.startsWith(QStringView(kValidatingLead))) {
+        news.current = line.mid(qsizetype(std::char_traits<char16_t>::length(kValidatingLead)));
+        if (news.current.endsWith(u"\"..."_qs))
+            news.current.chop(4);
+    }
+    if (flags & BatchWizardJobClass::kMsgError)
+        news.errorLines.append(line);
+}
+
+// Prints the error lines that came, then the progress line.
+void showNews(RunNews &news, BatchHeadlessRun &run, TerminalProgressLine &progress)
+{
+    QStringList errors;
+    QString current;
+    {
+        const std::lock_guard lock(news.lock);
+        errors.swap(news.errorLines);
+        current = news.current;
+    }
+    if (!errors.isEmpty()) {
+        progress.clear();
+        for (const QString &line : errors)
+            say(stderr, line + u'\n');
+    }
+    int done = 0;
+    int known = 0;
+    run.control().withJob([&](BatchWizardJobClass *job) {
+        if (!job)
+            return;
+        done = job->processedCount;
+        known = job->workingTargetCount + job->followTargetCount;
+    });
+    if (known > 0)
+        progress.show(done, known, current);
+}
+
+int statusOf(const BatchRunOutcome &outcome, const SiteCheckOptions &options, int signalled)
+{
+    if (signalled)
+        return kExitSignalBase + signalled;
+    if (!outcome.cannotRun.isEmpty())
+        return refuse(outcome.cannotRun);
+    return outcome.foundProblems(options.failOnWarnings) ? qx::core::kExitRunFoundProblems : 0;
+}
+
+int runCheck(const SiteCheckOptions &options, const std::vector<ResolvedTarget> &targets)
+{
+    prepareWizard(options);
+    addTargets(targets, options.followLinks);
+    RunNews news;
+    int signalled = 0;
+    std::optional<BatchRunOutcome> outcome;
+    {
+        BatchHeadlessRun run;
+        run.collectResults = true;
+        run.onLine = [&news](const QString &line, uint32_t flags) { noteLine(news, line, flags); };
+        qx::platform::TerminationSignals termination;
+        QObject::connect(&termination, &qx::platform::TerminationSignals::received, [&](int number) {
+            signalled = number;
+            run.control().stop(true);
+        });
+        TerminalProgressLine progress(stderr);
+        if (!run.start())
+            return refuse(u"the batch run could not start"_qs);
+        while (!run.serveUntilEnd(kServeStepMs)) {
+            QCoreApplication::processEvents();
+            showNews(news, run, progress);
+        }
+        showNews(news, run, progress);
+        progress.clear();
+        for (const QString &exception : run.exceptions)
+            say(stderr, exception + u'\n');
+        outcome = run.outcome();
+    }
+    if (!outcome)
+        return refuse(u"the batch run ended without a result"_qs);
+    say(stdout, formatRunDocuments(*outcome, options.output));
+    say(stdout, formatRunSummary(*outcome, options.output.format) + u'\n');
+    return statusOf(*outcome, options, signalled);
+}
+
+int runWithProgram(const SiteCheckOptions &options, const std::vector<ResolvedTarget> &targets)
+{
+    auto program = std::make_unique<prgclass>(&prg);
+    bool loaded = false;
+    {
+        // The defaults a first run writes are saved once.
+        qx::platform::RegistrySaveBatch saves;
+        loaded = loadEditorSettings();
+    }
+    int status = qx::core::kExitRunNotAsAsked;
+    if (!loaded)
+        refuse(u"cannot read the settings"_qs);
+    else if (loadEngineLibrary(*prg->vol) < 0)
+        refuse(u"cannot load the validator engine"_qs);
+    else
+        status = runCheck(options, targets);
+    deleteWizardTargetList();
+    setCurrentListOptions(nullptr);
+    prg->vol->engineLibrary.release();
+    program.reset();
+    prg = nullptr;
+    return status;
+}
+
+} // namespace
+
+int runSiteCheckCommandLine(const QStringList &arguments)
+{
+    const SiteCheckCommandLine line = parseSiteCheckCommandLine(arguments);
+    switch (line.request) {
+    case SiteCheckCommandLine::Request::Help:
+        say(stdout, siteCheckHelpText());
+        return 0;
+    case SiteCheckCommandLine::Request::Version:
+        say(stdout, siteCheckVersionText());
+        return 0;
+    case SiteCheckCommandLine::Request::Invalid:
+        say(stderr, u"quillox: "_qs + line.error + u"\nTry \"quillox --help\" for more information.\n"_qs);
+        return qx::core::kExitRunNotAsAsked;
+    case SiteCheckCommandLine::Request::Check:
+        break;
+    }
+    std::vector<ResolvedTarget> targets;
+    for (const QString &given : line.options.targets) {
+        QString why;
+        const std::optional<ResolvedTarget> target = resolveTarget(given, why);
+        if (!target)
+            return refuse(why);
+        targets.push_back(*target);
+    }
+    return runWithProgram(line.options, targets);
+}

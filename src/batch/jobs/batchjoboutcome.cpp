@@ -1,0 +1,177 @@
+// What a run came to, for whoever started it: totals, how it ended, what
+// kept it from running as asked, and each document's messages and bad links
+// for a starter that prints them.
+#include "batch/jobs/batchjobinternal.h"
+#include "batch/reports/batchreportclass.h"
+#include "core/engine/engineentrypoints.h"
+#include "engine_ids.h"
+
+#include <QFileInfo>
+
+using T = BatchWizTargetClass;
+namespace id = qx::engine::id;
+
+namespace {
+
+std::vector<BatchDocumentMessage> readMessages(int32_t result)
+{
+    std::vector<BatchDocumentMessage> out;
+    if (!pyx.PYXGetIntegerEZ || !pyx.PYXGetInteger2EZ || !pyx.PYXGetString2W)
+        return out;
+    const int32_t n = pyx.PYXGetIntegerEZ(result, id::kResMessageCount);
+    for (int32_t i = 1; i <= n; ++i) {
+        BatchDocumentMessage m;
+        m.kind = pyx.PYXGetInteger2EZ(result, id::kMsgKind, i);
+        m.line = std::max(0, int(pyx.PYXGetInteger2EZ(result, id::kMsgLine, i)));
+        m.column = m.line > 0 ? std::max(0, int(pyx.PYXGetInteger2EZ(result, id::kMsgCharacter, i))) : 0;
+        m.id = std::max(-1, int(pyx.PYXGetInteger2EZ(result, id::kMsgId, i)));
+        const char16_t *text = pyx.PYXGetString2W(result, id::kMsgText, i);
+        m.text = text ? QString::fromUtf16(text) : QString();
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+std::vector<BatchBadLink> badLinksOf(const BatchWizTargetClass &target)
+{
+    std::vector<BatchBadLink> out;
+    if (!target.linkTable)
+        return out;
+    const LinkOccurrenceArray &links = *target.linkTable;
+    for (uint32_t i = 0; i < links.inarray; ++i) {
+        const EditorLinkStore_Loc *loc = links.items[i];
+        if (!loc || !loc->link || loc->link->status != linkstatus::kBad)
+            continue;
+        BatchBadLink bad;
+        bad.url = loc->link->absoluteURL.toQString();
+        bad.status = loc->link->statusText ? loc->link->statusText->toQString() : QString();
+        bad.line = int(loc->line);
+        bad.column = int(loc->character);
+        out.push_back(std::move(bad));
+    }
+    return out;
+}
+
+// A document of the run: not a folder, not left out on purpose (a media
+// type that is not followed, a target not to be processed).
+bool isDocument(const BatchWizTargetClass &target)
+{
+    if (target.flags & T::kKindFolder)
+        return false;
+    if (target.stateFlags & T::kStateMediaTypeRefused)
+        return false;
+    return (target.flags & T::kProcessed) || (target.stateFlags & T::kStateFailed);
+}
+
+} // namespace
+
+QString BatchRunOutcome::cutShortText() const
+{
+    switch (end) {
+    case BatchRunEnd::Complete:
+        return {};
+    case BatchRunEnd::TargetLimit:
+        return QStringLiteral("the maximum number of targets (%1) was reached").arg(maxTargets);
+    case BatchRunEnd::LowMemory:
+        return QStringLiteral("memory ran low");
+    case BatchRunEnd::Stopped:
+        return QStringLiteral("stopped by the user");
+    case BatchRunEnd::Signalled:
+        return QStringLiteral("stopped by a termination signal");
+    case BatchRunEnd::Failed:
+        return cannotRun;
+    }
+    return {};
+}
+
+void BatchWizardJobClass::keepDocumentMessages(const BatchWizTargetClass &target, int32_t resultHandle)
+{
+    if (!collectsResults || resultHandle < 0)
+        return;
+    std::vector<BatchDocumentMessage> messages = readMessages(resultHandle);
+    const std::lock_guard lock(m_messagesLock);
+    m_documentMessages[&target] = std::move(messages);
+}
+
+BatchRunEnd BatchWizardJobClass::runEnd() const
+{
+    const uint32_t control = runControl->load();
+    if ((control & kRunStop) && (control & kRunStopSignal))
+        return BatchRunEnd::Signalled;
+    if (control & kRunStop)
+        return BatchRunEnd::Stopped;
+    return targetsCutShort.load();
+}
+
+void BatchWizardJobClass::collectOutcome()
+{
+    BatchRunOutcome out;
+    out.end = runEnd();
+    out.maxTargets = maxTargets;
+    out.cannotRun = cannotRunReason;
+    out.documents = validatedCount;
+    out.errors = errorTotal;
+    out.warnings = warningTotal;
+    out.badLinks = badLinkTotal;
+    for (uint32_t i = 0; i < tempTargets.inarray; ++i) {
+        const BatchWizTargetClass *target = tempTargets.items[i];
+        if (!target || !isDocument(*target))
+            continue;
+        const bool checked = !(target->stateFlags & (T::kStateFailed | T::kStateDownloadStopped)) && target->errors >= 0;
+        if (!checked)
+            ++out.notChecked;
+        if (!collectsResults)
+            continue;
+        BatchDocumentResult result;
+        StrStoreW name;
+        result.name = target->getDisplayName(name).toQString();
+        result.checked = checked;
+        result.errors = std::max(0, int(target->errors));
+        result.warnings = std::max(0, int(target->warnings));
+        result.badLinks = badLinksOf(*target);
+        {
+            const std::lock_guard lock(m_messagesLock);
+            const auto kept = m_documentMessages.find(target);
+            if (kept != m_documentMessages.end())
+                result.messages = std::move(kept->second);
+        }
+        out.results.push_back(std::move(result));
+    }
+    // An empty run checked nothing it was asked to.
+    if (out.cannotRun.isEmpty() && tempTargets.inarray == 0 && !stopRequested())
+        out.cannotRun = QStringLiteral("there is no target to check");
+    // The stop that a failure asks for is not the user's.
+    if (!out.cannotRun.isEmpty() && out.end != BatchRunEnd::Signalled)
+        out.end = BatchRunEnd::Failed;
+    outcome = std::move(out);
+}
+
+void BatchWizardJobClass::finishOutcome()
+{
+    if (!outcome)
+        return;
+    if (report && outcome->cannotRun.isEmpty() && !report->writeFailure.isEmpty())
+        outcome->cannotRun = report->writeFailure;
+    if (!report)
+        return;
+    StrStoreW page;
+    report->getReportPageName(&page, BatchReportClass::kPageSummary, 1, 0);
+    if (!page.isEmpty() && QFileInfo::exists(page.toQString()))
+        outcome->reportFile = QFileInfo(page.toQString()).absoluteFilePath();
+}
+
+BatchRunOutcome BatchWizardJobClass::takeOutcome(const QString &failure)
+{
+    if (!outcome) {
+        // The run ended before its completion phase.
+        collectOutcome();
+        outcome->results.clear();
+    }
+    BatchRunOutcome out = std::move(*outcome);
+    outcome.reset();
+    if (!failure.isEmpty() && out.cannotRun.isEmpty()) {
+        out.cannotRun = failure;
+        out.end = BatchRunEnd::Failed;
+    }
+    return out;
+}

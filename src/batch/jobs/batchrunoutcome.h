@@ -1,0 +1,72 @@
+/*
+ * What a batch run came to, handed to whoever started it as the run ends
+ * (BatchRunContext::runOutcome): the totals, whether it ran to its end or
+ * was cut short and why, what kept it from running as asked, and, when the
+ * starter asks for them, each document's messages and bad links in the
+ * report's order. Plain data: the starter keeps it after the job is gone.
+ */
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// One engine message of a checked document.
+struct BatchDocumentMessage {
+    int line = 0;   // 1-based; 0 when the message has no place
+    int column = 0; // 1-based; 0 when it has none
+    int kind = 0;   // the engine's message kind (error, warning, message, comment)
+    int id = -1;    // the engine's message id; -1 when it has none
+    QString text;
+};
+
+// One occurrence of a bad link in a checked document.
+struct BatchBadLink {
+    QString url;
+    QString status; // the link checker's status text
+    int line = 0;
+    int column = 0;
+};
+
+struct BatchDocumentResult {
+    QString name;
+    bool checked = false; // false: it could not be checked (not fetched, engine failure)
+    int errors = 0;
+    int warnings = 0;
+    std::vector<BatchDocumentMessage> messages;
+    std::vector<BatchBadLink> badLinks;
+};
+
+// How a run ended; Failed: it could not run as asked (cannotRun says why).
+enum class BatchRunEnd { Complete, TargetLimit, LowMemory, Stopped, Signalled, Failed };
+
+struct BatchRunOutcome {
+    BatchRunEnd end = BatchRunEnd::Complete;
+    uint32_t maxTargets = 0;
+    // Why the run could not do what it was asked (the report cannot be
+    // written, no target, its user functions cannot be loaded, a failure
+    // that ended it); empty when nothing kept it.
+    QString cannotRun;
+    // The report's first page; empty when no report was written.
+    QString reportFile;
+    int documents = 0;  // checked
+    int notChecked = 0; // could not be checked
+    int errors = 0;
+    int warnings = 0;
+    int badLinks = 0;
+    // Filled only for a starter that collects them.
+    std::vector<BatchDocumentResult> results;
+
+    bool complete() const { return end == BatchRunEnd::Complete; }
+    // Errors, bad links or documents that could not be checked; warnings
+    // when they count.
+    bool foundProblems(bool warningsCount) const
+    {
+        return errors > 0 || badLinks > 0 || notChecked > 0 || (warningsCount && warnings > 0);
+    }
+    // Why the run ended early ("the maximum number of targets (1000) was
+    // reached", "stopped by the user", cannotRun ...); empty when it ran to
+    // its end.
+    QString cutShortText() const;
+};

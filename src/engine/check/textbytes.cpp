@@ -1,0 +1,112 @@
+#include "engine/check/textbytes.h"
+
+#include "engine/check/textmap.h"
+
+#include "support/utf8escape.h"
+
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+
+namespace qx::engine {
+
+namespace {
+
+bool isEscapedByte(std::u16string_view text, size_t at)
+{
+    if (!qx::support::isEscapedByteUnit(text[at]))
+        return false;
+    // A low surrogate after a high one is half of a real character.
+    return at == 0 || text[at - 1] < 0xD800 || text[at - 1] > 0xDBFF;
+}
+
+std::u16string hexByte(char16_t escaped)
+{
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    const unsigned byte = escaped - 0xDC00u;
+    return {kDigits[byte >> 4], kDigits[byte & 0xF]};
+}
+
+// No character below this can stand outside Unicode Normalization Form C.
+constexpr char16_t kFirstNotComposed = 0x300;
+
+/// The code point at text[at], a surrogate pair read as one.
+UChar32 codePointAt(std::u16string_view text, size_t at)
+{
+    const char16_t c = text[at];
+    if (c >= 0xD800 && c <= 0xDBFF && at + 1 < text.size() && text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF)
+        return 0x10000 + ((c - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+    return c;
+}
+
+/// Warns when the line around text[at] is not in Normalization Form C, at
+/// its first such character; the end of the line.
+size_t checkLineNormalization(std::u16string_view text, size_t at, MessageSink &sink)
+{
+    const size_t end = std::min(text.find(u'\n', at), text.size());
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *nfc = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status))
+        return end;
+    const size_t newline = text.rfind(u'\n', at);
+    const size_t begin = newline == std::u16string_view::npos ? 0 : newline + 1;
+    const auto *line = reinterpret_cast<const UChar *>(text.data() + begin);
+    const auto length = static_cast<int32_t>(end - begin);
+    if (unorm2_isNormalized(nfc, line, length, &status) || U_FAILURE(status))
+        return end;
+    status = U_ZERO_ERROR;
+    const int32_t normalized = unorm2_spanQuickCheckYes(nfc, line, length, &status);
+    sink.add(OwnMessage::TextNotNfc, begin + static_cast<size_t>(std::max(0, normalized)), 1);
+    return end;
+}
+
+} // namespace
+
+void checkTextCharacters(std::u16string_view text, bool bytesEscaped, MessageSink &sink)
+{
+    constexpr size_t kMostBytesShown = 8;
+    for (size_t at = 0; at < text.size();) {
+        at += asciiRun(text, at, 1); // nearly every character of a page
+        if (at >= text.size())
+            break;
+        const char16_t c = text[at];
+        if (c != 0 && c < kFirstNotComposed) {
+            ++at; // nearly every character
+            continue;
+        }
+        if (c == 0) {
+            const size_t begin = at;
+            while (at < text.size() && text[at] == 0)
+                ++at;
+            sink.add(OwnMessage::NulCharacters, begin, static_cast<int>(at - begin));
+            continue;
+        }
+        if (bytesEscaped && isEscapedByte(text, at)) {
+            const size_t begin = at;
+            std::u16string shown;
+            for (; at < text.size() && isEscapedByte(text, at); ++at) {
+                if (at - begin == kMostBytesShown) {
+                    shown += u" \u2026";
+                    continue;
+                }
+                if (at - begin < kMostBytesShown) {
+                    if (!shown.empty())
+                        shown += u' ';
+                    shown += hexByte(text[at]);
+                }
+            }
+            sink.add(OwnMessage::MalformedBytes, begin, static_cast<int>(at - begin), {u"UTF-8", shown});
+            continue;
+        }
+        const UChar32 point = codePointAt(text, at);
+        if (u_getIntPropertyValue(point, UCHAR_NFC_QUICK_CHECK) == UNORM_YES) {
+            at += U16_LENGTH(point);
+            continue;
+        }
+        at = checkLineNormalization(text, at, sink) + 1;
+    }
+}
+
+} // namespace qx::engine

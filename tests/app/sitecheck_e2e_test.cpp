@@ -1,0 +1,327 @@
+// End to end, as a script or a CI job meets it: the built program started
+// with "--check" (and "--help", "--version") in a child process on a machine
+// without a display (no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM):
+// a folder, a single file and a site served by python3's http.server on
+// 127.0.0.1, its output read back in the gnu and json formats, its exit
+// statuses, and runs cut short by the target limit and by SIGTERM.
+#include "apptest.h"
+#include "buildpaths.h"
+#include "qx_test.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+
+namespace {
+
+constexpr const char *kGoodPage = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Good</title></head>\n"
+                                  "<body><p>Fine.</p></body></html>\n";
+// Errors: an element that does not exist, an obsolete one, an image
+// without alt.
+constexpr const char *kBadPage = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Bad</title></head>\n<body>\n"
+                                 "<p>one\n<blink>two</blink>\n<img src=\"a.png\">\n</body></html>\n";
+
+struct Finished {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+class SiteCheckEndToEndTest : public qxtest::QxTest {
+protected:
+    void SetUp() override
+    {
+        QxTest::SetUp();
+        qxtest::keepUpdateChecksLocal();
+        m_site = tempPath(u"site"_qs);
+        QDir().mkpath(m_site);
+    }
+
+    // The program's environment without a display or a chosen platform.
+    static QProcessEnvironment headless()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &name : {u"DISPLAY"_qs, u"WAYLAND_DISPLAY"_qs, u"QT_QPA_PLATFORM"_qs})
+            env.remove(name);
+        return env;
+    }
+    Finished run(const QStringList &arguments, int ms = 120000)
+    {
+        QProcess p;
+        p.setProcessEnvironment(headless());
+        p.start(QString::fromUtf8(QX_QUILLOX), arguments);
+        Finished r;
+        if (!p.waitForStarted())
+            return r;
+        r.status = qxtest::finishProcess(p, ms);
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+    QString page(const QString &name, const char *text)
+    {
+        const QString path = m_site + u'/' + name;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+    static QStringList outLines(const Finished &r)
+    {
+        QStringList lines = r.out.split(u'\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+    // Every line of a json run as an object; a line that is none fails.
+    static std::vector<QJsonObject> jsonLines(const Finished &r)
+    {
+        std::vector<QJsonObject> out;
+        for (const QString &line : outLines(r)) {
+            QJsonParseError error;
+            const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &error);
+            EXPECT_TRUE(doc.isObject()) << error.errorString().toStdString() << ": " << line.toStdString();
+            out.push_back(doc.object());
+        }
+        return out;
+    }
+    static std::string describe(const Finished &r)
+    {
+        return "status " + std::to_string(r.status) + "\nstdout:\n" + r.out.toStdString() + "stderr:\n" +
+               r.err.toStdString();
+    }
+
+    QString m_site;
+};
+
+// python3's http.server serving a folder on 127.0.0.1 at a free port.
+class PythonServer {
+public:
+    explicit PythonServer(const QString &folder)
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(u"python3"_qs, {u"-u"_qs, u"-m"_qs, u"http.server"_qs, u"0"_qs, u"--bind"_qs,
+                                        u"127.0.0.1"_qs, u"--directory"_qs, folder});
+        if (!m_process.waitForStarted())
+            return;
+        static const QRegularExpression served(u"port (\\d+)"_qs);
+        QByteArray said;
+        QDeadlineTimer deadline(20000);
+        while (m_port == 0 && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(100);
+            said += m_process.readAll();
+            const QRegularExpressionMatch m = served.match(QString::fromUtf8(said));
+            if (m.hasMatch())
+                m_port = m.captured(1).toInt();
+        }
+    }
+    ~PythonServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    int port() const { return m_port; }
+    QString url(const QString &path) const { return u"http://127.0.0.1:%1/"_qs.arg(m_port) + path; }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
+
+TEST_F(SiteCheckEndToEndTest, HelpAndVersionEndAtOnceWithoutStartingTheEditor)
+{
+    const Finished help = run({u"--help"_qs}, 30000);
+    EXPECT_EQ(help.status, 0) << describe(help);
+    for (const char *part : {"--check", "--report", "--follow-links", "--check-links", "--max-targets", "--format",
+                             "--errors-only", "Exit status"})
+        EXPECT_TRUE(help.out.contains(QString::fromUtf8(part))) << part << "\n" << describe(help);
+    const Finished version = run({u"--version"_qs}, 30000);
+    EXPECT_EQ(version.status, 0) << describe(version);
+    EXPECT_TRUE(version.out.startsWith(u"quillox 17.0400\n"_qs)) << describe(version);
+}
+
+TEST_F(SiteCheckEndToEndTest, WhatCannotRunAsAskedEndsWithTwoAndALineSayingWhy)
+{
+    page(u"good.html"_qs, kGoodPage);
+    // A report below a file: its folder can never be made.
+    const QString blocker = writeFile(u"blocker"_qs, "a file\n");
+    struct Row {
+        QStringList arguments;
+        const char *why;
+    };
+    const Row rows[] = {
+        {{u"--bogus"_qs}, "bogus"},
+        {{u"--check"_qs}, "at least one target"},
+        {{u"--check"_qs, m_site + u"/missing.html"_qs}, "no such file or folder"},
+        {{u"--check"_qs, m_site, u"--format"_qs, u"xml"_qs}, "--format"},
+        {{u"--check"_qs, u"ftp://127.0.0.1/a.html"_qs}, "not a file, a folder or an http(s) URL"},
+        {{u"--check"_qs, m_site, u"--report"_qs, blocker + u"/out/report.html"_qs}, "cannot write the report file"},
+    };
+    for (const Row &row : rows) {
+        const Finished r = run(row.arguments);
+        const std::string args = row.arguments.join(u' ').toStdString();
+        EXPECT_EQ(r.status, 2) << args << "\n" << describe(r);
+        EXPECT_TRUE(r.err.contains(u"quillox: "_qs) && r.err.contains(QString::fromUtf8(row.why)))
+            << args << "\n" << describe(r);
+    }
+}
+
+TEST_F(SiteCheckEndToEndTest, AFolderInGnuFormatGivesOneLinePerMessageAndEndsWithOne)
+{
+    page(u"good.html"_qs, kGoodPage);
+    page(u"bad.html"_qs, kBadPage);
+    page(u"sub/other.html"_qs, kGoodPage);
+    // The report's folder does not exist yet.
+    const QString report = tempPath(u"out/new/report.html"_qs);
+
+    const Finished r = run({u"--check"_qs, m_site, u"--report"_qs, report, u"--format"_qs, u"gnu"_qs});
+
+    EXPECT_EQ(r.status, 1) << describe(r);
+    const QStringList lines = outLines(r);
+    ASSERT_FALSE(lines.isEmpty()) << describe(r);
+    static const QRegularExpression gnu(u"^(.+):(\\d+):(\\d+): (error|warning|note): (.+)$"_qs);
+    int errors = 0;
+    for (const QString &line : lines.mid(0, lines.size() - 1)) {
+        const QRegularExpressionMatch m = gnu.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        EXPECT_EQ(m.captured(1), m_site + u"/bad.html"_qs) << "only the bad page has messages";
+        EXPECT_GT(m.captured(2).toInt(), 0);
+        errors += m.captured(4) == u"error"_qs ? 1 : 0;
+    }
+    EXPECT_GE(errors, 2) << describe(r);
+    const QString summary = lines.last();
+    EXPECT_TRUE(summary.startsWith(u"Summary: 3 documents, "_qs)) << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith(u"; report: "_qs + report)) << summary.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(report));
+    EXPECT_TRUE(readFile(report).contains("Summary Report (Complete)"));
+}
+
+TEST_F(SiteCheckEndToEndTest, ASingleCleanFileInJsonFormatEndsWithZero)
+{
+    const QString file = page(u"good.html"_qs, kGoodPage);
+    page(u"bad.html"_qs, kBadPage);
+
+    const Finished r = run({u"--check"_qs, file, u"--report"_qs, tempPath(u"report.html"_qs), u"--format"_qs, u"json"_qs});
+
+    EXPECT_EQ(r.status, 0) << describe(r);
+    const std::vector<QJsonObject> objects = jsonLines(r);
+    ASSERT_EQ(objects.size(), 2u) << describe(r);
+    EXPECT_EQ(objects[0][u"document"_qs].toString(), file);
+    EXPECT_TRUE(objects[0][u"checked"_qs].toBool());
+    EXPECT_EQ(objects[0][u"errors"_qs].toInt(), 0);
+    EXPECT_TRUE(objects[0][u"messages"_qs].toArray().isEmpty());
+    const QJsonObject summary = objects[1][u"summary"_qs].toObject();
+    EXPECT_EQ(summary[u"documents"_qs].toInt(), 1);
+    EXPECT_EQ(summary[u"errors"_qs].toInt(), 0);
+    EXPECT_TRUE(summary[u"complete"_qs].toBool());
+    EXPECT_EQ(summary[u"report"_qs].toString(), tempPath(u"report.html"_qs));
+}
+
+TEST_F(SiteCheckEndToEndTest, AServedSiteIsFollowedAndItsBadLinkNamedInJson)
+{
+    page(u"index.html"_qs, "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Home</title></head>\n<body>\n"
+                           "<p><a href=\"a.html\">a</a></p>\n<p><a href=\"gone.html\">gone</a></p>\n</body></html>\n");
+    page(u"a.html"_qs, kBadPage);
+    PythonServer server(m_site);
+    ASSERT_GT(server.port(), 0) << "python3 -m http.server did not start";
+
+    const Finished r = run({u"--check"_qs, server.url(u"index.html"_qs), u"--follow-links"_qs, u"--check-links"_qs,
+                       u"--report"_qs, tempPath(u"report.html"_qs), u"--format"_qs, u"json"_qs});
+
+    EXPECT_EQ(r.status, 1) << describe(r);
+    std::vector<QJsonObject> objects = jsonLines(r);
+    ASSERT_GE(objects.size(), 3u) << describe(r);
+    const QJsonObject summary = objects.back()[u"summary"_qs].toObject();
+    objects.pop_back();
+    QMap<QString, QJsonObject> byName;
+    for (const QJsonObject &o : objects)
+        byName.insert(o[u"document"_qs].toString(), o);
+    const QJsonObject index = byName.value(server.url(u"index.html"_qs));
+    ASSERT_FALSE(index.isEmpty()) << describe(r);
+    EXPECT_TRUE(index[u"checked"_qs].toBool());
+    const QJsonArray links = index[u"badLinks"_qs].toArray();
+    ASSERT_EQ(links.size(), 1) << describe(r);
+    EXPECT_EQ(links[0].toObject()[u"url"_qs].toString(), server.url(u"gone.html"_qs));
+    EXPECT_EQ(links[0].toObject()[u"line"_qs].toInt(), 5);
+    const QJsonObject followed = byName.value(server.url(u"a.html"_qs));
+    ASSERT_FALSE(followed.isEmpty()) << "the linked page was followed\n" << describe(r);
+    EXPECT_GT(followed[u"errors"_qs].toInt(), 0);
+    bool anError = false;
+    for (const QJsonValue &m : followed[u"messages"_qs].toArray()) {
+        const QJsonObject message = m.toObject();
+        EXPECT_GT(message[u"line"_qs].toInt(), 0);
+        EXPECT_FALSE(message[u"text"_qs].toString().isEmpty());
+        anError = anError || message[u"kind"_qs].toString() == u"error"_qs;
+    }
+    EXPECT_TRUE(anError);
+    EXPECT_GE(summary[u"badLinks"_qs].toInt(), 1);
+    EXPECT_GE(summary[u"documents"_qs].toInt(), 2);
+}
+
+TEST_F(SiteCheckEndToEndTest, ARunCutByTheTargetLimitSaysSoOnStdoutAndInItsReport)
+{
+    for (int i = 0; i < 6; ++i)
+        page(u"p%1.html"_qs.arg(i), kGoodPage);
+    const QString report = tempPath(u"report.html"_qs);
+
+    // The folder target counts as one of the targets.
+    const Finished r = run({u"--check"_qs, m_site, u"--max-targets"_qs, u"3"_qs, u"--report"_qs, report});
+
+    EXPECT_EQ(r.status, 0) << "what was checked is clean\n" << describe(r);
+    const QStringList lines = outLines(r);
+    ASSERT_FALSE(lines.isEmpty()) << describe(r);
+    EXPECT_TRUE(lines.last().startsWith(
+        u"Summary (incomplete: the maximum number of targets (3) was reached): 2 documents, 0 errors"_qs))
+        << describe(r);
+    const QByteArray page = readFile(report);
+    EXPECT_TRUE(page.contains("Summary Report (Incomplete: the maximum number of targets (3) was reached)"))
+        << page.toStdString();
+    EXPECT_FALSE(page.contains("(Complete)"));
+}
+
+TEST_F(SiteCheckEndToEndTest, SigtermStopsTheRunInOrderAndTheSummarySaysSo)
+{
+    for (int i = 0; i < 3000; ++i)
+        page(u"p%1.html"_qs.arg(i, 4, 10, QChar(u'0')), i % 2 ? kBadPage : kGoodPage);
+    const QString report = tempPath(u"report.html"_qs);
+    QProcess p;
+    p.setProcessEnvironment(headless());
+    p.start(QString::fromUtf8(QX_QUILLOX),
+            {u"--check"_qs, m_site, u"--max-targets"_qs, u"5000"_qs, u"--report"_qs, report, u"--format"_qs, u"json"_qs});
+    ASSERT_TRUE(p.waitForStarted());
+    // The report's style sheet is written as the run starts.
+    QDeadlineTimer deadline(120000);
+    while (!QFileInfo::exists(tempPath(u"report.css"_qs)) && p.state() == QProcess::Running && !deadline.hasExpired())
+        p.waitForFinished(20);
+    ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+    ::kill(pid_t(p.processId()), SIGTERM);
+    Finished r;
+    r.status = qxtest::finishProcess(p, 120000);
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+
+    EXPECT_EQ(r.status, 128 + SIGTERM) << describe(r);
+    const std::vector<QJsonObject> objects = jsonLines(r);
+    ASSERT_FALSE(objects.empty()) << describe(r);
+    const QJsonObject summary = objects.back()[u"summary"_qs].toObject();
+    EXPECT_FALSE(summary[u"complete"_qs].toBool()) << describe(r);
+    EXPECT_EQ(summary[u"incomplete"_qs].toString(), u"stopped by a termination signal"_qs);
+    EXPECT_LT(summary[u"documents"_qs].toInt(), 3000);
+    if (QFileInfo::exists(report)) {
+        const QByteArray page = readFile(report);
+        EXPECT_TRUE(page.trimmed().endsWith("</html>")) << "whole";
+        EXPECT_TRUE(page.contains("Summary Report (Incomplete: stopped by a termination signal)"));
+    }
+}
+
+} // namespace

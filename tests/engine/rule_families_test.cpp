@@ -1,0 +1,376 @@
+// Rule families run through the loaded library as the editor runs a page:
+// description-list groups and what else a content model forbids, ARIA roles
+// and states beside the elements' own semantics, the warnings a valid page
+// may still earn, XHTML documents read as XML, and bytes that are not valid
+// in the page's encoding. Each row was written from the HTML standard and
+// ARIA in HTML and held against the Nu HTML checker: a faulty row gives its
+// message at the row's place, with the checker's severity; a valid row
+// gives no error, and not the row's message.
+#include "engineapi.h"
+
+#include <QDir>
+
+using namespace qx::engine;
+
+namespace qxtest {
+namespace {
+
+const std::string kHead =
+    "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title></head>\n<body>\n";
+
+constexpr int kError = id::kMsgKindError, kWarning = id::kMsgKindWarning, kNone = 0;
+
+enum Id {
+    NotAllowedAsChild = 8201,
+    MissingAttribute = 8205,
+    ObsoleteAttribute = 8206,
+    ObsoleteElement = 8207,
+    ForbiddenDescendant = 8406,
+    NoElementOfHtml = 1078,
+    RemovedElement = 1079,
+    ListText = 8601,
+    TermWithoutDescription = 8602,
+    DescriptionWithoutTerm = 8603,
+    EmptyGroup = 8604,
+    StyleNotFirst = 8605,
+    StyleScoped = 8606,
+    DuplicateTerm = 8607,
+    RoleNotAllowed = 8611,
+    RoleUnnecessary = 8612,
+    RoleNeedsContext = 8613,
+    AriaChecked = 8614,
+    DecorativeImage = 8615,
+    ImageWithoutName = 8616,
+    NamingProhibited = 8617,
+    Contradicts = 8618,
+    Repeats = 8619,
+    Discouraged = 8620,
+    AttributeDeprecated = 8621,
+    RoleDeprecated = 8622,
+    RoleNotAllowedHere = 8623,
+    HeadingSkipped = 8003,
+    NoFirstLevel = 8632,
+    EmptyHeading = 8633,
+    SectionWithoutHeading = 8634,
+    NoLang = 8635,
+    ScriptType = 8636,
+    StyleType = 8637,
+    NotNfc = 8638,
+    BadBytes = 8641,
+    NulCharacters = 8642,
+    NotWellFormed = 8651,
+    RootNamespace = 8652,
+    UnknownElement = 8653,
+    AttributeCase = 8654,
+    Noscript = 8655,
+};
+
+struct FamilyCase {
+    const char *name;
+    std::string body; ///< from line 4 on, or the whole page when it starts with "<?" or "<!" or "<html"
+    int id;
+    int kind;          ///< kError, kWarning; kNone: no error at all, and not this message
+    int line = 4, character = 1;
+};
+
+void PrintTo(const FamilyCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+struct Message {
+    int32_t kind, line, character, id;
+    std::string text;
+};
+
+std::string dump(const std::vector<Message> &all)
+{
+    std::string out;
+    for (const Message &m : all)
+        out += std::to_string(m.line) + ":" + std::to_string(m.character) + " k" + std::to_string(m.kind) + " [" +
+            std::to_string(m.id) + "] " + m.text + "\n";
+    return out;
+}
+
+class RuleFamilies : public EngineTest, public ::testing::WithParamInterface<FamilyCase> {
+protected:
+    /// Runs a job on the page's text under a document name, or on the file at path.
+    std::vector<Message> run(const std::u16string &text, const std::u16string &name, const QString &path = {})
+    {
+        HandleGuard job(api().PYXGetNewHandle(id::kKindJob));
+        api().PYXSetInteger(job, id::kJobKind, id::kDocHtml);
+        api().PYXSetInteger(job, id::kJobMode, 0);
+        if (path.isEmpty()) {
+            api().PYXSetInteger(job, id::kJobReset, 0);
+            api().PYXSetStringW(job, id::kJobName, name.c_str());
+            for (size_t at = 0; at <= text.size();) {
+                const size_t end = std::min(text.find(u'\n', at), text.size());
+                api().PYXSetStringW(job, id::kJobLine, text.substr(at, end - at).c_str());
+                at = end + 1;
+            }
+        } else {
+            api().PYXSetInteger(job, id::kJobInputKind, id::kInputFile);
+            api().PYXSetStringW(job, id::kJobName, path.toStdU16String().c_str());
+        }
+        HandleGuard result(api().PYXRunJob(0, m_config, job, 0));
+        EXPECT_GE(result.get(), 0);
+        std::vector<Message> out;
+        const int32_t n = api().PYXGetIntegerEZ(result, id::kResMessageCount);
+        for (int32_t i = 1; i <= n; ++i)
+            out.push_back({api().PYXGetInteger2EZ(result, id::kMsgKind, i),
+                api().PYXGetInteger2EZ(result, id::kMsgLine, i), api().PYXGetInteger2EZ(result, id::kMsgCharacter, i),
+                api().PYXGetInteger2EZ(result, id::kMsgId, i), u8(copyText(api().PYXGetString2W(result, id::kMsgText, i)))});
+        return out;
+    }
+
+    static void expectRow(const FamilyCase &row, const std::vector<Message> &all)
+    {
+        const auto found = std::find_if(all.begin(), all.end(), [&](const Message &m) { return m.id == row.id; });
+        if (row.kind == kNone) {
+            EXPECT_EQ(found, all.end()) << dump(all);
+            for (const Message &m : all)
+                EXPECT_NE(m.kind, kError) << dump(all);
+            return;
+        }
+        ASSERT_NE(found, all.end()) << dump(all);
+        EXPECT_EQ(found->kind, row.kind) << dump(all);
+        EXPECT_EQ(found->line, row.line) << dump(all);
+        EXPECT_EQ(found->character, row.character) << dump(all);
+    }
+};
+
+std::u16string pageOf(const std::string &body)
+{
+    const bool whole = body.starts_with("<?") || body.starts_with("<!") || body.starts_with("<html");
+    const std::string page = whole ? body : kHead + body + "\n</body></html>\n";
+    return QString::fromStdString(page).toStdU16String();
+}
+
+class HtmlFamilies : public RuleFamilies {};
+
+TEST_P(HtmlFamilies, GiveTheirMessageAtItsPlace)
+{
+    expectRow(GetParam(), run(pageOf(GetParam().body), u"test.html"));
+}
+
+std::string nameOf(const ::testing::TestParamInfo<FamilyCase> &info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(DescriptionLists, HtmlFamilies,
+    ::testing::Values(FamilyCase{"Groups", "<dl><dt>a</dt><dt>b</dt><dd>c</dd><dd>d</dd><dt>e</dt><dd>f</dd></dl>",
+                          TermWithoutDescription, kNone},
+        FamilyCase{"WrappedGroups", "<dl><div><dt>a</dt><dd>b</dd></div><div><dt>c</dt><dd>d</dd></div></dl>",
+            NotAllowedAsChild, kNone},
+        FamilyCase{"ScriptBetweenGroups", "<dl><dt>a</dt><script></script><dd>b</dd></dl>", NotAllowedAsChild, kNone},
+        FamilyCase{"EmptyList", "<dl></dl>", TermWithoutDescription, kNone},
+        FamilyCase{"TermLast", "<dl><dt>a</dt><dd>b</dd><dt>c</dt></dl>", TermWithoutDescription, kError, 4, 35},
+        FamilyCase{"DescriptionFirst", "<dl><dd>b</dd></dl>", DescriptionWithoutTerm, kError, 4, 5},
+        FamilyCase{"TextInList", "<dl> text <dt>a</dt><dd>b</dd></dl>", ListText, kError, 4, 6},
+        FamilyCase{"TextInGroup", "<dl><div>x<dt>a</dt><dd>b</dd></div></dl>", ListText, kError, 4, 10},
+        FamilyCase{"RunInGroup", "<dl><div><span>x</span><dt>a</dt><dd>b</dd></div></dl>", NotAllowedAsChild,
+            kError, 4, 10},
+        FamilyCase{"GroupWithoutDescription", "<dl><div><dt>a</dt></div></dl>", TermWithoutDescription, kError, 4,
+            20},
+        FamilyCase{"GroupWithoutTerm", "<dl><div><dd>b</dd></div></dl>", DescriptionWithoutTerm, kError, 4, 10},
+        FamilyCase{"EmptyGroup", "<dl><div><dt>a</dt><dd>b</dd></div><div></div></dl>", EmptyGroup, kError, 4, 41},
+        FamilyCase{"TwoGroupsInADiv", "<dl><div><dt>a</dt><dd>b</dd><dt>c</dt><dd>d</dd></div></dl>",
+            NotAllowedAsChild, kError, 4, 30},
+        FamilyCase{"TermGivenTwice", "<dl><dt>a</dt><dd>x</dd><dt> a </dt><dd>y</dd></dl>", DuplicateTerm, kWarning,
+            4, 25},
+        FamilyCase{"TermsDiffer", "<dl><dt>a</dt><dd>x</dd><dt><b>a</b> b</dt><dd>y</dd></dl>", DuplicateTerm, kNone},
+        FamilyCase{"BareAfterWrapped", "<dl><div><dt>a</dt><dd>b</dd></div><dt>c</dt><dd>d</dd></dl>",
+            NotAllowedAsChild, kError, 4, 36}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(ContentModels, HtmlFamilies,
+    ::testing::Values(FamilyCase{"PhrasingInTerm", "<dl><dt><b>a</b></dt><dd>b</dd></dl>", ForbiddenDescendant, kNone},
+        FamilyCase{"HeadingInTerm", "<dl><dt><div><h3>a</h3></div></dt><dd>b</dd></dl>", ForbiddenDescendant, kError,
+            4, 14},
+        FamilyCase{"SectionInTerm", "<dl><dt><section>a</section></dt><dd>b</dd></dl>", ForbiddenDescendant, kError,
+            4, 9},
+        FamilyCase{"FooterInTerm", "<dl><dt><footer>a</footer></dt><dd>b</dd></dl>", ForbiddenDescendant, kError, 4,
+            9},
+        FamilyCase{"HeadingInDescription", "<dl><dt>a</dt><dd><h2>b</h2></dd></dl>", ForbiddenDescendant, kNone},
+        FamilyCase{"LabelInLabel", "<label>a <span><label>b</label></span></label>", ForbiddenDescendant, kError, 4,
+            16},
+        FamilyCase{"StyleFirstInDiv", "<div><!-- c --> <style>@scope { p { color: red } }</style><p>x</p></div>",
+            StyleNotFirst, kNone},
+        FamilyCase{"StyleAfterText", "<div>text<style>@scope { p { color: red } }</style></div>", StyleNotFirst,
+            kError, 4, 10},
+        FamilyCase{"StyleAfterElement", "<p>x</p><style>@scope { p { color: red } }</style>", StyleNotFirst, kError, 4,
+            9},
+        FamilyCase{"ScopedStyle", "<div><style scoped>@scope { p { color: red } }</style></div>", StyleScoped, kError,
+            4, 13},
+        FamilyCase{"Keygen", "<form action=\"x\"><keygen name=\"k\"></form>", ObsoleteElement, kError, 4, 18},
+        FamilyCase{"Noembed", "<noembed>x</noembed>", ObsoleteElement, kError, 4, 1},
+        // Obsolete names that HTML never defined are unknown elements as well.
+        FamilyCase{"BlinkIsObsolete", "<p><blink>x</blink></p>", ObsoleteElement, kError, 4, 4},
+        FamilyCase{"BlinkIsNoElementOfHtml", "<p><blink>x</blink></p>", NoElementOfHtml, kError, 4, 4},
+        FamilyCase{"NextidIsNoElementOfHtml", "<p>x</p><nextid n=\"z\">", RemovedElement, kError, 4, 9},
+        FamilyCase{"ObsoleteAttributeWarns", "<img src=\"x.png\" alt=\"a\" lowsrc=\"y.png\">", ObsoleteAttribute,
+            kWarning, 4, 26}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(Aria, HtmlFamilies,
+    ::testing::Values(FamilyCase{"AllowedRole", "<div role=\"tablist\"><a href=\"x\" role=\"tab\">x</a></div>", RoleNotAllowed,
+            kNone},
+        FamilyCase{"AnyRoleOnDiv", "<div role=\"navigation\">x</div>", RoleNotAllowed, kNone},
+        FamilyCase{"RoleNotAllowed", "<input type=\"text\" role=\"button\">", RoleNotAllowed, kError},
+        FamilyCase{"RoleOnHeadingLink", "<h2>a</h2><a href=\"x\" role=\"heading\" aria-level=\"2\">x</a>",
+            RoleNotAllowed, kError, 4, 11},
+        FamilyCase{"NoRoleOnMain", "<main role=\"region\">x</main>", RoleNotAllowed, kError},
+        FamilyCase{"ImplicitRole", "<nav role=\"navigation\">x</nav>", RoleUnnecessary, kWarning},
+        FamilyCase{"ImplicitInputRole", "<input type=\"number\" role=\"spinbutton\">", RoleUnnecessary, kWarning},
+        FamilyCase{"HeaderAsButton", "<header role=\"button\">x</header>", RoleNotAllowed, kError},
+        FamilyCase{"DeprecatedRole", "<div role=\"directory\">x</div>", RoleDeprecated, kWarning},
+        FamilyCase{"GenericRole", "<div role=\"generic\">x</div>", 8203, kError, 4, 6},
+        FamilyCase{"CheckedOnCheckbox", "<input type=\"checkbox\" checked aria-checked=\"true\">", AriaChecked, kError},
+        FamilyCase{"CheckedOnSwitchDiv", "<div role=\"switch\" tabindex=\"0\" aria-checked=\"true\">x</div>",
+            AriaChecked, kNone},
+        FamilyCase{"RoleOnDecorativeImage", "<img src=\"x.png\" alt=\"\" role=\"presentation\">", DecorativeImage,
+            kError},
+        FamilyCase{"RoleOnUnnamedImage", "<img src=\"x.png\" role=\"img\">", ImageWithoutName, kError},
+        FamilyCase{"RoleOnNamedImage", "<img src=\"x.png\" alt=\"Logo\" role=\"link\">", ImageWithoutName, kNone},
+        FamilyCase{"TabOutsideTablist", "<div role=\"tab\">x</div>", RoleNeedsContext, kError},
+        FamilyCase{"TabInTablist", "<div role=\"tablist\"><div><span role=\"tab\">x</span></div></div>",
+            RoleNeedsContext, kNone},
+        FamilyCase{"ImplicitListContext", "<ul><li><div role=\"listitem\">x</div></li></ul>", RoleNeedsContext, kNone},
+        FamilyCase{"RowOutsideTable", "<div role=\"row\">x</div>", RoleNeedsContext, kError},
+        FamilyCase{"ItemRoleInList", "<ol><li role=\"presentation\">x</li></ol>", RoleNotAllowedHere, kError, 4, 5},
+        FamilyCase{"ItemRoleInMenuList", "<ul role=\"menu\"><li role=\"menuitem\">x</li></ul>", RoleNotAllowedHere,
+            kNone},
+        FamilyCase{"GroupOfAList", "<dl><div role=\"listitem\"><dt>a</dt><dd>b</dd></div></dl>", RoleNotAllowedHere,
+            kError, 4, 5},
+        FamilyCase{"CellOfATable", "<table><tr><td role=\"button\">x</td></tr></table>", RoleNotAllowedHere, kError,
+            4, 12},
+        FamilyCase{"CellOfAPresentationTable", "<table role=\"presentation\"><tr><td role=\"button\">x</td></tr></table>",
+            RoleNotAllowedHere, kNone},
+        FamilyCase{"SummaryOfDetails", "<details><summary role=\"link\">s</summary>x</details>", RoleNotAllowedHere,
+            kError, 4, 10},
+        FamilyCase{"NamedSpan", "<span aria-label=\"x\">y</span>", NamingProhibited, kError},
+        FamilyCase{"NamedDivWithRole", "<div role=\"region\" aria-label=\"x\">y</div>", NamingProhibited, kNone},
+        FamilyCase{"NamedLink", "<a href=\"x\" aria-label=\"x\">y</a>", NamingProhibited, kNone},
+        FamilyCase{"DisabledFalse", "<button disabled aria-disabled=\"false\">b</button>", Contradicts, kError},
+        FamilyCase{"DisabledTrue", "<button disabled aria-disabled=\"true\">b</button>", Repeats, kWarning},
+        FamilyCase{"PlaceholderTwice", "<input placeholder=\"a\" aria-placeholder=\"b\">", Contradicts, kError},
+        FamilyCase{"ColspanDiffers", "<table><tr><td colspan=\"1\" aria-colspan=\"2\">x</td></tr></table>",
+            Contradicts, kError, 4, 12},
+        FamilyCase{"HiddenFalse", "<div hidden aria-hidden=\"false\">x</div>", Contradicts, kError},
+        FamilyCase{"ValueMaxOnRange", "<input type=\"range\" aria-valuemax=\"9\">", Discouraged, kWarning},
+        FamilyCase{"DeprecatedAttribute", "<div aria-grabbed=\"true\">x</div>", AttributeDeprecated, kWarning},
+        FamilyCase{"CheckboxButton", "<input type=\"checkbox\" role=\"button\">", MissingAttribute, kError}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(Warnings, HtmlFamilies,
+    ::testing::Values(FamilyCase{"HeadingSkipsALevel", "<h1>a</h1>\n<h3>b</h3>", HeadingSkipped, kError, 5, 1},
+        FamilyCase{"HeadingsInOrder", "<h1>a</h1><h2>b</h2><h3>c</h3><h2>d</h2>", HeadingSkipped, kNone},
+        FamilyCase{"NoFirstLevel", "<h2>a</h2>", NoFirstLevel, kWarning},
+        FamilyCase{"EmptyHeading", "<h1><span></span></h1>", EmptyHeading, kWarning},
+        FamilyCase{"HeadingWithImageText", "<h1><img src=\"x.png\" alt=\"Logo\"></h1>", EmptyHeading, kNone},
+        FamilyCase{"HeadingWithARun", "<h1><span>a</span> <code>b</code></h1>", EmptyHeading, kNone},
+        FamilyCase{"SectionWithoutHeading", "<h1>a</h1><section><p>x</p></section>", SectionWithoutHeading,
+            kWarning, 4, 11},
+        FamilyCase{"OuterSectionWithoutHeading", "<h1>a</h1><section><section><h2>x</h2></section></section>",
+            SectionWithoutHeading, kWarning, 4, 11},
+        FamilyCase{"ArticleWithHeadingInHeader", "<h1>a</h1><article><header><h2>x</h2></header></article>",
+            SectionWithoutHeading, kNone},
+        FamilyCase{"SectionNamedByLabel", "<h1>a</h1><section aria-label=\"x\"><p>y</p></section>",
+            SectionWithoutHeading, kNone},
+        FamilyCase{"JavaScriptType", "<script type=\"text/javascript\">var a;</script>", ScriptType, kWarning},
+        FamilyCase{"ModuleType", "<script type=\"module\">var a;</script>", ScriptType, kNone},
+        FamilyCase{"DataType", "<script type=\"application/json\">{}</script>", ScriptType, kNone},
+        FamilyCase{"StyleType",
+            "<!DOCTYPE html>\n<html lang=\"en\"><head><title>T</title>\n<style type=\"text/css\">p{}</style></head>"
+            "<body><p>x</p></body></html>\n",
+            StyleType, kWarning, 3, 1},
+        FamilyCase{"NoLang", "<!DOCTYPE html>\n<html><head><title>T</title></head><body><p>x</p></body></html>\n",
+            NoLang, kWarning, 2, 1},
+        FamilyCase{"EmptyLang",
+            "<!DOCTYPE html>\n<html lang=\"\"><head><title>T</title></head><body><p>x</p></body></html>\n", NoLang,
+            kNone}),
+    nameOf);
+
+// A U+FFFD the page holds is a character like any other.
+INSTANTIATE_TEST_SUITE_P(Characters, HtmlFamilies,
+    ::testing::Values(FamilyCase{"ReplacementCharacterWritten", "<p>a\xEF\xBF\xBD b</p>", BadBytes, kNone},
+        FamilyCase{"ComposedText", "<p>\xC3\xA9t\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D</p>", NotNfc, kNone},
+        FamilyCase{"DecomposedText", "<p>e\xCC\x81</p>", NotNfc, kWarning, 4, 4},
+        FamilyCase{"KelvinSign", "<p>4 \xE2\x84\xAA</p>", NotNfc, kWarning, 4, 6}),
+    nameOf);
+
+// XHTML pages are named ".xhtml", as an XHTML file on disk is.
+class XhtmlFamilies : public RuleFamilies {};
+
+TEST_P(XhtmlFamilies, GiveTheirMessageAtItsPlace)
+{
+    expectRow(GetParam(), run(pageOf(GetParam().body), u"page.xhtml"));
+}
+
+const std::string kXhtmlHead = "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head><title>T</title>"
+                               "</head>\n<body>\n";
+
+std::string xhtml(const std::string &body)
+{
+    return kXhtmlHead + body + "\n</body></html>\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Xhtml, XhtmlFamilies,
+    ::testing::Values(FamilyCase{"WellFormed", xhtml("<p>a<br/>b</p><div/><p>x &amp; &#160;y</p>"), NotWellFormed,
+                          kNone},
+        FamilyCase{"DeclarationAndNoDoctype",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + xhtml("<p>x</p>"), NotWellFormed, kNone},
+        FamilyCase{"ForeignContent",
+            xhtml("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"2\" "
+                  "height=\"2\"/></svg>"),
+            UnknownElement, kNone},
+        FamilyCase{"Unclosed", xhtml("<p>a<br>b</p>"), NotWellFormed, kError, 4, 10},
+        FamilyCase{"Mismatched", xhtml("<p><b>x</p></b>"), NotWellFormed, kError, 4, 8},
+        FamilyCase{"UnquotedValue", xhtml("<p class=x>y</p>"), NotWellFormed, kError, 4, 10},
+        FamilyCase{"UndeclaredEntity", xhtml("<p>a&nbsp;b</p>"), NotWellFormed, kError, 4, 5},
+        FamilyCase{"BadDeclaration", "<?xml version=\"2.0\"?>\n" + xhtml("<p>x</p>"), NotWellFormed, kError, 1, 16},
+        FamilyCase{"UpperCaseElement", xhtml("<P>x</P>"), UnknownElement, kError},
+        FamilyCase{"UpperCaseAttribute", xhtml("<p CLASS=\"a\">x</p>"), AttributeCase, kError, 4, 4},
+        FamilyCase{"ContentModel", xhtml("<p><div>x</div></p>"), NotAllowedAsChild, kError, 4, 4},
+        FamilyCase{"AriaRule", xhtml("<input type=\"checkbox\" aria-checked=\"true\"/>"), AriaChecked, kError},
+        FamilyCase{"Noscript", xhtml("<noscript><p>x</p></noscript>"), Noscript, kError},
+        FamilyCase{"NoNamespace", "<html lang=\"en\"><head><title>T</title></head><body><p>x</p></body></html>",
+            RootNamespace, kError, 1, 1}),
+    nameOf);
+
+// A page read from disk: each run of bytes that UTF-8 cannot read, and
+// each run of NUL characters, has one error where it stands.
+TEST_F(RuleFamilies, BadBytesOnDiskAreErrorsAtTheirPlace)
+{
+    static const char kPage[] = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title>"
+                                "</head>\n<body>\n<p>a\xC3(b</p>\n<p>\xE0\x80\xAF over\xED\xA0\x80 surrogate</p>\n"
+                                "<p>cut \xF0\x9F\x98</p><p>\xF0\x9F\x98\x80 fine</p>\n<p>x\0\0y</p>\n</body></html>\n";
+    const QByteArray page(kPage, sizeof kPage - 1);
+    const std::vector<Message> all = run({}, {}, writeFile(QStringLiteral("bad.html"), page));
+    struct Run {
+        int line, character;
+        const char *bytes;
+    };
+    const Run expected[] = {{4, 5, "C3."}, {5, 4, "E0 80 AF."}, {5, 12, "ED A0 80."}, {6, 8, "F0 9F 98."}};
+    std::vector<Message> bad;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(bad), [](const Message &m) { return m.id == BadBytes; });
+    ASSERT_EQ(bad.size(), std::size(expected)) << dump(all);
+    for (size_t i = 0; i < bad.size(); ++i) {
+        EXPECT_EQ(bad[i].kind, kError);
+        EXPECT_EQ(bad[i].line, expected[i].line) << dump(all);
+        EXPECT_EQ(bad[i].character, expected[i].character) << dump(all);
+        EXPECT_TRUE(bad[i].text.ends_with(expected[i].bytes)) << bad[i].text;
+    }
+    const auto nul = std::find_if(all.begin(), all.end(), [](const Message &m) { return m.id == NulCharacters; });
+    ASSERT_NE(nul, all.end()) << dump(all);
+    EXPECT_EQ(nul->line, 7);
+    EXPECT_EQ(nul->character, 5);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const Message &m) { return m.id == NulCharacters; }), 1);
+    // The rest of the page is checked as ever.
+    EXPECT_FALSE(std::any_of(all.begin(), all.end(), [](const Message &m) { return m.line == 6 && m.id != BadBytes; }))
+        << dump(all);
+}
+
+} // namespace
+} // namespace qxtest
