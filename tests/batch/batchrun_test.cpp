@@ -711,13 +711,15 @@ TEST_F(BatchRunTest, OpenDocumentsAreCheckedFromTheirSnapshotsAndGetTheirResults
     prg->vol->freeOpenDocuments();
 }
 
-// Debian's python3-doc tutorial pages (installed by scripts/setup).
-const QString kPythonTutorial = QStringLiteral("/usr/share/doc/python3/html/tutorial");
+// Debian's python3-doc pages (installed by scripts/setup).
+const QString kPythonDocs = QStringLiteral("/usr/share/doc/python3/html");
 
-// The files of a folder by name, with the dates and times of the run masked.
+// The files of a folder by name, with the dates, times and durations of the
+// run masked.
 std::map<QString, QByteArray> filesWithoutDates(const QString &folder)
 {
-    static const QRegularExpression date(QStringLiteral("\\d{4}-\\d\\d-\\d\\d|\\d\\d?:\\d\\d(:\\d\\d)?( ?[AP]M)?"));
+    static const QRegularExpression date(
+        QStringLiteral("\\d{4}-\\d\\d-\\d\\d|\\d\\d?:\\d\\d(:\\d\\d)?( ?[AP]M)?|[\\d.]+ seconds?"));
     std::map<QString, QByteArray> files;
     for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
         QFile in(file.filePath());
@@ -740,9 +742,9 @@ QString firstDifference(const QByteArray &a, const QByteArray &b)
     return {};
 }
 
-TEST_F(BatchRunTest, TheReportIsTheSameFromOneEngineThreadAsFromEight)
+TEST_F(BatchRunTest, TheReportIsTheSameFromOneEngineThreadAsFromOnePerCore)
 {
-    if (!QFileInfo::exists(kPythonTutorial))
+    if (!QFileInfo::exists(kPythonDocs + QStringLiteral("/index.html")))
         GTEST_SKIP() << "python3-doc is not installed";
     loadRealEngine();
     W &wizard = *prg->batch;
@@ -753,11 +755,11 @@ TEST_F(BatchRunTest, TheReportIsTheSameFromOneEngineThreadAsFromEight)
     const QString reports = tempPath(QStringLiteral("reports"));
     wizard.defaultReportFile.setQString(reports + QStringLiteral("/report.html"));
     options().excludeLinkStrings.setQString(QStringLiteral("http:*;https:*;ftp:*;mailto:*"));
-    const StrStoreW folder(kPythonTutorial);
-    ASSERT_TRUE(addTarget(nullptr, &list(), &folder, T::kMakeFolder | kAddNoRow).target);
+    const StrStoreW folder(kPythonDocs);
+    ASSERT_TRUE(addTarget(nullptr, &list(), &folder, T::kMakeFolder | T::kMakeWithSubfolders | kAddNoRow).target);
 
     std::map<QString, QByteArray> oneThread;
-    for (const int threads : {1, 8}) {
+    for (const int threads : {1, 0}) {
         QDir(reports).removeRecursively();
         QDir().mkpath(reports);
         BatchHeadlessRun &run = newRun();
@@ -765,7 +767,7 @@ TEST_F(BatchRunTest, TheReportIsTheSameFromOneEngineThreadAsFromEight)
         ASSERT_TRUE(run.start());
         ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
         EXPECT_TRUE(run.exceptions.isEmpty()) << run.exceptions.join(u'\n').toStdString();
-        EXPECT_TRUE(hasLine(run, QStringLiteral("17 targets validated"))) << run.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(hasLine(run, QStringLiteral("530 targets validated"))) << run.lines().join(u'\n').toStdString();
         const std::map<QString, QByteArray> files = filesWithoutDates(reports);
         EXPECT_GT(files.size(), 5u) << "summary, target pages and the job-wide pages";
         if (threads == 1) {
@@ -803,8 +805,8 @@ TEST_F(BatchRunTest, UserFunctionsSeeTheTargetsInTheOrderOfTheirTurnsWithEightEn
     for (const QString &line : run.lines()) {
         if (line.startsWith(lead))
             turns << line.mid(lead.size()).chopped(4);
-        else if (line.startsWith(QStringLiteral("checked ")))
-            turns << line;
+        else if (line.startsWith(QStringLiteral("User: checked ")))
+            turns << line.mid(6);
     }
     ASSERT_EQ(turns.size(), 48) << run.lines().join(u'\n').toStdString();
     for (qsizetype i = 0; i < turns.size(); i += 2) {
