@@ -73,28 +73,23 @@ void BatchEngineRunAhead::runStep(Entry &entry)
     *entry.step = runEngineStep(*entry.target);
 }
 
-void BatchEngineRunAhead::topUp()
+bool BatchEngineRunAhead::topUpLocked()
 {
+    // Taken only beside targets already in the window: with none there, the
+    // turn waits for the queue itself (next), and a pop here could come
+    // before the one it waits for.
     bool added = false;
-    for (;;) {
-        {
-            const std::lock_guard lock(m_lock);
-            if (m_entries.size() >= m_window)
-                break;
-        }
-        if (!mayRunAhead())
+    while (!m_entries.empty() && m_entries.size() < m_window && mayRunAhead()) {
+        BatchWizTargetClass *target = m_job.tryPopForEngine();
+        if (!target)
             break;
         auto entry = std::make_unique<Entry>();
         entry->step = std::make_unique<EngineStep>();
-        entry->target = m_job.tryPopForEngine();
-        if (!entry->target)
-            break;
-        const std::lock_guard lock(m_lock);
+        entry->target = target;
         m_entries.push_back(std::move(entry));
         added = true;
     }
-    if (added)
-        m_changed.notify_all();
+    return added;
 }
 
 void BatchEngineRunAhead::helperLoop()
@@ -103,6 +98,8 @@ void BatchEngineRunAhead::helperLoop()
     while (!m_ending) {
         Entry *todo = nullptr;
         if (mayRunAhead()) {
+            if (topUpLocked())
+                m_changed.notify_all();
             for (const std::unique_ptr<Entry> &entry : m_entries) {
                 if (entry->state == Entry::State::kWaiting) {
                     todo = entry.get();
@@ -132,28 +129,23 @@ BatchEngineRunAhead::Turn BatchEngineRunAhead::next()
     }
     if (m_job.pauseRequested())
         m_job.pauseEngineWorkThread();
-    topUp();
-    bool empty = false;
-    {
-        const std::lock_guard lock(m_lock);
-        empty = m_entries.empty();
-    }
-    if (empty) {
+    std::unique_lock lock(m_lock);
+    if (m_entries.empty()) {
         // Every target taken so far had its turn: wait for the queue as one
-        // thread would.
+        // thread would. Helpers take none while the window is empty, so the
+        // order of the pops stays the queue's.
+        lock.unlock();
+        BatchWizTargetClass *target = m_job.popForEngine();
+        if (!target)
+            return turn;
         auto entry = std::make_unique<Entry>();
         entry->step = std::make_unique<EngineStep>();
-        entry->target = m_job.popForEngine();
-        if (!entry->target)
-            return turn;
-        {
-            const std::lock_guard lock(m_lock);
-            m_entries.push_back(std::move(entry));
-        }
-        m_changed.notify_all();
-        topUp();
+        entry->target = target;
+        lock.lock();
+        m_entries.push_back(std::move(entry));
     }
-    std::unique_lock lock(m_lock);
+    topUpLocked();
+    m_changed.notify_all();
     Entry &front = *m_entries.front();
     if (front.state == Entry::State::kWaiting) {
         front.state = Entry::State::kRunning;
@@ -162,13 +154,7 @@ BatchEngineRunAhead::Turn BatchEngineRunAhead::next()
         lock.lock();
         front.state = Entry::State::kDone;
     }
-    while (front.state != Entry::State::kDone) {
-        m_changed.wait(lock);
-        // A helper finished a step: keep the window full meanwhile.
-        lock.unlock();
-        topUp();
-        lock.lock();
-    }
+    m_changed.wait(lock, [&] { return front.state == Entry::State::kDone; });
     turn.target = front.target;
     turn.step = std::move(front.step);
     m_entries.pop_front();

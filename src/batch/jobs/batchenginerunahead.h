@@ -54,8 +54,9 @@ private:
         std::unique_ptr<EngineStep> step;
     };
 
-    // Pops queued targets into the window while it has room, without waiting.
-    void topUp();
+    // Pops queued targets into the window while it has room, without
+    // waiting (m_lock held); whether it took any.
+    bool topUpLocked();
     void helperLoop();
     // Whether helpers may start another engine step now.
     bool mayRunAhead() const;
