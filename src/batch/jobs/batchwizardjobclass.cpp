@@ -2,7 +2,6 @@
 // option words and pattern lists.
 #include "batch/jobs/batchwizardjobclass.h"
 
-#include "batch/jobs/sharedlinkindex.h"
 #include "batch/downloads/batchhttpdownloader.h"
 #include "batch/downloads/jyxauthstore.h"
 #include "batch/downloads/jyxhttparrayclass.h"

@@ -15,6 +15,7 @@ size_t SharedLinkIndex::Hash::operator()(const EditorLinkStore_Main *link) const
     // The fields that tell most links apart; Equal compares the rest.
     const std::hash<std::u16string_view> hash;
     const size_t url = hash(link->absoluteURL.view());
-    const size_t text = link->linkText ? hash(link->linkText->view()) : 0;
+    // No text and an empty one compare equal, so they hash alike.
+    const size_t text = hash(link->linkText ? link->linkText->view() : std::u16string_view());
     return url ^ (text + 0x9e3779b97f4a7c15ull + (url << 6) + (url >> 2));
 }
