@@ -115,14 +115,9 @@ void BM_PythonDocs_QuilloxRun(benchmark::State &state)
     if (!pagesFound(state, files, 400))
         return;
     for (auto _ : state) {
-        prepareRun(qEnvironmentVariableIsSet("QX_BENCH_ROOT") ? qEnvironmentVariable("QX_BENCH_ROOT") : QString::fromUtf8(kPythonRoot), true);
+        prepareRun(QString::fromUtf8(kPythonRoot), true);
         BatchHeadlessRun run;
         run.control().engineThreads = int(state.range(0));
-        const auto t0 = std::chrono::steady_clock::now();
-        if (qEnvironmentVariableIsSet("QX_BENCH_TIMES"))
-            run.onLine = [t0](const QString &line, uint32_t) {
-                fprintf(stderr, "%7.0f %s\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(), qPrintable(line.left(120)));
-            };
         QElapsedTimer clock;
         clock.start();
         run.run();

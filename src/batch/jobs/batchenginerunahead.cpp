@@ -12,7 +12,7 @@ namespace {
 
 // Targets taken ahead per engine thread: enough that a slow page holds no
 // thread idle while the turns wait for it.
-constexpr size_t kEntriesPerThread = 4;
+constexpr size_t kEntriesPerThread = 16;
 // How often an idle helper looks at the run control (pause and stop are
 // not signalled to it).
 constexpr auto kIdlePoll = std::chrono::milliseconds(100);

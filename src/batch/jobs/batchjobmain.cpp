@@ -128,7 +128,7 @@ void BatchWizardJobClass::runMainPhase()
             } else if (jobFlags & kJobQueueFoundEmpty) {
                 clearReadyForDLLQueue();
             } else {
-                if (readyforDLL_q_count.load() > 20)
+                if (readyforDLL_q_count.load() > kQueueNapAbove)
                     nap(1000);
                 else
                     nap(50);

@@ -143,10 +143,12 @@ BatchWizTargetClass *BatchWizardJobClass::takeFromQueue(bool markEmpty)
             // back at the mark it waits for, so a fast engine never
             // starves while the producer sleeps out its break.
             wake = remaining == kQueueShortSleepAbove || remaining == kQueueBreakUntil
-                || (wasOverBytes && queueBytes <= kQueueByteLimit);
+                || remaining == kQueueNapAbove || (wasOverBytes && queueBytes <= kQueueByteLimit);
         }
-        if (!target && markEmpty)
-            jobFlags |= kJobQueueFoundEmpty;
+        // The job thread learns at once that the engine side ran dry: it
+        // ends the run's main phase or feeds it more.
+        if (!target && markEmpty && !(jobFlags.fetch_or(kJobQueueFoundEmpty) & kJobQueueFoundEmpty))
+            wake = true;
     }
     if (wake)
         wakeSleepers();
