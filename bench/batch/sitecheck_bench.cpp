@@ -237,7 +237,8 @@ BENCHMARK(BM_PythonDocsFromDisk)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 void BM_PythonDocsTenTimes(benchmark::State &state)
 {
-    compareOnFolder(state, tenCopies(), QStringLiteral("ten"));
+    // The report goes beside the copies, never among the pages checked.
+    compareOnFolder(state, tenCopies(), QStringLiteral("ten-report"));
 }
 BENCHMARK(BM_PythonDocsTenTimes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
