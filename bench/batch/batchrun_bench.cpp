@@ -5,7 +5,8 @@
 //   scripts/vnu installs it) on the same files;
 // - generated folders of 1,000 and 100,000 small pages: time per page and
 //   the process's peak memory (run each alone, e.g. with
-//   --benchmark_filter=Generated/100000, for its own peak);
+//   --benchmark_filter=Generated/100000, for its own peak), on one engine
+//   thread and on one per core;
 // - how soon a stop and a pause are answered in the middle of a run over
 //   the 100,000-page folder and inside a 50 MB page: the line that says so
 //   (the goal: within 0.5 s), the threads idle, the run's end.
@@ -116,6 +117,7 @@ void BM_PythonDocs_QuilloxRun(benchmark::State &state)
     for (auto _ : state) {
         prepareRun(QString::fromUtf8(kPythonRoot), true);
         BatchHeadlessRun run;
+        run.control().engineThreads = int(state.range(0));
         QElapsedTimer clock;
         clock.start();
         run.run();
@@ -126,7 +128,8 @@ void BM_PythonDocs_QuilloxRun(benchmark::State &state)
             fprintf(stderr, "%s\n", qPrintable(run.lines().join(u'\n')));
     }
 }
-BENCHMARK(BM_PythonDocs_QuilloxRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Arg: the engine threads (0: one per core).
+BENCHMARK(BM_PythonDocs_QuilloxRun)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PythonDocs_Vnu(benchmark::State &state)
 {
@@ -158,6 +161,7 @@ void BM_Generated(benchmark::State &state)
     for (auto _ : state) {
         prepareRun(folder, false);
         BatchHeadlessRun run;
+        run.control().engineThreads = int(state.range(1));
         QElapsedTimer clock;
         clock.start();
         run.run();
@@ -166,7 +170,8 @@ void BM_Generated(benchmark::State &state)
         reportRun(state, seconds, countPages(run));
     }
 }
-BENCHMARK(BM_Generated)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+// Args: the pages, the engine threads (0: one per core).
+BENCHMARK(BM_Generated)->Args({1000, 1})->Args({1000, 0})->Args({100000, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // When the lines that answer a pause and a stop first came, from any thread.
 class AnswerWatch {

@@ -108,6 +108,10 @@ private:
         curl().multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
         curl().multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlDriver::timerCallback);
         curl().multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+        // More connections at once than a small server's listen queue holds
+        // lose their SYN and wait a second for its retry; the rest of the
+        // requests wait their turn for a free connection instead.
+        curl().multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxHostConnections);
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
     }
@@ -172,6 +176,7 @@ private:
     }
 
     static constexpr size_t kMaxIdle = 4;
+    static constexpr long kMaxHostConnections = 6; // as browsers open
     CURLM *m_multi = nullptr;
     std::vector<CURL *> m_idle;
     QTimer m_timer;

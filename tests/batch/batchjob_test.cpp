@@ -6,6 +6,7 @@
 
 #include "batch/jobs/batchjobheadlessoutput.h"
 #include "batch/jobs/batchwizardjobclass.h"
+#include "batch/jobs/sharedlinkindex.h"
 #include "documents/links/editorlinkstore.h"
 
 #include <QStringList>
@@ -96,6 +97,33 @@ protected:
 };
 
 // ---- the object and the _JOB record ----
+
+TEST(SharedLinkIndexTest, EqualLinksFindTheOneRecordTheyShare)
+{
+    EditorLinkStore_Main shared;
+    shared.absoluteURL.setQString(QStringLiteral("http://example.com/a"));
+    SharedLinkIndex index;
+    index.add(&shared);
+
+    struct Case {
+        const char *url;
+        const char *text; // null: no text
+        bool found;
+    };
+    const Case cases[] = {
+        {"http://example.com/a", nullptr, true},
+        {"http://example.com/a", "", true}, // an empty text is no text
+        {"http://example.com/a", "a", false},
+        {"http://example.com/b", nullptr, false},
+    };
+    for (const Case &c : cases) {
+        EditorLinkStore_Main link;
+        link.absoluteURL.setQString(QString::fromUtf8(c.url));
+        if (c.text)
+            link.linkText = std::make_unique<StrStoreW>(QString::fromUtf8(c.text));
+        EXPECT_EQ(index.find(&link), c.found ? &shared : nullptr) << c.url << " " << (c.text ? c.text : "(none)");
+    }
+}
 
 TEST_F(BatchJobTest, NewJobStartsWithItsDefaultsAndTheWizardsSettings)
 {

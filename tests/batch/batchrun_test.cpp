@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 
 #include <condition_variable>
+#include <map>
 #include <optional>
 #include <dlfcn.h>
 #include <mutex>
@@ -708,6 +709,111 @@ TEST_F(BatchRunTest, OpenDocumentsAreCheckedFromTheirSnapshotsAndGetTheirResults
     EXPECT_FALSE(hasLine(run, QStringLiteral("Expanding any folder targets")));
     EXPECT_GE(doc->resultHandle, 0) << "the document holds the run's result";
     prg->vol->freeOpenDocuments();
+}
+
+// Debian's python3-doc pages (installed by scripts/setup).
+const QString kPythonDocs = QStringLiteral("/usr/share/doc/python3/html");
+
+// The files of a folder by name, with the dates, times and durations of the
+// run masked.
+std::map<QString, QByteArray> filesWithoutDates(const QString &folder)
+{
+    static const QRegularExpression date(
+        QStringLiteral("\\d{4}-\\d\\d-\\d\\d|\\d\\d?:\\d\\d(:\\d\\d)?( ?[AP]M)?|[\\d.]+ seconds?"));
+    std::map<QString, QByteArray> files;
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
+        QFile in(file.filePath());
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        files[file.fileName()] = QString::fromUtf8(in.readAll()).replace(date, QStringLiteral("#")).toUtf8();
+    }
+    return files;
+}
+
+// The first line where two texts differ, with its number; empty when equal.
+QString firstDifference(const QByteArray &a, const QByteArray &b)
+{
+    const QList<QByteArray> left = a.split('\n');
+    const QList<QByteArray> right = b.split('\n');
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const QByteArray l = left.value(i), r = right.value(i);
+        if (l != r)
+            return QStringLiteral("line %1:\n  %2\n  %3").arg(i + 1).arg(QString::fromUtf8(l), QString::fromUtf8(r));
+    }
+    return {};
+}
+
+TEST_F(BatchRunTest, TheReportIsTheSameFromOneEngineThreadAsFromOnePerCore)
+{
+    if (!QFileInfo::exists(kPythonDocs + QStringLiteral("/index.html")))
+        GTEST_SKIP() << "python3-doc is not installed";
+    loadRealEngine();
+    W &wizard = *prg->batch;
+    wizard.flags |= W::kLinkChecking | W::kMultiplePageReport | W::kLinkReportErrors | W::kLinkReportWarnings
+                  | W::kSummaryReport | W::kGrandTotalsReport | W::kSourceLinesErrors | W::kSourceLinesWarnings;
+    wizard.flags2 |= W::kImportantMessagesReport | W::kMasterLinkReport | W::kDuplicateTitlesReport
+                   | W::kDuplicateDescriptionsReport;
+    const QString reports = tempPath(QStringLiteral("reports"));
+    wizard.defaultReportFile.setQString(reports + QStringLiteral("/report.html"));
+    options().excludeLinkStrings.setQString(QStringLiteral("http:*;https:*;ftp:*;mailto:*"));
+    const StrStoreW folder(kPythonDocs);
+    ASSERT_TRUE(addTarget(nullptr, &list(), &folder, T::kMakeFolder | T::kMakeWithSubfolders | kAddNoRow).target);
+
+    std::map<QString, QByteArray> oneThread;
+    for (const int threads : {1, 0}) {
+        QDir(reports).removeRecursively();
+        QDir().mkpath(reports);
+        BatchHeadlessRun &run = newRun();
+        run.control().engineThreads = threads;
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+        EXPECT_TRUE(run.exceptions.isEmpty()) << run.exceptions.join(u'\n').toStdString();
+        EXPECT_TRUE(hasLine(run, QStringLiteral("530 targets validated"))) << run.lines().join(u'\n').toStdString();
+        const std::map<QString, QByteArray> files = filesWithoutDates(reports);
+        EXPECT_GT(files.size(), 5u) << "summary, target pages and the job-wide pages";
+        if (threads == 1) {
+            oneThread = files;
+            continue;
+        }
+        QStringList names, oneNames;
+        for (const auto &[name, bytes] : files)
+            names << name;
+        for (const auto &[name, bytes] : oneThread)
+            oneNames << name;
+        ASSERT_EQ(names, oneNames);
+        for (const auto &[name, bytes] : files)
+            EXPECT_EQ(firstDifference(oneThread[name], bytes), QString()) << name.toStdString();
+    }
+}
+
+TEST_F(BatchRunTest, UserFunctionsSeeTheTargetsInTheOrderOfTheirTurnsWithEightEngineThreads)
+{
+    loadRealEngine();
+    for (int i = 0; i < 24; ++i)
+        page(QStringLiteral("p%1.html").arg(i, 2, 10, QChar(u'0')), i % 3 ? kGoodPage : kBadPage);
+    addSite();
+    options().functionsFile.setQString(writeFile(
+        QStringLiteral("functions.txt"), "function onTargetProcessed() { ProgressMessage('checked ' + CurrentTarget); }\n"));
+    BatchHeadlessRun &run = newRun();
+    run.control().engineThreads = 8;
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+
+    // Each page's hook comes in its own turn: after its "Validating" line,
+    // before the next one's.
+    const QString lead = QStringLiteral("Validating: \"");
+    QStringList turns;
+    for (const QString &line : run.lines()) {
+        if (line.startsWith(lead))
+            turns << line.mid(lead.size()).chopped(4);
+        else if (line.startsWith(QStringLiteral("User: checked ")))
+            turns << line.mid(6);
+    }
+    ASSERT_EQ(turns.size(), 48) << run.lines().join(u'\n').toStdString();
+    for (qsizetype i = 0; i < turns.size(); i += 2) {
+        EXPECT_FALSE(turns[i].startsWith(QStringLiteral("checked "))) << i;
+        EXPECT_EQ(turns[i + 1], QStringLiteral("checked ") + turns[i]) << i;
+    }
+    EXPECT_TRUE(hasLine(run, QStringLiteral("24 targets validated")));
 }
 
 } // namespace

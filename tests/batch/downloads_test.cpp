@@ -188,6 +188,37 @@ TEST_F(DownloadTest, ManyTargetsDownloadInParallelButNeverAboveTheLimit)
     EXPECT_FALSE(line(QStringLiteral("Maximum concurrent HTTP request limit reached (3)")).first.isEmpty());
 }
 
+TEST_F(DownloadTest, NoMoreThanSixConnectionsGoToOneHostAtOnce)
+{
+    // A small server's listen queue (python3 -m http.server keeps 5) drops
+    // the connections beyond it, which then wait a second for their retry.
+    std::mutex lock;
+    std::condition_variable changed;
+    int running = 0;
+    int peak = 0;
+    HttpTestServer server([&](const HttpRequest &request, HttpConnection &c) {
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            peak = std::max(peak, ++running);
+            changed.notify_all();
+            changed.wait_for(hold, std::chrono::seconds(1), [&] { return running >= 6; });
+        }
+        c.respond(200, "OK", {{"Content-Type", "text/html"}}, "<p>" + request.target + "</p>");
+        c.close();
+        std::lock_guard<std::mutex> hold(lock);
+        --running;
+    });
+    prg->batch->maxHttpRequests = 10;
+    for (int i = 0; i < 10; ++i)
+        addUrl(server.url("/page" + std::to_string(i) + ".html"));
+
+    download();
+
+    EXPECT_EQ(peak, 6);
+    EXPECT_EQ(queued().size(), 10);
+    EXPECT_EQ(m_job->activeRequests, 0);
+}
+
 TEST_F(DownloadTest, RedirectChainEndsWithTheFinalDocument)
 {
     HttpTestServer server([&](const HttpRequest &request, HttpConnection &c) {

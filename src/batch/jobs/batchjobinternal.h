@@ -20,6 +20,10 @@ inline constexpr uint32_t kNow = 0x81;         // handed over at once
 inline constexpr uint32_t kFailure = 0x83;     // an exception's line
 inline constexpr uint32_t kImportant = 0x401;
 
+// Above this many queued targets the job thread naps long between its
+// passes; the engine side wakes it when the queue is back at the mark.
+inline constexpr int kQueueNapAbove = 20;
+
 // Document types of files by name.
 inline constexpr int32_t kTypeStyleSheet = 11;
 inline constexpr int32_t kTypeScript = 13;

@@ -3,6 +3,7 @@
 // then the wait for the engine work thread and the link-check phase. Also
 // the run-wide limits: the maximum number of targets and low memory.
 #include "batch/jobs/batchjobinternal.h"
+#include "batch/jobs/sharedlinkindex.h"
 #include "batch/reports/batchreportclass.h"
 #include "batch/targets/batchwizclass2.h"
 #include "batch/targets/targetlist.h"
@@ -30,10 +31,37 @@ constexpr uint32_t kLinkPollMs = 300;
 constexpr uint64_t kLinkReadEveryMs = 600;
 constexpr uint64_t kLinkCheckerRestartMs = 60000;
 
+// How long the engine's link checker waits for more links once it has
+// checked those it had, while the run still validates documents.
+constexpr int32_t kLinkCheckerLingerMs = 600000;
+
 int32_t programInteger(int32_t which)
 {
     return pyx.PYXGetInteger3EZ ? pyx.PYXGetInteger3EZ(which) : 0;
 }
+
+// While documents are validated, the link checker started for the first
+// one keeps taking the links of the next ones as they come, so the links
+// are checked beside the validation rather than all at its end; the wait
+// ends when the run waits for the link checks (or ends otherwise).
+class LinkCheckerLinger {
+public:
+    explicit LinkCheckerLinger(bool on) : m_on(on && pyx.PYXSetInteger3)
+    {
+        if (m_on)
+            pyx.PYXSetInteger3(id::kLinkCheckWaitStart, kLinkCheckerLingerMs);
+    }
+    ~LinkCheckerLinger()
+    {
+        if (m_on)
+            pyx.PYXSetInteger3(id::kLinkCheckWaitStart, 0);
+    }
+    LinkCheckerLinger(const LinkCheckerLinger &) = delete;
+    LinkCheckerLinger &operator=(const LinkCheckerLinger &) = delete;
+
+private:
+    bool m_on;
+};
 
 } // namespace
 
@@ -59,6 +87,7 @@ void BatchWizardJobClass::runMainPhase()
         startProcessingTargets();
         if (stopRequested())
             return;
+        const LinkCheckerLinger linger(isLinkCheckRequested());
         startEngineWorkThread();
         auto stopCondition = [&] { return stopRequested() || (jobFlags & kJobNotFeeding) || !engineThreadRuns(); };
         while (!stopCondition() && moreWork) {
@@ -99,7 +128,7 @@ void BatchWizardJobClass::runMainPhase()
             } else if (jobFlags & kJobQueueFoundEmpty) {
                 clearReadyForDLLQueue();
             } else {
-                if (readyforDLL_q_count.load() > 20)
+                if (readyforDLL_q_count.load() > kQueueNapAbove)
                     nap(1000);
                 else
                     nap(50);
@@ -295,23 +324,25 @@ void BatchWizardJobClass::shareTargetLinks(BatchWizTargetClass *target)
 {
     if (!target || !target->linkTable)
         return;
-    if (!jobLinkStore)
+    if (!jobLinkStore) {
         EditorLinkStore::createStores(jobLinkStore, jobLinkPools);
+        jobLinkIndex = std::make_unique<SharedLinkIndex>();
+    }
     for (uint32_t i = 0; i < target->linkTable->inarray; ++i) {
         EditorLinkStore_Loc *loc = target->linkTable->items[i];
         if (!loc || !loc->link)
             continue;
         // Equal links of all targets share one record, which the engine
         // checks once; the run's store owns it.
-        const int index = jobLinkStore->findPointer(loc->link, compareLinkCheckTargets);
-        if (index < 0) {
+        EditorLinkStore_Main *sharedLink = jobLinkIndex->find(loc->link);
+        if (!sharedLink) {
             if (!loc->ownsLink)
                 continue;
-            jobLinkStore->addPointer(loc->link, compareLinkCheckTargets);
+            jobLinkStore->appendPointer(loc->link);
+            jobLinkIndex->add(loc->link);
             loc->ownsLink = false;
             continue;
         }
-        EditorLinkStore_Main *sharedLink = jobLinkStore->items[index];
         if (sharedLink == loc->link)
             continue;
         if (loc->ownsLink)

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include "engine_ids.h"
 
+#include <algorithm>
 #include <chrono>
 
 using namespace batchjob;
@@ -65,27 +66,37 @@ bool BatchWizardJobClass::napWhilePaused()
     return waited;
 }
 
-void BatchWizardJobClass::setRunningEngineJob(int32_t job)
+void BatchWizardJobClass::addRunningEngineJob(int32_t job)
 {
     const std::lock_guard lock(m_engineJobLock);
-    m_runningEngineJob = job;
+    m_runningEngineJobs.push_back(job);
     // A stop that came after the target was taken, before its job was known
     // here, stops the job too: it would otherwise run a large page to its end.
-    if (job >= 0 && stopRequested() && pyx.PYXSetInteger)
+    if (stopRequested() && pyx.PYXSetInteger)
         pyx.PYXSetInteger(job, qx::engine::id::kJobStop, 1);
+}
+
+void BatchWizardJobClass::removeRunningEngineJob(int32_t job)
+{
+    const std::lock_guard lock(m_engineJobLock);
+    const auto it = std::find(m_runningEngineJobs.begin(), m_runningEngineJobs.end(), job);
+    if (it != m_runningEngineJobs.end())
+        m_runningEngineJobs.erase(it);
 }
 
 bool BatchWizardJobClass::engineJobRunning()
 {
     const std::lock_guard lock(m_engineJobLock);
-    return m_runningEngineJob >= 0;
+    return !m_runningEngineJobs.empty();
 }
 
 void BatchWizardJobClass::stopRunningEngineJob()
 {
     const std::lock_guard lock(m_engineJobLock);
-    if (m_runningEngineJob >= 0 && pyx.PYXSetInteger)
-        pyx.PYXSetInteger(m_runningEngineJob, qx::engine::id::kJobStop, 1);
+    for (const int32_t job : m_runningEngineJobs) {
+        if (pyx.PYXSetInteger)
+            pyx.PYXSetInteger(job, qx::engine::id::kJobStop, 1);
+    }
 }
 
 // ---- the queue ----
@@ -113,44 +124,55 @@ void BatchWizardJobClass::queueForEngine(BatchWizTargetClass *target, bool throt
         throttleQueue();
 }
 
+BatchWizTargetClass *BatchWizardJobClass::takeFromQueue(bool markEmpty)
+{
+    BatchWizTargetClass *target = nullptr;
+    bool wake = false;
+    {
+        const std::lock_guard lock(queueLock);
+        for (uint32_t i = 0; i < readyforDLL_q.inarray && !target; ++i) {
+            target = readyforDLL_q.items[i];
+            if (!target)
+                continue;
+            readyforDLL_q.items[i] = nullptr;
+            const int remaining = --readyforDLL_q_count;
+            const uint64_t bytes = byteSizeOf(target);
+            const bool wasOverBytes = queueBytes > kQueueByteLimit;
+            queueBytes = queueBytes > bytes ? queueBytes - bytes : 0;
+            // A producer taking a break goes on as soon as the queue is
+            // back at the mark it waits for, so a fast engine never
+            // starves while the producer sleeps out its break.
+            wake = remaining == kQueueShortSleepAbove || remaining == kQueueBreakUntil
+                || remaining == kQueueNapAbove || (wasOverBytes && queueBytes <= kQueueByteLimit);
+        }
+        // The job thread learns at once that the engine side ran dry: it
+        // ends the run's main phase or feeds it more.
+        if (!target && markEmpty && !(jobFlags.fetch_or(kJobQueueFoundEmpty) & kJobQueueFoundEmpty))
+            wake = true;
+    }
+    if (wake)
+        wakeSleepers();
+    return target;
+}
+
 BatchWizTargetClass *BatchWizardJobClass::popForEngine()
 {
     if (pauseRequested())
         pauseEngineWorkThread();
     for (;;) {
-        BatchWizTargetClass *target = nullptr;
-        bool wake = false;
-        {
-            const std::lock_guard lock(queueLock);
-            for (uint32_t i = 0; i < readyforDLL_q.inarray && !target; ++i) {
-                target = readyforDLL_q.items[i];
-                if (!target)
-                    continue;
-                readyforDLL_q.items[i] = nullptr;
-                const int remaining = --readyforDLL_q_count;
-                const uint64_t bytes = byteSizeOf(target);
-                const bool wasOverBytes = queueBytes > kQueueByteLimit;
-                queueBytes = queueBytes > bytes ? queueBytes - bytes : 0;
-                // A producer taking a break goes on as soon as the queue is
-                // back at the mark it waits for, so a fast engine never
-                // starves while the producer sleeps out its break.
-                wake = remaining == kQueueShortSleepAbove || remaining == kQueueBreakUntil
-                    || (wasOverBytes && queueBytes <= kQueueByteLimit);
-            }
-            if (!target)
-                jobFlags |= kJobQueueFoundEmpty;
-        }
-        if (target) {
-            if (wake)
-                wakeSleepers();
+        if (BatchWizTargetClass *target = takeFromQueue(true))
             return target;
-        }
         if (stopRequested() || (jobFlags & kJobNotFeeding) || !engineThreadRuns())
             return nullptr;
         nap(kEmptyQueueWaitMs);
         if (pauseRequested())
             pauseEngineWorkThread();
     }
+}
+
+BatchWizTargetClass *BatchWizardJobClass::tryPopForEngine()
+{
+    return takeFromQueue(false);
 }
 
 int BatchWizardJobClass::getQueueCount()

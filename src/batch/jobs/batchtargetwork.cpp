@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 using namespace batchjob;
 using T = BatchWizTargetClass;
@@ -65,13 +66,17 @@ uint32_t wizardFlags2()
 // The engine job in progress, known to the run so a stop can end it.
 class RunningEngineJob {
 public:
-    RunningEngineJob(BatchWizardJobClass &job, int32_t handle) : m_job(job) { m_job.setRunningEngineJob(handle); }
-    ~RunningEngineJob() { m_job.setRunningEngineJob(-1); }
+    RunningEngineJob(BatchWizardJobClass &job, int32_t handle) : m_job(job), m_handle(handle)
+    {
+        m_job.addRunningEngineJob(handle);
+    }
+    ~RunningEngineJob() { m_job.removeRunningEngineJob(m_handle); }
     RunningEngineJob(const RunningEngineJob &) = delete;
     RunningEngineJob &operator=(const RunningEngineJob &) = delete;
 
 private:
     BatchWizardJobClass &m_job;
+    int32_t m_handle;
 };
 
 // The line of a failed step of go_Validate, then the exception again.
@@ -195,9 +200,8 @@ int32_t setUpInput(BatchWizTargetClass &target, int32_t h)
     return 0;
 }
 
-void readLinks(BatchWizardJobClass &job, BatchWizTargetClass &target)
+void readLinks(BatchWizardJobClass &job, BatchWizTargetClass &target, int32_t result)
 {
-    const int32_t result = target.resultHandle;
     StrStoreW base;
     const fileinfoextraclass *request = nullptr;
     for (const BatchDocumentSnapshot &s : job.openDocuments) {
@@ -236,42 +240,106 @@ void markProcessed(BatchWizTargetClass &target)
         ++target.job->processedCount;
 }
 
+bool validatesThroughEngineStep(const BatchWizardJobClass &job)
+{
+    const ToolRow *tool = toolRow(job.jobType);
+    return tool && tool->toolKind == 0;
+}
+
+EngineStep runEngineStep(BatchWizTargetClass &target)
+{
+    EngineStep step;
+    BatchWizardJobClass *jobPointer = target.job;
+    if (!jobPointer) {
+        step.result = -11;
+        return step;
+    }
+    BatchWizardJobClass &job = *jobPointer;
+    try {
+        if (!target.document) {
+            if ((target.flags & T::kKindFile) && target.targetText.isEmpty())
+                step.result = -8;
+            else if (target.isUrl() && !target.webRequest)
+                step.result = -9;
+            else if (target.isUrl() && !target.webRequest->bodyStream)
+                step.result = -10;
+            if (step.result < 0)
+                return step;
+        }
+        // An open document's job was made (with its text) on the UI thread.
+        int32_t &h = target.jobHandle;
+        if (h < 0)
+            h = checkedGetNewHandle(id::kKindJob);
+        if (h < 0) {
+            step.result = -1;
+            return step;
+        }
+        int32_t result = setUpValidateJob(target, job, h);
+        if (result >= 0)
+            result = setUpInput(target, h);
+        if (result < 0) {
+            checkedFreeHandleAndReset(h, 0);
+            step.result = result == -2 || result == -12 ? result : -6;
+            return step;
+        }
+        step.errorInRun = true;
+        RunningEngineJob running(job, h);
+        step.ran = checkedRunJob(0, job.engineConfiguration(), h, 0);
+        ++job.engineRuns;
+    } catch (...) {
+        step.error = std::current_exception();
+        return step;
+    }
+    // The links are read from the result here too (the job's pools take
+    // texts from any thread).
+    if (step.ran >= 0 && (job.isLinkCheckRequested() || (target.flags & T::kFollowLinks))) {
+        step.linksRead = true;
+        try {
+            readLinks(job, target, step.ran);
+        } catch (...) {
+            step.linkError = std::current_exception();
+        }
+    }
+    return step;
+}
+
+void discardEngineStep(BatchWizTargetClass &target, EngineStep &step)
+{
+    if (step.linksRead)
+        target.linkTable.reset();
+    if (step.ran >= 0)
+        checkedFreeHandleAndReset(step.ran, 0);
+    if (target.jobHandle >= 0 && (step.ran >= 0 || step.result == 0))
+        checkedFreeHandleAndReset(target.jobHandle, 0);
+}
+
 int go_Validate(BatchWizTargetClass &target)
+{
+    return finishValidate(target, runEngineStep(target));
+}
+
+int finishValidate(BatchWizTargetClass &target, EngineStep step)
 {
     BatchWizardJobClass *jobPointer = target.job;
     if (!jobPointer)
         return -11;
     BatchWizardJobClass &job = *jobPointer;
-    if (!target.document) {
-        if ((target.flags & T::kKindFile) && target.targetText.isEmpty())
-            return -8;
-        if (target.isUrl() && !target.webRequest)
-            return -9;
-        if (target.isUrl() && !target.webRequest->bodyStream)
-            return -10;
-    }
-    // An open document's job was made (with its text) on the UI thread.
     int32_t &h = target.jobHandle;
-    if (h < 0)
-        h = checkedGetNewHandle(id::kKindJob);
-    if (h < 0)
-        return -1;
-    int32_t result = setUpValidateJob(target, job, h);
-    if (result >= 0)
-        result = setUpInput(target, h);
-    if (result < 0) {
-        checkedFreeHandleAndReset(h, 0);
-        target.stateFlags |= T::kStateFailed;
-        return result == -2 || result == -12 ? result : -6;
+    if (step.error) {
+        if (!step.errorInRun)
+            std::rethrow_exception(step.error);
+        try {
+            std::rethrow_exception(step.error);
+        } catch (const JyxException &e) {
+            rethrowStep(job, u"2011033101", e);
+        }
     }
-    int32_t ran = -1;
-    try {
-        RunningEngineJob running(job, h);
-        ran = checkedRunJob(0, job.engineConfiguration(), h, 0);
-        ++job.engineRuns;
-    } catch (const JyxException &e) {
-        rethrowStep(job, u"2011033101", e);
+    if (step.result < 0) {
+        if (step.result == -2 || step.result == -6 || step.result == -12)
+            target.stateFlags |= T::kStateFailed;
+        return step.result;
     }
+    const int32_t ran = step.ran;
     if (ran < 0) {
         const char16_t *why = pyx.PYXGetStringW ? pyx.PYXGetStringW(h, id::kJobFailureText) : nullptr;
         target.setStringValue(why ? why : u"", T::kSetError);
@@ -282,8 +350,10 @@ int go_Validate(BatchWizTargetClass &target)
     target.resultHandle = ran;
     const bool linkCheck = job.isLinkCheckRequested();
     try {
-        if (linkCheck || (target.flags & T::kFollowLinks))
-            readLinks(job, target);
+        if (step.linkError)
+            std::rethrow_exception(step.linkError);
+        if ((linkCheck || (target.flags & T::kFollowLinks)) && !step.linksRead)
+            readLinks(job, target, ran);
     } catch (const JyxException &e) {
         rethrowStep(job, u"2011033001", e);
     }
@@ -362,7 +432,7 @@ int runTool(BatchWizTargetClass &target, int32_t kind, uint32_t *unchanged)
     return answer;
 }
 
-void ProcessJob(BatchWizardJobClass &job, BatchWizTargetClass &target)
+void ProcessJob(BatchWizardJobClass &job, BatchWizTargetClass &target, EngineStep *ahead)
 {
     const uint64_t start = tickCount64();
     StrStoreW name;
@@ -382,7 +452,7 @@ void ProcessJob(BatchWizardJobClass &job, BatchWizTargetClass &target)
         job.engineMessageText += tool->after;
         job.addMessage(1, job.engineMessageText, kInfo);
         if (tool->toolKind == 0) {
-            validateResult = go_Validate(target);
+            validateResult = ahead ? finishValidate(target, std::move(*ahead)) : go_Validate(target);
             if (validateResult >= 0)
                 ++job.validatedCount;
             markProcessed(target);

@@ -6,6 +6,7 @@
 #include "batch/downloads/jyxauthstore.h"
 #include "batch/downloads/jyxhttparrayclass.h"
 #include "batch/jobs/batchjobports.h"
+#include "batch/jobs/sharedlinkindex.h"
 #include "batch/jobs/tbatchjobthreadfordllwork.h"
 #include "batch/reports/batchreportclass.h"
 #include "batch/reports/batchreportport.h"
@@ -150,6 +151,7 @@ BatchWizardJobClass::~BatchWizardJobClass()
     readyforDLL_q.clear();
     tempTargets.clear();
     followTargets.clear();
+    jobLinkIndex.reset();
     jobLinkStore.reset();
     jobLinkPools.reset();
     if (configHandle != -1 && pyx.PYXFreeHandle)

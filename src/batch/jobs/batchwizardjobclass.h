@@ -68,6 +68,7 @@ class BatchReportPort;
 class EditorLinkStore_Main;
 class LinkCheckJob;
 class QString;
+class SharedLinkIndex;
 class JyxAuthStoreWithPath;
 struct JyxHttpPool;
 class fileinfoextraclass;
@@ -388,6 +389,10 @@ public:
     // run stops, the job no longer feeds the engine or its thread ended.
     // Waits while the run is paused or the queue is empty.
     BatchWizTargetClass *popForEngine();
+    // The next queued target without waiting or pausing; null when the
+    // queue is empty (which is not noted as found empty: targets taken
+    // ahead still wait for their turn).
+    BatchWizTargetClass *tryPopForEngine();
     int getQueueCount();
     // Stops feeding the engine work thread and empties the queue.
     void clearReadyForDLLQueue();
@@ -416,9 +421,10 @@ public:
     void wakeSleepers();
     // While paused (and not stopped), naps in steps; true when it waited.
     bool napWhilePaused();
-    // The engine job being run on the engine work thread (-1 none); a stop
-    // asks the engine to end it soon (any thread).
-    void setRunningEngineJob(int32_t job);
+    // The engine jobs being run (one per engine thread); a stop asks the
+    // engine to end them soon (any thread).
+    void addRunningEngineJob(int32_t job);
+    void removeRunningEngineJob(int32_t job);
     void stopRunningEngineJob();
     bool engineJobRunning();
 
@@ -655,14 +661,16 @@ public:
     std::unique_ptr<BatchReportPort> reportPort; // what the report asks of this job
     std::unique_ptr<LinkCheckJob> linkCheckJob;  // what the link checks ask of this job
     std::unique_ptr<LinkArray> jobLinkStore;                // the run's distinct links (owned)
+    std::unique_ptr<SharedLinkIndex> jobLinkIndex;          // the same by hash
     std::unique_ptr<EditorLinkStoreSupport> jobLinkPools;   // their pooled texts
     std::vector<BatchDocumentSnapshot> openDocuments;       // an open-documents run's
-    uint64_t engineRuns = 0;                     // engine runs so far (tests, benchmarks)
+    std::atomic<uint64_t> engineRuns{0};         // engine runs so far (tests, benchmarks)
     bool collectsResults = false;                // the starter wants each document's results
     std::optional<BatchRunOutcome> outcome;      // collected at the completion phase
 
     // ---- threads and locks ----
     TBatchJobThread *jobThread = nullptr;
+    int engineThreadCount = 0; // the engine checks run at once; 0: one per core
     std::atomic<TBatchJobThreadForDLLWork *> engineThread{nullptr}; // null once it ended
     std::unique_ptr<TBatchJobThreadForDLLWork> engineThreadObject;  // joined with the job
     std::recursive_mutex followLock;
@@ -681,14 +689,17 @@ private:
     static bool passesPatternLists(const StrStoreW &text, const StringArrayStoreW &only,
                                    const StringArrayStoreW &exclude);
 
+    // Takes the first queued target; markEmpty notes an empty queue.
+    BatchWizTargetClass *takeFromQueue(bool markEmpty);
+
     std::atomic<uint32_t> m_ownRunControl{0};
     // Naps and their wake-up.
     std::mutex m_napLock;
     std::condition_variable m_napSignal;
     uint64_t m_wakeSerial = 0;
-    // The engine job in progress and its lock (stopRunningEngineJob).
+    // The engine jobs in progress and their lock (stopRunningEngineJob).
     std::mutex m_engineJobLock;
-    int32_t m_runningEngineJob = -1;
+    std::vector<int32_t> m_runningEngineJobs;
     // The folders expanded so far (device, inode), so a link cycle is never
     // walked twice.
     std::set<std::pair<uint64_t, uint64_t>> m_expandedFolders;

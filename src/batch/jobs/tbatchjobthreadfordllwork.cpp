@@ -1,6 +1,7 @@
 // The engine work thread of a batch run.
 #include "batch/jobs/tbatchjobthreadfordllwork.h"
 
+#include "batch/jobs/batchenginerunahead.h"
 #include "batch/jobs/batchjobinternal.h"
 #include "batch/jobs/batchtargetwork.h"
 
@@ -30,14 +31,14 @@ void TBatchJobThreadForDLLWork::start()
         m_thread = std::thread([this] { Execute(); });
 }
 
-bool TBatchJobThreadForDLLWork::runOneTurn()
+bool TBatchJobThreadForDLLWork::runOneTurn(BatchEngineRunAhead &runAhead)
 {
     try {
-        BatchWizTargetClass *target = m_job.popForEngine();
-        if (!target)
+        BatchEngineRunAhead::Turn turn = runAhead.next();
+        if (!turn.target)
             return false;
-        ProcessJob(m_job, *target);
-        target->compactAfterProcessing();
+        ProcessJob(m_job, *turn.target, turn.step.get());
+        turn.target->compactAfterProcessing();
     } catch (const EOutOfMemoryError &e) {
         m_job.handleMemoryTooLow();
         sayException(m_job, u"2011032000: ", e);
@@ -50,9 +51,10 @@ bool TBatchJobThreadForDLLWork::runOneTurn()
 void TBatchJobThreadForDLLWork::Execute()
 {
     try {
+        BatchEngineRunAhead runAhead(m_job, BatchEngineRunAhead::threadsFor(m_job.engineThreadCount));
         while (!m_job.stopRequested() && !(m_job.jobFlags & BatchWizardJobClass::kJobNotFeeding)
                && m_job.engineThreadRuns()) {
-            if (!runOneTurn())
+            if (!runOneTurn(runAhead))
                 break;
         }
     } catch (const std::exception &e) {

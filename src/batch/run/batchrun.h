@@ -78,6 +78,9 @@ public:
 
     std::atomic<uint32_t> runControl{0};
     std::atomic<uint32_t> runState{0};
+    // The engine checks a run does at once; 0: one per core. Read when a
+    // run starts.
+    std::atomic<int> engineThreads{0};
 
 private:
     friend class TBatchJobThread;

@@ -65,6 +65,7 @@ void TBatchJobThread::Execute()
     try {
         job = std::make_unique<BatchWizardJobClass>(&m_run.runControl);
         job->context = &m_run.context();
+        job->engineThreadCount = m_run.engineThreads;
         job->jobThread = this;
         job->attachReceiver(m_receiver);
         if (batchDownloaderFactory())

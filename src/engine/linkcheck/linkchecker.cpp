@@ -237,7 +237,7 @@ void LinkChecker::run(const QString &progressSocket)
     }
     ProgressReporter progress(progressSocket, options.progressIntervalMs);
     auto pool = std::make_unique<HttpTransferPool>(options, cookies);
-    const auto linger = std::chrono::milliseconds(std::max(0, options.lingerMs));
+    auto linger = std::chrono::milliseconds(std::max(0, options.lingerMs));
     auto lastWork = Clock::now();
     {
         std::lock_guard lock(m_mutex);
@@ -251,6 +251,8 @@ void LinkChecker::run(const QString &progressSocket)
             std::lock_guard lock(m_mutex);
             onTheSpot = takeReady(*pool);
             ready = m_queue.hasReady();
+            // A caller waiting for more links may shorten the wait meanwhile.
+            linger = std::chrono::milliseconds(std::max(0, m_options.lingerMs));
         }
         for (const CheckWork &work : onTheSpot) {
             const LinkResult result = checkOnTheSpot(work);
