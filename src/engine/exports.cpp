@@ -59,9 +59,10 @@ const char16_t *give(const std::u16string &kept)
 /// every line of a page in, and measured a unit at a time the length took
 /// most of the call. The loads are of whole aligned blocks, which never
 /// cross a page, so they may take in bytes before and after the text: the
-/// address sanitizer would take those for an overflow.
+/// address and thread sanitizers would take those for an overflow or a use
+/// of freed memory.
 #ifdef __SSE2__
-__attribute__((no_sanitize("address"))) size_t textLength(const char16_t *text)
+__attribute__((no_sanitize("address", "thread"))) size_t textLength(const char16_t *text)
 {
     const auto address = reinterpret_cast<uintptr_t>(text);
     if (address % alignof(char16_t) != 0)

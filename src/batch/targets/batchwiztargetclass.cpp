@@ -131,8 +131,8 @@ std::unique_ptr<BatchWizTargetClass> BatchWizTargetClass::clone(uint32_t cloneFl
     copy->badLinks = badLinks;
     copy->misspellings = misspellings;
     copy->repeatedWords = repeatedWords;
-    copy->flags = flags;
-    copy->stateFlags = stateFlags;
+    copy->flags = flags.load();
+    copy->stateFlags = stateFlags.load();
     copy->depthLimit = depthLimit;
     copy->limitTo = limitTo;
     copy->followExtensions = followExtensions;

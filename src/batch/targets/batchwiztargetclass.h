@@ -24,6 +24,7 @@
 #include "support/pointerarraymanager.h"
 #include "support/strstorew.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -331,8 +332,9 @@ public:
     int32_t reportPage = -1;
     int32_t depthLimit = -1;
     uint8_t downloadTries = 0;
-    uint32_t flags = kInitialFlags;
-    uint32_t stateFlags = 0;
+    // Set by the job thread and by the engine work thread on the same target.
+    std::atomic<uint32_t> flags = kInitialFlags;
+    std::atomic<uint32_t> stateFlags = 0;
     int32_t resultHandle = -1;
     int32_t jobHandle = -1;
     double daysLimit = 0;
