@@ -274,6 +274,20 @@ size_t referenceSpan(std::string_view utf8, size_t offset)
     return end < utf8.size() && utf8[end] == ';' ? end + 1 - offset : end - offset;
 }
 
+/// The code point written at offset: for a character it may not hold the
+/// parser keeps the bytes of its UTF-8 form rather than their value.
+uint64_t codePointAt(std::string_view utf8, size_t at, uint64_t recorded)
+{
+    if (at >= utf8.size())
+        return recorded;
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::u16string units = utf8ToUtf16(utf8.substr(at, length));
+    if (units.size() == 2 && (units[0] & 0xFC00) == 0xD800 && (units[1] & 0xFC00) == 0xDC00)
+        return 0x10000 + ((uint64_t(units[0]) - 0xD800) << 10) + (units[1] - 0xDC00);
+    return units.size() == 1 ? units[0] : recorded;
+}
+
 void tokenizerError(const gumbo::Error &error, std::string_view utf8, Html5Messages &out)
 {
     const auto row = std::find_if(std::begin(kTokenizerRows), std::end(kTokenizerRows),
@@ -306,7 +320,7 @@ void tokenizerError(const gumbo::Error &error, std::string_view utf8, Html5Messa
         span = referenceSpan(utf8, at);
     }
     if (message == OwnMessage::ParseForbiddenCodePoint)
-        arg = hex(error.v.codepoint);
+        arg = hex(error.type == ErrorType::Utf8Invalid ? codePointAt(utf8, at, error.v.codepoint) : error.v.codepoint);
     out.add(message, at, span, std::move(arg));
 }
 
