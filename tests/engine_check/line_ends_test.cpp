@@ -99,4 +99,32 @@ TEST(LineEnds, CharactersHoldingTheByteOfCrKeepTheirText)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "<title> " + title), lines.end()) << ::testing::PrintToString(lines);
 }
 
+// A usual page goes to libtidy as bytes made at once, a very large one as
+// they are read: both give libtidy the same characters at the same places.
+TEST(LineEnds, ALargePageReadsAsASmallOneDoes)
+{
+    // A page of HTML 4, whose messages come from libtidy.
+    std::u16string page = qxtest::u16("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\r<html><head><title>\xC3\xA9\xF0\x9F\x98\x80</title></head>\r\n"
+                                      "<body>\r<p>\xE2\x82\xAC a");
+    page += u'\0';
+    page += u"b";
+    page += u'\xD800';
+    page += u"c\u0085d <b><i>x</b></i> <font>y</font>\r<p>\U0001F600 <b><i>x</b></i>\n</body></html>\r";
+    const std::u16string large = page + u"<!--" + std::u16string(600000, u'z') + u"-->";
+    CheckOptions options;
+    options.documentKind = kKindHtml;
+    const CheckResult small = checkDocument(page, options);
+    const CheckResult big = checkDocument(large, options);
+    ASSERT_FALSE(small.failed);
+    ASSERT_FALSE(big.failed);
+    std::string fromSmall, fromBig;
+    for (const auto &m : small.messages)
+        fromSmall += std::to_string(m.line) + ":" + std::to_string(m.character) + " #" + std::to_string(m.id) + "\n";
+    for (const auto &m : big.messages)
+        if (m.line <= 6)
+            fromBig += std::to_string(m.line) + ":" + std::to_string(m.character) + " #" + std::to_string(m.id) + "\n";
+    EXPECT_NE(fromSmall.find('\n'), std::string::npos) << "the page has faults to place";
+    EXPECT_EQ(fromBig, fromSmall) << dump(small);
+}
+
 } // namespace

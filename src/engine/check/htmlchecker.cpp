@@ -225,6 +225,79 @@ struct GuardedInput {
     }
 };
 
+/// The same bytes as GuardedInput gives, read from a copy made at once: a
+/// usual page's bytes cost less made in one pass than one call at a time.
+struct GuardedBytes {
+    std::string bytes;
+    TidyReportGuard &guard;
+    const unsigned char *begin = nullptr;
+    const unsigned char *next = nullptr;
+    const unsigned char *end = nullptr;
+    const unsigned char *pollAt = nullptr; ///< the budget is looked at when next reaches it
+
+    GuardedBytes(std::u16string_view text, size_t length, TidyReportGuard &guard)
+        : bytes(length, '\0')
+        , guard(guard)
+    {
+        char *out = bytes.data();
+        Utf8Stream rest(text);
+        for (size_t i = 0; i < text.size();) {
+            // Plain ASCII runs are copied as they are; the rest (NUL and
+            // lone surrogates as U+FFFD) as Utf8Stream writes it.
+            const size_t run = asciiRun(text, i, 1);
+            const char16_t *from = text.data() + i;
+            for (size_t k = 0; k < run; ++k)
+                out[k] = static_cast<char>(from[k]);
+            out += run;
+            i += run;
+            if (i >= text.size())
+                break;
+            rest.seek(i);
+            do
+                *out++ = static_cast<char>(rest.get());
+            while (!rest.atCharacterStart());
+            i = rest.unit();
+        }
+        begin = next = reinterpret_cast<const unsigned char *>(bytes.data());
+        end = reinterpret_cast<const unsigned char *>(out);
+        pollAt = begin + std::min(kPollBytes, static_cast<size_t>(end - begin));
+    }
+
+    static int TIDY_CALL getByte(void *data)
+    {
+        auto *self = static_cast<GuardedBytes *>(data);
+        if (self->next < self->pollAt && *self->next != '\r')
+            return *self->next++;
+        return self->getByteAtPoll();
+    }
+    // Apart from getByte(), which libtidy calls for every byte: with the
+    // poll inline, every call saved and restored registers.
+    __attribute__((noinline)) int getByteAtPoll()
+    {
+        if (next >= end)
+            return static_cast<int>(EndOfStream);
+        if (next >= pollAt) {
+            guard.poll();
+            pollAt = next + std::min(kPollBytes, static_cast<size_t>(end - next));
+        }
+        const unsigned char byte = *next++;
+        if (byte == '\r' && (next == end || *next != '\n'))
+            return '\n';
+        return byte;
+    }
+    static void TIDY_CALL ungetByte(void *data, byte)
+    {
+        auto *self = static_cast<GuardedBytes *>(data);
+        if (self->next > self->begin)
+            --self->next;
+    }
+    static Bool TIDY_CALL atEnd(void *data)
+    {
+        auto *self = static_cast<GuardedBytes *>(data);
+        return self->next >= self->end ? yes : no;
+    }
+};
+
 class HtmlCheck {
 public:
     HtmlCheck(std::u16string_view text, const CheckOptions &options, CheckResult &result, CheckBudget &budget)
@@ -417,7 +490,13 @@ bool HtmlCheck::runTidy(TidyDoc doc)
     reportGuard_.limit = tidyReportLimit(map_.utf8Length());
     reportGuard_.budget = &budget_;
     TidyInputSource source;
-    // libtidy reads UTF-8 faster than UTF-16, even with the encoding on the way.
+    // libtidy reads UTF-8 faster than UTF-16, even with the encoding on the
+    // way. A large page is encoded as read, so it is not copied once more.
+    if (map_.text().size() < kScanFirstBelow) {
+        GuardedBytes input(map_.text(), map_.utf8Length(), reportGuard_);
+        tidyInitSource(&source, &input, &GuardedBytes::getByte, &GuardedBytes::ungetByte, &GuardedBytes::atEnd);
+        return tidyCalls(doc, &source);
+    }
     GuardedInput input{Utf8Stream(map_.text()), reportGuard_};
     tidyInitSource(&source, &input, &GuardedInput::getByte, &GuardedInput::ungetByte, &GuardedInput::atEnd);
     return tidyCalls(doc, &source);

@@ -80,6 +80,15 @@ public:
         }
         return getEncoded();
     }
+    /// Goes to the start of the character at unit.
+    void seek(size_t unit)
+    {
+        unit_ = unit;
+        byte_ = 0;
+    }
+    size_t unit() const { return unit_; }
+    /// No byte of a character is pending.
+    bool atCharacterStart() const { return byte_ == 0; }
     /// The byte get() gives next, without reading it; kEnd at the end.
     int peek() const
     {
