@@ -43,11 +43,6 @@ constexpr const char16_t *kTimeoutText =
     u"Make sure Quillox has Internet access (check your firewall).\n\nIt is also possible that the update check "
     u"server may be down.";
 constexpr const char16_t *kTimeoutTitle = u"Quillox: Update Check Failed";
-constexpr const char16_t *kConsentTitle = u"Quillox: Update Checks";
-constexpr const char16_t *kConsentInstruction = u"May Quillox check for updates automatically?";
-constexpr const char16_t *kConsentContent =
-    u"Quillox can ask its update server now and then whether a newer version is available. Nothing is sent "
-    u"until you agree.";
 constexpr const char16_t *kQuickLogLine = u"goQuickUpdateCheck(): about to make HTTP request";
 
 constexpr uint32_t kStatusAlready = kStatusNavy | kStatusBeep | kStatusRemoveTags; // 0x38
@@ -338,18 +333,17 @@ bool updateChecksQuestionDue()
     return prg && prg->ifc && prg->ifc->updateChecksAnswer == interfaceclass::kUpdateChecksNotAsked;
 }
 
-void askWhetherToCheckForUpdates(QWidget *owner)
+const char16_t *const kUpdateChecksConsent =
+    u"Let Quillox &check for updates automatically (nothing is sent to its update server otherwise)";
+
+void keepUpdateChecksAnswer(bool allowed)
 {
-    if (!updateChecksQuestionDue())
+    if (!prg || !prg->ifc)
         return;
-    const int32_t answer =
-        JyxTaskDialogMBW(owner, kConsentContent, kConsentTitle, kQuestionBox, kConsentInstruction, nullptr);
-    if (answer == JyxID::kYes) {
-        prg->ifc->updateChecksAnswer = interfaceclass::kUpdateChecksAllowed;
+    prg->ifc->updateChecksAnswer =
+        allowed ? interfaceclass::kUpdateChecksAllowed : interfaceclass::kUpdateChecksRefused;
+    if (allowed)
         prg->ifc->flags4 |= kFlags4QuickChecks;
-    } else if (answer == JyxID::kNo) {
-        prg->ifc->updateChecksAnswer = interfaceclass::kUpdateChecksRefused;
-    }
 }
 
 void goQuickUpdateCheck()

@@ -49,9 +49,10 @@ int32_t todayDayNumber();
 // Whether the user has yet to say if the program may ask the update server
 // on its own (the quick check and what follows from it).
 bool updateChecksQuestionDue();
-// Asks it in a box owned by owner and keeps a yes or a no; a box closed
-// without either is asked again at the next start.
-void askWhetherToCheckForUpdates(QWidget *owner);
+// The check box that asks it, shown in the first start's welcome box.
+extern const char16_t *const kUpdateChecksConsent;
+// Keeps the user's answer: allowed also turns the quick checks on.
+void keepUpdateChecksAnswer(bool allowed);
 
 // ---- quick check ----
 // Asks the quick question when due and allowed by the user; then decides whether a full check is due

@@ -197,14 +197,10 @@ TEST_F(DesktopTest, FirstStartShowsTheWelcomeBoxAloneThenTheTip)
     // Continue (its first button, the default).
     x.xdotool({u"windowfocus"_qs, box});
     x.keys({u"Return"_qs});
-    // Then the question on update checks, before any is made.
-    const QString question = x.waitForWindow(u"^Quillox: Update Checks$"_qs, kWindowMs);
-    ASSERT_FALSE(question.isEmpty()) << "the first start asks about update checks";
-    EXPECT_FALSE(x.windowShown(QString::fromUtf8(kTipWindow))) << "no tip over the question";
-    focus(question);
-    x.keys({u"Return"_qs});
+    // The welcome box asked about update checks too: the tip comes next.
     EXPECT_FALSE(x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs).isEmpty())
         << "the tip follows the answer";
+    EXPECT_FALSE(x.windowShown(u"^Quillox: Update Checks$"_qs)) << "no second box before the editor";
     EXPECT_FALSE(x.windowShown(QString::fromUtf8(kWelcomeBox)));
     // The tip has the keys meant for it: Escape closes it, and then the
     // blank document takes them.
@@ -340,12 +336,6 @@ TEST_F(DesktopTest, BrowserTipWaitsForTheWelcomeBoxAndTakesTheKeys)
         QThread::msleep(200);
     }
     focus(box);
-    x.keys({u"Return"_qs});
-    // No answer on update checks is kept yet: the question follows the box.
-    const QString question = x.waitForWindow(u"^Quillox: Update Checks$"_qs, kWindowMs);
-    ASSERT_FALSE(question.isEmpty()) << "the update question follows the welcome box";
-    EXPECT_FALSE(x.windowShown(QString::fromUtf8(kSingleTip))) << "no tip over the question";
-    focus(question);
     x.keys({u"Return"_qs});
     const QString tip = x.waitForWindow(QString::fromUtf8(kSingleTip), kWindowMs);
     ASSERT_FALSE(tip.isEmpty()) << "the tip follows the answers";

@@ -29,10 +29,11 @@ public:
 
     // Queues the answer of the next unanswered box; checked and input replace
     // the box's own check-box state and input text.
-    void script(int32_t button, std::optional<bool> checked = {}, std::optional<QString> input = {})
+    void script(int32_t button, std::optional<bool> checked = {}, std::optional<QString> input = {},
+                std::optional<bool> secondChecked = {})
     {
         std::lock_guard lock(m_mutex);
-        m_script.append({button, checked, input});
+        m_script.append({button, checked, input, secondChecked});
     }
 
     // The boxes seen so far, oldest first.
@@ -62,6 +63,7 @@ private:
         int32_t button;
         std::optional<bool> checked;
         std::optional<QString> input;
+        std::optional<bool> secondChecked;
     };
 
     BoxAnswer respond(const BoxDescription &d)
@@ -71,6 +73,7 @@ private:
         BoxAnswer a;
         a.button = d.defaultButton;
         a.verificationChecked = d.verificationChecked;
+        a.secondCheckChecked = d.secondCheckChecked;
         a.inputText = d.inputText;
         if (m_script.isEmpty())
             return a;
@@ -80,6 +83,8 @@ private:
             a.verificationChecked = *s.checked;
         if (s.input)
             a.inputText = *s.input;
+        if (s.secondChecked)
+            a.secondCheckChecked = *s.secondChecked;
         return a;
     }
 

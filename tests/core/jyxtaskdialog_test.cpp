@@ -394,6 +394,33 @@ TEST_F(BoxTest, ABoxWhoseOwnerIsDestroyedWhileItWaitsEndsAsCancelled)
     EXPECT_EQ(owner, nullptr);
 }
 
+// A second check box asks a question of its own beside the first: each
+// keeps its own state, and the second comes back as its own result bit.
+TEST_F(BoxTest, ASecondCheckBoxAnswersApartFromTheFirst)
+{
+    JyxTDInfo info;
+    info.verificationText = std::make_unique<StrStoreW>(u"first");
+    info.secondCheckText = std::make_unique<StrStoreW>(u"second");
+    info.flags |= JyxTDInfo::kVerificationChecked;
+    JyxTaskDialogForm form(describeTaskDialog(u"c", u"T", 0, nullptr, &info));
+    const QList<QCheckBox *> checks = form.findChildren<QCheckBox *>();
+    ASSERT_EQ(checks.size(), 2);
+    QCheckBox *second = checks[0]->text() == u"second"_qs ? checks[0] : checks[1];
+    EXPECT_FALSE(second->isChecked());
+    second->setChecked(true);
+    form.button(JyxID::kOk)->click();
+    EXPECT_TRUE(form.answer().verificationChecked);
+    EXPECT_TRUE(form.answer().secondCheckChecked);
+
+    qxtest::RecordingResponder responder;
+    responder.script(JyxID::kOk, false, {}, true);
+    JyxTaskDialogMBW(nullptr, u"c", u"T", 0, nullptr, &info);
+    EXPECT_EQ(info.resultBits, JyxTDInfo::kResultSecondCheckChecked);
+    responder.script(JyxID::kOk, true, {}, false);
+    JyxTaskDialogMBW(nullptr, u"c", u"T", 0, nullptr, &info);
+    EXPECT_EQ(info.resultBits, JyxTDInfo::kResultVerificationChecked);
+}
+
 TEST_F(BoxTest, RealWindowShowsPlainTextsAndReturnsInput)
 {
     BoxDescription d = describeTaskDialog(u"<b>content</b>", u"T", 0x40, u"<i>instr</i>", nullptr);

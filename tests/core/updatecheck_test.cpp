@@ -239,34 +239,19 @@ TEST_F(UpdateTest, TheQuickQuestionIsAskedWhenItsIntervalHasPassed)
     }
 }
 
-TEST_F(UpdateTest, TheUsersAnswerOnUpdateChecksIsAskedOnceAndKept)
+TEST_F(UpdateTest, TheUsersAnswerOnUpdateChecksIsKeptAndNotAskedAgain)
 {
-    constexpr int32_t kNotAsked = interfaceclass::kUpdateChecksNotAsked;
-    struct Row {
-        const char *name;
-        int32_t button;
-        int32_t kept;
-    } rows[] = {
-        {"yes", JyxID::kYes, interfaceclass::kUpdateChecksAllowed},
-        {"no", JyxID::kNo, interfaceclass::kUpdateChecksRefused},
-        {"closed: asked again next time", qxtest::RecordingResponder::kEscape, kNotAsked},
-    };
-    for (const Row &r : rows) {
-        qxtest::RecordingResponder boxes;
-        boxes.script(r.button);
-        prg->ifc->updateChecksAnswer = kNotAsked;
+    for (const bool allowed : {true, false}) {
+        prg->ifc->updateChecksAnswer = interfaceclass::kUpdateChecksNotAsked;
         prg->ifc->flags4 &= ~kFlags4QuickChecks;
-        EXPECT_TRUE(updateChecksQuestionDue()) << r.name;
-        askWhetherToCheckForUpdates(nullptr);
-        ASSERT_EQ(boxes.count(), 1) << r.name;
-        EXPECT_EQ(boxes.last().title, u"Quillox: Update Checks"_qs) << r.name;
-        EXPECT_EQ(prg->ifc->updateChecksAnswer, r.kept) << r.name;
-        EXPECT_EQ(updateChecksQuestionDue(), r.kept == kNotAsked) << r.name;
-        EXPECT_EQ(bool(prg->ifc->flags4 & kFlags4QuickChecks), r.button == JyxID::kYes) << r.name;
-        askWhetherToCheckForUpdates(nullptr);
-        EXPECT_EQ(boxes.count(), r.kept == kNotAsked ? 2 : 1) << r.name << ": an answer is not asked for again";
+        EXPECT_TRUE(updateChecksQuestionDue()) << allowed;
+        keepUpdateChecksAnswer(allowed);
+        EXPECT_EQ(prg->ifc->updateChecksAnswer,
+            allowed ? interfaceclass::kUpdateChecksAllowed : interfaceclass::kUpdateChecksRefused);
+        EXPECT_FALSE(updateChecksQuestionDue()) << allowed << ": an answer is not asked for again";
+        EXPECT_EQ(bool(prg->ifc->flags4 & kFlags4QuickChecks), allowed);
     }
-    EXPECT_TRUE(requestsTo("/php/quickupdatecheck.php").empty()) << "the question itself sends nothing";
+    EXPECT_TRUE(requestsTo("/php/quickupdatecheck.php").empty()) << "the answer itself sends nothing";
 }
 
 TEST_F(UpdateTest, TheQuickAnswerShowsItsNoticeAndStoresTheDay)

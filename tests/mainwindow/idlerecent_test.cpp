@@ -3,6 +3,7 @@
 // reopening of the last session's documents.
 #include "core/commandqueue.h"
 #include "core/globalconfigclass.h"
+#include "core/updatecheck.h"
 #include "documents/editor/editdocument.h"
 #include "documentsfixture.h"
 #include "mainwindow/commands/commandids.h"
@@ -49,15 +50,15 @@ TEST_F(DocumentsTest, StagesRunInOrderAndTheTimersHaveTheirIntervals)
     // Once shown the dialog is not shown again: the timer stops.
     form->activateWindow();
     form->LMDEdit1->setFocus();
-    boxes.script(JyxID::kFirstCustom, false);
-    boxes.script(JyxID::kNo);
+    boxes.script(JyxID::kFirstCustom, false, {}, false);
     form->startupTimerTick();
     if (form->isActiveWindow()) {
-        // The first start asks about update checks right after the welcome.
-        ASSERT_EQ(boxes.count(), 2);
+        // The first start asks about update checks in the welcome box itself.
+        ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.boxes()[0].title, u"Quillox: Welcome!"_qs);
         EXPECT_EQ(boxes.boxes()[0].verificationText, u"&Show this at startup"_qs);
-        EXPECT_EQ(boxes.last().title, u"Quillox: Update Checks"_qs);
+        EXPECT_EQ(boxes.boxes()[0].secondCheckText, QString::fromUtf16(kUpdateChecksConsent));
+        EXPECT_FALSE(boxes.boxes()[0].secondCheckChecked) << "nothing is allowed until the user ticks it";
         EXPECT_EQ(prg->ifc->updateChecksAnswer, interfaceclass::kUpdateChecksRefused);
         EXPECT_FALSE(form->startupTimer->isActive());
         EXPECT_FALSE(prg->ifc->flags5 & 0x40000);
@@ -87,12 +88,14 @@ TEST_F(DocumentsTest, StartupTipsWaitForTheWelcomeDialogsAnswer)
         titles << box.title;
         tipsUnderTheDialog = tipsShown();
         BoxAnswer answer;
-        answer.button = box.title == u"Quillox: Welcome!"_qs ? JyxID::kFirstCustom : JyxID::kYes;
+        answer.button = JyxID::kFirstCustom;
+        answer.secondCheckChecked = true;
         return answer;
     });
     form->startupTimerTick();
     setBoxResponderForTests({});
-    EXPECT_EQ(titles, QStringList({u"Quillox: Welcome!"_qs, u"Quillox: Update Checks"_qs}));
+    EXPECT_EQ(titles, QStringList({u"Quillox: Welcome!"_qs})) << "no other box before the editor";
+    EXPECT_EQ(prg->ifc->updateChecksAnswer, interfaceclass::kUpdateChecksAllowed);
     EXPECT_FALSE(tipsUnderTheDialog) << "the tip never stands over the modal dialogs";
     ASSERT_TRUE(tipsShown()) << "the tip follows the answer";
     EXPECT_TRUE(QTest::qWaitForWindowActive(JyxTipForm.data(), 20000)) << "the tip takes the keys meant for it";
@@ -123,12 +126,12 @@ TEST_F(DocumentsTest, AOneTimeTipWaitsForTheWelcomeDialogsAnswer)
         ++boxes;
         tipUnderTheDialog = tipUnderTheDialog || tipShown();
         BoxAnswer answer;
-        answer.button = box.title == u"Quillox: Welcome!"_qs ? JyxID::kFirstCustom : JyxID::kYes;
+        answer.button = JyxID::kFirstCustom;
         return answer;
     });
     form->startupTimerTick();
     setBoxResponderForTests({});
-    EXPECT_EQ(boxes, 2) << "the welcome box and the update question";
+    EXPECT_EQ(boxes, 1) << "the welcome box alone, which asks about update checks too";
     EXPECT_FALSE(tipUnderTheDialog);
     ASSERT_TRUE(tipShown()) << "the tip follows the answer";
     EXPECT_TRUE(JyxTipForm->TipMemo->toPlainText().contains(u"About the browser."_qs));

@@ -291,6 +291,9 @@ void applyAnswer(JyxTDInfo &info, const BoxDescription &d, const BoxAnswer &a)
     }
     info.resultBits = checked ? info.resultBits | JyxTDInfo::kResultVerificationChecked
                               : info.resultBits & ~JyxTDInfo::kResultVerificationChecked;
+    const bool second = d.secondCheckText.isEmpty() ? d.secondCheckChecked : a.secondCheckChecked;
+    info.resultBits = second ? info.resultBits | JyxTDInfo::kResultSecondCheckChecked
+                             : info.resultBits & ~JyxTDInfo::kResultSecondCheckChecked;
 }
 
 int32_t showFallback(QWidget *parent, const char16_t *content, const char16_t *title, uint32_t type,
@@ -415,6 +418,9 @@ BoxDescription describeTaskDialog(const char16_t *content, const char16_t *title
     d.verificationChecked = flags & JyxTDInfo::kVerificationChecked;
     if (info && hasText(info->verificationText))
         d.verificationText = info->verificationText->toQString();
+    d.secondCheckChecked = flags & JyxTDInfo::kSecondCheckChecked;
+    if (info && hasText(info->secondCheckText))
+        d.secondCheckText = info->secondCheckText->toQString();
     d.escapeAnswer = cancellationAllowed(common) ? JyxID::kCancel : -1;
     return d;
 }

@@ -96,6 +96,8 @@ struct BoxDescription {
     QString expandCaption;   // hides it again
     QString verificationText;
     bool verificationChecked = false;
+    QString secondCheckText;
+    bool secondCheckChecked = false;
     // In the order shown: custom buttons first, then the common ones.
     QList<BoxButton> buttons;
     // Id of the default button (always one of the buttons).
@@ -112,6 +114,7 @@ struct BoxAnswer {
     int32_t button = JyxID::kCancel;
     bool verificationChecked = false;
     QString inputText;
+    bool secondCheckChecked = false;
 };
 
 // Builds the description JyxTaskDialogMBW shows, without side effects on info.

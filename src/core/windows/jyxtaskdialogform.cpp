@@ -295,6 +295,11 @@ void JyxTaskDialogForm::setExpanded(bool expanded)
 
 void JyxTaskDialogForm::addButtonRow(QVBoxLayout *layout)
 {
+    if (!m_desc.secondCheckText.isEmpty()) {
+        m_secondCheck = new QCheckBox(m_desc.secondCheckText, this);
+        m_secondCheck->setChecked(m_desc.secondCheckChecked);
+        layout->addWidget(m_secondCheck);
+    }
     auto *row = new QHBoxLayout;
     if (!m_desc.verificationText.isEmpty()) {
         m_verification = new QCheckBox(m_desc.verificationText, this);
@@ -356,6 +361,7 @@ BoxAnswer JyxTaskDialogForm::answer() const
     BoxAnswer a;
     a.button = m_pressed;
     a.verificationChecked = m_verification ? m_verification->isChecked() : m_desc.verificationChecked;
+    a.secondCheckChecked = m_secondCheck ? m_secondCheck->isChecked() : m_desc.secondCheckChecked;
     a.inputText = m_desc.kind == BoxKind::InputDialog ? inputValue() : QString();
     return a;
 }

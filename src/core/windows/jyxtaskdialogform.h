@@ -44,6 +44,7 @@ private:
     BoxDescription m_desc;
     QList<QPair<int32_t, QAbstractButton *>> m_buttons;
     QCheckBox *m_verification = nullptr;
+    QCheckBox *m_secondCheck = nullptr;
     QToolButton *m_expander = nullptr;
     QLabel *m_expandedLabel = nullptr;
     QWidget *m_input = nullptr;

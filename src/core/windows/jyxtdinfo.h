@@ -31,6 +31,7 @@ public:
     static constexpr uint32_t kNoCancel = 0x400;
     static constexpr uint32_t kReloadButtons = 0x800;
     static constexpr uint32_t kReloadAll = 0x1000;
+    static constexpr uint32_t kSecondCheckChecked = 0x2000;
 
     // Footer icons.
     static constexpr int32_t kFooterNone = 0;
@@ -40,6 +41,7 @@ public:
 
     // Result bits.
     static constexpr uint32_t kResultVerificationChecked = 0x1;
+    static constexpr uint32_t kResultSecondCheckChecked = 0x2;
 
     // Input types (kNoInput: an ordinary box).
     static constexpr int32_t kInputEdit = 0;
@@ -78,6 +80,8 @@ public:
     StrStoreW instruction;
     // Owned texts; null when not set. A box shows each one when not empty.
     std::unique_ptr<StrStoreW> verificationText;
+    // A question of its own above the buttons, answered with the box's.
+    std::unique_ptr<StrStoreW> secondCheckText;
     std::unique_ptr<StrStoreW> collapseControlText; // "More..." when null or empty
     std::unique_ptr<StrStoreW> expandControlText;   // "Less..." when null or empty
     std::unique_ptr<StrStoreW> expandedText;

@@ -577,14 +577,19 @@ void TPYXQEForm::showWelcomeDialog()
     if (prg->ifc->flags5 & kFlags5WelcomeDialog)
         info.flags |= JyxTDInfo::kVerificationChecked;
     info.flags |= JyxTDInfo::kRemoveOk;
+    // The first start asks here, before any update request goes out, so that
+    // no second box stands between the welcome and the editor.
+    const bool askUpdates = updateChecksQuestionDue();
+    if (askUpdates)
+        info.secondCheckText = std::make_unique<StrStoreW>(kUpdateChecksConsent);
     const int answer = askBox(this, QString(), u"Quillox: Welcome!"_qs, JyxMB::kIconQuestion,
                               u"What would you like to do?"_qs, &info);
+    if (askUpdates && answer >= JyxID::kFirstCustom)
+        keepUpdateChecksAnswer(info.resultBits & JyxTDInfo::kResultSecondCheckChecked);
     if (info.resultBits & JyxTDInfo::kResultVerificationChecked)
         prg->ifc->flags5 |= kFlags5WelcomeDialog;
     else
         prg->ifc->flags5 &= ~kFlags5WelcomeDialog;
-    // The first start asks before any update request goes out.
-    askWhetherToCheckForUpdates(this);
     auto pressF6 = [this] {
         askBox(this, u"Don't forget, after the document is opened, just press F6 to validate it."_qs,
                u"Quillox: Press F6 to Validate"_qs, JyxMB::kOk | JyxMB::kIconInformation, QString(), nullptr);
