@@ -2,8 +2,8 @@
 // the work one value may take.
 #include "check_test_util.h"
 
-#include "engine/check/cssvaluegrammar.h"
-#include "engine/check/cssvaluematcher.h"
+#include "engine/check/css/cssvaluegrammar.h"
+#include "engine/check/css/cssvaluematcher.h"
 
 using namespace checktest;
 

@@ -4,7 +4,7 @@
  * names written before a colon. Matching ignores ASCII case.
  */
 #include "engine/check/checker.h"
-#include "engine/check/markupscanner.h"
+#include "engine/check/html/markupscanner.h"
 
 #include <unordered_map>
 
@@ -24,7 +24,7 @@ struct ElementRow {
 };
 
 constexpr NamedRow kCssProperties[] = {
-#include "engine/check/css_properties.inc"
+#include "engine/check/css/css_properties.inc"
 };
 
 constexpr ElementRow kHtmlElements[] = {

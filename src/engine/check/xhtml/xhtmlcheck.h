@@ -1,0 +1,25 @@
+/*
+ * An XHTML document checked as the XML syntax of HTML: well-formed first
+ * (the first fault is an error, and the document's tree is not checked
+ * further), then, on the tree expat read, the same content models,
+ * attribute rules and document rules as an HTML document, with names that
+ * keep their case. The doctype is optional.
+ */
+#pragma once
+
+#include "engine/engineprivate.h"
+
+#include "engine/check/checkbudget.h"
+#include "engine/check/html/html5messages.h"
+#include "engine/check/html/html5source.h"
+
+#include <string_view>
+
+namespace qx::engine {
+
+/// Adds the messages of the XHTML document source (the whole text, made of
+/// text) to out. byteOrderMark as for checkConformance().
+void checkXhtml(const Html5Source &source, std::u16string_view text, std::u16string_view byteOrderMark,
+    Html5Messages &out, CheckBudget *budget = nullptr);
+
+} // namespace qx::engine
