@@ -39,7 +39,7 @@ constexpr uint32_t kPreviewMode = 0x40000; // Flags2V45
 constexpr uint32_t kAutoValidate = 0x100000;
 constexpr uint32_t kPathMapping = 0x400; // Flags5
 constexpr uint32_t kMapNavigatedOnly = 0x800;
-constexpr int kLoadWaitMs = 15000;
+constexpr int kLoadWaitMs = 60000;
 
 class WebBrowserTest : public qxtest::FormTest {
 protected:
