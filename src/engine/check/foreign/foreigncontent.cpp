@@ -22,8 +22,10 @@ enum class SvgContent : uint8_t {
 };
 
 namespace svg {
-constexpr SvgContent Listed = SvgContent::Listed, Any = SvgContent::Any, Transparent = SvgContent::Transparent,
-                     TextOnly = SvgContent::TextOnly, Empty = SvgContent::Empty;
+// The names the table writes, not all of which it may use.
+[[maybe_unused]] constexpr SvgContent Listed = SvgContent::Listed, Any = SvgContent::Any,
+                                      Transparent = SvgContent::Transparent, TextOnly = SvgContent::TextOnly,
+                                      Empty = SvgContent::Empty;
 
 enum GroupIndex : unsigned {
 #define QX_SVG_GROUP(id, attributes) id##Index,

@@ -90,6 +90,8 @@ def main():
             if model is None:
                 model, categories, listed = PROSE.get(name, ("empty", [], []))
             row["models"].add(model)
+            if model not in ("anyof", "textoranyof", "oneormoreof"):
+                categories, listed = [], []  # a script's categories are its own, not its children's
             for category in categories:
                 row["children"].update(member.get(category, ()))
             row["children"].update(listed)
