@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(ValidSvg, HtmlPages,
             "<svg><rect width=\"1\" height=\"1\" fill=\"red\" stroke=\"blue\" stroke-width=\"2\" opacity=\"0.5\" "
             "transform=\"rotate(3)\"/></svg>"},
         ForeignCase{"AriaDataAndHandlers",
-            "<svg role=\"img\" aria-label=\"x\" data-x=\"1\"><g onclick=\"void 0\" class=\"a\" style=\"fill: red\" "
+            "<svg role=\"img\" aria-label=\"x\" aria-description=\"y\" focusable=\"false\" data-x=\"1\"><g onclick=\"void 0\" class=\"a\" style=\"fill: red\" "
             "tabindex=\"0\" xml:space=\"preserve\"/></svg>"},
         ForeignCase{"NamespaceDeclarations",
             "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\">"

@@ -223,7 +223,6 @@ std::string elementName(const GumboElement &element, bool xml)
     for (char &c : name)
         c = lowerAscii(c);
     return name;
-    return name;
 }
 
 size_t endOf(const GumboElement &element)

@@ -55,6 +55,15 @@ REQUIRED = {
 }
 
 
+# The ARIA attributes the files list are ARIA 1.1's; these came after it.
+LATER_ARIA = ["aria-braillelabel", "aria-brailleroledescription", "aria-colindextext", "aria-description",
+              "aria-rowindextext"]
+
+# SVG Tiny 1.2's "focusable", which icon sets still write for older
+# browsers, on the elements that are rendered.
+FOCUSABLE_ON = "renderable"
+
+
 def names(text):
     return [n.strip() for n in (text or "").split(",") if n.strip()]
 
@@ -81,6 +90,8 @@ def main():
         for a in root.findall(NS + "attribute"):
             shared.setdefault(a.get("name"), set()).update(names(a.get("elements")))
 
+    groups["aria"].update(LATER_ARIA)
+
     elements = {}
     for root in roots:
         for e in root.findall(NS + "element"):
@@ -103,6 +114,8 @@ def main():
         for name in listed:
             if name in elements:
                 elements[name]["own"].add(attribute)
+    for name in member[FOCUSABLE_ON]:
+        elements[name]["own"].add("focusable")
     # SVG 2 replaced xlink:href by href on every element that had it (the
     # animation elements among them, whose SVG 2 definitions are not here).
     for row in elements.values():
