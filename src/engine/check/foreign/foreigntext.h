@@ -1,8 +1,9 @@
 /*
- * The CSS and script of SVG style and script elements, checked as the
- * parser decoded them (ForeignText), by the document checks that read the
- * document's text: each runs on the decoded text alone, and what it finds
- * is placed back where the text stands in the document.
+ * The CSS and script of SVG style and script elements as the parser decoded
+ * them (character references, CDATA sections), each unit placed where it
+ * stands in the document; and their check by the document checks that read
+ * the document's text: each runs on the decoded text alone, and what it
+ * finds is placed back in the document.
  */
 #pragma once
 
@@ -14,6 +15,10 @@
 #include <functional>
 
 namespace qx::engine {
+
+/// The contents of an SVG style or script element parsed from source, as
+/// the parser decoded them, each unit placed where it stands in the text.
+ForeignText readForeignText(const GumboElement &element, const Html5Source &source, bool script);
 
 /// Runs check on a sink over text.text and hands its messages to sink, and
 /// the links it adds to links (may be null), at their places in the document.
