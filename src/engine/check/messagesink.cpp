@@ -29,6 +29,7 @@ constexpr const char16_t *kCategoryHeadings = u"Headings";
 constexpr const char16_t *kCategoryParse = u"Parse Errors";
 constexpr const char16_t *kCategoryContent = u"Content Models";
 constexpr const char16_t *kCategoryEncoding = u"Character References and Encoding";
+constexpr const char16_t *kCategoryForeign = u"SVG and MathML";
 
 constexpr std::array kOwnMessages{
     OwnMessageRow{OwnMessage::CssUnterminatedComment, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
@@ -335,6 +336,14 @@ constexpr std::array kOwnMessages{
         u"The element \u201C%1\u201D must not appear as a descendant of the \u201C%2\u201D element."},
     OwnMessageRow{OwnMessage::MainForbiddenDescendant, MessageKind::Error, 0, kCategoryContent,
         u"The \u201Cmain\u201D element must not appear as a descendant of the \u201C%1\u201D element."},
+    OwnMessageRow{OwnMessage::ForeignUnknownElement, MessageKind::Error, 0, kCategoryForeign,
+        u"\u201C%1\u201D is not an element of %2."},
+    OwnMessageRow{OwnMessage::ForeignChildNotAllowed, MessageKind::Error, 0, kCategoryForeign,
+        u"The %3 element \u201C%1\u201D may not stand as a child of \u201C%2\u201D."},
+    OwnMessageRow{OwnMessage::ForeignAttributeNotAllowed, MessageKind::Error, 0, kCategoryForeign,
+        u"The %3 element \u201C%1\u201D takes no attribute \u201C%2\u201D."},
+    OwnMessageRow{OwnMessage::ForeignMissingAttribute, MessageKind::Error, 0, kCategoryForeign,
+        u"The %3 element \u201C%1\u201D is missing its required attribute \u201C%2\u201D."},
     OwnMessageRow{OwnMessage::SpellingUnknownWord, MessageKind::Warning, 0, kCategorySpelling,
         u"The word \"%1\" may be misspelled."},
     OwnMessageRow{OwnMessage::TooManyMessages, MessageKind::Message, 0, kCategoryGeneral,

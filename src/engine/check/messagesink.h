@@ -170,6 +170,11 @@ enum class OwnMessage : int {
     MetaInBody = 8405,
     ForbiddenDescendant = 8406,
     MainForbiddenDescendant = 8407,
+    // Inline SVG and MathML, by their own rules.
+    ForeignUnknownElement = 8701,
+    ForeignChildNotAllowed = 8702,
+    ForeignAttributeNotAllowed = 8703,
+    ForeignMissingAttribute = 8704,
     TooManyMessages = 9001,
     NestingTooDeep = 9002,
     TooManyAttributes = 9003,
@@ -205,6 +210,7 @@ public:
     void mute() { reportKinds_ = 0; }
 
     const TextMap &map() const { return map_; }
+    const CheckOptions &options() const { return options_; }
 
 private:
     const CheckOptions &options_;
