@@ -35,6 +35,13 @@ enum class OwnMessage : int {
     CssValueTooMany = 5016,
     CssValueBadColour = 5017,
     CssValueOutOfRange = 5018,
+    CssValueNotChecked = 5019,
+    CssValueReservedWord = 5020,
+    CssValueBadFeatureTag = 5021,
+    CssValueBadLanguageTag = 5022,
+    CssValueBadAreaRow = 5023,
+    CssValueUnevenAreaRows = 5024,
+    CssValueAreaNotRectangle = 5025,
     // 6001-6007 were the bracket matcher's messages; the compiler replaced them.
     JsSyntaxError = 6008,
     JsCompilerUnavailable = 6009,
