@@ -71,6 +71,10 @@ constexpr IconRow kIcons[] = {
 
 void setupIconTheme()
 {
+    // Without a desktop theme the fallback is the theme: a theme with none
+    // in its place has nothing to fall back from.
+    if (QIcon::themeName().isEmpty())
+        QIcon::setThemeName(QString::fromUtf16(kFallbackTheme));
     QIcon::setFallbackThemeName(QString::fromUtf16(kFallbackTheme));
     QStringList paths = QIcon::themeSearchPaths();
     for (const QString &folder :

@@ -6,9 +6,10 @@
  */
 #pragma once
 
-// Makes the Breeze theme the fallback of the desktop's icon theme and lets
-// the theme be found where the platform names no icon folders (a session
-// without a desktop, the offscreen platform). Call before the first icon.
+// Makes the Breeze theme the fallback of the desktop's icon theme, or the
+// theme where the desktop names none, and lets it be found where the
+// platform names no icon folders (a session without a desktop, the
+// offscreen platform).
 void setupIconTheme();
 
 // The theme icon name of a command, or null when it has none.
