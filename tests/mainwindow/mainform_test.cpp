@@ -85,6 +85,10 @@ TEST_F(MainFormTest, ToolbarsAndMenusShowThemeIcons)
     EXPECT_GE(buttons, 20);
     for (const char *command : {cmd::FileOpen, cmd::EditCut, cmd::SearchFind, cmd::FileExit})
         EXPECT_FALSE(form->commands().action(command)->icon().pixmap(16, 16).isNull()) << command;
+    // A menu bar shows an item's icon instead of its text: its items keep texts.
+    form->idlePass();
+    for (QAction *item : form->menuBar()->actions())
+        EXPECT_TRUE(item->isSeparator() || item->icon().isNull()) << item->text().toStdString();
 }
 
 // The window's parts are looked up by name through an index; it must find
