@@ -5,8 +5,10 @@
 #include "batch/commandline/runoutputformat.h"
 #include "batch/commandline/sitecheckcommandline.h"
 #include "engine_ids.h"
+#include "buildpaths.h"
 #include "qx_test.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,6 +55,20 @@ TEST(SiteCheckCommandLineTest, RequestsAndRefusals)
         EXPECT_EQ(line.request, row.request) << args;
         EXPECT_TRUE(line.error.contains(QString::fromUtf8(row.errorPart))) << args << ": " << line.error.toStdString();
     }
+}
+
+// The help names a target list's run as the README does.
+TEST(SiteCheckCommandLineTest, TheHelpNamesTheTargetListRunAsTheReadme)
+{
+    QFile readme(QString::fromUtf8(QX_SOURCE_DIR) + u"/README.md"_qs);
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    const QRegularExpressionMatch run = QRegularExpression(u"quillox (-b\\d?) \\S+\\.lst"_qs).match(text);
+    ASSERT_TRUE(run.hasMatch());
+    const QString help = siteCheckHelpText();
+    EXPECT_TRUE(help.contains(u"quillox "_qs + run.captured(1) + u" LIST"_qs)) << help.toStdString();
+    EXPECT_FALSE(help.contains(QRegularExpression(u"-b(?!"_qs + run.captured(1).mid(2) + u")\\d? LIST"_qs)))
+        << help.toStdString();
 }
 
 TEST(SiteCheckCommandLineTest, OptionsOfACheckReachTheRun)

@@ -113,11 +113,11 @@ QString siteCheckHelpText()
     if (from > 0)
         options.remove(0, from);
     return u"Usage: quillox [DOCUMENT...]\n"
-           u"       quillox -b LIST [-Quit]\n"
+           u"       quillox -b1 LIST [-Quit]\n"
            u"       quillox --check TARGET... [options]\n"
            u"       quillox --help | --version\n"
            u"\n"
-           u"Without --check, the editor starts with the documents named; \"-b LIST\" runs a Batch Wizard\n"
+           u"Without --check, the editor starts with the documents named; \"-b1 LIST\" runs a Batch Wizard\n"
            u"target list, and \"-Quit\" after it ends the program when the run has ended.\n"
            u"\n"
            u"--check runs the same batch check over the targets without a window: it writes the\n"
@@ -125,7 +125,7 @@ QString siteCheckHelpText()
            u"\n"_qs +
            options +
            u"\n"
-           u"Exit status of --check and of \"-b LIST -Quit\":\n"
+           u"Exit status of --check and of \"-b1 LIST -Quit\":\n"
            u"  0  the run completed and found no errors\n"
            u"  1  it found errors, bad links or documents it could not check\n"
            u"  2  it could not run as asked (a bad option, no target, a list that cannot be read,\n"
