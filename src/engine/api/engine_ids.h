@@ -319,6 +319,9 @@ inline constexpr int32_t kToolMapLinks = 16;
 /// Job texts (PYXSetStringW / PYXGetStringW).
 inline constexpr int32_t kJobName = 8000;         ///< document name, or path with kInputFile
 inline constexpr int32_t kJobLine = 8002;         ///< appends one line per call
+/// In a line of kJobLine, stands for U+0000, which a NUL-terminated text
+/// cannot carry (a lone surrogate no decoded text holds).
+inline constexpr char16_t kJobLineNul = 0xDC00;
 inline constexpr int32_t kJobUrl = 8004;          ///< URL of a document without a file
 inline constexpr int32_t kJobCharset = 8006;      ///< response charset
 inline constexpr int32_t kJobFailureText = 8007;  ///< why the last run failed
