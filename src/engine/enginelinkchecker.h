@@ -57,6 +57,10 @@ public:
 
 private:
     EngineLinkChecker();
+    /// The checker's result for a URL, bad when its fragment names no
+    /// anchor of a page whose anchors are known (a local HTML file, a web
+    /// page the run checked).
+    std::optional<linkcheck::LinkResult> resultOf(std::u16string_view url) const;
     linkcheck::LinkChecker m_checker;
 };
 
