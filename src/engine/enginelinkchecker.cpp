@@ -148,6 +148,7 @@ std::optional<int32_t> EngineLinkChecker::setInteger(int32_t integerId, int32_t 
         if (value == 0) {
             m_checker.resetCache();
             PageAnchorIndex::instance().clear();
+            forgetFragments();
         }
         return 0;
     case id::kLinkCheckWaitStart: {
@@ -197,17 +198,36 @@ std::optional<linkcheck::LinkResult> EngineLinkChecker::resultOf(std::u16string_
     if (!r || (r->status != linkcheck::StatusGood && r->status != linkcheck::StatusWarning) || hash < 0 ||
         hash + 1 == text.size())
         return r;
-    const std::shared_ptr<const PageAnchors> anchors = anchorsFor(text, *r);
-    if (!anchors)
+    // A link's result is read field by field: its fragment is judged once.
+    std::optional<bool> found;
+    {
+        std::lock_guard lock(m_fragmentLock);
+        if (const auto known = m_fragmentFound.constFind(text); known != m_fragmentFound.cend())
+            found = *known;
+    }
+    if (!found) {
+        // No verdict without anchors: a web page may yet be checked later in the run.
+        const std::shared_ptr<const PageAnchors> anchors = anchorsFor(text, *r);
+        if (!anchors)
+            return r;
+        const std::u16string name = toU16(QUrl(text, QUrl::TolerantMode).fragment(QUrl::FullyDecoded));
+        found = fragmentFound(name, [&](std::u16string_view n) { return anchors->count(std::u16string(n)) > 0; });
+        std::lock_guard lock(m_fragmentLock);
+        m_fragmentFound.insert(text, *found);
+    }
+    if (*found)
         return r;
     const QString fragment = QUrl(text, QUrl::TolerantMode).fragment(QUrl::FullyDecoded);
-    const std::u16string name = toU16(fragment);
-    if (fragmentFound(name, [&](std::u16string_view n) { return anchors->count(std::u16string(n)) > 0; }))
-        return r;
     r->status = linkcheck::StatusBad;
     r->statusText = QString::fromUtf16(id::kLinkAnchorNotFound);
     r->detail = QStringLiteral("The page has no id or anchor name \"%1\".").arg(fragment);
     return r;
+}
+
+void EngineLinkChecker::forgetFragments()
+{
+    std::lock_guard lock(m_fragmentLock);
+    m_fragmentFound.clear();
 }
 
 std::optional<IntAnswer> EngineLinkChecker::resultInteger(int32_t integerId, std::u16string_view url)
@@ -250,6 +270,7 @@ int32_t EngineLinkChecker::startJob(const linkcheck::LinkCheckOptions &options, 
     o.lingerMs = m_checker.options().lingerMs;
     m_checker.setOptions(o);
     PageAnchorIndex::instance().forgetFiles();
+    forgetFragments();
     return m_checker.start(progressSocket) ? 0 : id::kRunBusy;
 }
 
