@@ -142,8 +142,9 @@ TEST_F(SiteCheckEndToEndTest, HelpAndVersionEndAtOnceWithoutStartingTheEditor)
 {
     const Finished help = run({u"--help"_qs}, 30000);
     EXPECT_EQ(help.status, 0) << describe(help);
-    for (const char *part : {"--check", "--report", "--follow-links", "--check-links", "--max-targets", "--format",
-                             "--errors-only", "Exit status"})
+    for (const char *part : {"--check", "--report", "--follow-links", "--check-links", "--check-links=all",
+                             "--exclude-links", "--timeout", "--max-targets", "--format", "--errors-only",
+                             "Exit status"})
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(part))) << part << "\n" << describe(help);
     const Finished version = run({u"--version"_qs}, 30000);
     EXPECT_EQ(version.status, 0) << describe(version);
@@ -266,6 +267,41 @@ TEST_F(SiteCheckEndToEndTest, AServedSiteIsFollowedAndItsBadLinkNamedInJson)
     EXPECT_TRUE(anError);
     EXPECT_GE(summary[u"badLinks"_qs].toInt(), 1);
     EXPECT_GE(summary[u"documents"_qs].toInt(), 2);
+}
+
+// As LinkChecker does, a script's link check keeps to the sites it was given
+// unless it asks for every link; patterns leave links out.
+TEST_F(SiteCheckEndToEndTest, LinksOutsideTheTargetsSitesAreCheckedOnlyWhenAsked)
+{
+    page(u"index.html"_qs, "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Home</title></head>\n<body>\n"
+                           "<p><a href=\"gone.html\">gone</a> <a href=\"http://127.0.0.1:1/away.html\">away</a>\n"
+                           "<a href=\"http://127.0.0.1:1/skipped.html\">skipped</a></p>\n</body></html>\n");
+    PythonServer server(m_site);
+    ASSERT_GT(server.port(), 0) << "python3 -m http.server did not start";
+    const QStringList common{u"--check"_qs, server.url(u"index.html"_qs), u"--report"_qs, tempPath(u"report.html"_qs),
+                             u"--format"_qs, u"gnu"_qs, u"--timeout"_qs, u"30"_qs};
+    const auto badLinks = [](const Finished &r) {
+        QStringList out;
+        static const QRegularExpression bad(u": error: bad link (\\S+)"_qs);
+        for (const QString &line : outLines(r)) {
+            const QRegularExpressionMatch m = bad.match(line);
+            if (m.hasMatch())
+                out << m.captured(1).section(u'/', -1);
+        }
+        out.sort();
+        return out;
+    };
+
+    const Finished site = run(common + QStringList{u"--check-links"_qs});
+    const Finished all = run(common + QStringList{u"--check-links=all"_qs});
+    const Finished excluded =
+        run(common + QStringList{u"--check-links=all"_qs, u"--exclude-links"_qs, u"*/skipped.html"_qs});
+
+    EXPECT_EQ(site.status, 1) << describe(site);
+    EXPECT_EQ(badLinks(site), QStringList{u"gone.html"_qs}) << describe(site);
+    EXPECT_EQ(badLinks(all), (QStringList{u"away.html"_qs, u"gone.html"_qs, u"skipped.html"_qs})) << describe(all);
+    EXPECT_EQ(badLinks(excluded), (QStringList{u"away.html"_qs, u"gone.html"_qs})) << describe(excluded);
+    EXPECT_TRUE(outLines(all).last().contains(u", 3 bad links"_qs)) << describe(all);
 }
 
 TEST_F(SiteCheckEndToEndTest, ARunCutByTheTargetLimitSaysSoOnStdoutAndInItsReport)

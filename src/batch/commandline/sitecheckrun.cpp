@@ -7,8 +7,10 @@
 #include "batch/targets/targetlist.h"
 #include "core/batchexitstatus.h"
 #include "core/editorsettings.h"
+#include "core/engine/engineentrypoints.h"
 #include "core/engine/engineloader.h"
 #include "core/prgclass.h"
+#include "engine_ids.h"
 #include "platform/registry.h"
 #include "platform/terminationsignals.h"
 
@@ -99,10 +101,20 @@ void prepareWizard(const SiteCheckOptions &options)
         wizard.flags &= ~W::kLinkChecking;
     if (options.maxTargets > 0)
         wizard.maxTargets = options.maxTargets;
+    if (options.timeoutSeconds > 0) {
+        wizard.urlTimeout = options.timeoutSeconds;
+        if (pyx.PYXSetInteger)
+            pyx.PYXSetInteger(currentEngineConfiguration(), qx::engine::id::kCfgLinkCheckSeconds, options.timeoutSeconds);
+    }
     if (!options.report.isEmpty())
         wizard.defaultReportFile.setQString(QFileInfo(options.report).absoluteFilePath());
     makeWizardTargetList();
-    setCurrentListOptions(std::make_unique<batchwizclass2>());
+    auto list = std::make_unique<batchwizclass2>();
+    // Like LinkChecker, a script keeps to its own sites unless it asks for more.
+    if (!options.checkOutsideLinks)
+        list->checkOnlyLinkStrings.setQString(ownSiteLinkPatterns(options.targets).join(u';'));
+    list->excludeLinkStrings.setQString(options.excludeLinks.join(u';'));
+    setCurrentListOptions(std::move(list));
 }
 
 void addTargets(const std::vector<ResolvedTarget> &targets, bool followLinks)

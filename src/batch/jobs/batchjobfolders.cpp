@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -116,6 +117,27 @@ const BatchWizTargetClass *walkRoot(const BatchWizTargetClass *folder, const Bat
 }
 
 } // namespace
+
+const BatchWizTargetClass *batchjob::siteRootFolder(const BatchWizTargetClass &target)
+{
+    const BatchWizTargetClass *root = nullptr;
+    for (const BatchWizTargetClass *t = target.origin; t && t->job == target.job; t = t->origin) {
+        if (t->flags & T::kKindFolder)
+            root = t;
+    }
+    return root;
+}
+
+QString batchjob::siteRootUrl(const BatchWizTargetClass &folder)
+{
+    const QString path = withoutTrailingSeparator(folder.targetText.toQString());
+    if (!path.startsWith(u'/'))
+        return {};
+    QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    if (url.endsWith(u'/'))
+        url.chop(1); // the file system's root
+    return url;
+}
 
 // One folder target's expansion: the counts of the whole call.
 class BatchJobFolderWalk {

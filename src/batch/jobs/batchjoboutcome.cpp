@@ -32,7 +32,8 @@ std::vector<BatchDocumentMessage> readMessages(int32_t result)
     return out;
 }
 
-std::vector<BatchBadLink> badLinksOf(const BatchWizTargetClass &target)
+// The occurrences of the target's links that have the status.
+std::vector<BatchBadLink> linksOf(const BatchWizTargetClass &target, int8_t status)
 {
     std::vector<BatchBadLink> out;
     if (!target.linkTable)
@@ -40,14 +41,15 @@ std::vector<BatchBadLink> badLinksOf(const BatchWizTargetClass &target)
     const LinkOccurrenceArray &links = *target.linkTable;
     for (uint32_t i = 0; i < links.inarray; ++i) {
         const EditorLinkStore_Loc *loc = links.items[i];
-        if (!loc || !loc->link || loc->link->status != linkstatus::kBad)
+        if (!loc || !loc->link || loc->link->status != status)
             continue;
-        BatchBadLink bad;
-        bad.url = loc->link->absoluteURL.toQString();
-        bad.status = loc->link->statusText ? loc->link->statusText->toQString() : QString();
-        bad.line = int(loc->line);
-        bad.column = int(loc->character);
-        out.push_back(std::move(bad));
+        BatchBadLink link;
+        link.url = loc->link->absoluteURL.toQString();
+        link.status = loc->link->statusText ? loc->link->statusText->toQString() : QString();
+        link.detail = loc->link->detail ? loc->link->detail->toQString() : QString();
+        link.line = int(loc->line);
+        link.column = int(loc->character);
+        out.push_back(std::move(link));
     }
     return out;
 }
@@ -113,6 +115,9 @@ void BatchWizardJobClass::collectOutcome()
     out.errors = errorTotal;
     out.warnings = warningTotal;
     out.badLinks = badLinkTotal;
+    out.distinctBadLinks = distinctBadLinks;
+    out.linkWarnings = warningLinkTotal;
+    out.distinctLinkWarnings = distinctWarningLinks;
     for (uint32_t i = 0; i < tempTargets.inarray; ++i) {
         const BatchWizTargetClass *target = tempTargets.items[i];
         if (!target || !isDocument(*target))
@@ -128,7 +133,8 @@ void BatchWizardJobClass::collectOutcome()
         result.checked = checked;
         result.errors = std::max(0, int(target->errors));
         result.warnings = std::max(0, int(target->warnings));
-        result.badLinks = badLinksOf(*target);
+        result.badLinks = linksOf(*target, linkstatus::kBad);
+        result.linkWarnings = linksOf(*target, linkstatus::kWarning);
         {
             const std::lock_guard lock(m_messagesLock);
             const auto kept = m_documentMessages.find(target);

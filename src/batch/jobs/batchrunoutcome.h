@@ -21,12 +21,14 @@ struct BatchDocumentMessage {
     QString text;
 };
 
-// One occurrence of a bad link in a checked document.
+// One occurrence of a bad link (or a link with a warning) in a checked
+// document.
 struct BatchBadLink {
     QString url;
     QString status; // the link checker's status text
     int line = 0;
     int column = 0;
+    QString detail; // what the status means for this link; may be empty
 };
 
 struct BatchDocumentResult {
@@ -36,6 +38,7 @@ struct BatchDocumentResult {
     int warnings = 0;
     std::vector<BatchDocumentMessage> messages;
     std::vector<BatchBadLink> badLinks;
+    std::vector<BatchBadLink> linkWarnings; // links that work, but not as the page says
 };
 
 // How a run ended; Failed: it could not run as asked (cannotRun says why).
@@ -54,16 +57,19 @@ struct BatchRunOutcome {
     int notChecked = 0; // could not be checked
     int errors = 0;
     int warnings = 0;
-    int badLinks = 0;
+    int badLinks = 0;         // occurrences
+    int distinctBadLinks = 0; // by URL
+    int linkWarnings = 0;     // occurrences
+    int distinctLinkWarnings = 0;
     // Filled only for a starter that collects them.
     std::vector<BatchDocumentResult> results;
 
     bool complete() const { return end == BatchRunEnd::Complete; }
     // Errors, bad links or documents that could not be checked; warnings
-    // when they count.
+    // (of documents and of links) when they count.
     bool foundProblems(bool warningsCount) const
     {
-        return errors > 0 || badLinks > 0 || notChecked > 0 || (warningsCount && warnings > 0);
+        return errors > 0 || badLinks > 0 || notChecked > 0 || (warningsCount && (warnings > 0 || linkWarnings > 0));
     }
     // Why the run ended early ("the maximum number of targets (1000) was
     // reached", "stopped by the user", cannotRun ...); empty when it ran to

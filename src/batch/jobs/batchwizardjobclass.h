@@ -467,6 +467,9 @@ public:
     void runMainPhase();
     void startProcessingTargets();
     void moveFollowedTargets();
+    // Names the site root of each folder target in the run's important
+    // messages.
+    void saySiteRoots();
     void runLinkCheckPhase();
     void startLinkChecker(bool forced);
     void shareTargetLinks(BatchWizTargetClass *target);
@@ -617,8 +620,11 @@ public:
     int errorTotal = 0;
     int warningTotal = 0;
     int reportCount = 0;
-    int badLinkTotal = 0;
+    int badLinkTotal = 0; // occurrences
     int badLinkTargets = 0;
+    int distinctBadLinks = 0; // by absolute URL
+    int warningLinkTotal = 0; // occurrences
+    int distinctWarningLinks = 0;
     int activeRequests = 0;
     uint64_t downloadedBytes = 0;
     uint64_t downloadLimit = 1000000;
