@@ -8,7 +8,7 @@
 
 #include "engine/engineprivate.h"
 
-#include "engine/check/pageanchors.h"
+#include "engine/check/html/pageanchors.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "engine/check/html/linkextractor.h"
 
-#include "engine/check/pageanchors.h"
+#include "engine/check/html/pageanchors.h"
 
 #include <algorithm>
 #include <array>

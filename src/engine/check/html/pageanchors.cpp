@@ -1,4 +1,4 @@
-#include "engine/check/pageanchors.h"
+#include "engine/check/html/pageanchors.h"
 
 namespace qx::engine {
 

@@ -7,7 +7,7 @@
 
 #include "engine/engineprivate.h"
 
-#include "engine/check/markupscanner.h"
+#include "engine/check/html/markupscanner.h"
 
 #include <string>
 #include <string_view>
