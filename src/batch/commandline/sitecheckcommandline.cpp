@@ -5,6 +5,8 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include <algorithm>
+
 namespace {
 
 struct Options {
@@ -17,7 +19,7 @@ struct Options {
                                    u"Also check the pages the targets link to, below the folder of each."_qs};
     QCommandLineOption checkLinks{u"check-links"_qs, u"Check every link of the documents; bad links count as errors."_qs};
     QCommandLineOption maxTargets{u"max-targets"_qs,
-                                  u"Stop adding targets after N (default: the Batch Wizard's maximum)."_qs, u"N"_qs};
+                                  u"Stop adding targets after N (default: no limit)."_qs, u"N"_qs};
     QCommandLineOption format{u"format"_qs, u"Print the messages as text (default), gnu or json."_qs, u"FORMAT"_qs};
     QCommandLineOption errorsOnly{u"errors-only"_qs, u"Print only errors and bad links."_qs};
     QCommandLineOption failOnWarnings{u"fail-on-warnings"_qs, u"End with status 1 when there are warnings."_qs};
@@ -57,7 +59,8 @@ bool readFormat(const QString &text, RunOutputFormat &format)
 
 bool isSiteCheckCommandLine(const QStringList &arguments)
 {
-    return !arguments.isEmpty() && arguments.constFirst().startsWith(u"--"_qs);
+    return std::any_of(arguments.cbegin(), arguments.cend(),
+                       [](const QString &argument) { return argument.startsWith(u"--"_qs); });
 }
 
 SiteCheckCommandLine parseSiteCheckCommandLine(const QStringList &arguments)
@@ -127,9 +130,10 @@ QString siteCheckHelpText()
            u"\n"
            u"Exit status of --check and of \"-b LIST -Quit\":\n"
            u"  0  the run completed and found no errors\n"
-           u"  1  it found errors, bad links or documents it could not check\n"
-           u"  2  it could not run as asked (a bad option, no target, a list that cannot be read,\n"
-           u"     a report that cannot be written)\n"
+           u"  1  it found errors, bad links or documents it could not check, or it was cut short\n"
+           u"     (the target limit, a stop)\n"
+           u"  2  it could not run as asked (a bad option, no target, no document to check, a list\n"
+           u"     that cannot be read, a report that cannot be written)\n"
            u"  128+N  a signal N stopped it\n"_qs;
 }
 
