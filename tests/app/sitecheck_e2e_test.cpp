@@ -311,6 +311,9 @@ TEST_F(SiteCheckEndToEndTest, TheWizardsTargetLimitDoesNotBindACheck)
     EXPECT_EQ(r.status, 0) << describe(r);
     ASSERT_FALSE(outLines(r).isEmpty()) << describe(r);
     EXPECT_TRUE(outLines(r).last().startsWith(u"Summary: 6 documents, "_qs)) << describe(r);
+    ASSERT_TRUE(reg.openKey(u"Software\\Brembly\\PYX Quillox v4\\Editor\\BatchWizard"_qs, false));
+    EXPECT_EQ(reg.readDword(u"TargetListLimit"_qs), std::optional<uint32_t>(3)) << "the user's setting stays";
+    ASSERT_TRUE(reg.closeKey());
 }
 
 TEST_F(SiteCheckEndToEndTest, AFolderWithNothingToCheckEndsWithTwoAndNamesWhatWasLeftOut)
