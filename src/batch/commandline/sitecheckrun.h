@@ -9,8 +9,8 @@
  * the run ends (with link checks, once its links are checked too), then the
  * summary line; the run's error lines, the files of folders it left out and
  * the reasons of a failure go to stderr, with a progress line while stderr
- * is a terminal. SIGINT and SIGTERM stop the run
- * in order (its report then says so).
+ * is a terminal. SIGINT and SIGTERM stop the run in order (its report then
+ * says so).
  */
 #pragma once
 
