@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -368,6 +369,38 @@ TEST_F(BatchRunTest, AFolderWithAFifoLinkCyclesAndLinksOutIsWalkedOnceAndEnds)
     EXPECT_TRUE(hasLine(run, QStringLiteral("Processing complete.")));
 }
 
+TEST_F(BatchRunTest, FilesLeftOutAreInTheOutcomeWhateverTheVerbosity)
+{
+    loadTestEngine();
+    const QString outside = tempPath(QStringLiteral("outside"));
+    QDir().mkpath(outside + QStringLiteral("/pages"));
+    QFile out(outside + QStringLiteral("/pages/a.html"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(kGoodPage);
+    out.close();
+    // Nothing but a FIFO and links out of the folder.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_site + QStringLiteral("/pipe.html")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/pages/a.html"), m_site + QStringLiteral("/a.html")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/pages"), m_site + QStringLiteral("/pages")));
+    prg->batch->flags2 |= W::kMinimumVerbosity;
+    addSite();
+    BatchHeadlessRun &run = newRun();
+    run.collectResults = true;
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+
+    const std::optional<BatchRunOutcome> outcome = run.outcome();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->leftOut,
+              (QStringList{u"Excluding file target \""_qs + m_site + u"/a.html\" because it is a link out of the folder."_qs,
+                           u"Excluding folder target \""_qs + m_site +
+                               u"/pages\" because it is a link out of the folder."_qs,
+                           u"Excluding file target \""_qs + m_site + u"/pipe.html\" because it is not a regular file."_qs}));
+    EXPECT_FALSE(hasLine(run, QStringLiteral("because it is not a regular file."))) << "minimum verbosity";
+    EXPECT_TRUE(outcome->foundNoDocument());
+    EXPECT_EQ(outcome->exitStatus(false), 2);
+}
+
 TEST_F(BatchRunTest, AReportFileThatIsNotAReportPageStopsTheRunAndStaysAsItWas)
 {
     loadTestEngine();
@@ -630,6 +663,58 @@ TEST_F(BatchRunTest, TheOutcomeHoldsEachDocumentsMessagesInListOrder)
     EXPECT_GT(outcome->results[0].errors, 0);
     EXPECT_EQ(outcome->results[1].errors, 0);
     EXPECT_EQ(errors, outcome->errors);
+}
+
+TEST_F(BatchRunTest, EachDocumentIsHandedOverAsItsTurnEndsUnlessItsLinksAreStillToBeChecked)
+{
+    loadRealEngine();
+    page(QStringLiteral("a.html"), kBadPage);
+    page(QStringLiteral("b.html"));
+    page(QStringLiteral("sub/c.html"), kBadPage);
+    addSite();
+    for (const bool linkCheck : {false, true}) {
+        SCOPED_TRACE(linkCheck ? "with link checks" : "without link checks");
+        if (linkCheck)
+            prg->batch->flags |= W::kLinkChecking;
+        BatchHeadlessRun run;
+        run.collectResults = true;
+        std::mutex lock;
+        std::vector<BatchDocumentResult> handed;
+        // The documents validated when each was handed over: one more each
+        // time, as the turns end one by one.
+        std::vector<int> validatedThen;
+        run.onDocument = [&](const BatchDocumentResult &d) {
+            int validated = -1;
+            run.control().withJob([&](BatchWizardJobClass *job) { validated = job ? job->validatedCount : -1; });
+            const std::lock_guard guard(lock);
+            handed.push_back(d);
+            validatedThen.push_back(validated);
+        };
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+
+        const std::optional<BatchRunOutcome> outcome = run.outcome();
+        ASSERT_TRUE(outcome);
+        ASSERT_EQ(outcome->results.size(), 3u);
+        if (linkCheck) {
+            EXPECT_TRUE(handed.empty()) << "bad links come with the outcome";
+            for (const BatchDocumentResult &d : outcome->results)
+                EXPECT_FALSE(d.handedOver) << d.name.toStdString();
+            continue;
+        }
+        ASSERT_EQ(handed.size(), 3u);
+        EXPECT_EQ(validatedThen, (std::vector<int>{1, 2, 3}));
+        for (const BatchDocumentResult &d : outcome->results) {
+            EXPECT_TRUE(d.handedOver) << d.name.toStdString();
+            const auto same = std::find_if(handed.begin(), handed.end(),
+                                           [&](const BatchDocumentResult &h) { return h.name == d.name; });
+            ASSERT_NE(same, handed.end()) << d.name.toStdString();
+            EXPECT_TRUE(same->checked);
+            EXPECT_EQ(same->errors, d.errors) << d.name.toStdString();
+            EXPECT_EQ(same->warnings, d.warnings) << d.name.toStdString();
+            EXPECT_EQ(same->messages.size(), d.messages.size()) << d.name.toStdString();
+        }
+    }
 }
 
 TEST_F(BatchRunTest, ARunCutShortSaysWhyInItsOutcomeAndInTheSummaryOfItsReport)

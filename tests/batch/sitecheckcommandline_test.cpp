@@ -19,13 +19,30 @@ namespace {
 using Request = SiteCheckCommandLine::Request;
 namespace id = qx::engine::id;
 
-TEST(SiteCheckCommandLineTest, TheFirstDoubleDashArgumentChoosesThisForm)
+TEST(SiteCheckCommandLineTest, ADoubleDashArgumentAnywhereChoosesThisForm)
 {
     EXPECT_TRUE(isSiteCheckCommandLine({u"--check"_qs, u"a.html"_qs}));
     EXPECT_TRUE(isSiteCheckCommandLine({u"--bogus"_qs}));
+    EXPECT_TRUE(isSiteCheckCommandLine({u"page.html"_qs, u"--check"_qs}));
     EXPECT_FALSE(isSiteCheckCommandLine({}));
     EXPECT_FALSE(isSiteCheckCommandLine({u"-b1"_qs, u"list.lst"_qs, u"-Quit"_qs}));
-    EXPECT_FALSE(isSiteCheckCommandLine({u"page.html"_qs, u"--check"_qs}));
+    EXPECT_FALSE(isSiteCheckCommandLine({u"page.html"_qs, u"-debuglog"_qs}));
+}
+
+TEST(SiteCheckCommandLineTest, OptionsInAnyOrderAreReadTheSameWay)
+{
+    const QStringList orders[] = {
+        {u"--check"_qs, u"a.html"_qs, u"--format"_qs, u"gnu"_qs, u"b/"_qs},
+        {u"a.html"_qs, u"--check"_qs, u"b/"_qs, u"--format"_qs, u"gnu"_qs},
+        {u"--format"_qs, u"gnu"_qs, u"a.html"_qs, u"b/"_qs, u"--check"_qs},
+    };
+    for (const QStringList &arguments : orders) {
+        const SiteCheckCommandLine line = parseSiteCheckCommandLine(arguments);
+        const std::string args = arguments.join(u' ').toStdString();
+        ASSERT_EQ(line.request, Request::Check) << args << ": " << line.error.toStdString();
+        EXPECT_EQ(line.options.targets, (QStringList{u"a.html"_qs, u"b/"_qs})) << args;
+        EXPECT_EQ(line.options.output.format, RunOutputFormat::Gnu) << args;
+    }
 }
 
 TEST(SiteCheckCommandLineTest, RequestsAndRefusals)
@@ -109,7 +126,7 @@ TEST(SiteCheckCommandLineTest, OptionsOfACheckReachTheRun)
 
     const SiteCheckOptions plain = parseSiteCheckCommandLine({u"--check"_qs, u"a.html"_qs}).options;
     EXPECT_FALSE(plain.followLinks || plain.checkLinks || plain.failOnWarnings || plain.output.errorsOnly);
-    EXPECT_EQ(plain.maxTargets, 0u) << "the wizard's maximum";
+    EXPECT_EQ(plain.maxTargets, 0u) << "no limit";
     EXPECT_EQ(plain.output.format, RunOutputFormat::Text);
 }
 
@@ -294,6 +311,49 @@ TEST(RunOutputFormatTest, ProblemsAreErrorsBadLinksAndDocumentsNotChecked)
         BatchRunOutcome one;
         one.*count = 1;
         EXPECT_TRUE(one.foundProblems(false));
+    }
+}
+
+TEST(RunOutputFormatTest, ARunPassesOnlyWhenItCheckedAllItWasAskedToAndFoundNoProblem)
+{
+    struct Row {
+        const char *name;
+        BatchRunEnd end;
+        int documents;
+        int notChecked;
+        int errors;
+        int warnings;
+        QString cannotRun;
+        bool warningsCount;
+        int status;
+        const char *why;
+    };
+    const Row rows[] = {
+        {"clean", BatchRunEnd::Complete, 3, 0, 0, 2, {}, false, 0, ""},
+        {"warnings that count", BatchRunEnd::Complete, 3, 0, 0, 2, {}, true, 1, ""},
+        {"errors", BatchRunEnd::Complete, 3, 0, 4, 0, {}, false, 1, ""},
+        {"a page not fetched", BatchRunEnd::Complete, 0, 1, 0, 0, {}, false, 1, ""},
+        {"cut by the limit", BatchRunEnd::TargetLimit, 2, 0, 0, 0, {}, false, 1,
+         "the run is incomplete: the maximum number of targets (50) was reached"},
+        {"cut before any document", BatchRunEnd::TargetLimit, 0, 0, 0, 0, {}, false, 1,
+         "the run is incomplete: the maximum number of targets (50) was reached"},
+        {"stopped", BatchRunEnd::Stopped, 1, 0, 3, 0, {}, false, 1, "the run is incomplete: stopped by the user"},
+        {"low memory", BatchRunEnd::LowMemory, 9, 0, 0, 0, {}, false, 1, "the run is incomplete: memory ran low"},
+        {"nothing found", BatchRunEnd::Complete, 0, 0, 0, 0, {}, false, 2, "found no document to check"},
+        {"cannot run", BatchRunEnd::Failed, 0, 0, 0, 0, u"cannot write the report file"_qs, false, 2,
+         "cannot write the report file"},
+    };
+    for (const Row &row : rows) {
+        BatchRunOutcome outcome;
+        outcome.end = row.end;
+        outcome.maxTargets = 50;
+        outcome.documents = row.documents;
+        outcome.notChecked = row.notChecked;
+        outcome.errors = row.errors;
+        outcome.warnings = row.warnings;
+        outcome.cannotRun = row.cannotRun;
+        EXPECT_EQ(outcome.exitStatus(row.warningsCount), row.status) << row.name;
+        EXPECT_EQ(outcome.exitReason(), QString::fromUtf8(row.why)) << row.name;
     }
 }
 

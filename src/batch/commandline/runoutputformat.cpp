@@ -192,22 +192,28 @@ QString messageKindName(int kind)
     }
 }
 
+QString formatRunDocument(const BatchDocumentResult &document, const RunOutputOptions &options)
+{
+    QString out;
+    switch (options.format) {
+    case RunOutputFormat::Text:
+        appendText(out, document, options);
+        break;
+    case RunOutputFormat::Gnu:
+        appendGnu(out, document, options);
+        break;
+    case RunOutputFormat::Json:
+        appendJson(out, document, options);
+        break;
+    }
+    return out;
+}
+
 QString formatRunDocuments(const BatchRunOutcome &outcome, const RunOutputOptions &options)
 {
     QString out;
-    for (const BatchDocumentResult &d : outcome.results) {
-        switch (options.format) {
-        case RunOutputFormat::Text:
-            appendText(out, d, options);
-            break;
-        case RunOutputFormat::Gnu:
-            appendGnu(out, d, options);
-            break;
-        case RunOutputFormat::Json:
-            appendJson(out, d, options);
-            break;
-        }
-    }
+    for (const BatchDocumentResult &d : outcome.results)
+        out += formatRunDocument(d, options);
     return out;
 }
 

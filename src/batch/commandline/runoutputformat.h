@@ -28,6 +28,9 @@ struct RunOutputOptions {
     bool errorsOnly = false;
 };
 
+// One document's lines, each ending with a line feed (none for a document
+// errorsOnly leaves out).
+QString formatRunDocument(const BatchDocumentResult &document, const RunOutputOptions &options);
 // The documents' lines, each ending with a line feed.
 QString formatRunDocuments(const BatchRunOutcome &outcome, const RunOutputOptions &options);
 

@@ -6,6 +6,8 @@
 #include <QCommandLineParser>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 struct Options {
@@ -33,7 +35,7 @@ struct Options {
                                u"the Batch Wizard's 60 for targets)."_qs,
                                u"SECONDS"_qs};
     QCommandLineOption maxTargets{u"max-targets"_qs,
-                                  u"Stop adding targets after N (default: the Batch Wizard's maximum)."_qs, u"N"_qs};
+                                  u"Stop adding targets after N (default: no limit)."_qs, u"N"_qs};
     QCommandLineOption format{u"format"_qs, u"Print the messages as text (default), gnu or json."_qs, u"FORMAT"_qs};
     QCommandLineOption errorsOnly{u"errors-only"_qs, u"Print only errors and bad links."_qs};
     QCommandLineOption failOnWarnings{u"fail-on-warnings"_qs, u"End with status 1 when there are warnings."_qs};
@@ -113,7 +115,8 @@ QStringList ownSiteLinkPatterns(const QStringList &targets)
 
 bool isSiteCheckCommandLine(const QStringList &arguments)
 {
-    return !arguments.isEmpty() && arguments.constFirst().startsWith(u"--"_qs);
+    return std::any_of(arguments.cbegin(), arguments.cend(),
+                       [](const QString &argument) { return argument.startsWith(u"--"_qs); });
 }
 
 SiteCheckCommandLine parseSiteCheckCommandLine(const QStringList &arguments)
@@ -205,9 +208,10 @@ QString siteCheckHelpText()
            u"\n"
            u"Exit status of --check and of \"-b1 LIST -Quit\":\n"
            u"  0  the run completed and found no errors\n"
-           u"  1  it found errors, bad links or documents it could not check\n"
-           u"  2  it could not run as asked (a bad option, no target, a list that cannot be read,\n"
-           u"     a report that cannot be written)\n"
+           u"  1  it found errors, bad links or documents it could not check, or it was cut short\n"
+           u"     (the target limit, a stop)\n"
+           u"  2  it could not run as asked (a bad option, no target, no document to check, a list\n"
+           u"     that cannot be read, a report that cannot be written)\n"
            u"  128+N  a signal N stopped it\n"_qs;
 }
 

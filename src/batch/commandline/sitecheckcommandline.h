@@ -7,9 +7,9 @@
  *           [--errors-only] [--fail-on-warnings]
  *   quillox --help | --version
  *
- * One parser (QCommandLineParser) reads it. A command line whose first
- * argument begins with "--" is of this form; any other is the editor's
- * (documents, "-b" list files, "-Quit" ...).
+ * One parser (QCommandLineParser) reads it, options in any order. A command
+ * line with an argument that begins with "--" is of this form; any other is
+ * the editor's (documents, "-b" list files, "-Quit" ...).
  */
 #pragma once
 
@@ -27,7 +27,7 @@ struct SiteCheckOptions {
     bool checkOutsideLinks = false;
     QStringList excludeLinks; // wildcard patterns of links not to check
     bool failOnWarnings = false;
-    uint32_t maxTargets = 0; // 0: the Batch Wizard's maximum
+    uint32_t maxTargets = 0; // 0: no limit
     int timeoutSeconds = 0;  // 0: the Batch Wizard's time-out for targets, the checker's for links
     RunOutputOptions output;
 };

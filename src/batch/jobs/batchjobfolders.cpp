@@ -156,9 +156,18 @@ private:
     void addFile(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry);
     void addSubfolder(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry);
     bool alreadyExpanded(const struct stat &info);
+    // An entry the user may have meant to check: the line is kept for the
+    // run's outcome too, which a command line shows whatever the verbosity.
+    void leaveOut(const QString &line);
 
     BatchWizardJobClass &m_job;
 };
+
+void BatchJobFolderWalk::leaveOut(const QString &line)
+{
+    m_job.m_leftOut.append(line);
+    say(m_job, 2, line, kInfo);
+}
 
 bool BatchJobFolderWalk::limitReached()
 {
@@ -226,10 +235,9 @@ void BatchJobFolderWalk::addFile(BatchWizTargetClass *folder, const QString &pat
     }
     if (!entry.regular || entry.outside) {
         ++excluded;
-        say(m_job, 2,
-            entry.outside ? QStringLiteral("Excluding file target \"%1\" because it is a link out of the folder.").arg(path)
-                          : QStringLiteral("Excluding file target \"%1\" because it is not a regular file.").arg(path),
-            kInfo);
+        leaveOut(entry.outside
+                     ? QStringLiteral("Excluding file target \"%1\" because it is a link out of the folder.").arg(path)
+                     : QStringLiteral("Excluding file target \"%1\" because it is not a regular file.").arg(path));
         return;
     }
     const bool reportFile = !m_job.reportBase.isEmpty() && path.startsWith(m_job.reportBase.toQString(), Qt::CaseInsensitive);
@@ -291,8 +299,7 @@ void BatchJobFolderWalk::addSubfolder(BatchWizTargetClass *folder, const QString
         }
     }
     if (entry.outside) {
-        say(m_job, 2, QStringLiteral("Excluding folder target \"%1\" because it is a link out of the folder.").arg(path),
-            kInfo);
+        leaveOut(QStringLiteral("Excluding folder target \"%1\" because it is a link out of the folder.").arg(path));
         return;
     }
     const StrStoreW text(path);

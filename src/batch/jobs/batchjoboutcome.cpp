@@ -3,6 +3,7 @@
 // for a starter that prints them.
 #include "batch/jobs/batchjobinternal.h"
 #include "batch/reports/batchreportclass.h"
+#include "core/batchexitstatus.h"
 #include "core/engine/engineentrypoints.h"
 #include "engine_ids.h"
 
@@ -65,6 +66,25 @@ bool isDocument(const BatchWizTargetClass &target)
     return (target.flags & T::kProcessed) || (target.stateFlags & T::kStateFailed);
 }
 
+bool wasChecked(const BatchWizTargetClass &target)
+{
+    return !(target.stateFlags & (T::kStateFailed | T::kStateDownloadStopped)) && target.errors >= 0;
+}
+
+// A document's entry without its messages.
+BatchDocumentResult documentResult(const BatchWizTargetClass &target)
+{
+    BatchDocumentResult result;
+    StrStoreW name;
+    result.name = target.getDisplayName(name).toQString();
+    result.checked = wasChecked(target);
+    result.errors = std::max(0, int(target.errors));
+    result.warnings = std::max(0, int(target.warnings));
+    result.badLinks = linksOf(target, linkstatus::kBad);
+    result.linkWarnings = linksOf(target, linkstatus::kWarning);
+    return result;
+}
+
 } // namespace
 
 QString BatchRunOutcome::cutShortText() const
@@ -86,6 +106,27 @@ QString BatchRunOutcome::cutShortText() const
     return {};
 }
 
+int BatchRunOutcome::exitStatus(bool warningsCount) const
+{
+    if (!cannotRun.isEmpty() || foundNoDocument())
+        return qx::core::kExitRunNotAsAsked;
+    // What was left unchecked may hold errors: a cut run never passes.
+    if (!complete() || foundProblems(warningsCount))
+        return qx::core::kExitRunFoundProblems;
+    return 0;
+}
+
+QString BatchRunOutcome::exitReason() const
+{
+    if (!cannotRun.isEmpty())
+        return cannotRun;
+    if (foundNoDocument())
+        return QStringLiteral("found no document to check");
+    if (!complete())
+        return QStringLiteral("the run is incomplete: ") + cutShortText();
+    return {};
+}
+
 void BatchWizardJobClass::keepDocumentMessages(const BatchWizTargetClass &target, int32_t resultHandle)
 {
     if (!collectsResults || resultHandle < 0)
@@ -93,6 +134,21 @@ void BatchWizardJobClass::keepDocumentMessages(const BatchWizTargetClass &target
     std::vector<BatchDocumentMessage> messages = readMessages(resultHandle);
     const std::lock_guard lock(m_messagesLock);
     m_documentMessages[&target] = std::move(messages);
+}
+
+void BatchWizardJobClass::handOverDocument(const BatchWizTargetClass &target)
+{
+    if (!collectsResults || !context || isLinkCheckRequested() || !isDocument(target))
+        return;
+    BatchDocumentResult result = documentResult(target);
+    {
+        const std::lock_guard lock(m_messagesLock);
+        const auto kept = m_documentMessages.find(&target);
+        if (kept != m_documentMessages.end())
+            result.messages = kept->second;
+        m_handedOver.insert(&target);
+    }
+    context->documentDone(result);
 }
 
 BatchRunEnd BatchWizardJobClass::runEnd() const
@@ -122,27 +178,21 @@ void BatchWizardJobClass::collectOutcome()
         const BatchWizTargetClass *target = tempTargets.items[i];
         if (!target || !isDocument(*target))
             continue;
-        const bool checked = !(target->stateFlags & (T::kStateFailed | T::kStateDownloadStopped)) && target->errors >= 0;
-        if (!checked)
+        if (!wasChecked(*target))
             ++out.notChecked;
         if (!collectsResults)
             continue;
-        BatchDocumentResult result;
-        StrStoreW name;
-        result.name = target->getDisplayName(name).toQString();
-        result.checked = checked;
-        result.errors = std::max(0, int(target->errors));
-        result.warnings = std::max(0, int(target->warnings));
-        result.badLinks = linksOf(*target, linkstatus::kBad);
-        result.linkWarnings = linksOf(*target, linkstatus::kWarning);
+        BatchDocumentResult result = documentResult(*target);
         {
             const std::lock_guard lock(m_messagesLock);
             const auto kept = m_documentMessages.find(target);
             if (kept != m_documentMessages.end())
                 result.messages = std::move(kept->second);
+            result.handedOver = m_handedOver.count(target) > 0;
         }
         out.results.push_back(std::move(result));
     }
+    out.leftOut = m_leftOut;
     // An empty run checked nothing it was asked to.
     if (out.cannotRun.isEmpty() && tempTargets.inarray == 0 && !stopRequested())
         out.cannotRun = QStringLiteral("there is no target to check");

@@ -507,4 +507,5 @@ void ProcessJob(BatchWizardJobClass &job, BatchWizTargetClass &target, EngineSte
             kInfo);
     if (job.validatedCount % 100 == 0 && (wizardFlags2() & W::kCheckMemory) && job.checkMemoryLow())
         job.handleMemoryTooLow();
+    job.handOverDocument(target);
 }
