@@ -289,6 +289,24 @@ const ValueCase kNewerCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(NewerProperties, CssValueTable, ::testing::ValuesIn(kNewerCases));
 
+// SVG 1.1's properties, which drawing programs still write into the inline
+// SVG they export; css-tree knows none of the five nor the SVG 1.1 values
+// of writing-mode, which vnu takes.
+const ValueCase kSvg11Cases[] = {
+    {"enable-background", "new 0 0 512 512"},
+    {"enable-background", "accumulate"},
+    {"enable-background", "new 0 0", kInvalid, ""},
+    {"kerning", "auto"},
+    {"glyph-orientation-horizontal", "0deg"},
+    {"color-rendering", "optimizeQuality"},
+    {"color-profile", "sRGB"},
+    {"writing-mode", "tb"},
+    {"writing-mode", "lr-tb"},
+    {"writing-mode", "td", kUnknownKeyword, "td"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Svg11Properties, CssValueTable, ::testing::ValuesIn(kSvg11Cases));
+
 struct PlaceCase {
     const char *name;
     int32_t kind;

@@ -46,10 +46,24 @@ MISSING_TYPES = {
     "url-set": "<image-set()>",
 }
 
+# SVG 1.1's properties that neither data defines any more, and which
+# drawing programs still write into the SVG they export (Illustrator's
+# "enable-background:new 0 0 512 512"), with SVG 1.1's own syntaxes.
+SVG11_PROPERTIES = {
+    "color-profile": "auto | <custom-ident> | <url>",
+    "color-rendering": "auto | optimizeSpeed | optimizeQuality",
+    "enable-background": "accumulate | new [ <number> <number> <number> <number> ]?",
+    "glyph-orientation-horizontal": "<angle>",
+    "kerning": "auto | <length>",
+}
+
 # Rules the specifications state in prose beside a syntax, and syntaxes
 # browsers read otherwise. "<custom-ident except a b>" is a name of the
 # author's that may not be one of the words a, b (in any case).
 MENDS = {
+    # The SVG 1.1 values that CSS Writing Modes keeps for SVG content.
+    "property:writing-mode": "horizontal-tb | vertical-rl | vertical-lr | sideways-rl | sideways-lr | "
+                             "lr | lr-tb | rl | rl-tb | tb | tb-rl",
     # The legacy clip rectangle is written with or without commas.
     "property:clip": "<shape> | auto",
     "type:shape": "rect( <top> , <right> , <bottom> , <left> ) | rect( <top> <right> <bottom> <left> )",
@@ -143,6 +157,10 @@ def main():
                       not any(p["name"] == name for p in webref["properties"]))
     for name in from_mdn:
         props[name] = mdn_properties[name]["syntax"]
+    for name, syntax in SVG11_PROPERTIES.items():
+        if name in props:
+            raise SystemExit("%s is defined by the data now: drop its SVG 1.1 row" % name)
+        props[name] = syntax
 
     grouped = {}
     for entry in webref["types"] + webref["functions"]:
