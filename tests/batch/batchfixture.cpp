@@ -2,7 +2,13 @@
 
 #include "batch/targets/targetlistmodel.h"
 
+#include "core/engine/engineloader.h"
+#include "core/volatileclass.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace qxtest {
 
@@ -26,6 +32,16 @@ void BatchTest::TearDown()
     m_program.reset();
     prg = nullptr;
     QxTest::TearDown();
+}
+
+bool BatchTest::linkEngine(const QString &library)
+{
+    const QString folder = tempPath(QFileInfo(library).baseName());
+    QDir().mkpath(folder);
+    QFile::link(library, folder + QStringLiteral("/libpyxvalidatorV170.so"));
+    prg->vol->engineLibraryName.setQString(folder + QStringLiteral("/pyxvalidatorV170.dll"));
+    prg->vol->secondEngineLibraryName.setQString(folder + QStringLiteral("/pyxvalidator.dll"));
+    return loadEngineLibrary(*prg->vol) == 0;
 }
 
 std::unique_ptr<BatchWizTargetClass> BatchTest::make(const char16_t *text, uint32_t kindFlags)

@@ -57,6 +57,9 @@ protected:
     int add(const char16_t *text, uint32_t flags);
     // The target texts of a list, in list order.
     static QStringList texts(const BatchTargetList &list);
+    // Loads an engine library as the program does, through a folder of its
+    // own under the program's names; true when it loaded.
+    bool linkEngine(const QString &library);
 
     std::unique_ptr<prgclass> m_program;
     TestWizardHost m_host;

@@ -78,15 +78,6 @@ protected:
         reset();
     }
     void loadRealEngine() { ASSERT_TRUE(linkEngine(QString::fromUtf8(QX_ENGINE_LIBRARY))); }
-    bool linkEngine(const QString &library)
-    {
-        const QString folder = tempPath(QFileInfo(library).baseName());
-        QDir().mkpath(folder);
-        QFile::link(library, folder + QStringLiteral("/libpyxvalidatorV170.so"));
-        prg->vol->engineLibraryName.setQString(folder + QStringLiteral("/pyxvalidatorV170.dll"));
-        prg->vol->secondEngineLibraryName.setQString(folder + QStringLiteral("/pyxvalidator.dll"));
-        return loadEngineLibrary(*prg->vol) == 0;
-    }
 
     // A page of the site (folders made).
     QString page(const QString &name, const QByteArray &bytes = kGoodPage)

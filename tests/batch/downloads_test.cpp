@@ -124,16 +124,7 @@ protected:
                    ? QString::fromUtf8(target.webRequest->bodyStream->data())
                    : QString();
     }
-    bool loadRealEngine()
-    {
-        const QString library = QString::fromUtf8(QX_ENGINE_LIBRARY);
-        const QString folder = tempPath(QStringLiteral("engine"));
-        QDir().mkpath(folder);
-        QFile::link(library, folder + QStringLiteral("/libpyxvalidatorV170.so"));
-        prg->vol->engineLibraryName.setQString(folder + QStringLiteral("/pyxvalidatorV170.dll"));
-        prg->vol->secondEngineLibraryName.setQString(folder + QStringLiteral("/pyxvalidator.dll"));
-        return loadEngineLibrary(*prg->vol) == 0;
-    }
+    bool loadRealEngine() { return linkEngine(QString::fromUtf8(QX_ENGINE_LIBRARY)); }
     void loadFunctions(const char *text)
     {
         ErrorStoreW errors;

@@ -83,12 +83,7 @@ protected:
         wizard.flags |= W::kLinkChecking;
         wizard.flags2 &= ~(W::kMinimumVerbosity | W::kAutoDeleteReportFiles);
         wizard.defaultReportFile.setQString(tempPath(QStringLiteral("report/report.html")));
-        const QString folder = tempPath(QStringLiteral("engine"));
-        QDir().mkpath(folder);
-        QFile::link(QString::fromUtf8(QX_ENGINE_LIBRARY), folder + QStringLiteral("/libpyxvalidatorV170.so"));
-        prg->vol->engineLibraryName.setQString(folder + QStringLiteral("/pyxvalidatorV170.dll"));
-        prg->vol->secondEngineLibraryName.setQString(folder + QStringLiteral("/pyxvalidator.dll"));
-        ASSERT_EQ(loadEngineLibrary(*prg->vol), 0);
+        ASSERT_TRUE(linkEngine(QString::fromUtf8(QX_ENGINE_LIBRARY)));
         m_site = tempPath(QStringLiteral("site"));
     }
     void TearDown() override

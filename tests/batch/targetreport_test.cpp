@@ -53,15 +53,6 @@ protected:
     }
     bool loadRealEngine() { return linkEngine(QString::fromUtf8(QX_ENGINE_LIBRARY)); }
 
-    bool linkEngine(const QString &library)
-    {
-        const QString folder = tempPath(QFileInfo(library).baseName());
-        QDir().mkpath(folder);
-        QFile::link(library, folder + QStringLiteral("/libpyxvalidatorV170.so"));
-        prg->vol->engineLibraryName.setQString(folder + QStringLiteral("/pyxvalidatorV170.dll"));
-        prg->vol->secondEngineLibraryName.setQString(folder + QStringLiteral("/pyxvalidator.dll"));
-        return loadEngineLibrary(*prg->vol) == 0;
-    }
 
     // The target's section as text.
     static QString section(const BatchWizTargetClass &target)

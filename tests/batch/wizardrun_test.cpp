@@ -85,12 +85,7 @@ protected:
         m_engineLog = reinterpret_cast<const char *(*)()>(::dlsym(module, "QxTestEngineLog"));
         reset();
         setAnswer("PYXGetInteger3EZ", 170400);
-        const QString folder = tempPath(u"engine"_qs);
-        QDir().mkpath(folder);
-        QFile::link(QString::fromUtf8(QX_TEST_ENGINE_FULL), folder + u"/libpyxvalidatorV170.so"_qs);
-        prg->vol->engineLibraryName.setQString(folder + u"/pyxvalidatorV170.dll"_qs);
-        prg->vol->secondEngineLibraryName.setQString(folder + u"/pyxvalidator.dll"_qs);
-        ASSERT_EQ(loadEngineLibrary(*prg->vol), 0);
+        ASSERT_TRUE(linkEngine(QString::fromUtf8(QX_TEST_ENGINE_FULL)));
         reset();
     }
     // A site folder of n good pages as a target of the list, or its pages

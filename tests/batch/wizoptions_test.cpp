@@ -242,12 +242,7 @@ TEST_F(WizOptionsTest, ToolBoxChoosesToolAndSubtype)
 
 TEST_F(WizOptionsTest, SubtypesAreTheEnginesValidationModes)
 {
-    const QString folder = tempPath(u"engine"_qs);
-    QDir().mkpath(folder);
-    QFile::link(QString::fromUtf8(QX_ENGINE_LIBRARY), folder + u"/libpyxvalidatorV170.so"_qs);
-    prg->vol->engineLibraryName.setQString(folder + u"/pyxvalidatorV170.dll"_qs);
-    prg->vol->secondEngineLibraryName.setQString(folder + u"/pyxvalidator.dll"_qs);
-    ASSERT_EQ(loadEngineLibrary(*prg->vol), 0);
+    ASSERT_TRUE(linkEngine(QString::fromUtf8(QX_ENGINE_LIBRARY)));
 
     prg->batch->toolType = 1;
     prg->batch->toolSubtype = StrStoreW(u"ERRORS ONLY");
