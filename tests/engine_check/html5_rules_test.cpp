@@ -93,13 +93,16 @@ INSTANTIATE_TEST_SUITE_P(Errors, Html5Faults,
 
 INSTANTIATE_TEST_SUITE_P(Warnings, Html5Faults,
     ::testing::Values(FaultRow{"NestedEmphasis", "<p><b>a <b>b</b></b></p>", MessageKind::Warning,
-        "Element \u201Cb\u201D is nested inside another \u201Cb\u201D", 4}),
+                          "Element \u201Cb\u201D is nested inside another \u201Cb\u201D", 4},
+        FaultRow{"UnknownNamedReference", "<p>x</p>\n<p>&bogus; y</p>", MessageKind::Warning, "&bogus", 5}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SeverityTable, ValidHtml5PagesGetNoCleanUpNotes)
 {
     const CheckResult result = check(kHead +
         "<p><span class=\"w\"> </span><a href=\"\">empty link</a> a & b</p>\n"
+        // "&name" that no character reference matches is text unless ";" ends it.
+        "<p>a &b c <a href=\"?q=1&display=swap\">q</a> &x1</p>\n"
         "<!-- a -- b -->\n<ul><li>one<li>two</ul>\n<p>&apos;q&apos;<p>open paragraphs end by themselves\n"
         "<p class=intro id=p1>unquoted values</p>\n"
         "</body></html>\n");

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <memory>
 #include <new>
 #include <optional>
@@ -337,6 +338,8 @@ private:
     static Bool TIDY_CALL onMessage(TidyMessage message);
     void keepReport(TidyMessage message);
     bool notAFault(TidyMessage message, const char *key) const;
+    /// Whether the "&name" libtidy reports at line and column ends with ";".
+    bool endsWithSemicolon(int line, int column) const;
     void addTidyMessages(const std::vector<int> &parserLines);
     void tidyPhase();
     void html5Phase();
@@ -445,6 +448,8 @@ bool HtmlCheck::notAFault(TidyMessage message, const char *key) const
     const std::string_view name = key ? key : "";
     if (xhtml5_ && name == "MISSING_DOCTYPE")
         return true; // optional in the XML syntax
+    if (html5_ && name == "UNKNOWN_ENTITY")
+        return !endsWithSemicolon(tidyGetMessageLine(message), tidyGetMessageColumn(message));
     if (name != "TOO_MANY_ELEMENTS" && name != "INSERTING_TAG")
         return false;
     const std::string_view element = firstElement(message);
@@ -454,6 +459,21 @@ bool HtmlCheck::notAFault(TidyMessage message, const char *key) const
     // libtidy reopens inline elements after a block: a repair of a fault it
     // reported already. A missing list or table container is a fault of its own.
     return std::find(std::begin(kContainers), std::end(kContainers), element) == std::end(kContainers);
+}
+
+bool HtmlCheck::endsWithSemicolon(int line, int column) const
+{
+    // HTML reads "&name" that no character reference matches as text: only
+    // an unknown name ended by ";" is a fault ("?a=1&display=x" is valid).
+    size_t at = TextMap::npos;
+    tidyPosition(line, column, &at);
+    const std::u16string_view text = map_.text();
+    if (at == TextMap::npos || at >= text.size() || text[at] != u'&')
+        return true;
+    ++at;
+    while (at < text.size() && text[at] < 0x80 && std::isalnum(static_cast<unsigned char>(text[at])))
+        ++at;
+    return at < text.size() && text[at] == u';';
 }
 
 void HtmlCheck::addTidyMessages(const std::vector<int> &parserLines)
