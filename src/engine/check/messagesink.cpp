@@ -157,6 +157,11 @@ constexpr std::array kOwnMessages{
     OwnMessageRow{OwnMessage::XhtmlAttributeCase, MessageKind::Error, 0, kCategoryParse,
         u"\u201C%1\u201D is no attribute of HTML: in XHTML, attribute names are written in lower case, as HTML "
         u"defines them."},
+    OwnMessageRow{OwnMessage::ElementNotDeclared, MessageKind::Error, 0, kCategoryContent,
+        u"Element \u201C%1\u201D is not declared in %2, the document type this page names."},
+    OwnMessageRow{OwnMessage::AttributeNotDeclared, MessageKind::Error, 0, kCategoryAttributes,
+        u"Attribute \u201C%1\u201D is not declared for element \u201C%2\u201D in %3, the document type this page "
+        u"names."},
     OwnMessageRow{OwnMessage::ParseStrayEndTag, MessageKind::Error, 0, kCategoryParse,
         u"Stray end tag \u201C%1\u201D."},
     OwnMessageRow{OwnMessage::ParseNoElementInScope, MessageKind::Error, 0, kCategoryParse,

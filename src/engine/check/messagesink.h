@@ -81,6 +81,9 @@ enum class OwnMessage : int {
     XhtmlUnknownElement = 8653,
     XhtmlAttributeCase = 8654,
     XhtmlNoscript = 8655,
+    // A page held against the older document type it declares.
+    ElementNotDeclared = 8701,
+    AttributeNotDeclared = 8702,
     // Parse errors of the HTML standard's tokenizer and tree construction.
     ParseStrayEndTag = 8101,
     ParseNoElementInScope = 8102,

@@ -2,6 +2,7 @@
 
 #include "engine/check/rules/conformance.h"
 #include "engine/check/css/csschecker.h"
+#include "engine/check/rules/doctypecheck.h"
 #include "engine/check/rules/documentrules.h"
 #include "engine/check/html/html5messages.h"
 #include "engine/check/html/html5parser.h"
@@ -308,6 +309,7 @@ public:
         , legacy_(hasLegacyDoctype(text))
         , xhtml5_(!linksOnly_ && !legacy_ && (options.xhtml || isXhtmlDocument(text, options.documentName)))
         , html5_(!linksOnly_ && !legacy_ && !xhtml5_ && Html5Parser::errorsReadable())
+        , doctype_(legacy_ ? declaredDoctype(text) : nullptr)
         , map_(text, false)
         , sink_(options, map_, result.messages)
     {
@@ -329,6 +331,8 @@ private:
     static Bool TIDY_CALL onMessage(TidyMessage message);
     void keepReport(TidyMessage message);
     bool notAFault(TidyMessage message, const char *key) const;
+    /// A report of a fault that the check against the page's DTD tells in its own words.
+    bool declarationsReport(TidyMessage message, std::string_view key) const;
     void addTidyMessages(const std::vector<int> &parserLines);
     void tidyPhase();
     void html5Phase();
@@ -355,6 +359,7 @@ private:
     bool legacy_;
     bool xhtml5_; // an XHTML document: read as XML, then checked as HTML
     bool html5_;  // the HTML standard's parser checks the document
+    const DeclaredDoctype *doctype_; // the older document type the page names, when its DTD is known
     TextMap map_;
     std::optional<MarkupScan> scan_; // of a large page made once libtidy has freed its tree
     MessageSink sink_;
@@ -407,7 +412,7 @@ void HtmlCheck::keepReport(TidyMessage message)
         if (!unlessParserOnLine)
             return;
     }
-    if (severity == TidySeverity::Dropped || notAFault(message, key))
+    if (severity == TidySeverity::Dropped || notAFault(message, key) || (key && declarationsReport(message, key)))
         return;
     if ((html5_ || xhtml5_) && key) {
         const std::vector<std::string_view> arguments = textArguments(message);
@@ -429,11 +434,33 @@ void HtmlCheck::keepReport(TidyMessage message)
         std::move(text), unlessParserOnLine});
 }
 
+bool HtmlCheck::declarationsReport(TidyMessage message, std::string_view key) const
+{
+    if (!doctype_)
+        return false;
+    static constexpr std::string_view kDeclarationKeys[] = {"UNKNOWN_ELEMENT", "PROPRIETARY_ELEMENT",
+        "ELEMENT_VERS_MISMATCH_ERROR", "ELEMENT_VERS_MISMATCH_WARN", "OBSOLETE_ELEMENT", "REMOVED_HTML5",
+        "PROPRIETARY_ATTRIBUTE", "MISMATCHED_ATTRIBUTE_ERROR", "MISMATCHED_ATTRIBUTE_WARN", "ATTRIBUTE_IS_NOT_ALLOWED",
+        "MISSING_ATTRIBUTE"};
+    if (inList(kDeclarationKeys, key))
+        return true;
+    // A value of an attribute the DTD does not have: that it stands there at all is the fault.
+    if (key != "BAD_ATTRIBUTE_VALUE" && key != "BAD_ATTRIBUTE_VALUE_REPLACED")
+        return false;
+    const std::vector<std::string_view> arguments = textArguments(message);
+    return !doctypeDeclares(*doctype_, arguments[0], arguments[1]);
+}
+
 bool HtmlCheck::notAFault(TidyMessage message, const char *key) const
 {
     const std::string_view name = key ? key : "";
     if (xhtml5_ && name == "MISSING_DOCTYPE")
         return true; // optional in the XML syntax
+    if (legacy_ && name == "MISSING_ATTRIBUTE") {
+        const std::vector<std::string_view> arguments = textArguments(message);
+        if (arguments[0] == "table" && arguments[1] == "summary")
+            return true; // no document type requires it
+    }
     if (name != "TOO_MANY_ELEMENTS" && name != "INSERTING_TAG")
         return false;
     const std::string_view element = firstElement(message);
@@ -930,6 +957,8 @@ void HtmlCheck::run()
         sink_.mute();
     else
         checkStructure(scan(), sink_, &budget_);
+    if (doctype_ && !linksOnly_)
+        checkDeclarations(scan(), *doctype_, sink_, &budget_);
     checkTextCharacters(map_.text(), options_.bytesEscaped, sink_);
     checkEmbedded();
     addElementStats();

@@ -964,8 +964,9 @@ bool conformanceReports(std::string_view tidyKey, std::string_view element, std:
     const AttributeRow *rule = attributeRow(element, attribute);
     if (!rule)
         return false;
+    // An obsolete attribute has its message; its value is not checked besides.
     if (among(kValueKeys))
-        return rule->syntax != Any_ && !rule->obsolete;
+        return rule->syntax != Any_ || rule->obsolete;
     if (among(kObsoleteAttributeKeys))
         return true; // obsolete: the table says so; else the attribute is the element's own
     return false;
