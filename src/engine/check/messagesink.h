@@ -84,6 +84,20 @@ enum class OwnMessage : int {
     // A page held against the older document type it declares.
     ElementNotDeclared = 8701,
     AttributeNotDeclared = 8702,
+    // Scripts that hold data: JSON, import maps.
+    JsonNotValid = 8711,
+    ImportMapNotObject = 8712,
+    ImportMapUnknownKey = 8713,
+    ImportMapValueNotObject = 8714,
+    ImportMapEmptySpecifier = 8715,
+    ImportMapAddressNotString = 8716,
+    ImportMapAddressNotUrl = 8717,
+    ImportMapSlashMismatch = 8718,
+    ImportMapKeyNotUrl = 8719,
+    ImportMapIntegrityNotString = 8720,
+    ImportMapWithSrc = 8721,
+    // A URL that its scheme's own grammar questions.
+    UrlDataFragment = 8722,
     // Parse errors of the HTML standard's tokenizer and tree construction.
     ParseStrayEndTag = 8101,
     ParseNoElementInScope = 8102,

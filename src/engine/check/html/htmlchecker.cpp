@@ -7,6 +7,7 @@
 #include "engine/check/html/html5messages.h"
 #include "engine/check/html/html5parser.h"
 #include "engine/check/html/html5source.h"
+#include "engine/check/script/datascripts.h"
 #include "engine/check/script/jschecker.h"
 #include "engine/check/memory/largestack.h"
 #include "engine/check/html/linkextractor.h"
@@ -348,6 +349,8 @@ private:
     std::u16string nodeText(TidyDoc doc, TidyNode node, TidyBuffer &scratch) const;
     void addElementStats();
     void checkEmbedded();
+    /// A script's code, or the data it holds.
+    void checkScriptElement(const ScannedTag &tag);
     void checkHandlers(const ScannedTag &tag);
     bool isHandler(const ScannedAttribute &attribute) const;
     TextPosition tidyPosition(int line, int column, size_t *offset = nullptr) const;
@@ -784,6 +787,31 @@ bool HtmlCheck::isHandler(const ScannedAttribute &attribute) const
     return attribute.hasValue && name.size() > 2 && equalsNoCase(name.substr(0, 2), u"on"sv);
 }
 
+void HtmlCheck::checkScriptElement(const ScannedTag &tag)
+{
+    const ScannedAttribute *type = scan().find(tag, u"type"sv);
+    const std::u16string_view typeText = type ? trimAscii(scan().attributeValue(*type)) : std::u16string_view();
+    // XHTML pages wrap scripts in a CDATA section.
+    const std::u16string_view body = scan().rawText(tag);
+    size_t begin = scan().rawTextBegin(tag), end = scan().rawTextEnd(tag);
+    const std::u16string_view trimmed = trimAscii(body);
+    if (trimmed.substr(0, 9) == u"<![CDATA["sv) {
+        begin += static_cast<size_t>(trimmed.data() - body.data()) + 9;
+        if (trimmed.size() >= 12 && trimmed.substr(trimmed.size() - 3) == u"]]>"sv)
+            end = static_cast<size_t>(trimmed.data() - map_.text().data()) + trimmed.size() - 3;
+    }
+    end = std::max(begin, end);
+    // Data must be there to be data; an empty script of code is no fault.
+    if (DataScript kind; dataScriptKind(typeText, kind)) {
+        checkDataScript(sink_, begin, end, kind);
+        return;
+    }
+    const ScriptGoal goal = equalsNoCase(typeText, kModuleType) ? ScriptGoal::Module : ScriptGoal::Classic;
+    if (end > begin && std::any_of(std::begin(kScriptTypes), std::end(kScriptTypes),
+                           [&](std::u16string_view t) { return equalsNoCase(t, typeText); }))
+        checkJavaScript(sink_, begin, end, goal);
+}
+
 void HtmlCheck::checkEmbedded()
 {
     auto *links = &result_.links;
@@ -812,24 +840,8 @@ void HtmlCheck::checkEmbedded()
             continue;
         if (handlers)
             checkHandlers(tag);
-        if (equalsNoCase(name, u"script"sv) && scan().rawTextEnd(tag) > scan().rawTextBegin(tag)) {
-            const ScannedAttribute *type = scan().find(tag, u"type"sv);
-            const std::u16string_view typeText = type ? trimAscii(scan().attributeValue(*type)) : std::u16string_view();
-            const ScriptGoal goal = equalsNoCase(typeText, kModuleType) ? ScriptGoal::Module : ScriptGoal::Classic;
-            if (std::any_of(std::begin(kScriptTypes), std::end(kScriptTypes),
-                    [&](std::u16string_view t) { return equalsNoCase(t, typeText); })) {
-                // XHTML pages wrap scripts in a CDATA section.
-                std::u16string_view body = scan().rawText(tag);
-                size_t begin = scan().rawTextBegin(tag), end = scan().rawTextEnd(tag);
-                const std::u16string_view trimmed = trimAscii(body);
-                if (trimmed.substr(0, 9) == u"<![CDATA["sv) {
-                    begin += static_cast<size_t>(trimmed.data() - body.data()) + 9;
-                    if (trimmed.size() >= 12 && trimmed.substr(trimmed.size() - 3) == u"]]>"sv)
-                        end = static_cast<size_t>(trimmed.data() - map_.text().data()) + trimmed.size() - 3;
-                }
-                checkJavaScript(sink_, begin, std::max(begin, end), goal);
-            }
-        }
+        if (equalsNoCase(name, u"script"sv) && tag.hasRawText)
+            checkScriptElement(tag);
     }
 }
 

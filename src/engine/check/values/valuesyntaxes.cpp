@@ -219,7 +219,12 @@ private:
         const GumboAttribute *a = get("type");
         if (!a || valueOf(a).empty())
             return;
-        for (const std::string_view kind : {"module", "importmap", "speculationrules"})
+        if (equalsNoCase(valueOf(a), "importmap")) {
+            if (const GumboAttribute *src = get("src"))
+                out_.add(OwnMessage::ImportMapWithSrc, src->name_start.offset, span(*src));
+            return;
+        }
+        for (const std::string_view kind : {"module", "speculationrules"})
             if (equalsNoCase(valueOf(a), kind))
                 return;
         bad(*a, mimeTypeFault(valueOf(a)));
