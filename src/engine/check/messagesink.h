@@ -98,6 +98,14 @@ enum class OwnMessage : int {
     ImportMapWithSrc = 8721,
     // A URL that its scheme's own grammar questions.
     UrlDataFragment = 8722,
+    // What an element needs beside its own attribute values.
+    SourceMediaMatchesAll = 8723,
+    OneOfAttributesRequired = 8724,
+    RubyWithoutAnnotation = 8725,
+    TitleEmpty = 8726,
+    OptionEmpty = 8727,
+    ObsoleteAttributeNotConforming = 8728,
+    ValueAboveLimit = 8729,
     // Parse errors of the HTML standard's tokenizer and tree construction.
     ParseStrayEndTag = 8101,
     ParseNoElementInScope = 8102,
