@@ -78,6 +78,12 @@ enum Id {
     OptionEmpty = 8727,
     ObsoleteNotConforming = 8728,
     AboveLimit = 8729,
+    CellsOverlap = 8731,
+    PastRowGroup = 8732,
+    RowEmpty = 8733,
+    ColumnEmpty = 8734,
+    RowNarrower = 8735,
+    RowWider = 8736,
 };
 
 struct FamilyCase {
@@ -436,6 +442,36 @@ INSTANTIATE_TEST_SUITE_P(Rdfa, HtmlFamilies,
             NotAllowed, kNone}),
     nameOf);
 
+INSTANTIATE_TEST_SUITE_P(TableModel, HtmlFamilies,
+    ::testing::Values(FamilyCase{"SpansThatFit",
+                          "<table><caption>c</caption><colgroup><col><col span=\"2\"></colgroup><thead><tr><th>a</th>"
+                          "<th colspan=\"2\">b</th></tr></thead><tbody><tr><td rowspan=\"2\">1</td><td>2</td>"
+                          "<td>3</td></tr><tr><td>4</td><td>5</td></tr></tbody></table>",
+                          CellsOverlap, kNone},
+        FamilyCase{"RowspanToTheGroupsEnd",
+            "<table><tr><td rowspan=\"0\">1</td><td>2</td></tr><tr><td>3</td></tr></table>", PastRowGroup, kNone},
+        FamilyCase{"CellsOverlap",
+            "<table><tr><td>1</td><td rowspan=\"2\">2</td></tr>\n<tr><td colspan=\"2\">3</td></tr></table>",
+            CellsOverlap, kError, 5, 5},
+        FamilyCase{"RowspanPastItsGroup",
+            "<table><tbody><tr><td rowspan=\"3\">1</td></tr><tr><td>2</td></tr></tbody></table>", PastRowGroup, kError,
+            4, 19},
+        FamilyCase{"RowspanPastTheHead",
+            "<table><thead><tr><th rowspan=\"2\">h</th></tr></thead><tbody><tr><td>1</td></tr></tbody></table>",
+            PastRowGroup, kError, 4, 19},
+        FamilyCase{"EmptyRow", "<table><tr><td>1</td></tr>\n<tr></tr>\n<tr><td>2</td></tr></table>", RowEmpty, kError,
+            5, 1},
+        FamilyCase{"ColumnWithoutCells", "<table><colgroup><col><col></colgroup><tr><td>1</td></tr></table>",
+            ColumnEmpty, kError, 4, 23},
+        FamilyCase{"ColumnOnlySpanned",
+            "<table><tr><td colspan=\"2\">1</td></tr><tr><td colspan=\"2\">2</td></tr></table>", ColumnEmpty, kError, 4,
+            12},
+        FamilyCase{"RowNarrowerThanTheFirst", "<table><tr><td>1</td><td>2</td></tr>\n<tr><td>3</td></tr></table>",
+            RowNarrower, kWarning, 5, 1},
+        FamilyCase{"RowWiderThanTheFirst", "<table><tr><td>1</td></tr>\n<tr><td>2</td><td>3</td></tr></table>",
+            RowWider, kWarning, 5, 1}),
+    nameOf);
+
 // A U+FFFD the page holds is a character like any other.
 INSTANTIATE_TEST_SUITE_P(Characters, HtmlFamilies,
     ::testing::Values(FamilyCase{"ReplacementCharacterWritten", "<p>a\xEF\xBF\xBD b</p>", BadBytes, kNone},
@@ -485,6 +521,10 @@ INSTANTIATE_TEST_SUITE_P(Xhtml, XhtmlFamilies,
         FamilyCase{"PictureIsHtml", xhtml("<picture><img src=\"a.png\" alt=\"a\"/></picture>"), UnknownElement, kNone},
         FamilyCase{"PictureRole", xhtml("<picture role=\"img\"><img src=\"a.png\" alt=\"a\"/></picture>"),
             NotAllowedHere, kError, 4, 10},
+        // Rows stand in the table itself: XML implies no "tbody".
+        FamilyCase{"TableCellsOverlap",
+            xhtml("<table><tr><td>1</td><td rowspan=\"2\">2</td></tr>\n<tr><td colspan=\"2\">3</td></tr></table>"),
+            CellsOverlap, kError, 5, 5},
         FamilyCase{"RubyWithoutRt", xhtml("<p><ruby>\u6F22</ruby></p>"), RubyWithoutRt, kError, 4, 4},
         FamilyCase{"MeterAboveMax", xhtml("<p><meter value=\"2\">h</meter></p>"), AboveLimit, kError, 4, 11},
         FamilyCase{"ScriptLanguage", xhtml("<script language=\"javascript\">var a;</script>"), ObsoleteNotConforming,

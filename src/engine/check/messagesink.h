@@ -106,6 +106,13 @@ enum class OwnMessage : int {
     OptionEmpty = 8727,
     ObsoleteAttributeNotConforming = 8728,
     ValueAboveLimit = 8729,
+    // The table model.
+    TableCellsOverlap = 8731,
+    TableCellPastRowGroup = 8732,
+    TableRowEmpty = 8733,
+    TableColumnEmpty = 8734,
+    TableRowNarrower = 8735,
+    TableRowWider = 8736,
     // Parse errors of the HTML standard's tokenizer and tree construction.
     ParseStrayEndTag = 8101,
     ParseNoElementInScope = 8102,

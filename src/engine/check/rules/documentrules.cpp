@@ -2,6 +2,7 @@
 
 #include "engine/check/rules/ariarules.h"
 #include "engine/check/rules/definitionlists.h"
+#include "engine/check/rules/tablemodel.h"
 
 #include "support/asciitext.h"
 
@@ -214,6 +215,8 @@ bool RulesWalk::enter(const GumboNode *node)
             checkTypes(node);
         else if (element.tag == GUMBO_TAG_DL && !checkDefinitionList(node, source_, text_, out_))
             return false;
+        else if (element.tag == GUMBO_TAG_TABLE)
+            checkTableModel(*node, out_);
     }
     if (html && element.tag == GUMBO_TAG_HTML && stack_.size() == 1)
         checkLanguage(node);
