@@ -84,6 +84,11 @@ enum Id {
     ColumnEmpty = 8734,
     RowNarrower = 8735,
     RowWider = 8736,
+    HeadingOneNested = 8751,
+    ViewportNoZoom = 8752,
+    PrivateUse = 8753,
+    CommentNotXml = 8754,
+    CombiningFirst = 8755,
 };
 
 struct FamilyCase {
@@ -470,6 +475,30 @@ INSTANTIATE_TEST_SUITE_P(TableModel, HtmlFamilies,
             RowNarrower, kWarning, 5, 1},
         FamilyCase{"RowWiderThanTheFirst", "<table><tr><td>1</td></tr>\n<tr><td>2</td><td>3</td></tr></table>",
             RowWider, kWarning, 5, 1}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(MoreWarnings, HtmlFamilies,
+    ::testing::Values(FamilyCase{"HeadingOneInEachSection",
+                          "<section><h1>a</h1><p>x</p></section><section><h1>b</h1><p>y</p></section>",
+                          HeadingOneNested, kNone},
+        FamilyCase{"HeadingOneBesideTheTopOne", "<h1>a</h1>\n<section><h1>b</h1><p>x</p></section>", HeadingOneNested,
+            kWarning, 5, 10},
+        FamilyCase{"HeadingOneInANestedSection", "<section><section><h1>b</h1><p>x</p></section></section>",
+            HeadingOneNested, kWarning, 4, 19},
+        // vnu warns of the literal "user-scalable=no" and "maximum-scale=1.0" only.
+        FamilyCase{"ViewportWithoutZoom", inHead("<meta name=\"viewport\" content=\"width=device-width, user-scalable=no\">"),
+            ViewportNoZoom, kWarning, 2, 83},
+        FamilyCase{"ViewportAtMostItsSize", inHead("<meta name=\"viewport\" content=\"maximum-scale=1\">"),
+            ViewportNoZoom, kWarning, 2, 83},
+        FamilyCase{"ViewportThatZooms", inHead("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+            ViewportNoZoom, kNone},
+        FamilyCase{"PrivateUseReference", "<p>a &#xE000; b</p>", PrivateUse, kWarning, 4, 6},
+        FamilyCase{"PrivateUseCharacter", "<p>a \xEE\x80\x80 b</p>", PrivateUse, kWarning, 4, 6},
+        FamilyCase{"CommentWithTwoHyphens", "<p>x</p><!-- a -- b -->", CommentNotXml, kWarning, 4, 9},
+        FamilyCase{"CommentEndingInAHyphen", "<p>x</p><!-- a --->", CommentNotXml, kWarning, 4, 9},
+        FamilyCase{"CommentStartingWithAHyphen", "<p>x</p><!--- a -->", CommentNotXml, kNone},
+        FamilyCase{"CombiningAfterATag", "<p><b>x</b>\xCC\x81" "a</p>", CombiningFirst, kWarning, 4, 12},
+        FamilyCase{"CombiningInAWord", "<p>e\xCC\x81t\xC3\xA9</p>", CombiningFirst, kNone}),
     nameOf);
 
 // A U+FFFD the page holds is a character like any other.

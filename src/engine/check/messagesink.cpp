@@ -217,6 +217,19 @@ constexpr std::array kOwnMessages{
         u"This row is %1 columns wide, fewer than the %2 of the table\u2019s first row."},
     OwnMessageRow{OwnMessage::TableRowWider, MessageKind::Warning, 0, kCategoryContent,
         u"This row is %1 columns wide, more than the %2 of the table\u2019s first row."},
+    OwnMessageRow{OwnMessage::HeadingOneNotTopLevel, MessageKind::Warning, 0, kCategoryHeadings,
+        u"An \u201Ch1\u201D inside \u201C%1\u201D is read as a top-level heading by many tools: give it the "
+        u"level of its place (\u201Ch2\u201D to \u201Ch6\u201D)."},
+    OwnMessageRow{OwnMessage::ViewportPreventsZoom, MessageKind::Warning, 0, kCategoryAttributes,
+        u"The viewport setting \u201C%1\u201D keeps users from zooming the page: leave it out."},
+    OwnMessageRow{OwnMessage::PrivateUseCharacters, MessageKind::Warning, 0, kCategoryEncoding,
+        u"The document uses characters of the Unicode private use areas, which mean something only by private "
+        u"agreement: a document shared publicly should not use them."},
+    OwnMessageRow{OwnMessage::CommentNotXml, MessageKind::Warning, 0, kCategoryStructure,
+        u"This comment holds \u201C--\u201D, which a comment may not hold in XML: the document cannot be written as "
+        u"XHTML as it stands."},
+    OwnMessageRow{OwnMessage::TextStartsWithCombining, MessageKind::Warning, 0, kCategoryEncoding,
+        u"This text begins with a combining character, which has no character before it to combine with."},
     OwnMessageRow{OwnMessage::ParseStrayEndTag, MessageKind::Error, 0, kCategoryParse,
         u"Stray end tag \u201C%1\u201D."},
     OwnMessageRow{OwnMessage::ParseNoElementInScope, MessageKind::Error, 0, kCategoryParse,

@@ -113,6 +113,12 @@ enum class OwnMessage : int {
     TableColumnEmpty = 8734,
     TableRowNarrower = 8735,
     TableRowWider = 8736,
+    // Warnings a valid page may still earn.
+    HeadingOneNotTopLevel = 8751,
+    ViewportPreventsZoom = 8752,
+    PrivateUseCharacters = 8753,
+    CommentNotXml = 8754,
+    TextStartsWithCombining = 8755,
     // Parse errors of the HTML standard's tokenizer and tree construction.
     ParseStrayEndTag = 8101,
     ParseNoElementInScope = 8102,

@@ -105,6 +105,7 @@ public:
             break;
         case GUMBO_TAG_META:
             media();
+            viewport();
             break;
         case GUMBO_TAG_STYLE:
             media();
@@ -207,6 +208,37 @@ private:
     {
         if (const GumboAttribute *a = get("type"))
             bad(*a, mimeTypeFault(valueOf(a)));
+    }
+
+    /// A viewport that forbids zooming: "user-scalable" off, or a "maximum-scale" no larger than the page.
+    void viewport()
+    {
+        const GumboAttribute *content = get("content");
+        if (!content || !equalsNoCase(valueOf(get("name")), "viewport"))
+            return;
+        const std::string_view value = valueOf(content);
+        for (size_t at = 0; at < value.size();) {
+            const size_t end = std::min(value.find_first_of(",;", at), value.size());
+            std::string_view pair = value.substr(at, end - at);
+            pair.remove_prefix(std::min(pair.size(), pair.find_first_not_of(" \t\n\r\f")));
+            pair.remove_suffix(pair.size() - std::min(pair.size(), pair.find_last_not_of(" \t\n\r\f") + 1));
+            at = end + 1;
+            const size_t equals = pair.find('=');
+            if (equals == std::string_view::npos)
+                continue;
+            std::string key, setting;
+            forEachToken(pair.substr(0, equals), [&](std::string_view t) { key += lowered(t); });
+            forEachToken(pair.substr(equals + 1), [&](std::string_view t) { setting += lowered(t); });
+            double scale = 0;
+            const bool number =
+                std::from_chars(setting.data(), setting.data() + setting.size(), scale).ec == std::errc();
+            if ((key == "user-scalable" && (setting == "no" || (number && scale == 0))) ||
+                (key == "maximum-scale" && number && scale <= 1)) {
+                out_.add(OwnMessage::ViewportPreventsZoom, content->name_start.offset, span(*content),
+                    u16(pair));
+                return;
+            }
+        }
     }
 
     void styleType()
