@@ -68,6 +68,7 @@ enum Id {
     Noscript = 8655,
     NotAllowed = 1077,
     BadValueWhy = 8204,
+    XmlLangWithoutLang = 8251,
     NotAllowedHere = 8271,
     LinkInBody = 8404,
     MetaInBody = 8405,
@@ -557,7 +558,15 @@ INSTANTIATE_TEST_SUITE_P(Xhtml, XhtmlFamilies,
         FamilyCase{"RubyWithoutRt", xhtml("<p><ruby>\u6F22</ruby></p>"), RubyWithoutRt, kError, 4, 4},
         FamilyCase{"MeterAboveMax", xhtml("<p><meter value=\"2\">h</meter></p>"), AboveLimit, kError, 4, 11},
         FamilyCase{"ScriptLanguage", xhtml("<script language=\"javascript\">var a;</script>"), ObsoleteNotConforming,
-            kError, 4, 9}),
+            kError, 4, 9},
+        // The HTML parser never lets these stand outside a table; XML does.
+        FamilyCase{"CaptionOutsideATable", xhtml("<caption>x</caption>"), NotAllowedAsChild, kError, 4, 1},
+        FamilyCase{"CellOutsideARow", xhtml("<td>x</td>"), NotAllowedAsChild, kError, 4, 1},
+        // XHTML's xml:lang is in the XML namespace: a language tag, the same as a "lang" beside it.
+        FamilyCase{"XmlLangAlone", xhtml("<p xml:lang=\"fr\">x</p>"), XmlLangWithoutLang, kNone},
+        FamilyCase{"XmlLangDiffers", xhtml("<p xml:lang=\"en\" lang=\"fr\">x</p>"), XmlLangWithoutLang, kError, 4,
+            4},
+        FamilyCase{"XmlLangNoTag", xhtml("<p xml:lang=\"x_y\">x</p>"), BadValueWhy, kError, 4, 4}),
     nameOf);
 
 // A page read from disk: each run of bytes that UTF-8 cannot read, and

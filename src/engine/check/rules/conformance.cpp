@@ -443,6 +443,7 @@ private:
     void checkAttributes(const Frame &frame);
     /// The attributes' values; microsyntaxOnly: those of microsyntax_table.inc only.
     void checkAttributeValues(const Frame &frame, bool microsyntaxOnly);
+    void checkXmlLanguage(const Frame &frame, const GumboAttribute &attribute);
     /// Checks of a value that need the element beside it; true when they said all there is.
     bool checkValueInContext(const Frame &frame, const GumboAttribute &attribute, const AttributeRow &rule,
         size_t at, size_t span);
@@ -678,6 +679,11 @@ void ConformanceWalk::checkAttributeValues(const Frame &frame, bool microsyntaxO
     const GumboElement &element = frame.node->v.element;
     for (unsigned i = 0; i < element.attributes.length; ++i) {
         const auto &attribute = *static_cast<const GumboAttribute *>(element.attributes.data[i]);
+        if (attribute.attr_namespace == GUMBO_ATTR_NAMESPACE_XML && attribute.name &&
+            std::string_view(attribute.name) == "xml:lang") {
+            checkXmlLanguage(frame, attribute);
+            continue;
+        }
         if (attribute.attr_namespace != GUMBO_ATTR_NAMESPACE_NONE || !attribute.name)
             continue;
         const AttributeRow *rule = ruleOf(frame, attribute.name);
@@ -712,6 +718,23 @@ void ConformanceWalk::checkAttributeValues(const Frame &frame, bool microsyntaxO
             out_.add(OwnMessage::BadAttributeValueWhy, at, span, u16(value), u16(attribute.name), u16(frame.name),
                 std::move(why));
     }
+}
+
+// XHTML's own xml:lang (in the XML namespace): a language tag that, beside a
+// "lang", says the same.
+void ConformanceWalk::checkXmlLanguage(const Frame &frame, const GumboAttribute &attribute)
+{
+    const std::string_view value = attribute.value ? attribute.value : "";
+    const size_t at = attribute.name_start.offset;
+    const size_t span = attributeBytes(attribute);
+    if (std::u16string why = value.empty() ? std::u16string() : languageTagFault(value); !why.empty()) {
+        out_.add(OwnMessage::BadAttributeValueWhy, at, span, u16(value), u16(attribute.name), u16(frame.name),
+            std::move(why));
+        return;
+    }
+    const GumboAttribute *lang = gumbo_get_attribute(&frame.node->v.element.attributes, "lang");
+    if (lang && !equalsIgnoringCase(lang->value, value))
+        out_.add(OwnMessage::XmlLangWithoutLang, at, span, u16(frame.name));
 }
 
 bool ConformanceWalk::checkValueInContext(
