@@ -107,11 +107,13 @@ public:
             sink_.add(OwnMessage::TextStartsWithCombining, at, 1);
     }
 
-    void run(std::u16string_view text)
+    /// The characters of text[from, end) that may earn a warning.
+    void characters(std::u16string_view text, size_t from, size_t end)
     {
-        for (size_t at = 0; at < text.size();) {
-            at += asciiRun(text, at, 1); // nearly every character of a page
-            if (at >= text.size())
+        const std::u16string_view part = text.substr(0, end);
+        for (size_t at = from; at < end;) {
+            at += asciiRun(part, at, 1);
+            if (at >= end)
                 break;
             if (text[at] < kFirstNotComposed) {
                 ++at;
@@ -121,10 +123,16 @@ public:
             character(text, at, c);
             at += U16_LENGTH(c);
         }
-        for (size_t at = text.find(u"&#"); at != std::u16string_view::npos; at = text.find(u"&#", at + 2)) {
+    }
+
+    /// The characters numeric character references stand for.
+    void references(std::u16string_view text)
+    {
+        for (size_t at = findUnit(text, 0, u'&'); at != std::u16string_view::npos; at = findUnit(text, at + 1, u'&')) {
             size_t end = at;
-            if (const UChar32 c = referenceAt(text, at, end); c > 0)
-                character(text, at, c);
+            if (at + 1 < text.size() && text[at + 1] == u'#')
+                if (const UChar32 c = referenceAt(text, at, end); c > 0)
+                    character(text, at, c);
         }
     }
 
@@ -137,7 +145,8 @@ private:
 
 void checkTextCharacters(std::u16string_view text, bool bytesEscaped, MessageSink &sink)
 {
-    CharacterWarnings(sink).run(text);
+    CharacterWarnings warnings(sink);
+    warnings.references(text);
     constexpr size_t kMostBytesShown = 8;
     for (size_t at = 0; at < text.size();) {
         at += asciiRun(text, at, 1); // nearly every character of a page
@@ -173,11 +182,15 @@ void checkTextCharacters(std::u16string_view text, bool bytesEscaped, MessageSin
             continue;
         }
         const UChar32 point = codePointAt(text, at);
+        warnings.character(text, at, point);
         if (u_getIntPropertyValue(point, UCHAR_NFC_QUICK_CHECK) == UNORM_YES) {
             at += U16_LENGTH(point);
             continue;
         }
-        at = checkLineNormalization(text, at, sink) + 1;
+        // The rest of the line, which the normalization check passes over, may earn warnings of its own.
+        const size_t lineEnd = checkLineNormalization(text, at, sink);
+        warnings.characters(text, at + U16_LENGTH(point), lineEnd);
+        at = lineEnd + 1;
     }
 }
 
