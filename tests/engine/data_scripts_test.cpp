@@ -12,9 +12,9 @@ namespace qxtest {
 namespace {
 
 constexpr int kValid = 0;
-constexpr int kJson = 8711, kNotObject = 8712, kUnknownKey = 8713, kValueNotObject = 8714, kEmptyKey = 8715,
-              kAddressNotString = 8716, kAddressNotUrl = 8717, kSlash = 8718, kKeyNotUrl = 8719,
-              kIntegrity = 8720, kWithSrc = 8721;
+constexpr int kJson = 8811, kNotObject = 8812, kUnknownKey = 8813, kValueNotObject = 8814, kEmptyKey = 8815,
+              kAddressNotString = 8816, kAddressNotUrl = 8817, kSlash = 8818, kKeyNotUrl = 8819,
+              kIntegrity = 8820, kWithSrc = 8821;
 
 struct ScriptCase {
     const char *name;

@@ -12,7 +12,7 @@ using namespace qx::engine;
 namespace qxtest {
 namespace {
 
-constexpr int kValid = 0, kNotDeclared = 8701, kAttributeNotDeclared = 8702, kMissingAttribute = 8205,
+constexpr int kValid = 0, kNotDeclared = 8801, kAttributeNotDeclared = 8802, kMissingAttribute = 8205,
               kObsoleteAttribute = 8206;
 
 const std::string kStrict = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "

@@ -258,7 +258,7 @@ TEST_F(UrlPages, AFragmentOfADataUrlIsAWarning)
     const std::vector<Message> all = messagesOf(kHead + link("data:text/plain,hello#part") + "\n</body></html>\n");
     ASSERT_EQ(all.size(), 1u) << dump(all);
     EXPECT_EQ(all[0].kind, id::kMsgKindWarning);
-    EXPECT_EQ(all[0].id, 8722);
+    EXPECT_EQ(all[0].id, 8822);
     EXPECT_EQ(all[0].line, 4);
 }
 
