@@ -130,7 +130,7 @@ private:
     void startToken(size_t at);
     void endSegment(size_t at, char16_t why);
     void endDeclaration(size_t at);
-    void checkValue(std::u16string_view name, size_t at);
+    void checkValue(std::u16string_view name, std::u16string_view lowerName, size_t at);
     void closeBrackets();
     void addLink(size_t at, std::u16string_view url, bool import);
     size_t skipString(size_t at);
@@ -147,6 +147,7 @@ private:
     std::vector<Open> brackets_;
     CssValueMatcher values_;
     size_t segment_ = std::u16string_view::npos; ///< first token of the current segment
+    bool bracketFault_ = false;                  ///< a bracket of the segment was reported
     size_t colon_ = std::u16string_view::npos;   ///< first ":" of the segment at bracket depth 0
     bool valueSeen_ = false;                     ///< a token after that colon
     enum class PendingLink { None, Url, Import };
@@ -239,13 +240,15 @@ size_t CssChecker::skipUrl(size_t at)
     return close + 1;
 }
 
+// One message for the outermost bracket left open: the ones inside it are
+// the same fault, and a hostile run of them would flood the results.
 void CssChecker::closeBrackets()
 {
-    for (auto it = brackets_.rbegin(); it != brackets_.rend(); ++it) {
-        const char16_t open[2] = {it->bracket, 0};
-        sink_.add(OwnMessage::CssMissingClose, it->at, 1, {open, it->bracket == u'(' ? u")" : u"]"});
-    }
+    const Open &outer = brackets_.front();
+    const char16_t open[2] = {outer.bracket, 0};
+    sink_.add(OwnMessage::CssMissingClose, outer.at, 1, {open, outer.bracket == u'(' ? u")" : u"]"});
     brackets_.clear();
+    bracketFault_ = true;
 }
 
 void CssChecker::endDeclaration(size_t at)
@@ -265,29 +268,33 @@ void CssChecker::endDeclaration(size_t at)
         return;
     }
     const bool vendor = name.size() > 1 && name.front() == u'-';
-    if (!vendor && !isKnownCssProperty(lowerAscii(name))) {
+    const std::u16string lowerName = lowerAscii(name);
+    if (!vendor && !isKnownCssProperty(lowerName)) {
         sink_.add(OwnMessage::CssUnknownProperty, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
     }
     if (!blocks_.back().seen.insert(name))
         sink_.add(OwnMessage::CssDuplicateProperty, segment_, static_cast<int>(name.size()), {quote(name)});
-    if (blocks_.back().values && !vendor)
-        checkValue(name, at);
+    if (blocks_.back().values && !vendor && !bracketFault_)
+        checkValue(name, lowerName, at);
 }
 
-void CssChecker::checkValue(std::u16string_view name, size_t at)
+void CssChecker::checkValue(std::u16string_view name, std::u16string_view lowerName, size_t at)
 {
     std::u16string_view value = trimAscii(text_.substr(colon_ + 1, at - colon_ - 1));
     const size_t bang = value.rfind(u'!');
     if (bang != std::u16string_view::npos && equalsNoCase(trimAscii(value.substr(bang + 1)), u"important"))
         value = trimAscii(value.substr(0, bang));
-    const CssValueVerdict verdict = values_.check(lowerAscii(name), value);
+    const CssValueVerdict verdict = values_.check(lowerName, value);
     budgetSpent(budget_, verdict.steps * CheckBudget::kTagUnits);
     if (verdict.fault == CssValueFault::None)
         return;
     static constexpr OwnMessage kMessages[] = {OwnMessage::CssValueInvalid, OwnMessage::CssValueInvalid,
         OwnMessage::CssValueUnknownKeyword, OwnMessage::CssValueMissingUnit, OwnMessage::CssValueTooMany,
-        OwnMessage::CssValueBadColour, OwnMessage::CssValueOutOfRange};
+        OwnMessage::CssValueBadColour, OwnMessage::CssValueOutOfRange, OwnMessage::CssValueNotChecked,
+        OwnMessage::CssValueReservedWord, OwnMessage::CssValueBadFeatureTag, OwnMessage::CssValueBadLanguageTag,
+        OwnMessage::CssValueBadAreaRow, OwnMessage::CssValueUnevenAreaRows, OwnMessage::CssValueAreaNotRectangle};
+    static_assert(std::size(kMessages) == size_t(CssValueFault::AreaNotRectangle) + 1);
     const size_t start = size_t(value.data() - text_.data());
     sink_.add(kMessages[size_t(verdict.fault)], start, static_cast<int>(value.size()),
         {quote(name), quote(value), quote(value.substr(verdict.at, verdict.length))});
@@ -321,6 +328,7 @@ void CssChecker::endSegment(size_t at, char16_t why)
     }
     segment_ = colon_ = std::u16string_view::npos;
     valueSeen_ = false;
+    bracketFault_ = false;
     pending_ = PendingLink::None;
     if (why == u'}') {
         if (blocks_.size() > 1)
@@ -368,9 +376,10 @@ void CssChecker::run()
             const char16_t open = c == u')' ? u'(' : u'[';
             if (!brackets_.empty() && brackets_.back().bracket == open) {
                 brackets_.pop_back();
-            } else {
+            } else if (!bracketFault_) {
                 const char16_t closeText[2] = {c, 0}, openText[2] = {open, 0};
                 sink_.add(OwnMessage::CssUnexpectedClose, i, 1, {closeText, openText});
+                bracketFault_ = true; // the segment's other strays are the same fault
             }
             ++i;
         } else if (c == u':' && brackets_.empty() && colon_ == std::u16string_view::npos) {

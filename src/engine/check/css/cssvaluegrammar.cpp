@@ -55,6 +55,19 @@ constexpr std::array kBuiltinNames{
     BuiltinName{"declaration-value", CssBuiltin::Anything},
     BuiltinName{"declaration", CssBuiltin::Anything},
     BuiltinName{"declaration-list", CssBuiltin::Anything},
+    BuiltinName{"opentype-tag", CssBuiltin::OpenTypeTag},
+};
+
+// Numeric types that a percentage may stand beside, and the mixed type a
+// math expression of both has.
+struct PercentagePair {
+    CssBuiltin alone, mixed;
+};
+constexpr std::array kPercentagePairs{
+    PercentagePair{CssBuiltin::Length, CssBuiltin::LengthPercentage},
+    PercentagePair{CssBuiltin::Angle, CssBuiltin::AnglePercentage},
+    PercentagePair{CssBuiltin::Time, CssBuiltin::TimePercentage},
+    PercentagePair{CssBuiltin::Frequency, CssBuiltin::FrequencyPercentage},
 };
 
 bool isWordChar(char c)
@@ -63,6 +76,8 @@ bool isWordChar(char c)
         c == '.';
 }
 
+// A bound is written in the canonical unit of its type (0s, -90deg, 0Hz),
+// so the number before the unit is the bound.
 double readBound(std::string_view text)
 {
     if (text == "inf" || text == "+inf")
@@ -70,6 +85,17 @@ double readBound(std::string_view text)
     if (text == "-inf")
         return -1e300;
     return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+// Orders an ASCII name of the table against a UTF-16 one.
+int compareName(std::string_view ascii, std::u16string_view name)
+{
+    for (size_t i = 0; i < std::min(ascii.size(), name.size()); ++i) {
+        const int order = int(char16_t(uint8_t(ascii[i]))) - int(name[i]);
+        if (order != 0)
+            return order;
+    }
+    return ascii.size() < name.size() ? -1 : ascii.size() > name.size() ? 1 : 0;
 }
 
 } // namespace
@@ -156,8 +182,40 @@ private:
             if (!(this->*readItem)(items.back()))
                 return false;
         }
+        if (kind == CssGrammarNode::Kind::OneOf)
+            addMixedTypes(items);
         out = addGroup(kind, items);
         return true;
+    }
+
+    const CssGrammarNode *builtinAmong(const std::vector<uint32_t> &items, CssBuiltin builtin) const
+    {
+        for (const uint32_t item : items) {
+            const CssGrammarNode &n = g_.nodes_[item];
+            if (n.kind == CssGrammarNode::Kind::Builtin && n.builtin == builtin)
+                return &n;
+        }
+        return nullptr;
+    }
+
+    // Where "<length> | <percentage>" are both taken, so is a math expression
+    // that mixes them, such as calc(50% + 1em): its type is the mixed one.
+    void addMixedTypes(std::vector<uint32_t> &items)
+    {
+        const CssGrammarNode *found = builtinAmong(items, CssBuiltin::Percentage);
+        if (!found)
+            return;
+        const CssGrammarNode percentage = *found; // add() may move the nodes
+        for (const PercentagePair &pair : kPercentagePairs) {
+            const CssGrammarNode *alone = builtinAmong(items, pair.alone);
+            if (!alone || builtinAmong(items, pair.mixed))
+                continue;
+            CssGrammarNode mixed = *alone;
+            mixed.builtin = pair.mixed;
+            mixed.lo = std::min(mixed.lo, percentage.lo);
+            mixed.hi = std::max(mixed.hi, percentage.hi);
+            items.push_back(add(mixed));
+        }
     }
 
     bool endsSequence()
@@ -361,6 +419,14 @@ private:
         const bool property = inside.size() > 2 && inside.front() == '\'' && inside.back() == '\'';
         if (property)
             inside = inside.substr(1, inside.size() - 2);
+        // "<custom-ident except a b>": a name that is none of those words.
+        const size_t except = inside.find(" except ");
+        if (except != std::string_view::npos) {
+            if (inside.substr(0, except) != "custom-ident")
+                return false;
+            node.except = inside.substr(except + 8);
+            inside = inside.substr(0, except);
+        }
         const size_t range = inside.find(" [");
         if (range != std::string_view::npos) {
             const std::string_view bounds = inside.substr(range + 2);
@@ -398,6 +464,10 @@ CssGrammar::CssGrammar(const std::vector<CssGrammarRow> &rows)
 {
     std::vector<CssSyntaxReader::Reference> references;
     for (const CssGrammarRow &row : rows) {
+        if (row.kind == CssGrammarRow::Descriptor) {
+            descriptors_.push_back(row.name);
+            continue;
+        }
         CssSyntaxReader reader(*this, row.syntax);
         uint32_t root = 0;
         if (!reader.read(root)) {
@@ -414,6 +484,7 @@ CssGrammar::CssGrammar(const std::vector<CssGrammarRow> &rows)
     const auto byName = [](const Named &a, const Named &b) { return a.name < b.name; };
     std::sort(properties_.begin(), properties_.end(), byName);
     std::sort(types_.begin(), types_.end(), byName);
+    std::sort(descriptors_.begin(), descriptors_.end());
     for (const CssSyntaxReader::Reference &reference : references) {
         CssGrammarNode &node = nodes_[reference.node];
         const std::vector<Named> &list = reference.property ? properties_ : types_;
@@ -423,6 +494,108 @@ CssGrammar::CssGrammar(const std::vector<CssGrammarRow> &rows)
         } else {
             node.kind = CssGrammarNode::Kind::Builtin; // a type no data defines: anything goes
             node.builtin = CssBuiltin::Anything;
+        }
+    }
+    computeFirsts();
+}
+
+namespace {
+
+uint16_t delimKind(std::string_view text)
+{
+    if (text.size() != 1)
+        return 0; // never matches
+    switch (text.front()) {
+    case ',':
+        return CssFirst::kComma;
+    case '(':
+        return CssFirst::kOpenParen;
+    case ')':
+        return CssFirst::kCloseParen;
+    case '[':
+        return CssFirst::kOpenBracket;
+    case ']':
+        return CssFirst::kCloseBracket;
+    default:
+        return CssFirst::kDelim;
+    }
+}
+
+// Adds what may begin from to what may begin into; true when that grew.
+bool merge(CssFirst &into, const CssFirst &from)
+{
+    const CssFirst before = into;
+    into.kinds |= from.kinds;
+    into.functions |= from.functions;
+    into.keyword = into.keyword || from.keyword;
+    into.open = into.open || from.open;
+    return into.kinds != before.kinds || into.functions != before.functions || into.keyword != before.keyword ||
+        into.open != before.open;
+}
+
+} // namespace
+
+// The first sets of all nodes, grown until none changes: rules refer to
+// each other in cycles (calc-sum, calc-value, calc-sum).
+void CssGrammar::computeFirsts()
+{
+    firsts_.assign(nodes_.size(), CssFirst{});
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            const CssGrammarNode &n = nodes_[i];
+            CssFirst f;
+            switch (n.kind) {
+            case CssGrammarNode::Kind::Keyword:
+                f.kinds = CssFirst::kIdent;
+                f.keyword = true;
+                break;
+            case CssGrammarNode::Kind::Delim:
+                f.kinds = delimKind(n.text);
+                break;
+            case CssGrammarNode::Kind::Function:
+                f.kinds = CssFirst::kFunction;
+                f.functions = CssFirst::functionBit(n.text);
+                break;
+            case CssGrammarNode::Kind::Builtin:
+                f.open = true;
+                break;
+            case CssGrammarNode::Kind::Rule:
+                f = firsts_[n.child];
+                break;
+            case CssGrammarNode::Kind::Repeat:
+                f = firsts_[n.child];
+                f.empty = f.empty || n.min == 0;
+                break;
+            case CssGrammarNode::Kind::Sequence: {
+                // The children up to the first that takes a token; the
+                // matcher leaves out a comma beside terms left out.
+                bool empty = true;
+                for (uint32_t k = 0; k < n.count && empty; ++k) {
+                    const CssGrammarNode &child = nodes_[childAt(n, k)];
+                    const CssFirst &c = firsts_[childAt(n, k)];
+                    merge(f, c);
+                    empty = c.empty || (child.kind == CssGrammarNode::Kind::Delim && child.text == ",");
+                }
+                f.empty = empty && !n.nonEmpty;
+                break;
+            }
+            default: { // All, Any, OneOf: any child may come first
+                bool allEmpty = n.count > 0;
+                for (uint32_t k = 0; k < n.count; ++k) {
+                    const CssFirst &c = firsts_[childAt(n, k)];
+                    merge(f, c);
+                    f.empty = f.empty || c.empty;
+                    allEmpty = allEmpty && c.empty;
+                }
+                if (n.kind == CssGrammarNode::Kind::All)
+                    f.empty = allEmpty;
+            }
+            }
+            CssFirst &old = firsts_[i];
+            const bool grew = merge(old, f) || (f.empty && !old.empty);
+            old.empty = old.empty || f.empty;
+            changed = changed || grew;
         }
     }
 }
@@ -435,24 +608,18 @@ const CssGrammar &CssGrammar::instance()
 
 int64_t CssGrammar::property(std::u16string_view name) const
 {
-    size_t lo = 0, hi = properties_.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        const std::string_view candidate = properties_[mid].name;
-        // Compare the ASCII name with the UTF-16 one.
-        int order = 0;
-        for (size_t i = 0; i < std::min(candidate.size(), name.size()) && order == 0; ++i)
-            order = int(char16_t(uint8_t(candidate[i]))) - int(name[i]);
-        if (order == 0)
-            order = candidate.size() < name.size() ? -1 : candidate.size() > name.size() ? 1 : 0;
-        if (order == 0)
-            return properties_[mid].root;
-        if (order < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return -1;
+    const auto it = std::lower_bound(properties_.begin(), properties_.end(), name,
+        [](const Named &row, std::u16string_view key) { return compareName(row.name, key) < 0; });
+    return it != properties_.end() && compareName(it->name, name) == 0 ? int64_t(it->root) : -1;
+}
+
+bool CssGrammar::knowsName(std::u16string_view name) const
+{
+    if (property(name) >= 0)
+        return true;
+    const auto it = std::lower_bound(descriptors_.begin(), descriptors_.end(), name,
+        [](std::string_view row, std::u16string_view key) { return compareName(row, key) < 0; });
+    return it != descriptors_.end() && compareName(*it, name) == 0;
 }
 
 } // namespace qx::engine

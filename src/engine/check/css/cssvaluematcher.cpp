@@ -1,5 +1,7 @@
 #include "engine/check/css/cssvaluematcher.h"
 
+#include "engine/check/css/cssvaluerules.h"
+
 #include "support/asciitext.h"
 
 #include <algorithm>
@@ -29,6 +31,8 @@ constexpr uint32_t kWantKeyword = 1;
 constexpr uint32_t kWantUnit = 2;   // a dimension that needs a unit
 constexpr uint32_t kWantColour = 4; // a hex colour
 constexpr uint32_t kOutOfRange = 8; // the right type, outside the node's range
+constexpr uint32_t kReserved = 16;  // a word that may not be a name there
+constexpr uint32_t kWantTag = 32;   // an OpenType tag
 
 // The numeric types of values and of math expressions.
 enum class NumType : uint8_t {
@@ -51,7 +55,10 @@ enum class NumType : uint8_t {
 struct Unit {
     std::u16string_view name;
     NumType type;
+    double canonical = 1; ///< the unit in its type's canonical unit (deg, s, Hz, dppx), for ranges
 };
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
 
 constexpr std::array kUnits{
     Unit{u"px", NumType::Length}, Unit{u"em", NumType::Length}, Unit{u"rem", NumType::Length},
@@ -71,19 +78,26 @@ constexpr std::array kUnits{
     Unit{u"dvmin", NumType::Length}, Unit{u"dvmax", NumType::Length}, Unit{u"cqw", NumType::Length},
     Unit{u"cqh", NumType::Length}, Unit{u"cqi", NumType::Length}, Unit{u"cqb", NumType::Length},
     Unit{u"cqmin", NumType::Length}, Unit{u"cqmax", NumType::Length}, Unit{u"deg", NumType::Angle},
-    Unit{u"grad", NumType::Angle}, Unit{u"rad", NumType::Angle}, Unit{u"turn", NumType::Angle},
-    Unit{u"s", NumType::Time}, Unit{u"ms", NumType::Time}, Unit{u"hz", NumType::Frequency},
-    Unit{u"khz", NumType::Frequency}, Unit{u"dpi", NumType::Resolution}, Unit{u"dpcm", NumType::Resolution},
+    Unit{u"grad", NumType::Angle, 0.9}, Unit{u"rad", NumType::Angle, kDegreesPerRadian},
+    Unit{u"turn", NumType::Angle, 360}, Unit{u"s", NumType::Time}, Unit{u"ms", NumType::Time, 0.001},
+    Unit{u"hz", NumType::Frequency}, Unit{u"khz", NumType::Frequency, 1000},
+    Unit{u"dpi", NumType::Resolution, 1.0 / 96}, Unit{u"dpcm", NumType::Resolution, 2.54 / 96},
     Unit{u"dppx", NumType::Resolution}, Unit{u"x", NumType::Resolution}, Unit{u"fr", NumType::Flex},
 };
 
-NumType unitType(std::u16string_view unit)
+const Unit *findUnit(std::u16string_view unit)
 {
     for (const Unit &u : kUnits) {
         if (equalsNoCase(u.name, unit))
-            return u.type;
+            return &u;
     }
-    return NumType::None;
+    return nullptr;
+}
+
+NumType unitType(std::u16string_view unit)
+{
+    const Unit *u = findUnit(unit);
+    return u ? u->type : NumType::None;
 }
 
 NumType withPercentage(NumType t)
@@ -225,6 +239,18 @@ bool sameWord(std::u16string_view word, std::string_view keyword)
     return word.size() == keyword.size() &&
         std::equal(word.begin(), word.end(), keyword.begin(),
             [](char16_t a, char b) { return lowerAscii(a) == char16_t(uint8_t(lowerAscii(b))); });
+}
+
+// Whether word is one of the words, separated by spaces, of list (ASCII), ignoring ASCII case.
+bool isExcepted(std::u16string_view word, std::string_view list)
+{
+    while (!list.empty()) {
+        const size_t space = list.find(' ');
+        if (sameWord(word, list.substr(0, space)))
+            return true;
+        list = space == std::string_view::npos ? std::string_view() : list.substr(space + 1);
+    }
+    return false;
 }
 
 bool isDigit(char16_t c)
@@ -419,18 +445,32 @@ private:
 
 } // namespace
 
-bool CssValueMatcher::tokenize(std::u16string_view value)
+// Past the limits the rest is still read, without keeping its tokens, to
+// tell a value that is too long or deep from one that is left alone anyway.
+CssValueMatcher::Tokens CssValueMatcher::tokenize(std::u16string_view value)
 {
     tokens_.clear();
     std::vector<uint32_t> open;
+    size_t openPast = 0; // brackets opened once past the limits
+    bool past = false;
     const size_t n = value.size();
     size_t i = 0;
+    const auto keep = [&](const CssValueToken &t) {
+        if (!past)
+            tokens_.push_back(t);
+    };
     const auto push = [&](Kind kind, size_t begin, size_t end) {
         CssValueToken t;
         t.kind = kind;
         t.begin = uint32_t(begin);
         t.end = t.nameEnd = uint32_t(end);
-        tokens_.push_back(t);
+        keep(t);
+    };
+    const auto opened = [&] {
+        if (past)
+            ++openPast;
+        else
+            open.push_back(uint32_t(tokens_.size() - 1));
     };
     const auto readName = [&](size_t at) {
         while (at < n && isNameChar(value[at]))
@@ -438,8 +478,7 @@ bool CssValueMatcher::tokenize(std::u16string_view value)
         return at;
     };
     while (i < n) {
-        if (tokens_.size() > kMaxTokens || open.size() > kMaxDepth)
-            return false;
+        past = past || tokens_.size() > kMaxTokens || open.size() > kMaxDepth;
         const char16_t c = value[i];
         const char16_t next = i + 1 < n ? value[i + 1] : 0;
         const char16_t after = i + 2 < n ? value[i + 2] : 0;
@@ -448,16 +487,16 @@ bool CssValueMatcher::tokenize(std::u16string_view value)
         } else if (c == u'/' && next == u'*') {
             const size_t close = value.find(u"*/", i + 2);
             if (close == std::u16string_view::npos)
-                return false;
+                return Tokens::LeftAlone;
             i = close + 2;
         } else if (c == u'\\' || c == u'{' || c == u'}' || c == u';' || c == u'&') {
-            return false; // escapes, blocks, character references: not read here
+            return Tokens::LeftAlone; // escapes, blocks, character references: not read here
         } else if (c == u'"' || c == u'\'') {
             size_t j = i + 1;
             while (j < n && value[j] != c)
                 j += value[j] == u'\\' ? 2 : 1;
             if (j >= n)
-                return false;
+                return Tokens::LeftAlone;
             push(Kind::String, i, j + 1);
             i = j + 1;
         } else if (isDigit(c) || (c == u'.' && isDigit(next)) ||
@@ -501,32 +540,33 @@ bool CssValueMatcher::tokenize(std::u16string_view value)
                 t.kind = Kind::Number;
             }
             t.end = uint32_t(j);
-            tokens_.push_back(t);
+            keep(t);
             i = j;
         } else if (isNameStart(c) || (c == u'-' && (isNameStart(next) || next == u'-'))) {
             const size_t end = readName(i);
             const std::u16string_view word = value.substr(i, end - i);
             if (c == u'-' && next != u'-')
-                return false; // a vendor's keyword or function
+                return Tokens::LeftAlone; // a vendor's keyword or function
             if (end < n && value[end] == u':' && equalsNoCase(word, u"progid"))
-                return false; // an old browser's own filter
+                return Tokens::LeftAlone; // an old browser's own filter
             if (end < n && value[end] == u'(') {
                 if (oneOf(word, kSubstitutions))
-                    return false;
+                    return Tokens::LeftAlone;
                 size_t j = end + 1;
                 while (j < n && isSpace(value[j]))
                     ++j;
                 if (equalsNoCase(word, u"url") && j < n && value[j] != u'"' && value[j] != u'\'') {
                     const size_t close = value.find(u')', j);
                     if (close == std::u16string_view::npos)
-                        return false;
+                        return Tokens::LeftAlone;
                     push(Kind::Url, i, close + 1);
                     i = close + 1;
                     continue;
                 }
                 push(Kind::Function, i, end + 1);
-                tokens_.back().nameEnd = uint32_t(end);
-                open.push_back(uint32_t(tokens_.size() - 1));
+                if (!past)
+                    tokens_.back().nameEnd = uint32_t(end);
+                opened();
                 i = end + 1;
             } else {
                 push(Kind::Ident, i, end);
@@ -538,16 +578,20 @@ bool CssValueMatcher::tokenize(std::u16string_view value)
             i = end;
         } else if (c == u'(' || c == u'[') {
             push(c == u'(' ? Kind::OpenParen : Kind::OpenBracket, i, i + 1);
-            open.push_back(uint32_t(tokens_.size() - 1));
+            opened();
             ++i;
         } else if (c == u')' || c == u']') {
-            if (open.empty())
-                return false;
-            CssValueToken &opener = tokens_[open.back()];
-            if ((c == u']') != (opener.kind == Kind::OpenBracket))
-                return false;
-            opener.close = uint32_t(tokens_.size());
-            open.pop_back();
+            if (openPast > 0) {
+                --openPast; // brackets past the limits are only counted
+            } else {
+                if (open.empty())
+                    return Tokens::LeftAlone;
+                CssValueToken &opener = tokens_[open.back()];
+                if ((c == u']') != (opener.kind == Kind::OpenBracket))
+                    return Tokens::LeftAlone;
+                opener.close = uint32_t(tokens_.size());
+                open.pop_back();
+            }
             push(c == u')' ? Kind::CloseParen : Kind::CloseBracket, i, i + 1);
             ++i;
         } else {
@@ -555,7 +599,9 @@ bool CssValueMatcher::tokenize(std::u16string_view value)
             ++i;
         }
     }
-    return open.empty() && !tokens_.empty() && tokens_.size() <= kMaxTokens;
+    if (!open.empty() || openPast > 0 || tokens_.empty())
+        return Tokens::LeftAlone;
+    return past || tokens_.size() > kMaxTokens ? Tokens::TooMany : Tokens::Read;
 }
 
 void CssValueMatcher::attempt(uint32_t pos, uint32_t wants)
@@ -610,6 +656,13 @@ CssValueMatcher::Span CssValueMatcher::ends(uint32_t node, uint32_t pos)
         gaveUp_ = true;
     if (gaveUp_)
         return {};
+    // A node that cannot begin with this token is passed over, with the
+    // attempt its first nodes would have made.
+    const CssFirst &first = grammar_->first(node);
+    if (!first.open && !first.empty && !mayBegin(first, pos)) {
+        attempt(pos, first.keyword ? kWantKeyword : 0);
+        return {};
+    }
     const CssGrammarNode::Kind kind = grammar_->node(node).kind;
     if (kind == CssGrammarNode::Kind::Keyword || kind == CssGrammarNode::Kind::Delim)
         return compute(node, pos); // cheaper than a look in the table
@@ -625,6 +678,33 @@ CssValueMatcher::Span CssValueMatcher::ends(uint32_t node, uint32_t pos)
     done.busy = false;
     done.ends = result;
     return result;
+}
+
+bool CssValueMatcher::mayBegin(const CssFirst &first, uint32_t pos) const
+{
+    if (pos >= tokens_.size())
+        return false;
+    const CssValueToken &t = tokens_[pos];
+    switch (t.kind) {
+    case Kind::Ident:
+        return first.kinds & CssFirst::kIdent;
+    case Kind::Function:
+        return (first.kinds & CssFirst::kFunction) && (first.functions & CssFirst::functionBit(name(t)));
+    case Kind::Comma:
+        return first.kinds & CssFirst::kComma;
+    case Kind::OpenParen:
+        return first.kinds & CssFirst::kOpenParen;
+    case Kind::CloseParen:
+        return first.kinds & CssFirst::kCloseParen;
+    case Kind::OpenBracket:
+        return first.kinds & CssFirst::kOpenBracket;
+    case Kind::CloseBracket:
+        return first.kinds & CssFirst::kCloseBracket;
+    case Kind::Delim:
+        return first.kinds & CssFirst::kDelim;
+    default:
+        return false; // numbers, strings, hashes and URLs begin builtins only
+    }
 }
 
 CssValueMatcher::Span CssValueMatcher::compute(uint32_t node, uint32_t pos)
@@ -928,7 +1008,10 @@ uint32_t CssValueMatcher::numericEnd(const CssGrammarNode &n, uint32_t pos)
     }
     if (want == CssBuiltin::Integer && !t.integer)
         return kNoEnd;
-    if (t.number < n.lo || t.number > n.hi) {
+    double number = t.number;
+    if (t.kind == Kind::Dimension)
+        number *= findUnit(value_.substr(t.nameEnd, t.end - t.nameEnd))->canonical;
+    if (number < n.lo || number > n.hi) {
         attempt(pos, kOutOfRange);
         return kNoEnd;
     }
@@ -954,7 +1037,21 @@ CssValueMatcher::Span CssValueMatcher::builtin(const CssGrammarNode &n, uint32_t
         return t.kind == Kind::Ident ? single(pos + 1) : Span{};
     case CssBuiltin::CustomIdent:
         attempt(pos, kWantKeyword);
-        return t.kind == Kind::Ident && !isWideKeyword(text(t), true) ? single(pos + 1) : Span{};
+        if (t.kind != Kind::Ident)
+            return {};
+        if (isWideKeyword(text(t), true) || isExcepted(text(t), n.except)) {
+            attempt(pos, kReserved);
+            return {};
+        }
+        return single(pos + 1);
+    case CssBuiltin::OpenTypeTag:
+        if (t.kind != Kind::String)
+            return {};
+        if (!isOpenTypeTag(stringContents(t), 4, 4)) {
+            attempt(pos, kWantTag);
+            return {};
+        }
+        return single(pos + 1);
     case CssBuiltin::DashedIdent:
         return t.kind == Kind::Ident && text(t).substr(0, 2) == u"--" ? single(pos + 1) : Span{};
     case CssBuiltin::Hash:
@@ -1036,7 +1133,9 @@ CssValueVerdict CssValueMatcher::diagnose(uint32_t rootNode)
         if (tokens_[token].kind == Kind::Function)
             verdict.length = tokens_[tokens_[token].close].end - tokens_[token].begin;
     };
-    if (some && longest >= furthest_) {
+    // A number out of range where the value stops is that, not one too many.
+    const bool rangeAtEnd = some && longest == furthest_ && (wants_ & kOutOfRange);
+    if (some && longest >= furthest_ && !rangeAtEnd) {
         // A word the property knows nowhere is an unknown keyword rather than one too many.
         const bool unknown = tokens_[longest].kind == Kind::Ident && !takesKeyword(rootNode, text(tokens_[longest]));
         blame(longest, unknown ? CssValueFault::UnknownKeyword : CssValueFault::TooMany);
@@ -1062,6 +1161,10 @@ CssValueVerdict CssValueMatcher::diagnose(uint32_t rootNode)
         blame(furthest_, CssValueFault::OutOfRange);
     else if (t.kind == Kind::Number && (wants_ & kWantUnit))
         blame(furthest_, CssValueFault::MissingUnit);
+    else if (t.kind == Kind::String && (wants_ & kWantTag))
+        blame(furthest_, CssValueFault::BadFeatureTag);
+    else if (t.kind == Kind::Ident && (wants_ & kReserved))
+        blame(furthest_, CssValueFault::ReservedWord);
     else if (t.kind == Kind::Ident)
         blame(furthest_, CssValueFault::UnknownKeyword);
     return verdict;
@@ -1075,8 +1178,14 @@ CssValueVerdict CssValueMatcher::check(std::u16string_view property, std::u16str
     if (root < 0)
         return {};
     value_ = value;
-    if (!tokenize(value))
+    const Tokens read = tokenize(value);
+    if (read == Tokens::LeftAlone)
         return {};
+    CssValueVerdict notChecked;
+    notChecked.fault = CssValueFault::NotChecked;
+    notChecked.length = value.size();
+    if (read == Tokens::TooMany)
+        return notChecked;
     if (tokens_.size() == 1 && tokens_[0].kind == Kind::Ident && isWideKeyword(text(tokens_[0]), false))
         return {};
     // A table that grew large for one value is not kept for the next.
@@ -1090,9 +1199,11 @@ CssValueVerdict CssValueMatcher::check(std::u16string_view property, std::u16str
     furthest_ = 0;
     wants_ = 0;
     CssValueVerdict verdict = diagnose(uint32_t(root));
-    verdict.steps = steps_;
     if (gaveUp_)
-        verdict.fault = CssValueFault::None;
+        verdict = notChecked;
+    else if (verdict.fault == CssValueFault::None)
+        verdict = checkValueRules(property, value, tokens_);
+    verdict.steps = steps_;
     return verdict;
 }
 

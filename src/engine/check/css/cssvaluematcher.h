@@ -26,6 +26,13 @@ enum class CssValueFault : uint8_t {
     TooMany,        ///< the value goes on after a complete one
     BadColour,      ///< a colour that is not one
     OutOfRange,     ///< a number outside the range its place allows
+    NotChecked,     ///< longer, deeper or costlier than the matcher follows
+    ReservedWord,   ///< a word that may not stand for a name of the author's
+    BadFeatureTag,  ///< a string that is not four printable ASCII characters
+    BadLanguageTag, ///< a string that is not one to four printable ASCII characters
+    BadAreaRow,     ///< a row of grid areas without cells, or with other characters
+    UnevenAreaRows, ///< rows of grid areas with different numbers of cells
+    AreaNotRectangle, ///< a named grid area that is not one rectangle
 };
 
 struct CssValueVerdict {
@@ -60,12 +67,20 @@ struct CssValueToken {
     double number = 0;
 };
 
+/// The text of a String token between its quotes.
+inline std::u16string_view cssStringContents(std::u16string_view value, const CssValueToken &t)
+{
+    return value.substr(t.begin + 1, t.end - t.begin - 2);
+}
+
 class CssValueMatcher {
 public:
     /// Checks value (the text after the colon, "!important" and white space
-    /// removed) against the grammar of property (lower case). Values with
-    /// var() and the like, vendor prefixes, escapes or broken brackets, and
-    /// properties the grammar does not know, are left alone.
+    /// removed) against the grammar of property (lower case), then against
+    /// the rules the grammar cannot say (CssValueRules). Values with var()
+    /// and the like, vendor prefixes, escapes or broken brackets, and
+    /// properties the grammar does not know, are left alone; a value past
+    /// the matcher's limits is NotChecked.
     CssValueVerdict check(std::u16string_view property, std::u16string_view value);
 
 private:
@@ -79,11 +94,13 @@ private:
         Span ends;
     };
 
-    bool tokenize(std::u16string_view value);
+    enum class Tokens : uint8_t { Read, LeftAlone, TooMany };
+    Tokens tokenize(std::u16string_view value);
     Entry &slot(uint64_t key);
     void grow();
     Span ends(uint32_t node, uint32_t pos);
     Span compute(uint32_t node, uint32_t pos);
+    bool mayBegin(const CssFirst &first, uint32_t pos) const;
     Span store(const std::vector<uint32_t> &positions);
     Span single(uint32_t end);
     bool isComma(uint32_t node) const;
@@ -102,6 +119,7 @@ private:
 
     std::u16string_view text(const CssValueToken &t) const { return value_.substr(t.begin, t.end - t.begin); }
     std::u16string_view name(const CssValueToken &t) const { return value_.substr(t.begin, t.nameEnd - t.begin); }
+    std::u16string_view stringContents(const CssValueToken &t) const { return cssStringContents(value_, t); }
 
     const CssGrammar *grammar_ = nullptr;
     std::u16string_view value_;

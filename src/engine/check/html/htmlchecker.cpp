@@ -4,6 +4,8 @@
 #include "engine/check/css/csschecker.h"
 #include "engine/check/rules/doctypecheck.h"
 #include "engine/check/rules/documentrules.h"
+#include "engine/check/foreign/foreigncontent.h"
+#include "engine/check/foreign/foreigntext.h"
 #include "engine/check/html/html5messages.h"
 #include "engine/check/html/html5parser.h"
 #include "engine/check/html/html5source.h"
@@ -99,6 +101,12 @@ constexpr std::u16string_view kModuleType = u"module";
 constexpr std::u16string_view kScriptTypes[] = {u"", u"text/javascript", u"application/javascript", kModuleType,
     u"text/ecmascript", u"application/ecmascript", u"application/x-javascript", u"text/x-javascript", u"text/jscript",
     u"text/livescript", u"text/x-ecmascript", u"javascript"};
+
+bool isScriptType(std::u16string_view type)
+{
+    return std::any_of(std::begin(kScriptTypes), std::end(kScriptTypes),
+        [&](std::u16string_view t) { return equalsNoCase(t, type); });
+}
 
 /// A TidyBuffer freed on scope exit.
 struct OwnedTidyBuffer {
@@ -351,6 +359,8 @@ private:
     void checkEmbedded();
     /// A script's code, or the data it holds.
     void checkScriptElement(const ScannedTag &tag);
+    /// The CSS and scripts of SVG style and script elements, as the parser decoded them.
+    void checkForeignTexts(std::vector<CheckLink> *links);
     void checkHandlers(const ScannedTag &tag);
     bool isHandler(const ScannedAttribute &attribute) const;
     TextPosition tidyPosition(int line, int column, size_t *offset = nullptr) const;
@@ -374,6 +384,7 @@ private:
     std::vector<TidyReport> reports_;
     std::unordered_map<std::string, int> treeCounts_;
     std::vector<int> parserLines_; // lines of the HTML standard's parser's messages, sorted
+    ForeignFindings foreign_;      // of the last parse: where SVG and MathML stand, their style sheets and scripts
 };
 
 TextPosition HtmlCheck::tidyPosition(int line, int column, size_t *offset) const
@@ -485,6 +496,8 @@ void HtmlCheck::addTidyMessages(const std::vector<int> &parserLines)
         out.id = report.info.id;
         size_t offset = TextMap::npos;
         const TextPosition at = tidyPosition(report.line, report.column, &offset);
+        if (offset != TextMap::npos && foreign_.holds(offset))
+            continue; // SVG and MathML are not libtidy's to judge
         out.line = at.line;
         out.character = at.character;
         if (const ScannedTag *tag = offset == TextMap::npos ? nullptr : scan().tagAt(offset))
@@ -807,8 +820,7 @@ void HtmlCheck::checkScriptElement(const ScannedTag &tag)
         return;
     }
     const ScriptGoal goal = equalsNoCase(typeText, kModuleType) ? ScriptGoal::Module : ScriptGoal::Classic;
-    if (end > begin && std::any_of(std::begin(kScriptTypes), std::end(kScriptTypes),
-                           [&](std::u16string_view t) { return equalsNoCase(t, typeText); }))
+    if (end > begin && isScriptType(typeText))
         checkJavaScript(sink_, begin, end, goal);
 }
 
@@ -829,10 +841,12 @@ void HtmlCheck::checkEmbedded()
                 style = a;
             handlers = handlers || isHandler(*a);
         }
+        // An SVG style or script element is read from the parser's tree.
+        const bool foreign = !foreign_.ranges.empty() && foreign_.holds(tag.begin);
         if (options_.cssChecking || linksOnly_) {
             if (style && style->hasValue)
                 checkCss(sink_, style->valueBegin, style->valueEnd, CssSource::Declarations, links, &budget_);
-            if (equalsNoCase(name, u"style"sv) && scan().rawTextEnd(tag) > scan().rawTextBegin(tag))
+            if (!foreign && equalsNoCase(name, u"style"sv) && scan().rawTextEnd(tag) > scan().rawTextBegin(tag))
                 checkCss(
                     sink_, scan().rawTextBegin(tag), scan().rawTextEnd(tag), CssSource::StyleSheet, links, &budget_);
         }
@@ -840,8 +854,28 @@ void HtmlCheck::checkEmbedded()
             continue;
         if (handlers)
             checkHandlers(tag);
-        if (equalsNoCase(name, u"script"sv) && tag.hasRawText)
+        if (!foreign && equalsNoCase(name, u"script"sv) && tag.hasRawText)
             checkScriptElement(tag);
+    }
+    checkForeignTexts(links);
+}
+
+void HtmlCheck::checkForeignTexts(std::vector<CheckLink> *links)
+{
+    for (const ForeignText &text : foreign_.texts) {
+        if (budget_.exhausted())
+            return;
+        if (!text.script && (options_.cssChecking || linksOnly_))
+            checkForeignText(sink_, text, links, [&](MessageSink &inner, std::vector<CheckLink> *innerLinks) {
+                checkCss(inner, 0, text.text.size(), CssSource::StyleSheet, innerLinks, &budget_);
+            });
+        if (text.script && !linksOnly_ && isScriptType(trimAscii(text.type))) {
+            const ScriptGoal goal =
+                equalsNoCase(trimAscii(text.type), kModuleType) ? ScriptGoal::Module : ScriptGoal::Classic;
+            checkForeignText(sink_, text, nullptr, [&](MessageSink &inner, std::vector<CheckLink> *) {
+                checkJavaScript(inner, 0, text.text.size(), goal);
+            });
+        }
     }
 }
 
@@ -876,7 +910,7 @@ void HtmlCheck::html5Phase()
     if (xhtml5_) {
         const Html5Source source = Html5Source::whole(text);
         Html5Messages found(&sink_);
-        checkXhtml(source, map_.text(), options_.byteOrderMark, found, &budget_);
+        checkXhtml(source, map_.text(), options_.byteOrderMark, found, &budget_, &foreign_);
         parserLines_ = found.flush(source, map_.text(), sink_, &budget_);
         return;
     }
@@ -893,6 +927,7 @@ bool HtmlCheck::parseHtml5(const Html5Source &source)
         return true; // a skeleton cut short is not parsed
     const Html5Parser parser(source.bytes(), parserMemoryLimit(), &budget_);
     html5OutOfMemory_ = parser.outcome() == Html5Parser::Outcome::OutOfMemory;
+    foreign_ = {};
     if (parser.outcome() != Html5Parser::Outcome::Parsed)
         return true;
     for (size_t i = 0; i < parser.errorCount(); ++i)
@@ -900,6 +935,7 @@ bool HtmlCheck::parseHtml5(const Html5Source &source)
             return false;
     Html5Messages found(&sink_);
     collectParseErrors(parser, source.bytes(), found, &budget_);
+    checkForeignContent(parser.document(), source, false, found, foreign_, &budget_);
     if (!checkConformance(parser.document(), source, options_.byteOrderMark, found, &budget_) && !budget_.exhausted())
         return false;
     if (!checkDocumentRules(parser.document(), source, map_.text(), found, &budget_) && !budget_.exhausted())

@@ -1,5 +1,7 @@
 #include "engine/check/html/linkextractor.h"
 
+#include "engine/check/html/pageanchors.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -87,7 +89,7 @@ uint64_t rowsFor(char16_t first)
 constexpr std::u16string_view kTypedElements[] = {u"a", u"link", u"script", u"source", u"embed", u"object"};
 
 constexpr std::u16string_view kLocalFound = u"Anchor found";
-constexpr std::u16string_view kLocalMissing = u"Anchor not found";
+constexpr std::u16string_view kLocalMissing = id::kLinkAnchorNotFound;
 
 bool containsNoCase(std::u16string_view text, std::u16string_view part)
 {
@@ -140,18 +142,7 @@ private:
 
 void Extractor::collectAnchors()
 {
-    for (const ScannedTag &tag : scan_.tags()) {
-        if (tag.isEnd)
-            continue;
-        for (auto *a = scan_.attributesBegin(tag), *end = scan_.attributesEnd(tag); a != end; ++a) {
-            const std::u16string_view name = scan_.attributeName(*a);
-            if (a->hasValue &&
-                (equalsNoCase(name, u"id"sv) ||
-                    (equalsNoCase(name, u"name"sv) &&
-                        (equalsNoCase(scan_.name(tag), u"a"sv) || equalsNoCase(scan_.name(tag), u"map"sv)))))
-                anchors_.insert(scan_.attributeValue(*a));
-        }
-    }
+    forEachAnchor(scan_, [&](std::u16string_view value) { anchors_.insert(value); });
 }
 
 void Extractor::add(const ScannedTag &tag, const LinkAttribute &row, std::u16string_view url, size_t at, uint32_t flags)
@@ -181,7 +172,7 @@ void Extractor::add(const ScannedTag &tag, const LinkAttribute &row, std::u16str
             collectAnchors();
             anchorsCollected_ = true;
         }
-        const bool found = target.empty() || equalsNoCase(target, u"top"sv) || anchors_.count(target) > 0;
+        const bool found = fragmentFound(target, [&](std::u16string_view name) { return anchors_.count(name) > 0; });
         link.flags |= kLinkLocal;
         link.localStatus = found ? 2 : 3;
         link.localStatusText = found ? kLocalFound : kLocalMissing;

@@ -70,7 +70,7 @@ void checkNames(const XhtmlTree &tree, Html5Messages &out, CheckBudget *budget)
 } // namespace
 
 void checkXhtml(const Html5Source &source, std::u16string_view text, std::u16string_view byteOrderMark,
-    Html5Messages &out, CheckBudget *budget)
+    Html5Messages &out, CheckBudget *budget, ForeignFindings *foreign)
 {
     const XhtmlTree tree(source.bytes(), budget);
     if (const auto &fault = tree.fault()) {
@@ -85,6 +85,8 @@ void checkXhtml(const Html5Source &source, std::u16string_view text, std::u16str
             utf8ToUtf16(tree.rootName()));
     checkNames(tree, out, budget);
     checkConformance(document, source, byteOrderMark, out, budget);
+    ForeignFindings unused;
+    checkForeignContent(document, source, true, out, foreign ? *foreign : unused, budget);
     checkDocumentRules(document, source, text, out, budget);
     checkPlacement(document, source.bytes(), out, budget);
 }

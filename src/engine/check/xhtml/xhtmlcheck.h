@@ -10,6 +10,7 @@
 #include "engine/engineprivate.h"
 
 #include "engine/check/checkbudget.h"
+#include "engine/check/foreign/foreigncontent.h"
 #include "engine/check/html/html5messages.h"
 #include "engine/check/html/html5source.h"
 
@@ -18,8 +19,9 @@
 namespace qx::engine {
 
 /// Adds the messages of the XHTML document source (the whole text, made of
-/// text) to out. byteOrderMark as for checkConformance().
+/// text) to out. byteOrderMark as for checkConformance(). foreign (may be
+/// null) receives where SVG and MathML stand, as checkForeignContent() says.
 void checkXhtml(const Html5Source &source, std::u16string_view text, std::u16string_view byteOrderMark,
-    Html5Messages &out, CheckBudget *budget = nullptr);
+    Html5Messages &out, CheckBudget *budget = nullptr, ForeignFindings *foreign = nullptr);
 
 } // namespace qx::engine
