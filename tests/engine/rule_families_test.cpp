@@ -478,6 +478,31 @@ INSTANTIATE_TEST_SUITE_P(TableModel, HtmlFamilies,
             RowWider, kWarning, 5, 1}),
     nameOf);
 
+// An HTML element may name its own namespace, the one it is in anyway, and no other.
+INSTANTIATE_TEST_SUITE_P(NamespaceAttribute, HtmlFamilies,
+    ::testing::Values(FamilyCase{"OwnNamespace",
+                          "<div xmlns=\"http://www.w3.org/1999/xhtml\"><p xmlns=\"http://www.w3.org/1999/xhtml\">x</p></div>",
+                          NotAllowed, kNone},
+        FamilyCase{"OwnNamespaceWhereSvgLetsHtmlIn",
+            "<svg><foreignObject width=\"1\" height=\"1\"><div xmlns=\"http://www.w3.org/1999/xhtml\">x</div>"
+            "</foreignObject></svg>",
+            NotAllowed, kNone},
+        FamilyCase{"OwnNamespaceInMathText",
+            "<math><mtext><span xmlns=\"http://www.w3.org/1999/xhtml\">x</span></mtext></math>", NotAllowed, kNone},
+        FamilyCase{"OtherNamespace", "<div xmlns=\"http://example.com/\">x</div>", BadValueWhy, kError, 4, 6},
+        FamilyCase{"EmptyNamespace", "<p>x <span xmlns=\"\">y</span></p>", BadValueWhy, kError, 4, 12},
+        FamilyCase{"NamespaceInOtherCase", "<div xmlns=\"HTTP://WWW.W3.ORG/1999/XHTML\">x</div>", BadValueWhy, kError,
+            4, 6},
+        FamilyCase{"SvgNamespaceOnTheRoot",
+            "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/2000/svg\" lang=\"en\"><head><meta charset=\"utf-8\">"
+            "<title>T</title></head>\n<body><p>x</p></body></html>\n",
+            BadValueWhy, kError, 2, 7},
+        FamilyCase{"OtherNamespaceWhereSvgLetsHtmlIn",
+            "<svg><foreignObject width=\"1\" height=\"1\"><div xmlns=\"http://example.com/\">x</div>"
+            "</foreignObject></svg>",
+            BadValueWhy, kError, 4, 47}),
+    nameOf);
+
 INSTANTIATE_TEST_SUITE_P(MoreWarnings, HtmlFamilies,
     ::testing::Values(FamilyCase{"HeadingOneInEachSection",
                           "<section><h1>a</h1><p>x</p></section><section><h1>b</h1><p>y</p></section>",

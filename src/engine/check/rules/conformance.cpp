@@ -43,6 +43,7 @@ enum Syntax : uint8_t {
     HashName,
     RdfaPrefix,
     NonEmptyText,
+    Exactly,
     // valuesyntax_table.inc: checked with the element at hand
     Contextual,
 };
@@ -305,6 +306,11 @@ bool valueFits(const AttributeRow &row, std::string_view name, std::string_view 
         if (!value.empty())
             return true;
         why = u"Must not be empty.";
+        return false;
+    case Exactly:
+        if (value == row.values)
+            return true;
+        why = u"Only \u201C" + u16(row.values) + u"\u201D is allowed.";
         return false;
     }
     return true;
