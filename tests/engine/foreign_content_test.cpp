@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kValid = 0;
 constexpr int kUnknownElement = 8701, kChildNotAllowed = 8702, kAttributeNotAllowed = 8703,
-              kMissingAttribute = 8704, kHtmlNotAllowedAsChild = 8201, kCssUnknownProperty = 5008,
-              kScriptSyntax = 6008;
+              kMissingAttribute = 8704, kHtmlNotAllowedAsChild = 8201, kBadValueWhy = 8204, kOptionEmpty = 8827,
+              kCssUnknownProperty = 5008, kScriptSyntax = 6008;
 
 struct ForeignCase {
     const char *name;
@@ -142,6 +142,14 @@ INSTANTIATE_TEST_SUITE_P(ValidSvg, HtmlPages,
             "to=\"red\"/></circle></svg>"},
         ForeignCase{"TextAndLinkInText",
             "<svg><text x=\"1\" y=\"1\">a<tspan dy=\"1\">b</tspan><a href=\"/x\">c</a></text></svg>"},
+        // HTML's own rules for title, links and data scripts do not hold for SVG's elements of those names.
+        ForeignCase{"EmptyTitle", "<svg viewBox=\"0 0 1 1\"><title></title><rect width=\"1\" height=\"1\"/></svg>"},
+        ForeignCase{"LinkWithTargetAndDataUrl",
+            "<svg><a href=\"/x\" target=\"_blank\"><text>t</text></a><image href=\"data:/example.com/\" "
+            "width=\"1\" height=\"1\"/></svg>"},
+        ForeignCase{"ScriptsOfOtherTypes",
+            "<svg><script type=\"importmap\">{\"bogus\": 1}</script><script type=\"application/ld+json\">{bad"
+            "</script></svg>"},
         ForeignCase{"NamesInAnyCase",
             "<SVG VIEWBOX=\"0 0 1 1\"><LINEARGRADIENT ID=\"g\" GRADIENTUNITS=\"userSpaceOnUse\"/>"
             "<RECT WIDTH=\"1\" HEIGHT=\"1\"/></SVG>"}),
@@ -212,6 +220,13 @@ INSTANTIATE_TEST_SUITE_P(WhereOtherRulesApply, HtmlPages,
         ForeignCase{"HtmlInForeignObject",
             "<svg><foreignObject width=\"1\" height=\"1\"><ul><p>x</p></ul></foreignObject></svg>",
             kHtmlNotAllowedAsChild, "<p>", "\u201Cul\u201D"},
+        ForeignCase{"EmptyOptionInForeignObject",
+            "<svg><foreignObject width=\"1\" height=\"1\"><select><option></option></select></foreignObject></svg>",
+            kOptionEmpty, "<option", "label"},
+        ForeignCase{"OtherNamespaceInForeignObject",
+            "<svg><foreignObject width=\"1\" height=\"1\"><div xmlns=\"http://example.com/\">x</div>"
+            "</foreignObject></svg>",
+            kBadValueWhy, "xmlns", "Only \u201Chttp://www.w3.org/1999/xhtml\u201D"},
         ForeignCase{"StyleFaultAfterReferences",
             "<svg><style>g &gt; rect, a &amp; b { fill: red } rect { colr: blue }</style></svg>",
             kCssUnknownProperty, "colr", "\"colr\""},
@@ -226,6 +241,9 @@ INSTANTIATE_TEST_SUITE_P(SvgAndMathMl, XhtmlPages,
                           "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\"><linearGradient id=\"g\"/>"
                           "<rect width=\"1\" height=\"1\" fill=\"url(#g)\"/></svg>"
                           "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi></math>"},
+        ForeignCase{"EmptyTitleBesideHtml",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\"><foreignObject width=\"1\" height=\"1\">"
+            "<div xmlns=\"http://www.w3.org/1999/xhtml\">x</div></foreignObject><title></title></svg>"},
         ForeignCase{"UnknownAttribute",
             "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect bogus=\"1\"/></svg>", kAttributeNotAllowed, "bogus",
             "\u201Cbogus\u201D"},

@@ -1,11 +1,14 @@
 // Rule families run through the loaded library as the editor runs a page:
 // description-list groups and what else a content model forbids, ARIA roles
-// and states beside the elements' own semantics, the warnings a valid page
-// may still earn, XHTML documents read as XML, and bytes that are not valid
-// in the page's encoding. Each row was written from the HTML standard and
-// ARIA in HTML and held against the Nu HTML checker: a faulty row gives its
-// message at the row's place, with the checker's severity; a valid row
-// gives no error, and not the row's message.
+// and states beside the elements' own semantics, what an element needs
+// (one of some attributes, its text, an annotation), pictures and their
+// sources, meter and progress ranges, RDFa, the table model, the warnings a
+// valid page may still earn, XHTML documents read as XML, and bytes that
+// are not valid in the page's encoding. Each row was written from the HTML
+// standard, HTML+RDFa and ARIA in HTML and held against the Nu HTML
+// checker: a faulty row gives its message at the row's place, with the
+// checker's severity; a valid row gives no error, and not the row's
+// message. Where the checker and the standard part, the row says so.
 #include "engineapi.h"
 
 #include <QDir>
@@ -63,6 +66,30 @@ enum Id {
     UnknownElement = 8653,
     AttributeCase = 8654,
     Noscript = 8655,
+    NotAllowed = 1077,
+    BadValueWhy = 8204,
+    XmlLangWithoutLang = 8251,
+    NotAllowedHere = 8271,
+    LinkInBody = 8404,
+    MetaInBody = 8405,
+    SourceMediaAll = 8823,
+    OneOfAttributes = 8824,
+    RubyWithoutRt = 8825,
+    TitleEmpty = 8826,
+    OptionEmpty = 8827,
+    ObsoleteNotConforming = 8828,
+    AboveLimit = 8829,
+    CellsOverlap = 8831,
+    PastRowGroup = 8832,
+    RowEmpty = 8833,
+    ColumnEmpty = 8834,
+    RowNarrower = 8835,
+    RowWider = 8836,
+    HeadingOneNested = 8851,
+    ViewportNoZoom = 8852,
+    PrivateUse = 8853,
+    CommentNotXml = 8854,
+    CombiningFirst = 8855,
 };
 
 struct FamilyCase {
@@ -283,6 +310,223 @@ INSTANTIATE_TEST_SUITE_P(Warnings, HtmlFamilies,
             kNone}),
     nameOf);
 
+std::string inHead(const std::string &elements)
+{
+    return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title>" + elements +
+        "</head>\n<body><p>x</p></body></html>\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(ElementNeeds, HtmlFamilies,
+    ::testing::Values(FamilyCase{"BaseWithTarget", inHead("<base target=\"_blank\">"), OneOfAttributes, kNone},
+        FamilyCase{"BaseWithNeither", inHead("<base>"), OneOfAttributes, kError, 2, 61},
+        FamilyCase{"MetaNameWithoutContent", inHead("<meta name=\"description\">"), MissingAttribute, kError, 2, 61},
+        FamilyCase{"MetaWithContentOnly", inHead("<meta content=\"x\">"), OneOfAttributes, kError, 2, 61},
+        FamilyCase{"LinkWithoutRel", inHead("<link href=\"a.css\">"), MissingAttribute, kError, 2, 61},
+        // The standard wants data; a type alone, which older versions took, is not enough.
+        FamilyCase{"ObjectWithData", "<p><object data=\"a.svg\" type=\"image/svg+xml\"></object></p>",
+            MissingAttribute, kNone},
+        FamilyCase{"ObjectWithTypeOnly", "<p><object type=\"image/png\"></object></p>", MissingAttribute, kError, 4,
+            4},
+        FamilyCase{"RubyAnnotated", "<p><ruby>\u6F22<rp>(</rp><rt>kan</rt><rp>)</rp></ruby></p>", RubyWithoutRt,
+            kNone},
+        FamilyCase{"RubyWithoutRt", "<p><ruby>\u6F22<rp>(</rp></ruby></p>", RubyWithoutRt, kError, 4, 4},
+        FamilyCase{"TitleEmpty",
+            "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title></title></head>\n"
+            "<body><p>x</p></body></html>\n",
+            TitleEmpty, kError, 2, 45},
+        FamilyCase{"TitleOfSpaces",
+            "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title> </title></head>\n"
+            "<body><p>x</p></body></html>\n",
+            TitleEmpty, kError, 2, 45},
+        FamilyCase{"OptionWithLabel", "<select name=\"s\"><option label=\"a\" value=\"1\"></option></select>",
+            OptionEmpty, kNone},
+        FamilyCase{"OptionOfADatalist", "<input list=\"d\" name=\"i\"><datalist id=\"d\"><option value=\"a\"></option>"
+                                        "</datalist>",
+            OptionEmpty, kNone},
+        FamilyCase{"OptionEmpty", "<select name=\"s\"><option value=\"1\"></option></select>", OptionEmpty, kError, 4,
+            18},
+        FamilyCase{"OptionLabelEmpty", "<select name=\"s\"><option label=\"\" value=\"1\">x</option></select>",
+            BadValueWhy, kError, 4, 26},
+        // vnu gives its "missing href" to every "a name"; the standard wants the name not empty.
+        FamilyCase{"AnchorNameEmpty", "<p><a name=\"\">x</a></p>", BadValueWhy, kError, 4, 7},
+        FamilyCase{"AreaWithoutHrefNeedsNoAlt",
+            "<p><img src=\"a.png\" alt=\"m\" usemap=\"#m\"><map name=\"m\"><area shape=\"rect\" coords=\"0,0,1,1\">"
+            "</map></p>",
+            MissingAttribute, kNone},
+        FamilyCase{"AreaLinkWithoutAlt",
+            "<p><img src=\"a.png\" alt=\"m\" usemap=\"#m\"><map name=\"m\"><area shape=\"rect\" coords=\"0,0,1,1\" "
+            "href=\"/a\"></map></p>",
+            MissingAttribute, kError, 4, 55},
+        FamilyCase{"EmbedTakesAnyAttribute",
+            "<p><embed src=\"a.swf\" srcset=\"b\" sizes=\"x\" data-x=\"1\" quality=\"high\"></p>", NotAllowed, kNone}),
+    nameOf);
+
+// The standard lets no page use these two; the checker only warns of them.
+INSTANTIATE_TEST_SUITE_P(ObsoleteAttributes, HtmlFamilies,
+    ::testing::Values(FamilyCase{"ScriptLanguage", "<script language=\"javascript\">var a;</script>",
+                          ObsoleteNotConforming, kError, 4, 9},
+        FamilyCase{"HeadProfile",
+            "<!DOCTYPE html>\n<html lang=\"en\"><head profile=\"http://x.example/\"><meta charset=\"utf-8\">"
+            "<title>T</title></head>\n<body><p>x</p></body></html>\n",
+            ObsoleteNotConforming, kError, 2, 23},
+        FamilyCase{"ScriptCharsetWarns", "<script src=\"a.js\" charset=\"utf-8\"></script>", ObsoleteAttribute,
+            kWarning, 4, 20},
+        // RDFa gives "rev" back to every element.
+        FamilyCase{"RevIsRdfa", "<p><a href=\"/a\" rev=\"made\">x</a></p>", ObsoleteAttribute, kNone}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(Pictures, HtmlFamilies,
+    ::testing::Values(FamilyCase{"PictureRole", "<picture role=\"img\"><img src=\"a.png\" alt=\"a\"></picture>",
+                          NotAllowedHere, kError, 4, 10},
+        FamilyCase{"PictureSrcset", "<picture srcset=\"a.png\"><img src=\"a.png\" alt=\"a\"></picture>", NotAllowedHere,
+            kError, 4, 10},
+        FamilyCase{"PictureInAList", "<ul><li>a</li><picture><img src=\"a.png\" alt=\"a\"></picture></ul>",
+            NotAllowedAsChild, kError, 4, 15},
+        FamilyCase{"PictureInAParagraph", "<p><picture><img src=\"a.png\" alt=\"a\"></picture></p>", NotAllowedAsChild,
+            kNone},
+        FamilyCase{"SourceForAllFollowed",
+            "<picture><source media=\"all\" srcset=\"a.png\"><source srcset=\"b.png\" type=\"image/webp\">"
+            "<img src=\"a.png\" alt=\"a\"></picture>",
+            SourceMediaAll, kError, 4, 18},
+        FamilyCase{"SourceForNoMediaFollowed",
+            "<picture><source media=\" \" srcset=\"a.png\"><img srcset=\"b.png\" src=\"b.png\" alt=\"a\"></picture>",
+            SourceMediaAll, kError, 4, 18},
+        FamilyCase{"SourceForAllLast",
+            "<picture><source srcset=\"b.png\" type=\"image/webp\"><source media=\"all\" srcset=\"a.png\">"
+            "<img src=\"a.png\" alt=\"a\"></picture>",
+            SourceMediaAll, kNone},
+        // A type is condition enough, though vnu wants the media all the same.
+        FamilyCase{"SourceForAllWithAType",
+            "<picture><source media=\"all\" srcset=\"a.png\" type=\"image/webp\"><source srcset=\"b.png\" "
+            "type=\"image/avif\"><img src=\"a.png\" alt=\"a\"></picture>",
+            SourceMediaAll, kNone},
+        // A video's sources choose by media again.
+        FamilyCase{"SourceMediaInVideo",
+            "<video controls><source src=\"a.mp4\" media=\"(min-width: 10px)\" type=\"video/mp4\"></video>",
+            NotAllowedHere, kNone}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(MeterAndProgress, HtmlFamilies,
+    ::testing::Values(FamilyCase{"MeterInRange",
+                          "<p><meter value=\"5\" min=\"0\" max=\"10\" low=\"2\" high=\"8\" optimum=\"5\">x</meter> "
+                          "<meter value=\"0\">z</meter></p>",
+                          AboveLimit, kNone},
+        FamilyCase{"MeterAboveDefaultMax", "<p><meter value=\"2\">h</meter></p>", AboveLimit, kError, 4, 11},
+        FamilyCase{"MeterBelowMin", "<p><meter value=\"-1\" min=\"0\" max=\"10\">h</meter></p>", AboveLimit, kError, 4,
+            22},
+        FamilyCase{"MeterLowAboveHigh", "<p><meter value=\"5\" min=\"0\" max=\"10\" low=\"8\" high=\"2\">h</meter></p>",
+            AboveLimit, kError, 4, 38},
+        FamilyCase{"MeterOptimumAboveMax", "<p><meter value=\"5\" min=\"0\" max=\"10\" optimum=\"11\">h</meter></p>",
+            AboveLimit, kError, 4, 38},
+        FamilyCase{"ProgressInRange",
+            "<p><progress value=\"0\">h</progress> <progress value=\"10\" max=\"10\">x</progress> "
+            "<progress>y</progress></p>",
+            AboveLimit, kNone},
+        FamilyCase{"ProgressAboveMax", "<p><progress value=\"11\" max=\"10\">h</progress></p>", AboveLimit, kError, 4,
+            14},
+        FamilyCase{"ProgressAboveDefaultMax", "<p><progress value=\"1.5\">h</progress></p>", AboveLimit, kError, 4,
+            14},
+        FamilyCase{"ProgressBelowZero", "<p><progress value=\"-1\">h</progress></p>", BadValueWhy, kError, 4, 14},
+        FamilyCase{"ProgressMaxZero", "<p><progress value=\"0\" max=\"0\">h</progress></p>", BadValueWhy, kError, 4,
+            24}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(Rdfa, HtmlFamilies,
+    ::testing::Values(FamilyCase{"LinkPropertyInBody", "<p>x</p>\n<link property=\"schema:url\" href=\"http://a.example/\">",
+                          LinkInBody, kNone},
+        FamilyCase{"MetaPropertyInPhrasing", "<p>x <meta property=\"og:title\" content=\"Hello\"> y</p>", MetaInBody,
+            kNone},
+        FamilyCase{"LinkPropertyNeedsNoRel", inHead("<link property=\"schema:url\" href=\"http://a.example/\">"),
+            MissingAttribute, kNone},
+        FamilyCase{"LinkPropertyWithResource", "<p>x</p>\n<link property=\"schema:url\" resource=\"#a\">",
+            MissingAttribute, kNone},
+        FamilyCase{"LinkPropertyWithoutTarget", "<p>x</p>\n<link property=\"schema:url\">", MissingAttribute, kError,
+            5, 1},
+        FamilyCase{"AttributesOnAnyElement",
+            "<div vocab=\"http://schema.org/\" typeof=\"Person\" about=\"#me\" resource=\"#r\" prefix=\"foaf: "
+            "http://xmlns.com/foaf/0.1/\"><span property=\"name\" datatype=\"xsd:string\" inlist>J</span></div>",
+            NotAllowed, kNone}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(TableModel, HtmlFamilies,
+    ::testing::Values(FamilyCase{"SpansThatFit",
+                          "<table><caption>c</caption><colgroup><col><col span=\"2\"></colgroup><thead><tr><th>a</th>"
+                          "<th colspan=\"2\">b</th></tr></thead><tbody><tr><td rowspan=\"2\">1</td><td>2</td>"
+                          "<td>3</td></tr><tr><td>4</td><td>5</td></tr></tbody></table>",
+                          CellsOverlap, kNone},
+        FamilyCase{"RowspanToTheGroupsEnd",
+            "<table><tr><td rowspan=\"0\">1</td><td>2</td></tr><tr><td>3</td></tr></table>", PastRowGroup, kNone},
+        FamilyCase{"CellsOverlap",
+            "<table><tr><td>1</td><td rowspan=\"2\">2</td></tr>\n<tr><td colspan=\"2\">3</td></tr></table>",
+            CellsOverlap, kError, 5, 5},
+        FamilyCase{"RowspanPastItsGroup",
+            "<table><tbody><tr><td rowspan=\"3\">1</td></tr><tr><td>2</td></tr></tbody></table>", PastRowGroup, kError,
+            4, 19},
+        FamilyCase{"RowspanPastTheHead",
+            "<table><thead><tr><th rowspan=\"2\">h</th></tr></thead><tbody><tr><td>1</td></tr></tbody></table>",
+            PastRowGroup, kError, 4, 19},
+        FamilyCase{"EmptyRow", "<table><tr><td>1</td></tr>\n<tr></tr>\n<tr><td>2</td></tr></table>", RowEmpty, kError,
+            5, 1},
+        FamilyCase{"ColumnWithoutCells", "<table><colgroup><col><col></colgroup><tr><td>1</td></tr></table>",
+            ColumnEmpty, kError, 4, 23},
+        FamilyCase{"ColumnOnlySpanned",
+            "<table><tr><td colspan=\"2\">1</td></tr><tr><td colspan=\"2\">2</td></tr></table>", ColumnEmpty, kError, 4,
+            12},
+        FamilyCase{"RowNarrowerThanTheFirst", "<table><tr><td>1</td><td>2</td></tr>\n<tr><td>3</td></tr></table>",
+            RowNarrower, kWarning, 5, 1},
+        FamilyCase{"RowWiderThanTheFirst", "<table><tr><td>1</td></tr>\n<tr><td>2</td><td>3</td></tr></table>",
+            RowWider, kWarning, 5, 1}),
+    nameOf);
+
+// An HTML element may name its own namespace, the one it is in anyway, and no other.
+INSTANTIATE_TEST_SUITE_P(NamespaceAttribute, HtmlFamilies,
+    ::testing::Values(FamilyCase{"OwnNamespace",
+                          "<div xmlns=\"http://www.w3.org/1999/xhtml\"><p xmlns=\"http://www.w3.org/1999/xhtml\">x</p></div>",
+                          NotAllowed, kNone},
+        FamilyCase{"OwnNamespaceWhereSvgLetsHtmlIn",
+            "<svg><foreignObject width=\"1\" height=\"1\"><div xmlns=\"http://www.w3.org/1999/xhtml\">x</div>"
+            "</foreignObject></svg>",
+            NotAllowed, kNone},
+        FamilyCase{"OwnNamespaceInMathText",
+            "<math><mtext><span xmlns=\"http://www.w3.org/1999/xhtml\">x</span></mtext></math>", NotAllowed, kNone},
+        FamilyCase{"OtherNamespace", "<div xmlns=\"http://example.com/\">x</div>", BadValueWhy, kError, 4, 6},
+        FamilyCase{"EmptyNamespace", "<p>x <span xmlns=\"\">y</span></p>", BadValueWhy, kError, 4, 12},
+        FamilyCase{"NamespaceInOtherCase", "<div xmlns=\"HTTP://WWW.W3.ORG/1999/XHTML\">x</div>", BadValueWhy, kError,
+            4, 6},
+        FamilyCase{"SvgNamespaceOnTheRoot",
+            "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/2000/svg\" lang=\"en\"><head><meta charset=\"utf-8\">"
+            "<title>T</title></head>\n<body><p>x</p></body></html>\n",
+            BadValueWhy, kError, 2, 7},
+        FamilyCase{"OtherNamespaceWhereSvgLetsHtmlIn",
+            "<svg><foreignObject width=\"1\" height=\"1\"><div xmlns=\"http://example.com/\">x</div>"
+            "</foreignObject></svg>",
+            BadValueWhy, kError, 4, 47}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(MoreWarnings, HtmlFamilies,
+    ::testing::Values(FamilyCase{"HeadingOneInEachSection",
+                          "<section><h1>a</h1><p>x</p></section><section><h1>b</h1><p>y</p></section>",
+                          HeadingOneNested, kNone},
+        FamilyCase{"HeadingOneBesideTheTopOne", "<h1>a</h1>\n<section><h1>b</h1><p>x</p></section>", HeadingOneNested,
+            kWarning, 5, 10},
+        FamilyCase{"HeadingOneInANestedSection", "<section><section><h1>b</h1><p>x</p></section></section>",
+            HeadingOneNested, kWarning, 4, 19},
+        // vnu warns of the literal "user-scalable=no" and "maximum-scale=1.0" only.
+        FamilyCase{"ViewportWithoutZoom", inHead("<meta name=\"viewport\" content=\"width=device-width, user-scalable=no\">"),
+            ViewportNoZoom, kWarning, 2, 83},
+        FamilyCase{"ViewportAtMostItsSize", inHead("<meta name=\"viewport\" content=\"maximum-scale=1\">"),
+            ViewportNoZoom, kWarning, 2, 83},
+        FamilyCase{"ViewportThatZooms", inHead("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+            ViewportNoZoom, kNone},
+        FamilyCase{"PrivateUseReference", "<p>a &#xE000; b</p>", PrivateUse, kWarning, 4, 6},
+        FamilyCase{"PrivateUseCharacter", "<p>a \xEE\x80\x80 b</p>", PrivateUse, kWarning, 4, 6},
+        FamilyCase{"CommentWithTwoHyphens", "<p>x</p><!-- a -- b -->", CommentNotXml, kWarning, 4, 9},
+        FamilyCase{"CommentEndingInAHyphen", "<p>x</p><!-- a --->", CommentNotXml, kWarning, 4, 9},
+        FamilyCase{"CommentStartingWithAHyphen", "<p>x</p><!--- a -->", CommentNotXml, kNone},
+        FamilyCase{"CombiningAfterATag", "<p><b>x</b>\xCC\x81" "a</p>", CombiningFirst, kWarning, 4, 12},
+        FamilyCase{"CombiningInAWord", "<p>e\xCC\x81t\xC3\xA9</p>", CombiningFirst, kNone}),
+    nameOf);
+
 // A U+FFFD the page holds is a character like any other.
 INSTANTIATE_TEST_SUITE_P(Characters, HtmlFamilies,
     ::testing::Values(FamilyCase{"ReplacementCharacterWritten", "<p>a\xEF\xBF\xBD b</p>", BadBytes, kNone},
@@ -327,7 +571,27 @@ INSTANTIATE_TEST_SUITE_P(Xhtml, XhtmlFamilies,
         FamilyCase{"AriaRule", xhtml("<input type=\"checkbox\" aria-checked=\"true\"/>"), AriaChecked, kError},
         FamilyCase{"Noscript", xhtml("<noscript><p>x</p></noscript>"), Noscript, kError},
         FamilyCase{"NoNamespace", "<html lang=\"en\"><head><title>T</title></head><body><p>x</p></body></html>",
-            RootNamespace, kError, 1, 1}),
+            RootNamespace, kError, 1, 1},
+        // Elements the HTML parser has no tag for are HTML's all the same.
+        FamilyCase{"PictureIsHtml", xhtml("<picture><img src=\"a.png\" alt=\"a\"/></picture>"), UnknownElement, kNone},
+        FamilyCase{"PictureRole", xhtml("<picture role=\"img\"><img src=\"a.png\" alt=\"a\"/></picture>"),
+            NotAllowedHere, kError, 4, 10},
+        // Rows stand in the table itself: XML implies no "tbody".
+        FamilyCase{"TableCellsOverlap",
+            xhtml("<table><tr><td>1</td><td rowspan=\"2\">2</td></tr>\n<tr><td colspan=\"2\">3</td></tr></table>"),
+            CellsOverlap, kError, 5, 5},
+        FamilyCase{"RubyWithoutRt", xhtml("<p><ruby>\u6F22</ruby></p>"), RubyWithoutRt, kError, 4, 4},
+        FamilyCase{"MeterAboveMax", xhtml("<p><meter value=\"2\">h</meter></p>"), AboveLimit, kError, 4, 11},
+        FamilyCase{"ScriptLanguage", xhtml("<script language=\"javascript\">var a;</script>"), ObsoleteNotConforming,
+            kError, 4, 9},
+        // The HTML parser never lets these stand outside a table; XML does.
+        FamilyCase{"CaptionOutsideATable", xhtml("<caption>x</caption>"), NotAllowedAsChild, kError, 4, 1},
+        FamilyCase{"CellOutsideARow", xhtml("<td>x</td>"), NotAllowedAsChild, kError, 4, 1},
+        // XHTML's xml:lang is in the XML namespace: a language tag, the same as a "lang" beside it.
+        FamilyCase{"XmlLangAlone", xhtml("<p xml:lang=\"fr\">x</p>"), XmlLangWithoutLang, kNone},
+        FamilyCase{"XmlLangDiffers", xhtml("<p xml:lang=\"en\" lang=\"fr\">x</p>"), XmlLangWithoutLang, kError, 4,
+            4},
+        FamilyCase{"XmlLangNoTag", xhtml("<p xml:lang=\"x_y\">x</p>"), BadValueWhy, kError, 4, 4}),
     nameOf);
 
 // A page read from disk: each run of bytes that UTF-8 cannot read, and

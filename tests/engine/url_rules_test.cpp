@@ -235,6 +235,33 @@ INSTANTIATE_TEST_SUITE_P(NewerThanVnu, UrlRules,
         UrlCase{"OpaqueHostIPv6", link("foo://[::1]/x"), kValid}),
     nameOf);
 
+// A "data:" URL by its own grammar (RFC 2397): a media type, maybe
+// parameters and ";base64", then "," and the data.
+INSTANTIATE_TEST_SUITE_P(DataUrls, UrlRules,
+    ::testing::Values(UrlCase{"TypeAndCharset", link("data:text/plain;charset=utf-8,hello"), kValid},
+        UrlCase{"NoMediaType", link("data:,hello"), kValid},
+        UrlCase{"Base64Only", link("data:;base64,aGk="), kValid},
+        UrlCase{"ParametersAndBase64", link("data:text/plain;foo=bar;base64,aGk="), kValid},
+        UrlCase{"SchemeInCapitals", link("DATA:text/plain,hello"), kValid},
+        UrlCase{"EscapedInTheType", link("data:image/svg%2Bxml,%3Csvg%3E%3C/svg%3E"), kValid},
+        UrlCase{"NoType", link("data:/example.com/"), kInvalid, "media type \u201C/example.com/\u201D"},
+        UrlCase{"TypeWithoutSubtype", link("data:text,hello"), kInvalid, "media type \u201Ctext\u201D"},
+        UrlCase{"ParameterWithoutValue", link("data:text/plain;charset,hello"), kInvalid,
+            "parameter \u201Ccharset\u201D"},
+        UrlCase{"NoComma", link("data:text/plain"), kInvalid, "needs a \u201C,\u201D"},
+        UrlCase{"InAnImage", "<img src=\"data:/x\" alt=\"\">", kInvalid, "\u201Csrc\u201D of element \u201Cimg\u201D"},
+        UrlCase{"InASrcset", "<img src=\"a.png\" srcset=\"data:/x 2x\" alt=\"\">", 8204, "media type"}),
+    nameOf);
+
+TEST_F(UrlPages, AFragmentOfADataUrlIsAWarning)
+{
+    const std::vector<Message> all = messagesOf(kHead + link("data:text/plain,hello#part") + "\n</body></html>\n");
+    ASSERT_EQ(all.size(), 1u) << dump(all);
+    EXPECT_EQ(all[0].kind, id::kMsgKindWarning);
+    EXPECT_EQ(all[0].id, 8822);
+    EXPECT_EQ(all[0].line, 4);
+}
+
 TEST_F(UrlPages, BaseHrefTakesEveryValidUrl)
 {
     for (const char *href : {"http://[2001:db8::1]:8080/docs/", "https://b\u00FCcher.example/a/", "/root/",

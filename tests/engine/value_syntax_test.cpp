@@ -96,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Srcset, ValueSyntax,
         SyntaxCase{"CommaInsideAUrl", img("srcset=\"a.png,b.png 2x\"")},
         SyntaxCase{"DataUrl", img("srcset=\"data:image/png;base64,AAAA 2x\"")},
         SyntaxCase{"SameUrlTwice", img("srcset=\"a.png 2x, a.png 3x\"")},
-        SyntaxCase{"SrcsetWithoutSrc", "<img alt=\"\" srcset=\"a.png 2x\">"},
+        // The standard wants a src beside a srcset; vnu takes a srcset alone.
+        SyntaxCase{"SrcsetWithoutSrc", "<img alt=\"\" srcset=\"a.png 2x\">", kMissingAttribute, "<img", "\u201Csrc\u201D"},
         SyntaxCase{"WidthsWithoutSizes", img("\nsrcset=\"a.png 100w, b.png 200w\""), kNeedsAnother, "srcset=",
             "\u201Csizes\u201D"},
         SyntaxCase{"DensitiesWithSizes", img("srcset=\"a.png 1x\" sizes=\"100vw\""), kBadValueWhy, "srcset=",
@@ -538,6 +539,21 @@ INSTANTIATE_TEST_SUITE_P(Keywords, ValueSyntax,
         SyntaxCase{"PopoverTargetAction",
             "<button popovertarget=\"p2\" popovertargetaction=\"bogus\">b</button><div id=\"p2\" popover>x</div>",
             kBadValue, "popovertargetaction=", "\u201Cbogus\u201D"}),
+    nameOf);
+
+// RDFa's prefix: "name:" and an IRI, pairs separated by spaces.
+INSTANTIATE_TEST_SUITE_P(RdfaPrefixes, ValueSyntax,
+    ::testing::Values(SyntaxCase{"Prefixes", "<div prefix=\"foaf: http://xmlns.com/foaf/0.1/\n  dc: "
+                                             "http://purl.org/dc/terms/ og_1.x-y: http://ogp.me/ns#\">x</div>"
+                                             "<p prefix=\"\">y</p>"},
+        SyntaxCase{"NoColon", "<div prefix=\"foaf http://xmlns.com/foaf/0.1/\">x</div>", kBadValueWhy, "prefix=",
+            "\u201Cfoaf\u201D is not a prefix and a colon"},
+        SyntaxCase{"NoSpaceAfterTheColon", "<div prefix=\"foaf:http://xmlns.com/foaf/0.1/\">x</div>", kBadValueWhy,
+            "prefix=", "followed by a space"},
+        SyntaxCase{"NoIri", "<div prefix=\"foaf:\">x</div>", kBadValueWhy, "prefix=", "has no IRI"},
+        SyntaxCase{"NameStartsWithADigit", "<div prefix=\"1foaf: http://xmlns.com/foaf/0.1/\">x</div>", kBadValueWhy,
+            "prefix=", "\u201C1foaf\u201D is not a prefix name"},
+        SyntaxCase{"InARun", "<p>a <span prefix=\"x:\">b</span> c</p>", kBadValueWhy, "prefix=", "has no IRI"}),
     nameOf);
 
 } // namespace

@@ -143,7 +143,7 @@ TEST(ConformanceRules, ValidDocumentsOfEveryFamilyGiveNoMessage)
         "<input type=\"Number\" maxlength=\"0\" size=\"3\" disabled=\"disabled\" required=\"\">\n"
         "<textarea rows=\"2\" cols=\" 40 \" wrap=\"hard\">t</textarea><select size=\"1\"><option selected>o</option></select>\n"
         "<form method=\"POST\" action=\"x.cgi\" enctype=\"multipart/form-data\" novalidate></form>\n"
-        "<table><tr><td colspan=\"2\" rowspan=\"0\">c</td><th scope=\"col\">h</th></tr></table>\n"
+        "<table><tr><td>a</td><td>b</td><td>c</td></tr><tr><td colspan=\"2\" rowspan=\"0\">c</td><th scope=\"col\">h</th></tr></table>\n"
         "<time datetime=\"2024-02-29\">d</time><time datetime=\"2024-02-29T23:59:59.5+01:00\">t</time>\n"
         "<time datetime=\"2024-02\">m</time><time datetime=\"2024\">y</time><time datetime=\"12:30\">h</time>\n"
         "<time datetime=\"PT4H18M3S\">d</time><time datetime=\"4h 18m\">d</time><time datetime=\"2024-W05\">w</time>\n"

@@ -120,7 +120,9 @@ TEST(ParseErrors, ValidMarkupThatOlderParsersMisreadGivesNone)
         "<p>one<p>two\n<ul><li>a<li>b<div>c</div></ul>\n<!-- a -- b -->\n"
         "<table><thead><tr><th>h<tbody><tr><td>d</table>\n<dl><dt>t<dd>d</dl>\n"
         "<select><option>a<option>b</select>\n<svg><path d=\"M0 0\"/></svg><br/>\n</body></html>\n");
-    EXPECT_TRUE(result.messages.empty()) << dump(result);
+    // The "--" is valid in HTML: only the warning that XML could not hold it stands.
+    ASSERT_EQ(result.messages.size(), 1u) << dump(result);
+    EXPECT_EQ(result.messages[0].id, static_cast<int>(OwnMessage::CommentNotXml)) << dump(result);
 }
 
 TEST(ParseErrors, StandAtTheirPlaceAfterANulCharacter)

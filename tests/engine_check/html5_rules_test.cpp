@@ -106,7 +106,9 @@ TEST(SeverityTable, ValidHtml5PagesGetNoCleanUpNotes)
         "<!-- a -- b -->\n<ul><li>one<li>two</ul>\n<p>&apos;q&apos;<p>open paragraphs end by themselves\n"
         "<p class=intro id=p1>unquoted values</p>\n"
         "</body></html>\n");
-    EXPECT_TRUE(result.messages.empty()) << dump(result);
+    // The "--" is valid in HTML: only the warning that XML could not hold it stands.
+    ASSERT_EQ(result.messages.size(), 1u) << dump(result);
+    EXPECT_EQ(result.messages[0].id, static_cast<int>(OwnMessage::CommentNotXml)) << dump(result);
 }
 
 TEST(SeverityTable, OlderDocumentTypesFollowTheirOwnRules)

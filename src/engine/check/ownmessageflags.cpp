@@ -19,6 +19,7 @@ constexpr std::array kOwnMessageFlags{
     FlagRow{OwnMessage::JsSyntaxError, id::kMessageFlagScript},
     FlagRow{OwnMessage::SpellingUnknownWord, id::kMessageFlagSpelling},
     FlagRow{OwnMessage::ObsoleteAttribute, id::kMessageFlagObsolete},
+    FlagRow{OwnMessage::ObsoleteAttributeNotConforming, id::kMessageFlagObsolete},
     FlagRow{OwnMessage::ObsoleteElement, id::kMessageFlagObsolete},
     FlagRow{OwnMessage::ParseRefSurrogate, id::kMessageFlagReferences},
     FlagRow{OwnMessage::ParseRefZero, id::kMessageFlagReferences},

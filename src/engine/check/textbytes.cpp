@@ -62,10 +62,91 @@ size_t checkLineNormalization(std::u16string_view text, size_t at, MessageSink &
     return end;
 }
 
+bool isPrivateUse(UChar32 c)
+{
+    return (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0xFFFFD) || (c >= 0x100000 && c <= 0x10FFFD);
+}
+
+/// The code point of the numeric character reference at text[at] ("&#233;", "&#xE9;"), or -1.
+UChar32 referenceAt(std::u16string_view text, size_t at, size_t &end)
+{
+    size_t i = at + 2;
+    const bool hex = i < text.size() && (text[i] == u'x' || text[i] == u'X');
+    i += hex ? 1 : 0;
+    const size_t digits = i;
+    UChar32 value = 0;
+    for (; i < text.size() && i - digits < 8; ++i) {
+        const char16_t d = text[i];
+        const int digit = d >= u'0' && d <= u'9' ? d - u'0'
+            : hex && (d | 0x20) >= u'a' && (d | 0x20) <= u'f' ? (d | 0x20) - u'a' + 10
+                                                                : -1;
+        if (digit < 0)
+            break;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    end = i;
+    return i > digits && value <= 0x10FFFF ? value : -1;
+}
+
+/// Characters a valid page may hold but had better not: private use ones
+/// (said once), and a combining character that begins the text after a tag.
+class CharacterWarnings {
+public:
+    explicit CharacterWarnings(MessageSink &sink)
+        : sink_(sink)
+    {
+    }
+
+    void character(std::u16string_view text, size_t at, UChar32 c)
+    {
+        if (isPrivateUse(c) && !privateUseSeen_) {
+            privateUseSeen_ = true;
+            sink_.add(OwnMessage::PrivateUseCharacters, at, 1);
+        }
+        if (at > 0 && text[at - 1] == u'>' && u_getCombiningClass(c) != 0)
+            sink_.add(OwnMessage::TextStartsWithCombining, at, 1);
+    }
+
+    /// The characters of text[from, end) that may earn a warning.
+    void characters(std::u16string_view text, size_t from, size_t end)
+    {
+        const std::u16string_view part = text.substr(0, end);
+        for (size_t at = from; at < end;) {
+            at += asciiRun(part, at, 1);
+            if (at >= end)
+                break;
+            if (text[at] < kFirstNotComposed) {
+                ++at;
+                continue;
+            }
+            const UChar32 c = codePointAt(text, at);
+            character(text, at, c);
+            at += U16_LENGTH(c);
+        }
+    }
+
+    /// The characters numeric character references stand for.
+    void references(std::u16string_view text)
+    {
+        for (size_t at = findUnit(text, 0, u'&'); at != std::u16string_view::npos; at = findUnit(text, at + 1, u'&')) {
+            size_t end = at;
+            if (at + 1 < text.size() && text[at + 1] == u'#')
+                if (const UChar32 c = referenceAt(text, at, end); c > 0)
+                    character(text, at, c);
+        }
+    }
+
+private:
+    MessageSink &sink_;
+    bool privateUseSeen_ = false;
+};
+
 } // namespace
 
 void checkTextCharacters(std::u16string_view text, bool bytesEscaped, MessageSink &sink)
 {
+    CharacterWarnings warnings(sink);
+    warnings.references(text);
     constexpr size_t kMostBytesShown = 8;
     for (size_t at = 0; at < text.size();) {
         at += asciiRun(text, at, 1); // nearly every character of a page
@@ -101,11 +182,15 @@ void checkTextCharacters(std::u16string_view text, bool bytesEscaped, MessageSin
             continue;
         }
         const UChar32 point = codePointAt(text, at);
+        warnings.character(text, at, point);
         if (u_getIntPropertyValue(point, UCHAR_NFC_QUICK_CHECK) == UNORM_YES) {
             at += U16_LENGTH(point);
             continue;
         }
-        at = checkLineNormalization(text, at, sink) + 1;
+        // The rest of the line, which the normalization check passes over, may earn warnings of its own.
+        const size_t lineEnd = checkLineNormalization(text, at, sink);
+        warnings.characters(text, at + U16_LENGTH(point), lineEnd);
+        at = lineEnd + 1;
     }
 }
 

@@ -3,7 +3,9 @@
  * that were not valid in the page's encoding (the decoder keeps each such
  * byte as a lone surrogate U+DC80 to U+DCFF, which no valid text holds) and
  * the NUL character, one message per run at its place; and a warning on
- * each line whose text is not in Unicode Normalization Form C.
+ * each line whose text is not in Unicode Normalization Form C, on the first
+ * character of a private use area (written or referenced) and on a
+ * combining character that begins the text after a tag.
  */
 #pragma once
 

@@ -2,12 +2,14 @@
 
 #include "engine/check/rules/conformance.h"
 #include "engine/check/css/csschecker.h"
+#include "engine/check/rules/doctypecheck.h"
 #include "engine/check/rules/documentrules.h"
 #include "engine/check/foreign/foreigncontent.h"
 #include "engine/check/foreign/foreigntext.h"
 #include "engine/check/html/html5messages.h"
 #include "engine/check/html/html5parser.h"
 #include "engine/check/html/html5source.h"
+#include "engine/check/script/datascripts.h"
 #include "engine/check/script/jschecker.h"
 #include "engine/check/memory/largestack.h"
 #include "engine/check/html/linkextractor.h"
@@ -317,6 +319,7 @@ public:
         , legacy_(hasLegacyDoctype(text))
         , xhtml5_(!linksOnly_ && !legacy_ && (options.xhtml || isXhtmlDocument(text, options.documentName)))
         , html5_(!linksOnly_ && !legacy_ && !xhtml5_ && Html5Parser::errorsReadable())
+        , doctype_(legacy_ ? declaredDoctype(text) : nullptr)
         , map_(text, false)
         , sink_(options, map_, result.messages)
     {
@@ -340,6 +343,8 @@ private:
     bool notAFault(TidyMessage message, const char *key) const;
     /// Whether the "&name" libtidy reports at line and column ends with ";".
     bool endsWithSemicolon(int line, int column) const;
+    /// A report of a fault that the check against the page's DTD tells in its own words.
+    bool declarationsReport(TidyMessage message, std::string_view key) const;
     void addTidyMessages(const std::vector<int> &parserLines);
     void tidyPhase();
     void html5Phase();
@@ -355,6 +360,8 @@ private:
     std::u16string nodeText(TidyDoc doc, TidyNode node, TidyBuffer &scratch) const;
     void addElementStats();
     void checkEmbedded();
+    /// A script's code, or the data it holds.
+    void checkScriptElement(const ScannedTag &tag);
     /// The CSS and scripts of SVG style and script elements, as the parser decoded them.
     void checkForeignTexts(std::vector<CheckLink> *links);
     void checkHandlers(const ScannedTag &tag);
@@ -368,6 +375,7 @@ private:
     bool legacy_;
     bool xhtml5_; // an XHTML document: read as XML, then checked as HTML
     bool html5_;  // the HTML standard's parser checks the document
+    const DeclaredDoctype *doctype_; // the older document type the page names, when its DTD is known
     TextMap map_;
     std::optional<MarkupScan> scan_; // of a large page made once libtidy has freed its tree
     MessageSink sink_;
@@ -421,7 +429,7 @@ void HtmlCheck::keepReport(TidyMessage message)
         if (!unlessParserOnLine)
             return;
     }
-    if (severity == TidySeverity::Dropped || notAFault(message, key))
+    if (severity == TidySeverity::Dropped || notAFault(message, key) || (key && declarationsReport(message, key)))
         return;
     if ((html5_ || xhtml5_) && key) {
         const std::vector<std::string_view> arguments = textArguments(message);
@@ -443,6 +451,23 @@ void HtmlCheck::keepReport(TidyMessage message)
         std::move(text), unlessParserOnLine});
 }
 
+bool HtmlCheck::declarationsReport(TidyMessage message, std::string_view key) const
+{
+    if (!doctype_)
+        return false;
+    static constexpr std::string_view kDeclarationKeys[] = {"UNKNOWN_ELEMENT", "PROPRIETARY_ELEMENT",
+        "ELEMENT_VERS_MISMATCH_ERROR", "ELEMENT_VERS_MISMATCH_WARN", "OBSOLETE_ELEMENT", "REMOVED_HTML5",
+        "PROPRIETARY_ATTRIBUTE", "MISMATCHED_ATTRIBUTE_ERROR", "MISMATCHED_ATTRIBUTE_WARN", "ATTRIBUTE_IS_NOT_ALLOWED",
+        "MISSING_ATTRIBUTE"};
+    if (inList(kDeclarationKeys, key))
+        return true;
+    // A value of an attribute the DTD does not have: that it stands there at all is the fault.
+    if (key != "BAD_ATTRIBUTE_VALUE" && key != "BAD_ATTRIBUTE_VALUE_REPLACED")
+        return false;
+    const std::vector<std::string_view> arguments = textArguments(message);
+    return !doctypeDeclares(*doctype_, arguments[0], arguments[1]);
+}
+
 bool HtmlCheck::notAFault(TidyMessage message, const char *key) const
 {
     const std::string_view name = key ? key : "";
@@ -450,6 +475,11 @@ bool HtmlCheck::notAFault(TidyMessage message, const char *key) const
         return true; // optional in the XML syntax
     if (html5_ && name == "UNKNOWN_ENTITY")
         return !endsWithSemicolon(tidyGetMessageLine(message), tidyGetMessageColumn(message));
+    if (legacy_ && name == "MISSING_ATTRIBUTE") {
+        const std::vector<std::string_view> arguments = textArguments(message);
+        if (arguments[0] == "table" && arguments[1] == "summary")
+            return true; // no document type requires it
+    }
     if (name != "TOO_MANY_ELEMENTS" && name != "INSERTING_TAG")
         return false;
     const std::string_view element = firstElement(message);
@@ -790,6 +820,30 @@ bool HtmlCheck::isHandler(const ScannedAttribute &attribute) const
     return attribute.hasValue && name.size() > 2 && equalsNoCase(name.substr(0, 2), u"on"sv);
 }
 
+void HtmlCheck::checkScriptElement(const ScannedTag &tag)
+{
+    const ScannedAttribute *type = scan().find(tag, u"type"sv);
+    const std::u16string_view typeText = type ? trimAscii(scan().attributeValue(*type)) : std::u16string_view();
+    // XHTML pages wrap scripts in a CDATA section.
+    const std::u16string_view body = scan().rawText(tag);
+    size_t begin = scan().rawTextBegin(tag), end = scan().rawTextEnd(tag);
+    const std::u16string_view trimmed = trimAscii(body);
+    if (trimmed.substr(0, 9) == u"<![CDATA["sv) {
+        begin += static_cast<size_t>(trimmed.data() - body.data()) + 9;
+        if (trimmed.size() >= 12 && trimmed.substr(trimmed.size() - 3) == u"]]>"sv)
+            end = static_cast<size_t>(trimmed.data() - map_.text().data()) + trimmed.size() - 3;
+    }
+    end = std::max(begin, end);
+    // Data must be there to be data; an empty script of code is no fault.
+    if (DataScript kind; dataScriptKind(typeText, kind)) {
+        checkDataScript(sink_, begin, end, kind);
+        return;
+    }
+    const ScriptGoal goal = equalsNoCase(typeText, kModuleType) ? ScriptGoal::Module : ScriptGoal::Classic;
+    if (end > begin && isScriptType(typeText))
+        checkJavaScript(sink_, begin, end, goal);
+}
+
 void HtmlCheck::checkEmbedded()
 {
     auto *links = &result_.links;
@@ -820,23 +874,8 @@ void HtmlCheck::checkEmbedded()
             continue;
         if (handlers)
             checkHandlers(tag);
-        if (!foreign && equalsNoCase(name, u"script"sv) && scan().rawTextEnd(tag) > scan().rawTextBegin(tag)) {
-            const ScannedAttribute *type = scan().find(tag, u"type"sv);
-            const std::u16string_view typeText = type ? trimAscii(scan().attributeValue(*type)) : std::u16string_view();
-            const ScriptGoal goal = equalsNoCase(typeText, kModuleType) ? ScriptGoal::Module : ScriptGoal::Classic;
-            if (isScriptType(typeText)) {
-                // XHTML pages wrap scripts in a CDATA section.
-                std::u16string_view body = scan().rawText(tag);
-                size_t begin = scan().rawTextBegin(tag), end = scan().rawTextEnd(tag);
-                const std::u16string_view trimmed = trimAscii(body);
-                if (trimmed.substr(0, 9) == u"<![CDATA["sv) {
-                    begin += static_cast<size_t>(trimmed.data() - body.data()) + 9;
-                    if (trimmed.size() >= 12 && trimmed.substr(trimmed.size() - 3) == u"]]>"sv)
-                        end = static_cast<size_t>(trimmed.data() - map_.text().data()) + trimmed.size() - 3;
-                }
-                checkJavaScript(sink_, begin, std::max(begin, end), goal);
-            }
-        }
+        if (!foreign && equalsNoCase(name, u"script"sv) && tag.hasRawText)
+            checkScriptElement(tag);
     }
     checkForeignTexts(links);
 }
@@ -986,6 +1025,8 @@ void HtmlCheck::run()
         sink_.mute();
     else
         checkStructure(scan(), sink_, &budget_);
+    if (doctype_ && !linksOnly_)
+        checkDeclarations(scan(), *doctype_, sink_, &budget_);
     checkTextCharacters(map_.text(), options_.bytesEscaped, sink_);
     checkEmbedded();
     addElementStats();

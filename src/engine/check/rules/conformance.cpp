@@ -1,5 +1,6 @@
 #include "engine/check/rules/conformance.h"
 
+#include "engine/check/rules/elementneeds.h"
 #include "engine/check/values/attributesyntax.h"
 #include "engine/check/rules/idreferences.h"
 #include "engine/check/html/markupscanner.h"
@@ -40,6 +41,9 @@ enum Syntax : uint8_t {
     IdReference,
     IdReferenceList,
     HashName,
+    RdfaPrefix,
+    NonEmptyText,
+    Exactly,
     // valuesyntax_table.inc: checked with the element at hand
     Contextual,
 };
@@ -225,6 +229,16 @@ bool hasAttributeValue(const GumboElement &element, const char *name, std::strin
     return attribute && equalsIgnoringCase(attribute->value, value);
 }
 
+/// An obsolete attribute that the standard does not let a page use at all,
+/// where the others of the table are obsolete but still conforming.
+bool obsoleteNotConforming(std::string_view element, std::string_view attribute)
+{
+    static constexpr std::pair<std::string_view, std::string_view> kNotConforming[] = {
+        {"script", "language"}, {"head", "profile"}};
+    return std::find(std::begin(kNotConforming), std::end(kNotConforming), std::pair(element, attribute)) !=
+        std::end(kNotConforming);
+}
+
 /// Checks one value: false for a bad value, with why set when the message gives a reason.
 bool valueFits(const AttributeRow &row, std::string_view name, std::string_view value, std::u16string &why)
 {
@@ -285,6 +299,19 @@ bool valueFits(const AttributeRow &row, std::string_view name, std::string_view 
         return why.empty();
     case XmlLang:
         return true; // checked against the element's "lang"
+    case RdfaPrefix:
+        why = prefixMappingFault(value);
+        return why.empty();
+    case NonEmptyText:
+        if (!value.empty())
+            return true;
+        why = u"Must not be empty.";
+        return false;
+    case Exactly:
+        if (value == row.values)
+            return true;
+        why = u"Only \u201C" + u16(row.values) + u"\u201D is allowed.";
+        return false;
     }
     return true;
 }
@@ -422,6 +449,7 @@ private:
     void checkAttributes(const Frame &frame);
     /// The attributes' values; microsyntaxOnly: those of microsyntax_table.inc only.
     void checkAttributeValues(const Frame &frame, bool microsyntaxOnly);
+    void checkXmlLanguage(const Frame &frame, const GumboAttribute &attribute);
     /// Checks of a value that need the element beside it; true when they said all there is.
     bool checkValueInContext(const Frame &frame, const GumboAttribute &attribute, const AttributeRow &rule,
         size_t at, size_t span);
@@ -509,9 +537,29 @@ const TagRows &tagRows()
     return table;
 }
 
+/// The row of an element the parser has no tag for, by its name as written
+/// (the few newer elements of the table, such as "picture"), or null.
+const ElementRow *rowOfUnknown(const GumboElement &element)
+{
+    constexpr size_t kLongestName = 16;
+    const GumboStringPiece &tag = element.original_tag;
+    std::string name;
+    for (size_t i = 1; i < tag.length && name.size() <= kLongestName; ++i) {
+        const char c = tag.data[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/' || c == '>')
+            break;
+        name.push_back(lowerAscii(c));
+    }
+    return name.size() > kLongestName ? nullptr : elementRow(name);
+}
+
 std::string_view nameOf(const GumboElement &element)
 {
-    if (element.tag == GUMBO_TAG_UNKNOWN || element.tag >= GUMBO_TAG_LAST)
+    if (element.tag == GUMBO_TAG_UNKNOWN) {
+        const ElementRow *row = rowOfUnknown(element);
+        return row ? row->name : std::string_view();
+    }
+    if (element.tag >= GUMBO_TAG_LAST)
         return {};
     return tagRows().names[element.tag];
 }
@@ -519,7 +567,9 @@ std::string_view nameOf(const GumboElement &element)
 /// The table row of an element named nameOf(element), or null.
 const ElementRow *rowOf(const GumboElement &element)
 {
-    if (element.tag == GUMBO_TAG_UNKNOWN || element.tag >= GUMBO_TAG_LAST)
+    if (element.tag == GUMBO_TAG_UNKNOWN)
+        return rowOfUnknown(element);
+    if (element.tag >= GUMBO_TAG_LAST)
         return nullptr;
     return tagRows().rows[element.tag];
 }
@@ -635,6 +685,11 @@ void ConformanceWalk::checkAttributeValues(const Frame &frame, bool microsyntaxO
     const GumboElement &element = frame.node->v.element;
     for (unsigned i = 0; i < element.attributes.length; ++i) {
         const auto &attribute = *static_cast<const GumboAttribute *>(element.attributes.data[i]);
+        if (attribute.attr_namespace == GUMBO_ATTR_NAMESPACE_XML && attribute.name &&
+            std::string_view(attribute.name) == "xml:lang") {
+            checkXmlLanguage(frame, attribute);
+            continue;
+        }
         if (attribute.attr_namespace != GUMBO_ATTR_NAMESPACE_NONE || !attribute.name)
             continue;
         const AttributeRow *rule = ruleOf(frame, attribute.name);
@@ -645,14 +700,15 @@ void ConformanceWalk::checkAttributeValues(const Frame &frame, bool microsyntaxO
             if (!(rule && rule->obsolete))
                 continue;
         }
-        if (!rule || (microsyntaxOnly && rule->syntax < LanguageTag))
+        if (!rule || (microsyntaxOnly && rule->syntax < LanguageTag && !rule->obsolete))
             continue;
         const size_t at = attribute.name_start.offset;
         const size_t span = attributeBytes(attribute);
         if (rule->obsolete) {
-            out_.add(OwnMessage::ObsoleteAttribute, at, span, u16(attribute.name), u16(frame.name),
-                u16(rule->obsolete));
-            continue;
+            const OwnMessage which = obsoleteNotConforming(frame.name, attribute.name)
+                ? OwnMessage::ObsoleteAttributeNotConforming
+                : OwnMessage::ObsoleteAttribute;
+            out_.add(which, at, span, u16(attribute.name), u16(frame.name), u16(rule->obsolete));
         }
         if (rule->syntax == Any_ || checkValueInContext(frame, attribute, *rule, at, span))
             continue;
@@ -668,6 +724,23 @@ void ConformanceWalk::checkAttributeValues(const Frame &frame, bool microsyntaxO
             out_.add(OwnMessage::BadAttributeValueWhy, at, span, u16(value), u16(attribute.name), u16(frame.name),
                 std::move(why));
     }
+}
+
+// XHTML's own xml:lang (in the XML namespace): a language tag that, beside a
+// "lang", says the same.
+void ConformanceWalk::checkXmlLanguage(const Frame &frame, const GumboAttribute &attribute)
+{
+    const std::string_view value = attribute.value ? attribute.value : "";
+    const size_t at = attribute.name_start.offset;
+    const size_t span = attributeBytes(attribute);
+    if (std::u16string why = value.empty() ? std::u16string() : languageTagFault(value); !why.empty()) {
+        out_.add(OwnMessage::BadAttributeValueWhy, at, span, u16(value), u16(attribute.name), u16(frame.name),
+            std::move(why));
+        return;
+    }
+    const GumboAttribute *lang = gumbo_get_attribute(&frame.node->v.element.attributes, "lang");
+    if (lang && !equalsIgnoringCase(lang->value, value))
+        out_.add(OwnMessage::XmlLangWithoutLang, at, span, u16(frame.name));
 }
 
 bool ConformanceWalk::checkValueInContext(
@@ -803,8 +876,10 @@ void ConformanceWalk::enter(const GumboNode *node)
                 stack_.back().node->v.element.tag == GUMBO_TAG_HEAD);
     stack_.push_back(frame);
     Frame &top = stack_.back();
-    if (element.tag_namespace == GUMBO_NAMESPACE_HTML && !placeholder && element.original_tag.length)
+    if (element.tag_namespace == GUMBO_NAMESPACE_HTML && !placeholder && element.original_tag.length) {
         checkValueSyntaxes(*node, out_);
+        checkElementNeeds(*node, out_);
+    }
     if (!top.row) {
         top.suppressed = stack_.size() > 1 && stack_[stack_.size() - 2].suppressed;
         noteId(top);
@@ -923,6 +998,12 @@ bool checkConformance(const GumboNode *document, const Html5Source &source, std:
     return walk.placeholdersHold() && referencesSeen;
 }
 
+bool isTableElement(std::string_view name)
+{
+    const ElementRow *row = elementRow(name);
+    return row && !(row->categories & U);
+}
+
 bool attributeHasRule(std::string_view element, std::string_view attribute)
 {
     return attributeRow(element, attribute) != nullptr ||
@@ -952,9 +1033,17 @@ bool conformanceReports(std::string_view tidyKey, std::string_view element, std:
         const ElementRow *row = elementRow(element);
         return row && row->obsolete && !(row->categories & U);
     }
+    // Elements whose needs elementneeds.h tells, some of them otherwise than libtidy.
+    static constexpr std::string_view kNeedsTold[] = {"area", "base", "link", "meta"};
+    if (tidyKey == "MISSING_ATTRIBUTE" &&
+        std::find(std::begin(kNeedsTold), std::end(kNeedsTold), element) != std::end(kNeedsTold))
+        return true;
+    // An embed passes any other attribute on to its plugin.
+    if (element == "embed" && among(kObsoleteAttributeKeys))
+        return true;
     if (tidyKey == "MISSING_ATTRIBUTE") {
         const ElementRow *row = elementRow(element);
-        // An img may have srcset instead: the value checks tell an img without either.
+        // An img's src: the value checks tell one without any image, and elementneeds.h one with a srcset only.
         return (row && listed(row->required, attribute)) || (element == "img" && attribute == "src");
     }
     if (tidyKey == "INVALID_ATTRIBUTE" && attribute.starts_with("data-"))
@@ -964,8 +1053,9 @@ bool conformanceReports(std::string_view tidyKey, std::string_view element, std:
     const AttributeRow *rule = attributeRow(element, attribute);
     if (!rule)
         return false;
+    // An obsolete attribute has its message; its value is not checked besides.
     if (among(kValueKeys))
-        return rule->syntax != Any_ && !rule->obsolete;
+        return rule->syntax != Any_ || rule->obsolete;
     if (among(kObsoleteAttributeKeys))
         return true; // obsolete: the table says so; else the attribute is the element's own
     return false;

@@ -32,6 +32,10 @@ namespace qx::engine {
 bool checkConformance(const GumboNode *document, const Html5Source &source, std::u16string_view byteOrderMark,
     Html5Messages &out, CheckBudget *budget = nullptr);
 
+/// True when the table holds the element as one of HTML's own (a lower-case name), also one the
+/// parser has no tag for.
+bool isTableElement(std::string_view name);
+
 /// True when the table has a rule for the attribute on the element (lower-case names).
 bool attributeHasRule(std::string_view element, std::string_view attribute);
 

@@ -2,7 +2,9 @@
 
 #include "engine/check/rules/ariarules.h"
 #include "engine/check/rules/definitionlists.h"
+#include "engine/check/rules/tablemodel.h"
 
+#include "engine/check/textmap.h"
 #include "support/asciitext.h"
 
 #include <algorithm>
@@ -83,10 +85,18 @@ private:
     bool enter(const GumboNode *node);
     void leave();
     void heading(const GumboNode *node);
+    struct SectionedOne {
+        const GumboNode *heading;
+        const GumboNode *section; ///< the outermost sectioning element around it
+    };
+    void headingOne(const GumboNode *node);
+    void sectionedOne(const SectionedOne &one);
     bool hasText(const GumboNode *node) const;
     bool runHasText(size_t offset) const;
     void checkTypes(const GumboNode *node);
     void checkLanguage(const GumboNode *html);
+    /// A comment XML could not hold.
+    void comment(const GumboText &comment);
     void finish();
 
     const Html5Source &source_;
@@ -98,6 +108,8 @@ private:
     size_t firstHeading_ = SIZE_MAX;
     size_t firstHeadingSpan_ = 0;
     bool firstLevelSeen_ = false;
+    bool topLevelOne_ = false;                ///< an h1 stands outside every sectioning element
+    std::vector<SectionedOne> sectionedOnes_; ///< h1 elements in one sectioning element
 };
 
 bool RulesWalk::runHasText(size_t offset) const
@@ -153,6 +165,8 @@ void RulesWalk::heading(const GumboNode *node)
             break;
         }
     }
+    if (element.tag == GUMBO_TAG_H1)
+        headingOne(node);
     if (element.tag == GUMBO_TAG_HGROUP)
         return;
     if (firstHeading_ == SIZE_MAX) {
@@ -162,6 +176,37 @@ void RulesWalk::heading(const GumboNode *node)
     firstLevelSeen_ = firstLevelSeen_ || element.tag == GUMBO_TAG_H1;
     if (!hasText(node))
         out_.add(OwnMessage::EmptyHeading, element.start_pos.offset, element.original_tag.length);
+}
+
+// Many tools take every h1 for a heading of the whole page. One in a section
+// is read so when the page has an h1 of its own outside any section, or when
+// the section stands in another one.
+void RulesWalk::headingOne(const GumboNode *node)
+{
+    const GumboNode *section = nullptr;
+    size_t depth = 0;
+    for (const Frame &frame : stack_) {
+        if (frame.scope) {
+            section = section ? section : frame.node;
+            ++depth;
+        }
+    }
+    if (!section) {
+        topLevelOne_ = true;
+        return;
+    }
+    const SectionedOne one{node, section};
+    if (depth > 1)
+        sectionedOne(one);
+    else
+        sectionedOnes_.push_back(one);
+}
+
+void RulesWalk::sectionedOne(const SectionedOne &one)
+{
+    const GumboElement &element = one.heading->v.element;
+    out_.add(OwnMessage::HeadingOneNotTopLevel, element.start_pos.offset, element.original_tag.length,
+        utf8ToUtf16(gumbo_normalized_tagname(one.section->v.element.tag)));
 }
 
 void RulesWalk::checkTypes(const GumboNode *node)
@@ -214,6 +259,8 @@ bool RulesWalk::enter(const GumboNode *node)
             checkTypes(node);
         else if (element.tag == GUMBO_TAG_DL && !checkDefinitionList(node, source_, text_, out_))
             return false;
+        else if (element.tag == GUMBO_TAG_TABLE)
+            checkTableModel(*node, out_);
     }
     if (html && element.tag == GUMBO_TAG_HTML && stack_.size() == 1)
         checkLanguage(node);
@@ -236,8 +283,18 @@ void RulesWalk::leave()
             utf8ToUtf16(gumbo_normalized_tagname(element.tag)));
 }
 
+void RulesWalk::comment(const GumboText &comment)
+{
+    const std::string_view data = comment.text ? comment.text : "";
+    if (data.find("--") != std::string_view::npos || data.ends_with('-'))
+        out_.add(OwnMessage::CommentNotXml, comment.start_pos.offset, comment.original_text.length);
+}
+
 void RulesWalk::finish()
 {
+    if (topLevelOne_)
+        for (const SectionedOne &one : sectionedOnes_)
+            sectionedOne(one);
     if (firstHeading_ != SIZE_MAX && !firstLevelSeen_)
         out_.add(OwnMessage::NoFirstLevelHeading, firstHeading_, firstHeadingSpan_);
 }
@@ -253,6 +310,10 @@ bool RulesWalk::run(const GumboNode *document, CheckBudget *budget)
             continue;
         }
         const auto *child = static_cast<const GumboNode *>(children.data[top.next++]);
+        if (child->type == GUMBO_NODE_COMMENT) {
+            comment(child->v.text);
+            continue;
+        }
         // Template contents and foreign content are no part of what these rules speak of.
         if (child->type != GUMBO_NODE_ELEMENT || child->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
             continue;

@@ -378,7 +378,8 @@ void PlacementWalk::metadataInBody(const GumboNode *node)
         styleFirst(node);
         return;
     case GUMBO_TAG_LINK:
-        if (!hasAttribute(element, "itemprop") && !bodyLinkType(element))
+        // RDFa lets a link that states a property stand in the body.
+        if (!hasAttribute(element, "itemprop") && !hasAttribute(element, "property") && !bodyLinkType(element))
             out_.add(OwnMessage::LinkInBody, element.start_pos.offset, element.original_tag.length);
         return;
     case GUMBO_TAG_META:

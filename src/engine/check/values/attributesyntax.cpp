@@ -206,6 +206,15 @@ std::u16string unexpected(std::string_view value, size_t at, std::u16string_view
     return u"Found " + quoted(value.substr(at, 1)) + u" where " + std::u16string(expected) + u" should be.";
 }
 
+/// A name XML namespaces allow as a prefix: a letter or "_" first, then letters, digits, ".", "-" and "_".
+bool isPrefixName(std::string_view name)
+{
+    const auto start = [](char c) { return isAlpha(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80; };
+    return !name.empty() && start(name[0]) && std::all_of(name.begin() + 1, name.end(), [&](char c) {
+        return start(c) || isDigit(c) || c == '.' || c == '-';
+    });
+}
+
 } // namespace
 
 std::u16string languageTagFault(std::string_view value)
@@ -329,6 +338,32 @@ std::u16string hashNameFault(std::string_view value)
     if (value.size() == 1)
         return u"A map reference must have a name after \u201C#\u201D.";
     return {};
+}
+
+std::u16string prefixMappingFault(std::string_view value)
+{
+    std::u16string why;
+    std::string_view prefix; // a prefix that waits for its IRI
+    forEachToken(value, [&](std::string_view token) {
+        if (!why.empty())
+            return;
+        if (!prefix.empty()) {
+            prefix = {};
+            return; // its IRI
+        }
+        if (token.size() < 2 || token.back() != ':')
+            why = quoted(token) + u" is not a prefix and a colon, such as \u201Cfoaf:\u201D, followed by a space and "
+                                  u"an IRI.";
+        else if (!isPrefixName(token.substr(0, token.size() - 1)))
+            why = quoted(token.substr(0, token.size() - 1)) +
+                u" is not a prefix name: it starts with a letter or \u201C_\u201D and holds letters, digits, "
+                u"\u201C.\u201D, \u201C-\u201D and \u201C_\u201D.";
+        else
+            prefix = token;
+    });
+    if (why.empty() && !prefix.empty())
+        why = u"The prefix " + quoted(prefix) + u" has no IRI after it.";
+    return why;
 }
 
 } // namespace qx::engine

@@ -46,6 +46,9 @@ std::u16string idReferenceFault(std::string_view value);
 std::u16string idReferencesFault(std::string_view value);
 std::u16string hashNameFault(std::string_view value);
 
+/// RDFa prefix mappings ("foaf: http://xmlns.com/foaf/0.1/", pairs separated by spaces): why the value is none.
+std::u16string prefixMappingFault(std::string_view value);
+
 /// Calls each(token) for the tokens of value separated by ASCII spaces.
 template <typename Each> void forEachToken(std::string_view value, Each each)
 {

@@ -1,6 +1,7 @@
 #include "engine/check/values/urlcheck.h"
 
 #include "engine/check/values/attributesyntax.h"
+#include "engine/check/values/dataurl.h"
 #include "engine/check/textmap.h"
 #include "support/asciitext.h"
 #include "support/url/urldescription.h"
@@ -284,6 +285,19 @@ template <typename Unit> bool findFault(std::basic_string_view<Unit> text, std::
         out = {OwnMessage::UrlInvalid, utf8, faultsOf(p)};
         return true;
     }
+    if (p.record.scheme == "data") {
+        // What the parser reads as a path and a query is the media type and the data.
+        constexpr size_t kScheme = 5; // "data:"
+        const std::string content = url::serialize(p.record, true).substr(kScheme);
+        if (std::u16string why = dataUrlFault(content); !why.empty()) {
+            out = {OwnMessage::UrlInvalid, utf8, std::move(why)};
+            return true;
+        }
+        if (p.record.hasFragment) {
+            out = {OwnMessage::UrlDataFragment, utf8, {}};
+            return true;
+        }
+    }
     if (need == UrlNeed::HttpSet && p.record.scheme != "http" && p.record.scheme != "https") {
         out = {OwnMessage::UrlNotHttp, utf8, {}};
         return true;
@@ -341,6 +355,15 @@ std::u16string urlFault(std::string_view url)
 {
     Finding finding;
     return findFault(url, UrlNeed::Any, finding) ? finding.why : std::u16string();
+}
+
+std::u16string absoluteUrlFault(std::string_view url)
+{
+    Finding finding;
+    if (!findFault(url, UrlNeed::Absolute, finding))
+        return {};
+    return finding.which == OwnMessage::UrlNotAbsolute ? u"it has no scheme, such as \u201Chttps:\u201D"
+                                                       : finding.why;
 }
 
 void checkUrlValue(std::string_view value, UrlNeed need, std::string_view element, std::string_view attribute,

@@ -50,6 +50,9 @@ inline UrlNeed urlNeedInRun(std::string_view element, std::string_view attribute
 /// empty URL is valid here.
 std::u16string urlFault(std::string_view url);
 
+/// As urlFault(), for a URL that must have a scheme of its own ("https:").
+std::u16string absoluteUrlFault(std::string_view url);
+
 /// Checks one URL value of attribute on element and adds its error, if it
 /// has one, at the attribute (byteOffset, byteSpan in the parser's bytes).
 /// The URLs of srcset and the like go through here one by one with need

@@ -105,6 +105,7 @@ public:
             break;
         case GUMBO_TAG_META:
             media();
+            viewport();
             break;
         case GUMBO_TAG_STYLE:
             media();
@@ -130,6 +131,12 @@ public:
         case GUMBO_TAG_DEL:
         case GUMBO_TAG_INS:
             dateTime(DateTimeKind::DateOptionalTime);
+            break;
+        case GUMBO_TAG_METER:
+            meter();
+            break;
+        case GUMBO_TAG_PROGRESS:
+            progress();
             break;
         case GUMBO_TAG_IFRAME:
             if (const GumboAttribute *a = get("sandbox"))
@@ -203,6 +210,37 @@ private:
             bad(*a, mimeTypeFault(valueOf(a)));
     }
 
+    /// A viewport that forbids zooming: "user-scalable" off, or a "maximum-scale" no larger than the page.
+    void viewport()
+    {
+        const GumboAttribute *content = get("content");
+        if (!content || !equalsNoCase(valueOf(get("name")), "viewport"))
+            return;
+        const std::string_view value = valueOf(content);
+        for (size_t at = 0; at < value.size();) {
+            const size_t end = std::min(value.find_first_of(",;", at), value.size());
+            std::string_view pair = value.substr(at, end - at);
+            pair.remove_prefix(std::min(pair.size(), pair.find_first_not_of(" \t\n\r\f")));
+            pair.remove_suffix(pair.size() - std::min(pair.size(), pair.find_last_not_of(" \t\n\r\f") + 1));
+            at = end + 1;
+            const size_t equals = pair.find('=');
+            if (equals == std::string_view::npos)
+                continue;
+            std::string key, setting;
+            forEachToken(pair.substr(0, equals), [&](std::string_view t) { key += lowered(t); });
+            forEachToken(pair.substr(equals + 1), [&](std::string_view t) { setting += lowered(t); });
+            double scale = 0;
+            const bool number =
+                std::from_chars(setting.data(), setting.data() + setting.size(), scale).ec == std::errc();
+            if ((key == "user-scalable" && (setting == "no" || (number && scale == 0))) ||
+                (key == "maximum-scale" && number && scale <= 1)) {
+                out_.add(OwnMessage::ViewportPreventsZoom, content->name_start.offset, span(*content),
+                    u16(pair));
+                return;
+            }
+        }
+    }
+
     void styleType()
     {
         const GumboAttribute *a = get("type");
@@ -219,10 +257,74 @@ private:
         const GumboAttribute *a = get("type");
         if (!a || valueOf(a).empty())
             return;
-        for (const std::string_view kind : {"module", "importmap", "speculationrules"})
+        if (equalsNoCase(valueOf(a), "importmap")) {
+            if (const GumboAttribute *src = get("src"))
+                out_.add(OwnMessage::ImportMapWithSrc, src->name_start.offset, span(*src));
+            return;
+        }
+        for (const std::string_view kind : {"module", "speculationrules"})
             if (equalsNoCase(valueOf(a), kind))
                 return;
         bad(*a, mimeTypeFault(valueOf(a)));
+    }
+
+    /// One number of a meter or progress: its value as written, or the default the element gives it.
+    struct Bound {
+        const char *name;
+        const GumboAttribute *attribute; ///< null: left out, or not a number (its syntax check says why)
+        std::string_view written;
+        double value;
+    };
+
+    Bound bound(const char *name, std::string_view fallback) const
+    {
+        Bound b{name, get(name), fallback, 0};
+        if (b.attribute && floatFault(valueOf(b.attribute)).empty())
+            b.written = valueOf(b.attribute);
+        else
+            b.attribute = nullptr;
+        std::from_chars(b.written.data(), b.written.data() + b.written.size(), b.value);
+        return b;
+    }
+
+    /// low must not be greater than high; said at the one of them the page wrote.
+    void inOrder(const Bound &low, const Bound &high)
+    {
+        if (low.value <= high.value || (!low.attribute && !high.attribute))
+            return;
+        const GumboAttribute &at = low.attribute ? *low.attribute : *high.attribute;
+        const auto shown = [](const Bound &b) {
+            return utf8ToUtf16(b.written) + (b.attribute ? u"" : u", its default");
+        };
+        out_.add(OwnMessage::ValueAboveLimit, at.name_start.offset, span(at), u16(low.name), shown(low),
+            u16(high.name), shown(high));
+    }
+
+    void meter()
+    {
+        const Bound min = bound("min", "0"), max = bound("max", "1");
+        inOrder(min, max);
+        for (const char *name : {"value", "low", "high", "optimum"}) {
+            const Bound b = bound(name, "0");
+            if (!b.attribute)
+                continue;
+            inOrder(min, b);
+            inOrder(b, max);
+        }
+        const Bound low = bound("low", "0"), high = bound("high", "0");
+        if (low.attribute && high.attribute)
+            inOrder(low, high);
+    }
+
+    void progress()
+    {
+        const Bound value = bound("value", "0"), max = bound("max", "1");
+        if (value.attribute && value.value < 0)
+            bad(*value.attribute, u"The value of a progress cannot be below zero.");
+        if (max.attribute && max.value <= 0)
+            bad(*max.attribute, u"The maximum of a progress must be greater than zero.");
+        else if (value.attribute && value.value >= 0)
+            inOrder(value, max);
     }
 
     void dateTime(DateTimeKind kind)
@@ -318,8 +420,8 @@ private:
             if (!get("srcset"))
                 missing("srcset");
             srcsetAndSizes(followingImgAutoSized());
-            if (!get("media") && !get("type") && laterCandidate())
-                out_.add(OwnMessage::SourceWithoutCondition, tagAt(), tagSpan());
+            if (!get("type") && laterCandidate())
+                conditionFollowed();
             return;
         }
         if (!isHtml(parent, GUMBO_TAG_VIDEO) && !isHtml(parent, GUMBO_TAG_AUDIO))
@@ -329,6 +431,24 @@ private:
                 notHere(*a, u"it belongs to a source in a picture, not in a video or audio element.");
         if (!get("src"))
             missing("src");
+    }
+
+    /// A source the browser may pass over must say when by its media or its type.
+    void conditionFollowed()
+    {
+        const GumboAttribute *media = get("media");
+        if (!media) {
+            out_.add(OwnMessage::SourceWithoutCondition, tagAt(), tagSpan());
+            return;
+        }
+        std::string_view word;
+        int words = 0;
+        forEachToken(valueOf(media), [&](std::string_view token) {
+            word = token;
+            ++words;
+        });
+        if (words == 0 || (words == 1 && equalsNoCase(word, "all")))
+            out_.add(OwnMessage::SourceMediaMatchesAll, media->name_start.offset, span(*media), u16(valueOf(media)));
     }
 
     /// A source or an img with a srcset follows this source in its picture.
@@ -347,6 +467,11 @@ private:
     /// Sources, then one img, scripts and templates anywhere; no text.
     void picture()
     {
+        if (const GumboAttribute *a = get("role"))
+            notHere(*a, u"a picture has no role of its own; its img may have one.");
+        for (const char *attribute : {"srcset", "sizes"})
+            if (const GumboAttribute *a = get(attribute))
+                notHere(*a, u"the picture's img and source elements name its images.");
         bool img = false;
         const GumboVector &children = e_.children;
         for (unsigned i = 0; i < children.length; ++i) {

@@ -53,7 +53,7 @@ void checkNames(const XhtmlTree &tree, Html5Messages &out, CheckBudget *budget)
         }
         if (tree.inOtherNamespace(node))
             continue; // the root's namespace has its message
-        if (element.tag == GUMBO_TAG_UNKNOWN && !isCustomElementName(local)) {
+        if (element.tag == GUMBO_TAG_UNKNOWN && !isCustomElementName(local) && !isTableElement(local)) {
             out.add(OwnMessage::XhtmlUnknownElement, element.start_pos.offset, element.original_tag.length,
                 utf8ToUtf16(written));
             continue;

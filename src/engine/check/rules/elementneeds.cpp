@@ -1,0 +1,156 @@
+#include "engine/check/rules/elementneeds.h"
+
+#include "engine/check/textmap.h"
+
+namespace qx::engine {
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isHtml(const GumboNode *node, GumboTag tag)
+{
+    return node && (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) &&
+        node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+/// Text below node that is not all ASCII white space.
+bool holdsText(const GumboNode &node)
+{
+    const GumboVector &children = node.v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto *child = static_cast<const GumboNode *>(children.data[i]);
+        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA) {
+            for (const char *c = child->v.text.text; c && *c; ++c)
+                if (!isSpace(*c))
+                    return true;
+        } else if (child->type == GUMBO_NODE_ELEMENT && holdsText(*child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class Needs {
+public:
+    Needs(const GumboNode &node, Html5Messages &out)
+        : node_(node)
+        , e_(node.v.element)
+        , out_(out)
+    {
+    }
+
+    void run()
+    {
+        switch (e_.tag) {
+        case GUMBO_TAG_BASE:
+            if (!has("href") && !has("target"))
+                oneOf(u"\u201Chref\u201D or \u201Ctarget\u201D");
+            return;
+        case GUMBO_TAG_LINK:
+            link();
+            return;
+        case GUMBO_TAG_META:
+            meta();
+            return;
+        case GUMBO_TAG_AREA:
+            if (has("href") && !has("alt"))
+                missing(u"alt");
+            return;
+        case GUMBO_TAG_IMG:
+            if (has("srcset") && !has("src"))
+                missing(u"src");
+            return;
+        case GUMBO_TAG_TITLE:
+            if (!holdsText(node_))
+                out_.add(OwnMessage::TitleEmpty, tagAt(), tagSpan());
+            return;
+        case GUMBO_TAG_OPTION:
+            option();
+            return;
+        case GUMBO_TAG_RUBY:
+            ruby();
+            return;
+        default:
+            return;
+        }
+    }
+
+private:
+    bool has(const char *attribute) const { return gumbo_get_attribute(&e_.attributes, attribute) != nullptr; }
+    size_t tagAt() const { return e_.start_pos.offset; }
+    size_t tagSpan() const { return e_.original_tag.length; }
+    std::u16string name() const { return utf8ToUtf16(gumbo_normalized_tagname(e_.tag)); }
+
+    void missing(std::u16string_view attribute)
+    {
+        out_.add(OwnMessage::MissingRequiredAttribute, tagAt(), tagSpan(), name(), std::u16string(attribute));
+    }
+
+    void oneOf(std::u16string_view list)
+    {
+        out_.add(OwnMessage::OneOfAttributesRequired, tagAt(), tagSpan(), name(), std::u16string(list));
+    }
+
+    // A link names its relation by "rel", or stands for a property of an item
+    // (itemprop) or of RDFa (property); an RDFa property may name its target by "resource".
+    void link()
+    {
+        const bool property = has("property");
+        if (!has("rel") && !has("itemprop") && !property)
+            missing(u"rel");
+        if (!has("href") && !has("imagesrcset") && !(property && has("resource")))
+            missing(u"href");
+    }
+
+    void meta()
+    {
+        const bool names = has("name") || has("http-equiv") || has("itemprop") || has("property");
+        if (names && !has("content")) {
+            missing(u"content");
+            return;
+        }
+        // In the body, a meta without itemprop or property has a message of its own.
+        if (!names && !has("charset") && isHtml(node_.parent, GUMBO_TAG_HEAD))
+            oneOf(u"\u201Cname\u201D, \u201Chttp-equiv\u201D, \u201Citemprop\u201D, \u201Cproperty\u201D or "
+                  u"\u201Ccharset\u201D");
+    }
+
+    /// An option of a select (a datalist's may be empty) names its choice by its text or its label.
+    void option()
+    {
+        const GumboNode *parent = node_.parent;
+        const bool inSelect = isHtml(parent, GUMBO_TAG_SELECT) ||
+            (isHtml(parent, GUMBO_TAG_OPTGROUP) && isHtml(parent->parent, GUMBO_TAG_SELECT));
+        if (inSelect && !has("label") && !holdsText(node_))
+            out_.add(OwnMessage::OptionEmpty, tagAt(), tagSpan());
+    }
+
+    void ruby()
+    {
+        const GumboVector &children = e_.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto *child = static_cast<const GumboNode *>(children.data[i]);
+            if (isHtml(child, GUMBO_TAG_RT) || isHtml(child, GUMBO_TAG_RTC))
+                return;
+        }
+        out_.add(OwnMessage::RubyWithoutAnnotation, tagAt(), tagSpan());
+    }
+
+    const GumboNode &node_;
+    const GumboElement &e_;
+    Html5Messages &out_;
+};
+
+} // namespace
+
+void checkElementNeeds(const GumboNode &node, Html5Messages &out)
+{
+    if (node.v.element.tag_namespace == GUMBO_NAMESPACE_HTML)
+        Needs(node, out).run();
+}
+
+} // namespace qx::engine
