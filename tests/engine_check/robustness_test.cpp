@@ -262,7 +262,7 @@ TEST(Robustness, MessagesAreCappedAsTheyArriveWithoutLosingLaterErrors)
 {
     std::string page = "<!DOCTYPE html><title>T</title><p>";
     for (size_t i = 0; i < kMaxMessages + 5000; ++i)
-        page += "&x ";
+        page += "&x; ";
     page += "\n<blargh>";
     const CheckResult full = check(page);
     ASSERT_EQ(full.messages.size(), kMaxMessages + 1);
