@@ -1,5 +1,6 @@
 #include "engine/check/foreign/foreigncontent.h"
 
+#include "engine/check/html/gumbotree.h"
 #include "engine/check/foreign/foreigntext.h"
 
 #include "engine/check/html/markupscanner.h"
@@ -281,18 +282,16 @@ void ForeignWalk::run(const GumboNode *document, CheckBudget *budget)
     Frame root;
     root.node = document;
     stack_.push_back(std::move(root));
-    while (!stack_.empty() && !budgetSpent(budget, CheckBudget::kTagUnits)) {
-        Frame &top = stack_.back();
-        const GumboVector &children =
-            top.node->type == GUMBO_NODE_DOCUMENT ? top.node->v.document.children : top.node->v.element.children;
-        if (top.next >= children.length) {
-            leave();
-            continue;
-        }
-        const auto *child = static_cast<const GumboNode *>(children.data[top.next++]);
-        if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
-            enter(child);
-    }
+    walkChildren(
+        stack_,
+        [&](const GumboNode *child) {
+            if (budgetSpent(budget, CheckBudget::kTagUnits))
+                return false;
+            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
+                enter(child);
+            return true;
+        },
+        [&] { leave(); });
 }
 
 void ForeignWalk::enter(const GumboNode *node)

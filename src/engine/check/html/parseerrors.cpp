@@ -1,5 +1,6 @@
 #include "engine/check/html/parseerrors.h"
 
+#include "engine/check/html/gumbotree.h"
 #include "engine/check/html/markupscanner.h"
 #include "engine/check/textmap.h"
 
@@ -337,8 +338,7 @@ void unclosedElements(const GumboNode *document, const std::vector<unsigned> &cl
     std::vector<std::pair<const GumboNode *, unsigned>> stack{{document, 0}};
     while (!stack.empty()) {
         auto &[node, next] = stack.back();
-        const GumboVector &children =
-            node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+        const GumboVector &children = childrenOf(node);
         if (next >= children.length) {
             stack.pop_back();
             continue;

@@ -1,5 +1,6 @@
 #include "engine/check/html/treeparseerrors.h"
 
+#include "engine/check/html/gumbotree.h"
 #include "support/asciitext.h"
 
 #include <string>
@@ -21,11 +22,6 @@ bool isSpace(char c)
 bool isNameEnd(char c)
 {
     return isSpace(c) || c == '/' || c == '>';
-}
-
-const GumboVector &childrenOf(const GumboNode *node)
-{
-    return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
 }
 
 /// The tag's name from its byte at (after "<" or "</"), lower-cased; at ends past it.

@@ -1,5 +1,6 @@
 #include "engine/check/rules/conformance.h"
 
+#include "engine/check/html/gumbotree.h"
 #include "engine/check/rules/elementneeds.h"
 #include "engine/check/values/attributesyntax.h"
 #include "engine/check/rules/idreferences.h"
@@ -971,18 +972,16 @@ void ConformanceWalk::run(const GumboNode *document, CheckBudget *budget)
     stack_.reserve(64);
     // The document node stands first so that the walk has one shape.
     stack_.push_back(Frame{document, nullptr, {}});
-    while (!stack_.empty() && !budgetSpent(budget, CheckBudget::kTagUnits)) {
-        Frame &top = stack_.back();
-        const GumboVector &children =
-            top.node->type == GUMBO_NODE_DOCUMENT ? top.node->v.document.children : top.node->v.element.children;
-        if (top.next >= children.length) {
-            leave();
-            continue;
-        }
-        const auto *child = static_cast<const GumboNode *>(children.data[top.next++]);
-        if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
-            enter(child);
-    }
+    walkChildren(
+        stack_,
+        [&](const GumboNode *child) {
+            if (budgetSpent(budget, CheckBudget::kTagUnits))
+                return false;
+            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
+                enter(child);
+            return true;
+        },
+        [&] { leave(); });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/check/rules/documentrules.h"
 
+#include "engine/check/html/gumbotree.h"
 #include "engine/check/rules/ariarules.h"
 #include "engine/check/rules/definitionlists.h"
 #include "engine/check/rules/tablemodel.h"
@@ -41,11 +42,6 @@ bool isElement(const GumboNode *node)
 bool isHtml(const GumboNode *node, GumboTag tag)
 {
     return isElement(node) && node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
-}
-
-const GumboVector &childrenOf(const GumboNode *node)
-{
-    return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
 }
 
 std::string lowered(std::string_view text)
@@ -302,26 +298,25 @@ void RulesWalk::finish()
 bool RulesWalk::run(const GumboNode *document, CheckBudget *budget)
 {
     stack_.push_back({document});
-    while (!stack_.empty()) {
-        Frame &top = stack_.back();
-        const GumboVector &children = childrenOf(top.node);
-        if (top.next >= children.length) {
-            leave();
-            continue;
-        }
-        const auto *child = static_cast<const GumboNode *>(children.data[top.next++]);
-        if (child->type == GUMBO_NODE_COMMENT) {
-            comment(child->v.text);
-            continue;
-        }
-        // Template contents and foreign content are no part of what these rules speak of.
-        if (child->type != GUMBO_NODE_ELEMENT || child->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
-            continue;
-        if (budgetSpent(budget, CheckBudget::kTagUnits))
-            return true;
-        if (!enter(child))
-            return false;
-    }
+    bool spent = false;
+    const bool walked = walkChildren(
+        stack_,
+        [&](const GumboNode *child) {
+            if (child->type == GUMBO_NODE_COMMENT) {
+                comment(child->v.text);
+                return true;
+            }
+            // Template contents and foreign content are no part of what these rules speak of.
+            if (child->type != GUMBO_NODE_ELEMENT || child->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
+                return true;
+            spent = budgetSpent(budget, CheckBudget::kTagUnits);
+            return !spent && enter(child);
+        },
+        [&] { leave(); });
+    if (spent)
+        return true;
+    if (!walked)
+        return false;
     finish();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "engine/check/rules/placementchecks.h"
 
+#include "engine/check/html/gumbotree.h"
 #include "engine/check/textmap.h"
 
 #include "support/asciitext.h"
@@ -75,11 +76,6 @@ std::string_view trimmed(std::string_view text)
     while (!text.empty() && isSpace(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-const GumboVector &childrenOf(const GumboNode *node)
-{
-    return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
 }
 
 bool isElement(const GumboNode *node)
@@ -483,20 +479,17 @@ void PlacementWalk::leave()
 void PlacementWalk::run(const GumboNode *document, CheckBudget *budget)
 {
     stack_.push_back({document, 0});
-    while (!stack_.empty()) {
-        Frame &top = stack_.back();
-        const GumboVector &children = childrenOf(top.node);
-        if (top.next >= children.length) {
-            leave();
-            continue;
-        }
-        const auto *child = static_cast<const GumboNode *>(children.data[top.next++]);
-        if (child->type != GUMBO_NODE_ELEMENT && child->type != GUMBO_NODE_TEMPLATE)
-            continue;
-        if (budgetSpent(budget, CheckBudget::kTagUnits))
-            return;
-        enter(child);
-    }
+    walkChildren(
+        stack_,
+        [&](const GumboNode *child) {
+            if (child->type != GUMBO_NODE_ELEMENT && child->type != GUMBO_NODE_TEMPLATE)
+                return true;
+            if (budgetSpent(budget, CheckBudget::kTagUnits))
+                return false;
+            enter(child);
+            return true;
+        },
+        [&] { leave(); });
 }
 
 } // namespace

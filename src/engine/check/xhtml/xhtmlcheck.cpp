@@ -1,5 +1,6 @@
 #include "engine/check/xhtml/xhtmlcheck.h"
 
+#include "engine/check/html/gumbotree.h"
 #include "engine/check/rules/conformance.h"
 #include "engine/check/rules/documentrules.h"
 #include "engine/check/rules/placementchecks.h"
@@ -32,8 +33,7 @@ void checkNames(const XhtmlTree &tree, Html5Messages &out, CheckBudget *budget)
     while (!stack.empty() && !budgetSpent(budget, CheckBudget::kTagUnits)) {
         const GumboNode *node = stack.back();
         stack.pop_back();
-        const GumboVector &children =
-            node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+        const GumboVector &children = childrenOf(node);
         for (unsigned i = children.length; i-- > 0;) {
             const auto *child = static_cast<const GumboNode *>(children.data[i]);
             if (child->type != GUMBO_NODE_ELEMENT && child->type != GUMBO_NODE_TEMPLATE)
