@@ -235,6 +235,34 @@ TEST_F(TargetTest, BaseFolderAndFollowFlag)
     EXPECT_FALSE(t->flags & T::kFollowLinks);
 }
 
+TEST_F(TargetTest, ADoneTargetKeepsTheTextsOtherThreadsOfTheRunRead)
+{
+    // While a run orders followed links on one thread, another thread is
+    // done with a target: the text and parent folder the ordering reads stay
+    // where they are, whatever slack the target was made with.
+    auto parent = make(u"/srv/site/index.html", T::kMakeFile);
+    auto page = make(u"https://example.com/a/../b.html", T::kMakeUrl);
+    const StrStoreW fileLink(u"/srv/site/sub/page.html#part-two");
+    const StrStoreW webLink(u"https://example.com/c.html#part-two");
+    std::unique_ptr<T> targets[] = {
+        T::createFromText(nullptr, &fileLink, parent.get(), T::kMakeFollowedLink | T::kMakeNoListEntry),
+        T::createFromText(nullptr, &webLink, page.get(), T::kMakeFollowedLink | T::kMakeNoListEntry),
+        page->cloneForJob(T::kCloneForJob | T::kCloneNoListEntry | T::kCloneResolveUrl),
+    };
+    for (const std::unique_ptr<T> &t : targets) {
+        ASSERT_TRUE(t);
+        const std::u16string_view textBefore = t->targetText.view();
+        const std::u16string_view parentBefore = t->sortParentPath();
+        const std::u16string textValue(textBefore);
+        const std::u16string parentValue(parentBefore);
+        t->compactAfterProcessing();
+        EXPECT_EQ(t->targetText.view().data(), textBefore.data()) << text(t->targetText).toStdString();
+        EXPECT_EQ(t->sortParentPath().data(), parentBefore.data()) << text(t->targetText).toStdString();
+        EXPECT_EQ(t->targetText.view(), textValue);
+        EXPECT_EQ(t->sortParentPath(), parentValue);
+    }
+}
+
 TEST_F(TargetTest, ClonesCarryTheRunFieldsAndPointBack)
 {
     auto t = make(u"HTTP://Example.COM/a/../b.html", T::kMakeUrl);

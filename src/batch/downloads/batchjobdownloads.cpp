@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 using qx::platform::HttpClient;
 
@@ -160,7 +161,12 @@ void BatchWizardJobClass::initiateHTTPDownloads()
                 continue;
             }
             fileinfoextraclass &record = *target->webRequest;
-            record.clearResponse();
+            {
+                // The engine work thread reads the record's flags meanwhile,
+                // ordering followed links among the run's targets.
+                const std::lock_guard lock(followLock);
+                record.clearResponse();
+            }
             setWithoutFragment(record.requestUrl, record.url);
             initiateHTTPDownloads_ArgsClass args;
             args.targets = &tempTargets;
@@ -494,6 +500,9 @@ void BatchWizardJobClass::addAuthForPath(const StrStoreW &userName, const StrSto
 
 void BatchWizardJobClass::applyStoredCredentials(fileinfoextraclass &record, const BatchWizTargetClass &target)
 {
+    // Ordering followed links compares the run's targets by their
+    // credentials on the engine work thread.
+    const std::lock_guard lock(followLock);
     const JyxAuthStoreWithPath *entry = findAuthForUrl(target);
     if (!entry) {
         record.flags &= ~fileinfoextraclass::kSendCredentials;

@@ -16,6 +16,8 @@
 
 #include <QBuffer>
 
+#include <mutex>
+
 using qx::platform::HttpClient;
 
 namespace {
@@ -101,6 +103,15 @@ bool isTransientError(int error)
     return error == HttpClient::kErrorProtocol;
 }
 
+// Held while the job thread changes what ordering the run's targets reads of
+// a web request: the engine work thread orders followed links meanwhile.
+std::unique_lock<std::recursive_mutex> holdTargetOrder(const T &target)
+{
+    if (!target.job)
+        return {};
+    return std::unique_lock<std::recursive_mutex>(target.job->followLock);
+}
+
 } // namespace
 
 namespace qx::batch {
@@ -167,8 +178,10 @@ void BatchWizTargetClass::HttpCliCookie(HttpClient *client, const QString &cooki
 void BatchWizTargetClass::HttpCliLocationChange(HttpClient *client)
 {
     JyxHttpArrayClass &slot = slotOf(client, text::kNoSlotLocation);
-    if (webRequest)
+    if (webRequest) {
+        const auto hold = holdTargetOrder(*this);
         webRequest->takeRelocation(client);
+    }
     QString line = QStringLiteral("The request for \"");
     if (slot.lastLocation)
         line += requestUrlOf(slot).toQString() + QStringLiteral("\" (a previous redirect)");
@@ -208,7 +221,13 @@ void BatchWizTargetClass::HttpCliHeaderEnd(HttpClient *client)
     flags |= kProcessed;
     reportSection.reset();
     linkTable.reset();
-    webRequest.reset();
+    // Taken out under the lock, freed outside it.
+    std::unique_ptr<fileinfoextraclass> dropped;
+    {
+        const auto hold = holdTargetOrder(*this);
+        dropped = std::move(webRequest);
+    }
+    dropped.reset();
     if (job)
         ++job->droppedTargets; // makes room for one more target
     client->abort();

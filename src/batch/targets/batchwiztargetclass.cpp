@@ -148,6 +148,7 @@ std::unique_ptr<BatchWizTargetClass> BatchWizTargetClass::clone(uint32_t cloneFl
         const StrStoreW base(copy->targetText);
         resolveLinkAgainstTargetURL(copy->targetText, base.getString());
     }
+    copy->settleText();
     return copy;
 }
 
@@ -221,6 +222,7 @@ std::unique_ptr<BatchWizTargetClass> BatchWizTargetClass::createFromText(BatchWi
         target->targetText = *text;
     }
     target->flags |= kind;
+    target->settleText();
     return target;
 }
 
@@ -236,6 +238,7 @@ std::unique_ptr<BatchWizTargetClass> BatchWizTargetClass::createFromRequest(Batc
     target->targetText = request->url;
     target->webRequest = std::move(request);
     target->flags |= kKindUrl;
+    target->settleText();
     return target;
 }
 
@@ -283,6 +286,14 @@ void BatchWizTargetClass::setTargetText(std::u16string_view text)
     // keep sorting and reporting under its old folder).
     m_parentLength = -2;
     m_parentPathCache.reset();
+    settleText();
+}
+
+void BatchWizTargetClass::settleText()
+{
+    if (targetText.hasBuffer() && targetText.getCapacity() > targetText.getStringLength() + 1)
+        targetText.shrinkToFit();
+    parentPath();
 }
 
 void BatchWizTargetClass::setStringValue(std::u16string_view text, uint32_t selector)
@@ -380,9 +391,10 @@ void BatchWizTargetClass::compactAfterProcessing()
         if (s && s->hasBuffer() && s->getCapacity() > s->getStringLength() + 1)
             s->shrinkToFit();
     };
-    shrink(m_parentPathCache.get());
+    // Not the target text or its parent path: the job thread reads them
+    // meanwhile (ordering followed links, naming a link's page), so they are
+    // made to size when set instead.
     shrink(&m_anchorId);
-    shrink(&targetText);
     if (jobHandle >= 0 && pyx.PYXSetInteger)
         pyx.PYXSetInteger(jobHandle, id::kJobRelease, 1);
     if (resultHandle >= 0 && pyx.PYXSetInteger)

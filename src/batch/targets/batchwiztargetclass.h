@@ -241,8 +241,9 @@ public:
     bool setFlag(uint32_t bits, bool on, uint32_t options);
     // kReset* bits.
     void resetResults(uint32_t resetFlags);
-    // After a target is done: shrinks its texts, gives the engine its
-    // release hints and compacts the link table.
+    // After a target is done: shrinks its anchor id, gives the engine its
+    // release hints and compacts the link table. The target text and parent
+    // path are left as they are: other threads of the run read them.
     void compactAfterProcessing();
 
     // ---- order ----
@@ -344,9 +345,12 @@ private:
     static TargetJobErrorSink s_jobErrorSink;
 
     void fillText(StrStoreW &out, uint32_t selector) const;
-    // The parent path, made when missing or empty: most often a prefix of
-    // the target text, then only its length is kept.
+    // The parent path, made when missing: most often a prefix of the
+    // target text, then only its length is kept.
     std::u16string_view parentPath() const;
+    // Fits the target text to its length and makes its parent path, where
+    // the text is set: a run's threads then only read both.
+    void settleText();
 
     mutable StrStoreW_NoPreAlloc m_anchorId;
     // Length of the parent path when it is a prefix of the target text; -1

@@ -184,9 +184,10 @@ std::u16string_view BatchWizTargetClass::sortParentPath() const
 
 std::u16string_view BatchWizTargetClass::parentPath() const
 {
-    if (m_parentLength > 0)
+    // Once known it is only read, so threads sharing a run's targets may ask.
+    if (m_parentLength >= 0)
         return targetText.view().substr(0, size_t(m_parentLength));
-    if (m_parentLength == -1 && m_parentPathCache && !m_parentPathCache->isEmpty())
+    if (m_parentLength == -1 && m_parentPathCache)
         return m_parentPathCache->view();
     thread_local StrStoreW scratch;
     scratch = targetText;
@@ -197,8 +198,9 @@ std::u16string_view BatchWizTargetClass::parentPath() const
         m_parentPathCache.reset();
         return targetText.view().substr(0, parent.size());
     }
-    m_parentLength = -1;
     m_parentPathCache = std::make_unique<StrStoreW>(scratch);
+    m_parentPathCache->shrinkToFit();
+    m_parentLength = -1;
     return m_parentPathCache->view();
 }
 
