@@ -324,6 +324,8 @@ void TPYXQEForm::setStatusText(const QString &text, const QColor &colour)
 
 void TPYXQEForm::setStatusText(const QString &text, uint32_t flags) { setStatusBarText(text, flags); }
 
+void TPYXQEForm::closeTipsWindow() { destroyTipWindow(); }
+
 void TPYXQEForm::showErrorBox(const QString &title, const QString &instruction, const QString &content)
 {
     const std::u16string t = title.toStdU16String();

@@ -98,6 +98,38 @@ TEST_F(TipsWindowTest, TheStartupSwitchAndQuietRuns)
     EXPECT_FALSE(JyxTipForm);
 }
 
+// The options dialog's OK may change a switch while a tips window that shows
+// it is open (or closed and kept): closing or replacing that window later
+// writes back only what the user changed in it.
+TEST_F(TipsWindowTest, ASwitchChangedElsewhereIsNotUndoneByTheWindow)
+{
+    showTipsWindow(&mainWindow, kTipsActivate);
+    ASSERT_TRUE(JyxTipForm);
+    ifc().tipFlags &= ~TJyxTipForm::kStartupTipsBit; // unticked and saved by OK
+    JyxTipForm->OKBtn->click();
+    EXPECT_FALSE(ifc().tipFlags & TJyxTipForm::kStartupTipsBit) << "closed with its box untouched";
+    destroyTipWindow();
+    EXPECT_FALSE(ifc().tipFlags & TJyxTipForm::kStartupTipsBit) << "stored again when it goes";
+    EXPECT_EQ(ifc().tipCurrentIndex, 0) << "the shown tip is still kept";
+
+    ifc().tipFlags |= TJyxTipForm::kStartupTipsBit;
+    showTipsWindow(&mainWindow, kTipsActivate);
+    ASSERT_TRUE(JyxTipForm);
+    JyxTipForm->TipCheckBox->setChecked(false);
+    JyxTipForm->OKBtn->click();
+    ifc().tipFlags |= TJyxTipForm::kStartupTipsBit; // ticked again by OK
+    destroyTipWindow();
+    EXPECT_TRUE(ifc().tipFlags & TJyxTipForm::kStartupTipsBit) << "the box was stored when it closed";
+
+    uint32_t word = 0x40;
+    showTip(nullptr, u"notice"_qs, &word, 0x40, 0);
+    ASSERT_TRUE(JyxTipForm);
+    word = 0; // turned off elsewhere while it is shown
+    JyxTipForm->OKBtn->click();
+    destroyTipWindow();
+    EXPECT_EQ(word, 0u);
+}
+
 TEST_F(TipsWindowTest, ANoticeShowsUntilItIsTurnedOff)
 {
     uint32_t word = 0x10;
