@@ -161,6 +161,7 @@ int fileinfoclass::copyFrom(fileinfoclass *source, uint32_t options)
         clearResults(1);
     } else {
         resultHandle = source->resultHandle;
+        resultMode = source->resultMode;
         validationMode = source->validationMode;
         linkCheckSuppressed = source->linkCheckSuppressed;
         source->clearResults(9);

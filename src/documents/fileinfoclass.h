@@ -266,6 +266,8 @@ public:
     StrStoreW browserCopyPath;
     uint32_t linkCount = 0;
     int32_t resultHandle = -1;
+    // The validation mode resultHandle was made in; -1 when not known.
+    int32_t resultMode = -1;
     std::unique_ptr<fileinfoextraclass> webRequest;
     int64_t fileTime = 0; // last-write time, nanoseconds since 1970
     bool hasFileTime = false;

@@ -324,6 +324,12 @@ void TPYXQEForm::setStatusText(const QString &text, const QColor &colour)
 
 void TPYXQEForm::setStatusText(const QString &text, uint32_t flags) { setStatusBarText(text, flags); }
 
+void TPYXQEForm::clearStatusText(const QString &text)
+{
+    if (m_status)
+        m_status->clearIfShowing(text);
+}
+
 void TPYXQEForm::closeTipsWindow() { destroyTipWindow(); }
 
 void TPYXQEForm::showErrorBox(const QString &title, const QString &instruction, const QString &content)

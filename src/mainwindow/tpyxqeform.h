@@ -142,6 +142,7 @@ public:
     bool dynamicHelpTimerEnabled() const override;
     void setDynamicHelpTimerEnabled(bool on) override;
     void setStatusText(const QString &text, uint32_t flags) override;
+    void clearStatusText(const QString &text) override;
     // Stores what the user changed in the tips window before the settings
     // are saved, and ends it.
     void closeTipsWindow() override;
