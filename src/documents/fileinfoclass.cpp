@@ -182,6 +182,13 @@ void fileinfoclass::takeDiskState(const fileinfoclass &source)
     diskUsesSignature = source.diskUsesSignature;
 }
 
+bool fileinfoclass::sameDiskState(const fileinfoclass &other) const
+{
+    return path.view() == other.path.view() && hasDiskFile == other.hasDiskFile && fileTime == other.fileTime &&
+           fileSize == other.fileSize && hasFileTime == other.hasFileTime && diskCodePage == other.diskCodePage &&
+           diskUsesSignature == other.diskUsesSignature;
+}
+
 void fileinfoclass::emptyMessages()
 {
     messages->clear();
@@ -374,6 +381,7 @@ int fileinfoclass::refreshModifiedState()
             writeTabCaption();
         documentsPort().updateOpenedDocumentsList(this, 4);
         lastUnmodifiedState = unmodified;
+        documentsPort().showModifiedState(this);
     }
     return unmodified;
 }

@@ -242,6 +242,9 @@ public:
     // its panel is hidden).
     void updateOpenedDocumentsList(fileinfoclass *doc, uint32_t options) override;
     void refreshOpenedDocumentsList(uint32_t flags);
+    // The status bar's CHANGED / UNCHANGED and the caption's "**" of the
+    // current document.
+    void showModifiedState(fileinfoclass *doc) override;
 
 
     // ---- documents (documents/*.cpp): tabs, opening, templates, closing,

@@ -375,6 +375,45 @@ TEST_F(EditingTest, TabStatusBarAndCaptionShowOneModifiedStateAcrossMajorChanges
     }
 }
 
+// A major change undone before anything was saved brings back the file's
+// own text: the document is unchanged again in all three places, and the
+// redone change is a change again.
+TEST_F(EditingTest, AMajorChangeUndoneBeforeASaveIsTheFilesTextAgain)
+{
+    ASSERT_TRUE(build());
+    ASSERT_TRUE(openText(u"a.html"_qs, "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head>\n"
+                                       "<body><p>x<p>y</body></html>\n"));
+    const QString original = text();
+    const auto shown = [this] {
+        QTabBar *tabs = form->LMDTabControl1;
+        return std::array<bool, 3>{tabs->tabText(tabs->currentIndex()).contains(u"**"_qs),
+                                   form->DocModifiedStatusBarLabel->text() == u"CHANGED"_qs,
+                                   form->windowTitle().contains(u"**"_qs)};
+    };
+    using Shown = std::array<bool, 3>;
+    trigger(cmd::ToolsTidyNoDialog);
+    ASSERT_NE(text(), original);
+    EXPECT_EQ(shown(), (Shown{true, true, true}));
+    trigger(cmd::EditUndoLastMajorChange);
+    EXPECT_EQ(text(), original);
+    EXPECT_FALSE(current()->isModified());
+    EXPECT_EQ(shown(), (Shown{false, false, false}));
+    trigger(cmd::EditRedoLastMajorChange);
+    EXPECT_NE(text(), original);
+    EXPECT_EQ(shown(), (Shown{true, true, true}));
+
+    // Changed before the tool: the text undone to is still a change.
+    boxes.script(JyxID::kYes); // lose the tool's output
+    trigger(cmd::EditUndoLastMajorChange);
+    view()->setFocus();
+    QTest::keyClicks(view(), u"k"_qs);
+    trigger(cmd::ToolsTidyNoDialog);
+    boxes.script(JyxID::kYes);
+    trigger(cmd::EditUndoLastMajorChange);
+    EXPECT_TRUE(text().startsWith(u"k"_qs));
+    EXPECT_EQ(shown(), (Shown{true, true, true}));
+}
+
 TEST_F(EditingTest, CopyCutAndPasteMoveTextThroughTheClipboard)
 {
     ASSERT_TRUE(build());
