@@ -596,6 +596,45 @@ TEST_F(EditingTest, TheTypingBufferFollowsTheKeysAndCompletesEndTags)
     EXPECT_TRUE(hooks.typingBuffer().isEmpty());
 }
 
+// "</" completes the open element's end tag; going on to type that end tag
+// in full types over the completed text instead of writing it twice, as
+// long as nothing else came between.
+TEST_F(EditingTest, AnEndTagTypedInFullAfterItsCompletionIsTypedOver)
+{
+    ASSERT_TRUE(build());
+    ASSERT_TRUE(openText(u"a.html"_qs, ""));
+    prg->ifc->flags4 |= kFlags4AutoCompleteEndTags;
+    const QString start = u"<div><p>text"_qs;
+    const struct {
+        const char *name;
+        QList<QVariant> keys; // a text typed, or a key pressed
+        const char16_t *result;
+    } rows[] = {
+        {"typed in full", {u"</p>"_qs}, u"<div><p>text</p>"},
+        {"in other letter case", {u"</P>"_qs}, u"<div><p>text</p>"},
+        {"typed in full twice", {u"</p></"_qs}, u"<div><p>text</p></div>"},
+        {"then other text", {u"</px"_qs}, u"<div><p>text</p>x"},
+        {"another name", {u"</b>"_qs}, u"<div><p>text</p>b>"},
+        {"after a caret move", {u"</"_qs, int(Qt::Key_Left), int(Qt::Key_Right), u"p>"_qs}, u"<div><p>text</p>p>"},
+    };
+    for (const auto &row : rows) {
+        view()->setText(start);
+        view()->setCursorPosition(0, int(start.size()));
+        view()->setFocus();
+        for (const QVariant &key : row.keys) {
+            if (key.typeId() == QMetaType::QString)
+                QTest::keyClicks(view(), key.toString());
+            else
+                QTest::keyClick(view(), Qt::Key(key.toInt()));
+        }
+        EXPECT_EQ(text(), QString::fromUtf16(row.result)) << row.name;
+        int line = 0;
+        int index = 0;
+        view()->getCursorPosition(&line, &index);
+        EXPECT_EQ(index, int(text().size())) << row.name << ": the caret after the text";
+    }
+}
+
 TEST_F(EditingTest, TabAndShiftTabIndentAndUnindentASelection)
 {
     ASSERT_TRUE(build());
