@@ -537,7 +537,10 @@ void TPYXQEForm::storeEditorFont()
         return;
     const QFont font = LMDEdit1->font();
     EditorFontSpec &spec = prg->cfg->editorFont;
-    spec.name.setQString(font.family());
+    // A chosen font that is not installed is shown in the desktop's
+    // fixed-width font: the choice is kept, not that stand-in.
+    if (font.family() != editorFontOf(spec).family())
+        spec.name.setQString(font.family());
     spec.size = font.pointSize() > 0 ? font.pointSize() : spec.size;
     spec.style = (font.bold() ? EditorFontSpec::kBold : 0) | (font.italic() ? EditorFontSpec::kItalic : 0) |
                  (font.underline() ? EditorFontSpec::kUnderline : 0) |

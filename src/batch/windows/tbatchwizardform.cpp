@@ -11,6 +11,7 @@
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/windows/elidedlabel.h"
+#include "core/windows/fixedfont.h"
 #include "core/windows/windowplacement.h"
 #include "documents/editor/editdocument.h"
 #include "platform/registry.h"
@@ -361,9 +362,7 @@ QWidget *TBatchWizardForm::buildProgressPage()
     if (m_main)
         m_main->prepareProgressView(LMDBatchProgressEdit);
     prepareProgressMarks();
-    QFont font(u"Courier New"_qs);
-    font.setStyleHint(QFont::Monospace);
-    LMDBatchProgressEdit->setFont(font);
+    LMDBatchProgressEdit->setFont(fixedWidthFont(u"Courier New"_qs));
     LMDBatchProgressEdit->setMarginLineNumbers(0, true);
     LMDBatchProgressEdit->setMarginWidth(0, u"000000"_qs);
     for (int margin = 1; margin < 5; ++margin)
