@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -412,6 +413,23 @@ TEST_F(EditingTest, AMajorChangeUndoneBeforeASaveIsTheFilesTextAgain)
     trigger(cmd::EditUndoLastMajorChange);
     EXPECT_TRUE(text().startsWith(u"k"_qs));
     EXPECT_EQ(shown(), (Shown{true, true, true}));
+}
+
+// A document whose file went away is marked changed: the tab, the status
+// bar and the caption say so together.
+TEST_F(EditingTest, ADocumentWhoseFileWentIsChangedEverywhere)
+{
+    ASSERT_TRUE(build());
+    fileinfoclass *doc = openText(u"gone.html"_qs, "<p>x</p>\n");
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(QFile::remove(doc->path.toQString()));
+    doc->lastDiskCheckTick = 0;
+    form->checkFileChangedOnDisk(0x64, nullptr);
+    ASSERT_TRUE(doc->isModified());
+    QTabBar *tabs = form->LMDTabControl1;
+    EXPECT_TRUE(tabs->tabText(tabs->currentIndex()).contains(u"**"_qs));
+    EXPECT_EQ(form->DocModifiedStatusBarLabel->text(), u"CHANGED"_qs);
+    EXPECT_TRUE(form->windowTitle().contains(u"**"_qs));
 }
 
 TEST_F(EditingTest, CopyCutAndPasteMoveTextThroughTheClipboard)

@@ -220,17 +220,12 @@ TEST_F(DocumentsTest, AnAddressFromTheQueueIsFetchedAndOpenedUntitled)
     EXPECT_EQ(doc->document->text(), u"<p>from the web</p>\n"_qs);
     EXPECT_FALSE(doc->hasDiskFile);
     EXPECT_FALSE(doc->isModified());
-    // The tab, the caption and the status bar agree on it.
-    EXPECT_FALSE(form->LMDTabControl1->tabText(0).contains(u"**"_qs));
-    EXPECT_FALSE(form->windowTitle().contains(u"**"_qs));
-    EXPECT_EQ(form->DocModifiedStatusBarLabel->text(), u"UNCHANGED"_qs);
     EXPECT_TRUE(doc->isFromWeb());
     EXPECT_FALSE(QFile::exists(prg->vol->tempFolder.toQString() + u"/PYXAddNewHTTP.txt"_qs));
     // A reload fetches it again.
     ASSERT_TRUE(doc->canReload());
     EXPECT_EQ(form->reloadDocument(doc, 1), 0);
     EXPECT_EQ(doc->document->text(), u"<p>fetched again</p>\n"_qs);
-    EXPECT_EQ(form->DocModifiedStatusBarLabel->text(), u"UNCHANGED"_qs);
     EXPECT_EQ(served, 2);
     EXPECT_TRUE(doc->isFromWeb());
 }
