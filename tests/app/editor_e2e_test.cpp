@@ -90,10 +90,7 @@ protected:
             focus(window);
             return window;
         }
-        QStringList shown;
-        for (const QString &id : x.visibleWindows())
-            shown << x.xdotool({u"getwindowname"_qs, id});
-        ADD_FAILURE() << "no window " << caption.toStdString() << "; windows: " << shown.join(u" | "_qs).toStdString();
+        ADD_FAILURE() << "no window " << caption.toStdString() << "; windows: " << shownWindows().toStdString();
         return window;
     }
     // Gives the window the focus, as a click on it would, and waits until it
@@ -141,7 +138,20 @@ protected:
     {
         if (runSecond({u"-Quit"_qs}) != 7)
             return -1;
-        return qxtest::finishProcess(editor, kWindowMs);
+        if (!editor.waitForFinished(kWindowMs))
+            ADD_FAILURE() << "the editor did not end; windows: " << shownWindows().toStdString();
+        return qxtest::finishProcess(editor, 1000);
+    }
+    // The names of the windows shown, for a failure's message.
+    QString shownWindows() const
+    {
+        QStringList shown;
+        for (const QString &id : x.visibleWindows()) {
+            const QString name = x.xdotool({u"getwindowname"_qs, id});
+            if (!name.isEmpty())
+                shown << name;
+        }
+        return shown.join(u" | "_qs);
     }
 
     qxtest::XSession x;
