@@ -3,10 +3,18 @@
  * _static folder's sheets, about 35 KB) checked as CSS documents, and over
  * the same sheets repeated into one large sheet. Run before and after a
  * change to the CSS check to see what it costs per kilobyte of CSS.
+ *
+ * "css_check_bench --dump <out> <list>" writes instead the messages of every
+ * sheet named in the list file (one path a line), sheet by sheet: two
+ * builds' files show what a change to the check said differently, e.g. over
+ * every style sheet Debian ships (find /usr/share -name '*.css').
  */
 #include "engine/check/checker.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -81,4 +89,48 @@ void BM_LargeSheet(benchmark::State &state)
 BENCHMARK(BM_PythonDocSheets)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_LargeSheet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-BENCHMARK_MAIN();
+namespace {
+
+std::string narrow(std::u16string_view text)
+{
+    std::string out;
+    for (const char16_t c : text)
+        out += c < 0x80 ? char(c) : '?';
+    return out;
+}
+
+int dump(const char *outPath, const char *listPath)
+{
+    std::ifstream list(listPath);
+    FILE *out = std::fopen(outPath, "w");
+    if (!list || !out) {
+        std::fprintf(stderr, "cannot read %s or write %s\n", listPath, outPath);
+        if (out)
+            std::fclose(out);
+        return 2;
+    }
+    qx::engine::CheckOptions options;
+    options.documentKind = qx::engine::kKindCss;
+    std::string path;
+    while (std::getline(list, path)) {
+        std::ifstream in(path, std::ios::binary);
+        const qx::engine::CheckResult result =
+            qx::engine::checkDocument(widen(std::string(std::istreambuf_iterator<char>(in), {})), options);
+        for (const qx::engine::CheckMessage &m : result.messages)
+            std::fprintf(out, "%s:%d:%d: %d %s\n", path.c_str(), m.line, m.character, m.id, narrow(m.text).c_str());
+    }
+    std::fclose(out);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--dump") == 0)
+        return dump(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

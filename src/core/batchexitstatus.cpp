@@ -38,13 +38,27 @@ bool BatchExitStatus::hasCannotRun() const
     return m_cannotRun;
 }
 
-void BatchExitStatus::runEnded(bool foundProblems, const QString &summary)
+void BatchExitStatus::say(const QString &line)
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_armed)
+        return;
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void BatchExitStatus::runEnded(int status, const QString &why, const QString &summary)
 {
     const std::lock_guard lock(m_lock);
     if (!m_armed)
         return;
     m_ended = true;
-    m_problems = m_problems || foundProblems;
+    m_cannotRun = m_cannotRun || status == kExitRunNotAsAsked;
+    m_problems = m_problems || status == kExitRunFoundProblems;
+    if (!why.isEmpty()) {
+        std::fprintf(stderr, "quillox: %s\n", why.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
     if (summary.isEmpty())
         return;
     std::fprintf(stdout, "%s\n", summary.toLocal8Bit().constData());

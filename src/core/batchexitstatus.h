@@ -1,10 +1,11 @@
 /*
  * The exit status of a batch run asked for on the command line of this
  * process ("-b list -Quit"), for scripts and CI jobs: 0 when the run
- * completed and found no errors, 1 when it found errors or bad links, 2
- * when it could not run as asked (the list cannot be read, the report
- * cannot be written, no target). Each reason for a 2 goes to stderr as it
- * is noted; the run's summary line goes to stdout as it ends.
+ * completed and found no errors, 1 when it found errors or bad links or was
+ * cut short, 2 when it could not run as asked (the list cannot be read, the
+ * report cannot be written, no target, no document to check). Each reason
+ * for a 1 without findings or a 2 goes to stderr as it is noted; the run's
+ * summary line goes to stdout as it ends.
  *
  * Only a process whose own command line asks for such a run arms it; in any
  * other (the editor used by hand, tests) notes are dropped. Thread-safe: a
@@ -34,10 +35,13 @@ public:
     // A run could not be made as asked: "quillox: " + why goes to stderr.
     void cannotRun(const QString &why);
     bool hasCannotRun() const;
-    // A run ended; its summary line goes to stdout (when not empty).
-    void runEnded(bool foundProblems, const QString &summary);
-    // 2 after cannotRun or when no run ended, else 1 when a run found
-    // problems, else 0.
+    // A line of the run for stderr, as it stands.
+    void say(const QString &line);
+    // A run ended with status (0, 1 or 2); "quillox: " + why goes to stderr
+    // when why is not empty, the summary line to stdout (when not empty).
+    void runEnded(int status, const QString &why, const QString &summary);
+    // 2 after cannotRun, a run that ended with 2 or when no run ended, else
+    // 1 when a run ended with 1, else 0.
     int exitStatus() const;
     // exitStatus, saying on stderr when no run ended for a reason not given
     // yet.

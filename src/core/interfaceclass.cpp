@@ -126,6 +126,11 @@ void interfaceclass::setScreenDefaults()
         mainFormTop = 20;
         mainFormHeight = work.height() - 40;
     }
+    // The main window starts at the work area's top left corner: the drop
+    // window starts at the right, halfway down, clear of its menus and
+    // toolbars.
+    dropWindowLeft = work.x() + work.width() - kDropWindowStartMargin;
+    dropWindowTop = work.y() + work.height() / 2;
 }
 
 void interfaceclass::buildFileFilters(JyxRegistryExW *registry)

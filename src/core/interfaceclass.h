@@ -90,6 +90,9 @@ public:
     // 1: the Batch Wizard shows the job confirmation before a run.
     uint32_t batchJobConfirmation = 0;
     uint32_t textInserterFlags = 0x00000FFD;
+    // With a screen, the start place is at the work area's right edge
+    // (setScreenDefaults): this far left of it, room for the window and more.
+    static constexpr int32_t kDropWindowStartMargin = 160;
     int32_t dropWindowTop = 20;
     int32_t dropWindowLeft = 20;
     StringArrayStoreW recentFiles;

@@ -197,7 +197,8 @@ public:
     // One link from the checker's results, keyed by its absolute URL.
     static void updateLinkFromDLL(EditorLinkStore_Main *link, LinkCheckJob *job);
     // A delivered media type the link's declared type or kind refuses makes
-    // the link bad.
+    // the link a warning ("Check Media Type"): it works, but not as the page
+    // says.
     static void checkLinkMediaType(EditorLinkStore_Main *link, const char16_t *contentType);
     static void setMediaTypeProblem(EditorLinkStore_Main *link, const StrStoreW &message);
     // Option bit 1 of mask: linkCheckSuppressed = on != 0. Returns 0.

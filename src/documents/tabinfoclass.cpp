@@ -4,12 +4,15 @@
 #include "documents/editor/editdocument.h"
 #include "support/jyxexception.h"
 
+#include <QSet>
 #include <QTabBar>
+#include <QUrl>
 #include <QVariant>
 #include <QWidget>
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -17,24 +20,71 @@ namespace {
 struct TabTexts {
     QString caption;
     QString hint;
+    QString name; // the caption without the modified mark
 };
 
 TabTexts tabTexts(fileinfoclass *doc)
 {
-    return {doc->getString(0x10).toQString(), doc->getString(0xA).toQString()};
+    return {doc->getString(0x10).toQString(), doc->getString(0xA).toQString(), doc->getString(0x110).toQString()};
+}
+
+// Where a document is, to tell it from others of its name: the folder's
+// name of a file, the host of a page from the web; whole, the folder's path
+// or the address up to its last part. Empty for a document that is nowhere.
+QString placeOf(fileinfoclass *doc, bool whole)
+{
+    if (!doc || (!doc->hasDiskFile && !doc->isFromWeb()))
+        return QString();
+    const QString where = doc->getString(0xA).toQString();
+    const QUrl url(where);
+    if (!doc->hasDiskFile && !whole && !url.host().isEmpty())
+        return url.port() < 0 ? url.host() : url.host() + u':' + QString::number(url.port());
+    const QString folder = where.left(std::max<qsizetype>(where.lastIndexOf(u'/'), 0));
+    return whole ? folder : folder.mid(folder.lastIndexOf(u'/') + 1);
+}
+
+// Tabs of one name show the places of their documents after it, the
+// folders' names or hosts, or their whole folders where those are alike; a
+// name left alone shows as it is.
+void showSameNamesApart(QTabBar *bar, const QString &name)
+{
+    QList<int> same;
+    for (int i = 0; i < bar->count(); ++i) {
+        if (tabItemData(bar, i).name == name)
+            same.append(i);
+    }
+    QStringList places;
+    for (const bool whole : {false, true}) {
+        places.clear();
+        for (int i : same)
+            places.append(same.size() > 1 ? placeOf(tabItemData(bar, i).doc, whole) : QString());
+        if (QSet<QString>(places.begin(), places.end()).size() == places.size())
+            break;
+    }
+    for (qsizetype k = 0; k < same.size(); ++k) {
+        const TabItemData data = tabItemData(bar, same[k]);
+        const QString text = places[k].isEmpty() ? data.name + data.mark
+                                                 : data.name + u" ["_qs + places[k] + u']' + data.mark;
+        // Setting a tab's text lays out the whole bar again, even the same text.
+        if (bar->tabText(same[k]) != text)
+            bar->setTabText(same[k], text);
+    }
 }
 
 void writeTab(QTabBar *bar, int index, fileinfoclass *doc, const TabTexts &texts)
 {
+    const QString formerName = tabItemData(bar, index).name;
     TabItemData data;
     data.doc = doc;
     data.color = doc->getTabColor();
     data.imageIndex = doc->isModified() ? TabItemData::kModifiedImage : -1;
-    // Setting a tab's text lays out the whole bar again, even the same text.
-    if (bar->tabText(index) != texts.caption)
-        bar->setTabText(index, texts.caption);
+    data.name = texts.name;
+    data.mark = texts.caption.startsWith(texts.name) ? texts.caption.mid(texts.name.size()) : QString();
     bar->setTabToolTip(index, texts.hint);
     bar->setTabData(index, QVariant::fromValue(data));
+    showSameNamesApart(bar, texts.name);
+    if (!formerName.isEmpty() && formerName != texts.name)
+        showSameNamesApart(bar, formerName);
 }
 
 // Runs f with the main window's tab readiness flags cleared, restoring them.
@@ -180,8 +230,10 @@ void tabinfoclass::DeleteTab(TabInfoList *list, fileinfoclass *doc, OpenDocument
             if (at < 0)
                 continue;
             const int active = bar->currentIndex();
+            const QString name = tabItemData(bar, at).name;
             const bool blocked = bar->blockSignals(true);
             bar->removeTab(at);
+            showSameNamesApart(bar, name);
             int next = at >= active ? active : active - 1;
             if (next >= bar->count()) {
                 next = bar->count() - 1;

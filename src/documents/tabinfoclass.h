@@ -33,6 +33,10 @@ struct TabItemData {
     fileinfoclass *doc = nullptr;
     TColor color = clBtnFace;
     int imageIndex = -1;
+    // The caption without and the modified mark after it: tabs whose
+    // documents share a name show where each one is between them.
+    QString name;
+    QString mark;
 };
 Q_DECLARE_METATYPE(TabItemData)
 

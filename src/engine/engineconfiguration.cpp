@@ -31,7 +31,7 @@ struct IntegerOption {
     int32_t defaultValue;
 };
 constexpr int32_t kDefaultCheckSeconds = 60;
-constexpr std::array<IntegerOption, 7> kIntegers{{
+constexpr std::array<IntegerOption, 8> kIntegers{{
     {id::kCfgFastResponseMs, u"FastResponseMs", 500},
     {id::kCfgSlowResponseMs, u"SlowResponseMs", 3000},
     {id::kCfgProgressBar, nullptr, 0},
@@ -39,6 +39,7 @@ constexpr std::array<IntegerOption, 7> kIntegers{{
     {id::kCfgProxyMode, u"ProxyMode", 0},
     {id::kCfgConvertLineBreak, u"ConvertLineBreak", id::kLineBreakLf},
     {id::kCfgCheckSeconds, u"CheckSeconds", kDefaultCheckSeconds},
+    {id::kCfgLinkCheckSeconds, nullptr, 0},
 }};
 
 struct StringOption {
@@ -187,7 +188,7 @@ int32_t EngineConfiguration::setInteger(int32_t integerId, int32_t value)
     if (!findInteger(integerId))
         return id::kUnknownId;
     if ((integerId == id::kCfgFastResponseMs || integerId == id::kCfgSlowResponseMs ||
-            integerId == id::kCfgCheckSeconds) && value < 0)
+            integerId == id::kCfgCheckSeconds || integerId == id::kCfgLinkCheckSeconds) && value < 0)
         return id::kBadArgument;
     if (integerId == id::kCfgConvertLineBreak && (value < id::kLineBreakCr || value > id::kLineBreakCrLf))
         return id::kBadArgument;

@@ -112,8 +112,11 @@ int32_t EngineJob::setString(int32_t stringId, TextArg text)
         std::u16string &all = ownText();
         if (m_lineCount > 0)
             all.push_back(u'\n');
-        if (text)
+        if (text) {
+            const size_t from = all.size();
             all.append(*text);
+            std::replace(all.begin() + std::ptrdiff_t(from), all.end(), id::kJobLineNul, u'\0');
+        }
         ++m_lineCount;
         m_lineStarts.clear();
         return 0;

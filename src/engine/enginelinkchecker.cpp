@@ -9,7 +9,12 @@
 #include "engine/enginejob.h"
 #include "engine/engineresult.h"
 #include "engine/handletable.h"
+#include "engine/linkcheck/linktarget.h"
+#include "engine/linkcheck/mediatypes.h"
+#include "engine/pageanchorindex.h"
 #include "support/qtext.h"
+
+#include <QUrl>
 
 #include <array>
 #include <utility>
@@ -35,13 +40,38 @@ constexpr std::array<std::pair<int32_t, LinkField>, 5> kQueueFields{{
     {id::kQueueLinkType, LinkField::LinkType},
 }};
 
+// The anchors a link's fragment is judged by: a local HTML file's, or a web
+// page's that the run checked; null when none is known.
+std::shared_ptr<const PageAnchors> anchorsFor(const QString &url, const linkcheck::LinkResult &r)
+{
+    const linkcheck::LinkTarget target = linkcheck::classifyLink(url);
+    PageAnchorIndex &index = PageAnchorIndex::instance();
+    if (target.kind == linkcheck::LinkTarget::File) {
+        // A bare path may hold a "#" of its own.
+        const QString type = linkcheck::essenceOf(r.contentType);
+        const bool page = type == QLatin1String("text/html") || type == QLatin1String("application/xhtml+xml");
+        return page && url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? index.file(target.path) : nullptr;
+    }
+    if (target.kind != linkcheck::LinkTarget::Http)
+        return nullptr;
+    auto anchors = index.page(url);
+    return anchors || r.finalUrl.isEmpty() ? anchors : index.page(r.finalUrl);
+}
+
 constexpr const char16_t *kAlreadyRunning = u"The link checker is already running.";
 constexpr const char16_t *kNothingQueued = u"No links are queued for checking.";
 
-// The proxy the configuration asks for: none, its own, or the system's.
-linkcheck::LinkCheckOptions proxyOptions(EngineObject &cfg)
+// What the configuration asks of a check: the time one link may take (a
+// limit of each request too), and the proxy: none, its own, or the system's.
+linkcheck::LinkCheckOptions configuredOptions(EngineObject &cfg)
 {
     linkcheck::LinkCheckOptions o;
+    if (const IntAnswer seconds = cfg.getInteger(id::kCfgLinkCheckSeconds); seconds.ok() && seconds.value > 0) {
+        const int ms = int(std::min<int64_t>(int64_t(seconds.value) * 1000, INT32_MAX));
+        o.totalTimeoutMs = ms;
+        o.responseTimeoutMs = std::min(o.responseTimeoutMs, ms);
+        o.connectTimeoutMs = std::min(o.connectTimeoutMs, ms);
+    }
     const uint32_t mode = uint32_t(cfg.getInteger(id::kCfgProxyMode).value);
     const auto text = [&](int32_t textId) {
         const TextAnswer t = cfg.getString(textId);
@@ -115,8 +145,11 @@ std::optional<int32_t> EngineLinkChecker::setInteger(int32_t integerId, int32_t 
 {
     switch (integerId) {
     case id::kLinksToCheck:
-        if (value == 0)
+        if (value == 0) {
             m_checker.resetCache();
+            PageAnchorIndex::instance().clear();
+            forgetFragments();
+        }
         return 0;
     case id::kLinkCheckWaitStart: {
         // How long a run waits for more links once it ran out (ms).
@@ -157,11 +190,51 @@ std::optional<int32_t> EngineLinkChecker::setQueueFlag(int32_t word, int32_t ind
     return m_checker.setFlags(index, mask, on) ? 0 : id::kBadArgument;
 }
 
+std::optional<linkcheck::LinkResult> EngineLinkChecker::resultOf(std::u16string_view url) const
+{
+    const QString text = toQString(url);
+    std::optional<linkcheck::LinkResult> r = m_checker.result(text);
+    const qsizetype hash = text.indexOf(QLatin1Char('#'));
+    if (!r || (r->status != linkcheck::StatusGood && r->status != linkcheck::StatusWarning) || hash < 0 ||
+        hash + 1 == text.size())
+        return r;
+    // A link's result is read field by field: its fragment is judged once.
+    std::optional<bool> found;
+    {
+        std::lock_guard lock(m_fragmentLock);
+        if (const auto known = m_fragmentFound.constFind(text); known != m_fragmentFound.cend())
+            found = *known;
+    }
+    if (!found) {
+        // No verdict without anchors: a web page may yet be checked later in the run.
+        const std::shared_ptr<const PageAnchors> anchors = anchorsFor(text, *r);
+        if (!anchors)
+            return r;
+        const std::u16string name = toU16(QUrl(text, QUrl::TolerantMode).fragment(QUrl::FullyDecoded));
+        found = fragmentFound(name, [&](std::u16string_view n) { return anchors->count(std::u16string(n)) > 0; });
+        std::lock_guard lock(m_fragmentLock);
+        m_fragmentFound.insert(text, *found);
+    }
+    if (*found)
+        return r;
+    const QString fragment = QUrl(text, QUrl::TolerantMode).fragment(QUrl::FullyDecoded);
+    r->status = linkcheck::StatusBad;
+    r->statusText = QString::fromUtf16(id::kLinkAnchorNotFound);
+    r->detail = QStringLiteral("The page has no id or anchor name \"%1\".").arg(fragment);
+    return r;
+}
+
+void EngineLinkChecker::forgetFragments()
+{
+    std::lock_guard lock(m_fragmentLock);
+    m_fragmentFound.clear();
+}
+
 std::optional<IntAnswer> EngineLinkChecker::resultInteger(int32_t integerId, std::u16string_view url)
 {
     if (integerId != id::kLinkStatus && integerId != id::kLinkBytes && integerId != id::kLinkResponseTime)
         return std::nullopt;
-    const auto r = m_checker.result(toQString(url));
+    const auto r = resultOf(url);
     if (integerId == id::kLinkStatus)
         return IntAnswer::of(r ? r->status : linkcheck::StatusNotChecked);
     if (integerId == id::kLinkBytes)
@@ -173,7 +246,7 @@ std::optional<TextAnswer> EngineLinkChecker::resultString(int32_t stringId, std:
 {
     if (stringId != id::kLinkStatusText && stringId != id::kLinkDetail && stringId != id::kLinkContentType)
         return std::nullopt;
-    const auto r = m_checker.result(toQString(url));
+    const auto r = resultOf(url);
     if (!r || r->status < 0)
         return TextAnswer(); // no value until the link was checked
     const QString &text = stringId == id::kLinkStatusText ? r->statusText
@@ -196,6 +269,8 @@ int32_t EngineLinkChecker::startJob(const linkcheck::LinkCheckOptions &options, 
     linkcheck::LinkCheckOptions o = options;
     o.lingerMs = m_checker.options().lingerMs;
     m_checker.setOptions(o);
+    PageAnchorIndex::instance().forgetFiles();
+    forgetFragments();
     return m_checker.start(progressSocket) ? 0 : id::kRunBusy;
 }
 
@@ -224,7 +299,7 @@ int32_t runLinkCheckJob(EngineJob &job, int32_t configuration, std::u16string_vi
     linkcheck::LinkCheckOptions options;
     if (const auto cfg = HandleTable::instance().find(configuration)) {
         std::lock_guard lock(cfg->mutex());
-        options = proxyOptions(*cfg);
+        options = configuredOptions(*cfg);
     }
     // The first line names the editor's socket; the rest is a message number
     // a window would have needed.

@@ -12,7 +12,10 @@
 #include "engine/engineobject.h"
 #include "engine/linkcheck/linkchecker.h"
 
+#include <QHash>
 #include <QString>
+
+#include <mutex>
 
 namespace qx::engine {
 
@@ -57,7 +60,14 @@ public:
 
 private:
     EngineLinkChecker();
+    /// The checker's result for a URL, bad when its fragment names no
+    /// anchor of a page whose anchors are known (a local HTML file, a web
+    /// page the run checked).
+    std::optional<linkcheck::LinkResult> resultOf(std::u16string_view url) const;
+    void forgetFragments();
     linkcheck::LinkChecker m_checker;
+    mutable std::mutex m_fragmentLock;
+    mutable QHash<QString, bool> m_fragmentFound; // by link URL: whether its fragment names an anchor
 };
 
 } // namespace qx::engine

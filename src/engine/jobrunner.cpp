@@ -15,10 +15,12 @@
 #include "engine_ids.h"
 #include "engine/handletable.h"
 #include "engine/messageflags.h"
+#include "engine/pageanchorindex.h"
 #include "engine/programstate.h"
 #include "engine/textutil.h"
 #include "engine/toolrunner.h"
 #include "engine/validationreport.h"
+#include "support/asciitext.h"
 
 #include <QUrl>
 
@@ -135,6 +137,23 @@ void prepareLibTidy()
     std::call_once(once, [] { tidySetLanguage("en"); });
 }
 
+/// A web page a batch run fetched: the fragments of the links to it are
+/// judged by its anchors.
+void noteWebPageAnchors(const JobInput &input)
+{
+    if (!(input.flags & id::kJobBatch))
+        return;
+    std::shared_ptr<const PageAnchors> anchors;
+    for (const std::u16string *url : {&input.url, &input.name}) {
+        using support::ascii::startsWithNoCase;
+        if (!startsWithNoCase(*url, u"http://") && !startsWithNoCase(*url, u"https://"))
+            continue;
+        if (!anchors)
+            anchors = std::make_shared<const PageAnchors>(pageAnchors(input.text()));
+        PageAnchorIndex::instance().notePage(toQString(*url), anchors);
+    }
+}
+
 int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSettings &settings)
 {
     std::optional<CheckMessage> encodingNote;
@@ -180,6 +199,7 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
                    messages.end());
     if (wantsReport(input))
         writeAndOpenValidationReport(input, checked);
+    noteWebPageAnchors(input);
     ResultInput in;
     in.check = std::move(checked);
     in.documentKind = row.kind;

@@ -8,7 +8,7 @@
 
 #include "engine/engineprivate.h"
 
-#include "engine/check/markupscanner.h"
+#include "engine/check/html/markupscanner.h"
 
 #include "support/qtext.h"
 

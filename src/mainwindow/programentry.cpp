@@ -114,6 +114,17 @@ QStringList argumentsOf(int argc, char **argv)
     return out;
 }
 
+QtMessageHandler g_qtMessages = nullptr;
+
+// The offscreen platform notes each window feature it lacks as the window
+// uses it; in a run without a display nobody misses them.
+void withoutPlatformNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(u"This plugin does not support "_qs))
+        return;
+    g_qtMessages(type, context, text);
+}
+
 // On X11 the application's teardown hands data this process still owns on
 // the clipboard to the clipboard manager, so it outlives the process.
 bool ownsClipboardData()
@@ -218,10 +229,15 @@ int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end)
     return result;
 }
 
+bool lacksDisplay()
+{
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+           !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
 bool runsOffscreen(const QStringList &arguments)
 {
-    return asksForUnattendedBatchRun(arguments) && qEnvironmentVariableIsEmpty("DISPLAY") &&
-           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    return asksForUnattendedBatchRun(arguments) && lacksDisplay();
 }
 
 int runProgram(int &argc, char **argv)
@@ -234,8 +250,17 @@ int runProgram(int &argc, char **argv)
         return runSiteCheckCommandLine(arguments);
     }
     const bool offscreen = runsOffscreen(arguments);
-    if (offscreen)
+    // Qt would abort without a word a script can act on.
+    if (!offscreen && lacksDisplay()) {
+        std::fputs("quillox: the editor needs a display (DISPLAY or WAYLAND_DISPLAY is not set); "
+                   "\"quillox --check TARGET...\" checks without one\n",
+                   stderr);
+        return qx::core::kExitRunNotAsAsked;
+    }
+    if (offscreen) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        g_qtMessages = qInstallMessageHandler(withoutPlatformNotes);
+    }
     QuilloxApplication app(argc, argv);
     // The programs this one starts choose their own platform.
     if (offscreen)

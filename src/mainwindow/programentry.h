@@ -58,13 +58,18 @@ inline constexpr int kExitSignalBase = 128;
 // of returning.
 int runQuillox(QApplication &app, const QStringList &arguments, ProcessEnd end = defaultProcessEnd());
 
+// Whether the session has no display (DISPLAY and WAYLAND_DISPLAY empty)
+// and no platform was chosen (QT_QPA_PLATFORM).
+bool lacksDisplay();
+
 // Whether a run of these arguments (without the program name) goes on the
 // offscreen platform: it ends by itself without anyone to see it ("-b list
-// -Quit"), the session has no display (DISPLAY and WAYLAND_DISPLAY empty)
-// and no platform was chosen (QT_QPA_PLATFORM).
+// -Quit") and the session lacks a display.
 bool runsOffscreen(const QStringList &arguments);
 
-// The program from main(): the site check's command line (--check, --help,
-// --version) runs without a window system at all; any other starts the
-// editor (runQuillox), offscreen when runsOffscreen says so.
+// The program from main(): the site check's command line (an argument
+// beginning "--": --check, --help, --version) runs without a window system
+// at all; any other starts the editor (runQuillox), offscreen when
+// runsOffscreen says so (without the platform's notes of what it lacks),
+// and ends with 2 and a line on stderr when it lacks a display otherwise.
 int runProgram(int &argc, char **argv);

@@ -8,6 +8,7 @@
 #include "core/windows/splashwindow.h"
 #include "core/windows/windowplacement.h"
 #include "documents/editor/editoradapter.h"
+#include "mainwindow/commands/commandicons.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/statusbarmessages.h"
@@ -101,6 +102,7 @@ void TPYXQEForm::buildLayout()
 
 void TPYXQEForm::buildMenus()
 {
+    setupIconTheme();
     menuBar()->setObjectName(u"EditorMainMenuSPX"_qs);
     menuBar()->setWindowTitle(u"Editor Main Menu"_qs);
     m_commands.build(this);

@@ -64,7 +64,8 @@ constexpr const char16_t *kBlankText = u"Please select a page that contains opti
 constexpr const char16_t *kEditorHeader = u"Please select an options page";
 constexpr const char16_t *kDefaultHelpTopic = u"editor_options.htm";
 
-// The tree in its order; "Editor" and "Files" show the blank page.
+// The tree in its order; "Editor" and "Files" show the blank page. There is
+// no Internet Explorer page: no browser here reads its View Source setting.
 const PageRow kPages[] = {
     {u"Clipboard", nullptr, u"editor_clipboard_node.htm"},
     {kEditorNode, nullptr, nullptr},
@@ -78,7 +79,6 @@ const PageRow kPages[] = {
     {u"File Associations", kFilesNode, u"editor_file_associations_node.htm"},
     {u"File Options", kFilesNode, u"editor_file_options_node.htm"},
     {kFileTypesPage, kFilesNode, u"editor_file_types_node.htm"},
-    {u"Internet Explorer", nullptr, u"editor_ie_node.htm"},
     {u"Link Checking", nullptr, u"editor_link_checking_node.htm"},
     {u"Miscellaneous", nullptr, u"editor_miscellaneous_node.htm"},
     {kResultsPage, nullptr, u"editor_results_window_node.htm"},
@@ -551,7 +551,6 @@ void TEditorOptionsForm::addPageExtras(const QString &page, QWidget *widget)
         {u"File Associations", &TEditorOptionsForm::addAssociationExtras},
         {u"File Options", &TEditorOptionsForm::addFileOptionExtras},
         {kFileTypesPage, &TEditorOptionsForm::addFileTypeExtras},
-        {u"Internet Explorer", &TEditorOptionsForm::addExplorerExtras},
         {u"Link Checking", &TEditorOptionsForm::addLinkCheckingExtras},
         {kResultsPage, &TEditorOptionsForm::addResultsExtras},
         {u"Web Browser", &TEditorOptionsForm::addBrowserExtras},
@@ -690,20 +689,6 @@ void TEditorOptionsForm::addFileTypeExtras(QWidget *page, QVBoxLayout *layout)
     layout->addWidget(NoExtensionComboBox);
     layout->addWidget(extensionLabel);
     layout->addWidget(DefaultExtensionEdit);
-}
-
-void TEditorOptionsForm::addExplorerExtras(QWidget *page, QVBoxLayout *layout)
-{
-    QPushButton *make = button(u"&Make Source Viewer in Internet Explorer"_qs, "IEMakeSourceViewerBtn", page);
-    connect(make, &QPushButton::clicked, this, [this] { setIEViewSourceEditor(this); });
-    QPushButton *restore =
-        button(u"&Restore Source Viewer in Internet Explorer"_qs, "IERestoreSourceViewerBtn", page);
-    connect(restore, &QPushButton::clicked, this, [this] { restoreIEViewSourceEditor(this, false); });
-    layout->addWidget(make);
-    layout->addWidget(restore);
-    layout->addWidget(noteLabel(u"These buttons change system settings, which usually needs administrator rights: "
-                                u"the program may have to be run with those rights to make them."_qs,
-                                page));
 }
 
 void TEditorOptionsForm::addLinkCheckingExtras(QWidget *page, QVBoxLayout *layout)

@@ -102,7 +102,6 @@ private:
     void addAssociationExtras(QWidget *page, QVBoxLayout *layout);
     void addFileOptionExtras(QWidget *page, QVBoxLayout *layout);
     void addFileTypeExtras(QWidget *page, QVBoxLayout *layout);
-    void addExplorerExtras(QWidget *page, QVBoxLayout *layout);
     void addLinkCheckingExtras(QWidget *page, QVBoxLayout *layout);
     void addResultsExtras(QWidget *page, QVBoxLayout *layout);
     void addBrowserExtras(QWidget *page, QVBoxLayout *layout);

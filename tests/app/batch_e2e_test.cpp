@@ -379,6 +379,45 @@ TEST_F(BatchEndToEndTest, DashBWithQuitEndsWithTheStatusOfTheRunWithoutADisplay)
         << unwritable.err.toStdString();
 }
 
+TEST_F(BatchEndToEndTest, DashBWithQuitPassesOnlyARunThatCheckedAllItWasAskedTo)
+{
+    const QString list = writeList({});
+    for (int i = 0; i < 3; ++i)
+        page(QStringLiteral("p%1.html").arg(i), kGoodPage);
+    struct Row {
+        const char *name;
+        uint32_t limit;
+        bool withPages;
+        int status;
+        QString err;
+    };
+    const Row rows[] = {
+        {"all checked", 1000, true, 0, QString()},
+        // The folder target counts as one of the targets.
+        {"cut by the limit", 2, true, 1,
+         u"quillox: the run is incomplete: the maximum number of targets (2) was reached\n"_qs},
+        {"nothing to check", 1000, false, 2, u"quillox: found no document to check\n"_qs},
+    };
+    for (const Row &row : rows) {
+        if (!row.withPages) {
+            ASSERT_TRUE(QDir(m_site).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(m_site));
+        }
+        qx::platform::Registry reg;
+        ASSERT_TRUE(reg.openKey(QString::fromUtf16(kWizardKey), true));
+        reg.writeDword(u"TargetListLimit"_qs, row.limit);
+        ASSERT_TRUE(reg.closeKey());
+
+        const Ended e = runWithoutDisplay({u"-b1"_qs, list, u"-Quit"_qs});
+
+        EXPECT_EQ(e.status, row.status) << row.name << "\n" << e.err.toStdString();
+        // Nothing but the program's own lines: none of the offscreen
+        // platform's notes.
+        EXPECT_EQ(e.err, row.err) << row.name;
+        EXPECT_TRUE(e.out.startsWith(u"Summary"_qs)) << row.name << "\n" << e.out.toStdString();
+    }
+}
+
 TEST_F(BatchEndToEndTest, SigtermStopsTheRunAndEndsTheProgramInOrder)
 {
     for (int i = 0; i < 1500; ++i)

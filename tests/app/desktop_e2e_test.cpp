@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -225,16 +226,23 @@ TEST_F(DesktopTest, KeysReachTheEditorAtOnceAndGoToLineSelectsNothing)
     for (int n = 1; n <= 300; ++n)
         text += "line " + QByteArray::number(n) + '\n';
     const QString path = writeFile(u"lines.txt"_qs, text);
-    startEditor({path});
+    startEditor({u"-debuglog"_qs, path});
+    QElapsedTimer clock;
+    clock.start();
     const QString window = x.waitForWindow(u"lines\\.txt"_qs, kWindowMs);
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << qxtest::debugLogBelow(tempDir()).toStdString();
+    const qint64 shownMs = clock.elapsed();
     // Typed as soon as the start-up tip stands beside the document and the
     // window has taken the focus back from it (on a loaded machine that comes
     // a moment after the tip is mapped).
     ASSERT_FALSE(x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs).isEmpty());
+    const qint64 tipMs = clock.elapsed();
     QDeadlineTimer focused(kWindowMs);
     while (x.xdotool({u"getwindowfocus"_qs}).trimmed() != window && !focused.hasExpired())
         QThread::msleep(50);
+    ASSERT_EQ(x.xdotool({u"getwindowfocus"_qs}).trimmed(), window)
+        << "focus on " << x.focusedWindowName().toStdString() << "; window after " << shownMs << " ms, tip after "
+        << tipMs << " ms\n" << qxtest::debugLogBelow(tempDir()).toStdString();
     x.type(u"Z"_qs);
     x.keys({u"ctrl+g"_qs});
     const QString goTo = x.waitForWindow(u"^Go To Line$"_qs, kWindowMs);

@@ -2,10 +2,14 @@
 // with "--check" (and "--help", "--version") in a child process on a machine
 // without a display (no DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM):
 // a folder, a single file and a site served by python3's http.server on
-// 127.0.0.1, its output read back in the gnu and json formats, its exit
-// statuses, and runs cut short by the target limit and by SIGTERM.
+// 127.0.0.1, its output read back in the gnu and json formats as each
+// document is checked, its exit statuses, runs cut short by the target
+// limit and by SIGTERM, folders with nothing to check or with symbolic
+// links and special files, and the editor's form without a display.
 #include "apptest.h"
 #include "buildpaths.h"
+#include "http_test_server.h"
+#include "platform/registry.h"
 #include "qx_test.h"
 
 #include <QDeadlineTimer>
@@ -19,7 +23,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -142,8 +148,9 @@ TEST_F(SiteCheckEndToEndTest, HelpAndVersionEndAtOnceWithoutStartingTheEditor)
 {
     const Finished help = run({u"--help"_qs}, 30000);
     EXPECT_EQ(help.status, 0) << describe(help);
-    for (const char *part : {"--check", "--report", "--follow-links", "--check-links", "--max-targets", "--format",
-                             "--errors-only", "Exit status"})
+    for (const char *part : {"--check", "--report", "--follow-links", "--check-links", "--check-links=all",
+                             "--exclude-links", "--timeout", "--max-targets", "--format", "--errors-only",
+                             "Exit status"})
         EXPECT_TRUE(help.out.contains(QString::fromUtf8(part))) << part << "\n" << describe(help);
     const Finished version = run({u"--version"_qs}, 30000);
     EXPECT_EQ(version.status, 0) << describe(version);
@@ -268,6 +275,41 @@ TEST_F(SiteCheckEndToEndTest, AServedSiteIsFollowedAndItsBadLinkNamedInJson)
     EXPECT_GE(summary[u"documents"_qs].toInt(), 2);
 }
 
+// As LinkChecker does, a script's link check keeps to the sites it was given
+// unless it asks for every link; patterns leave links out.
+TEST_F(SiteCheckEndToEndTest, LinksOutsideTheTargetsSitesAreCheckedOnlyWhenAsked)
+{
+    page(u"index.html"_qs, "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Home</title></head>\n<body>\n"
+                           "<p><a href=\"gone.html\">gone</a> <a href=\"http://127.0.0.1:1/away.html\">away</a>\n"
+                           "<a href=\"http://127.0.0.1:1/skipped.html\">skipped</a></p>\n</body></html>\n");
+    PythonServer server(m_site);
+    ASSERT_GT(server.port(), 0) << "python3 -m http.server did not start";
+    const QStringList common{u"--check"_qs, server.url(u"index.html"_qs), u"--report"_qs, tempPath(u"report.html"_qs),
+                             u"--format"_qs, u"gnu"_qs, u"--timeout"_qs, u"30"_qs};
+    const auto badLinks = [](const Finished &r) {
+        QStringList out;
+        static const QRegularExpression bad(u": error: bad link (\\S+)"_qs);
+        for (const QString &line : outLines(r)) {
+            const QRegularExpressionMatch m = bad.match(line);
+            if (m.hasMatch())
+                out << m.captured(1).section(u'/', -1);
+        }
+        out.sort();
+        return out;
+    };
+
+    const Finished site = run(common + QStringList{u"--check-links"_qs});
+    const Finished all = run(common + QStringList{u"--check-links=all"_qs});
+    const Finished excluded =
+        run(common + QStringList{u"--check-links=all"_qs, u"--exclude-links"_qs, u"*/skipped.html"_qs});
+
+    EXPECT_EQ(site.status, 1) << describe(site);
+    EXPECT_EQ(badLinks(site), QStringList{u"gone.html"_qs}) << describe(site);
+    EXPECT_EQ(badLinks(all), (QStringList{u"away.html"_qs, u"gone.html"_qs, u"skipped.html"_qs})) << describe(all);
+    EXPECT_EQ(badLinks(excluded), (QStringList{u"away.html"_qs, u"gone.html"_qs})) << describe(excluded);
+    EXPECT_TRUE(outLines(all).last().contains(u", 3 bad links"_qs)) << describe(all);
+}
+
 TEST_F(SiteCheckEndToEndTest, ARunCutByTheTargetLimitSaysSoOnStdoutAndInItsReport)
 {
     for (int i = 0; i < 6; ++i)
@@ -277,7 +319,9 @@ TEST_F(SiteCheckEndToEndTest, ARunCutByTheTargetLimitSaysSoOnStdoutAndInItsRepor
     // The folder target counts as one of the targets.
     const Finished r = run({u"--check"_qs, m_site, u"--max-targets"_qs, u"3"_qs, u"--report"_qs, report});
 
-    EXPECT_EQ(r.status, 0) << "what was checked is clean\n" << describe(r);
+    EXPECT_EQ(r.status, 1) << "what was left unchecked may hold errors\n" << describe(r);
+    EXPECT_TRUE(r.err.contains(u"quillox: the run is incomplete: the maximum number of targets (3) was reached\n"_qs))
+        << describe(r);
     const QStringList lines = outLines(r);
     ASSERT_FALSE(lines.isEmpty()) << describe(r);
     EXPECT_TRUE(lines.last().startsWith(
@@ -287,6 +331,153 @@ TEST_F(SiteCheckEndToEndTest, ARunCutByTheTargetLimitSaysSoOnStdoutAndInItsRepor
     EXPECT_TRUE(page.contains("Summary Report (Incomplete: the maximum number of targets (3) was reached)"))
         << page.toStdString();
     EXPECT_FALSE(page.contains("(Complete)"));
+}
+
+TEST_F(SiteCheckEndToEndTest, TheWizardsTargetLimitDoesNotBindACheck)
+{
+    for (int i = 0; i < 6; ++i)
+        page(u"p%1.html"_qs.arg(i), kGoodPage);
+    qx::platform::Registry reg;
+    ASSERT_TRUE(reg.openKey(u"Software\\Brembly\\PYX Quillox v4\\Editor\\BatchWizard"_qs, true));
+    reg.writeDword(u"TargetListLimit"_qs, 3);
+    ASSERT_TRUE(reg.closeKey());
+
+    const Finished r = run({u"--check"_qs, m_site, u"--report"_qs, tempPath(u"report.html"_qs)});
+
+    EXPECT_EQ(r.status, 0) << describe(r);
+    ASSERT_FALSE(outLines(r).isEmpty()) << describe(r);
+    EXPECT_TRUE(outLines(r).last().startsWith(u"Summary: 6 documents, "_qs)) << describe(r);
+    ASSERT_TRUE(reg.openKey(u"Software\\Brembly\\PYX Quillox v4\\Editor\\BatchWizard"_qs, false));
+    EXPECT_EQ(reg.readDword(u"TargetListLimit"_qs), std::optional<uint32_t>(3)) << "the user's setting stays";
+    ASSERT_TRUE(reg.closeKey());
+}
+
+TEST_F(SiteCheckEndToEndTest, AFolderWithNothingToCheckEndsWithTwoAndNamesWhatWasLeftOut)
+{
+    const QString outside = tempPath(u"outside"_qs);
+    QDir().mkpath(outside);
+    for (const char *name : {"a.html", "b.html"}) {
+        QFile file(outside + u'/' + QString::fromUtf8(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kGoodPage);
+    }
+    const QString empty = tempPath(u"empty"_qs);
+    QDir().mkpath(empty);
+    // Symbolic links to pages out of the folder: the walk keeps to the folder.
+    const QString links = tempPath(u"links"_qs);
+    QDir().mkpath(links);
+    ASSERT_TRUE(QFile::link(outside + u"/a.html"_qs, links + u"/a.html"_qs));
+    ASSERT_TRUE(QFile::link(u"../outside/b.html"_qs, links + u"/b.html"_qs));
+    const QString special = tempPath(u"special"_qs);
+    QDir().mkpath(special);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(special + u"/pipe.html"_qs).constData(), 0600), 0);
+    struct Row {
+        QString folder;
+        QStringList leftOut;
+    };
+    const Row rows[] = {
+        {empty, {}},
+        {links,
+         {u"Excluding file target \""_qs + links + u"/a.html\" because it is a link out of the folder."_qs,
+          u"Excluding file target \""_qs + links + u"/b.html\" because it is a link out of the folder."_qs}},
+        {special, {u"Excluding file target \""_qs + special + u"/pipe.html\" because it is not a regular file."_qs}},
+    };
+    for (const Row &row : rows) {
+        const Finished r = run({u"--check"_qs, row.folder, u"--report"_qs, tempPath(u"report.html"_qs)});
+        const std::string folder = row.folder.toStdString();
+        EXPECT_EQ(r.status, 2) << folder << "\n" << describe(r);
+        EXPECT_EQ(r.err, (row.leftOut + QStringList{u"quillox: found no document to check"_qs}).join(u'\n') + u'\n')
+            << folder;
+    }
+
+    // Beside a page, a left-out file is named and the run goes on.
+    page(u"good.html"_qs, kGoodPage);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_site + u"/pipe.html"_qs).constData(), 0600), 0);
+    const Finished r = run({u"--check"_qs, m_site, u"--report"_qs, tempPath(u"report.html"_qs)});
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_EQ(r.err, u"Excluding file target \""_qs + m_site + u"/pipe.html\" because it is not a regular file.\n"_qs);
+    EXPECT_TRUE(r.out.contains(u"Summary: 1 document, "_qs)) << describe(r);
+}
+
+TEST_F(SiteCheckEndToEndTest, SymbolicLinksThatStayInTheFolderAreFollowed)
+{
+    page(u"pages/x.html"_qs, kGoodPage);
+    ASSERT_TRUE(QFile::link(u"pages/x.html"_qs, m_site + u"/y.html"_qs));
+    // The target itself may be a link to the folder.
+    const QString alias = tempPath(u"alias"_qs);
+    ASSERT_TRUE(QFile::link(m_site, alias));
+
+    const Finished r = run({u"--check"_qs, alias, u"--report"_qs, tempPath(u"report.html"_qs), u"--format"_qs, u"json"_qs});
+
+    EXPECT_EQ(r.status, 0) << describe(r);
+    QStringList documents;
+    for (const QJsonObject &o : jsonLines(r)) {
+        if (o.contains(u"document"_qs))
+            documents << o[u"document"_qs].toString();
+    }
+    documents.sort();
+    EXPECT_EQ(documents, (QStringList{alias + u"/pages/x.html"_qs, alias + u"/y.html"_qs})) << describe(r);
+}
+
+TEST_F(SiteCheckEndToEndTest, EachDocumentIsPrintedWhileTheRunGoesOn)
+{
+    // The page the first one links to is answered only once the first
+    // page's line has come.
+    std::atomic<bool> release{false};
+    qxtest::HttpTestServer server([&release](const qxtest::HttpRequest &request, qxtest::HttpConnection &c) {
+        if (request.target == "/index.html") {
+            c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}},
+                      "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Home</title></head>\n"
+                      "<body><p><a href=\"held.html\">held</a></p></body></html>\n");
+            return;
+        }
+        while (!release && c.sleepMs(20)) {
+        }
+        c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, kGoodPage);
+    });
+    ASSERT_TRUE(server.listening());
+    const QString index = QString::fromStdString(server.url("/index.html"));
+    QProcess p;
+    p.setProcessEnvironment(headless());
+    p.start(QString::fromUtf8(QX_QUILLOX), {u"--check"_qs, index, u"--follow-links"_qs, u"--report"_qs,
+                                            tempPath(u"report.html"_qs), u"--format"_qs, u"json"_qs});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray out;
+    QDeadlineTimer deadline(120000);
+    while (!out.contains('\n') && p.state() == QProcess::Running && !deadline.hasExpired()) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput();
+    }
+    const bool lineWhileRunning = out.contains('\n') && p.state() == QProcess::Running;
+    release = true;
+    Finished r;
+    r.status = qxtest::finishProcess(p, 120000);
+    r.out = QString::fromUtf8(out + p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+
+    EXPECT_TRUE(lineWhileRunning) << "the first page's line came while the run went on\n" << describe(r);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    const std::vector<QJsonObject> objects = jsonLines(r);
+    ASSERT_EQ(objects.size(), 3u) << describe(r);
+    EXPECT_EQ(objects[0][u"document"_qs].toString(), index) << "the first line is the first page's";
+    EXPECT_EQ(objects[1][u"document"_qs].toString(), QString::fromStdString(server.url("/held.html")));
+    EXPECT_EQ(objects[2][u"summary"_qs].toObject()[u"documents"_qs].toInt(), 2);
+}
+
+TEST_F(SiteCheckEndToEndTest, ATargetBeforeCheckIsReadTheSameWayAndTheEditorNeedsADisplay)
+{
+    const QString file = page(u"good.html"_qs, kGoodPage);
+
+    const Finished check = run({file, u"--check"_qs, u"--report"_qs, tempPath(u"report.html"_qs)});
+    EXPECT_EQ(check.status, 0) << describe(check);
+    EXPECT_EQ(outLines(check).value(0), file + u": no errors or warnings"_qs) << describe(check);
+
+    const Finished editor = run({file}, 60000);
+    EXPECT_EQ(editor.status, 2) << describe(editor);
+    EXPECT_EQ(editor.err, u"quillox: the editor needs a display (DISPLAY or WAYLAND_DISPLAY is not set); "
+                          u"\"quillox --check TARGET...\" checks without one\n"_qs)
+        << describe(editor);
+    EXPECT_TRUE(editor.out.isEmpty()) << describe(editor);
 }
 
 TEST_F(SiteCheckEndToEndTest, SigtermStopsTheRunInOrderAndTheSummarySaysSo)

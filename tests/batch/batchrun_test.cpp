@@ -22,7 +22,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <optional>
 #include <dlfcn.h>
@@ -367,6 +369,38 @@ TEST_F(BatchRunTest, AFolderWithAFifoLinkCyclesAndLinksOutIsWalkedOnceAndEnds)
     EXPECT_TRUE(hasLine(run, QStringLiteral("Processing complete.")));
 }
 
+TEST_F(BatchRunTest, FilesLeftOutAreInTheOutcomeWhateverTheVerbosity)
+{
+    loadTestEngine();
+    const QString outside = tempPath(QStringLiteral("outside"));
+    QDir().mkpath(outside + QStringLiteral("/pages"));
+    QFile out(outside + QStringLiteral("/pages/a.html"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(kGoodPage);
+    out.close();
+    // Nothing but a FIFO and links out of the folder.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_site + QStringLiteral("/pipe.html")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/pages/a.html"), m_site + QStringLiteral("/a.html")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/pages"), m_site + QStringLiteral("/pages")));
+    prg->batch->flags2 |= W::kMinimumVerbosity;
+    addSite();
+    BatchHeadlessRun &run = newRun();
+    run.collectResults = true;
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+
+    const std::optional<BatchRunOutcome> outcome = run.outcome();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->leftOut,
+              (QStringList{u"Excluding file target \""_qs + m_site + u"/a.html\" because it is a link out of the folder."_qs,
+                           u"Excluding folder target \""_qs + m_site +
+                               u"/pages\" because it is a link out of the folder."_qs,
+                           u"Excluding file target \""_qs + m_site + u"/pipe.html\" because it is not a regular file."_qs}));
+    EXPECT_FALSE(hasLine(run, QStringLiteral("because it is not a regular file."))) << "minimum verbosity";
+    EXPECT_TRUE(outcome->foundNoDocument());
+    EXPECT_EQ(outcome->exitStatus(false), 2);
+}
+
 TEST_F(BatchRunTest, AReportFileThatIsNotAReportPageStopsTheRunAndStaysAsItWas)
 {
     loadTestEngine();
@@ -631,6 +665,58 @@ TEST_F(BatchRunTest, TheOutcomeHoldsEachDocumentsMessagesInListOrder)
     EXPECT_EQ(errors, outcome->errors);
 }
 
+TEST_F(BatchRunTest, EachDocumentIsHandedOverAsItsTurnEndsUnlessItsLinksAreStillToBeChecked)
+{
+    loadRealEngine();
+    page(QStringLiteral("a.html"), kBadPage);
+    page(QStringLiteral("b.html"));
+    page(QStringLiteral("sub/c.html"), kBadPage);
+    addSite();
+    for (const bool linkCheck : {false, true}) {
+        SCOPED_TRACE(linkCheck ? "with link checks" : "without link checks");
+        if (linkCheck)
+            prg->batch->flags |= W::kLinkChecking;
+        BatchHeadlessRun run;
+        run.collectResults = true;
+        std::mutex lock;
+        std::vector<BatchDocumentResult> handed;
+        // The documents validated when each was handed over: one more each
+        // time, as the turns end one by one.
+        std::vector<int> validatedThen;
+        run.onDocument = [&](const BatchDocumentResult &d) {
+            int validated = -1;
+            run.control().withJob([&](BatchWizardJobClass *job) { validated = job ? job->validatedCount : -1; });
+            const std::lock_guard guard(lock);
+            handed.push_back(d);
+            validatedThen.push_back(validated);
+        };
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+
+        const std::optional<BatchRunOutcome> outcome = run.outcome();
+        ASSERT_TRUE(outcome);
+        ASSERT_EQ(outcome->results.size(), 3u);
+        if (linkCheck) {
+            EXPECT_TRUE(handed.empty()) << "bad links come with the outcome";
+            for (const BatchDocumentResult &d : outcome->results)
+                EXPECT_FALSE(d.handedOver) << d.name.toStdString();
+            continue;
+        }
+        ASSERT_EQ(handed.size(), 3u);
+        EXPECT_EQ(validatedThen, (std::vector<int>{1, 2, 3}));
+        for (const BatchDocumentResult &d : outcome->results) {
+            EXPECT_TRUE(d.handedOver) << d.name.toStdString();
+            const auto same = std::find_if(handed.begin(), handed.end(),
+                                           [&](const BatchDocumentResult &h) { return h.name == d.name; });
+            ASSERT_NE(same, handed.end()) << d.name.toStdString();
+            EXPECT_TRUE(same->checked);
+            EXPECT_EQ(same->errors, d.errors) << d.name.toStdString();
+            EXPECT_EQ(same->warnings, d.warnings) << d.name.toStdString();
+            EXPECT_EQ(same->messages.size(), d.messages.size()) << d.name.toStdString();
+        }
+    }
+}
+
 TEST_F(BatchRunTest, ARunCutShortSaysWhyInItsOutcomeAndInTheSummaryOfItsReport)
 {
     loadRealEngine();
@@ -711,15 +797,12 @@ TEST_F(BatchRunTest, OpenDocumentsAreCheckedFromTheirSnapshotsAndGetTheirResults
     prg->vol->freeOpenDocuments();
 }
 
-// Debian's python3-doc pages (installed by scripts/setup).
-const QString kPythonDocs = QStringLiteral("/usr/share/doc/python3/html");
-
 // The files of a folder by name, with the dates, times and durations of the
-// run masked.
+// run masked (a duration may run to "1 day, 2 hours, 3 minutes, 4.50 seconds").
 std::map<QString, QByteArray> filesWithoutDates(const QString &folder)
 {
-    static const QRegularExpression date(
-        QStringLiteral("\\d{4}-\\d\\d-\\d\\d|\\d\\d?:\\d\\d(:\\d\\d)?( ?[AP]M)?|[\\d.]+ seconds?"));
+    static const QRegularExpression date(QStringLiteral(
+        "\\d{4}-\\d\\d-\\d\\d|\\d\\d?:\\d\\d(:\\d\\d)?( ?[AP]M)?|(\\d+ (day|hour|minute)s?, )*[\\d.]+ seconds?"));
     std::map<QString, QByteArray> files;
     for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
         QFile in(file.filePath());
@@ -727,6 +810,20 @@ std::map<QString, QByteArray> filesWithoutDates(const QString &folder)
         files[file.fileName()] = QString::fromUtf8(in.readAll()).replace(date, QStringLiteral("#")).toUtf8();
     }
     return files;
+}
+
+TEST(BatchReportMask, DurationsOfEveryLengthAreMasked)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/qx-mask-") + QString::number(::getpid());
+    QDir().mkpath(folder);
+    QFile out(folder + QStringLiteral("/r.html"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("530 documents in 1.25 seconds\n530 documents in 1 minute, 2.00 seconds\n"
+              "in 2 days, 1 hour, 3 minutes, 1 second\nat 2026-12-16 10:04:05 PM\n");
+    out.close();
+    const QByteArray masked = filesWithoutDates(folder)[QStringLiteral("r.html")];
+    QDir(folder).removeRecursively();
+    EXPECT_EQ(masked, "530 documents in #\n530 documents in #\nin #\nat # #\n");
 }
 
 // The first line where two texts differ, with its number; empty when equal.
@@ -742,11 +839,45 @@ QString firstDifference(const QByteArray &a, const QByteArray &b)
     return {};
 }
 
-TEST_F(BatchRunTest, TheReportIsTheSameFromOneEngineThreadAsFromOnePerCore)
+// A small site with what the report's pages gather: pages with errors and
+// warnings, links between folders, missing pages and fragments, shared
+// titles and descriptions, style sheets and images.
+int writeLinkedSite(const std::function<void(const QString &, const QByteArray &)> &page)
 {
-    if (!QFileInfo::exists(kPythonDocs + QStringLiteral("/index.html")))
-        GTEST_SKIP() << "python3-doc is not installed";
+    const QStringList folders{QStringLiteral("."), QStringLiteral("guide"), QStringLiteral("api"),
+                              QStringLiteral("api/deep")};
+    constexpr int kPerFolder = 9;
+    int pages = 0;
+    for (int f = 0; f < folders.size(); ++f) {
+        for (int i = 0; i < kPerFolder; ++i) {
+            const QString up = folders[f] == u'.' ? QString() : QStringLiteral("../").repeated(folders[f].count(u'/') + 1);
+            const QString next = QStringLiteral("p%1.html").arg((i + 1) % kPerFolder);
+            const QString other = up + folders[(f + 1) % folders.size()] + QStringLiteral("/p%1.html#top").arg(i);
+            QByteArray html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>";
+            html += (i % 3 ? QStringLiteral("Page %1 of %2").arg(i).arg(folders[f]) : QStringLiteral("Shared title")).toUtf8();
+            html += "</title>\n<meta name=\"description\" content=\"";
+            html += (i % 4 ? QStringLiteral("About %1 %2").arg(folders[f]).arg(i) : QStringLiteral("Same")).toUtf8();
+            html += "\">\n<link rel=\"stylesheet\" href=\"" + up.toUtf8() + "site.css\"></head>\n<body id=\"top\">\n";
+            html += "<p><a href=\"" + next.toUtf8() + "\">next</a> <a href=\"" + other.toUtf8() + "\">other</a>\n";
+            html += "<a href=\"" + up.toUtf8() + "missing.html\">gone</a> <img src=\"logo.png\" alt=\"logo\">\n";
+            if (i % 3 == 1)
+                html += "<p>Unclosed <b>bold <i>x</b></i>\n<blink>old</blink>\n";
+            if (i % 3 == 2)
+                html += "<script type=\"text/javascript\">var a = 1;</script>\n<nav role=\"navigation\">n</nav>\n";
+            html += "</body></html>\n";
+            page(folders[f] + QStringLiteral("/p%1.html").arg(i), html);
+            ++pages;
+        }
+        page(folders[f] + QStringLiteral("/logo.png"), "\x89PNG\r\n\x1a\n");
+    }
+    page(QStringLiteral("site.css"), "p { color: red; margin: 1px 2px 3px 4px 5px; }\n");
+    return pages + 1;
+}
+
+TEST_F(BatchRunTest, TheReportIsTheSameFromOneEngineThreadAsFromEight)
+{
     loadRealEngine();
+    const int documents = writeLinkedSite([this](const QString &name, const QByteArray &bytes) { page(name, bytes); });
     W &wizard = *prg->batch;
     wizard.flags |= W::kLinkChecking | W::kMultiplePageReport | W::kLinkReportErrors | W::kLinkReportWarnings
                   | W::kSummaryReport | W::kGrandTotalsReport | W::kSourceLinesErrors | W::kSourceLinesWarnings;
@@ -755,11 +886,10 @@ TEST_F(BatchRunTest, TheReportIsTheSameFromOneEngineThreadAsFromOnePerCore)
     const QString reports = tempPath(QStringLiteral("reports"));
     wizard.defaultReportFile.setQString(reports + QStringLiteral("/report.html"));
     options().excludeLinkStrings.setQString(QStringLiteral("http:*;https:*;ftp:*;mailto:*"));
-    const StrStoreW folder(kPythonDocs);
-    ASSERT_TRUE(addTarget(nullptr, &list(), &folder, T::kMakeFolder | T::kMakeWithSubfolders | kAddNoRow).target);
+    addSite();
 
     std::map<QString, QByteArray> oneThread;
-    for (const int threads : {1, 0}) {
+    for (const int threads : {1, 8}) {
         QDir(reports).removeRecursively();
         QDir().mkpath(reports);
         BatchHeadlessRun &run = newRun();
@@ -767,7 +897,8 @@ TEST_F(BatchRunTest, TheReportIsTheSameFromOneEngineThreadAsFromOnePerCore)
         ASSERT_TRUE(run.start());
         ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
         EXPECT_TRUE(run.exceptions.isEmpty()) << run.exceptions.join(u'\n').toStdString();
-        EXPECT_TRUE(hasLine(run, QStringLiteral("530 targets validated"))) << run.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(hasLine(run, QStringLiteral("%1 targets validated").arg(documents)))
+            << run.lines().join(u'\n').toStdString();
         const std::map<QString, QByteArray> files = filesWithoutDates(reports);
         EXPECT_GT(files.size(), 5u) << "summary, target pages and the job-wide pages";
         if (threads == 1) {

@@ -5,8 +5,10 @@
 #include "batch/commandline/runoutputformat.h"
 #include "batch/commandline/sitecheckcommandline.h"
 #include "engine_ids.h"
+#include "buildpaths.h"
 #include "qx_test.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,13 +19,30 @@ namespace {
 using Request = SiteCheckCommandLine::Request;
 namespace id = qx::engine::id;
 
-TEST(SiteCheckCommandLineTest, TheFirstDoubleDashArgumentChoosesThisForm)
+TEST(SiteCheckCommandLineTest, ADoubleDashArgumentAnywhereChoosesThisForm)
 {
     EXPECT_TRUE(isSiteCheckCommandLine({u"--check"_qs, u"a.html"_qs}));
     EXPECT_TRUE(isSiteCheckCommandLine({u"--bogus"_qs}));
+    EXPECT_TRUE(isSiteCheckCommandLine({u"page.html"_qs, u"--check"_qs}));
     EXPECT_FALSE(isSiteCheckCommandLine({}));
     EXPECT_FALSE(isSiteCheckCommandLine({u"-b1"_qs, u"list.lst"_qs, u"-Quit"_qs}));
-    EXPECT_FALSE(isSiteCheckCommandLine({u"page.html"_qs, u"--check"_qs}));
+    EXPECT_FALSE(isSiteCheckCommandLine({u"page.html"_qs, u"-debuglog"_qs}));
+}
+
+TEST(SiteCheckCommandLineTest, OptionsInAnyOrderAreReadTheSameWay)
+{
+    const QStringList orders[] = {
+        {u"--check"_qs, u"a.html"_qs, u"--format"_qs, u"gnu"_qs, u"b/"_qs},
+        {u"a.html"_qs, u"--check"_qs, u"b/"_qs, u"--format"_qs, u"gnu"_qs},
+        {u"--format"_qs, u"gnu"_qs, u"a.html"_qs, u"b/"_qs, u"--check"_qs},
+    };
+    for (const QStringList &arguments : orders) {
+        const SiteCheckCommandLine line = parseSiteCheckCommandLine(arguments);
+        const std::string args = arguments.join(u' ').toStdString();
+        ASSERT_EQ(line.request, Request::Check) << args << ": " << line.error.toStdString();
+        EXPECT_EQ(line.options.targets, (QStringList{u"a.html"_qs, u"b/"_qs})) << args;
+        EXPECT_EQ(line.options.output.format, RunOutputFormat::Gnu) << args;
+    }
 }
 
 TEST(SiteCheckCommandLineTest, RequestsAndRefusals)
@@ -46,6 +65,12 @@ TEST(SiteCheckCommandLineTest, RequestsAndRefusals)
         {{u"--check"_qs, u"a"_qs, u"--max-targets"_qs, u"0"_qs}, Request::Invalid, "above 0"},
         {{u"--check"_qs, u"a"_qs, u"--max-targets"_qs, u"-5"_qs}, Request::Invalid, "above 0"},
         {{u"--check"_qs, u"a"_qs, u"--max-targets"_qs, u"ten"_qs}, Request::Invalid, "\"ten\""},
+        {{u"--check"_qs, u"a"_qs, u"--check-links=some"_qs}, Request::Invalid, "site or all, not \"some\""},
+        {{u"--check"_qs, u"a"_qs, u"--exclude-links"_qs}, Request::Invalid, "exclude-links"},
+        {{u"--check"_qs, u"a"_qs, u"--exclude-links"_qs, u" ; "_qs}, Request::Invalid, "needs a pattern"},
+        {{u"--check"_qs, u"a"_qs, u"--timeout"_qs, u"0"_qs}, Request::Invalid, "from 1 to 1000, not \"0\""},
+        {{u"--check"_qs, u"a"_qs, u"--timeout"_qs, u"1001"_qs}, Request::Invalid, "not \"1001\""},
+        {{u"--check"_qs, u"a"_qs, u"--timeout"_qs, u"2.5"_qs}, Request::Invalid, "not \"2.5\""},
     };
     for (const Row &row : rows) {
         const SiteCheckCommandLine line = parseSiteCheckCommandLine(row.arguments);
@@ -53,6 +78,20 @@ TEST(SiteCheckCommandLineTest, RequestsAndRefusals)
         EXPECT_EQ(line.request, row.request) << args;
         EXPECT_TRUE(line.error.contains(QString::fromUtf8(row.errorPart))) << args << ": " << line.error.toStdString();
     }
+}
+
+// The help names a target list's run as the README does.
+TEST(SiteCheckCommandLineTest, TheHelpNamesTheTargetListRunAsTheReadme)
+{
+    QFile readme(QString::fromUtf8(QX_SOURCE_DIR) + u"/README.md"_qs);
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    const QRegularExpressionMatch run = QRegularExpression(u"quillox (-b\\d?) \\S+\\.lst"_qs).match(text);
+    ASSERT_TRUE(run.hasMatch());
+    const QString help = siteCheckHelpText();
+    EXPECT_TRUE(help.contains(u"quillox "_qs + run.captured(1) + u" LIST"_qs)) << help.toStdString();
+    EXPECT_FALSE(help.contains(QRegularExpression(u"-b(?!"_qs + run.captured(1).mid(2) + u")\\d? LIST"_qs)))
+        << help.toStdString();
 }
 
 TEST(SiteCheckCommandLineTest, OptionsOfACheckReachTheRun)
@@ -69,10 +108,36 @@ TEST(SiteCheckCommandLineTest, OptionsOfACheckReachTheRun)
     EXPECT_EQ(o.maxTargets, 25u);
     EXPECT_EQ(o.output.format, RunOutputFormat::Json);
 
+    EXPECT_FALSE(o.checkOutsideLinks) << "--check-links alone keeps to the targets' sites";
+    EXPECT_TRUE(o.excludeLinks.isEmpty());
+    EXPECT_EQ(o.timeoutSeconds, 0);
+
+    const SiteCheckCommandLine links = parseSiteCheckCommandLine(
+        {u"--check"_qs, u"a.html"_qs, u"--check-links=all"_qs, u"--exclude-links"_qs, u"*://example.org/*"_qs,
+         u"--exclude-links"_qs, u"*.pdf; mailto:*"_qs, u"--timeout"_qs, u"5"_qs, u"--"_qs, u"--check-links"_qs});
+    ASSERT_EQ(links.request, Request::Check) << links.error.toStdString();
+    EXPECT_TRUE(links.options.checkLinks && links.options.checkOutsideLinks);
+    EXPECT_EQ(links.options.excludeLinks, (QStringList{u"*://example.org/*"_qs, u"*.pdf"_qs, u"mailto:*"_qs}));
+    EXPECT_EQ(links.options.timeoutSeconds, 5);
+    EXPECT_EQ(links.options.targets, (QStringList{u"a.html"_qs, u"--check-links"_qs})) << "a target after \"--\"";
+    const SiteCheckOptions site =
+        parseSiteCheckCommandLine({u"--check"_qs, u"a.html"_qs, u"--check-links=site"_qs}).options;
+    EXPECT_TRUE(site.checkLinks && !site.checkOutsideLinks);
+
     const SiteCheckOptions plain = parseSiteCheckCommandLine({u"--check"_qs, u"a.html"_qs}).options;
     EXPECT_FALSE(plain.followLinks || plain.checkLinks || plain.failOnWarnings || plain.output.errorsOnly);
-    EXPECT_EQ(plain.maxTargets, 0u) << "the wizard's maximum";
+    EXPECT_EQ(plain.maxTargets, 0u) << "no limit";
     EXPECT_EQ(plain.output.format, RunOutputFormat::Text);
+}
+
+TEST(SiteCheckCommandLineTest, TheTargetsOwnSitesAreTheirFilesAndTheOriginsOfTheirUrls)
+{
+    EXPECT_EQ(ownSiteLinkPatterns({u"site/"_qs, u"/tmp/page.html"_qs, u"file:///tmp/other.html"_qs}),
+              QStringList{u"file:*"_qs});
+    EXPECT_EQ(ownSiteLinkPatterns({u"http://127.0.0.1:8000/docs/index.html"_qs, u"https://Example.org/a"_qs,
+                                   u"http://127.0.0.1:8000/other.html"_qs, u"page.html"_qs}),
+              (QStringList{u"http://127.0.0.1:8000/*"_qs, u"https://example.org/*"_qs,
+                           u"https://example.org:443/*"_qs, u"file:*"_qs}));
 }
 
 // A run of three documents: one with messages of every kind (one spread
@@ -84,7 +149,10 @@ BatchRunOutcome sampleOutcome()
     out.notChecked = 1;
     out.errors = 2;
     out.warnings = 1;
-    out.badLinks = 1;
+    out.badLinks = 3;
+    out.distinctBadLinks = 1;
+    out.linkWarnings = 1;
+    out.distinctLinkWarnings = 1;
     out.reportFile = u"/tmp/out/report.html"_qs;
     BatchDocumentResult bad;
     bad.name = u"/site/bad \"page\".html"_qs;
@@ -96,6 +164,8 @@ BatchRunOutcome sampleOutcome()
                     {0, 0, id::kMsgKindError, -1, u"The document ends early."_qs},
                     {9, 2, id::kMsgKindComment, 7, u"A note."_qs}};
     bad.badLinks = {{u"http://127.0.0.1:1/gone.html"_qs, u"404 Not Found"_qs, 8, 3}};
+    bad.linkWarnings = {{u"file:///site/py.svg"_qs, u"Check Media Type"_qs, 10, 5,
+                         u"Expected media type \"image/png\", got \"image/svg+xml\""_qs}};
     BatchDocumentResult clean;
     clean.name = u"/site/good.html"_qs;
     clean.checked = true;
@@ -122,6 +192,8 @@ TEST(RunOutputFormatTest, GnuLinesNameFileLineColumnAndKind)
         u"/site/bad \"page\".html: error: The document ends early."_qs,
         u"/site/bad \"page\".html:9:2: note: A note."_qs,
         u"/site/bad \"page\".html:8:3: error: bad link http://127.0.0.1:1/gone.html (404 Not Found)"_qs,
+        u"/site/bad \"page\".html:10:5: warning: link file:///site/py.svg (Check Media Type: Expected media type "
+        u"\"image/png\", got \"image/svg+xml\")"_qs,
         u"http://127.0.0.1:1/missing.html: error: could not be checked"_qs,
     };
     EXPECT_EQ(got, want);
@@ -161,12 +233,22 @@ TEST(RunOutputFormatTest, JsonIsOneParsableObjectPerDocumentThenTheSummary)
     ASSERT_EQ(links.size(), 1);
     EXPECT_EQ(links[0].toObject()[u"url"_qs].toString(), u"http://127.0.0.1:1/gone.html"_qs);
     EXPECT_EQ(links[0].toObject()[u"status"_qs].toString(), u"404 Not Found"_qs);
+    EXPECT_FALSE(bad.contains(u"linkWarnings"_qs)) << "errors only";
+    const QJsonObject all0 = QJsonDocument::fromJson(
+        lines(formatRunDocuments(outcome, {RunOutputFormat::Json, false})).first().toUtf8()).object();
+    const QJsonArray warned = all0[u"linkWarnings"_qs].toArray();
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_EQ(warned[0].toObject()[u"url"_qs].toString(), u"file:///site/py.svg"_qs);
+    EXPECT_EQ(warned[0].toObject()[u"detail"_qs].toString(), u"Expected media type \"image/png\", got \"image/svg+xml\""_qs);
     EXPECT_TRUE(objects[1][u"checked"_qs].toBool());
     EXPECT_FALSE(objects[2][u"checked"_qs].toBool());
     const QJsonObject summary = objects[3][u"summary"_qs].toObject();
     EXPECT_EQ(summary[u"documents"_qs].toInt(), 2);
     EXPECT_EQ(summary[u"notChecked"_qs].toInt(), 1);
-    EXPECT_EQ(summary[u"badLinks"_qs].toInt(), 1);
+    EXPECT_EQ(summary[u"badLinks"_qs].toInt(), 1) << "distinct";
+    EXPECT_EQ(summary[u"badLinkOccurrences"_qs].toInt(), 3);
+    EXPECT_EQ(summary[u"linkWarnings"_qs].toInt(), 1);
+    EXPECT_EQ(summary[u"linkWarningOccurrences"_qs].toInt(), 1);
     EXPECT_TRUE(summary[u"complete"_qs].toBool());
     EXPECT_FALSE(summary.contains(u"incomplete"_qs));
     EXPECT_EQ(summary[u"report"_qs].toString(), u"/tmp/out/report.html"_qs);
@@ -175,12 +257,14 @@ TEST(RunOutputFormatTest, JsonIsOneParsableObjectPerDocumentThenTheSummary)
 TEST(RunOutputFormatTest, TextGivesEachDocumentItsCountsAndMessages)
 {
     const QString text = formatRunDocuments(sampleOutcome(), {RunOutputFormat::Text, false});
-    EXPECT_EQ(text, u"/site/bad \"page\".html: 2 errors, 1 warning, 1 bad link\n"
+    EXPECT_EQ(text, u"/site/bad \"page\".html: 2 errors, 1 warning, 1 bad link, 1 link warning\n"
                     u"  4:7: error: The \"blink\" element is obsolete. Remove it.\n"
                     u"  6: warning: An image has no \"alt\" attribute.\n"
                     u"  error: The document ends early.\n"
                     u"  9:2: comment: A note.\n"
                     u"  8:3: bad link http://127.0.0.1:1/gone.html (404 Not Found)\n"
+                    u"  10:5: warning: link file:///site/py.svg (Check Media Type: Expected media type \"image/png\", "
+                    u"got \"image/svg+xml\")\n"
                     u"/site/good.html: no errors or warnings\n"
                     u"http://127.0.0.1:1/missing.html: could not be checked\n"_qs);
     const QString errorsOnly = formatRunDocuments(sampleOutcome(), {RunOutputFormat::Text, true});
@@ -192,13 +276,14 @@ TEST(RunOutputFormatTest, TheSummarySaysWhenTheRunEndedEarly)
 {
     BatchRunOutcome outcome = sampleOutcome();
     EXPECT_EQ(formatRunSummary(outcome, RunOutputFormat::Text),
-              u"Summary: 2 documents, 2 errors, 1 warning, 1 bad link, 1 not checked; report: /tmp/out/report.html"_qs);
+              u"Summary: 2 documents, 2 errors, 1 warning, 1 bad link (3 occurrences), 1 link warning, 1 not checked; "
+              u"report: /tmp/out/report.html"_qs);
     outcome.end = BatchRunEnd::TargetLimit;
     outcome.maxTargets = 50;
     outcome.reportFile.clear();
     EXPECT_EQ(formatRunSummary(outcome, RunOutputFormat::Gnu),
               u"Summary (incomplete: the maximum number of targets (50) was reached): 2 documents, 2 errors, "
-              u"1 warning, 1 bad link, 1 not checked; no report written"_qs);
+              u"1 warning, 1 bad link (3 occurrences), 1 link warning, 1 not checked; no report written"_qs);
     const QJsonObject summary =
         QJsonDocument::fromJson(formatRunSummary(outcome, RunOutputFormat::Json).toUtf8()).object()[u"summary"_qs].toObject();
     EXPECT_FALSE(summary[u"complete"_qs].toBool());
@@ -217,11 +302,58 @@ TEST(RunOutputFormatTest, ProblemsAreErrorsBadLinksAndDocumentsNotChecked)
     outcome.warnings = 3;
     EXPECT_FALSE(outcome.foundProblems(false)) << "warnings alone";
     EXPECT_TRUE(outcome.foundProblems(true)) << "when warnings count";
+    BatchRunOutcome linkWarning;
+    linkWarning.linkWarnings = 1;
+    EXPECT_FALSE(linkWarning.foundProblems(false)) << "a link that works with another media type";
+    EXPECT_TRUE(linkWarning.foundProblems(true));
     for (int BatchRunOutcome::*count : {&BatchRunOutcome::errors, &BatchRunOutcome::badLinks,
                                         &BatchRunOutcome::notChecked}) {
         BatchRunOutcome one;
         one.*count = 1;
         EXPECT_TRUE(one.foundProblems(false));
+    }
+}
+
+TEST(RunOutputFormatTest, ARunPassesOnlyWhenItCheckedAllItWasAskedToAndFoundNoProblem)
+{
+    struct Row {
+        const char *name;
+        BatchRunEnd end;
+        int documents;
+        int notChecked;
+        int errors;
+        int warnings;
+        QString cannotRun;
+        bool warningsCount;
+        int status;
+        const char *why;
+    };
+    const Row rows[] = {
+        {"clean", BatchRunEnd::Complete, 3, 0, 0, 2, {}, false, 0, ""},
+        {"warnings that count", BatchRunEnd::Complete, 3, 0, 0, 2, {}, true, 1, ""},
+        {"errors", BatchRunEnd::Complete, 3, 0, 4, 0, {}, false, 1, ""},
+        {"a page not fetched", BatchRunEnd::Complete, 0, 1, 0, 0, {}, false, 1, ""},
+        {"cut by the limit", BatchRunEnd::TargetLimit, 2, 0, 0, 0, {}, false, 1,
+         "the run is incomplete: the maximum number of targets (50) was reached"},
+        {"cut before any document", BatchRunEnd::TargetLimit, 0, 0, 0, 0, {}, false, 1,
+         "the run is incomplete: the maximum number of targets (50) was reached"},
+        {"stopped", BatchRunEnd::Stopped, 1, 0, 3, 0, {}, false, 1, "the run is incomplete: stopped by the user"},
+        {"low memory", BatchRunEnd::LowMemory, 9, 0, 0, 0, {}, false, 1, "the run is incomplete: memory ran low"},
+        {"nothing found", BatchRunEnd::Complete, 0, 0, 0, 0, {}, false, 2, "found no document to check"},
+        {"cannot run", BatchRunEnd::Failed, 0, 0, 0, 0, u"cannot write the report file"_qs, false, 2,
+         "cannot write the report file"},
+    };
+    for (const Row &row : rows) {
+        BatchRunOutcome outcome;
+        outcome.end = row.end;
+        outcome.maxTargets = 50;
+        outcome.documents = row.documents;
+        outcome.notChecked = row.notChecked;
+        outcome.errors = row.errors;
+        outcome.warnings = row.warnings;
+        outcome.cannotRun = row.cannotRun;
+        EXPECT_EQ(outcome.exitStatus(row.warningsCount), row.status) << row.name;
+        EXPECT_EQ(outcome.exitReason(), QString::fromUtf8(row.why)) << row.name;
     }
 }
 

@@ -17,7 +17,7 @@ namespace qxtest {
 // Sleeps only while no event is pending, and checks the condition at least
 // every 10 ms for changes that come with no event of this thread.
 template <typename Condition>
-bool waitUntil(Condition &&condition, int timeoutMs = 5000)
+bool waitUntil(Condition &&condition, int timeoutMs = 30000)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

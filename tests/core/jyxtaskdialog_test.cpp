@@ -383,6 +383,40 @@ TEST_F(BoxTest, RealWindowAnswersClicksAndEscape)
     EXPECT_EQ(JyxTaskDialogMBW(nullptr, u"c", u"T", 0, nullptr, &info), 100);
 }
 
+// A button's letter alone presses it, as in the platform's boxes, wherever
+// the focus is among the box's buttons and check boxes.
+TEST_F(BoxTest, RealWindowTakesTheLettersOfItsButtons)
+{
+    const struct {
+        const char *name;
+        uint32_t type;
+        uint32_t flags;
+        Qt::Key key;
+        int32_t answer;
+    } rows[] = {
+        {"No of a question", JyxMB::kYesNo | JyxMB::kIconQuestion, 0, Qt::Key_N, JyxID::kNo},
+        {"Yes of a question", JyxMB::kYesNo | JyxMB::kIconQuestion, 0, Qt::Key_Y, JyxID::kYes},
+        {"Don't Save of the save pair", JyxMB::kOk, JyxTDInfo::kSaveButtons, Qt::Key_N, JyxID::kFirstCustom + 1},
+    };
+    for (const auto &row : rows) {
+        JyxTDInfo info;
+        info.flags |= row.flags;
+        info.verificationText = std::make_unique<StrStoreW>(u"Show these");
+        bool shown = false;
+        whenBoxShown([&](QWidget *box) {
+            shown = true;
+            QWidget *focus = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(focus, row.key);
+            if (box->isVisible()) {
+                ADD_FAILURE() << row.name << ": the letter pressed nothing";
+                box->close();
+            }
+        });
+        EXPECT_EQ(JyxTaskDialogMBW(nullptr, u"c", u"T", row.type, u"Really?", &info), row.answer) << row.name;
+        EXPECT_TRUE(shown) << row.name;
+    }
+}
+
 // A quit may destroy the owner window while its box waits; the box goes
 // with it, and the call still returns (as cancelled) without touching it.
 TEST_F(BoxTest, ABoxWhoseOwnerIsDestroyedWhileItWaitsEndsAsCancelled)

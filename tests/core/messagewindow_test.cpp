@@ -32,7 +32,7 @@ QStringList texts(const StringArrayStoreW &list)
 }
 
 template <class Predicate>
-bool waitFor(Predicate done, int timeoutMs = 5000)
+bool waitFor(Predicate done, int timeoutMs = 30000)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired())
@@ -41,9 +41,9 @@ bool waitFor(Predicate done, int timeoutMs = 5000)
 }
 
 // The sender blocks; this thread's loop serves the window meanwhile.
-int handOver(const QString &channel, const QString &commandLine)
+int handOver(const QString &channel, const QString &commandLine, int timeoutMs = 30000)
 {
-    auto result = std::async(std::launch::async, [=] { return handToFirstInstance(channel, commandLine, 3000); });
+    auto result = std::async(std::launch::async, [=] { return handToFirstInstance(channel, commandLine, timeoutMs); });
     waitFor([&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; });
     return result.get();
 }

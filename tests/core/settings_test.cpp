@@ -109,7 +109,6 @@ constexpr DwordDefault kDwordDefaults[] = {
     {u"Editor\\Interface", u"CSSInserterLeft", 20},
     {u"Editor\\Interface", u"PHPInserterTop", 300},
     {u"Editor\\Interface", u"JavaScriptInserterWidth", 300},
-    {u"Editor\\Interface", u"DragDropWindowTop", 20},
     {u"Editor\\Interface", u"Flags40", 0x0DC2058F},
     {u"Editor\\Interface", u"Flags2V45", 0x3AB70000},
     {u"Editor\\Interface", u"Flags3", 0x35FFCBF1},
@@ -211,7 +210,8 @@ constexpr StringDefault kInserterFiles[] = {
     {u"Editor\\Options", u"PHPInserterConfigFileV170", nullptr},
 };
 
-// The main window's place depends on the screen.
+// The main window's place depends on the screen, and so does the drop
+// window's: at the right of the work area, halfway down.
 void expectMainFormDefaults()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -224,6 +224,8 @@ void expectMainFormDefaults()
         {u"Editor\\Interface", u"MainFormTop", tall ? 20u : 10u},
         {u"Editor\\Interface", u"MainFormWidth", wide ? uint32_t(work.width() - 40) : 780u},
         {u"Editor\\Interface", u"MainFormHeight", tall ? uint32_t(work.height() - 40) : 580u},
+        {u"Editor\\Interface", u"DragDropWindowLeft", uint32_t(work.x() + work.width() - interfaceclass::kDropWindowStartMargin)},
+        {u"Editor\\Interface", u"DragDropWindowTop", uint32_t(work.y() + work.height() / 2)},
     };
     for (const DwordDefault &d : expected)
         EXPECT_EQ(storedDword(d.key, d.name), std::optional<uint32_t>(d.value)) << qxtest::u8(d.name);

@@ -332,8 +332,10 @@ void siteAnswer(const HttpRequest &req, HttpConnection &c)
         return c.respond(301, "Moved Permanently", {{"Location", "/ok"}}, "");
     if (t == "/fail")
         return c.respond(500, "Internal Server Error", {{"Content-Type", "text/plain"}}, "boom");
-    if (t == "/plain.css" || t == "/declared.css")
+    if (t == "/plain.css")
         return c.respond(200, "OK", {{"Content-Type", "text/plain"}}, "body{}");
+    if (t == "/declared.css")
+        return c.respond(200, "OK", {{"Content-Type", "text/html"}}, "<p>not a style sheet</p>");
     if (t == "/sound")
         return c.respond(200, "OK", {{"Content-Type", "application/ogg"}}, std::string(64, 'o'));
     if (t == "/silent") {
@@ -406,8 +408,8 @@ TEST_F(LinksTest, BackgroundCheckAgainstALocalServer)
         {tls, 3, ""},
         {base + "page", 2, "200"},
         {base + "sound", 2, "200"},
-        {base + "plain.css", 3, "Check Media Type"},
-        {base + "declared.css", 3, "Check Media Type"},
+        {base + "plain.css", 4, "Check Media Type"},
+        {base + "declared.css", 4, "Check Media Type"},
     };
     int good = 0, bad = 0, warning = 0;
     for (const Row &row : rows) {
@@ -429,7 +431,7 @@ TEST_F(LinksTest, BackgroundCheckAgainstALocalServer)
     EXPECT_EQ(viewOf(*link(base + "plain.css")).detail,
               u"Expected a CSS media type like \"text/css\" but got \"text/plain\" (link was specified as CSS)"_qs);
     EXPECT_EQ(viewOf(*link(base + "declared.css")).detail,
-              u"Expected media type \"text/css\", got \"text/plain\""_qs);
+              u"Expected media type \"text/css\", got \"text/html\""_qs);
     EXPECT_GT(link(base + "ok")->bytes, 0);
     EXPECT_EQ(link(base + "page")->contentType->toQString(), u"text/html; charset=utf-8"_qs)
         << "declared text/html: the comparison cuts at \";\"";
@@ -469,15 +471,28 @@ TEST_F(LinksTest, MediaTypeExpectations)
     const Row rows[] = {
         {"declared matches after the parameter", 0, u"text/html", u"Text/HTML ; charset=utf-8", 2, nullptr},
         {"ogg alias", 0, u"audio/ogg", u"application/ogg", 2, nullptr},
-        {"declared mismatch", 0, u"text/css", u"text/plain", 3, u"Expected media type \"text/css\", got \"text/plain\""},
+        {"declared mismatch", 0, u"text/css", u"image/png", 4, u"Expected media type \"text/css\", got \"image/png\""},
+        {"declared essence, case and spaces", 0, u"Image/SVG+XML", u" image/svg+xml ;charset=utf-8", 2, nullptr},
+        {"two JavaScript types", EditorLinkStore_Main::kScript, u"text/javascript", u"application/javascript", 2,
+         nullptr},
+        {"an old JavaScript type", 0, u"text/javascript1.5", u"text/x-ecmascript", 2, nullptr},
+        {"JavaScript declared, JSON delivered", 0, u"text/javascript", u"application/json", 4,
+         u"Expected media type \"text/javascript\", got \"application/json\""},
+        {"generic XML for a specific XML type", EditorLinkStore_Main::kXml, u"application/opensearchdescription+xml",
+         u"application/xml", 2, nullptr},
+        {"generic text/xml", 0, u"application/rss+xml", u"text/xml", 2, nullptr},
+        {"generic text/plain", 0, u"text/markdown", u"text/plain; charset=utf-8", 2, nullptr},
+        {"generic octet stream", 0, u"application/pdf", u"application/octet-stream", 2, nullptr},
+        {"a PNG declared, an SVG delivered", EditorLinkStore_Main::kPng, u"image/png", u"image/svg+xml", 4,
+         u"Expected media type \"image/png\", got \"image/svg+xml\""},
         {"css kind", EditorLinkStore_Main::kStyleSheet, nullptr, u"text/plain",
-         3, u"Expected a CSS media type like \"text/css\" but got \"text/plain\" (link was specified as CSS)"},
+         4, u"Expected a CSS media type like \"text/css\" but got \"text/plain\" (link was specified as CSS)"},
         {"css kind accepted", EditorLinkStore_Main::kStyleSheet, nullptr, u"text/css; charset=utf-8", 2, nullptr},
-        {"image kind", EditorLinkStore_Main::kImage, nullptr, u"text/html", 3, u"Expected an image media type but got \"text/html\""},
+        {"image kind", EditorLinkStore_Main::kImage, nullptr, u"text/html", 4, u"Expected an image media type but got \"text/html\""},
         {"script kind", EditorLinkStore_Main::kScript, nullptr, u"text/html",
-         3, u"Expected a JavaScript media type but got \"text/html\" (link was used as a JavaScript source)"},
+         4, u"Expected a JavaScript media type but got \"text/html\" (link was used as a JavaScript source)"},
         {"png kind", EditorLinkStore_Main::kPng, nullptr, u"image/gif",
-         3, u"Expected a PNG image media type like \"image/png\" but got \"image/gif\""},
+         4, u"Expected a PNG image media type like \"image/png\" but got \"image/gif\""},
     };
     for (const Row &row : rows) {
         EditorLinkStore_Main link;
@@ -490,7 +505,7 @@ TEST_F(LinksTest, MediaTypeExpectations)
         EXPECT_EQ(link.status, row.status) << row.name;
         EXPECT_EQ(link.detail ? link.detail->toQString() : QString(), row.detail ? QString::fromUtf16(row.detail) : QString())
             << row.name;
-        if (row.status == 3) {
+        if (row.status == 4) {
             EXPECT_EQ(link.statusText->toQString(), u"Check Media Type"_qs) << row.name;
         }
     }

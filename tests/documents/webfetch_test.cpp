@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <Qsci/qsciscintilla.h>
 
@@ -604,6 +605,33 @@ TEST_F(WebFetchTest, FailedRequestLeavesTheWindowOpenEvenWithAutoClose)
     EXPECT_TRUE(badWindow->CloseBtn->isEnabled());
     EXPECT_EQ(badWindow->AdvProgressBar1->value(), 100);
     delete badWindow.data();
+}
+
+// Kept on top while its request runs, the progress window goes back among
+// the other windows when it is done, and Escape closes it then, also from
+// its log, where a user reading it has the focus.
+TEST_F(WebFetchTest, ADoneProgressWindowIsNoLongerOnTopAndEscapeClosesIt)
+{
+    prg->ifc->flags4 &= ~TUpdateCheckForm::kFlags4AutoClose;
+    prg->ifc->flags4 |= TUpdateCheckForm::kFlags4KeepOnTop;
+    HttpTestServer server([](const HttpRequest &, HttpConnection &c) { ok(c, "fine"); });
+    for (const bool fromLog : {false, true}) {
+        const qsizetype before = m_web.finished.size();
+        fileinfoextraclass *r = request(server.url("/page"));
+        ASSERT_EQ(fetchFromWeb(r), 0);
+        QPointer<TUpdateCheckForm> window = r->progressWindow.data();
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(waitUntil([&] { return m_web.finished.size() > before; }));
+        ASSERT_TRUE(window && window->isDone() && window->isVisible());
+        EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(window->keepOnTop()) << "the option itself stays as set";
+        QWidget *target = fromLog ? static_cast<QWidget *>(window->ProgressEdit) : window->focusWidget();
+        ASSERT_TRUE(target) << "fromLog " << fromLog;
+        QTest::keyClick(target, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(window) << "fromLog " << fromLog;
+        delete window.data();
+    }
 }
 
 TEST_F(WebFetchTest, UnsupportedUrlAndHttpsWithoutTlsAreRefused)

@@ -16,7 +16,8 @@ namespace {
 
 constexpr int kValid = 0;
 constexpr int kInvalid = 5013, kUnknownKeyword = 5014, kMissingUnit = 5015, kTooMany = 5016, kBadColour = 5017,
-              kOutOfRange = 5018;
+              kOutOfRange = 5018, kNotChecked = 5019, kReserved = 5020, kBadFeatureTag = 5021,
+              kBadLanguageTag = 5022, kBadAreaRow = 5023, kUnevenAreaRows = 5024, kAreaNotRectangle = 5025;
 
 struct ValueCase {
     const char *property;
@@ -29,6 +30,47 @@ void PrintTo(const ValueCase &row, std::ostream *os)
 {
     *os << row.property << ": " << row.value;
 }
+
+using Message = EngineMessage;
+
+class CssValues : public EngineTest {
+protected:
+    std::vector<Message> messagesOf(const std::string &text, int32_t kind)
+    {
+        HandleGuard result(validate(std::u16string(text.begin(), text.end()), kind));
+        EXPECT_GE(result.get(), 0);
+        return resultMessages(result);
+    }
+
+    static std::string dump(const std::vector<Message> &all) { return dumpMessages(all); }
+};
+
+class CssValueTable : public CssValues, public ::testing::WithParamInterface<ValueCase> { };
+
+TEST_P(CssValueTable, GivesOneErrorAtTheValueOrNone)
+{
+    const ValueCase &row = GetParam();
+    const std::string property = row.property;
+    const std::vector<Message> all =
+        messagesOf("p {\n  " + property + ": " + row.value + ";\n}\n", id::kDocCss);
+    if (row.id == kValid) {
+        EXPECT_TRUE(all.empty()) << dump(all);
+        return;
+    }
+    ASSERT_EQ(all.size(), 1u) << dump(all);
+    const Message &m = all.front();
+    EXPECT_EQ(m.id, row.id) << dump(all);
+    EXPECT_EQ(m.kind, id::kMsgKindError);
+    EXPECT_EQ(m.line, 2);
+    EXPECT_EQ(m.character, static_cast<int>(3 + property.size() + 2));
+    EXPECT_NE(m.text.find("\"" + property + "\""), std::string::npos) << m.text;
+    EXPECT_NE(m.text.find("\"" + std::string(row.value) + "\""), std::string::npos) << m.text;
+    // A string names itself with its quotes.
+    const std::string culprit = *row.culprit == '"' ? row.culprit : "\"" + std::string(row.culprit) + "\"";
+    if (*row.culprit)
+        EXPECT_NE(m.text.find(culprit), std::string::npos) << m.text;
+}
+
 
 const ValueCase kValueCases[] = {
     {"display", "inline flex"},
@@ -123,7 +165,8 @@ const ValueCase kValueCases[] = {
     {"text-align", "middle", kUnknownKeyword, "middle"},
     {"text-decoration", "underline dotted red"},
     {"vertical-align", "-2px"},
-    {"vertical-align", "center", kUnknownKeyword, "center"},
+    {"vertical-align", "centre", kUnknownKeyword, "centre"},
+    {"vertical-align", "center"}, // css-tree: invalid; CSS Inline Layout gives baseline-shift center
     {"cursor", "url(hand.cur) 2 2, pointer"},
     {"cursor", "hand", kUnknownKeyword, "hand"},
     {"box-shadow", "inset 0 1px 2px #000, 0 0 0 1px red"},
@@ -138,49 +181,131 @@ const ValueCase kValueCases[] = {
     {"aspect-ratio", "16 / 9"},
     {"object-fit", "cover"},
     {"clip-path", "polygon(0 0, 100% 0, 50% 100%)"},
+    {"clip-path", "polygon(evenodd, 10px 0%, 100% calc(100% - 10px))"},
+    {"clip-path", "polygon(10px 0%, 100% 0%, 0% calc(100% - 10px))"}, // the comma after the fill rule left out
     {"white-space", "pre-wrap"},
     {"width", "calc(10px + 5)", kInvalid},
 };
 
-using Message = EngineMessage;
+INSTANTIATE_TEST_SUITE_P(CommonProperties, CssValueTable, ::testing::ValuesIn(kValueCases));
 
-class CssValues : public EngineTest {
-protected:
-    std::vector<Message> messagesOf(const std::string &text, int32_t kind)
-    {
-        HandleGuard result(validate(std::u16string(text.begin(), text.end()), kind));
-        EXPECT_GE(result.get(), 0);
-        return resultMessages(result);
-    }
-
-    static std::string dump(const std::vector<Message> &all) { return dumpMessages(all); }
+// The numeric ranges the specifications give their values. css-tree's data
+// has none of these ranges and takes every row here as valid, except
+// font-weight: 0.
+const ValueCase kRangeCases[] = {
+    {"column-gap", "-1px", kOutOfRange, "-1px"},
+    {"column-gap", "10px"},
+    {"grid-template-columns", "minmax(-10px, auto)", kOutOfRange, "-10px"},
+    {"grid-template-columns", "1fr -2fr", kOutOfRange, "-2fr"},
+    {"filter", "blur(-100px)", kOutOfRange, "-100px"},
+    {"filter", "brightness(-1)", kOutOfRange, "-1"},
+    {"filter", "drop-shadow(1px 1px -2px red)", kOutOfRange, "-2px"}, // a negative blur
+    {"filter", "drop-shadow(-1px -1px 2px red)"},
+    {"orphans", "0", kOutOfRange, "0"},
+    {"orphans", "2"},
+    {"line-height", "-1", kOutOfRange, "-1"},
+    {"line-height", "-5%", kOutOfRange, "-5%"},
+    {"font-style", "oblique 1.6rad", kOutOfRange, "1.6rad"}, // 91.7deg: past 90deg
+    {"font-style", "oblique 100grad"},                       // 90deg exactly
+    {"font-style", "oblique -20deg"},
+    {"transition-duration", "-1s", kOutOfRange, "-1s"},
+    {"column-count", "0", kOutOfRange, "0"},
+    {"column-count", "3"},
+    {"transition-timing-function", "steps(0, jump-start)", kOutOfRange, "0"},
+    {"transition-timing-function", "steps(1, jump-none)", kOutOfRange, "1"}, // jump-none needs two steps
+    {"transition-timing-function", "steps(2, jump-none)"},
+    {"font-weight", "0", kOutOfRange, "0"},
+    {"width", "calc(-10px)"}, // a math result out of range is clamped, not refused
 };
 
-class CssValueTable : public CssValues, public ::testing::WithParamInterface<ValueCase> { };
+INSTANTIATE_TEST_SUITE_P(Ranges, CssValueTable, ::testing::ValuesIn(kRangeCases));
 
-TEST_P(CssValueTable, GivesOneErrorAtTheValueOrNone)
-{
-    const ValueCase &row = GetParam();
-    const std::string property = row.property;
-    const std::vector<Message> all =
-        messagesOf("p {\n  " + property + ": " + row.value + ";\n}\n", id::kDocCss);
-    if (row.id == kValid) {
-        EXPECT_TRUE(all.empty()) << dump(all);
-        return;
-    }
-    ASSERT_EQ(all.size(), 1u) << dump(all);
-    const Message &m = all.front();
-    EXPECT_EQ(m.id, row.id) << dump(all);
-    EXPECT_EQ(m.kind, id::kMsgKindError);
-    EXPECT_EQ(m.line, 2);
-    EXPECT_EQ(m.character, static_cast<int>(3 + property.size() + 2));
-    EXPECT_NE(m.text.find("\"" + property + "\""), std::string::npos) << m.text;
-    EXPECT_NE(m.text.find("\"" + std::string(row.value) + "\""), std::string::npos) << m.text;
-    if (*row.culprit)
-        EXPECT_NE(m.text.find("\"" + std::string(row.culprit) + "\""), std::string::npos) << m.text;
-}
+// Words the specifications reserve where a name of the author's stands.
+// css-tree takes the rows it does not reserve as valid: will-change,
+// transition-property, counter(), container-name and grid-row-end: 1 auto.
+const ValueCase kReservedCases[] = {
+    {"color-scheme", "only", kInvalid},
+    {"color-scheme", "light only"},
+    {"color-scheme", "only dark"},
+    {"font-family", "cursive serif", kTooMany, "serif"},
+    {"font-family", "Times serif"},
+    {"grid-row-end", "span", kInvalid},
+    {"grid-row-end", "span 2"},
+    {"grid-row-end", "1 auto", kTooMany, "auto"},
+    {"counter-reset", "none chapter", kTooMany, "chapter"},
+    {"counter-reset", "chapter 2 section"},
+    {"will-change", "auto, transform", kTooMany, ","},
+    {"will-change", "transform, opacity"},
+    {"transition-property", "none, one", kTooMany, ","},
+    {"transition-property", "opacity, one"},
+    {"content", "counter(foo, none)", kReserved, "none"},
+    {"content", "counter(foo, upper-roman)"},
+    {"container-name", "none sidebar", kTooMany, "sidebar"},
+    {"container-name", "sidebar main"},
+    {"animation-name", "none, slide"},
+};
 
-INSTANTIATE_TEST_SUITE_P(CommonProperties, CssValueTable, ::testing::ValuesIn(kValueCases));
+INSTANTIATE_TEST_SUITE_P(ReservedWords, CssValueTable, ::testing::ValuesIn(kReservedCases));
+
+// Strings whose form the specifications give. css-tree takes them all as valid.
+const ValueCase kStringFormCases[] = {
+    {"font-feature-settings", "\"liga\" 0, \"kern\""},
+    {"font-feature-settings", "\"liga1\"", kBadFeatureTag, "\"liga1\""},
+    {"font-feature-settings", "\"liga\", \"lig\"", kBadFeatureTag, "\"lig\""},
+    {"font-variation-settings", "\"wght\" 400"},
+    {"font-variation-settings", "\"wghtt\" 400", kBadFeatureTag, "\"wghtt\""},
+    {"font-language-override", "\"TRK\""},
+    {"font-language-override", "\"ENGLISH\"", kBadLanguageTag, "\"ENGLISH\""},
+    {"grid-template-areas", "\"a a\" \"b c\""},
+    {"grid-template-areas", "\"a.b\" \"a..b\""}, // "." runs are one cell each
+    {"grid-template-areas", "\"a b\" \"c\"", kUnevenAreaRows, "\"c\""},
+    {"grid-template-areas", "\"a b\" \"b a\"", kAreaNotRectangle, "a"},
+    {"grid-template-areas", "\"a a\" \"a .\"", kAreaNotRectangle, "a"},
+    {"grid-template-areas", "\"a#b\"", kBadAreaRow, "\"a#b\""},
+    {"grid-template-areas", "\"a\" \"\"", kBadAreaRow, "\"\""},
+    {"grid-template", "\"a a\" 40px \"b c\" 40px / 1fr 1fr"},
+    {"grid-template", "\"a b\" 40px \"a\" 40px", kUnevenAreaRows, "\"a\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(StringForms, CssValueTable, ::testing::ValuesIn(kStringFormCases));
+
+// Properties the specifications define beside the common ones, and the
+// generated content of paged media. css-tree does not know text-align-all
+// and block-ellipsis.
+const ValueCase kNewerCases[] = {
+    {"line-height", "calc(200% + 10px)"},
+    {"vertical-align", "calc(200% + 10px)"},
+    {"alignment-baseline", "middle"},
+    {"baseline-shift", "2px"},
+    {"line-clamp", "3"},
+    {"font-synthesis-small-caps", "none"},
+    {"ruby-merge", "separate"},
+    {"text-align-all", "center"},
+    {"block-ellipsis", "no-ellipsis"},
+    {"content", "leader(dotted)"},
+    {"content", "\"Chapter\" leader(\". \") counter(page)"},
+    {"content", "leader(dots)", kUnknownKeyword, "dots"},
+};
+
+INSTANTIATE_TEST_SUITE_P(NewerProperties, CssValueTable, ::testing::ValuesIn(kNewerCases));
+
+// SVG 1.1's properties, which drawing programs still write into the inline
+// SVG they export; css-tree knows none of the five nor the SVG 1.1 values
+// of writing-mode, which vnu takes.
+const ValueCase kSvg11Cases[] = {
+    {"enable-background", "new 0 0 512 512"},
+    {"enable-background", "accumulate"},
+    {"enable-background", "new 0 0", kInvalid, ""},
+    {"kerning", "auto"},
+    {"glyph-orientation-horizontal", "0deg"},
+    {"color-rendering", "optimizeQuality"},
+    {"color-profile", "sRGB"},
+    {"writing-mode", "tb"},
+    {"writing-mode", "lr-tb"},
+    {"writing-mode", "td", kUnknownKeyword, "td"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Svg11Properties, CssValueTable, ::testing::ValuesIn(kSvg11Cases));
 
 struct PlaceCase {
     const char *name;
@@ -239,6 +364,52 @@ TEST_F(CssValues, AreCheckedInEveryPlaceOfCss)
     }
 }
 
+struct FloodCase {
+    const char *name;
+    std::string sheet;
+    int id;        // the one message of the sheet
+    int character; // where it stands on line 1
+    int kind = id::kMsgKindError;
+};
+
+std::string repeated(const std::string &piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// A hostile value gives one message, never one per bracket; a value past the
+// matcher's limits gets a note that it was not checked, unless it would not
+// have been checked anyway.
+TEST_F(CssValues, HostileValuesGiveOneMessage)
+{
+    const FloodCase rows[] = {
+        {"UnclosedParentheses", "p { width: calc" + std::string(10000, '(') + "1px }", 5006, 16},
+        {"UnclosedMixedBrackets", "p { width: " + repeated("([", 5000) + " }", 5006, 12},
+        {"StrayParentheses", "p { width: 1px" + std::string(10000, ')') + " }", 5005, 15},
+        {"TooLong", "p { font-family: " + repeated("a, ", 3000) + "serif }", kNotChecked, 18, id::kMsgKindMessage},
+        {"TooDeep", "p { width: calc" + std::string(40, '(') + "1px" + std::string(40, ')') + " }", kNotChecked, 12,
+            id::kMsgKindMessage},
+        {"TooLongWithVar", "p { margin: " + repeated("1px ", 5000) + "var(--x) }", 0, 0},
+        {"TooDeepAndUnclosed", "p { width: calc" + std::string(40, '(') + "1px" + std::string(39, ')') + " }", 5006, 16},
+    };
+    for (const FloodCase &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<Message> all = messagesOf(row.sheet, id::kDocCss);
+        if (row.id == 0) {
+            EXPECT_TRUE(all.empty()) << dump(all);
+            continue;
+        }
+        ASSERT_EQ(all.size(), 1u) << dump(all);
+        EXPECT_EQ(all.front().id, row.id);
+        EXPECT_EQ(all.front().kind, row.kind);
+        EXPECT_EQ(all.front().line, 1);
+        EXPECT_EQ(all.front().character, row.character);
+    }
+}
+
 // The style sheets Debian ships with the Python documentation are valid CSS.
 TEST_F(CssValues, PythonDocStyleSheetsGetNoValueMessage)
 {
@@ -252,7 +423,7 @@ TEST_F(CssValues, PythonDocStyleSheetsGetNoValueMessage)
         const QByteArray bytes = file.readAll();
         const std::vector<Message> all = messagesOf(bytes.toStdString(), id::kDocCss);
         for (const Message &m : all)
-            EXPECT_TRUE(m.id < kInvalid || m.id > kOutOfRange) << name.toStdString() << "\n" << dump(all);
+            EXPECT_TRUE(m.id < kInvalid || m.id > kAreaNotRectangle) << name.toStdString() << "\n" << dump(all);
     }
 }
 

@@ -2,8 +2,8 @@
 // the work one value may take.
 #include "check_test_util.h"
 
-#include "engine/check/cssvaluegrammar.h"
-#include "engine/check/cssvaluematcher.h"
+#include "engine/check/css/cssvaluegrammar.h"
+#include "engine/check/css/cssvaluematcher.h"
 
 using namespace checktest;
 
@@ -21,8 +21,10 @@ TEST(CssValueGrammar, ReadsEveryRowOfTheTable)
     EXPECT_LT(grammar.property(u"colr"), 0);
 }
 
-// Values that are too long, too deep or too costly to match are left alone;
-// the sheet's other values are still checked.
+// Values that are too long, too deep or too costly to match get one note
+// each that they were not checked (the many layers of mask, within the
+// work allowed, one message on their last); the sheet's other values still
+// are.
 TEST(CssValueGrammar, HostileValuesEndAndLeaveTheRestChecked)
 {
     std::string layers;
@@ -38,8 +40,15 @@ TEST(CssValueGrammar, HostileValuesEndAndLeaveTheRestChecked)
     const CheckMessage *colour = findId(result, static_cast<int>(OwnMessage::CssValueBadColour));
     ASSERT_NE(colour, nullptr) << dump(result);
     EXPECT_EQ(colour->line, 6);
-    for (const CheckMessage &m : result.messages)
-        EXPECT_TRUE(m.line == 1 || m.line == 6) << dump(result);
+    int perLine[7] = {};
+    for (const CheckMessage &m : result.messages) {
+        if (m.line >= 2 && m.line <= 4)
+            EXPECT_EQ(m.id, static_cast<int>(OwnMessage::CssValueNotChecked)) << dump(result);
+        if (m.line >= 1 && m.line <= 6)
+            ++perLine[m.line];
+    }
+    for (int line = 1; line <= 4; ++line)
+        EXPECT_EQ(perLine[line], 1) << "line " << line << "\n" << dump(result);
 }
 
 } // namespace

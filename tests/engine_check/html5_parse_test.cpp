@@ -3,7 +3,7 @@
 // second message from libtidy for the same fault.
 #include "check_test_util.h"
 
-#include "engine/check/html5messages.h"
+#include "engine/check/html/html5messages.h"
 #include "engine/check/textmap.h"
 
 #include <algorithm>

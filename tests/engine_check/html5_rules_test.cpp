@@ -4,7 +4,7 @@
 // skipped heading levels.
 #include "check_test_util.h"
 
-#include "engine/check/tidyseverity.h"
+#include "engine/check/tidy/tidyseverity.h"
 
 #include <cstring>
 
@@ -20,7 +20,7 @@ struct TidyKeyRow {
 };
 
 constexpr TidyKeyRow kTidyKeys[] = {
-#include "engine/check/tidy_messages.inc"
+#include "engine/check/tidy/tidy_messages.inc"
 };
 
 const std::string kHead = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title></head>\n<body>\n";

@@ -5,7 +5,7 @@
 // to the whole text.
 #include "check_test_util.h"
 
-#include "engine/check/html5source.h"
+#include "engine/check/html/html5source.h"
 
 using namespace checktest;
 

@@ -28,6 +28,32 @@ TEST(KnownNames, CssPropertiesElementsAndFunctions)
     EXPECT_FALSE(isKnownColonName(u"color"));
 }
 
+// The known CSS names are the value grammar's: its properties, legacy ones
+// included, and the descriptors of at-rules, but not media features.
+TEST(KnownNames, CssNamesAreTheGrammars)
+{
+    for (const char16_t *name : {u"alignment-baseline", u"baseline-shift", u"line-clamp", u"max-lines",
+             u"font-synthesis-small-caps", u"ruby-merge", u"text-align-all", u"block-ellipsis", u"box-flex",
+             u"src", u"unicode-range", u"font-display", u"size-adjust", u"initial-value", u"additive-symbols"})
+        EXPECT_TRUE(isKnownCssProperty(name)) << qxtest::u8(name);
+    for (const char16_t *name : {u"prefers-color-scheme", u"any-hover", u"-webkit-box-flex", u"text-align-al"})
+        EXPECT_FALSE(isKnownCssProperty(name)) << qxtest::u8(name);
+}
+
+// A description of a name the engine does not know would never be shown:
+// a regenerated grammar must still know every described name.
+TEST(KnownNames, EveryDescribedCssNameIsKnown)
+{
+    struct Row {
+        const char16_t *name, *description;
+    };
+    static constexpr Row kDescribed[] = {
+#include "engine/check/css/css_properties.inc"
+    };
+    for (const Row &row : kDescribed)
+        EXPECT_TRUE(isKnownCssProperty(row.name)) << qxtest::u8(row.name);
+}
+
 TEST(KnownNames, EndTags)
 {
     for (const char16_t *name : {u"p", u"div", u"TABLE", u"script", u"my-widget"})

@@ -4,7 +4,7 @@
 #include "check_test_util.h"
 #include "buildpaths.h"
 
-#include "engine/check/largestack.h"
+#include "engine/check/memory/largestack.h"
 
 #include <QDirIterator>
 #include <QFile>

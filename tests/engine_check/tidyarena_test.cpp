@@ -1,6 +1,6 @@
 // The allocator of one libtidy document: blocks libtidy releases are handed
 // out again instead of being taken from the heap once more.
-#include "engine/check/tidyarena.h"
+#include "engine/check/tidy/tidyarena.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // to: the reason a URL is not valid, empty for a valid one.
 #include "check_test_util.h"
 
-#include "engine/check/urlcheck.h"
+#include "engine/check/values/urlcheck.h"
 
 using namespace checktest;
 

@@ -65,6 +65,40 @@ TEST_F(CommandTableTest, EachShortcutIsHeldOnceExceptTheListedClashes)
     EXPECT_EQ(got, want);
 }
 
+// The keys every Linux editor gives these commands; the Edit menu shows the
+// keys its text controls take themselves in its key column, not in its
+// texts, and its buttons and tips name them.
+TEST_F(CommandTableTest, EverydayKeysAndTheKeysTheEditMenuShows)
+{
+    const struct {
+        const char *command;
+        const char *keys;
+    } owned[] = {
+        {cmd::FileNew, "Ctrl+N"},       {cmd::FileSaveAs, "Ctrl+Shift+S"}, {cmd::FileSaveAll, "Ctrl+L"},
+        {cmd::FilePrintPreview, "Ctrl+Shift+P"}, {cmd::FileExit, "Ctrl+Q"},
+    };
+    for (const auto &row : owned)
+        EXPECT_EQ(registry.action(row.command)->shortcut(), QKeySequence(QString::fromLatin1(row.keys)))
+            << row.command;
+    const struct {
+        const char *command;
+        const char16_t *text;
+        const char16_t *button;
+        const char16_t *tip;
+    } shown[] = {
+        {cmd::EditCut, u"Cu&t\tCtrl+X", u"Cut", u"Cut (Ctrl+X)"},
+        {cmd::EditCopy, u"&Copy\tCtrl+C", u"Copy", u"Copy (Ctrl+C)"},
+        {cmd::EditPaste, u"&Paste\tCtrl+V", u"Paste", u"Paste (Ctrl+V)"},
+    };
+    for (const auto &row : shown) {
+        QAction *a = registry.action(row.command);
+        EXPECT_EQ(a->text(), QString::fromUtf16(row.text)) << row.command;
+        EXPECT_EQ(a->iconText(), QString::fromUtf16(row.button)) << row.command;
+        EXPECT_EQ(a->toolTip(), QString::fromUtf16(row.tip)) << row.command;
+        EXPECT_TRUE(a->shortcut().isEmpty()) << row.command << ": the focused control takes its key";
+    }
+}
+
 // The table is parsed as Qt's portable text: a row in any other spelling
 // would silently lose its key.
 TEST_F(CommandTableTest, EveryShortcutIsPortableTextOfOneKeySequence)

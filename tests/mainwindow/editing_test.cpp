@@ -268,7 +268,9 @@ TEST_F(EditingTest, MajorChangesAreUndoneAndRedoneThreeDeep)
     EXPECT_EQ(boxes.boxes()[0].title, u"PYX Quillox: Undo?"_qs);
     EXPECT_EQ(boxes.boxes()[0].content, u"Are you sure you want to undo \""_qs + lower + u"\"?"_qs);
     EXPECT_EQ(boxes.boxes()[1].instruction, u"Undo and lose changes?"_qs);
-    EXPECT_EQ(boxes.boxes()[1].footer, u"You will lose your changes if you undo."_qs);
+    // The warning is said once, in the question.
+    EXPECT_EQ(boxes.boxes()[1].content, u"You will lose your changes if you undo. Do you still want to undo?"_qs);
+    EXPECT_TRUE(boxes.boxes()[1].footer.isEmpty()) << boxes.boxes()[1].footer.toStdString();
     EXPECT_EQ(current(), fourth); // No kept everything
 
     boxes.clear();
@@ -687,6 +689,33 @@ TEST_F(EditingTest, TabAndShiftTabIndentAndUnindentASelection)
     EXPECT_EQ(text(), u"x\n      y\n      z\n"_qs);
     trigger(cmd::UnindentBtn);
     EXPECT_EQ(text(), u"x\n      y\nz\n"_qs);
+}
+
+// Ctrl++ zooms in whether the keyboard needs Shift for "+" or not, and so
+// does Ctrl+=; Ctrl+- zooms out; the text stays as it is.
+TEST_F(EditingTest, ZoomKeysZoomTheView)
+{
+    ASSERT_TRUE(build());
+    ASSERT_TRUE(openText(u"a.html"_qs, "a\n"));
+    ASSERT_TRUE(activate());
+    view()->setFocus();
+    const auto zoom = [this] { return int(view()->SendScintilla(QsciScintillaBase::SCI_GETZOOM)); };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int step;
+    } rows[] = {
+        {Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, 1},
+        {Qt::Key_Plus, Qt::ControlModifier, 1},
+        {Qt::Key_Equal, Qt::ControlModifier, 1},
+        {Qt::Key_Minus, Qt::ControlModifier, -1},
+    };
+    for (const auto &row : rows) {
+        const int before = zoom();
+        QTest::keyClick(view(), row.key, row.modifiers);
+        EXPECT_EQ(zoom(), before + row.step) << QKeySequence(row.key | row.modifiers).toString().toStdString();
+    }
+    EXPECT_EQ(text(), u"a\n"_qs);
 }
 
 // The indented lines stay selected: Shift+Tab after Tab takes all of them

@@ -50,6 +50,43 @@ TEST_F(FileDialogTest, TheDatesOfTheDetailViewAreNotCut)
     EXPECT_GE(checked, 1);
 }
 
+// Sizes, types and dates are shown whole beside the names: each column is
+// as wide as its texts, and the dialog is wide enough for them all.
+TEST_F(FileDialogTest, TheDetailViewShowsEveryColumnWhole)
+{
+    const QString file = writeFile(u"classes.html"_qs, QByteArray(100000, 'x'));
+    writeFile(u"script.js"_qs, "var x;\n");
+    FileChooserRequest request;
+    request.title = u"Open"_qs;
+    request.folder = QFileInfo(file).absolutePath();
+    request.filterText = u"All Files|*.*"_qs;
+    qxtest::ModalAnswer<QFileDialog> answer([&](QFileDialog *dialog) {
+        dialog->setViewMode(QFileDialog::Detail);
+        auto *list = dialog->findChild<QTreeView *>(u"treeView"_qs);
+        if (!list) {
+            ADD_FAILURE() << "no detail view";
+            dialog->reject();
+            return;
+        }
+        QAbstractItemModel *model = list->model();
+        const auto whole = [&] {
+            if (model->rowCount(list->rootIndex()) < 2 || list->header()->length() > list->viewport()->width())
+                return false;
+            for (int row = 0; row < model->rowCount(list->rootIndex()); ++row)
+                for (int column = 1; column <= 3; ++column)
+                    if (list->header()->sectionSize(column) <
+                        list->sizeHintForIndex(model->index(row, column, list->rootIndex())).width())
+                        return false;
+            return true;
+        };
+        EXPECT_TRUE(qxtest::waitUntil(whole, 10000))
+            << "columns " << list->header()->length() << " in a view of " << list->viewport()->width();
+        dialog->reject();
+    });
+    chooseFilesToOpen(nullptr, request);
+    EXPECT_TRUE(answer.answered());
+}
+
 // "All Files" lists every file, those without a dot in their name too.
 TEST_F(FileDialogTest, AllFilesListsNamesWithoutADot)
 {

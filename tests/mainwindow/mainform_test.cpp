@@ -25,6 +25,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <Qsci/qsciscintilla.h>
 
 namespace {
@@ -60,6 +62,33 @@ TEST_F(MainFormTest, BuildsTheFrameWithItsNamedParts)
     EXPECT_EQ(tabInfoList().inarray, 2u);
 
     EXPECT_FALSE(prg->vol->runFlags & volatileclass::kConstructingMainWindow);
+}
+
+// The toolbars' buttons and their menu items show the icons of the
+// desktop's theme (the Breeze fallback here), not their texts alone.
+TEST_F(MainFormTest, ToolbarsAndMenusShowThemeIcons)
+{
+    ASSERT_TRUE(buildForm());
+    int buttons = 0;
+    for (const char16_t *name : {u"FileToolbarSPX", u"MainToolbarSPX", u"EditorToolbarSPX"}) {
+        auto *bar = form->findChild<QToolBar *>(QString::fromUtf16(name));
+        ASSERT_TRUE(bar) << qxtest::u8(name);
+        for (QAction *a : bar->actions()) {
+            auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(a));
+            if (a->isSeparator() || !button || a->objectName().isEmpty())
+                continue;
+            ++buttons;
+            EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << a->objectName().toStdString();
+            EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonTextOnly) << a->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(buttons, 20);
+    for (const char *command : {cmd::FileOpen, cmd::EditCut, cmd::SearchFind, cmd::FileExit})
+        EXPECT_FALSE(form->commands().action(command)->icon().pixmap(16, 16).isNull()) << command;
+    // A menu bar shows an item's icon instead of its text: its items keep texts.
+    form->idlePass();
+    for (QAction *item : form->menuBar()->actions())
+        EXPECT_TRUE(item->isSeparator() || item->icon().isNull()) << item->text().toStdString();
 }
 
 // The window's parts are looked up by name through an index; it must find

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
+#include <QUrl>
 #include <Qsci/qsciscintilla.h>
 
 namespace {
@@ -228,6 +229,48 @@ TEST_F(DocumentsTest, AnAddressFromTheQueueIsFetchedAndOpenedUntitled)
     EXPECT_EQ(doc->document->text(), u"<p>fetched again</p>\n"_qs);
     EXPECT_EQ(served, 2);
     EXPECT_TRUE(doc->isFromWeb());
+}
+
+// Tabs of documents with one name show where each one is: the folder's
+// name of a file, the host of a page from the web, the whole folder where
+// the names of the folders are alike too; alone again, a name is plain.
+TEST_F(DocumentsTest, TabsOfDocumentsWithOneNameShowWhereEachIs)
+{
+    ASSERT_TRUE(build());
+    qxtest::HttpTestServer server([](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
+        c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, "<p>from the web</p>\n");
+    });
+    ASSERT_TRUE(server.listening());
+    const QString local = writeFile(u"site/classes.html"_qs, kPage);
+    ASSERT_EQ(open(local), openresult::kOpened);
+    fileinfoclass *file = current();
+    QTabBar *bar = form->LMDTabControl1;
+    auto textOf = [bar](fileinfoclass *doc) { return bar->tabText(getTabIndexOfFileInfo(bar, doc)); };
+    EXPECT_EQ(textOf(file), u"classes.html"_qs);
+
+    const QUrl url(QString::fromStdString(server.url("/classes.html")));
+    ASSERT_EQ(open(url.toString(), CommandQueuePort::kOpenFromQueue), openresult::kOpened);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current() != file && current() && current()->isFromWeb(); }, 30000));
+    fileinfoclass *page = current();
+    const QString host = url.host() + u':' + QString::number(url.port());
+    EXPECT_EQ(textOf(file), u"classes.html [site]"_qs);
+    EXPECT_EQ(textOf(page), u"classes.html ["_qs + host + u']');
+
+    // The modified mark stays last; folders of one name show whole.
+    file->document->setText(u"changed"_qs);
+    form->UpdateTabName(nullptr, file);
+    EXPECT_EQ(textOf(file), u"classes.html [site]**"_qs);
+    const QString other = writeFile(u"other/site/classes.html"_qs, kPage);
+    ASSERT_EQ(open(other), openresult::kOpened);
+    fileinfoclass *third = current();
+    EXPECT_EQ(textOf(file), u"classes.html ["_qs + QFileInfo(local).absolutePath() + u"]**"_qs);
+    EXPECT_EQ(textOf(third), u"classes.html ["_qs + QFileInfo(other).absolutePath() + u']');
+
+    for (fileinfoclass *doc : {third, page}) {
+        form->selectTab(nullptr, doc, 0);
+        form->closeTabAtIndex(nullptr, bar->currentIndex(), closeflags::kDiscard);
+    }
+    EXPECT_EQ(textOf(file), u"classes.html**"_qs);
 }
 
 // The text of a page from the web is read in the charset its response names,

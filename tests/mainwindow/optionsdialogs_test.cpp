@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QTest>
+#include <QToolBar>
+#include <QMenuBar>
+#include <QScreen>
 #include <QUrl>
 
 #include <Qsci/qsciscintilla.h>
@@ -145,6 +148,32 @@ TEST_F(OptionsDialogsTest, TheDropWindowShowsHidesAndKeepsItsPlace)
     EXPECT_TRUE(form->commands().action(cmd::DragDropViewDragDropWindow)->isChecked());
     trigger(cmd::DragDropUseValidator);
     EXPECT_EQ(prg->cfg->editorFlags & 3u, 3u);
+}
+
+// A fresh profile puts the drop window where it covers none of the main
+// window's menus and toolbars, in the screen's work area, at every start.
+TEST_F(OptionsDialogsTest, TheDropWindowStartsClearOfTheMenusAndToolbars)
+{
+    for (int start = 0; start < 2; ++start) {
+        form.reset();
+        newProgram();
+        ASSERT_TRUE(ready());
+        trigger(cmd::DragDropViewDragDropWindow);
+        TDragDropForm *window = form->dragDropForm();
+        ASSERT_NE(window, nullptr);
+        const QRect drop = window->frameGeometry();
+        const QRect work = window->screen()->availableGeometry();
+        EXPECT_TRUE(work.contains(drop)) << "start " << start;
+        QList<QWidget *> bars{form->menuBar()};
+        for (QToolBar *bar : form->findChildren<QToolBar *>())
+            if (bar->isVisible())
+                bars.append(bar);
+        for (QWidget *bar : bars) {
+            const QRect place(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            EXPECT_FALSE(place.intersects(drop)) << bar->objectName().toStdString() << " start " << start;
+        }
+        form->storeWindowPlaces();
+    }
 }
 
 TEST_F(OptionsDialogsTest, FilesAndAUrlDroppedOnTheWindowAreValidatedOneByOne)

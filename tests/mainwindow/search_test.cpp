@@ -303,6 +303,29 @@ TEST_F(SearchTest, ContinueMessagesStopWhenUnchecked)
     EXPECT_FALSE(form->commands().action(cmd::SearchDisplayContinueMessage)->isChecked());
 }
 
+// Escape on the continue question answers Cancel: the run stops there, as
+// with No, and the documents after it keep their text.
+TEST_F(SearchTest, EscapeOnTheContinueQuestionStops)
+{
+    ASSERT_TRUE(build());
+    prg->ifc->flags3 |= 0x8000u;
+    fileinfoclass *a = openText(u"a.html"_qs, "k\n");
+    fileinfoclass *b = openText(u"b.html"_qs, "k\n");
+    fileinfoclass *c = openText(u"c.html"_qs, "k\n");
+    ASSERT_TRUE(a && b && c);
+    form->selectTab(nullptr, a, 0);
+    answers = {{u"k"_qs, u"m"_qs, true, false, false, true, false, true, FindReplaceDialog::kReplaceAll}};
+    boxes.script(qxtest::RecordingResponder::kEscape);
+    trigger(cmd::SearchReplaceAllOpen);
+    int questions = 0;
+    for (const BoxDescription &box : boxes.boxes())
+        questions += box.title == u"PYX Quillox: Continue to Next Document?"_qs;
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(a->document->text(), u"m\n"_qs);
+    EXPECT_EQ(b->document->text(), u"k\n"_qs);
+    EXPECT_EQ(c->document->text(), u"k\n"_qs);
+}
+
 // Each document's report names it by its file name: the documents are
 // modified by then, and their tab captions carry the modified mark.
 TEST_F(SearchTest, ReplaceInAllOpenDocumentsNamesEachDocumentByItsName)

@@ -132,6 +132,27 @@ TEST_F(ShellPanesTest, OpensAtTheCurrentDocumentsFolderAndFollowsTheDocuments)
     EXPECT_EQ(form->shellPanes().selectedFolder(1), m_folder + u"/sub"_qs);
 }
 
+// The tree shows the folder it opens at, however deep, once its panel is
+// shown and the folders on the way are read: not the top of the file system.
+TEST_F(ShellPanesTest, TheTreeShowsTheFolderItOpensAt)
+{
+    const QString deep = m_folder + u"/one/two/three/four/five/six/seven/eight/nine/ten"_qs;
+    ASSERT_TRUE(QDir().mkpath(deep));
+    prg->ifc->selectedFolder.setQString(deep);
+    build();
+    show(1);
+    QTreeView *tree = pane(1).tree;
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(form->shellPanes().selectedFolder(1), deep);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRect row = tree->visualRect(tree->currentIndex());
+            return row.height() > 0 && row.top() >= 0 && row.bottom() < tree->viewport()->height();
+        },
+        10000))
+        << "row at " << tree->visualRect(tree->currentIndex()).y() << " of " << tree->viewport()->height();
+}
+
 TEST_F(ShellPanesTest, ListFollowsTheTreeAndTheFilter)
 {
     prg->ifc->selectedFolder.setQString(m_folder);
@@ -146,7 +167,7 @@ TEST_F(ShellPanesTest, ListFollowsTheTreeAndTheFilter)
     EXPECT_EQ(pane(1).listModel->nameFilters(), (QStringList{u"*.xml"_qs, u"*.xsd"_qs}));
     EXPECT_EQ(prg->ifc->shellListFileFilter, pane(1).filterBox->currentIndex());
     // "All Files" shows the names without a dot too.
-    chooseFilter(1, u"All Files (*.*)"_qs);
+    chooseFilter(1, u"All Files (*)"_qs);
     EXPECT_TRUE(listed(1).contains(u"README"_qs)) << listed(1).join(u' ').toStdString();
     chooseFilter(1, u"HTML Files (*.htm;*.html;*.xht;*.?html;*.shtm;*.tpl)"_qs);
     EXPECT_TRUE(pane(1).listModel->nameFilters().contains(u"*.html"_qs));

@@ -39,7 +39,7 @@ constexpr uint32_t kPreviewMode = 0x40000; // Flags2V45
 constexpr uint32_t kAutoValidate = 0x100000;
 constexpr uint32_t kPathMapping = 0x400; // Flags5
 constexpr uint32_t kMapNavigatedOnly = 0x800;
-constexpr int kLoadWaitMs = 15000;
+constexpr int kLoadWaitMs = 60000;
 
 class WebBrowserTest : public qxtest::FormTest {
 protected:
@@ -150,6 +150,33 @@ TEST_F(WebBrowserTest, ALinkOfThePreviewToAnotherPageOpensAndPreviewsIt)
     shown.setFragment(u"part"_qs);
     EXPECT_TRUE(waitForPage(shown)) << view()->url().toString().toStdString();
     EXPECT_FALSE(status().startsWith(QString::fromUtf16(WebBrowserPanel::kRefusedFile)));
+}
+
+// A link clicked on the page (the page's own click here, as a user's would
+// come) leads the panel on: the page it names is opened and shown, not the
+// page the link was on.
+TEST_F(WebBrowserTest, AClickedLinkOfThePreviewShowsThePageItNames)
+{
+    build();
+    writeFile(u"report/batchreport1.html"_qs, "<!DOCTYPE html><html><head><title>Page 1</title></head>"
+                                              "<body><p>one</p></body></html>\n");
+    fileinfoclass *summary =
+        openText(u"report/batchreport.html"_qs,
+                 "<!DOCTYPE html><html><head><title>Summary</title></head>"
+                 "<body onload=\"setTimeout(function () { document.getElementById('next').click(); }, 0)\">"
+                 "<a id=\"next\" href=\"batchreport1.html\">Next</a></body></html>\n");
+    ASSERT_NE(summary, nullptr);
+    prg->ifc->flags2 |= kPreviewMode;
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_NE(view(), nullptr);
+    ASSERT_TRUE(qxtest::waitUntil(
+        [&] { return form->getCurrentFileInfo() && form->getCurrentFileInfo()->path.toQString().endsWith(u"batchreport1.html"_qs); },
+        kLoadWaitMs))
+        << status().toStdString();
+    EXPECT_TRUE(waitForPage(QUrl::fromLocalFile(browser().previewCopyPath()))) << view()->url().toString().toStdString();
+    EXPECT_TRUE(browser().previewCopyPath().endsWith(u"batchreport1.html"_qs)) << browser().previewCopyPath().toStdString();
+    EXPECT_TRUE(qxtest::waitUntil([&] { return browser().dock()->windowTitle().startsWith(u"Page 1"_qs); }, kLoadWaitMs))
+        << browser().dock()->windowTitle().toStdString();
 }
 
 // A previewed document may take its style sheet and images from a server

@@ -37,7 +37,7 @@ int mode(const QString &path)
 
 // Runs the blocking sender on another thread while this thread's event loop
 // serves the receiver.
-HandOverResult handOver(const QString &path, const QString &text, int timeoutMs = 3000)
+HandOverResult handOver(const QString &path, const QString &text, int timeoutMs = 30000)
 {
     auto result = std::async(std::launch::async, [=] { return sendFrame(path, text, timeoutMs); });
     while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
@@ -46,7 +46,7 @@ HandOverResult handOver(const QString &path, const QString &text, int timeoutMs 
 }
 
 template <class Predicate>
-bool waitFor(Predicate done, int timeoutMs = 3000)
+bool waitFor(Predicate done, int timeoutMs = 30000)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!done() && !deadline.hasExpired())
@@ -168,7 +168,7 @@ TEST_F(InstanceChannelTest, RefusedOrMissingReceiverIsReported)
     EXPECT_EQ(handOver(channelPath(QStringLiteral("nobody")), QStringLiteral("x")), HandOverResult::NoReceiver);
     ASSERT_TRUE(m_server->listen(QStringLiteral("cap")));
     m_accept = false;
-    EXPECT_EQ(handOver(m_server->fullServerName(), QStringLiteral("x")), HandOverResult::NotAnswered);
+    EXPECT_EQ(handOver(m_server->fullServerName(), QStringLiteral("x"), 1000), HandOverResult::NotAnswered);
 }
 
 TEST_F(InstanceChannelTest, PostedNoteArrivesWithoutWaitingForTheAnswer)

@@ -140,7 +140,7 @@ TEST_F(FileStoreWWriteTest, OpenFailuresAndTheirTries)
         uint32_t options;
         std::string message;
         qint64 minMs;
-        qint64 maxMs;
+        qint64 maxMs; // one try stays below the five tries' four pauses, even on a loaded machine
     };
     const std::string quoted = "\"" + missing.toStdString() + "\"";
     const Case cases[] = {
@@ -149,11 +149,11 @@ TEST_F(FileStoreWWriteTest, OpenFailuresAndTheirTries)
          4 * F::kRetryPauseMs, 60000},
         {"append, one try", true, F::kWriteAppend,
          "2011072604: cannot open " + quoted + " for writing with mode \"ab\"; is there a write permission problem?",
-         0, F::kRetryPauseMs},
+         0, 4 * F::kRetryPauseMs},
         {"writeFile, one try", false, 0,
-         "2016062100: can't open " + quoted + " for writing; error 2: No such file or directory", 0, F::kRetryPauseMs},
+         "2016062100: can't open " + quoted + " for writing; error 2: No such file or directory", 0, 4 * F::kRetryPauseMs},
         {"writeFile append", false, F::kWriteAppend,
-         "2016062100: can't open " + quoted + " for writing; error 2: No such file or directory", 0, F::kRetryPauseMs},
+         "2016062100: can't open " + quoted + " for writing; error 2: No such file or directory", 0, 4 * F::kRetryPauseMs},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -255,7 +255,6 @@ TEST_F(EditorOptionsTest, TheTreeChoosesThePageHeaderAndHelpTopic)
         {"Files", "Files", "editor_options.htm"},
         {"Fonts and Colors", "Editor > Fonts and Colors", "editor_fonts_and_colors_node.htm"},
         {"File Types", "Files > File Types", "editor_file_types_node.htm"},
-        {"Internet Explorer", "Internet Explorer", "editor_ie_node.htm"},
         {"Results Window", "Results Window", "editor_results_window_node.htm"},
     };
     for (const auto &row : rows) {
@@ -265,6 +264,7 @@ TEST_F(EditorOptionsTest, TheTreeChoosesThePageHeaderAndHelpTopic)
     }
     EXPECT_EQ(form->filledPages(), 3u);
     EXPECT_FALSE(form->selectPage(u"Nowhere"_qs));
+    EXPECT_FALSE(form->selectPage(u"Internet Explorer"_qs)) << "no browser here reads its View Source setting";
 
     form->setPageRequest(TEditorOptionsForm::kFileTypesPageRequest);
     runDialog([&] { EXPECT_EQ(form->currentPageName(), u"File Types"_qs); }, false);

@@ -57,6 +57,24 @@ QString badLinkText(const BatchBadLink &link)
     return text;
 }
 
+// "link URL (status: detail)" for a link that works, but not as the page says.
+QString linkWarningText(const BatchBadLink &link)
+{
+    QString text = u"link "_qs + link.url + u" ("_qs + oneLine(link.status);
+    if (!link.detail.isEmpty())
+        text += u": "_qs + oneLine(link.detail);
+    return text + u')';
+}
+
+// "N things" or "N things (M occurrences)" when they stand in more places.
+QString countedWithOccurrences(int distinct, int occurrences, const char *noun)
+{
+    QString text = counted(distinct, noun);
+    if (occurrences != distinct)
+        text += u" ("_qs + counted(occurrences, "occurrence") + u')';
+    return text;
+}
+
 bool hasErrorsToShow(const BatchDocumentResult &d)
 {
     return !d.checked || d.errors > 0 || !d.badLinks.empty();
@@ -77,6 +95,8 @@ void appendText(QString &out, const BatchDocumentResult &d, const RunOutputOptio
         out += counted(d.errors, "error") + u", "_qs + counted(d.warnings, "warning");
     if (!d.badLinks.empty())
         out += u", "_qs + counted(int(d.badLinks.size()), "bad link");
+    if (!options.errorsOnly && !d.linkWarnings.empty())
+        out += u", "_qs + counted(int(d.linkWarnings.size()), "link warning");
     out += u'\n';
     for (const BatchDocumentMessage &m : d.messages) {
         if (shown(m, options))
@@ -84,6 +104,10 @@ void appendText(QString &out, const BatchDocumentResult &d, const RunOutputOptio
     }
     for (const BatchBadLink &link : d.badLinks)
         out += u"  "_qs + place(link.line, link.column) + badLinkText(link) + u'\n';
+    if (options.errorsOnly)
+        return;
+    for (const BatchBadLink &link : d.linkWarnings)
+        out += u"  "_qs + place(link.line, link.column) + u"warning: "_qs + linkWarningText(link) + u'\n';
 }
 
 // "file:line:column: ", "file:line: " or "file: ".
@@ -105,6 +129,10 @@ void appendGnu(QString &out, const BatchDocumentResult &d, const RunOutputOption
     }
     for (const BatchBadLink &link : d.badLinks)
         out += gnuLead(name, link.line, link.column) + u"error: "_qs + badLinkText(link) + u'\n';
+    if (options.errorsOnly)
+        return;
+    for (const BatchBadLink &link : d.linkWarnings)
+        out += gnuLead(name, link.line, link.column) + u"warning: "_qs + linkWarningText(link) + u'\n';
 }
 
 QString jsonLine(const QJsonObject &object)
@@ -124,19 +152,28 @@ void appendJson(QString &out, const BatchDocumentResult &d, const RunOutputOptio
                                     {u"id"_qs, m.id},
                                     {u"text"_qs, m.text}});
     }
-    QJsonArray links;
-    for (const BatchBadLink &link : d.badLinks) {
-        links.append(QJsonObject{{u"url"_qs, link.url},
-                                 {u"status"_qs, link.status},
-                                 {u"line"_qs, link.line},
-                                 {u"column"_qs, link.column}});
-    }
-    out += jsonLine(QJsonObject{{u"document"_qs, d.name},
-                                {u"checked"_qs, d.checked},
-                                {u"errors"_qs, d.errors},
-                                {u"warnings"_qs, d.warnings},
-                                {u"messages"_qs, messages},
-                                {u"badLinks"_qs, links}});
+    const auto linkArray = [](const std::vector<BatchBadLink> &list) {
+        QJsonArray links;
+        for (const BatchBadLink &link : list) {
+            QJsonObject object{{u"url"_qs, link.url},
+                               {u"status"_qs, link.status},
+                               {u"line"_qs, link.line},
+                               {u"column"_qs, link.column}};
+            if (!link.detail.isEmpty())
+                object.insert(u"detail"_qs, link.detail);
+            links.append(object);
+        }
+        return links;
+    };
+    QJsonObject document{{u"document"_qs, d.name},
+                         {u"checked"_qs, d.checked},
+                         {u"errors"_qs, d.errors},
+                         {u"warnings"_qs, d.warnings},
+                         {u"messages"_qs, messages},
+                         {u"badLinks"_qs, linkArray(d.badLinks)}};
+    if (!options.errorsOnly)
+        document.insert(u"linkWarnings"_qs, linkArray(d.linkWarnings));
+    out += jsonLine(document);
 }
 
 } // namespace
@@ -155,22 +192,28 @@ QString messageKindName(int kind)
     }
 }
 
+QString formatRunDocument(const BatchDocumentResult &document, const RunOutputOptions &options)
+{
+    QString out;
+    switch (options.format) {
+    case RunOutputFormat::Text:
+        appendText(out, document, options);
+        break;
+    case RunOutputFormat::Gnu:
+        appendGnu(out, document, options);
+        break;
+    case RunOutputFormat::Json:
+        appendJson(out, document, options);
+        break;
+    }
+    return out;
+}
+
 QString formatRunDocuments(const BatchRunOutcome &outcome, const RunOutputOptions &options)
 {
     QString out;
-    for (const BatchDocumentResult &d : outcome.results) {
-        switch (options.format) {
-        case RunOutputFormat::Text:
-            appendText(out, d, options);
-            break;
-        case RunOutputFormat::Gnu:
-            appendGnu(out, d, options);
-            break;
-        case RunOutputFormat::Json:
-            appendJson(out, d, options);
-            break;
-        }
-    }
+    for (const BatchDocumentResult &d : outcome.results)
+        out += formatRunDocument(d, options);
     return out;
 }
 
@@ -178,9 +221,15 @@ QString formatRunSummary(const BatchRunOutcome &outcome, RunOutputFormat format)
 {
     const QString cut = outcome.cutShortText();
     if (format == RunOutputFormat::Json) {
-        QJsonObject summary{{u"documents"_qs, outcome.documents},  {u"errors"_qs, outcome.errors},
-                            {u"warnings"_qs, outcome.warnings},    {u"badLinks"_qs, outcome.badLinks},
-                            {u"notChecked"_qs, outcome.notChecked}, {u"complete"_qs, cut.isEmpty()},
+        QJsonObject summary{{u"documents"_qs, outcome.documents},
+                            {u"errors"_qs, outcome.errors},
+                            {u"warnings"_qs, outcome.warnings},
+                            {u"badLinks"_qs, outcome.distinctBadLinks},
+                            {u"badLinkOccurrences"_qs, outcome.badLinks},
+                            {u"linkWarnings"_qs, outcome.distinctLinkWarnings},
+                            {u"linkWarningOccurrences"_qs, outcome.linkWarnings},
+                            {u"notChecked"_qs, outcome.notChecked},
+                            {u"complete"_qs, cut.isEmpty()},
                             {u"report"_qs, outcome.reportFile}};
         if (!cut.isEmpty())
             summary.insert(u"incomplete"_qs, cut);
@@ -188,7 +237,10 @@ QString formatRunSummary(const BatchRunOutcome &outcome, RunOutputFormat format)
     }
     QString line = cut.isEmpty() ? u"Summary: "_qs : u"Summary (incomplete: "_qs + cut + u"): "_qs;
     line += counted(outcome.documents, "document") + u", "_qs + counted(outcome.errors, "error") + u", "_qs +
-            counted(outcome.warnings, "warning") + u", "_qs + counted(outcome.badLinks, "bad link");
+            counted(outcome.warnings, "warning") + u", "_qs +
+            countedWithOccurrences(outcome.distinctBadLinks, outcome.badLinks, "bad link");
+    if (outcome.linkWarnings > 0)
+        line += u", "_qs + countedWithOccurrences(outcome.distinctLinkWarnings, outcome.linkWarnings, "link warning");
     if (outcome.notChecked > 0)
         line += u", "_qs + QString::number(outcome.notChecked) + u" not checked"_qs;
     line += outcome.reportFile.isEmpty() ? u"; no report written"_qs : u"; report: "_qs + outcome.reportFile;

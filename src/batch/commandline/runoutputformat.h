@@ -3,12 +3,15 @@
  * document in the report's order, then one summary line.
  *
  *   text  a readable block per document: its name and counts, then its
- *         messages and bad links indented;
- *   gnu   "file:line:column: error: text", one line per message or bad link,
+ *         messages, bad links and link warnings indented;
+ *   gnu   "file:line:column: error: text", one line per message or link,
  *         which editors and CI systems pick up;
  *   json  one JSON object per line: one per document (name, counts, its
- *         messages with line, column, kind, id and text, its bad links),
- *         and last {"summary": {...}}.
+ *         messages with line, column, kind, id and text, its bad links and
+ *         link warnings), and last {"summary": {...}}.
+ *
+ * The summary counts a bad link once however many pages link to it, and
+ * gives its occurrences beside.
  */
 #pragma once
 
@@ -25,11 +28,15 @@ struct RunOutputOptions {
     bool errorsOnly = false;
 };
 
+// One document's lines, each ending with a line feed (none for a document
+// errorsOnly leaves out).
+QString formatRunDocument(const BatchDocumentResult &document, const RunOutputOptions &options);
 // The documents' lines, each ending with a line feed.
 QString formatRunDocuments(const BatchRunOutcome &outcome, const RunOutputOptions &options);
 
-// The summary line (no line feed): documents, errors, warnings, bad links,
-// the report's path, and why the run ended early when it did.
+// The summary line (no line feed): documents, errors, warnings, bad links
+// and link warnings (distinct, and their occurrences), the report's path,
+// and why the run ended early when it did.
 QString formatRunSummary(const BatchRunOutcome &outcome, RunOutputFormat format);
 
 // The name of an engine message kind: "error", "warning", "message",

@@ -4,6 +4,9 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,9 +18,24 @@ struct Options {
                               u"FILE"_qs};
     QCommandLineOption followLinks{u"follow-links"_qs,
                                    u"Also check the pages the targets link to, below the folder of each."_qs};
-    QCommandLineOption checkLinks{u"check-links"_qs, u"Check every link of the documents; bad links count as errors."_qs};
+    QCommandLineOption checkLinks{
+        u"check-links"_qs,
+        u"Check the links of the documents; bad links count as errors. Alone or as --check-links=site, only "
+        u"the links within the targets' own sites (the files and folders given, the hosts of the URLs given); "
+        u"--check-links=all checks every link."_qs,
+        u"site|all"_qs};
+    QCommandLineOption excludeLinks{
+        u"exclude-links"_qs,
+        u"Do not check the links that match PATTERN: a link that begins with it when it ends with \"*\", ends "
+        u"with it when it begins with \"*\", else that contains it (case ignored). May be given more than once, "
+        u"or with patterns separated by \";\"."_qs,
+        u"PATTERN"_qs};
+    QCommandLineOption timeout{u"timeout"_qs,
+                               u"Give up fetching a target, or checking a link, after SECONDS (1 to 1000; default: "
+                               u"the Batch Wizard's 60 for targets)."_qs,
+                               u"SECONDS"_qs};
     QCommandLineOption maxTargets{u"max-targets"_qs,
-                                  u"Stop adding targets after N (default: the Batch Wizard's maximum)."_qs, u"N"_qs};
+                                  u"Stop adding targets after N (default: no limit)."_qs, u"N"_qs};
     QCommandLineOption format{u"format"_qs, u"Print the messages as text (default), gnu or json."_qs, u"FORMAT"_qs};
     QCommandLineOption errorsOnly{u"errors-only"_qs, u"Print only errors and bad links."_qs};
     QCommandLineOption failOnWarnings{u"fail-on-warnings"_qs, u"End with status 1 when there are warnings."_qs};
@@ -25,8 +43,8 @@ struct Options {
     void addTo(QCommandLineParser &parser) const
     {
         for (const QCommandLineOption *o :
-             {&help, &version, &check, &report, &followLinks, &checkLinks, &maxTargets, &format, &errorsOnly,
-              &failOnWarnings})
+             {&help, &version, &check, &report, &followLinks, &checkLinks, &excludeLinks, &timeout, &maxTargets,
+              &format, &errorsOnly, &failOnWarnings})
             parser.addOption(*o);
         parser.addPositionalArgument(u"TARGET"_qs, u"A file, a folder (with its subfolders) or an http(s) URL."_qs,
                                      u"TARGET..."_qs);
@@ -53,11 +71,52 @@ bool readFormat(const QString &text, RunOutputFormat &format)
     return false;
 }
 
+// "--check-links" alone stands for "--check-links=site": the parser knows
+// no option whose value may be left out.
+QStringList withLinkCheckValue(const QStringList &arguments)
+{
+    QStringList out = arguments;
+    for (QString &argument : out) {
+        if (argument == u"--"_qs)
+            break;
+        if (argument == u"--check-links"_qs)
+            argument = u"--check-links=site"_qs;
+    }
+    return out;
+}
+
+constexpr int kMaxTimeoutSeconds = 1000; // the Batch Wizard's own limit
+
 } // namespace
+
+QStringList ownSiteLinkPatterns(const QStringList &targets)
+{
+    QStringList patterns;
+    const auto add = [&](const QString &pattern) {
+        if (!patterns.contains(pattern, Qt::CaseInsensitive))
+            patterns.append(pattern);
+    };
+    for (const QString &target : targets) {
+        const QUrl url(target);
+        const QString scheme = url.scheme().toLower();
+        if (scheme != u"http"_qs && scheme != u"https"_qs) {
+            add(u"file:*"_qs);
+            continue;
+        }
+        const int defaultPort = scheme == u"https"_qs ? 443 : 80;
+        const QString host = url.host(QUrl::FullyEncoded);
+        const int port = url.port(defaultPort);
+        if (port == defaultPort)
+            add(scheme + u"://"_qs + host + u"/*"_qs);
+        add(scheme + u"://"_qs + host + u':' + QString::number(port) + u"/*"_qs);
+    }
+    return patterns;
+}
 
 bool isSiteCheckCommandLine(const QStringList &arguments)
 {
-    return !arguments.isEmpty() && arguments.constFirst().startsWith(u"--"_qs);
+    return std::any_of(arguments.cbegin(), arguments.cend(),
+                       [](const QString &argument) { return argument.startsWith(u"--"_qs); });
 }
 
 SiteCheckCommandLine parseSiteCheckCommandLine(const QStringList &arguments)
@@ -65,7 +124,7 @@ SiteCheckCommandLine parseSiteCheckCommandLine(const QStringList &arguments)
     const Options o;
     QCommandLineParser parser;
     o.addTo(parser);
-    if (!parser.parse(QStringList{u"quillox"_qs} + arguments))
+    if (!parser.parse(QStringList{u"quillox"_qs} + withLinkCheckValue(arguments)))
         return invalid(parser.errorText());
     SiteCheckCommandLine out;
     if (parser.isSet(o.help)) {
@@ -87,6 +146,28 @@ SiteCheckCommandLine parseSiteCheckCommandLine(const QStringList &arguments)
         return invalid(u"--report needs a file name"_qs);
     options.followLinks = parser.isSet(o.followLinks);
     options.checkLinks = parser.isSet(o.checkLinks);
+    if (options.checkLinks) {
+        const QString which = parser.value(o.checkLinks);
+        if (which != u"site"_qs && which != u"all"_qs)
+            return invalid(u"--check-links is site or all, not \""_qs + which + u'"');
+        options.checkOutsideLinks = which == u"all"_qs;
+    }
+    for (const QString &value : parser.values(o.excludeLinks)) {
+        for (const QString &pattern : value.split(u';')) {
+            if (!pattern.trimmed().isEmpty())
+                options.excludeLinks.append(pattern.trimmed());
+        }
+    }
+    if (parser.isSet(o.excludeLinks) && options.excludeLinks.isEmpty())
+        return invalid(u"--exclude-links needs a pattern"_qs);
+    if (parser.isSet(o.timeout)) {
+        bool ok = false;
+        const int seconds = parser.value(o.timeout).toInt(&ok);
+        if (!ok || seconds < 1 || seconds > kMaxTimeoutSeconds)
+            return invalid(u"--timeout needs a whole number of seconds from 1 to "_qs +
+                           QString::number(kMaxTimeoutSeconds) + u", not \""_qs + parser.value(o.timeout) + u'"');
+        options.timeoutSeconds = seconds;
+    }
     options.failOnWarnings = parser.isSet(o.failOnWarnings);
     options.output.errorsOnly = parser.isSet(o.errorsOnly);
     if (parser.isSet(o.maxTargets)) {
@@ -113,11 +194,11 @@ QString siteCheckHelpText()
     if (from > 0)
         options.remove(0, from);
     return u"Usage: quillox [DOCUMENT...]\n"
-           u"       quillox -b LIST [-Quit]\n"
+           u"       quillox -b1 LIST [-Quit]\n"
            u"       quillox --check TARGET... [options]\n"
            u"       quillox --help | --version\n"
            u"\n"
-           u"Without --check, the editor starts with the documents named; \"-b LIST\" runs a Batch Wizard\n"
+           u"Without --check, the editor starts with the documents named; \"-b1 LIST\" runs a Batch Wizard\n"
            u"target list, and \"-Quit\" after it ends the program when the run has ended.\n"
            u"\n"
            u"--check runs the same batch check over the targets without a window: it writes the\n"
@@ -125,11 +206,12 @@ QString siteCheckHelpText()
            u"\n"_qs +
            options +
            u"\n"
-           u"Exit status of --check and of \"-b LIST -Quit\":\n"
+           u"Exit status of --check and of \"-b1 LIST -Quit\":\n"
            u"  0  the run completed and found no errors\n"
-           u"  1  it found errors, bad links or documents it could not check\n"
-           u"  2  it could not run as asked (a bad option, no target, a list that cannot be read,\n"
-           u"     a report that cannot be written)\n"
+           u"  1  it found errors, bad links or documents it could not check, or it was cut short\n"
+           u"     (the target limit, a stop)\n"
+           u"  2  it could not run as asked (a bad option, no target, no document to check, a list\n"
+           u"     that cannot be read, a report that cannot be written)\n"
            u"  128+N  a signal N stopped it\n"_qs;
 }
 

@@ -7,8 +7,10 @@
 #include "batch/targets/targetlist.h"
 #include "core/batchexitstatus.h"
 #include "core/editorsettings.h"
+#include "core/engine/engineentrypoints.h"
 #include "core/engine/engineloader.h"
 #include "core/prgclass.h"
+#include "engine_ids.h"
 #include "platform/registry.h"
 #include "platform/terminationsignals.h"
 
@@ -17,6 +19,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +32,9 @@ namespace {
 constexpr int kServeStepMs = 100;
 constexpr int kExitSignalBase = 128;
 constexpr const char16_t *kValidatingLead = u"Validating: \"";
+// Without --max-targets a run has no target limit: this one is never
+// reached, and the run's sums over it stay in range.
+constexpr uint32_t kNoTargetLimit = uint32_t(std::numeric_limits<int32_t>::max());
 
 void say(std::FILE *stream, const QString &text)
 {
@@ -80,11 +86,13 @@ std::optional<ResolvedTarget> resolveTarget(const QString &given, QString &why)
     return ResolvedTarget{info.absoluteFilePath(), T::kMakeFile};
 }
 
-// What the run's threads pass to the waiting thread for stderr.
+// What the run's threads pass to the waiting thread: lines for stderr and
+// the documents' lines for stdout.
 struct RunNews {
     std::mutex lock;
     QString current;
     QStringList errorLines;
+    QString documents;
 };
 
 // The wizard's settings for this run only; the settings are never saved.
@@ -97,12 +105,21 @@ void prepareWizard(const SiteCheckOptions &options)
         wizard.flags |= W::kLinkChecking;
     else
         wizard.flags &= ~W::kLinkChecking;
-    if (options.maxTargets > 0)
-        wizard.maxTargets = options.maxTargets;
+    wizard.maxTargets = options.maxTargets > 0 ? options.maxTargets : kNoTargetLimit;
+    if (options.timeoutSeconds > 0) {
+        wizard.urlTimeout = options.timeoutSeconds;
+        if (pyx.PYXSetInteger)
+            pyx.PYXSetInteger(currentEngineConfiguration(), qx::engine::id::kCfgLinkCheckSeconds, options.timeoutSeconds);
+    }
     if (!options.report.isEmpty())
         wizard.defaultReportFile.setQString(QFileInfo(options.report).absoluteFilePath());
     makeWizardTargetList();
-    setCurrentListOptions(std::make_unique<batchwizclass2>());
+    auto list = std::make_unique<batchwizclass2>();
+    // Like LinkChecker, a script keeps to its own sites unless it asks for more.
+    if (!options.checkOutsideLinks)
+        list->checkOnlyLinkStrings.setQString(ownSiteLinkPatterns(options.targets).join(u';'));
+    list->excludeLinkStrings.setQString(options.excludeLinks.join(u';'));
+    setCurrentListOptions(std::move(list));
 }
 
 void addTargets(const std::vector<ResolvedTarget> &targets, bool followLinks)
@@ -127,21 +144,32 @@ void noteLine(RunNews &news, const QString &line, uint32_t flags)
         news.errorLines.append(line);
 }
 
-// Prints the error lines that came, then the progress line.
+void noteDocument(RunNews &news, const BatchDocumentResult &document, const RunOutputOptions &options)
+{
+    const QString text = formatRunDocument(document, options);
+    const std::lock_guard lock(news.lock);
+    news.documents += text;
+}
+
+// Prints the error lines and the documents that came, then the progress
+// line.
 void showNews(RunNews &news, BatchHeadlessRun &run, TerminalProgressLine &progress)
 {
     QStringList errors;
     QString current;
+    QString documents;
     {
         const std::lock_guard lock(news.lock);
         errors.swap(news.errorLines);
+        documents.swap(news.documents);
         current = news.current;
     }
-    if (!errors.isEmpty()) {
+    if (!errors.isEmpty() || !documents.isEmpty())
         progress.clear();
-        for (const QString &line : errors)
-            say(stderr, line + u'\n');
-    }
+    for (const QString &line : errors)
+        say(stderr, line + u'\n');
+    if (!documents.isEmpty())
+        say(stdout, documents);
     int done = 0;
     int known = 0;
     run.control().withJob([&](BatchWizardJobClass *job) {
@@ -158,9 +186,24 @@ int statusOf(const BatchRunOutcome &outcome, const SiteCheckOptions &options, in
 {
     if (signalled)
         return kExitSignalBase + signalled;
-    if (!outcome.cannotRun.isEmpty())
-        return refuse(outcome.cannotRun);
-    return outcome.foundProblems(options.failOnWarnings) ? qx::core::kExitRunFoundProblems : 0;
+    const QString why = outcome.exitReason();
+    if (!why.isEmpty())
+        say(stderr, u"quillox: "_qs + why + u'\n');
+    return outcome.exitStatus(options.failOnWarnings);
+}
+
+// The documents not printed at their turn, then the summary.
+void printOutcome(const BatchRunOutcome &outcome, const RunOutputOptions &options)
+{
+    for (const QString &line : outcome.leftOut)
+        say(stderr, line + u'\n');
+    QString documents;
+    for (const BatchDocumentResult &d : outcome.results) {
+        if (!d.handedOver)
+            documents += formatRunDocument(d, options);
+    }
+    say(stdout, documents);
+    say(stdout, formatRunSummary(outcome, options.format) + u'\n');
 }
 
 int runCheck(const SiteCheckOptions &options, const std::vector<ResolvedTarget> &targets)
@@ -174,6 +217,7 @@ int runCheck(const SiteCheckOptions &options, const std::vector<ResolvedTarget> 
         BatchHeadlessRun run;
         run.collectResults = true;
         run.onLine = [&news](const QString &line, uint32_t flags) { noteLine(news, line, flags); };
+        run.onDocument = [&news, &options](const BatchDocumentResult &d) { noteDocument(news, d, options.output); };
         qx::platform::TerminationSignals termination;
         QObject::connect(&termination, &qx::platform::TerminationSignals::received, [&](int number) {
             signalled = number;
@@ -194,8 +238,7 @@ int runCheck(const SiteCheckOptions &options, const std::vector<ResolvedTarget> 
     }
     if (!outcome)
         return refuse(u"the batch run ended without a result"_qs);
-    say(stdout, formatRunDocuments(*outcome, options.output));
-    say(stdout, formatRunSummary(*outcome, options.output.format) + u'\n');
+    printOutcome(*outcome, options.output);
     return statusOf(*outcome, options, signalled);
 }
 

@@ -5,10 +5,12 @@
  * a window and never handed to a running editor. Its options change the run
  * only: nothing is written back to the settings.
  *
- * Messages go to stdout in the chosen format, then the summary line; the
- * run's error lines and the reasons of a failure go to stderr, with a
- * progress line while stderr is a terminal. SIGINT and SIGTERM stop the run
- * in order (its report then says so).
+ * Each document's messages go to stdout in the chosen format as its turn in
+ * the run ends (with link checks, once its links are checked too), then the
+ * summary line; the run's error lines, the files of folders it left out and
+ * the reasons of a failure go to stderr, with a progress line while stderr
+ * is a terminal. SIGINT and SIGTERM stop the run in order (its report then
+ * says so).
  */
 #pragma once
 
@@ -16,7 +18,8 @@
 
 // Runs a command line of the site check's form (isSiteCheckCommandLine),
 // its arguments without the program name; returns the exit status: 0 done
-// and clean, 1 errors, bad links or documents not checked (warnings with
-// --fail-on-warnings), 2 not run as asked, 128 + n stopped by signal n.
+// and clean, 1 errors, bad links, documents not checked (warnings with
+// --fail-on-warnings) or a run cut short, 2 not run as asked or no document
+// found to check, 128 + n stopped by signal n.
 // Needs a QCoreApplication.
 int runSiteCheckCommandLine(const QStringList &arguments);

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -117,6 +118,27 @@ const BatchWizTargetClass *walkRoot(const BatchWizTargetClass *folder, const Bat
 
 } // namespace
 
+const BatchWizTargetClass *batchjob::siteRootFolder(const BatchWizTargetClass &target)
+{
+    const BatchWizTargetClass *root = nullptr;
+    for (const BatchWizTargetClass *t = target.origin; t && t->job == target.job; t = t->origin) {
+        if (t->flags & T::kKindFolder)
+            root = t;
+    }
+    return root;
+}
+
+QString batchjob::siteRootUrl(const BatchWizTargetClass &folder)
+{
+    const QString path = withoutTrailingSeparator(folder.targetText.toQString());
+    if (!path.startsWith(u'/'))
+        return {};
+    QString url = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    if (url.endsWith(u'/'))
+        url.chop(1); // the file system's root
+    return url;
+}
+
 // One folder target's expansion: the counts of the whole call.
 class BatchJobFolderWalk {
 public:
@@ -134,9 +156,18 @@ private:
     void addFile(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry);
     void addSubfolder(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry);
     bool alreadyExpanded(const struct stat &info);
+    // An entry the user may have meant to check: the line is kept for the
+    // run's outcome too, which a command line shows whatever the verbosity.
+    void leaveOut(const QString &line);
 
     BatchWizardJobClass &m_job;
 };
+
+void BatchJobFolderWalk::leaveOut(const QString &line)
+{
+    m_job.m_leftOut.append(line);
+    say(m_job, 2, line, kInfo);
+}
 
 bool BatchJobFolderWalk::limitReached()
 {
@@ -204,10 +235,9 @@ void BatchJobFolderWalk::addFile(BatchWizTargetClass *folder, const QString &pat
     }
     if (!entry.regular || entry.outside) {
         ++excluded;
-        say(m_job, 2,
-            entry.outside ? QStringLiteral("Excluding file target \"%1\" because it is a link out of the folder.").arg(path)
-                          : QStringLiteral("Excluding file target \"%1\" because it is not a regular file.").arg(path),
-            kInfo);
+        leaveOut(entry.outside
+                     ? QStringLiteral("Excluding file target \"%1\" because it is a link out of the folder.").arg(path)
+                     : QStringLiteral("Excluding file target \"%1\" because it is not a regular file.").arg(path));
         return;
     }
     const bool reportFile = !m_job.reportBase.isEmpty() && path.startsWith(m_job.reportBase.toQString(), Qt::CaseInsensitive);
@@ -269,8 +299,7 @@ void BatchJobFolderWalk::addSubfolder(BatchWizTargetClass *folder, const QString
         }
     }
     if (entry.outside) {
-        say(m_job, 2, QStringLiteral("Excluding folder target \"%1\" because it is a link out of the folder.").arg(path),
-            kInfo);
+        leaveOut(QStringLiteral("Excluding folder target \"%1\" because it is a link out of the folder.").arg(path));
         return;
     }
     const StrStoreW text(path);

@@ -32,6 +32,14 @@ inline constexpr int32_t kTypeScript = 13;
 // scheme names the extension) the built-in HTML extensions, "css" and "js".
 int32_t fileTypeByName(const StrStoreW &path);
 
+// The folder target of the run whose folder is the site's root for a target
+// read from disk: the outermost folder target it was found in; null when it
+// was found in none.
+const BatchWizTargetClass *siteRootFolder(const BatchWizTargetClass &target);
+// That folder as a file URL without a final "/", which a link that begins
+// with "/" is appended to; empty for a target not found in a folder.
+QString siteRootUrl(const BatchWizTargetClass &folder);
+
 // Adds a line made of a QString.
 inline void say(BatchWizardJobClass &job, int level, const QString &text, uint32_t flags)
 {

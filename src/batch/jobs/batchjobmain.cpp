@@ -17,6 +17,7 @@
 #include "engine_ids.h"
 
 #include <cstdlib>
+#include <unordered_set>
 
 using namespace batchjob;
 using T = BatchWizTargetClass;
@@ -251,6 +252,7 @@ void BatchWizardJobClass::runLinkCheckPhase()
         say(*this, 1, QStringLiteral("Waiting for the link checker to abort..."), kInfo);
     }
     *runControl |= kRunLinkChecking;
+    saySiteRoots();
     if (programInteger(id::kLinkChecksRunning) > 0) {
         if ((optionFlags1 & W::kShowProgressBar) && pyx.PYXSetInteger)
             pyx.PYXSetInteger(engineConfiguration(), id::kCfgProgressBar, 10);
@@ -288,6 +290,17 @@ void BatchWizardJobClass::runLinkCheckPhase()
     }
     if (jobLinkStore)
         fileinfoclass::updateLinkArray(jobLinkStore.get(), linkCheckJob.get(), 18);
+    // One missing page linked from every page is one bad link in many places,
+    // whatever fragments the links name; a fragment that names nothing is
+    // one of its own.
+    const auto distinctKey = [](const EditorLinkStore_Main &link) {
+        const std::u16string_view url = link.absoluteURL.view();
+        if (link.statusText && link.statusText->view() == std::u16string_view(id::kLinkAnchorNotFound))
+            return url;
+        return url.substr(0, std::min(url.find(u'#'), url.size()));
+    };
+    std::unordered_set<std::u16string_view> badUrls;
+    std::unordered_set<std::u16string_view> warningUrls;
     for (uint32_t i = 0; i < tempTargets.inarray; ++i) {
         BatchWizTargetClass *target = tempTargets.items[i];
         if (!target || !target->linkTable)
@@ -300,12 +313,40 @@ void BatchWizardJobClass::runLinkCheckPhase()
             badLinkTotal += target->badLinks;
             ++badLinkTargets;
         }
+        warningLinkTotal += target->warningLinks;
+        if (target->badLinks == 0 && target->warningLinks == 0)
+            continue;
+        for (uint32_t j = 0; j < target->linkTable->inarray; ++j) {
+            const EditorLinkStore_Loc *loc = target->linkTable->items[j];
+            if (!loc || !loc->link)
+                continue;
+            if (loc->link->status == linkstatus::kBad)
+                badUrls.insert(distinctKey(*loc->link));
+            else if (loc->link->status == linkstatus::kWarning)
+                warningUrls.insert(distinctKey(*loc->link));
+        }
     }
+    distinctBadLinks = int(badUrls.size());
+    distinctWarningLinks = int(warningUrls.size());
     if (!stopRequested())
         say(*this, 1,
             QStringLiteral("Finished link checking in %1 seconds.").arg(twoDecimals(double(tickCount64() - start) / 1000.0)),
             kInfo);
     *runControl &= ~kRunLinkChecking;
+}
+
+void BatchWizardJobClass::saySiteRoots()
+{
+    for (uint32_t i = 0; i < tempTargets.inarray; ++i) {
+        const BatchWizTargetClass *target = tempTargets.items[i];
+        if (!target || !(target->flags & T::kKindFolder) || siteRootFolder(*target))
+            continue;
+        say(*this, 1,
+            QStringLiteral("Links that begin with \"/\" in the documents of the folder \"%1\" are checked against "
+                           "that folder, the site's root.")
+                .arg(q(target->targetText)),
+            kImportant);
+    }
 }
 
 void BatchWizardJobClass::startLinkChecker(bool forced)

@@ -3,6 +3,7 @@
 // for a starter that prints them.
 #include "batch/jobs/batchjobinternal.h"
 #include "batch/reports/batchreportclass.h"
+#include "core/batchexitstatus.h"
 #include "core/engine/engineentrypoints.h"
 #include "engine_ids.h"
 
@@ -32,7 +33,8 @@ std::vector<BatchDocumentMessage> readMessages(int32_t result)
     return out;
 }
 
-std::vector<BatchBadLink> badLinksOf(const BatchWizTargetClass &target)
+// The occurrences of the target's links that have the status.
+std::vector<BatchBadLink> linksOf(const BatchWizTargetClass &target, int8_t status)
 {
     std::vector<BatchBadLink> out;
     if (!target.linkTable)
@@ -40,14 +42,15 @@ std::vector<BatchBadLink> badLinksOf(const BatchWizTargetClass &target)
     const LinkOccurrenceArray &links = *target.linkTable;
     for (uint32_t i = 0; i < links.inarray; ++i) {
         const EditorLinkStore_Loc *loc = links.items[i];
-        if (!loc || !loc->link || loc->link->status != linkstatus::kBad)
+        if (!loc || !loc->link || loc->link->status != status)
             continue;
-        BatchBadLink bad;
-        bad.url = loc->link->absoluteURL.toQString();
-        bad.status = loc->link->statusText ? loc->link->statusText->toQString() : QString();
-        bad.line = int(loc->line);
-        bad.column = int(loc->character);
-        out.push_back(std::move(bad));
+        BatchBadLink link;
+        link.url = loc->link->absoluteURL.toQString();
+        link.status = loc->link->statusText ? loc->link->statusText->toQString() : QString();
+        link.detail = loc->link->detail ? loc->link->detail->toQString() : QString();
+        link.line = int(loc->line);
+        link.column = int(loc->character);
+        out.push_back(std::move(link));
     }
     return out;
 }
@@ -61,6 +64,25 @@ bool isDocument(const BatchWizTargetClass &target)
     if (target.stateFlags & T::kStateMediaTypeRefused)
         return false;
     return (target.flags & T::kProcessed) || (target.stateFlags & T::kStateFailed);
+}
+
+bool wasChecked(const BatchWizTargetClass &target)
+{
+    return !(target.stateFlags & (T::kStateFailed | T::kStateDownloadStopped)) && target.errors >= 0;
+}
+
+// A document's entry without its messages.
+BatchDocumentResult documentResult(const BatchWizTargetClass &target)
+{
+    BatchDocumentResult result;
+    StrStoreW name;
+    result.name = target.getDisplayName(name).toQString();
+    result.checked = wasChecked(target);
+    result.errors = std::max(0, int(target.errors));
+    result.warnings = std::max(0, int(target.warnings));
+    result.badLinks = linksOf(target, linkstatus::kBad);
+    result.linkWarnings = linksOf(target, linkstatus::kWarning);
+    return result;
 }
 
 } // namespace
@@ -84,6 +106,27 @@ QString BatchRunOutcome::cutShortText() const
     return {};
 }
 
+int BatchRunOutcome::exitStatus(bool warningsCount) const
+{
+    if (!cannotRun.isEmpty() || foundNoDocument())
+        return qx::core::kExitRunNotAsAsked;
+    // What was left unchecked may hold errors: a cut run never passes.
+    if (!complete() || foundProblems(warningsCount))
+        return qx::core::kExitRunFoundProblems;
+    return 0;
+}
+
+QString BatchRunOutcome::exitReason() const
+{
+    if (!cannotRun.isEmpty())
+        return cannotRun;
+    if (foundNoDocument())
+        return QStringLiteral("found no document to check");
+    if (!complete())
+        return QStringLiteral("the run is incomplete: ") + cutShortText();
+    return {};
+}
+
 void BatchWizardJobClass::keepDocumentMessages(const BatchWizTargetClass &target, int32_t resultHandle)
 {
     if (!collectsResults || resultHandle < 0)
@@ -91,6 +134,21 @@ void BatchWizardJobClass::keepDocumentMessages(const BatchWizTargetClass &target
     std::vector<BatchDocumentMessage> messages = readMessages(resultHandle);
     const std::lock_guard lock(m_messagesLock);
     m_documentMessages[&target] = std::move(messages);
+}
+
+void BatchWizardJobClass::handOverDocument(const BatchWizTargetClass &target)
+{
+    if (!collectsResults || !context || isLinkCheckRequested() || !isDocument(target))
+        return;
+    BatchDocumentResult result = documentResult(target);
+    {
+        const std::lock_guard lock(m_messagesLock);
+        const auto kept = m_documentMessages.find(&target);
+        if (kept != m_documentMessages.end())
+            result.messages = kept->second;
+        m_handedOver.insert(&target);
+    }
+    context->documentDone(result);
 }
 
 BatchRunEnd BatchWizardJobClass::runEnd() const
@@ -113,30 +171,28 @@ void BatchWizardJobClass::collectOutcome()
     out.errors = errorTotal;
     out.warnings = warningTotal;
     out.badLinks = badLinkTotal;
+    out.distinctBadLinks = distinctBadLinks;
+    out.linkWarnings = warningLinkTotal;
+    out.distinctLinkWarnings = distinctWarningLinks;
     for (uint32_t i = 0; i < tempTargets.inarray; ++i) {
         const BatchWizTargetClass *target = tempTargets.items[i];
         if (!target || !isDocument(*target))
             continue;
-        const bool checked = !(target->stateFlags & (T::kStateFailed | T::kStateDownloadStopped)) && target->errors >= 0;
-        if (!checked)
+        if (!wasChecked(*target))
             ++out.notChecked;
         if (!collectsResults)
             continue;
-        BatchDocumentResult result;
-        StrStoreW name;
-        result.name = target->getDisplayName(name).toQString();
-        result.checked = checked;
-        result.errors = std::max(0, int(target->errors));
-        result.warnings = std::max(0, int(target->warnings));
-        result.badLinks = badLinksOf(*target);
+        BatchDocumentResult result = documentResult(*target);
         {
             const std::lock_guard lock(m_messagesLock);
             const auto kept = m_documentMessages.find(target);
             if (kept != m_documentMessages.end())
                 result.messages = std::move(kept->second);
+            result.handedOver = m_handedOver.count(target) > 0;
         }
         out.results.push_back(std::move(result));
     }
+    out.leftOut = m_leftOut;
     // An empty run checked nothing it was asked to.
     if (out.cannotRun.isEmpty() && tempTargets.inarray == 0 && !stopRequested())
         out.cannotRun = QStringLiteral("there is no target to check");

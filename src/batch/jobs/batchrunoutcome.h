@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -21,21 +22,25 @@ struct BatchDocumentMessage {
     QString text;
 };
 
-// One occurrence of a bad link in a checked document.
+// One occurrence of a bad link (or a link with a warning) in a checked
+// document.
 struct BatchBadLink {
     QString url;
     QString status; // the link checker's status text
     int line = 0;
     int column = 0;
+    QString detail; // what the status means for this link; may be empty
 };
 
 struct BatchDocumentResult {
     QString name;
     bool checked = false; // false: it could not be checked (not fetched, engine failure)
+    bool handedOver = false; // given to the starter already as its turn ended
     int errors = 0;
     int warnings = 0;
     std::vector<BatchDocumentMessage> messages;
     std::vector<BatchBadLink> badLinks;
+    std::vector<BatchBadLink> linkWarnings; // links that work, but not as the page says
 };
 
 // How a run ended; Failed: it could not run as asked (cannotRun says why).
@@ -54,17 +59,33 @@ struct BatchRunOutcome {
     int notChecked = 0; // could not be checked
     int errors = 0;
     int warnings = 0;
-    int badLinks = 0;
+    int badLinks = 0;         // occurrences
+    int distinctBadLinks = 0; // by URL
+    int linkWarnings = 0;     // occurrences
+    int distinctLinkWarnings = 0;
     // Filled only for a starter that collects them.
     std::vector<BatchDocumentResult> results;
+    // The progress lines of the files and folders of folder targets that
+    // were left out though their names would have been taken (a special
+    // file, a symbolic link out of the folder).
+    QStringList leftOut;
 
     bool complete() const { return end == BatchRunEnd::Complete; }
     // Errors, bad links or documents that could not be checked; warnings
-    // when they count.
+    // (of documents and of links) when they count.
     bool foundProblems(bool warningsCount) const
     {
-        return errors > 0 || badLinks > 0 || notChecked > 0 || (warningsCount && warnings > 0);
+        return errors > 0 || badLinks > 0 || notChecked > 0 || (warningsCount && (warnings > 0 || linkWarnings > 0));
     }
+    // The run went to its end without finding a document to check.
+    bool foundNoDocument() const { return complete() && documents == 0 && notChecked == 0; }
+    // The exit status of a run asked for on the command line, a signal
+    // aside: 2 when it could not run as asked or found no document, 1 when
+    // it found problems or was cut short, else 0 (core/batchexitstatus.h).
+    int exitStatus(bool warningsCount) const;
+    // Why exitStatus is 2, or 1 for a run cut short, as a line for stderr
+    // (without the program's name); empty when the findings say it all.
+    QString exitReason() const;
     // Why the run ended early ("the maximum number of targets (1000) was
     // reached", "stopped by the user", cannotRun ...); empty when it ran to
     // its end.

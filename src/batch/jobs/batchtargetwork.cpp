@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 using namespace batchjob;
@@ -216,6 +217,8 @@ void readLinks(BatchWizardJobClass &job, BatchWizTargetClass &target, int32_t re
                 base.setString(href);
         }
     }
+    // A page read from disk has the site root of the folder it was found in.
+    std::optional<StrStoreW> siteRoot;
     if (base.isEmpty()) {
         if (target.webRequest && !target.webRequest->url.isEmpty()) {
             const fileinfoextraclass &r = *target.webRequest;
@@ -223,10 +226,15 @@ void readLinks(BatchWizardJobClass &job, BatchWizTargetClass &target, int32_t re
             request = target.webRequest.get();
         } else {
             base = target.targetText;
+            if (!target.isUrl() && !target.document) {
+                const BatchWizTargetClass *folder = siteRootFolder(target);
+                siteRoot = StrStoreW(folder ? siteRootUrl(*folder) : QString());
+            }
         }
     }
     std::unique_ptr<EditorLinkStoreSupport> &pools = job.jobLinkPools;
-    EditorLinkStore::setString(result, target.linkTable, nullptr, pools, request, nullptr, base.getString());
+    EditorLinkStore::setString(result, target.linkTable, nullptr, pools, request, nullptr, base.getString(),
+                               siteRoot ? siteRoot->getString() : nullptr);
 }
 
 } // namespace
@@ -499,4 +507,5 @@ void ProcessJob(BatchWizardJobClass &job, BatchWizTargetClass &target, EngineSte
             kInfo);
     if (job.validatedCount % 100 == 0 && (wizardFlags2() & W::kCheckMemory) && job.checkMemoryLow())
         job.handleMemoryTooLow();
+    job.handOverDocument(target);
 }

@@ -29,8 +29,9 @@ struct EngineStep {
 };
 
 // Runs the job's tool on the target, adds its counts to the job's totals
-// and reports the time taken; every hundred engine runs checks memory.
-// ahead: the target's engine step when it ran ahead.
+// and reports the time taken; every hundred engine runs checks memory;
+// hands the document to a starter that collects results. ahead: the
+// target's engine step when it ran ahead.
 void ProcessJob(BatchWizardJobClass &job, BatchWizTargetClass &target, EngineStep *ahead = nullptr);
 // The engine run of a report-producing tool: 0, or -1 no job handle, -2 a
 // job setting failed, -3 the engine run failed, -6 the set-up failed, -8 a

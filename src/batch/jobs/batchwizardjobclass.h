@@ -50,6 +50,8 @@
 #include "support/stringarraystorew.h"
 #include "support/strstorew.h"
 
+#include <QStringList>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -59,6 +61,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -121,6 +124,10 @@ public:
     virtual bool collectsDocumentResults() const { return false; }
     // What the run came to, just before its job goes (job thread).
     virtual void runOutcome(const BatchRunOutcome & /*outcome*/) {}
+    // A document whose results are final, as its turn ends (engine work
+    // thread; only when collectsDocumentResults). Its outcome entry is then
+    // marked handedOver.
+    virtual void documentDone(const BatchDocumentResult & /*document*/) {}
 };
 
 // The integer a script value stands for: an integer unchanged, a float
@@ -467,6 +474,9 @@ public:
     void runMainPhase();
     void startProcessingTargets();
     void moveFollowedTargets();
+    // Names the site root of each folder target in the run's important
+    // messages.
+    void saySiteRoots();
     void runLinkCheckPhase();
     void startLinkChecker(bool forced);
     void shareTargetLinks(BatchWizTargetClass *target);
@@ -498,6 +508,10 @@ public:
     // (engine work thread, while its result handle is valid); nothing when
     // the starter does not collect them.
     void keepDocumentMessages(const BatchWizTargetClass &target, int32_t resultHandle);
+    // Hands a document to a starter that collects results as its turn ends
+    // (engine work thread), unless its bad links are still to come from the
+    // link checker; those come with the outcome only.
+    void handOverDocument(const BatchWizTargetClass &target);
     // The outcome of the run so far, with each document's results in list
     // order when the starter collects them; before the report lets go of
     // the link tables (job thread).
@@ -617,8 +631,11 @@ public:
     int errorTotal = 0;
     int warningTotal = 0;
     int reportCount = 0;
-    int badLinkTotal = 0;
+    int badLinkTotal = 0; // occurrences
     int badLinkTargets = 0;
+    int distinctBadLinks = 0; // by absolute URL
+    int warningLinkTotal = 0; // occurrences
+    int distinctWarningLinks = 0;
     int activeRequests = 0;
     uint64_t downloadedBytes = 0;
     uint64_t downloadLimit = 1000000;
@@ -704,9 +721,13 @@ private:
     // walked twice.
     std::set<std::pair<uint64_t, uint64_t>> m_expandedFolders;
     friend class BatchJobFolderWalk;
-    // The messages of validated targets until the run ends (collectsResults).
+    // The messages of validated targets until the run ends, and the targets
+    // handed over at their turn (collectsResults).
     std::mutex m_messagesLock;
     std::unordered_map<const BatchWizTargetClass *, std::vector<BatchDocumentMessage>> m_documentMessages;
+    std::unordered_set<const BatchWizTargetClass *> m_handedOver;
+    // The lines of the files and folders the folder walk left out (job thread).
+    QStringList m_leftOut;
     // The program the cached hook entries were found in.
     const JyxProgramStore *m_hookProgram = nullptr;
     uint32_t m_hookProgramSerial = 0;

@@ -119,6 +119,12 @@ void BatchHeadlessRun::runOutcome(const BatchRunOutcome &outcome)
     m_outcome = outcome;
 }
 
+void BatchHeadlessRun::documentDone(const BatchDocumentResult &document)
+{
+    if (onDocument)
+        onDocument(document);
+}
+
 void BatchHeadlessRun::runEnded()
 {
     const std::lock_guard lock(m_lock);

@@ -49,6 +49,9 @@ public:
     // Whether the outcome holds each document's messages and bad links
     // (set before start).
     bool collectResults = false;
+    // Each document whose results are final as its turn ends (the engine
+    // work thread; set before start, with collectResults).
+    std::function<void(const BatchDocumentResult &document)> onDocument;
     // What the run came to; none before its end.
     std::optional<BatchRunOutcome> outcome();
 
@@ -61,6 +64,7 @@ public:
     void runEnded() override;
     bool collectsDocumentResults() const override { return collectResults; }
     void runOutcome(const BatchRunOutcome &outcome) override;
+    void documentDone(const BatchDocumentResult &document) override;
 
 private:
     struct Task {

@@ -199,9 +199,9 @@ void TBatchWizardForm::runOutcome(const BatchRunOutcome &outcome)
     qx::core::BatchExitStatus &status = qx::core::BatchExitStatus::instance();
     if (!status.armed())
         return;
-    if (!outcome.cannotRun.isEmpty())
-        status.cannotRun(outcome.cannotRun);
-    status.runEnded(outcome.foundProblems(false), formatRunSummary(outcome, RunOutputFormat::Text));
+    for (const QString &line : outcome.leftOut)
+        status.say(line);
+    status.runEnded(outcome.exitStatus(false), outcome.exitReason(), formatRunSummary(outcome, RunOutputFormat::Text));
 }
 
 void TBatchWizardForm::runEnded()

@@ -20,6 +20,7 @@ QStringList chooseWizardFiles(QWidget *owner, const WizardFileRequest &request)
         return chooserForTests()(owner, request);
     QFileDialog dialog(owner, QString::fromUtf16(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    fitFileDialogColumns(&dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.several ? QFileDialog::ExistingFiles : QFileDialog::AnyFile);
     const QStringList filters = fileDialogNameFilters(request.filter);

@@ -9,6 +9,7 @@
 #include "core/engine/engineentrypoints.h"
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
+#include "core/windows/filedialogs.h"
 #include "core/windows/jyxtaskdialog.h"
 #include "core/windows/jyxtdinfo.h"
 #include "documents/fileinfoclass.h"
@@ -99,6 +100,7 @@ QString WizardListWindow::chooseFolder(const QString &title, const QString &star
 {
     QFileDialog dialog(window(), title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    fitFileDialogColumns(&dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (!start.isEmpty())

@@ -1,8 +1,19 @@
 #include "core/windows/filedialogs.h"
 
 #include <QAbstractItemView>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,7 +37,55 @@ qsizetype lastSeparator(QStringView text)
     return -1;
 }
 
+// The date column of the detail view.
+constexpr int kDateColumn = 3;
+
+// The width of the widest date the locale writes, as a view item shows it:
+// the dialog's own sample leaves out the blank before AM or PM.
+int widestDateWidth(const QTreeView *list)
+{
+    const QString widest =
+        QLocale::system().toString(QDateTime(QDate(2000, 12, 28), QTime(22, 58, 58)), QLocale::ShortFormat);
+    // The item text's margins, as the style lays out a view item.
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const QRect text = QFontMetrics(list->font()).boundingRect(QRect(0, 0, 0xFFFF, 0xFFFF), Qt::TextSingleLine, widest);
+    return text.width() + margins;
+}
+
+void fitColumns(QFileDialog *dialog, QTreeView *list)
+{
+    QHeaderView *header = list->header();
+    for (int column = 1; column < header->count(); ++column) {
+        const int floor = column == kDateColumn ? widestDateWidth(list) : 0;
+        const int wanted = std::max({floor, static_cast<const QAbstractItemView *>(list)->sizeHintForColumn(column),
+                                     header->sectionSize(column)});
+        if (wanted != header->sectionSize(column))
+            header->resizeSection(column, wanted);
+    }
+    if (!dialog->isVisible() || !list->isVisible())
+        return;
+    const int missing = header->length() - list->viewport()->width();
+    if (missing > 0 && dialog->screen())
+        dialog->resize(std::min(dialog->width() + missing, dialog->screen()->availableGeometry().width()),
+                       dialog->height());
+}
+
 } // namespace
+
+void fitFileDialogColumns(QFileDialog *dialog)
+{
+    auto *list = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+    auto *model = dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
+    if (!list || !model || list->header()->count() <= kDateColumn)
+        return; // the desktop's own dialog
+    const auto fit = [dialog, list] { fitColumns(dialog, list); };
+    fit();
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, list, fit);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, list, fit);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, list, fit);
+    // Once more when the dialog has shown and has its size.
+    QTimer::singleShot(0, list, fit);
+}
 
 void setFileDialogFileAndFolder(QFileDialog *dialog, const StrStoreW &path, uint32_t options)
 {

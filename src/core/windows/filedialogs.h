@@ -25,3 +25,10 @@ void setFileDialogFileAndFolder(QFileDialog *dialog, const StrStoreW &path, uint
 // patterns already, "CSS Files (*.css)", gets them once: the dialog reads
 // them from the last parentheses. "*.*" becomes "*", every file.
 QStringList fileDialogNameFilters(QStringView filter);
+
+// Qt's own dialog sizes its detail columns for short samples, so a folder's
+// sizes, types and dates came out cut: each column takes the width of its
+// widest text as the folder is read, and the shown dialog grows, within the
+// screen, to show them beside the names. The desktop's own dialog is left
+// as it is.
+void fitFileDialogColumns(QFileDialog *dialog);

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -354,6 +355,21 @@ void JyxTaskDialogForm::reject()
     // Escape and the close box answer only where the box allows it.
     if (m_desc.escapeAnswer >= 0)
         finish(m_desc.escapeAnswer);
+}
+
+void JyxTaskDialogForm::keyPressEvent(QKeyEvent *event)
+{
+    constexpr Qt::KeyboardModifiers kCommandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (!(event->modifiers() & kCommandKeys) && !event->text().isEmpty()) {
+        for (QAbstractButton *b : findChildren<QAbstractButton *>()) {
+            const QKeySequence letter = b->shortcut();
+            if (!letter.isEmpty() && letter[0].key() == event->key() && b->isVisible() && b->isEnabled()) {
+                b->click();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 BoxAnswer JyxTaskDialogForm::answer() const

@@ -12,6 +12,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -30,6 +31,11 @@ public:
     void setExpanded(bool expanded);
 
     void reject() override;
+
+protected:
+    // A button's letter alone presses it, as the platform's dialogs do,
+    // while the focus is on a control that types no text.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void addHeader(QVBoxLayout *layout);

@@ -408,6 +408,9 @@ void setJobTextFromBytes(char *bytes, size_t count, int32_t job, const char16_t 
     if (codePage >= 0)
         setJobCodePage(job, codePage);
     StrStoreW line;
-    while (text.getNextLine(&line) == 1)
+    while (text.getNextLine(&line) == 1) {
+        // The page's NUL bytes are checked where they stand, as they are in a file.
+        line.replaceChar(u'\0', id::kJobLineNul);
         pyx.PYXSetStringW(job, id::kJobLine, line.getString());
+    }
 }

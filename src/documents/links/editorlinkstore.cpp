@@ -129,9 +129,17 @@ void markFilled(LinkOccurrenceArray &array)
     (*array.counters)[linkcounter::kHoldsResult] = 1;
 }
 
+// "/path", not "//host/path".
+bool isRootRelative(const StrStoreW &text)
+{
+    const std::u16string_view t = text.view();
+    return t.size() > 0 && t[0] == u'/' && (t.size() == 1 || t[1] != u'/');
+}
+
 // One record from element i; null when the engine gives no link text.
 EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStoreSupport *pools,
-                              const fileinfoextraclass *request, const StrStoreW &prefix, bool hasBase)
+                              const fileinfoextraclass *request, const StrStoreW &prefix, bool hasBase,
+                              const char16_t *siteRoot)
 {
     StrStoreW text;
     if (!a.text(a.links, i, text))
@@ -144,6 +152,14 @@ EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStore
     if (!(f & id::kLinkNoReferenceDecoding))
         work.decodeCharacterReferences(0);
     work.trim();
+    // On disk "/" is the file system's root, not the site's.
+    const bool rootRelative = siteRoot && !(f & (id::kLinkNoAbsoluteUrl | id::kLinkLocal)) && isRootRelative(work);
+    const bool noSiteRoot = rootRelative && !*siteRoot;
+    if (rootRelative && *siteRoot) {
+        StrStoreW inSite(siteRoot);
+        inSite += work;
+        work = inSite;
+    }
     StrStoreW absolute;
     if (!(f & id::kLinkNoAbsoluteUrl) && pyx.PYXGetString8W) {
         if (const char16_t *t = pyx.PYXGetString8W(a.h, id::kAbsoluteUrl, work.getString()))
@@ -226,6 +242,10 @@ EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStore
     } else {
         link.status = linkstatus::kNotChecked;
         link.statusText = EditorLinkStoreSupport::intern(pools->statusTexts, EditorLinkStore::kNotCheckedText);
+        if (noSiteRoot) {
+            link.flags |= EditorLinkStore_Main::kQueued | EditorLinkStore_Main::kPathErrorFinal;
+            link.detail = copyOf(EditorLinkStore::kNoSiteRoot);
+        }
     }
     return loc.release();
 }
@@ -363,7 +383,7 @@ void createStores(std::unique_ptr<LinkArray> &array, std::unique_ptr<EditorLinkS
 
 int setString(int32_t h, std::unique_ptr<LinkOccurrenceArray> &array, std::unique_ptr<LinkArray> *linkArray,
               std::unique_ptr<EditorLinkStoreSupport> &pools, const fileinfoextraclass *request,
-              uint32_t *outCount, const char16_t *base)
+              uint32_t *outCount, const char16_t *base, const char16_t *siteRoot)
 {
     if (linkArray && *linkArray && array)
         throw JyxException(kOnlyOneArray);
@@ -392,7 +412,7 @@ int setString(int32_t h, std::unique_ptr<LinkOccurrenceArray> &array, std::uniqu
     const StrStoreW prefix = credentialsPrefix(request);
     array->reserveSlots(n);
     for (uint32_t i = 0; i < n; ++i) {
-        EditorLinkStore_Loc *loc = readLink(arrays, i, pools.get(), request, prefix, hasBase);
+        EditorLinkStore_Loc *loc = readLink(arrays, i, pools.get(), request, prefix, hasBase, siteRoot);
         if (!loc)
             continue;
         array->isUnchanged = false;

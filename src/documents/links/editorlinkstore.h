@@ -158,16 +158,22 @@ inline constexpr const char16_t *kNotCheckedText = u"[not checked]";
 inline constexpr const char16_t *kCantComputePath = u"Can't compute abs path";
 inline constexpr const char16_t *kCheckRelativePath =
     u"Check the relative path and make sure that an absolute path can be properly computed from it.";
+inline constexpr const char16_t *kNoSiteRoot =
+    u"A link from the site's root (\"/\") is checked only in a folder target, whose folder is the site's root.";
 
 // Fills the occurrence array from the result's named arrays: 0 filled, 1
 // for a negative handle (the array emptied and marked filled), 2 when the
 // array already holds a result's links (nothing done). A missing array or
 // pool record is made. linkArray must be null: the occurrence array is the
 // one filled (otherwise raises kOnlyOneArray). outCount (when given) gets
-// the number of links the result has.
+// the number of links the result has. siteRoot, for a document read from
+// disk, is where links that begin with "/" lead: a URL without its final
+// "/" that such a link is appended to, or an empty text when the document
+// has no site (those links are then not checked); null resolves them
+// against the base like any other link.
 int setString(int32_t h, std::unique_ptr<LinkOccurrenceArray> &array, std::unique_ptr<LinkArray> *linkArray,
               std::unique_ptr<EditorLinkStoreSupport> &pools, const fileinfoextraclass *request,
-              uint32_t *outCount, const char16_t *base);
+              uint32_t *outCount, const char16_t *base, const char16_t *siteRoot = nullptr);
 
 // Makes the pool record when missing and replaces the array by a new empty
 // owning one with six zero counters.

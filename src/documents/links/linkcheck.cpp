@@ -49,6 +49,31 @@ StrStoreW bareMediaType(const char16_t *contentType)
     return t;
 }
 
+bool isJavaScriptType(const StrStoreW &essence)
+{
+    return pyx.PYXGetInteger5EZW && pyx.PYXGetInteger5EZW(id::kIsJavaScriptType, essence.getString()) != 0;
+}
+
+// Whether a link declared as one media type may deliver another: equal
+// essences, two JavaScript types, Ogg for Ogg audio or video, or a generic
+// type that servers and file-name guesses give for many specific ones.
+bool deliveredAsDeclared(const StrStoreW &declaredType, const StrStoreW &deliveredType)
+{
+    using qx::support::equalsNoCase;
+    const std::u16string_view declared = declaredType.view();
+    const std::u16string_view delivered = deliveredType.view();
+    if (equalsNoCase(declared, delivered))
+        return true;
+    for (const char16_t *generic : {u"application/xml", u"text/xml", u"text/plain", u"application/octet-stream"}) {
+        if (equalsNoCase(delivered, generic))
+            return true;
+    }
+    if (equalsNoCase(delivered, u"application/ogg") &&
+        (equalsNoCase(declared, u"audio/ogg") || equalsNoCase(declared, u"video/ogg")))
+        return true;
+    return isJavaScriptType(declaredType) && isJavaScriptType(deliveredType);
+}
+
 // Counts by status into the array's counters (made and grown as needed).
 template <class Array>
 void writeCounts(Array &array, int32_t good, int32_t bad, int32_t notChecked, int32_t warning)
@@ -188,25 +213,18 @@ void fileinfoclass::checkLinkMediaType(EditorLinkStore_Main *link, const char16_
 {
     if (!link || !contentType)
         return;
-    const std::u16string_view delivered(contentType);
-    if (link->expectedMediaType && !qx::support::equalsNoCase(link->expectedMediaType->view(), delivered)) {
-        const StrStoreW t = bareMediaType(contentType);
-        const std::u16string_view expected = link->expectedMediaType->view();
-        const bool oggAlias = qx::support::equalsNoCase(t.view(), u"application/ogg") &&
-                              (qx::support::equalsNoCase(expected, u"audio/ogg") || qx::support::equalsNoCase(expected, u"video/ogg"));
-        if (!qx::support::equalsNoCase(expected, t.view()) && !oggAlias) {
-            StrStoreW message(u"Expected media type \"");
-            message += *link->expectedMediaType;
-            message += u"\", got \"";
-            message += contentType;
-            message += u"\"";
-            setMediaTypeProblem(link, message);
-            return;
-        }
+    const StrStoreW t = bareMediaType(contentType);
+    if (link->expectedMediaType && !deliveredAsDeclared(*link->expectedMediaType, t)) {
+        StrStoreW message(u"Expected media type \"");
+        message += *link->expectedMediaType;
+        message += u"\", got \"";
+        message += contentType;
+        message += u"\"";
+        setMediaTypeProblem(link, message);
+        return;
     }
     if (!(link->flags & EditorLinkStore_Main::kKindBits))
         return;
-    const StrStoreW t = bareMediaType(contentType);
     for (const MediaTypeExpectation &row : kMediaTypeExpectations) {
         if (!(link->flags & row.flag))
             continue;
@@ -227,7 +245,8 @@ void fileinfoclass::setMediaTypeProblem(EditorLinkStore_Main *link, const StrSto
     link->detail = message.isEmpty() ? nullptr : std::make_unique<StrStoreW>(message);
     if (link->support)
         link->statusText = EditorLinkStoreSupport::intern(link->support->statusTexts, kCheckMediaType);
-    link->status = linkstatus::kBad;
+    // The link works: what it delivers is only not what the page says.
+    link->status = linkstatus::kWarning;
 }
 
 void fileinfoclass::updateLinkArrayFromDLL(LinkOccurrenceArray *array)

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -47,6 +48,8 @@ TUpdateCheckForm::TUpdateCheckForm(QWidget *owner) : QDialog(owner)
     if (const interfaceclass *ifc = interfaceSettings())
         restoreFormPlacement(ifc->openFromWebProgressFormPosition, this);
     m_keepOnTop = flags4Bit(kFlags4KeepOnTop);
+    // Set before the window is first shown, where it costs no new window.
+    setWindowFlag(Qt::WindowStaysOnTopHint, m_keepOnTop);
 }
 
 TUpdateCheckForm &TUpdateCheckForm::built()
@@ -71,6 +74,8 @@ void TUpdateCheckForm::buildControls()
     ProgressEdit->setMarginWidth(0, QStringLiteral("0000"));
     ProgressEdit->setMarginWidth(1, 0);
     ProgressEdit->setReadOnly(true);
+    // The log takes Escape for itself; the window's Escape must work there too.
+    ProgressEdit->installEventFilter(this);
 
     AutoCloseCheckBox = new QCheckBox(QStringLiteral("&Automatically close this dialog when done"), this);
     KeepOnTopCheckBox = new QCheckBox(QStringLiteral("&Keep window on top"), this);
@@ -97,7 +102,7 @@ void TUpdateCheckForm::buildControls()
     connect(AutoCloseCheckBox, &QCheckBox::clicked, this, [](bool on) { setFlags4Bit(kFlags4AutoClose, on); });
     connect(KeepOnTopCheckBox, &QCheckBox::clicked, this, [this](bool on) {
         m_keepOnTop = on;
-        applyTopmost(false);
+        applyTopmost(on, false);
     });
     applyButtonState();
     flushLog();
@@ -192,14 +197,19 @@ void TUpdateCheckForm::requestFinished()
         close();
         return;
     }
-    applyTopmost(true);
+    // Built before it shows, so that its controls show with it and Close can
+    // take the focus, which a new window flag (a new window) forgets: Escape
+    // and Return then close the window.
+    buildControls();
+    applyTopmost(false, true);
+    CloseBtn->setFocus();
 }
 
-void TUpdateCheckForm::applyTopmost(bool show)
+void TUpdateCheckForm::applyTopmost(bool onTop, bool show)
 {
     const bool visible = isVisible();
-    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != m_keepOnTop)
-        setWindowFlag(Qt::WindowStaysOnTopHint, m_keepOnTop); // hides the window
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != onTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop); // hides the window
     if (show || visible)
         this->show();
 }
@@ -270,6 +280,18 @@ void TUpdateCheckForm::reject()
         CloseBtnClick();
     else if (requestRunning())
         CancelBtnClick();
+}
+
+bool TUpdateCheckForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ProgressEdit && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TUpdateCheckForm::closeEvent(QCloseEvent *event)

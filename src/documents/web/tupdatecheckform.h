@@ -54,7 +54,8 @@ public:
     void markDone();
     // Marks done, then closes itself when the request ended well and closing
     // is wanted (automatic closing on, or a waiting caller); else shows the
-    // window on top or normally by its keep-on-top flag.
+    // window, no longer kept on top: the option keeps a running request in
+    // sight, a finished one would only cover the document it opened.
     void requestFinished();
 
     bool isDone() const { return m_done; }
@@ -79,9 +80,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void applyTopmost(bool show);
+    void applyTopmost(bool onTop, bool show);
     void savePlacement();
     void flushLog();
     void buildControls();

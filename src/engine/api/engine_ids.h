@@ -182,6 +182,7 @@ inline constexpr int32_t kCfgSlowResponseMs = 4018;   ///< response time above w
 inline constexpr int32_t kModeFeatureLinkCheckOnly = 0x1;
 inline constexpr int32_t kCfgConvertLineBreak = 4030; ///< kLineBreak* the Convert tool writes (default LF)
 inline constexpr int32_t kCfgCheckSeconds = 4031;     ///< seconds one check may take (default 60, 0 none)
+inline constexpr int32_t kCfgLinkCheckSeconds = 4032; ///< seconds one link's check may take (0: the checker's own limits); not stored
 
 /// Configuration texts (PYXGetStringW / PYXSetStringW).
 inline constexpr int32_t kCfgFilePath = 7000;        ///< configuration file
@@ -319,6 +320,9 @@ inline constexpr int32_t kToolMapLinks = 16;
 /// Job texts (PYXSetStringW / PYXGetStringW).
 inline constexpr int32_t kJobName = 8000;         ///< document name, or path with kInputFile
 inline constexpr int32_t kJobLine = 8002;         ///< appends one line per call
+/// In a line of kJobLine, stands for U+0000, which a NUL-terminated text
+/// cannot carry (a lone surrogate no decoded text holds).
+inline constexpr char16_t kJobLineNul = 0xDC00;
 inline constexpr int32_t kJobUrl = 8004;          ///< URL of a document without a file
 inline constexpr int32_t kJobCharset = 8006;      ///< response charset
 inline constexpr int32_t kJobFailureText = 8007;  ///< why the last run failed
@@ -442,6 +446,9 @@ inline constexpr const char16_t *kArrLinkMediaType = u"links_expmediatype";
 inline constexpr const char16_t *kArrBaseHref = u"basehref";
 inline constexpr const char16_t *kArrTitle = u"documenttitletext";
 inline constexpr const char16_t *kArrMetaDescription = u"metadesctext";
+/// The status text of a link whose fragment names no anchor of its page
+/// (a "#name" link of the page itself, or a link to another page).
+inline constexpr const char16_t *kLinkAnchorNotFound = u"Anchor not found";
 /// Bits of "links_flags".
 inline constexpr uint32_t kLinkLocal = 0x1;
 inline constexpr uint32_t kLinkNoReferenceDecoding = 0x20;

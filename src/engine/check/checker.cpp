@@ -5,9 +5,9 @@
 #include "engine/check/checker.h"
 
 #include "engine/check/checkbudget.h"
-#include "engine/check/csschecker.h"
-#include "engine/check/htmlchecker.h"
-#include "engine/check/jschecker.h"
+#include "engine/check/css/csschecker.h"
+#include "engine/check/html/htmlchecker.h"
+#include "engine/check/script/jschecker.h"
 #include "engine/check/messagesink.h"
 #include "engine/check/spellchecker.h"
 #include "engine/check/textmap.h"

@@ -1,10 +1,13 @@
 /*
  * The names the engine knows for the editor's lookups: CSS properties,
  * HTML elements (and whether they take an end tag), functions and other
- * names written before a colon. Matching ignores ASCII case.
+ * names written before a colon. Matching ignores ASCII case. The CSS
+ * properties are those of the value grammar (with the descriptors of
+ * at-rules), so that every property whose value is checked is known.
  */
 #include "engine/check/checker.h"
-#include "engine/check/markupscanner.h"
+#include "engine/check/css/cssvaluegrammar.h"
+#include "engine/check/html/markupscanner.h"
 
 #include <unordered_map>
 
@@ -23,8 +26,8 @@ struct ElementRow {
     const char16_t *description;
 };
 
-constexpr NamedRow kCssProperties[] = {
-#include "engine/check/css_properties.inc"
+constexpr NamedRow kCssDescriptions[] = {
+#include "engine/check/css/css_properties.inc"
 };
 
 constexpr ElementRow kHtmlElements[] = {
@@ -65,7 +68,7 @@ template <typename Row, size_t N> const Row *find(const Row (&rows)[N], std::u16
 
 bool isKnownCssProperty(std::u16string_view name)
 {
-    return find(kCssProperties, name) != nullptr;
+    return CssGrammar::instance().knowsName(lowerAscii(name));
 }
 
 bool isKnownHtmlElement(std::u16string_view name)
@@ -94,7 +97,7 @@ bool isKnownColonName(std::u16string_view name)
 
 std::u16string describeCssProperty(std::u16string_view name)
 {
-    const NamedRow *row = find(kCssProperties, name);
+    const NamedRow *row = find(kCssDescriptions, name);
     return row ? row->description : u"";
 }
 

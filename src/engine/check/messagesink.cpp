@@ -29,6 +29,7 @@ constexpr const char16_t *kCategoryHeadings = u"Headings";
 constexpr const char16_t *kCategoryParse = u"Parse Errors";
 constexpr const char16_t *kCategoryContent = u"Content Models";
 constexpr const char16_t *kCategoryEncoding = u"Character References and Encoding";
+constexpr const char16_t *kCategoryForeign = u"SVG and MathML";
 
 constexpr std::array kOwnMessages{
     OwnMessageRow{OwnMessage::CssUnterminatedComment, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
@@ -67,6 +68,24 @@ constexpr std::array kOwnMessages{
         u"\"%3\" is not a valid colour in the value \"%2\" of the property \"%1\"."},
     OwnMessageRow{OwnMessage::CssValueOutOfRange, MessageKind::Error, kGroupStyles, kCategoryCssValues,
         u"\"%3\" is out of the range the property \"%1\" allows, in the value \"%2\"."},
+    OwnMessageRow{OwnMessage::CssValueNotChecked, MessageKind::Message, kGroupStyles, kCategoryCssValues,
+        u"The value of the property \"%1\" is too long or too deeply nested to check: it was not checked."},
+    OwnMessageRow{OwnMessage::CssValueReservedWord, MessageKind::Error, kGroupStyles, kCategoryCssValues,
+        u"\"%3\" is a reserved word and cannot be a name in the value \"%2\" of the property \"%1\"."},
+    OwnMessageRow{OwnMessage::CssValueBadFeatureTag, MessageKind::Error, kGroupStyles, kCategoryCssValues,
+        u"The feature tag %3 is not four printable ASCII characters, in the value \"%2\" of the property "
+        u"\"%1\"."},
+    OwnMessageRow{OwnMessage::CssValueBadLanguageTag, MessageKind::Error, kGroupStyles, kCategoryCssValues,
+        u"The language tag %3 is not one to four printable ASCII characters, in the value \"%2\" of the "
+        u"property \"%1\"."},
+    OwnMessageRow{OwnMessage::CssValueBadAreaRow, MessageKind::Error, kGroupStyles, kCategoryCssValues,
+        u"The row %3 of grid areas is not a list of names and \".\" cells, in the value \"%2\" of the "
+        u"property \"%1\"."},
+    OwnMessageRow{OwnMessage::CssValueUnevenAreaRows, MessageKind::Error, kGroupStyles, kCategoryCssValues,
+        u"The row %3 of grid areas has not as many cells as the first row, in the value \"%2\" of the "
+        u"property \"%1\"."},
+    OwnMessageRow{OwnMessage::CssValueAreaNotRectangle, MessageKind::Error, kGroupStyles, kCategoryCssValues,
+        u"The grid area \"%3\" is not one rectangle, in the value \"%2\" of the property \"%1\"."},
     OwnMessageRow{OwnMessage::JsSyntaxError, MessageKind::Error, 0, kCategoryScript, u"Syntax error in the script: %1."},
     OwnMessageRow{OwnMessage::JsCompilerUnavailable, MessageKind::Warning, 0, kCategoryScript,
         u"The script compiler could not be started: scripts were not checked."},
@@ -335,6 +354,14 @@ constexpr std::array kOwnMessages{
         u"The element \u201C%1\u201D must not appear as a descendant of the \u201C%2\u201D element."},
     OwnMessageRow{OwnMessage::MainForbiddenDescendant, MessageKind::Error, 0, kCategoryContent,
         u"The \u201Cmain\u201D element must not appear as a descendant of the \u201C%1\u201D element."},
+    OwnMessageRow{OwnMessage::ForeignUnknownElement, MessageKind::Error, 0, kCategoryForeign,
+        u"\u201C%1\u201D is not an element of %2."},
+    OwnMessageRow{OwnMessage::ForeignChildNotAllowed, MessageKind::Error, 0, kCategoryForeign,
+        u"The %3 element \u201C%1\u201D may not stand as a child of \u201C%2\u201D."},
+    OwnMessageRow{OwnMessage::ForeignAttributeNotAllowed, MessageKind::Error, 0, kCategoryForeign,
+        u"The %3 element \u201C%1\u201D takes no attribute \u201C%2\u201D."},
+    OwnMessageRow{OwnMessage::ForeignMissingAttribute, MessageKind::Error, 0, kCategoryForeign,
+        u"The %3 element \u201C%1\u201D is missing its required attribute \u201C%2\u201D."},
     OwnMessageRow{OwnMessage::SpellingUnknownWord, MessageKind::Warning, 0, kCategorySpelling,
         u"The word \"%1\" may be misspelled."},
     OwnMessageRow{OwnMessage::TooManyMessages, MessageKind::Message, 0, kCategoryGeneral,

@@ -35,6 +35,13 @@ enum class OwnMessage : int {
     CssValueTooMany = 5016,
     CssValueBadColour = 5017,
     CssValueOutOfRange = 5018,
+    CssValueNotChecked = 5019,
+    CssValueReservedWord = 5020,
+    CssValueBadFeatureTag = 5021,
+    CssValueBadLanguageTag = 5022,
+    CssValueBadAreaRow = 5023,
+    CssValueUnevenAreaRows = 5024,
+    CssValueAreaNotRectangle = 5025,
     // 6001-6007 were the bracket matcher's messages; the compiler replaced them.
     JsSyntaxError = 6008,
     JsCompilerUnavailable = 6009,
@@ -170,6 +177,11 @@ enum class OwnMessage : int {
     MetaInBody = 8405,
     ForbiddenDescendant = 8406,
     MainForbiddenDescendant = 8407,
+    // Inline SVG and MathML, by their own rules.
+    ForeignUnknownElement = 8701,
+    ForeignChildNotAllowed = 8702,
+    ForeignAttributeNotAllowed = 8703,
+    ForeignMissingAttribute = 8704,
     TooManyMessages = 9001,
     NestingTooDeep = 9002,
     TooManyAttributes = 9003,
@@ -205,6 +217,7 @@ public:
     void mute() { reportKinds_ = 0; }
 
     const TextMap &map() const { return map_; }
+    const CheckOptions &options() const { return options_; }
 
 private:
     const CheckOptions &options_;

@@ -1,6 +1,6 @@
 #include "engine/check/spellchecker.h"
 
-#include "engine/check/markupscanner.h"
+#include "engine/check/html/markupscanner.h"
 #include "engine/check/messagesink.h"
 #include "engine/check/textmap.h"
 

@@ -20,10 +20,12 @@ struct KindRules {
 
 // Types with binary content besides the image/audio/video/font trees.
 const std::array kKindTable = {
+    // The JavaScript MIME types of the MIME Sniffing standard.
     KindRules{MediaKind::JavaScript,
-              {"text/javascript", "application/javascript", "application/x-javascript",
-               "text/ecmascript", "application/ecmascript", "text/x-javascript",
-               "text/jscript", "text/livescript", "application/x-ecmascript"},
+              {"application/ecmascript", "application/javascript", "application/x-ecmascript",
+               "application/x-javascript", "text/ecmascript", "text/javascript", "text/javascript1.0",
+               "text/javascript1.1", "text/javascript1.2", "text/javascript1.3", "text/javascript1.4",
+               "text/javascript1.5", "text/jscript", "text/livescript", "text/x-ecmascript", "text/x-javascript"},
               {},
               {}},
     KindRules{MediaKind::Css, {"text/css"}, {}, {}},

@@ -2,7 +2,7 @@
 // module or an event-handler body without running it. Each thread that
 // checks scripts gets its own JavaScript context, made on first use and kept
 // for the thread's life.
-#include "engine/check/scriptcompilermodule.h"
+#include "engine/check/script/scriptcompilermodule.h"
 
 #include <jsapi.h>
 #include <js/CompilationAndEvaluation.h>

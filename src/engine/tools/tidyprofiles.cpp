@@ -5,8 +5,8 @@
  */
 #include "engine/tools/tidyprofiles.h"
 
-#include "engine/check/largestack.h"
-#include "engine/check/tidyarena.h"
+#include "engine/check/memory/largestack.h"
+#include "engine/check/tidy/tidyarena.h"
 
 #include "platform/atomicfile.h"
 #include "support/qtext.h"

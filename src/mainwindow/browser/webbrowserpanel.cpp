@@ -688,8 +688,10 @@ void WebBrowserPanel::followPreviewLink(const QString &path, const QString &frag
     const fileinfoclass *doc = m_form.getCurrentFileInfo();
     if (!doc || doc->path.toQString() != path)
         return;
-    if (m_previewed != doc)
-        navigateWebBrowser(QString(), kKeepOff | kFillAddressBox | kRestartTimer | kPreviewCurrent);
+    // Selecting the tab previews it without waiting, and the link the view
+    // refused may keep it busy a moment longer, so that preview can be
+    // skipped: it is asked once more, waiting, unless the view shows it.
+    navigateWebBrowser(QString(), kKeepOff | kFillAddressBox | kRestartTimer | kPreviewCurrent | kSkipCurrent);
     if (fragment.isEmpty() || m_previewCopy.isEmpty())
         return;
     QUrl place = QUrl::fromLocalFile(m_previewCopy);
@@ -790,6 +792,27 @@ void WebBrowserPanel::openInBrowseMode(const QString &url)
         return;
     m_address->setEditText(url);
     WBGoButtonClick();
+}
+
+bool WebBrowserPanel::previewPageInstead(const QString &path)
+{
+    if (!ready() || !QFileInfo(path).isFile() || !canPreviewAddress(path))
+        return false;
+    if (m_form.openFileWithFlags(path, -1, 0) < 0)
+        return false;
+    const fileinfoclass *doc = m_form.getCurrentFileInfo();
+    if (!doc || doc->path.toQString() != path)
+        return false;
+    setPreviewMode(true);
+    if (!shown())
+        toggleWebBrowser(3);
+    if (!m_view)
+        return false;
+    navigateWebBrowser(QString(), kKeepOff | kFillAddressBox | kRestartTimer | kPreviewCurrent);
+    // Asked for from another window (the Batch Wizard's Ctrl+R).
+    m_form.raise();
+    m_form.activateWindow();
+    return true;
 }
 
 void WebBrowserPanel::startupNavigate()

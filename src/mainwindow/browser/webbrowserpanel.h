@@ -142,6 +142,10 @@ public:
     void ViewWebBrowserClick();
     // Opens an address in browse mode (the Links tab's "Open Link in Browser").
     void openInBrowseMode(const QString &url);
+    // Shows a local page that the desktop's browser did not open (a batch
+    // report, a help page): opened in the editor and previewed, as a link
+    // of a preview is followed. False when it cannot be previewed.
+    bool previewPageInstead(const QString &path);
     // The command queue's "-MaximizeWebBrowserPanelSPX".
     void maximizePanel();
 

@@ -4,6 +4,9 @@
  * command sits in, its text and its default shortcut; the command table and
  * the name constants below are expanded from them, so a name is written once.
  *
+ * A key after a tab in the text is only shown in the menu's key column: the
+ * focused text control takes that key itself.
+ *
  * Shortcuts use Qt's portable text form. A command whose shortcut another
  * command earlier in the list already holds gets none (the registration loop
  * records the clash). Toolbar buttons reuse these commands' actions.
@@ -94,7 +97,7 @@
 
 #define QX_COMMANDS(C) \
     /* File */ \
-    C(MainFileSubmenu, FileNew, "&New", "") \
+    C(MainFileSubmenu, FileNew, "&New", "Ctrl+N") \
     C(FileNewFromTemplate, FileNewBlankDocument, "Blank Document", "") \
     C(FileNewFromTemplate, FileTemplateRefresh, "Refresh", "") \
     C(FileNewFromTemplate, FileTemplateQuickHelp, "Quick Help", "") \
@@ -110,30 +113,30 @@
     C(MainFileSubmenu, FileCloseComplete, "Close Co&mplete", "Ctrl+Alt+W") \
     C(MainFileSubmenu, FileSave, "&Save", "Ctrl+S") \
     C(MainFileSubmenu, FileSaveWithEncoding, "Save with Encoding...", "") \
-    C(MainFileSubmenu, FileSaveAs, "Save &As...", "") \
-    C(MainFileSubmenu, FileSaveAll, "Sa&ve All", "") \
+    C(MainFileSubmenu, FileSaveAs, "Save &As...", "Ctrl+Shift+S") \
+    C(MainFileSubmenu, FileSaveAll, "Sa&ve All", "Ctrl+L") \
     C(MainFileSubmenu, FileSaveCopy, "Save Cop&y/Backup...", "") \
     C(MainFileSubmenu, FileCopyPathToClipboard, "Copy File Path to Clipboard", "") \
     C(MainFileSubmenu, FileOpenFileLocation, "Open File Location", "") \
     C(MainFileSubmenu, ViewExternalViewer, "View in External &Viewer", "") \
     C(MainFileSubmenu, FilePrint, "&Print...", "Ctrl+P") \
-    C(MainFileSubmenu, FilePrintPreview, "Print Previe&w", "") \
+    C(MainFileSubmenu, FilePrintPreview, "Print Previe&w", "Ctrl+Shift+P") \
     C(MainFileSubmenu, FilePageSetup, "&Page Setup...", "") \
     C(MainFileSubmenu, FilePrinterSetup, "P&rinter Setup...", "") \
     C(MainFileSubmenu, FilePrintLineNumbers, "Print &Line Numbers", "") \
     C(MainFileSubmenu, FilePrintHiddenText, "Print &Hidden/Folded Text", "") \
     C(MainFileSubmenu, FilePrintSpecialChars, "Print &Special Symbols", "") \
-    C(MainFileSubmenu, FileExit, "E&xit", "") \
+    C(MainFileSubmenu, FileExit, "E&xit", "Ctrl+Q") \
     /* Edit */ \
     C(Edit1, EditUndo, "&Undo", "Ctrl+Z") \
     C(Edit1, EditRedo, "&Redo", "Ctrl+Y") \
     C(Hidden, EditRedoHidden, "Redo", "Ctrl+Shift+Z") \
     C(Edit1, EditUndoLastMajorChange, "Undo Last Major Change/Last Tool", "") \
     C(Edit1, EditRedoLastMajorChange, "Redo Last Major Change/Last Tool", "") \
-    C(Edit1, EditCut, "Cu&t (Ctrl+X)", "") \
+    C(Edit1, EditCut, "Cu&t\tCtrl+X", "") \
     C(Hidden, EditCutHidden, "Hidden Cut with Shift+Del", "Shift+Del") \
-    C(Edit1, EditCopy, "&Copy (Ctrl+C)", "") \
-    C(Edit1, EditPaste, "&Paste (Ctrl+V)", "") \
+    C(Edit1, EditCopy, "&Copy\tCtrl+C", "") \
+    C(Edit1, EditPaste, "&Paste\tCtrl+V", "") \
     C(Edit1, EditSelectAll, "Select &All", "Ctrl+A") \
     C(Edit1, EditGoToLine, "Go to Line/Char...", "Ctrl+G") \
     C(EditSelectionChangeCase, EditorPopupCapitalize, "Capitalize Words", "") \

@@ -1,8 +1,10 @@
 #include "mainwindow/commands/commandtable.h"
 
+#include "mainwindow/commands/commandicons.h"
 #include "mainwindow/commands/commandids.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -45,8 +47,17 @@ void CommandRegistry::build(QMainWindow *window)
     }
     std::map<QString, QString> holders; // shortcut -> command holding it
     for (const CommandRow &row : kCommands) {
-        auto *action = new QAction(QString::fromUtf8(row.text), window);
+        const QString text = QString::fromUtf8(row.text);
+        auto *action = new QAction(text, window);
         action->setObjectName(QString::fromUtf8(row.name));
+        // A key shown after a tab: a button and a tip name it in brackets.
+        if (const qsizetype tab = text.indexOf(u'\t'); tab > 0) {
+            const QString plain = text.left(tab).remove(u'&');
+            action->setIconText(plain);
+            action->setToolTip(plain + u" ("_qs + text.mid(tab + 1) + u')');
+        }
+        if (const char *icon = commandIconName(row.name))
+            action->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
         action->setEnabled(false);
         // Most rows have no shortcut; the others are parsed once.
         const QKeySequence sequence =

@@ -4,24 +4,13 @@
 
 #include "tools/tfileencodingdlg.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
-#include <QStyle>
-#include <QTreeView>
-
-#include <algorithm>
 
 namespace {
-
-// The date column of Qt's file dialog in its detail view.
-constexpr int kDateColumn = 3;
 
 FileChooser &openChooser()
 {
@@ -109,27 +98,10 @@ FileChoice chooseWithEncoding(QWidget *owner, QFileDialog &files, const QStringL
     return choice;
 }
 
-// Qt's own file dialog gives its date column the width of a sample date
-// without the blank the locale writes before AM or PM, so every date came
-// out cut; the column takes the width of the widest date the locale writes.
-void fitDateColumn(QFileDialog &dialog)
-{
-    auto *list = dialog.findChild<QTreeView *>(u"treeView"_qs);
-    if (!list || list->header()->count() <= kDateColumn)
-        return; // the desktop's own dialog
-    const QString widest =
-        QLocale::system().toString(QDateTime(QDate(2000, 12, 28), QTime(22, 58, 58)), QLocale::ShortFormat);
-    // The item text's margins, as the style lays out a view item.
-    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
-    const QRect text = QFontMetrics(list->font()).boundingRect(QRect(0, 0, 0xFFFF, 0xFFFF), Qt::TextSingleLine, widest);
-    const int width = text.width() + margins;
-    list->header()->resizeSection(kDateColumn, std::max(width, list->header()->sectionSize(kDateColumn)));
-}
-
 FileChoice runDialog(QWidget *owner, const FileChooserRequest &request, bool save)
 {
     QFileDialog dialog(owner, request.title, request.folder);
-    fitDateColumn(dialog);
+    fitFileDialogColumns(&dialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // One name may be new (the opening offers to create it); several must exist.
     dialog.setFileMode(save ? QFileDialog::AnyFile : request.single ? QFileDialog::ExistingFile : QFileDialog::ExistingFiles);

@@ -320,14 +320,14 @@ void TPYXQEForm::goFirstTimeIdleStuff()
         documentOnceFlags |= kOnceMenuBarItems;
         QMenuBar *bar = menuBar();
         bar->addSeparator();
-        const QIcon helpIcon = m_commands.action(cmd::HelpContents)->icon();
-        dynamicHelpItem = bar->addAction(helpIcon, QString::fromUtf16(HelpCommands::kItemCaption));
+        // Texts only: a menu bar shows an item's icon instead of its text.
+        dynamicHelpItem = bar->addAction(QString::fromUtf16(HelpCommands::kItemCaption));
         dynamicHelpItem->setObjectName(u"DynamicHelpItem"_qs);
         dynamicHelpItem->setStatusTip(u"Go to online help page."_qs);
         dynamicHelpItem->setVisible(prg->ifc->flags5 & kFlags5DynamicHelpItem);
         connect(dynamicHelpItem, &QAction::triggered, this, [this] { help().DynamicHelpItemClick(); });
         bar->addSeparator();
-        QAction *ask = bar->addAction(helpIcon, u"Ask Question"_qs);
+        QAction *ask = bar->addAction(u"Ask Question"_qs);
         ask->setObjectName(u"AskQuestionItem"_qs);
         ask->setStatusTip(u"Opens a web page to ask a question or give feedback."_qs);
         connect(ask, &QAction::triggered, this, [this] { help().AskQuestionItemClick(); });

@@ -264,6 +264,12 @@ bool EditorCommandHooks::keyPress(QsciScintilla *view, QKeyEvent *event)
         afterCommand(view, EditorCommand::BackspaceOrUnindent, {});
         return false;
     }
+    // Zooming in as other editors do: Ctrl++ whether its key needs Shift or
+    // not, and Ctrl+= (Ctrl+- is the editor's own).
+    if ((mods & kCommandModifiers) == Qt::ControlModifier && (key == Qt::Key_Plus || key == Qt::Key_Equal)) {
+        view->zoomIn();
+        return true;
+    }
     if (view->standardCommands()->boundTo(key | mods.toInt()))
         afterCommand(view, EditorCommand::Other, {});
     return false;

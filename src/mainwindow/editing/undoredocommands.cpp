@@ -2,7 +2,6 @@
 
 #include "core/prgclass.h"
 #include "core/windows/jyxtaskdialog.h"
-#include "core/windows/jyxtdinfo.h"
 #include "documents/editor/editdocument.h"
 #include "documents/editor/editoradapter.h"
 #include "documents/fileinfoclass.h"
@@ -35,7 +34,6 @@ struct Direction {
     const char16_t *askInstruction;
     const char16_t *loseText;
     const char16_t *loseInstruction;
-    const char16_t *loseFooter;
     const char16_t *captionStart;   // "Undo "
     const char16_t *captionNoName;
 };
@@ -48,7 +46,6 @@ constexpr Direction kUndo = {
     u"Undo the last major change or tool?",
     u"You will lose your changes if you undo. Do you still want to undo?",
     u"Undo and lose changes?",
-    u"You will lose your changes if you undo.",
     u"Undo ",
     u"Undo Major Change Or Tool",
 };
@@ -61,20 +58,15 @@ constexpr Direction kRedo = {
     u"Redo the major change or tool?",
     u"You will lose your changes if you redo. Do you still want to redo?",
     u"Redo and lose changes?",
-    u"You will lose your changes if you redo.",
     u"Redo ",
     u"Redo Major Change Or Tool",
 };
 
-bool askYesNo(QWidget *owner, const QString &content, const char16_t *title, const char16_t *instruction,
-              const char16_t *warningFooter)
+bool askYesNo(QWidget *owner, const QString &content, const char16_t *title, const char16_t *instruction)
 {
-    JyxTDInfo info;
-    if (warningFooter)
-        info.setFooterWarning(warningFooter, 0);
     const std::u16string text = content.toStdU16String();
     return JyxTaskDialogMBW(owner, text.c_str(), title, JyxMB::kYesNo | JyxMB::kIconQuestion | JyxMB::kSetForeground,
-                            instruction, warningFooter ? &info : nullptr) == JyxID::kYes;
+                            instruction, nullptr) == JyxID::kYes;
 }
 
 // "... undo \"Tool name\"?" or "... undo the last major change or tool?".
@@ -149,7 +141,7 @@ void UndoRedoCommands::EditUndoClick()
     }
     fileinfoclass *doc = m_form.getCurrentFileInfo();
     if (doc && doc->undoSnapshot &&
-        askYesNo(&m_form, askText(kUndo, doc->undoSnapshot), kUndo.title, kUndo.askInstruction, nullptr))
+        askYesNo(&m_form, askText(kUndo, doc->undoSnapshot), kUndo.title, kUndo.askInstruction))
         EditUndoLastMajorChangeClick();
 }
 
@@ -167,7 +159,7 @@ void UndoRedoCommands::EditRedoClick()
     }
     fileinfoclass *doc = m_form.getCurrentFileInfo();
     if (doc && doc->redoSnapshot &&
-        askYesNo(&m_form, askText(kRedo, doc->redoSnapshot), kRedo.title, kRedo.askInstruction, nullptr))
+        askYesNo(&m_form, askText(kRedo, doc->redoSnapshot), kRedo.title, kRedo.askInstruction))
         EditRedoLastMajorChangeClick();
 }
 
@@ -189,7 +181,7 @@ void UndoRedoCommands::swapInVersion(fileinfoclass *doc, fileinfoclass *version,
 {
     const Direction &d = undo ? kUndo : kRedo;
     if (doc->document && doc->document->isModified() &&
-        !askYesNo(&m_form, QString::fromUtf16(d.loseText), d.title, d.loseInstruction, d.loseFooter))
+        !askYesNo(&m_form, QString::fromUtf16(d.loseText), d.title, d.loseInstruction))
         return;
     OpenDocumentList *array = doc->owner;
     const int index = array ? array->indexOfPointer(doc) : -1;

@@ -8,6 +8,7 @@
 #include "core/windows/desktopdocuments.h"
 #include "documents/editor/editdocument.h"
 #include "engine_ids.h"
+#include "mainwindow/browser/webbrowserpanel.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/statusbarmessages.h"
@@ -86,11 +87,15 @@ void HelpCommands::bind()
     f1->setObjectName(u"DynamicHelpShortcut"_qs);
     connect(f1, &QShortcut::activated, this, [this] { DynamicHelpItemClick(); });
     // Help, reports and links open in the desktop's browser; one that does
-    // not start is told here.
+    // not start is told here, and a local page shows in the program's own
+    // browser panel instead.
     if (qx::platform::DesktopOpener *opener = qx::platform::DesktopOpener::instance())
         connect(opener, &qx::platform::DesktopOpener::openFailed, this, [this](const QUrl &url) {
-            if (m_form.running())
-                m_form.setStatusBarText(browserFailedText(url), StatusBarMessages::kRed | StatusBarMessages::kBeep);
+            if (!m_form.running())
+                return;
+            if (url.isLocalFile())
+                m_form.webBrowserPanel().previewPageInstead(url.toLocalFile());
+            m_form.setStatusBarText(browserFailedText(url), StatusBarMessages::kRed | StatusBarMessages::kBeep);
         });
 }
 

@@ -14,6 +14,7 @@
 #include "mainwindow/views/viewflags.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -215,7 +216,7 @@ void EngineOptions::addOptionsToolbarButton()
     auto *bar = m_form.namedChild<QToolBar *>(u"MainToolbarSPX"_qs);
     if (!bar)
         return;
-    auto *button = new QAction(u"Options"_qs, bar);
+    auto *button = new QAction(QIcon::fromTheme(u"configure"_qs), u"Options"_qs, bar);
     button->setObjectName(u"OptionsToolbarButton"_qs);
     button->setToolTip(u"Validation options"_qs);
     button->setStatusTip(button->toolTip());

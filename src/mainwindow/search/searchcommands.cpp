@@ -430,7 +430,8 @@ void SearchCommands::SearchReplaceAllOpenClick()
                    q(kLastDocumentInstruction), &info);
         if (!(info.resultBits & JyxTDInfo::kResultVerificationChecked))
             prg->ifc->flags3 &= ~kFlags3ContinueMessage;
-        if (answer == JyxID::kNo)
+        // Escape answers Cancel: it stops as No does.
+        if (answer != JyxID::kYes)
             break;
     }
     if (!cancelled) {

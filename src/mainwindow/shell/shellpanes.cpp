@@ -88,6 +88,14 @@ QStringList patternList(const QString &patterns)
     return out;
 }
 
+// An entry as the filter box shows it: "All Files (*.*)" reads "All Files
+// (*)", since "*.*" here would read as the names with a dot only.
+QString shownFilterEntry(const QString &entry)
+{
+    static const QRegularExpression everyFile(u"(?<=[(;,\\s])\\*\\.\\*(?=[);,\\s])"_qs);
+    return QString(entry).replace(everyFile, u"*"_qs);
+}
+
 } // namespace
 
 ShellPanes::ShellPanes(TPYXQEForm &form) : QObject(&form), m_form(form)
@@ -147,6 +155,15 @@ void ShellPanes::buildPane(Pane &p)
 bool ShellPanes::eventFilter(QObject *watched, QEvent *event)
 {
     for (Pane &p : m_panes) {
+        // The tree's viewport, told by its parent: the tree may be going.
+        if (p.tree && watched->parent() == p.tree) {
+            const QEvent::Type type = event->type();
+            if (type == QEvent::MouseButtonPress || type == QEvent::Wheel || type == QEvent::KeyPress)
+                p.keepFolderShown = false;
+            else if (type == QEvent::Resize)
+                keepFolderShown(p);
+            continue;
+        }
         if (watched != p.dock)
             continue;
         const int number = p.number;
@@ -198,13 +215,20 @@ void ShellPanes::makeModels(Pane &p)
     connect(p.tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this, number] { treeChanged(pane(number)); });
     // The folders on the way to the selected one are read after it was
-    // selected: once they are there the tree shows it, not the root.
-    connect(p.treeModel, &QFileSystemModel::directoryLoaded, this, [this, number](const QString &loaded) {
-        Pane &shown = pane(number);
-        const QString folder = selectedFolder(number);
-        if (shown.tree && !folder.isEmpty() && (folder + u'/').startsWith(loaded.endsWith(u'/') ? loaded : loaded + u'/'))
-            shown.tree->scrollTo(shown.tree->currentIndex());
-    });
+    // selected, and sorted after that, which moves it again: each time the
+    // tree shows it, not the root.
+    const auto showFolder = [this, number] { keepFolderShown(pane(number)); };
+    connect(p.treeModel, &QFileSystemModel::directoryLoaded, this, showFolder);
+    connect(p.treeModel, &QAbstractItemModel::layoutChanged, this, showFolder);
+    connect(p.treeModel, &QAbstractItemModel::rowsInserted, this, showFolder);
+}
+
+void ShellPanes::keepFolderShown(Pane &p)
+{
+    // In the middle: a scroll bar that comes with the deeper folders takes
+    // no part of it.
+    if (p.tree && p.keepFolderShown && p.tree->currentIndex().isValid())
+        p.tree->scrollTo(p.tree->currentIndex(), QAbstractItemView::PositionAtCenter);
 }
 
 void ShellPanes::createShellObjects(int number)
@@ -222,6 +246,7 @@ void ShellPanes::createShellObjects(int number)
     p.tree->setFocusPolicy(Qt::ClickFocus);
     p.tree->setDragDropMode(QAbstractItemView::DragDrop);
     p.treeHost->layout()->addWidget(p.tree);
+    p.tree->viewport()->installEventFilter(this);
     p.list = new QTreeView(p.listHost);
     p.list->setObjectName(number == 1 ? u"shell1List"_qs : u"shell2List"_qs);
     p.list->setRootIsDecorated(false);
@@ -267,6 +292,8 @@ void ShellPanes::fillShellFilterBoxes(uint32_t flags)
     }
     QStringList entries;
     filters.copyToStrings(entries, 0);
+    for (QString &entry : entries)
+        entry = shownFilterEntry(entry);
     for (Pane &p : m_panes) {
         if (!p.filterBox)
             continue;
@@ -330,7 +357,8 @@ void ShellPanes::selectFolder(int number, const QString &folder)
     if (!index.isValid())
         return;
     p.tree->setCurrentIndex(index);
-    p.tree->scrollTo(index);
+    p.keepFolderShown = true;
+    keepFolderShown(p);
 }
 
 void ShellPanes::treeChanged(Pane &p)

@@ -42,6 +42,9 @@ public:
         QTreeView *list = nullptr;
         QFileSystemModel *treeModel = nullptr;
         QFileSystemModel *listModel = nullptr;
+        // The tree keeps its folder in view while the folders on the way
+        // are read and sorted, until the user moves in it.
+        bool keepFolderShown = false;
     };
 
     explicit ShellPanes(TPYXQEForm &form);
@@ -101,6 +104,7 @@ private:
     void buildPane(Pane &p);
     void makeModels(Pane &p);
     void treeChanged(Pane &p);
+    void keepFolderShown(Pane &p);
     void bindCommands();
 
     TPYXQEForm &m_form;

@@ -1,0 +1,423 @@
+#include "engine/check/css/csschecker.h"
+
+#include "engine/check/css/cssvaluematcher.h"
+#include "engine/check/memory/largeallocator.h"
+#include "engine/check/html/markupscanner.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qx::engine {
+
+namespace {
+
+constexpr size_t kQuoteLength = 60; // longest piece of CSS quoted in a message
+
+constexpr std::array<std::u16string_view, 10> kRuleListAtRules{u"media", u"supports", u"document", u"-moz-document",
+    u"layer", u"container", u"scope", u"starting-style", u"keyframes", u"-webkit-keyframes"};
+
+constexpr std::u16string_view kUrlLinkType = u"style url";
+constexpr std::u16string_view kImportLinkType = u"style @import";
+
+bool isNameChar(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' ||
+        c >= 0x80;
+}
+
+std::u16string quote(std::u16string_view text)
+{
+    std::u16string out = collapseSpace(text);
+    if (out.size() > kQuoteLength) {
+        out.resize(kQuoteLength);
+        out += u"...";
+    }
+    return out;
+}
+
+// The property names of one block, kept as places in the checked text and
+// compared without ASCII case: a hostile block of distinct vendor
+// properties holds millions, so no name is copied and a lookup touches one
+// slot of a flat table.
+class PropertyNames {
+public:
+    // False when the name was there already.
+    bool insert(std::u16string_view name)
+    {
+        if ((count_ + 1) * 4 > slots_.size() * 3)
+            grow();
+        const uint32_t hash = hashOf(name);
+        for (size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot &slot = slots_[i];
+            if (!slot.data) {
+                slot = {name.data(), hash, uint32_t(name.size())};
+                ++count_;
+                return true;
+            }
+            if (slot.hash == hash && qx::support::ascii::equalsNoCase(slot.view(), name))
+                return false;
+        }
+    }
+
+private:
+    struct Slot {
+        const char16_t *data = nullptr;
+        uint32_t hash = 0;
+        uint32_t size = 0;
+        std::u16string_view view() const { return {data, size}; }
+    };
+
+    static uint32_t hashOf(std::u16string_view name)
+    {
+        uint64_t h = 14695981039346656037ull;
+        for (const char16_t c : name)
+            h = (h ^ lowerAscii(c)) * 1099511628211ull;
+        return uint32_t(h ^ (h >> 32));
+    }
+    void grow()
+    {
+        Table old(std::max<size_t>(16, slots_.size() * 2));
+        old.swap(slots_);
+        for (const Slot &slot : old) {
+            if (!slot.data)
+                continue;
+            size_t i = slot.hash & (slots_.size() - 1);
+            while (slots_[i].data)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = slot;
+        }
+    }
+
+    // Tables of millions of names are mapped with huge pages: faulting in
+    // fresh 4 KB pages took longer than filling them.
+    using Table = std::vector<Slot, LargeAllocator<Slot>>;
+    Table slots_;
+    size_t count_ = 0;
+};
+
+class CssChecker {
+public:
+    CssChecker(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links,
+        CheckBudget *budget)
+        : sink_(sink)
+        , text_(sink.map().text())
+        , begin_(begin)
+        , end_(std::min(end, text_.size()))
+        , inline_(source == CssSource::Declarations)
+        , links_(links)
+        , budget_(budget)
+    {
+        blocks_.push_back({begin, inline_, inline_, {}});
+    }
+
+    void run();
+
+private:
+    struct Block {
+        size_t open;
+        bool declarations;
+        bool values;        ///< values are checked (not in the descriptors of @font-face, @page...)
+        PropertyNames seen; ///< property names set in this block
+    };
+    struct Open {
+        char16_t bracket;
+        size_t at;
+    };
+
+    void startToken(size_t at);
+    void endSegment(size_t at, char16_t why);
+    void endDeclaration(size_t at);
+    void checkValue(std::u16string_view name, std::u16string_view lowerName, size_t at);
+    void closeBrackets();
+    void addLink(size_t at, std::u16string_view url, bool import);
+    size_t skipString(size_t at);
+    size_t skipName(size_t at);
+    size_t skipUrl(size_t at);
+
+    MessageSink &sink_;
+    std::u16string_view text_;
+    size_t begin_, end_;
+    bool inline_;
+    std::vector<CheckLink> *links_;
+    CheckBudget *budget_;
+    std::vector<Block> blocks_;
+    std::vector<Open> brackets_;
+    CssValueMatcher values_;
+    size_t segment_ = std::u16string_view::npos; ///< first token of the current segment
+    bool bracketFault_ = false;                  ///< a bracket of the segment was reported
+    size_t colon_ = std::u16string_view::npos;   ///< first ":" of the segment at bracket depth 0
+    bool valueSeen_ = false;                     ///< a token after that colon
+    enum class PendingLink { None, Url, Import };
+    PendingLink pending_ = PendingLink::None; ///< the next string is the URL of url( or @import
+};
+
+void CssChecker::startToken(size_t at)
+{
+    if (segment_ == std::u16string_view::npos) {
+        segment_ = at;
+        if (!blocks_.back().declarations && text_.substr(at, 7) == u"@import")
+            pending_ = PendingLink::Import;
+    } else if (colon_ != std::u16string_view::npos) {
+        valueSeen_ = true;
+    }
+}
+
+void CssChecker::addLink(size_t at, std::u16string_view url, bool import)
+{
+    if (!links_)
+        return;
+    CheckLink link;
+    link.url = std::u16string(trimAscii(url));
+    link.type = import ? kImportLinkType : kUrlLinkType;
+    link.flags = import ? kLinkStyleSheet : 0;
+    const TextPosition position = sink_.map().position(at);
+    link.line = position.line;
+    link.character = position.character;
+    links_->push_back(std::move(link));
+}
+
+size_t CssChecker::skipString(size_t at)
+{
+    const char16_t quoteChar = text_[at];
+    size_t i = at + 1;
+    while (i < end_) {
+        const char16_t c = text_[i];
+        if (c == u'\\') {
+            i += (i + 2 < end_ && text_[i + 1] == u'\r' && text_[i + 2] == u'\n') ? 3 : 2;
+            continue;
+        }
+        if (c == quoteChar) {
+            if (pending_ != PendingLink::None)
+                addLink(at + 1, text_.substr(at + 1, i - at - 1), pending_ == PendingLink::Import);
+            pending_ = PendingLink::None;
+            return i + 1;
+        }
+        if (c == u'\n' || c == u'\r' || c == u'\f')
+            break;
+        ++i;
+    }
+    sink_.add(OwnMessage::CssUnterminatedString, at, static_cast<int>(std::min(i, end_) - at));
+    return std::min(i, end_);
+}
+
+size_t CssChecker::skipName(size_t at)
+{
+    size_t i = at;
+    while (i < end_) {
+        if (text_[i] == u'\\' && i + 1 < end_) {
+            i += 2;
+        } else if (inline_ && text_[i] == u'&') {
+            // A character reference in an attribute is one character of the value.
+            size_t j = i + 1;
+            while (j < end_ && j - i < 12 && (isNameChar(text_[j]) || text_[j] == u'#'))
+                ++j;
+            i = (j < end_ && text_[j] == u';') ? j + 1 : i + 1;
+        } else if (isNameChar(text_[i])) {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return std::max(i, at + 1);
+}
+
+size_t CssChecker::skipUrl(size_t at)
+{
+    // at: just after "url("; an unquoted URL runs to ")" and never over a line or "}".
+    size_t close = at;
+    while (
+        close < end_ && text_[close] != u')' && text_[close] != u'}' && text_[close] != u'\n' && text_[close] != u'\r')
+        ++close;
+    if (close >= end_ || text_[close] != u')') {
+        sink_.add(OwnMessage::CssUnterminatedUrl, at - 4, 4);
+        return close;
+    }
+    addLink(at, text_.substr(at, close - at), pending_ == PendingLink::Import);
+    pending_ = PendingLink::None;
+    return close + 1;
+}
+
+// One message for the outermost bracket left open: the ones inside it are
+// the same fault, and a hostile run of them would flood the results.
+void CssChecker::closeBrackets()
+{
+    const Open &outer = brackets_.front();
+    const char16_t open[2] = {outer.bracket, 0};
+    sink_.add(OwnMessage::CssMissingClose, outer.at, 1, {open, outer.bracket == u'(' ? u")" : u"]"});
+    brackets_.clear();
+    bracketFault_ = true;
+}
+
+void CssChecker::endDeclaration(size_t at)
+{
+    const std::u16string_view declaration = trimAscii(text_.substr(segment_, at - segment_));
+    if (declaration.empty() || declaration.front() == u'@')
+        return;
+    if (colon_ == std::u16string_view::npos) {
+        sink_.add(OwnMessage::CssMissingColon, segment_, static_cast<int>(declaration.size()), {quote(declaration)});
+        return;
+    }
+    const std::u16string_view name = trimAscii(text_.substr(segment_, colon_ - segment_));
+    if (name.size() >= 2 && name.substr(0, 2) == u"--")
+        return; // custom property
+    if (!valueSeen_) {
+        sink_.add(OwnMessage::CssMissingValue, segment_, static_cast<int>(name.size()), {quote(name)});
+        return;
+    }
+    const bool vendor = name.size() > 1 && name.front() == u'-';
+    const std::u16string lowerName = lowerAscii(name);
+    if (!vendor && !isKnownCssProperty(lowerName)) {
+        sink_.add(OwnMessage::CssUnknownProperty, segment_, static_cast<int>(name.size()), {quote(name)});
+        return;
+    }
+    if (!blocks_.back().seen.insert(name))
+        sink_.add(OwnMessage::CssDuplicateProperty, segment_, static_cast<int>(name.size()), {quote(name)});
+    if (blocks_.back().values && !vendor && !bracketFault_)
+        checkValue(name, lowerName, at);
+}
+
+void CssChecker::checkValue(std::u16string_view name, std::u16string_view lowerName, size_t at)
+{
+    std::u16string_view value = trimAscii(text_.substr(colon_ + 1, at - colon_ - 1));
+    const size_t bang = value.rfind(u'!');
+    if (bang != std::u16string_view::npos && equalsNoCase(trimAscii(value.substr(bang + 1)), u"important"))
+        value = trimAscii(value.substr(0, bang));
+    const CssValueVerdict verdict = values_.check(lowerName, value);
+    budgetSpent(budget_, verdict.steps * CheckBudget::kTagUnits);
+    if (verdict.fault == CssValueFault::None)
+        return;
+    static constexpr OwnMessage kMessages[] = {OwnMessage::CssValueInvalid, OwnMessage::CssValueInvalid,
+        OwnMessage::CssValueUnknownKeyword, OwnMessage::CssValueMissingUnit, OwnMessage::CssValueTooMany,
+        OwnMessage::CssValueBadColour, OwnMessage::CssValueOutOfRange, OwnMessage::CssValueNotChecked,
+        OwnMessage::CssValueReservedWord, OwnMessage::CssValueBadFeatureTag, OwnMessage::CssValueBadLanguageTag,
+        OwnMessage::CssValueBadAreaRow, OwnMessage::CssValueUnevenAreaRows, OwnMessage::CssValueAreaNotRectangle};
+    static_assert(std::size(kMessages) == size_t(CssValueFault::AreaNotRectangle) + 1);
+    const size_t start = size_t(value.data() - text_.data());
+    sink_.add(kMessages[size_t(verdict.fault)], start, static_cast<int>(value.size()),
+        {quote(name), quote(value), quote(value.substr(verdict.at, verdict.length))});
+}
+
+void CssChecker::endSegment(size_t at, char16_t why)
+{
+    if (!brackets_.empty())
+        closeBrackets();
+    const bool declarations = blocks_.back().declarations;
+    if (segment_ != std::u16string_view::npos) {
+        const std::u16string_view prelude = trimAscii(text_.substr(segment_, at - segment_));
+        if (why == u'{') {
+            bool ruleList = false;
+            if (!prelude.empty() && prelude.front() == u'@') {
+                const size_t nameEnd = skipName(segment_ + 1);
+                const std::u16string atRule = lowerAscii(text_.substr(segment_ + 1, nameEnd - segment_ - 1));
+                ruleList =
+                    std::find(kRuleListAtRules.begin(), kRuleListAtRules.end(), atRule) != kRuleListAtRules.end();
+            }
+            const bool atRule = !prelude.empty() && prelude.front() == u'@';
+            blocks_.push_back({at, !ruleList, !ruleList && !atRule, {}});
+        } else if (declarations) {
+            endDeclaration(at);
+        } else if (!prelude.empty() && prelude.front() != u'@') {
+            sink_.add(
+                OwnMessage::CssSelectorWithoutBlock, segment_, static_cast<int>(prelude.size()), {quote(prelude)});
+        }
+    } else if (why == u'{') {
+        blocks_.push_back({at, true, true, {}});
+    }
+    segment_ = colon_ = std::u16string_view::npos;
+    valueSeen_ = false;
+    bracketFault_ = false;
+    pending_ = PendingLink::None;
+    if (why == u'}') {
+        if (blocks_.size() > 1)
+            blocks_.pop_back();
+        else
+            sink_.add(OwnMessage::CssUnexpectedCloseBrace, at, 1);
+    }
+}
+
+void CssChecker::run()
+{
+    size_t i = begin_;
+    size_t spent = i; // the text before this is paid for
+    while (i < end_) {
+        if (budgetSpent(budget_, i - spent + 1))
+            return; // no word on what was left open: the rest was not read
+        spent = i;
+        const char16_t c = text_[i];
+        if (isAsciiWhiteSpace(c)) {
+            ++i;
+        } else if (c == u'/' && i + 1 < end_ && text_[i + 1] == u'*') {
+            const size_t close = text_.find(u"*/", i + 2);
+            if (close == std::u16string_view::npos || close + 2 > end_) {
+                sink_.add(OwnMessage::CssUnterminatedComment, i, 2);
+                i = end_;
+            } else {
+                i = close + 2;
+            }
+        } else if (text_.substr(i, 4) == u"<!--" || text_.substr(i, 9) == u"<![CDATA[") {
+            i += text_[i + 1] == u'!' && text_[i + 2] == u'[' ? 9 : 4;
+        } else if (text_.substr(i, 3) == u"-->" || text_.substr(i, 3) == u"]]>") {
+            i += 3;
+        } else if (c == u'"' || c == u'\'') {
+            startToken(i);
+            i = skipString(i);
+        } else if (c == u'{' || c == u'}' || c == u';') {
+            endSegment(i, c);
+            ++i;
+        } else if (c == u'(' || c == u'[') {
+            startToken(i);
+            brackets_.push_back({c, i});
+            ++i;
+        } else if (c == u')' || c == u']') {
+            startToken(i);
+            const char16_t open = c == u')' ? u'(' : u'[';
+            if (!brackets_.empty() && brackets_.back().bracket == open) {
+                brackets_.pop_back();
+            } else if (!bracketFault_) {
+                const char16_t closeText[2] = {c, 0}, openText[2] = {open, 0};
+                sink_.add(OwnMessage::CssUnexpectedClose, i, 1, {closeText, openText});
+                bracketFault_ = true; // the segment's other strays are the same fault
+            }
+            ++i;
+        } else if (c == u':' && brackets_.empty() && colon_ == std::u16string_view::npos) {
+            startToken(i);
+            colon_ = i;
+            ++i;
+        } else if (isNameChar(c) || c == u'\\' || (inline_ && c == u'&')) {
+            startToken(i);
+            const size_t nameEnd = skipName(i);
+            if (nameEnd - i == 3 && nameEnd < end_ && text_[nameEnd] == u'(' &&
+                equalsNoCase(text_.substr(i, 3), u"url")) {
+                size_t j = nameEnd + 1;
+                while (j < end_ && isAsciiWhiteSpace(text_[j]))
+                    ++j;
+                if (j < end_ && text_[j] != u'"' && text_[j] != u'\'') {
+                    i = skipUrl(nameEnd + 1);
+                    continue;
+                }
+                if (pending_ == PendingLink::None)
+                    pending_ = PendingLink::Url;
+            }
+            i = nameEnd;
+        } else {
+            startToken(i);
+            ++i;
+        }
+    }
+    endSegment(end_, 0);
+    for (size_t b = blocks_.size(); b-- > 1;)
+        sink_.add(OwnMessage::CssMissingCloseBrace, blocks_[b].open, 1);
+}
+
+} // namespace
+
+void checkCss(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links,
+    CheckBudget *budget)
+{
+    CssChecker(sink, begin, end, source, links, budget).run();
+}
+
+} // namespace qx::engine

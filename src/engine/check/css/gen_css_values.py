@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""Writes css_values.inc: the value definition syntax of every CSS property,
+named type and function, and the names of the descriptors that stand in
+declaration blocks of at-rules, for the CSS value check and the known-names
+lookups.
+
+    python3 gen_css_values.py <@webref/css folder> <mdn-data folder>
+
+scripts/gen-css-values fetches the pinned packages and runs this. The
+grammar comes from @webref/css, the extract of the CSS specifications
+themselves (with their numeric ranges). The MDN data fills in only what the
+specifications no longer define: legacy properties browsers still take,
+and types that the specifications' syntaxes name without defining.
+Vendor-prefixed properties and custom properties are left out: their values
+are not checked. The rows are sorted by kind and name; syntax texts are
+ASCII only ("inf" for the infinity sign), with the mends below.
+"""
+import json
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TABLE = os.path.join(HERE, "css_values.inc")
+
+# Types the matcher reads itself (CssGrammar's builtin names); they need no row.
+BUILTIN_TYPES = {
+    "length", "percentage", "length-percentage", "number", "number-token", "integer", "angle",
+    "angle-percentage", "time", "time-percentage", "frequency", "frequency-percentage", "resolution",
+    "flex", "dimension", "dimension-token", "zero", "string", "string-token", "url", "ident",
+    "ident-token", "custom-ident", "dashed-ident", "custom-property-name", "hex-color", "hash-token",
+    "calc-sum", "any-value", "declaration-value", "declaration", "declaration-list",
+}
+
+# Types no data defines, and which the matcher does not know on its own.
+MISSING_TYPES = {
+    "x": "<number>",
+    "y": "<number>",
+    "top": "<length> | auto",
+    "right": "<length> | auto",
+    "bottom": "<length> | auto",
+    "left": "<length> | auto",
+    "autospace": "no-autospace | [ ideograph-alpha || ideograph-numeric || punctuation ] || [ insert | replace ]",
+    "intrinsic-size-keyword": "min-content | max-content | fit-content",
+    # A cursor's image-set() of URLs.
+    "url-set": "<image-set()>",
+}
+
+# SVG 1.1's properties that neither data defines any more, and which
+# drawing programs still write into the SVG they export (Illustrator's
+# "enable-background:new 0 0 512 512"), with SVG 1.1's own syntaxes.
+SVG11_PROPERTIES = {
+    "color-profile": "auto | <custom-ident> | <url>",
+    "color-rendering": "auto | optimizeSpeed | optimizeQuality",
+    "enable-background": "accumulate | new [ <number> <number> <number> <number> ]?",
+    "glyph-orientation-horizontal": "<angle>",
+    "kerning": "auto | <length>",
+}
+
+# Rules the specifications state in prose beside a syntax, and syntaxes
+# browsers read otherwise. "<custom-ident except a b>" is a name of the
+# author's that may not be one of the words a, b (in any case).
+MENDS = {
+    # The SVG 1.1 values that CSS Writing Modes keeps for SVG content.
+    "property:writing-mode": "horizontal-tb | vertical-rl | vertical-lr | sideways-rl | sideways-lr | "
+                             "lr | lr-tb | rl | rl-tb | tb | tb-rl",
+    # The legacy clip rectangle is written with or without commas.
+    "property:clip": "<shape> | auto",
+    "type:shape": "rect( <top> , <right> , <bottom> , <left> ) | rect( <top> <right> <bottom> <left> )",
+    # SVG's paint, which browsers take, beside the image paint of the
+    # fill and stroke draft, whose colour is a property of its own there.
+    "type:paint": "none | <color> | <url> [ none | <color> ]? | context-fill | context-stroke | <image> | <svg-paint>",
+    # Written with a lone function token and its ")", which no grammar of
+    # ours reads: a function or a parenthesised run of anything.
+    "type:general-enclosed": "<any-value>",
+    "type:pseudo-class-selector": "<any-value>",
+    # Negative amounts of a filter are not allowed, nor a negative blur.
+    "type:blur()": "blur( <length [0,inf]>? )",
+    "type:brightness()": "brightness( [ <number [0,inf]> | <percentage [0,inf]> ]? )",
+    "type:contrast()": "contrast( [ <number [0,inf]> | <percentage [0,inf]> ]? )",
+    "type:grayscale()": "grayscale( [ <number [0,inf]> | <percentage [0,inf]> ]? )",
+    "type:invert()": "invert( [ <number [0,inf]> | <percentage [0,inf]> ]? )",
+    "type:opacity()": "opacity( [ <number [0,inf]> | <percentage [0,inf]> ]? )",
+    "type:saturate()": "saturate( [ <number [0,inf]> | <percentage [0,inf]> ]? )",
+    "type:sepia()": "sepia( [ <number [0,inf]> | <percentage [0,inf]> ]? )",
+    "type:drop-shadow()": "drop-shadow( [ <color>? && [ <length>{2} <length [0,inf]>? ] ] )",
+    # A step count is a positive integer (two or more with jump-none: the
+    # matcher's own rule).
+    "type:steps()": "steps( <integer [1,inf]> , <step-position>? )",
+}
+
+# Words the specifications reserve where a name of the author's stands
+# (beside the CSS-wide keywords, which no name may be): each <custom-ident>
+# of these syntaxes becomes "<custom-ident except ...>", read by the
+# matcher as a name that is none of these words in any case.
+RESERVED = {
+    "type:counter-name": "none",
+    "type:counter-style-name": "none",
+    "type:keyframes-name": "none",
+    "type:single-transition-property": "none",
+    "type:animateable-feature": "will-change none all auto scroll-position contents",
+    "type:grid-line": "span auto",
+    "type:line-names": "span auto",
+    "type:container-name": "none and not or",
+    "property:container-name": "none and not or",
+    "property:color-scheme": "normal light dark only",
+}
+
+NAMED_REFERENCE = re.compile(r"<([a-zA-Z0-9-]+(?:\(\))?)(?: \[[^\]]*\])?>")
+PROPERTY_REFERENCE = re.compile(r"<'([a-zA-Z0-9-]+)'>")
+
+
+def ascii_syntax(text):
+    text = " ".join(text.replace("\u221e", "inf").split())
+    # A generic type with an argument (<boolean-expr[ ... ]>) is read as anything.
+    text = re.sub(r"<boolean-expr\[[^\]]*\]>", "<any-value>", text)
+    if any(ord(c) > 0x7E for c in text):
+        raise SystemExit("non-ASCII character left in syntax: %r" % text)
+    return text
+
+
+def cxx_literal(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def pick(entries):
+    """The syntax of a type or function defined more than once: the one
+    without a scope, else the first."""
+    with_syntax = [e for e in entries if e.get("syntax")]
+    if not with_syntax:
+        return None
+    unscoped = [e for e in with_syntax if not e.get("for")]
+    return (unscoped or with_syntax)[0]["syntax"]
+
+
+def main():
+    if len(sys.argv) != 3:
+        raise SystemExit(__doc__)
+    webref_root, mdn_root = sys.argv[1], sys.argv[2]
+    webref = load(os.path.join(webref_root, "css.json"))
+    webref_version = load(os.path.join(webref_root, "package.json"))["version"]
+    mdn_version = load(os.path.join(mdn_root, "package.json"))["version"]
+    mdn_properties = load(os.path.join(mdn_root, "css", "properties.json"))
+    mdn_types = {name: e["syntax"] for name, e in load(os.path.join(mdn_root, "css", "syntaxes.json")).items()}
+    for name, e in load(os.path.join(mdn_root, "css", "functions.json")).items():
+        mdn_types.setdefault(name, e["syntax"])
+
+    props = {p["name"]: p["syntax"] for p in webref["properties"]
+             if p.get("syntax") and not p["name"].startswith("-")}
+    from_mdn = sorted(name for name in mdn_properties
+                      if not name.startswith("-") and name not in props and
+                      not any(p["name"] == name for p in webref["properties"]))
+    for name in from_mdn:
+        props[name] = mdn_properties[name]["syntax"]
+    for name, syntax in SVG11_PROPERTIES.items():
+        if name in props:
+            raise SystemExit("%s is defined by the data now: drop its SVG 1.1 row" % name)
+        props[name] = syntax
+
+    grouped = {}
+    for entry in webref["types"] + webref["functions"]:
+        grouped.setdefault(entry["name"], []).append(entry)
+    types = {}
+    for name, entries in grouped.items():
+        syntax = pick(entries)
+        if syntax:
+            types[name] = syntax
+
+    for key, syntax in MENDS.items():
+        kind, name = key.split(":", 1)
+        (props if kind == "property" else types)[name] = syntax
+    for key, words in RESERVED.items():
+        kind, name = key.split(":", 1)
+        table = props if kind == "property" else types
+        if "<custom-ident>" not in table[name]:
+            raise SystemExit("%s no longer names <custom-ident>: look at its reserved words again" % key)
+        table[name] = table[name].replace("<custom-ident>", "<custom-ident except %s>" % words)
+    # A family name of identifiers may not begin with a generic family's
+    # keyword: those are the keywords themselves.
+    generic = " ".join(types["generic-font-complete"].split(" | ") + types["generic-font-incomplete"].split(" | "))
+    if types["font-family-name"] != "<string> | <custom-ident>+" or not re.fullmatch(r"[a-z -]+", generic):
+        raise SystemExit("font-family-name or the generic families changed: look at their mend again")
+    types["font-family-name"] = "<string> | <custom-ident except %s> <custom-ident>*" % generic
+
+    # Types named but not defined: the MDN data's definition, then ours.
+    filled = []
+    while True:
+        wanted = set()
+        for syntax in list(props.values()) + list(types.values()):
+            wanted.update(NAMED_REFERENCE.findall(syntax))
+        missing = sorted(n for n in wanted if n not in types and n not in BUILTIN_TYPES)
+        added = [n for n in missing if n in mdn_types or n in MISSING_TYPES]
+        if not added:
+            break
+        for name in added:
+            types[name] = mdn_types.get(name) or MISSING_TYPES[name]
+            filled.append(name)
+    unknown = missing
+
+    for name, syntax in list(props.items()):
+        for referenced in PROPERTY_REFERENCE.findall(syntax):
+            if referenced not in props:
+                raise SystemExit("property %s names the unknown property %s" % (name, referenced))
+
+    descriptors = sorted({d["name"] for rule in webref["atrules"] if rule["name"] not in ("@media", "@container")
+                          for d in rule["descriptors"]} - set(props))
+
+    rows = [("Property", name, ascii_syntax(props[name])) for name in sorted(props)]
+    rows += [("Type", name, ascii_syntax(types[name])) for name in sorted(types)]
+    rows += [("Descriptor", name, "") for name in descriptors]
+    with open(TABLE, "w", encoding="ascii", newline="\n") as out:
+        out.write("// Generated by gen_css_values.py from @webref/css %s and mdn-data %s; do not edit.\n"
+                  % (webref_version, mdn_version))
+        out.write("// Kind, name, value definition syntax.\n")
+        for kind, name, syntax in rows:
+            out.write("{CssGrammarRow::%s, %s, %s},\n" % (kind, cxx_literal(name), cxx_literal(syntax)))
+    print("%d properties (%d from mdn-data: %s), %d types (%d from mdn-data or our own), %d descriptors"
+          % (len(props), len(from_mdn), ", ".join(from_mdn), len(types), len(filled), len(descriptors)))
+    if unknown:
+        print("named but defined nowhere, matched as anything: " + ", ".join(unknown))
+
+
+if __name__ == "__main__":
+    main()

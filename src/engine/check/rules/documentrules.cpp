@@ -1,0 +1,276 @@
+#include "engine/check/rules/documentrules.h"
+
+#include "engine/check/rules/ariarules.h"
+#include "engine/check/rules/definitionlists.h"
+
+#include "support/asciitext.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace qx::engine {
+
+namespace {
+
+using qx::support::ascii::lowerAscii;
+
+// The type names a browser runs as a classic script: written out, they say nothing.
+constexpr std::string_view kScriptTypes[] = {"application/ecmascript", "application/javascript",
+    "application/x-ecmascript", "application/x-javascript", "text/ecmascript", "text/javascript",
+    "text/javascript1.0", "text/javascript1.1", "text/javascript1.2", "text/javascript1.3", "text/javascript1.4",
+    "text/javascript1.5", "text/jscript", "text/livescript", "text/x-ecmascript", "text/x-javascript"};
+
+template <size_t N> bool among(const std::string_view (&list)[N], std::string_view value)
+{
+    return std::find(std::begin(list), std::end(list), value) != std::end(list);
+}
+
+bool isSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+bool isElement(const GumboNode *node)
+{
+    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+bool isHtml(const GumboNode *node, GumboTag tag)
+{
+    return isElement(node) && node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+const GumboVector &childrenOf(const GumboNode *node)
+{
+    return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+}
+
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out)
+        c = lowerAscii(c);
+    return out;
+}
+
+bool isHeading(GumboTag tag)
+{
+    return tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6;
+}
+
+class RulesWalk {
+public:
+    RulesWalk(const Html5Source &source, std::u16string_view text, Html5Messages &out)
+        : source_(source)
+        , text_(text)
+        , out_(out)
+        , aria_(out)
+    {
+    }
+
+    /// False when a placeholder stood where its run counts.
+    bool run(const GumboNode *document, CheckBudget *budget);
+
+private:
+    struct Frame {
+        const GumboNode *node;
+        unsigned next = 0;
+        bool scope = false;       ///< a sectioning element: headings below belong to it
+        bool headingSeen = false; ///< a heading belongs to this scope
+    };
+
+    bool enter(const GumboNode *node);
+    void leave();
+    void heading(const GumboNode *node);
+    bool hasText(const GumboNode *node) const;
+    bool runHasText(size_t offset) const;
+    void checkTypes(const GumboNode *node);
+    void checkLanguage(const GumboNode *html);
+    void finish();
+
+    const Html5Source &source_;
+    std::u16string_view text_;
+    Html5Messages &out_;
+    AriaRules aria_;
+    std::vector<Frame> stack_;
+    std::vector<AriaElement> open_; ///< per element frame
+    size_t firstHeading_ = SIZE_MAX;
+    size_t firstHeadingSpan_ = 0;
+    bool firstLevelSeen_ = false;
+};
+
+bool RulesWalk::runHasText(size_t offset) const
+{
+    const size_t begin = std::min(source_.unitOf(offset), text_.size());
+    const size_t end = std::min(source_.unitOf(offset + Html5Source::kPlaceholder.size()), text_.size());
+    bool inTag = false;
+    for (size_t i = begin; i < end; ++i) {
+        const char16_t c = text_[i];
+        if (c == u'<')
+            inTag = true;
+        else if (c == u'>')
+            inTag = false;
+        else if (!inTag && !isSpace(c))
+            return true;
+    }
+    return false;
+}
+
+/// Text below node, an image's text alternative, or a run that holds text.
+bool RulesWalk::hasText(const GumboNode *node) const
+{
+    const GumboVector &children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto *child = static_cast<const GumboNode *>(children.data[i]);
+        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA)
+            return true;
+        if (!isElement(child))
+            continue;
+        if (isHtml(child, GUMBO_TAG_BR) && source_.placeholderAt(child->v.element.start_pos.offset)) {
+            if (runHasText(child->v.element.start_pos.offset))
+                return true;
+            continue;
+        }
+        if (isHtml(child, GUMBO_TAG_IMG)) {
+            const GumboAttribute *alt = gumbo_get_attribute(&child->v.element.attributes, "alt");
+            if (alt && *alt->value)
+                return true;
+            continue;
+        }
+        if (hasText(child))
+            return true;
+    }
+    return false;
+}
+
+void RulesWalk::heading(const GumboNode *node)
+{
+    const GumboElement &element = node->v.element;
+    for (size_t i = stack_.size(); i-- > 0;) {
+        if (stack_[i].scope) {
+            stack_[i].headingSeen = true;
+            break;
+        }
+    }
+    if (element.tag == GUMBO_TAG_HGROUP)
+        return;
+    if (firstHeading_ == SIZE_MAX) {
+        firstHeading_ = element.start_pos.offset;
+        firstHeadingSpan_ = element.original_tag.length;
+    }
+    firstLevelSeen_ = firstLevelSeen_ || element.tag == GUMBO_TAG_H1;
+    if (!hasText(node))
+        out_.add(OwnMessage::EmptyHeading, element.start_pos.offset, element.original_tag.length);
+}
+
+void RulesWalk::checkTypes(const GumboNode *node)
+{
+    const GumboElement &element = node->v.element;
+    if (element.tag == GUMBO_TAG_STYLE)
+        if (const GumboAttribute *scoped = gumbo_get_attribute(&element.attributes, "scoped"))
+            out_.add(OwnMessage::StyleScoped, scoped->name_start.offset,
+                scoped->name_end.offset - scoped->name_start.offset);
+    const GumboAttribute *type = gumbo_get_attribute(&element.attributes, "type");
+    if (!type)
+        return;
+    const std::string value = lowered(type->value);
+    if (element.tag == GUMBO_TAG_SCRIPT && among(kScriptTypes, value))
+        out_.add(OwnMessage::ScriptTypeNotNeeded, element.start_pos.offset, element.original_tag.length);
+    else if (element.tag == GUMBO_TAG_STYLE && value == "text/css")
+        out_.add(OwnMessage::StyleTypeNotNeeded, element.start_pos.offset, element.original_tag.length);
+}
+
+void RulesWalk::checkLanguage(const GumboNode *html)
+{
+    const GumboElement &element = html->v.element;
+    if (gumbo_get_attribute(&element.attributes, "lang"))
+        return;
+    // An html start tag left out: the message stands at the first tag written.
+    const GumboNode *at = html;
+    for (unsigned i = 0; at->v.element.original_tag.length == 0 && i < element.children.length; ++i) {
+        const auto *child = static_cast<const GumboNode *>(element.children.data[i]);
+        if (isElement(child) && child->v.element.original_tag.length > 0)
+            at = child;
+    }
+    if (at->v.element.original_tag.length > 0)
+        out_.add(OwnMessage::HtmlWithoutLang, at->v.element.start_pos.offset, at->v.element.original_tag.length);
+}
+
+bool RulesWalk::enter(const GumboNode *node)
+{
+    const GumboElement &element = node->v.element;
+    const bool html = element.tag_namespace == GUMBO_NAMESPACE_HTML && element.tag != GUMBO_TAG_UNKNOWN;
+    const std::string_view name = html ? gumbo_normalized_tagname(element.tag) : std::string_view();
+    open_.push_back(AriaRules::describe(node, name, open_));
+    Frame frame{node};
+    frame.scope = html && (element.tag == GUMBO_TAG_SECTION || element.tag == GUMBO_TAG_ARTICLE ||
+                              element.tag == GUMBO_TAG_ASIDE || element.tag == GUMBO_TAG_NAV);
+    if (html && element.original_tag.length > 0) {
+        aria_.check(open_);
+        if (isHeading(element.tag) || element.tag == GUMBO_TAG_HGROUP)
+            heading(node);
+        else if (element.tag == GUMBO_TAG_SCRIPT || element.tag == GUMBO_TAG_STYLE)
+            checkTypes(node);
+        else if (element.tag == GUMBO_TAG_DL && !checkDefinitionList(node, source_, text_, out_))
+            return false;
+    }
+    if (html && element.tag == GUMBO_TAG_HTML && stack_.size() == 1)
+        checkLanguage(node);
+    stack_.push_back(frame);
+    return true;
+}
+
+void RulesWalk::leave()
+{
+    const Frame frame = stack_.back();
+    stack_.pop_back();
+    if (frame.node->type == GUMBO_NODE_DOCUMENT)
+        return;
+    open_.pop_back();
+    const GumboElement &element = frame.node->v.element;
+    if (frame.scope && !frame.headingSeen && element.original_tag.length > 0 &&
+        (element.tag == GUMBO_TAG_SECTION || element.tag == GUMBO_TAG_ARTICLE) &&
+        !gumbo_get_attribute(&element.attributes, "aria-label"))
+        out_.add(OwnMessage::SectionWithoutHeading, element.start_pos.offset, element.original_tag.length,
+            utf8ToUtf16(gumbo_normalized_tagname(element.tag)));
+}
+
+void RulesWalk::finish()
+{
+    if (firstHeading_ != SIZE_MAX && !firstLevelSeen_)
+        out_.add(OwnMessage::NoFirstLevelHeading, firstHeading_, firstHeadingSpan_);
+}
+
+bool RulesWalk::run(const GumboNode *document, CheckBudget *budget)
+{
+    stack_.push_back({document});
+    while (!stack_.empty()) {
+        Frame &top = stack_.back();
+        const GumboVector &children = childrenOf(top.node);
+        if (top.next >= children.length) {
+            leave();
+            continue;
+        }
+        const auto *child = static_cast<const GumboNode *>(children.data[top.next++]);
+        // Template contents and foreign content are no part of what these rules speak of.
+        if (child->type != GUMBO_NODE_ELEMENT || child->v.element.tag_namespace != GUMBO_NAMESPACE_HTML)
+            continue;
+        if (budgetSpent(budget, CheckBudget::kTagUnits))
+            return true;
+        if (!enter(child))
+            return false;
+    }
+    finish();
+    return true;
+}
+
+} // namespace
+
+bool checkDocumentRules(const GumboNode *document, const Html5Source &source, std::u16string_view text,
+    Html5Messages &out, CheckBudget *budget)
+{
+    return !document || RulesWalk(source, text, out).run(document, budget);
+}
+
+} // namespace qx::engine

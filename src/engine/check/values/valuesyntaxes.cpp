@@ -1,0 +1,467 @@
+#include "engine/check/values/valuesyntaxes.h"
+
+#include "engine/check/values/attributesyntax.h"
+#include "engine/check/values/datetimes.h"
+#include "engine/check/values/mediaqueries.h"
+#include "engine/check/values/mimetypes.h"
+#include "engine/check/values/responsiveimages.h"
+#include "engine/check/textmap.h"
+#include "engine/check/values/tokenvalues.h"
+#include "engine/check/values/valuetext.h"
+#include "support/asciitext.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <string>
+
+namespace qx::engine {
+
+namespace {
+
+using support::ascii::equalsNoCase;
+using support::ascii::lowerAscii;
+using support::ascii::startsWithNoCase;
+
+constexpr std::string_view kDateInputs[] = {"date", "month", "week", "time", "datetime-local"};
+
+bool isHtml(const GumboNode *node, GumboTag tag)
+{
+    return node && (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) &&
+        node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+std::string lowered(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) { return lowerAscii(c); });
+    return out;
+}
+
+/// The element's name, lower-cased; of an element the parser has no tag for, as written.
+std::string nameOf(const GumboElement &element)
+{
+    if (element.tag != GUMBO_TAG_UNKNOWN)
+        return gumbo_normalized_tagname(element.tag);
+    GumboStringPiece name = element.original_tag;
+    gumbo_tag_from_original_text(&name);
+    return lowered(std::string_view(name.data, name.length));
+}
+
+/// The parser has no tag of its own for picture.
+bool isPicture(const GumboNode *node)
+{
+    return isHtml(node, GUMBO_TAG_UNKNOWN) && node->v.element.original_tag.length > 0 &&
+        nameOf(node->v.element) == "picture";
+}
+
+std::string_view valueOf(const GumboAttribute *attribute)
+{
+    return attribute && attribute->value ? std::string_view(attribute->value) : std::string_view();
+}
+
+/// The element's checks, with the messages they give.
+class ValueChecks {
+public:
+    ValueChecks(const GumboNode &node, Html5Messages &out)
+        : node_(node)
+        , e_(node.v.element)
+        , name_(nameOf(node.v.element))
+        , out_(out)
+    {
+    }
+
+    void run()
+    {
+        for (unsigned i = 0; i < e_.attributes.length; ++i) {
+            const auto &a = *static_cast<const GumboAttribute *>(e_.attributes.data[i]);
+            if (a.attr_namespace != GUMBO_ATTR_NAMESPACE_NONE || !a.name)
+                continue;
+            const std::string_view name = a.name;
+            if (name == "accesskey")
+                bad(a, accesskeyFault(valueOf(&a)));
+            else if (name.size() > 5 && name.starts_with("data-"))
+                if (std::u16string why = customDataNameFault(name); !why.empty())
+                    out_.add(OwnMessage::CustomDataNameNotXml, a.name_start.offset, span(a), u16(name), u16(name_),
+                        std::move(why));
+        }
+        switch (e_.tag) {
+        case GUMBO_TAG_IMG:
+            img();
+            break;
+        case GUMBO_TAG_SOURCE:
+            source();
+            break;
+        case GUMBO_TAG_UNKNOWN:
+            if (name_ == "picture")
+                picture();
+            break;
+        case GUMBO_TAG_INPUT:
+            input();
+            break;
+        case GUMBO_TAG_LINK:
+            media();
+            mimeType();
+            break;
+        case GUMBO_TAG_META:
+            media();
+            break;
+        case GUMBO_TAG_STYLE:
+            media();
+            styleType();
+            break;
+        case GUMBO_TAG_SCRIPT:
+            scriptType();
+            break;
+        case GUMBO_TAG_EMBED:
+        case GUMBO_TAG_OBJECT:
+        case GUMBO_TAG_A:
+        case GUMBO_TAG_AREA:
+            mimeType();
+            break;
+        case GUMBO_TAG_SELECT:
+        case GUMBO_TAG_TEXTAREA:
+            if (const GumboAttribute *a = get("autocomplete"))
+                bad(*a, autocompleteFault(valueOf(a), name_));
+            break;
+        case GUMBO_TAG_TIME:
+            dateTime(DateTimeKind::TimeElement);
+            break;
+        case GUMBO_TAG_DEL:
+        case GUMBO_TAG_INS:
+            dateTime(DateTimeKind::DateOptionalTime);
+            break;
+        case GUMBO_TAG_IFRAME:
+            if (const GumboAttribute *a = get("sandbox"))
+                verdict(*a, checkSandbox(valueOf(a)));
+            if (const GumboAttribute *a = get("allow"))
+                bad(*a, allowFault(valueOf(a)));
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    static std::u16string u16(std::string_view text) { return utf8ToUtf16(text); }
+
+    const GumboAttribute *get(const char *name) const { return gumbo_get_attribute(&e_.attributes, name); }
+
+    /// Bytes from the attribute's name to its value's end (an attribute without a value has its name only).
+    static size_t span(const GumboAttribute &a)
+    {
+        const bool valueless = a.original_value.data == a.original_name.data;
+        const size_t end = valueless ? a.name_end.offset : a.value_end.offset;
+        return end > a.name_start.offset ? end - a.name_start.offset : 0;
+    }
+
+    size_t tagAt() const { return e_.start_pos.offset; }
+    size_t tagSpan() const { return e_.original_tag.length; }
+
+    void bad(const GumboAttribute &a, std::u16string why)
+    {
+        if (!why.empty())
+            out_.add(OwnMessage::BadAttributeValueWhy, a.name_start.offset, span(a), u16(valueOf(&a)), u16(a.name),
+                u16(name_), std::move(why));
+    }
+
+    void verdict(const GumboAttribute &a, ValueVerdict verdict)
+    {
+        if (!verdict.error.empty())
+            bad(a, std::move(verdict.error));
+        else if (!verdict.warning.empty())
+            out_.add(OwnMessage::ValueLikelyMistaken, a.name_start.offset, span(a), u16(valueOf(&a)), u16(a.name),
+                u16(name_), std::move(verdict.warning));
+    }
+
+    void notHere(const GumboAttribute &a, std::u16string why)
+    {
+        out_.add(OwnMessage::AttributeNotAllowedHere, a.name_start.offset, span(a), u16(a.name), u16(name_),
+            std::move(why));
+    }
+
+    void needs(const GumboAttribute &a, std::string_view other, std::u16string why)
+    {
+        out_.add(OwnMessage::AttributeNeedsAnother, a.name_start.offset, span(a), u16(a.name), u16(name_), u16(other),
+            std::move(why));
+    }
+
+    void missing(std::string_view attribute)
+    {
+        out_.add(OwnMessage::MissingRequiredAttribute, tagAt(), tagSpan(), u16(name_), u16(attribute));
+    }
+
+    void media()
+    {
+        if (const GumboAttribute *a = get("media"))
+            bad(*a, mediaQueryListFault(valueOf(a)));
+    }
+
+    void mimeType()
+    {
+        if (const GumboAttribute *a = get("type"))
+            bad(*a, mimeTypeFault(valueOf(a)));
+    }
+
+    void styleType()
+    {
+        const GumboAttribute *a = get("type");
+        if (!a)
+            return;
+        std::u16string why = mimeTypeFault(valueOf(a));
+        if (why.empty() && !equalsNoCase(valueOf(a), "text/css"))
+            why = u"A style sheet's type can only be \u201Ctext/css\u201D, and the attribute can be left out.";
+        bad(*a, std::move(why));
+    }
+
+    void scriptType()
+    {
+        const GumboAttribute *a = get("type");
+        if (!a || valueOf(a).empty())
+            return;
+        for (const std::string_view kind : {"module", "importmap", "speculationrules"})
+            if (equalsNoCase(valueOf(a), kind))
+                return;
+        bad(*a, mimeTypeFault(valueOf(a)));
+    }
+
+    void dateTime(DateTimeKind kind)
+    {
+        if (const GumboAttribute *a = get("datetime"))
+            verdict(*a, checkDateTime(kind, valueOf(a)));
+    }
+
+    bool lazy() const { return equalsNoCase(valueOf(get("loading")), "lazy"); }
+
+    /// srcset and sizes; widthsExcused: candidates with widths may go without sizes.
+    void srcsetAndSizes(bool widthsExcused)
+    {
+        const GumboAttribute *srcset = get("srcset");
+        const GumboAttribute *sizes = get("sizes");
+        Srcset set;
+        if (srcset) {
+            set = readSrcset(valueOf(srcset));
+            bad(*srcset, set.fault);
+        }
+        if (!sizes) {
+            if (srcset && set.fault.empty() && set.widths && !widthsExcused)
+                needs(*srcset, "sizes", u"its candidates give widths, and the browser needs the sizes to choose "
+                                        u"among them.");
+            return;
+        }
+        if (!srcset) {
+            needs(*sizes, "srcset", u"sizes serve only to choose among the candidates of a srcset.");
+            return;
+        }
+        bool startsWithAuto = false;
+        const std::u16string why = sizesFault(valueOf(sizes), startsWithAuto);
+        bad(*sizes, why);
+        if (why.empty() && startsWithAuto)
+            autoSizes(*sizes);
+        if (set.fault.empty() && set.densities)
+            bad(*srcset, u"With a \u201Csizes\u201D attribute every candidate needs a width (\u201Cw\u201D): " +
+                    quotedText(set.firstDensity) + u" has none.");
+    }
+
+    /// sizes="auto": the image must load lazily (a source: the picture's img must, with sizes="auto" too).
+    void autoSizes(const GumboAttribute &sizes)
+    {
+        if (e_.tag == GUMBO_TAG_IMG) {
+            if (!lazy())
+                needs(sizes, "loading", u"sizes that start with \u201Cauto\u201D are taken only for an image that "
+                                        u"loads lazily (loading=\u201Clazy\u201D).");
+            return;
+        }
+        if (!followingImgAutoSized())
+            needs(sizes, "loading", u"sizes that start with \u201Cauto\u201D are taken only when the picture's "
+                                    u"\u201Cimg\u201D loads lazily (loading=\u201Clazy\u201D) with sizes that start "
+                                    u"with \u201Cauto\u201D too.");
+    }
+
+    /// The picture's img after this source, or null.
+    const GumboElement *followingImg() const
+    {
+        const GumboVector &siblings = node_.parent->v.element.children;
+        for (unsigned i = node_.index_within_parent + 1; i < siblings.length; ++i) {
+            const auto *sibling = static_cast<const GumboNode *>(siblings.data[i]);
+            if (isHtml(sibling, GUMBO_TAG_IMG))
+                return &sibling->v.element;
+        }
+        return nullptr;
+    }
+
+    bool followingImgAutoSized() const
+    {
+        const GumboElement *img = followingImg();
+        if (!img || !equalsNoCase(valueOf(gumbo_get_attribute(&img->attributes, "loading")), "lazy"))
+            return false;
+        bool startsWithAuto = false;
+        const GumboAttribute *sizes = gumbo_get_attribute(&img->attributes, "sizes");
+        return sizes && sizesFault(valueOf(sizes), startsWithAuto).empty() && startsWithAuto;
+    }
+
+    void img()
+    {
+        if (!get("src") && !get("srcset"))
+            out_.add(OwnMessage::ImageWithoutSource, tagAt(), tagSpan());
+        srcsetAndSizes(false);
+    }
+
+    void source()
+    {
+        media();
+        mimeType();
+        const GumboNode *parent = node_.parent;
+        if (isPicture(parent)) {
+            if (const GumboAttribute *src = get("src"))
+                notHere(*src, u"a source in a picture names its images with srcset.");
+            if (!get("srcset"))
+                missing("srcset");
+            srcsetAndSizes(followingImgAutoSized());
+            if (!get("media") && !get("type") && laterCandidate())
+                out_.add(OwnMessage::SourceWithoutCondition, tagAt(), tagSpan());
+            return;
+        }
+        if (!isHtml(parent, GUMBO_TAG_VIDEO) && !isHtml(parent, GUMBO_TAG_AUDIO))
+            return;
+        for (const char *attribute : {"srcset", "sizes", "width", "height"})
+            if (const GumboAttribute *a = get(attribute))
+                notHere(*a, u"it belongs to a source in a picture, not in a video or audio element.");
+        if (!get("src"))
+            missing("src");
+    }
+
+    /// A source or an img with a srcset follows this source in its picture.
+    bool laterCandidate() const
+    {
+        const GumboVector &siblings = node_.parent->v.element.children;
+        for (unsigned i = node_.index_within_parent + 1; i < siblings.length; ++i) {
+            const auto *sibling = static_cast<const GumboNode *>(siblings.data[i]);
+            if (isHtml(sibling, GUMBO_TAG_SOURCE) ||
+                (isHtml(sibling, GUMBO_TAG_IMG) && gumbo_get_attribute(&sibling->v.element.attributes, "srcset")))
+                return true;
+        }
+        return false;
+    }
+
+    /// Sources, then one img, scripts and templates anywhere; no text.
+    void picture()
+    {
+        bool img = false;
+        const GumboVector &children = e_.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto *child = static_cast<const GumboNode *>(children.data[i]);
+            if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA) {
+                out_.add(OwnMessage::PictureHoldsText, child->v.text.start_pos.offset, child->v.text.original_text.length);
+                continue;
+            }
+            if (child->type != GUMBO_NODE_ELEMENT && child->type != GUMBO_NODE_TEMPLATE)
+                continue;
+            const GumboElement &element = child->v.element;
+            if (element.original_tag.length == 0 || isHtml(child, GUMBO_TAG_SCRIPT) || isHtml(child, GUMBO_TAG_TEMPLATE))
+                continue;
+            if (!img && isHtml(child, GUMBO_TAG_SOURCE))
+                continue;
+            if (!img && isHtml(child, GUMBO_TAG_IMG)) {
+                img = true;
+                continue;
+            }
+            out_.add(OwnMessage::ElementNotAllowedAsChild, element.start_pos.offset, element.original_tag.length,
+                u16(nameOf(element)), u16(name_));
+        }
+        if (!img)
+            out_.add(OwnMessage::PictureWithoutImg, tagAt(), tagSpan());
+    }
+
+    void input()
+    {
+        const std::string type = valueOf(get("type")).empty() ? "text" : lowered(valueOf(get("type")));
+        const bool dated = std::find(std::begin(kDateInputs), std::end(kDateInputs), type) != std::end(kDateInputs);
+        const bool numeric = type == "number" || type == "range";
+        if (const GumboAttribute *a = get("autocomplete")) {
+            if (!inputTakesAutocomplete(type))
+                notHere(*a, u"autofill is for inputs of text, numbers, dates and colours, not of type " + quotedText(type) +
+                        u".");
+            else
+                bad(*a, autocompleteFault(valueOf(a), type));
+        }
+        if (const GumboAttribute *a = get("accept")) {
+            if (type == "file")
+                bad(*a, acceptFault(valueOf(a)));
+            else
+                notHere(*a, u"only an input of type \u201Cfile\u201D takes the kinds of file it accepts.");
+        }
+        for (const char *limit : {"min", "max", "step"}) {
+            const GumboAttribute *a = get(limit);
+            if (!a)
+                continue;
+            if (!dated && !numeric)
+                notHere(*a, u"only inputs of dates, times and numbers have a " + u16(limit) + u", not type " +
+                        quotedText(type) + u".");
+            else if (limit[1] == 't')
+                bad(*a, stepFault(valueOf(a)));
+            else
+                inputValue(*a, type);
+        }
+        if (const GumboAttribute *a = get("value"); a && !valueOf(a).empty() && (dated || numeric || type == "color"))
+            inputValue(*a, type);
+    }
+
+    static std::u16string stepFault(std::string_view value)
+    {
+        if (equalsNoCase(value, "any"))
+            return {};
+        if (std::u16string why = floatFault(value); !why.empty())
+            return why + u" A step is a number greater than zero, or \u201Cany\u201D.";
+        double step = 0;
+        std::from_chars(value.data(), value.data() + value.size(), step);
+        return step > 0 ? std::u16string() : u"A step must be greater than zero.";
+    }
+
+    void inputValue(const GumboAttribute &a, std::string_view type)
+    {
+        const std::string_view value = valueOf(&a);
+        if (type == "number" || type == "range") {
+            bad(a, floatFault(value));
+        } else if (type == "color") {
+            const bool simple = value.size() == 7 && value[0] == '#' &&
+                std::all_of(value.begin() + 1, value.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+            if (!simple)
+                bad(a, u"A colour is written \u201C#\u201D and six hexadecimal digits, such as \u201C#00ff80\u201D.");
+        } else {
+            static constexpr DateTimeKind kKinds[] = {DateTimeKind::Date, DateTimeKind::Month, DateTimeKind::Week,
+                DateTimeKind::Time, DateTimeKind::LocalDateTime};
+            const size_t index = static_cast<size_t>(
+                std::find(std::begin(kDateInputs), std::end(kDateInputs), type) - std::begin(kDateInputs));
+            verdict(a, checkDateTime(kKinds[index], value));
+        }
+    }
+
+    const GumboNode &node_;
+    const GumboElement &e_;
+    std::string name_;
+    Html5Messages &out_;
+};
+
+} // namespace
+
+void checkValueSyntaxes(const GumboNode &node, Html5Messages &out)
+{
+    ValueChecks(node, out).run();
+}
+
+bool isPlainValue(std::string_view attribute, std::u16string_view value)
+{
+    if (attribute != "accesskey")
+        return false;
+    if (value.size() == 3 && (value[0] == u'"' || value[0] == u'\'') && value[2] == value[0])
+        value = value.substr(1, 1);
+    return value.size() == 1 && (support::isAsciiLetter(value[0]) || support::isDecimalDigit(value[0]));
+}
+
+bool holdsNoText(const GumboNode &node)
+{
+    return isPicture(&node);
+}
+
+} // namespace qx::engine

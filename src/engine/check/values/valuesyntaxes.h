@@ -1,0 +1,31 @@
+/*
+ * Attribute values whose grammar, or whether they may stand at all, depends
+ * on the element at hand: responsive images (srcset, sizes, and what a
+ * source may have inside a picture or a video), picture's children, media
+ * queries, MIME types, dates and times, an input's values by its type,
+ * autocomplete, an iframe's sandbox and allow, accesskey and the names of
+ * custom data attributes. The table of attributes marks these "Contextual".
+ */
+#pragma once
+
+#include "engine/engineprivate.h"
+
+#include "engine/check/html/html5messages.h"
+
+#include <gumbo.h>
+
+#include <string_view>
+
+namespace qx::engine {
+
+/// Checks the values of an HTML element written in the page (node is one of GUMBO_NODE_ELEMENT or _TEMPLATE).
+void checkValueSyntaxes(const GumboNode &node, Html5Messages &out);
+
+/// Whether value (as written, quotes and all) of attribute is one that needs
+/// no check: a letter or digit as accesskey, as navigation links have.
+bool isPlainValue(std::string_view attribute, std::u16string_view value);
+
+/// Whether node is an element that may hold neither text nor phrasing elements (a picture).
+bool holdsNoText(const GumboNode &node);
+
+} // namespace qx::engine

@@ -1,0 +1,238 @@
+// Inline SVG and MathML run through the loaded library as the editor runs a
+// page: they are checked by their own rules, not by HTML's or libtidy's,
+// until an integration point starts HTML again. Each row was written from
+// the SVG, MathML and HTML standards and held against the Nu HTML checker:
+// a valid row gives no message at all; a faulty row gives exactly one
+// error, where its tag or attribute stands.
+#include "engineapi.h"
+
+using namespace qx::engine;
+
+namespace qxtest {
+namespace {
+
+constexpr int kValid = 0;
+constexpr int kUnknownElement = 8701, kChildNotAllowed = 8702, kAttributeNotAllowed = 8703,
+              kMissingAttribute = 8704, kHtmlNotAllowedAsChild = 8201, kCssUnknownProperty = 5008,
+              kScriptSyntax = 6008;
+
+struct ForeignCase {
+    const char *name;
+    std::string body;      ///< from line 4 on
+    int id = kValid;       ///< kValid: no message at all
+    const char *at = "";   ///< the message stands where this text first stands in the page
+    const char *says = ""; ///< a part of the message's text
+};
+
+void PrintTo(const ForeignCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+/// Line and character (from 1, in UTF-16 units) of the first place of part in page.
+std::pair<int, int> placeOf(const std::string &page, const std::string &part)
+{
+    const size_t at = page.find(part);
+    const std::string before = page.substr(0, at);
+    const size_t lineStart = before.rfind('\n') + 1;
+    const int line = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
+    return {line, static_cast<int>(u16(before.substr(lineStart).c_str()).size()) + 1};
+}
+
+class ForeignContent : public EngineTest, public ::testing::WithParamInterface<ForeignCase> {
+protected:
+    /// The messages of page, checked as a document named name.
+    std::vector<EngineMessage> messagesOf(const std::string &page, const std::u16string &name)
+    {
+        HandleGuard job(newTextJob(u16(page.c_str())));
+        api().PYXSetStringW(job, id::kJobName, name.c_str());
+        HandleGuard result(api().PYXRunJob(0, m_config, job, 0));
+        EXPECT_GE(result.get(), 0);
+        return resultMessages(result);
+    }
+
+    void expectRow(const ForeignCase &row, const std::string &page, const std::u16string &name)
+    {
+        const std::vector<EngineMessage> all = messagesOf(page, name);
+        if (row.id == kValid) {
+            EXPECT_TRUE(all.empty()) << dumpMessages(all);
+            return;
+        }
+        ASSERT_EQ(all.size(), 1u) << dumpMessages(all);
+        const EngineMessage &m = all.front();
+        EXPECT_EQ(m.id, row.id) << dumpMessages(all);
+        EXPECT_EQ(m.kind, id::kMsgKindError) << dumpMessages(all);
+        ASSERT_NE(page.find(row.at), std::string::npos) << row.at;
+        const auto [line, character] = placeOf(page, row.at);
+        EXPECT_EQ(m.line, line) << dumpMessages(all);
+        EXPECT_EQ(m.character, character) << dumpMessages(all);
+        EXPECT_NE(m.text.find(row.says), std::string::npos) << m.text;
+    }
+};
+
+class HtmlPages : public ForeignContent {};
+
+TEST_P(HtmlPages, GiveTheirOneMessageOrNone)
+{
+    const ForeignCase &row = GetParam();
+    expectRow(row,
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title></head>\n<body>\n" +
+            row.body + "\n</body></html>\n",
+        u"test.html");
+}
+
+class XhtmlPages : public ForeignContent {};
+
+TEST_P(XhtmlPages, GiveTheirOneMessageOrNone)
+{
+    const ForeignCase &row = GetParam();
+    expectRow(row,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\" "
+        "xml:lang=\"en\"><head><title>T</title></head>\n<body>\n" +
+            row.body + "\n</body></html>\n",
+        u"test.xhtml");
+}
+
+std::string nameOf(const ::testing::TestParamInfo<ForeignCase> &info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ValidSvg, HtmlPages,
+    ::testing::Values(
+        ForeignCase{"AccessibleIcon",
+            "<button type=\"button\" aria-label=\"Menu\"><svg viewBox=\"0 0 24 24\"><title id=\"t1\">Menu</title>"
+            "<path d=\"M3 6h18\"/></svg></button>"},
+        ForeignCase{"XlinkLink", "<svg><a xlink:href=\"/y\"><circle cx=\"5\" cy=\"5\" r=\"4\"/></a></svg>"},
+        ForeignCase{"Gradient",
+            "<svg width=\"10\" height=\"10\"><defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">"
+            "<stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/></linearGradient>"
+            "</defs>\n<rect width=\"10\" height=\"10\" fill=\"url(#g)\"/></svg>"},
+        ForeignCase{"UseOfSymbol",
+            "<svg><defs><symbol id=\"s\" viewBox=\"0 0 1 1\"><circle r=\"1\"/></symbol></defs>"
+            "<use href=\"#s\"/><use xlink:href=\"#s\" x=\"2\"/></svg>"},
+        ForeignCase{"ForeignObjectHoldsHtml",
+            "<svg><foreignObject width=\"10\" height=\"10\"><div><p>Hello <b>x</b></p></div></foreignObject></svg>"},
+        ForeignCase{"NestedSvg",
+            "<svg viewBox=\"0 0 10 10\"><svg x=\"1\" y=\"2\" width=\"3\" height=\"4\" viewBox=\"0 0 1 1\">"
+            "<rect width=\"1\" height=\"1\"/></svg></svg>"},
+        ForeignCase{"StyleSheetWithReference", "<svg><style>g &gt; rect { fill: red }</style><g><rect/></g></svg>"},
+        ForeignCase{"StyleSheetInCdata", "<svg><style><![CDATA[ g > rect { fill: red } ]]></style></svg>"},
+        ForeignCase{"ScriptWithReference", "<svg><script>if (1 &lt; 2) { document.title = 'x'; }</script></svg>"},
+        ForeignCase{"PresentationAttributes",
+            "<svg><rect width=\"1\" height=\"1\" fill=\"red\" stroke=\"blue\" stroke-width=\"2\" opacity=\"0.5\" "
+            "transform=\"rotate(3)\"/></svg>"},
+        ForeignCase{"AriaDataAndHandlers",
+            "<svg role=\"img\" aria-label=\"x\" aria-description=\"y\" focusable=\"false\" data-x=\"1\"><g onclick=\"void 0\" class=\"a\" style=\"fill: red\" "
+            "tabindex=\"0\" xml:space=\"preserve\"/></svg>"},
+        ForeignCase{"NamespaceDeclarations",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\">"
+            "</svg>"},
+        ForeignCase{"Svg11Font",
+            "<svg><defs><font horiz-adv-x=\"1\"><font-face font-family=\"x\"/><missing-glyph d=\"M0 0\"/>"
+            "<glyph unicode=\"a\" d=\"M0 0\"/><hkern u1=\"a\" u2=\"b\" k=\"1\"/></font></defs>"
+            "<text font-family=\"x\">a</text></svg>"},
+        ForeignCase{"Filters",
+            "<svg><filter id=\"f\"><feGaussianBlur in=\"SourceGraphic\" stdDeviation=\"1\" result=\"b\"/>"
+            "<feBlend in=\"SourceGraphic\" in2=\"b\" mode=\"multiply\"/><feComponentTransfer>"
+            "<feFuncR type=\"identity\"/></feComponentTransfer></filter></svg>"},
+        ForeignCase{"Animation",
+            "<svg><path id=\"p\" d=\"M0 0\"/><circle r=\"1\"><animate attributeName=\"r\" to=\"2\" dur=\"1s\"/>"
+            "<animateMotion dur=\"1s\"><mpath xlink:href=\"#p\"/></animateMotion><set attributeName=\"fill\" "
+            "to=\"red\"/></circle></svg>"},
+        ForeignCase{"TextAndLinkInText",
+            "<svg><text x=\"1\" y=\"1\">a<tspan dy=\"1\">b</tspan><a href=\"/x\">c</a></text></svg>"},
+        ForeignCase{"NamesInAnyCase",
+            "<SVG VIEWBOX=\"0 0 1 1\"><LINEARGRADIENT ID=\"g\" GRADIENTUNITS=\"userSpaceOnUse\"/>"
+            "<RECT WIDTH=\"1\" HEIGHT=\"1\"/></SVG>"}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(ValidMathMl, HtmlPages,
+    ::testing::Values(
+        ForeignCase{"Formula",
+            "<p>So <math display=\"block\" alttext=\"x squared\"><msup><mi>x</mi><mn>2</mn></msup><mo>=</mo>"
+            "<mfrac><mn>1</mn><msqrt><mi mathvariant=\"bold\">y</mi></msqrt></mfrac></math>.</p>"},
+        ForeignCase{"Table",
+            "<math><mtable columnalign=\"left\"><mtr><mtd><mi>x</mi></mtd></mtr></mtable></math>"},
+        ForeignCase{"Semantics",
+            "<math><semantics><mi>x</mi><annotation encoding=\"application/x-tex\">x</annotation>"
+            "<annotation-xml encoding=\"text/html\"><span>x</span></annotation-xml></semantics></math>"},
+        ForeignCase{"MathMl3Layout",
+            "<math><mstyle scriptminsize=\"8pt\"><menclose notation=\"box\"><mfenced open=\"[\" close=\"]\">"
+            "<mi>x</mi></mfenced></menclose></mstyle><mspace width=\"1em\"/><munderover><mo>&#x2211;</mo>"
+            "<mi>i</mi><mi>n</mi></munderover></math>"},
+        ForeignCase{"HtmlInText", "<math><mtext><b>x</b></mtext></math>"}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(FaultySvg, HtmlPages,
+    ::testing::Values(
+        ForeignCase{"UnknownElement", "<svg><blah/></svg>", kUnknownElement, "<blah", "\u201Cblah\u201D"},
+        ForeignCase{"UnknownFilterPrimitive", "<svg><filter id=\"f\"><feFoo/></filter></svg>", kUnknownElement,
+            "<feFoo", "\u201Cfefoo\u201D"},
+        ForeignCase{"ShapeInShape", "<svg>\n<circle r=\"1\"><rect/></circle></svg>", kChildNotAllowed, "<rect",
+            "\u201Ccircle\u201D"},
+        ForeignCase{"StopOutsideGradient", "<svg><stop offset=\"0\"/></svg>", kChildNotAllowed, "<stop",
+            "\u201Cstop\u201D"},
+        // What stands inside a misplaced element has nothing more said of it.
+        ForeignCase{"NothingBelowAMisplacedElement", "<svg><stop><blah/></stop></svg>", kChildNotAllowed, "<stop",
+            "\u201Csvg\u201D"},
+        ForeignCase{"UnknownAttribute", "<svg>\n<g>\n<rect width=\"1\" bogus=\"1\"/>\n</g>\n</svg>",
+            kAttributeNotAllowed, "bogus", "\u201Cbogus\u201D"},
+        ForeignCase{"LinkOnAShape", "<svg><circle r=\"1\" xlink:href=\"#a\"/></svg>", kAttributeNotAllowed,
+            "xlink:href", "\u201Cxlink:href\u201D"},
+        ForeignCase{"UnknownEventHandler", "<svg><rect onfoo=\"f()\"/></svg>", kAttributeNotAllowed, "onfoo",
+            "\u201Confoo\u201D"},
+        // The parser restores the case of the names it knows; this one it lowers.
+        ForeignCase{"NameTheParserLowers", "<svg externalResourcesRequired=\"true\"></svg>", kAttributeNotAllowed,
+            "externalResourcesRequired", "\u201Cexternalresourcesrequired\u201D"},
+        ForeignCase{"AnimationWithoutTarget", "<svg><rect><animate to=\"2\" dur=\"1s\"/></rect></svg>",
+            kMissingAttribute, "<animate", "\u201CattributeName\u201D"},
+        ForeignCase{"BlendWithoutSecondInput", "<svg><filter id=\"f\"><feBlend in=\"SourceGraphic\"/></filter></svg>",
+            kMissingAttribute, "<feBlend", "\u201Cin2\u201D"}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(FaultyMathMl, HtmlPages,
+    ::testing::Values(
+        ForeignCase{"UnknownElement", "<math><mi>x</mi><mfoo>y</mfoo></math>", kUnknownElement, "<mfoo",
+            "MathML"},
+        ForeignCase{"ContentMarkup", "<math>\n<apply><plus/><ci>a</ci></apply></math>", kUnknownElement, "<apply",
+            "\u201Capply\u201D"},
+        ForeignCase{"UnknownAttribute", "<math><mi foo=\"1\">x</mi></math>", kAttributeNotAllowed, "foo",
+            "\u201Cfoo\u201D"},
+        ForeignCase{"ContentAttributeOnMath", "<math definitionURL=\"a\"><mi>x</mi></math>", kAttributeNotAllowed,
+            "definitionURL", "\u201CdefinitionURL\u201D"}),
+    nameOf);
+
+// Where HTML starts again, HTML's rules do; the CSS and script of SVG are
+// read as the parser decoded them, with their faults placed in the page
+// (the checker does not read SVG's style sheets and scripts: these rows are
+// this program's own).
+INSTANTIATE_TEST_SUITE_P(WhereOtherRulesApply, HtmlPages,
+    ::testing::Values(
+        ForeignCase{"HtmlInForeignObject",
+            "<svg><foreignObject width=\"1\" height=\"1\"><ul><p>x</p></ul></foreignObject></svg>",
+            kHtmlNotAllowedAsChild, "<p>", "\u201Cul\u201D"},
+        ForeignCase{"StyleFaultAfterReferences",
+            "<svg><style>g &gt; rect, a &amp; b { fill: red } rect { colr: blue }</style></svg>",
+            kCssUnknownProperty, "colr", "\"colr\""},
+        ForeignCase{"StyleFaultInCdata", "<svg><style><![CDATA[\ng > rect { colr: blue }\n]]></style></svg>",
+            kCssUnknownProperty, "colr", "\"colr\""},
+        ForeignCase{"ScriptFaultAfterReference", "<svg><script>\nif (1 &lt; 2) { var x = ; }</script></svg>",
+            kScriptSyntax, "; }", "expression"}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(SvgAndMathMl, XhtmlPages,
+    ::testing::Values(ForeignCase{"Valid",
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\"><linearGradient id=\"g\"/>"
+                          "<rect width=\"1\" height=\"1\" fill=\"url(#g)\"/></svg>"
+                          "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi>x</mi></math>"},
+        ForeignCase{"UnknownAttribute",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect bogus=\"1\"/></svg>", kAttributeNotAllowed, "bogus",
+            "\u201Cbogus\u201D"},
+        // XML keeps the case of names: SVG has no "lineargradient".
+        ForeignCase{"NameInWrongCase", "<svg xmlns=\"http://www.w3.org/2000/svg\"><lineargradient/></svg>",
+            kUnknownElement, "<lineargradient", "\u201Clineargradient\u201D"}),
+    nameOf);
+
+} // namespace
+} // namespace qxtest
