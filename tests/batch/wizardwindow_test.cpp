@@ -120,12 +120,15 @@ TEST_F(WizardWindowTest, ColumnsShowFlagsAndHeadersWhole)
 }
 
 // A first open, with the built-in place or none that can be read, is wide
-// enough for the progress view to show the job's summary lines whole, within
-// the screen; a size the user kept is opened as it was.
+// enough for the progress view to show a run's usual lines whole, or as wide
+// as the screen lets it be; a size the user kept is opened as it was.
 TEST_F(WizardWindowTest, AFirstOpenShowsProgressLinesWholeAndAKeptSizeStays)
 {
-    const QString summary =
-        u"The following is a repeat of the 12 important messages and errors that were generated:"_qs;
+    const QStringList lines = {
+        u"The following is a repeat of the 12 important messages and errors that were generated:"_qs,
+        u"Begin processing at 20:46:35 on Wednesday, 16 December 2026 with PYX Quillox Professional v17.0400. "
+        u"Verbose messages are disabled."_qs,
+    };
     struct Case {
         const char16_t *place;
         std::optional<QSize> kept; // none: a first open
@@ -148,20 +151,24 @@ TEST_F(WizardWindowTest, AFirstOpenShowsProgressLinesWholeAndAKeptSizeStays)
             continue;
         }
         QsciScintilla *view = m_form->LMDBatchProgressEdit;
-        m_form->BatchProgressEditDocument->setReadOnly(false);
-        m_form->BatchProgressEditDocument->appendLine(summary);
+        EditDocument *doc = m_form->BatchProgressEditDocument;
+        doc->setReadOnly(false);
+        for (const QString &line : lines)
+            doc->appendLine(line);
         m_form->showPage(F::kPageProgress);
         ASSERT_TRUE(waitUntil([&] { return view->isVisible() && view->viewport()->width() > 0; }));
         const QRect area = m_form->screen()->availableGeometry();
-        EXPECT_LE(m_form->frameGeometry().right(), area.right());
-        EXPECT_GE(m_form->x(), area.x());
-        if (m_form->frameGeometry().width() >= area.width())
-            continue; // as wide as the screen lets it be
-        const int line = m_form->BatchProgressEditDocument->lineCount() - 1;
-        const long end = view->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
-        const long right = view->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, end);
-        EXPECT_LE(right, view->viewport()->width()) << "the summary line shows whole";
-        EXPECT_GT(m_form->width(), 650);
+        const QRect frame = m_form->frameGeometry();
+        EXPECT_LE(frame.right(), area.right());
+        EXPECT_GE(frame.left(), area.left());
+        const bool screenWide = frame.width() >= area.width();
+        for (int i = 0; i < int(lines.size()); ++i) {
+            const int line = doc->lineCount() - int(lines.size()) + i;
+            const long end = view->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+            const long right = view->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, end);
+            EXPECT_TRUE(right <= view->viewport()->width() || screenWide)
+                << "line " << i << " ends at " << right << " in a view of " << view->viewport()->width();
+        }
     }
 }
 

@@ -62,10 +62,10 @@ constexpr int kLargeIconsDpi = 167;
 constexpr const char16_t *kDesignedStatus = u" PYX Quillox Batch Wizard";
 constexpr const char16_t *kProgressWelcome[] = {u"When a Batch Wizard job is run, its progress is displayed here.",
                                                 u"Right-click to display some options, like word wrapping."};
-// The progress view's width on a first open, in characters: the job's
-// widest usual line, the summary heading the repeat of its important
-// messages, with room for their count.
-constexpr int kProgressColumns = 88;
+// The progress view's width on a first open, in characters: the line every
+// run opens with, its start's time and long date, the product and whether
+// verbose messages are on, with room for a long month and day name.
+constexpr int kProgressColumns = 132;
 constexpr const char16_t *kConstructedLogLine = u"Batch Wizard constructor finished";
 
 // Designed widths of the list view's columns, and the longest usual text
