@@ -130,6 +130,22 @@ TEST_F(TipsWindowTest, ASwitchChangedElsewhereIsNotUndoneByTheWindow)
     EXPECT_EQ(word, 0u);
 }
 
+// The start-up tips window stays after its OK until another tip replaces it,
+// such as the notice a first Batch Wizard run shows: the switch turned off by
+// the options dialog meanwhile stays off through that replacement.
+TEST_F(TipsWindowTest, ANoticeReplacingTheClosedTipsWindowKeepsASwitchChangedElsewhere)
+{
+    showTipsWindow(&mainWindow, kTipsActivate);
+    ASSERT_TRUE(JyxTipForm);
+    JyxTipForm->OKBtn->click();
+    ifc().tipFlags &= ~TJyxTipForm::kStartupTipsBit; // unticked and saved by OK
+    uint32_t word = 0x40;
+    showTip(nullptr, u"notice"_qs, &word, 0x40, kTipForce);
+    ASSERT_TRUE(JyxTipForm);
+    EXPECT_EQ(JyxTipForm->tips, nullptr) << "the notice took the window's place";
+    EXPECT_FALSE(ifc().tipFlags & TJyxTipForm::kStartupTipsBit);
+}
+
 TEST_F(TipsWindowTest, ANoticeShowsUntilItIsTurnedOff)
 {
     uint32_t word = 0x10;
