@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kWindowMs = 60000;
+// How long a window that took its closing key may take to go.
+constexpr int kCloseMs = 15000;
 constexpr const char16_t *kTopKey = u"\\Software\\Brembly\\PYX Quillox v4";
 constexpr const char16_t *kInterfaceKey = u"\\Software\\Brembly\\PYX Quillox v4\\Editor\\Interface";
 constexpr uint32_t kFlags5NoWelcome = 0x7FFFFF00u & ~0x40000u;
@@ -115,13 +117,17 @@ protected:
         return x.xdotool({u"getactivewindow"_qs}) == window;
     }
     // Presses the key on the window until it closes (on a loaded machine a
-    // key can come before the window has the keys); whether it closed.
+    // key can come before the window has the keys); whether it closed. A
+    // close can take seconds there: a key pressed again before the window
+    // went would reach the window below it, such as the editor's text.
     bool closeWithKey(const QString &window, const QString &key = u"Return"_qs)
     {
         for (QDeadlineTimer deadline(kWindowMs); !deadline.hasExpired();) {
+            if (x.waitForWindowGone(window, 0))
+                return true;
             focus(window);
             x.keys({key});
-            if (x.waitForWindowGone(window, 2000))
+            if (x.waitForWindowGone(window, kCloseMs))
                 return true;
         }
         return false;
