@@ -94,7 +94,7 @@ const StrStoreW &folderBelowProgram(StrStoreW &cache, const char16_t *tail)
 interfaceclass::interfaceclass(JyxRegistryExW *registry, volatileclass * /*vol*/)
 {
     setScreenDefaults();
-    batchWizardFormPosition.setString(u"1,4,40,40,650,600,");
+    batchWizardFormPosition.setString(kBatchWizardDefaultPlace);
 
     recentFiles.maxCount = 15;
     recentFolders.maxCount = 15;

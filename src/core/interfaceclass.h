@@ -107,6 +107,8 @@ public:
     StrStoreW selectedFolder;
     StrStoreW selectedFolder2;
     StrStoreExW batchWizardFormPosition;
+    // The wizard's place before the user has kept one of their own.
+    static constexpr const char16_t *kBatchWizardDefaultPlace = u"1,4,40,40,650,600,";
     StrStoreExW batchWizardPropertiesFormPosition;
     StrStoreExW batchWizardOptionsFormPosition;
     StrStoreExW shellList1ColumnWidths;

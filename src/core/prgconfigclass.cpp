@@ -3,12 +3,9 @@
  */
 #include "core/prgconfigclass.h"
 
-#include <QFontDatabase>
-#include <QGuiApplication>
+#include "core/windows/fixedfont.h"
 
 namespace {
-constexpr const char16_t *kPreferredFont = u"Consolas";
-constexpr const char16_t *kFallbackFont = u"Courier New";
 // Split options: skip empty parts, runs of commas count as one, trim parts.
 constexpr uint32_t kSplitTags = 1 | 2 | 4;
 // findTextEx: return the index, case ignored.
@@ -21,10 +18,19 @@ prgconfigclass::~prgconfigclass() = default;
 
 StrStoreW prgconfigclass::defaultEditorFontName()
 {
-    // The font list needs the GUI application; without one the fallback holds.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QFontDatabase::hasFamily(QString::fromUtf16(kPreferredFont)))
-        return StrStoreW(kPreferredFont);
-    return StrStoreW(kFallbackFont);
+    // The Windows fonts "Consolas" and "Courier New" are seldom installed
+    // here: code is shown in the font the desktop shows code in.
+    return StrStoreW(systemFixedFontFamily());
+}
+
+QFont editorFontOf(const EditorFontSpec &spec)
+{
+    QFont font = fixedWidthFont(spec.name.toQString(), spec.size > 0 ? spec.size : EditorFontSpec().size);
+    font.setBold(spec.style & EditorFontSpec::kBold);
+    font.setItalic(spec.style & EditorFontSpec::kItalic);
+    font.setUnderline(spec.style & EditorFontSpec::kUnderline);
+    font.setStrikeOut(spec.style & EditorFontSpec::kStrikeOut);
+    return font;
 }
 
 void prgconfigclass::settleEditorFontName()

@@ -8,6 +8,8 @@
 #include "support/stringarraystorew.h"
 #include "support/strstorew.h"
 
+#include <QFont>
+
 #include <cstdint>
 
 // The editor font as stored: name, point size and style bits.
@@ -21,6 +23,11 @@ struct EditorFontSpec {
     int32_t size = 10;
     int32_t style = 0;
 };
+
+// The font the editor shows: the named family, or the desktop's fixed-width
+// font when that one is not installed (the name as stored is left alone);
+// the stored size (10 when not positive) and style.
+QFont editorFontOf(const EditorFontSpec &spec);
 
 class prgconfigclass {
 public:
@@ -36,11 +43,11 @@ public:
     // comma-separated text is split on first use.
     bool hasClipboardWatchTag(const StrStoreW &tag);
 
-    // "Consolas" when the font is installed, else "Courier New".
+    // The desktop's fixed-width font family.
     static StrStoreW defaultEditorFontName();
     // Gives an editor font without a name the default one. The default needs
-    // the system's font list, which the start-up reads on a worker thread
-    // while it goes on; so the name is settled when the font is first used.
+    // the GUI application's platform theme; so the name is settled when the
+    // font is first used.
     void settleEditorFontName();
 
     uint32_t editorFlags = 0x3FF003FD;

@@ -194,10 +194,13 @@ bool runExitSequence(ExitSequenceHost &host)
     pyx.PYXSetFlag2(id::kProgramFlags, id::kProgramAbortLinkCheck, 1);
     if (!passQuestions(host, ask)) {
         // A question cancelled by the user calls the quit off: it is not
-        // asked again and again.
-        if (ask)
+        // asked again and again, and the status bar no longer says it comes.
+        if (ask) {
             prg->vol->runFlags &= ~(volatileclass::kQuitRequested | volatileclass::kQuitFromOutside |
                                     volatileclass::kQuitWaitShown);
+            for (const char16_t *text : {volatileclass::kQuitStatusText, kWaitingForBatchStatus})
+                host.clearStatusText(qx::support::toQString(text));
+        }
         return false;
     }
     completeExit(host);

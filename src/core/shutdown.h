@@ -62,6 +62,8 @@ public:
     virtual void setDynamicHelpTimerEnabled(bool) {}
     virtual void closeTipsWindow() {}
     virtual void setStatusText(const QString &, uint32_t) {}
+    // Clears the status bar's message when it still shows the text.
+    virtual void clearStatusText(const QString &) {}
     // Releases the update checks' clients and streams (by default the
     // core's own, see updatecheck.h).
     virtual void releaseUpdateChecks();

@@ -84,6 +84,9 @@ public:
     // Refreshes the document's row of the Open Documents list (options as
     // the list takes them).
     virtual void updateOpenedDocumentsList(fileinfoclass * /*doc*/, uint32_t /*options*/) {}
+    // The document's modified state changed: the window's other marks of it
+    // (status bar, caption) follow when it is the current document.
+    virtual void showModifiedState(fileinfoclass * /*doc*/) {}
     // Empties every result view that shows the document; true when one of
     // the message views was among them.
     virtual bool clearResultViewsOf(fileinfoclass * /*doc*/) { return false; }

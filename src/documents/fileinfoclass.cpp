@@ -161,6 +161,7 @@ int fileinfoclass::copyFrom(fileinfoclass *source, uint32_t options)
         clearResults(1);
     } else {
         resultHandle = source->resultHandle;
+        resultMode = source->resultMode;
         validationMode = source->validationMode;
         linkCheckSuppressed = source->linkCheckSuppressed;
         source->clearResults(9);
@@ -179,6 +180,13 @@ void fileinfoclass::takeDiskState(const fileinfoclass &source)
     lastDiskCheckTick = source.lastDiskCheckTick;
     diskCodePage = source.diskCodePage;
     diskUsesSignature = source.diskUsesSignature;
+}
+
+bool fileinfoclass::sameDiskState(const fileinfoclass &other) const
+{
+    return path.view() == other.path.view() && hasDiskFile == other.hasDiskFile && fileTime == other.fileTime &&
+           fileSize == other.fileSize && hasFileTime == other.hasFileTime && diskCodePage == other.diskCodePage &&
+           diskUsesSignature == other.diskUsesSignature;
 }
 
 void fileinfoclass::emptyMessages()
@@ -373,6 +381,7 @@ int fileinfoclass::refreshModifiedState()
             writeTabCaption();
         documentsPort().updateOpenedDocumentsList(this, 4);
         lastUnmodifiedState = unmodified;
+        documentsPort().showModifiedState(this);
     }
     return unmodified;
 }

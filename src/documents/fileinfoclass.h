@@ -102,6 +102,9 @@ public:
     // disk encoding. A version swapped in for source (undo or redo of a
     // major change) takes it, so a save in between is not a change on disk.
     void takeDiskState(const fileinfoclass &source);
+    // Whether both stand for the same file as it is on disk: the same path,
+    // time, size and encoding (two documents without a file count as the same).
+    bool sameDiskState(const fileinfoclass &other) const;
 
     // ---- tests ----
     bool canReload() const;
@@ -267,6 +270,8 @@ public:
     StrStoreW browserCopyPath;
     uint32_t linkCount = 0;
     int32_t resultHandle = -1;
+    // The validation mode resultHandle was made in; -1 when not known.
+    int32_t resultMode = -1;
     std::unique_ptr<fileinfoextraclass> webRequest;
     int64_t fileTime = 0; // last-write time, nanoseconds since 1970
     bool hasFileTime = false;

@@ -259,6 +259,7 @@ int fileinfoclass::clearResults(uint32_t options)
         if (!(options & 8) && resultHandle >= 0)
             checkedFreeHandle(resultHandle, 0);
         resultHandle = -1;
+        resultMode = -1;
         contentFlags &= ~kStructureBuilt;
         retire(structureDocument);
         if (owner)

@@ -324,6 +324,14 @@ void TPYXQEForm::setStatusText(const QString &text, const QColor &colour)
 
 void TPYXQEForm::setStatusText(const QString &text, uint32_t flags) { setStatusBarText(text, flags); }
 
+void TPYXQEForm::clearStatusText(const QString &text)
+{
+    if (m_status)
+        m_status->clearIfShowing(text);
+}
+
+void TPYXQEForm::closeTipsWindow() { destroyTipWindow(); }
+
 void TPYXQEForm::showErrorBox(const QString &title, const QString &instruction, const QString &content)
 {
     const std::u16string t = title.toStdU16String();
@@ -529,7 +537,10 @@ void TPYXQEForm::storeEditorFont()
         return;
     const QFont font = LMDEdit1->font();
     EditorFontSpec &spec = prg->cfg->editorFont;
-    spec.name.setQString(font.family());
+    // A chosen font that is not installed is shown in the desktop's
+    // fixed-width font: the choice is kept, not that stand-in.
+    if (font.family() != editorFontOf(spec).family())
+        spec.name.setQString(font.family());
     spec.size = font.pointSize() > 0 ? font.pointSize() : spec.size;
     spec.style = (font.bold() ? EditorFontSpec::kBold : 0) | (font.italic() ? EditorFontSpec::kItalic : 0) |
                  (font.underline() ? EditorFontSpec::kUnderline : 0) |

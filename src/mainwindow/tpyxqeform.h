@@ -142,6 +142,10 @@ public:
     bool dynamicHelpTimerEnabled() const override;
     void setDynamicHelpTimerEnabled(bool on) override;
     void setStatusText(const QString &text, uint32_t flags) override;
+    void clearStatusText(const QString &text) override;
+    // Stores what the user changed in the tips window before the settings
+    // are saved, and ends it.
+    void closeTipsWindow() override;
     void enterExitingState() override;
     void waitForEvents(uint32_t ms) override;
     void storeEditorFont() override;
@@ -238,6 +242,9 @@ public:
     // its panel is hidden).
     void updateOpenedDocumentsList(fileinfoclass *doc, uint32_t options) override;
     void refreshOpenedDocumentsList(uint32_t flags);
+    // The status bar's CHANGED / UNCHANGED and the caption's "**" of the
+    // current document.
+    void showModifiedState(fileinfoclass *doc) override;
 
 
     // ---- documents (documents/*.cpp): tabs, opening, templates, closing,

@@ -10,6 +10,7 @@
 #include "core/windows/windowplacement.h"
 #include "documents/editor/editdocument.h"
 #include "documents/schemes/parserclass.h"
+#include "documents/schemes/schemelibrary.h"
 #include "engine_ids.h"
 #include "tools/teditparserform.h"
 #include "tools/tjyxtipform.h"
@@ -22,6 +23,7 @@
 #include <QEvent>
 #include <QFontComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -268,16 +270,6 @@ constexpr int32_t kDocChangeActions[] = {1, 2, 3};
 
 QColor colorOf(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 int32_t bgrOf(const QColor &c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
-
-QFont fontOf(const EditorFontSpec &spec)
-{
-    QFont font(spec.name.toQString(), spec.size > 0 ? spec.size : 10);
-    font.setBold(spec.style & EditorFontSpec::kBold);
-    font.setItalic(spec.style & EditorFontSpec::kItalic);
-    font.setUnderline(spec.style & EditorFontSpec::kUnderline);
-    font.setStrikeOut(spec.style & EditorFontSpec::kStrikeOut);
-    return font;
-}
 
 void storeFont(EditorFontSpec &spec, const QFont &font)
 {
@@ -1005,9 +997,11 @@ void TEditorOptionsForm::applySampleLook()
 {
     if (!SampleView || !(m_filledPages & 2))
         return;
-    const QFont font = fontOf(m_config.editorFont);
+    const QFont font = editorFontOf(m_config.editorFont);
     SampleView->setFont(font);
     SampleView->setMarginsFont(font);
+    if (QsciLexer *lexer = SampleView->lexer())
+        SchemeLibrary::applyBaseFont(lexer, font);
     SampleView->setColor(colorOf(m_config.fontColor));
     SampleView->setPaper(colorOf(m_config.backgroundColor));
     SampleView->setMarginsForegroundColor(colorOf(m_config.lineNumberColor));
@@ -1019,14 +1013,16 @@ void TEditorOptionsForm::updateFontLabel()
 {
     if (!(m_filledPages & 2))
         return;
-    FontLabel->setText(u"Font: "_qs + m_config.editorFont.name.toQString() + u", "_qs +
+    // The font the editor shows, which is not the stored one when that is
+    // not installed.
+    FontLabel->setText(u"Font: "_qs + QFontInfo(editorFontOf(m_config.editorFont)).family() + u", "_qs +
                        QString::number(m_config.editorFont.size) + u"pt"_qs);
 }
 
 void TEditorOptionsForm::ChangeFontBtnClick()
 {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, fontOf(m_config.editorFont), this, u"Font"_qs,
+    const QFont chosen = QFontDialog::getFont(&ok, editorFontOf(m_config.editorFont), this, u"Font"_qs,
                                               QFontDialog::DontUseNativeDialog);
     if (!ok)
         return;

@@ -119,12 +119,14 @@ void TJyxTipForm::prepare()
         NextTipButton->show();
         TipCheckBox->setText(QString::fromUtf16(kShowAtStartup));
         TipCheckBox->setChecked(showAtStartup);
+        m_storedCheck = showAtStartup;
     } else {
         setTipText(text);
         PreviousTipButton->hide();
         NextTipButton->hide();
         TipCheckBox->setText(QString::fromUtf16(kDoNotShowAgain));
         TipCheckBox->setChecked(false);
+        m_storedCheck = false;
         setWindowTitle(QString::fromUtf16(kSingleCaption));
     }
     applyMinimumSize();
@@ -172,8 +174,14 @@ void TJyxTipForm::done(int result)
 void TJyxTipForm::storeState()
 {
     interfaceclass *ifc = settings();
-    if (!tips && tipFlagWord) {
-        if (TipCheckBox->isChecked())
+    // Only a box the user changed here is written: the setting may have been
+    // changed elsewhere since the window was shown (the options dialog's OK),
+    // and the box's old state must not undo that.
+    const bool checked = TipCheckBox->isChecked();
+    const bool changed = checked != m_storedCheck;
+    m_storedCheck = checked;
+    if (!tips && tipFlagWord && changed) {
+        if (checked)
             *tipFlagWord &= ~tipBit;
         else
             *tipFlagWord |= tipBit;
@@ -183,8 +191,10 @@ void TJyxTipForm::storeState()
     saveFormPlacement(ifc->tipFormPosition, this, ownerForm ? kPlacementKeepsLeftTop : 0);
     if (!tips)
         return;
-    showAtStartup = TipCheckBox->isChecked();
     ifc->tipCurrentIndex = tipIndex;
+    if (!changed)
+        return;
+    showAtStartup = checked;
     if (showAtStartup)
         ifc->tipFlags |= kStartupTipsBit;
     else

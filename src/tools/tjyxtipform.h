@@ -44,8 +44,9 @@ public:
     void NextTipButtonClick();
     void PreviousTipButtonClick();
     void OKBtnClick();
-    // Writes the check box back (the caller's bit, or the start-up tips
-    // switch and the shown index) and the window's place.
+    // Writes the window's place, the shown index and, when the user changed
+    // the check box since it was shown or last stored, the box (the caller's
+    // bit, or the start-up tips switch).
     void storeState();
 
     // The tip list (null: single mode), the shown index and the count.
@@ -77,6 +78,8 @@ protected:
 
 private:
     void showListTip();
+    // The check box as shown or as last stored.
+    bool m_storedCheck = false;
     // The usual least size, or more where the texts need it.
     void applyMinimumSize();
 };

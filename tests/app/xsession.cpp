@@ -97,6 +97,12 @@ QProcessEnvironment XSession::environment(const QProcessEnvironment &base) const
     env.insert(u"DISPLAY"_qs, m_display);
     env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
     env.remove(u"WAYLAND_DISPLAY"_qs);
+    // Without a session bus, D-Bus starts one for the display from a forked
+    // child of the program's D-Bus thread; under the sanitizers that child
+    // can hang on the allocator's lock before it runs anything, and the
+    // program waits for it with its window never shown. A bus that is not
+    // there fails at once instead.
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, u"unix:path=/nonexistent/quillox-test-bus"_qs);
     return env;
 }
 

@@ -5,8 +5,10 @@
 #include "batch/targets/targetlistmodel.h"
 #include "batch/windows/tbatchwizardform.h"
 #include "batch/windows/twizardpropertiesform.h"
+#include "event_wait.h"
 #include "modal_answer.h"
 #include "core/batchwizclass.h"
+#include "core/interfaceclass.h"
 #include "documents/editor/editdocument.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -19,6 +21,7 @@
 #include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -114,6 +117,59 @@ TEST_F(WizardWindowTest, ColumnsShowFlagsAndHeadersWhole)
     EXPECT_GE(view->columnWidth(TargetListModel::kColumnFlags), items->sizeHintForColumn(TargetListModel::kColumnFlags));
     for (int column = 0; column < TargetListModel::kColumnCount; ++column)
         EXPECT_GE(view->columnWidth(column), view->header()->sectionSizeHint(column)) << "column " << column;
+}
+
+// A first open, with the built-in place or none that can be read, is wide
+// enough for the progress view to show a run's usual lines whole, or as wide
+// as the screen lets it be; a size the user kept is opened as it was.
+TEST_F(WizardWindowTest, AFirstOpenShowsProgressLinesWholeAndAKeptSizeStays)
+{
+    const QStringList lines = {
+        u"The following is a repeat of the 12 important messages and errors that were generated:"_qs,
+        u"Begin processing at 20:46:35 on Wednesday, 16 December 2026 with PYX Quillox Professional v17.0400. "
+        u"Verbose messages are disabled."_qs,
+    };
+    struct Case {
+        const char16_t *place;
+        std::optional<QSize> kept; // none: a first open
+    };
+    const Case cases[] = {
+        {interfaceclass::kBatchWizardDefaultPlace, std::nullopt},
+        {u"", std::nullopt},
+        {u"not a place", std::nullopt},
+        {u"1,4,30,30,640,520,", QSize(640, 520)},
+        {u"1,6,30,30,650,600,0,96,", QSize(650, 600)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.place).toStdString());
+        m_form.reset();
+        m_program->ifc->batchWizardFormPosition.setString(c.place);
+        m_form = std::make_unique<F>(&m_main);
+        m_form->runState |= F::kNoAddTargetOffer;
+        if (c.kept) {
+            EXPECT_EQ(m_form->size(), *c.kept);
+            continue;
+        }
+        QsciScintilla *view = m_form->LMDBatchProgressEdit;
+        EditDocument *doc = m_form->BatchProgressEditDocument;
+        doc->setReadOnly(false);
+        for (const QString &line : lines)
+            doc->appendLine(line);
+        m_form->showPage(F::kPageProgress);
+        ASSERT_TRUE(waitUntil([&] { return view->isVisible() && view->viewport()->width() > 0; }));
+        const QRect area = m_form->screen()->availableGeometry();
+        const QRect frame = m_form->frameGeometry();
+        EXPECT_LE(frame.right(), area.right());
+        EXPECT_GE(frame.left(), area.left());
+        const bool screenWide = frame.width() >= area.width();
+        for (int i = 0; i < int(lines.size()); ++i) {
+            const int line = doc->lineCount() - int(lines.size()) + i;
+            const long end = view->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+            const long right = view->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, end);
+            EXPECT_TRUE(right <= view->viewport()->width() || screenWide)
+                << "line " << i << " ends at " << right << " in a view of " << view->viewport()->width();
+        }
+    }
 }
 
 TEST_F(WizardWindowTest, StatusCountsTargetsInTabAndStatusBar)

@@ -1,8 +1,10 @@
 #include "core/prgclass.h"
+#include "core/windows/fixedfont.h"
 #include "platform/registry.h"
 #include "qx_test.h"
 
 #include <QFile>
+#include <QFontInfo>
 
 namespace {
 
@@ -235,3 +237,36 @@ TEST_F(ConfigTest, ProgramOwnsPartsAndFreesThemWithTheWindow)
 }
 
 } // namespace
+
+// Code is shown in a fixed-width font: the desktop's one by default and in
+// place of a chosen font that is not installed, whose name is kept.
+TEST(EditorFontTest, AMissingFontGivesTheDesktopsFixedWidthFont)
+{
+    EXPECT_EQ(prgconfigclass::defaultEditorFontName().toQString(), systemFixedFontFamily());
+    const struct {
+        const char *name;
+        const char16_t *family; // null: the desktop's fixed-width family
+        int size;
+    } rows[] = {
+        {"not installed", u"No Such Font Qx", 12},
+        {"a Windows font", u"Courier New", 10},
+        {"no name", u"", 0},
+        {"the desktop's own", nullptr, 11},
+        {"installed", u"DejaVu Sans Mono", 9},
+    };
+    for (const auto &row : rows) {
+        EditorFontSpec spec;
+        spec.name.setQString(row.family ? QString::fromUtf16(row.family) : systemFixedFontFamily());
+        spec.size = row.size;
+        spec.style = EditorFontSpec::kItalic;
+        const QFont font = editorFontOf(spec);
+        const bool kept = !row.family || fontFamilyAvailable(spec.name.toQString());
+        EXPECT_EQ(font.family(), kept ? spec.name.toQString() : systemFixedFontFamily()) << row.name;
+        EXPECT_TRUE(QFontInfo(font).fixedPitch()) << row.name;
+        EXPECT_EQ(font.pointSize(), row.size > 0 ? row.size : 10) << row.name;
+        EXPECT_TRUE(font.italic()) << row.name;
+    }
+    EXPECT_FALSE(fontFamilyAvailable(u"No Such Font Qx"_qs));
+    EXPECT_TRUE(fontFamilyAvailable(u"DejaVu Sans Mono"_qs)) << "the fonts the suites assume";
+    EXPECT_TRUE(QFontInfo(fixedWidthFont(u"Lucida Console"_qs, 13)).fixedPitch());
+}

@@ -15,6 +15,7 @@ public:
     {
         steps.append(u"status:"_qs + text + u':' + QString::number(flags));
     }
+    void clearStatusText(const QString &text) override { steps.append(u"clear:"_qs + text); }
     bool batchWizardBusy() const override { return batchBusy; }
     bool holdsUnsavedWork() const override { return unsaved; }
     void showBatchWizard() override { steps.append(u"showBatchWizard"_qs); }
@@ -138,6 +139,11 @@ TEST_F(ShutdownTest, AQuitFromAnotherInstanceAsksBeforeUnsavedWorkIsLost)
         const bool saidLost = h.steps.contains(u"status:"_qs + QString::fromUtf16(kQuitExitingStatus) + u":2"_qs);
         EXPECT_EQ(saidLost, QString::fromUtf8(r.firstClose) == u"closeAll:1a"_qs) << r.name;
         EXPECT_EQ(vol().runFlags, r.flagsAfter) << r.name;
+        // A quit called off takes its texts off the status bar.
+        const QStringList cleared = h.steps.filter(u"clear:"_qs);
+        EXPECT_EQ(cleared.contains(u"clear:"_qs + QString::fromUtf16(volatileclass::kQuitStatusText)), !r.closes)
+            << r.name;
+        EXPECT_EQ(cleared.contains(u"clear:"_qs + QString::fromUtf16(kWaitingForBatchStatus)), !r.closes) << r.name;
     }
 }
 

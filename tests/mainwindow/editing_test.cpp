@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -377,6 +378,62 @@ TEST_F(EditingTest, TabStatusBarAndCaptionShowOneModifiedStateAcrossMajorChanges
     }
 }
 
+// A major change undone before anything was saved brings back the file's
+// own text: the document is unchanged again in all three places, and the
+// redone change is a change again.
+TEST_F(EditingTest, AMajorChangeUndoneBeforeASaveIsTheFilesTextAgain)
+{
+    ASSERT_TRUE(build());
+    ASSERT_TRUE(openText(u"a.html"_qs, "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head>\n"
+                                       "<body><p>x<p>y</body></html>\n"));
+    const QString original = text();
+    const auto shown = [this] {
+        QTabBar *tabs = form->LMDTabControl1;
+        return std::array<bool, 3>{tabs->tabText(tabs->currentIndex()).contains(u"**"_qs),
+                                   form->DocModifiedStatusBarLabel->text() == u"CHANGED"_qs,
+                                   form->windowTitle().contains(u"**"_qs)};
+    };
+    using Shown = std::array<bool, 3>;
+    trigger(cmd::ToolsTidyNoDialog);
+    ASSERT_NE(text(), original);
+    EXPECT_EQ(shown(), (Shown{true, true, true}));
+    trigger(cmd::EditUndoLastMajorChange);
+    EXPECT_EQ(text(), original);
+    EXPECT_FALSE(current()->isModified());
+    EXPECT_EQ(shown(), (Shown{false, false, false}));
+    trigger(cmd::EditRedoLastMajorChange);
+    EXPECT_NE(text(), original);
+    EXPECT_EQ(shown(), (Shown{true, true, true}));
+
+    // Changed before the tool: the text undone to is still a change.
+    boxes.script(JyxID::kYes); // lose the tool's output
+    trigger(cmd::EditUndoLastMajorChange);
+    view()->setFocus();
+    QTest::keyClicks(view(), u"k"_qs);
+    trigger(cmd::ToolsTidyNoDialog);
+    boxes.script(JyxID::kYes);
+    trigger(cmd::EditUndoLastMajorChange);
+    EXPECT_TRUE(text().startsWith(u"k"_qs));
+    EXPECT_EQ(shown(), (Shown{true, true, true}));
+}
+
+// A document whose file went away is marked changed: the tab, the status
+// bar and the caption say so together.
+TEST_F(EditingTest, ADocumentWhoseFileWentIsChangedEverywhere)
+{
+    ASSERT_TRUE(build());
+    fileinfoclass *doc = openText(u"gone.html"_qs, "<p>x</p>\n");
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(QFile::remove(doc->path.toQString()));
+    doc->lastDiskCheckTick = 0;
+    form->checkFileChangedOnDisk(0x64, nullptr);
+    ASSERT_TRUE(doc->isModified());
+    QTabBar *tabs = form->LMDTabControl1;
+    EXPECT_TRUE(tabs->tabText(tabs->currentIndex()).contains(u"**"_qs));
+    EXPECT_EQ(form->DocModifiedStatusBarLabel->text(), u"CHANGED"_qs);
+    EXPECT_TRUE(form->windowTitle().contains(u"**"_qs));
+}
+
 TEST_F(EditingTest, CopyCutAndPasteMoveTextThroughTheClipboard)
 {
     ASSERT_TRUE(build());
@@ -557,6 +614,45 @@ TEST_F(EditingTest, TheTypingBufferFollowsTheKeysAndCompletesEndTags)
     QTest::keyClick(view(), Qt::Key_Less);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_TRUE(hooks.typingBuffer().isEmpty());
+}
+
+// "</" completes the open element's end tag; going on to type that end tag
+// in full types over the completed text instead of writing it twice, as
+// long as nothing else came between.
+TEST_F(EditingTest, AnEndTagTypedInFullAfterItsCompletionIsTypedOver)
+{
+    ASSERT_TRUE(build());
+    ASSERT_TRUE(openText(u"a.html"_qs, ""));
+    prg->ifc->flags4 |= kFlags4AutoCompleteEndTags;
+    const QString start = u"<div><p>text"_qs;
+    const struct {
+        const char *name;
+        QList<QVariant> keys; // a text typed, or a key pressed
+        const char16_t *result;
+    } rows[] = {
+        {"typed in full", {u"</p>"_qs}, u"<div><p>text</p>"},
+        {"in other letter case", {u"</P>"_qs}, u"<div><p>text</p>"},
+        {"typed in full twice", {u"</p></"_qs}, u"<div><p>text</p></div>"},
+        {"then other text", {u"</px"_qs}, u"<div><p>text</p>x"},
+        {"another name", {u"</b>"_qs}, u"<div><p>text</p>b>"},
+        {"after a caret move", {u"</"_qs, int(Qt::Key_Left), int(Qt::Key_Right), u"p>"_qs}, u"<div><p>text</p>p>"},
+    };
+    for (const auto &row : rows) {
+        view()->setText(start);
+        view()->setCursorPosition(0, int(start.size()));
+        view()->setFocus();
+        for (const QVariant &key : row.keys) {
+            if (key.typeId() == QMetaType::QString)
+                QTest::keyClicks(view(), key.toString());
+            else
+                QTest::keyClick(view(), Qt::Key(key.toInt()));
+        }
+        EXPECT_EQ(text(), QString::fromUtf16(row.result)) << row.name;
+        int line = 0;
+        int index = 0;
+        view()->getCursorPosition(&line, &index);
+        EXPECT_EQ(index, int(text().size())) << row.name << ": the caret after the text";
+    }
 }
 
 TEST_F(EditingTest, TabAndShiftTabIndentAndUnindentASelection)

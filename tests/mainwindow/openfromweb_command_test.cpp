@@ -3,6 +3,8 @@
 // owner of the progress window.
 #include "core/updatecheck.h"
 #include "core/prgclass.h"
+#include "documents/editor/editdocument.h"
+#include "documents/fileinfoclass.h"
 #include "documents/web/fileinfoextraclass.h"
 #include "documents/web/topenfromwebform.h"
 #include "documents/web/tupdatecheckform.h"
@@ -20,6 +22,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTabBar>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTimer>
@@ -100,6 +105,39 @@ TEST_F(OpenFromWebCommandTest, PostDataButtonEditsThePairsThatTheRequestSends)
     EXPECT_TRUE(shown.isEmpty()) << "(none) opens an empty list";
     ASSERT_TRUE(request && request->isPost());
     EXPECT_EQ(request->postData->toQString(), u"q=caf%C3%A9%20au%20lait&name=a%26b"_qs);
+}
+
+// A page opened from the web while the current document is changed: the
+// page's tab, the caption and the status bar all show it unchanged.
+TEST_F(OpenFromWebCommandTest, APageOpenedBesideAChangedDocumentIsUnchangedEverywhere)
+{
+    ASSERT_TRUE(buildForm());
+    qxtest::HttpTestServer server([](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
+        c.respond(200, "OK", {{"Content-Type", "text/html"}}, "<p>from the web</p>");
+    });
+    fileinfoclass *local = openText(u"local.html"_qs, "<p>local</p>\n");
+    ASSERT_TRUE(local);
+    local->setSaved(false); // as a tool's output or an undone one is
+    form->updateStatusPanels(0x40, false, false);
+    ASSERT_EQ(form->DocModifiedStatusBarLabel->text(), u"CHANGED"_qs);
+    qxtest::ModalAnswer<TOpenFromWebForm> web([&](TOpenFromWebForm *dialog) {
+        dialog->URLCombo->setEditText(QString::fromStdString(server.url("/classes.html")));
+        dialog->OKBtn->click();
+    });
+    form->commands().action(cmd::FileOpenFromTheWeb)->trigger();
+    ASSERT_TRUE(web.answered());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this, local] {
+            fileinfoclass *doc = form->getCurrentFileInfo();
+            return doc && doc != local && doc->webRequest && !doc->document->text().isEmpty();
+        },
+        30000));
+    QCoreApplication::processEvents();
+    QTabBar *bar = form->LMDTabControl1;
+    EXPECT_FALSE(form->getCurrentFileInfo()->isModified());
+    EXPECT_EQ(bar->tabText(bar->currentIndex()), u"classes.html"_qs);
+    EXPECT_FALSE(form->windowTitle().contains(u"**"_qs));
+    EXPECT_EQ(form->DocModifiedStatusBarLabel->text(), u"UNCHANGED"_qs);
 }
 
 } // namespace

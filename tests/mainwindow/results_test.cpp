@@ -4,6 +4,7 @@
 // Open Documents list, Validate All with a failing run and the mode
 // drop-down.
 #include "core/updatecheck.h"
+#include "core/globalconfigclass.h"
 #include "core/engine/engineentrypoints.h"
 #include "core/prgclass.h"
 #include "documents/editor/editdocument.h"
@@ -372,6 +373,54 @@ TEST_F(ResultsWindowTest, ModeDropDownValidatesWithTheChosenMode)
         }
     }
     EXPECT_EQ(captions.count(u"Validate &Current Document"_qs), 1) << "fixed commands are added once";
+}
+
+// F6 in a mode that leaves kinds of messages out says so beside its counts:
+// its "0 warnings" is not the document's, which a site check in Full counts.
+TEST_F(ResultsWindowTest, TheCountsSayWhenTheModeLeavesKindsOut)
+{
+    open(u"modes.html"_qs, "<!DOCTYPE html>\n<html lang=\"en\">\n<head><title>t</title>\n"
+                           "<script type=\"text/javascript\" src=\"a.js\"></script></head>\n"
+                           "<body>\n<nav role=\"navigation\"><a href=\"b.html\">b</a></nav>\n"
+                           "<p id=\"x\">one</p><p id=\"x\">two</p>\n</body>\n</html>\n");
+    const struct {
+        const char16_t *mode;
+        const char16_t *status;
+    } rows[] = {
+        {u"Errors only", u"1 error, 0 warnings, 0 messages, 0 comments. Validation mode \"Errors only\": what it "
+                         u"leaves out is not counted."},
+        {u"", u"1 error, 2 warnings, 0 messages, 0 comments."},
+        {u"Errors and warnings only", u"1 error, 2 warnings, 0 messages, 0 comments. Validation mode \"Errors and "
+                                      u"warnings only\": what it leaves out is not counted."},
+    };
+    for (const auto &row : rows) {
+        prg->ifc->defaultValidationMode.setString(row.mode);
+        trigger(cmd::ToolsValidate);
+        EXPECT_EQ(status(), QString::fromUtf16(row.status));
+    }
+}
+
+// A tab switch shows the counts of the document switched to, or nothing when
+// it has none: never the other document's, however fresh they are.
+TEST_F(ResultsWindowTest, ASwitchedToDocumentNeverShowsAnotherDocumentsCounts)
+{
+    fileinfoclass *first = open(u"first.html"_qs, kPage);
+    fileinfoclass *second = open(u"second.html"_qs, kPage);
+    ASSERT_NE(first, second);
+    trigger(cmd::ToolsValidate);
+    const QString counts = status();
+    ASSERT_TRUE(counts.contains(u" error"_qs));
+    // The counts were just written: their colour holds the item for a while,
+    // however slow the machine.
+    static uint64_t frozen = 0;
+    frozen = tickCount64();
+    setTickSourceForTests([] { return frozen; });
+    const std::unique_ptr<void, void (*)(void *)> thawed(&frozen, [](void *) { setTickSourceForTests(nullptr); });
+    form->selectTab(nullptr, first, 0u);
+    ASSERT_EQ(form->getCurrentFileInfo(), first);
+    EXPECT_EQ(status(), QString());
+    form->selectTab(nullptr, second, 0u);
+    EXPECT_EQ(status(), counts);
 }
 
 TEST_F(ResultsWindowTest, EmptyDocumentIsRefused)

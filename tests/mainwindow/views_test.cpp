@@ -6,9 +6,11 @@
 #include "core/updatecheck.h"
 #include "core/globalconfigclass.h"
 #include "core/prgclass.h"
+#include "core/windows/fixedfont.h"
 #include "core/windows/windowplacement.h"
 #include "documents/editor/editdocument.h"
 #include "documents/schemes/parserclass.h"
+#include "documents/schemes/schemelibrary.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/results/resultswindow.h"
@@ -23,6 +25,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -32,6 +35,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
 using namespace viewflags;
@@ -407,6 +411,44 @@ TEST_F(ViewsTest, FontsAndColoursFromTheSettingsReachTheViewsAndLists)
     prg->cfg->backgroundColor = 0xFFFFFF;
     form->views().updateInterface(ViewSettings::kLooks);
     EXPECT_EQ(form->LMDEdit2->paper(), QColor(Qt::white));
+}
+
+// Highlighted code is drawn in the lexer's fonts: each of them is the
+// editor font (a fixed-width stand-in for a chosen font that is missing),
+// and follows it when the options change it.
+TEST_F(ViewsTest, HighlightedCodeIsShownInTheEditorFont)
+{
+    prg->cfg->editorFont.name.setQString(u"No Such Font Qx"_qs);
+    EditDocument loader;
+    ASSERT_EQ(loadParserSchemesInto(&parserSchemes(), &loader), 0);
+    const std::unique_ptr<SchemeLibrary, void (*)(SchemeLibrary *)> schemes(&SchemeLibrary::instance(),
+                                                                              [](SchemeLibrary *l) { l->clear(); });
+    build();
+    openText(u"page.html"_qs, "<!DOCTYPE html>\n<html><head><title>t</title>\n<script>// a comment\nvar x = 1;"
+                              "</script></head>\n<body><p class=\"a\">x &amp; y</p></body></html>\n");
+    QsciScintilla *view = form->LMDEdit1;
+    QsciLexer *lexer = view->lexer();
+    ASSERT_TRUE(lexer) << "the page is highlighted";
+    const auto expectStyles = [lexer](const QString &family, int size) {
+        for (int style = 0; style < 128; ++style) {
+            const QString name = lexer->description(style);
+            if (name.isEmpty())
+                continue;
+            const QFont font = lexer->font(style);
+            EXPECT_EQ(font.family(), family) << name.toStdString();
+            EXPECT_EQ(font.pointSize(), size) << name.toStdString();
+            EXPECT_TRUE(QFontInfo(font).fixedPitch()) << name.toStdString();
+        }
+    };
+    EXPECT_EQ(view->font().family(), systemFixedFontFamily());
+    expectStyles(systemFixedFontFamily(), 10);
+    form->storeEditorFont();
+    EXPECT_EQ(prg->cfg->editorFont.name.toQString(), u"No Such Font Qx"_qs) << "the choice is kept";
+
+    prg->cfg->editorFont.name.setQString(u"DejaVu Sans Mono"_qs);
+    prg->cfg->editorFont.size = 12;
+    form->views().updateInterface(ViewSettings::kLooks);
+    expectStyles(u"DejaVu Sans Mono"_qs, 12);
 }
 
 TEST_F(ViewsTest, ResultsTabsBuiltOnFirstNeedHaveTheStoredSettings)

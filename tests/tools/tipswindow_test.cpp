@@ -98,6 +98,54 @@ TEST_F(TipsWindowTest, TheStartupSwitchAndQuietRuns)
     EXPECT_FALSE(JyxTipForm);
 }
 
+// The options dialog's OK may change a switch while a tips window that shows
+// it is open (or closed and kept): closing or replacing that window later
+// writes back only what the user changed in it.
+TEST_F(TipsWindowTest, ASwitchChangedElsewhereIsNotUndoneByTheWindow)
+{
+    showTipsWindow(&mainWindow, kTipsActivate);
+    ASSERT_TRUE(JyxTipForm);
+    ifc().tipFlags &= ~TJyxTipForm::kStartupTipsBit; // unticked and saved by OK
+    JyxTipForm->OKBtn->click();
+    EXPECT_FALSE(ifc().tipFlags & TJyxTipForm::kStartupTipsBit) << "closed with its box untouched";
+    destroyTipWindow();
+    EXPECT_FALSE(ifc().tipFlags & TJyxTipForm::kStartupTipsBit) << "stored again when it goes";
+    EXPECT_EQ(ifc().tipCurrentIndex, 0) << "the shown tip is still kept";
+
+    ifc().tipFlags |= TJyxTipForm::kStartupTipsBit;
+    showTipsWindow(&mainWindow, kTipsActivate);
+    ASSERT_TRUE(JyxTipForm);
+    JyxTipForm->TipCheckBox->setChecked(false);
+    JyxTipForm->OKBtn->click();
+    ifc().tipFlags |= TJyxTipForm::kStartupTipsBit; // ticked again by OK
+    destroyTipWindow();
+    EXPECT_TRUE(ifc().tipFlags & TJyxTipForm::kStartupTipsBit) << "the box was stored when it closed";
+
+    uint32_t word = 0x40;
+    showTip(nullptr, u"notice"_qs, &word, 0x40, 0);
+    ASSERT_TRUE(JyxTipForm);
+    word = 0; // turned off elsewhere while it is shown
+    JyxTipForm->OKBtn->click();
+    destroyTipWindow();
+    EXPECT_EQ(word, 0u);
+}
+
+// The start-up tips window stays after its OK until another tip replaces it,
+// such as the notice a first Batch Wizard run shows: the switch turned off by
+// the options dialog meanwhile stays off through that replacement.
+TEST_F(TipsWindowTest, ANoticeReplacingTheClosedTipsWindowKeepsASwitchChangedElsewhere)
+{
+    showTipsWindow(&mainWindow, kTipsActivate);
+    ASSERT_TRUE(JyxTipForm);
+    JyxTipForm->OKBtn->click();
+    ifc().tipFlags &= ~TJyxTipForm::kStartupTipsBit; // unticked and saved by OK
+    uint32_t word = 0x40;
+    showTip(nullptr, u"notice"_qs, &word, 0x40, kTipForce);
+    ASSERT_TRUE(JyxTipForm);
+    EXPECT_EQ(JyxTipForm->tips, nullptr) << "the notice took the window's place";
+    EXPECT_FALSE(ifc().tipFlags & TJyxTipForm::kStartupTipsBit);
+}
+
 TEST_F(TipsWindowTest, ANoticeShowsUntilItIsTurnedOff)
 {
     uint32_t word = 0x10;

@@ -11,6 +11,7 @@
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
 #include "core/windows/elidedlabel.h"
+#include "core/windows/fixedfont.h"
 #include "core/windows/windowplacement.h"
 #include "documents/editor/editdocument.h"
 #include "platform/registry.h"
@@ -33,6 +34,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -60,6 +62,10 @@ constexpr int kLargeIconsDpi = 167;
 constexpr const char16_t *kDesignedStatus = u" PYX Quillox Batch Wizard";
 constexpr const char16_t *kProgressWelcome[] = {u"When a Batch Wizard job is run, its progress is displayed here.",
                                                 u"Right-click to display some options, like word wrapping."};
+// The progress view's width on a first open, in characters: the line every
+// run opens with, its start's time and long date, the product and whether
+// verbose messages are on, with room for a long month and day name.
+constexpr int kProgressColumns = 132;
 constexpr const char16_t *kConstructedLogLine = u"Batch Wizard constructor finished";
 
 // Designed widths of the list view's columns, and the longest usual text
@@ -225,8 +231,14 @@ TBatchWizardForm::TBatchWizardForm(BatchWizardMainPort *main, QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(720, 560);
-    if (prg && prg->ifc)
-        restoreFormPlacement(prg->ifc->batchWizardFormPosition, this);
+    bool firstOpen = true;
+    if (prg && prg->ifc) {
+        // A place the user kept is theirs; the built-in one gets the width
+        // the progress lines need once the window is laid out.
+        const StrStoreW &place = prg->ifc->batchWizardFormPosition;
+        const bool restored = restoreFormPlacement(place, this);
+        firstOpen = !restored || place.view() == std::u16string_view(interfaceclass::kBatchWizardDefaultPlace);
+    }
 
     buildActions();
     buildLayout();
@@ -252,6 +264,8 @@ TBatchWizardForm::TBatchWizardForm(BatchWizardMainPort *main, QWidget *owner)
     connect(m_receiver.get(), &BatchWizardOutputReceiver::outputReady, this, &TBatchWizardForm::drainJobOutput,
             Qt::QueuedConnection);
     show();
+    if (firstOpen)
+        fitProgressLines();
     applyViewOptions(kViewAll);
     if (prg && (prg->global.debugFlags & GlobalConfigClass::kDebugLogOn))
         prg->global.appendDebugLogLine(StrStoreW(kConstructedLogLine));
@@ -361,9 +375,7 @@ QWidget *TBatchWizardForm::buildProgressPage()
     if (m_main)
         m_main->prepareProgressView(LMDBatchProgressEdit);
     prepareProgressMarks();
-    QFont font(u"Courier New"_qs);
-    font.setStyleHint(QFont::Monospace);
-    LMDBatchProgressEdit->setFont(font);
+    LMDBatchProgressEdit->setFont(fixedWidthFont(u"Courier New"_qs));
     LMDBatchProgressEdit->setMarginLineNumbers(0, true);
     LMDBatchProgressEdit->setMarginWidth(0, u"000000"_qs);
     for (int margin = 1; margin < 5; ++margin)
@@ -385,6 +397,36 @@ QWidget *TBatchWizardForm::buildProgressPage()
     layout->addWidget(LMDBatchProgressEdit, 1);
     layout->addWidget(BatchProgressBar);
     return page;
+}
+
+void TBatchWizardForm::fitProgressLines()
+{
+    using Base = QsciScintillaBase;
+    QsciScintilla *view = LMDBatchProgressEdit;
+    const QByteArray sample(kProgressColumns, '0');
+    int needed = int(view->SendScintilla(Base::SCI_TEXTWIDTH, Base::STYLE_DEFAULT, sample.constData()));
+    const int margins = int(view->SendScintilla(Base::SCI_GETMARGINS));
+    for (int margin = 0; margin < margins; ++margin)
+        needed += view->marginWidth(margin);
+    needed += int(view->SendScintilla(Base::SCI_GETMARGINLEFT) + view->SendScintilla(Base::SCI_GETMARGINRIGHT));
+    needed += 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+    // The progress page fills the page area as the current page does: the
+    // hidden page is laid out only once it is shown.
+    const QWidget *page = WizardPageControl->currentWidget();
+    const int grow = needed - (page ? page->width() : view->width());
+    if (grow <= 0)
+        return;
+    const QScreen *shown = screen();
+    const QRect area = shown ? shown->availableGeometry() : QRect();
+    const int frame = frameGeometry().width() - width();
+    const int width = area.isEmpty() ? this->width() + grow : std::min(this->width() + grow, area.width() - frame);
+    if (width <= this->width())
+        return;
+    int left = x();
+    if (!area.isEmpty() && left + width + frame > area.right() + 1)
+        left = std::max(area.left(), area.right() + 1 - width - frame);
+    resize(width, height());
+    move(left, y());
 }
 
 QWidget *TBatchWizardForm::buildBottomPanel()

@@ -427,6 +427,9 @@ private:
     void setDesignedColumnWidths();
     QWidget *buildTargetPage();
     QWidget *buildProgressPage();
+    // On a first open: widens the shown window so that the progress view
+    // shows the job's usual lines whole, within the screen's work area.
+    void fitProgressLines();
     QWidget *buildBottomPanel();
     void buildStatusBar();
     void buildActions();

@@ -2,6 +2,7 @@
 
 #include "core/windows/jyxtaskdialogform.h"
 #include "core/windows/jyxtdinfo.h"
+#include "core/windows/windowplacement.h"
 #include "core/prgclass.h"
 #include "support/qtext.h"
 
@@ -258,6 +259,8 @@ int32_t showPlainBox(QWidget *parent, const BoxDescription &d)
         if (b.id == d.escapeAnswer)
             box.setEscapeButton(push);
     }
+    if (d.foreground)
+        bringToFrontWhenShown(&box);
     {
         const WaitingBox waiting;
         box.exec();
@@ -313,6 +316,8 @@ bool runForm(const BoxDescription &d, QWidget *dialogParent, bool keep, BoxAnswe
     } catch (const std::bad_alloc &) {
         return false;
     }
+    if (d.foreground)
+        bringToFrontWhenShown(form.get());
     // The owner may be destroyed while the box waits (a quit that closes
     // the windows) and takes the box with it: then it has no answer.
     const QPointer<JyxTaskDialogForm> alive(form.get());
@@ -378,6 +383,7 @@ BoxDescription describeTaskDialog(const char16_t *content, const char16_t *title
     d.title = text(title);
     d.content = text(content);
     d.icon = iconOf(type);
+    d.foreground = type & JyxMB::kSetForeground;
     if (info && !info->instruction.isEmpty())
         d.instruction = info->instruction.toQString();
     else
@@ -432,6 +438,7 @@ BoxDescription describePlainBox(const char16_t *boxText, const char16_t *title, 
     d.title = text(title);
     d.content = text(boxText);
     d.icon = iconOf(type);
+    d.foreground = type & JyxMB::kSetForeground;
     const uint32_t buttons = type & JyxMB::kButtonMask;
     for (int32_t id : kPlainButtons[buttons < 7 ? buttons : 0])
         if (id)

@@ -106,6 +106,9 @@ struct BoxDescription {
     int32_t escapeAnswer = -1;
     bool hyperlinks = false;
     bool progressBar = false;
+    // JyxMB::kSetForeground: once shown, the box comes to the front and takes
+    // the focus, whatever window the user is working in.
+    bool foreground = false;
     int32_t inputType = 6;
     QString inputText;
 };

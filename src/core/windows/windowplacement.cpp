@@ -4,7 +4,9 @@
 #include "support/strstoreexw.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -170,6 +172,38 @@ void showFormWithoutActivating(QWidget *form)
         return;
     form->setAttribute(Qt::WA_ShowWithoutActivating);
     form->show();
+}
+
+namespace {
+
+// Raises and activates its window at its first show.
+class FrontOnShow : public QObject {
+public:
+    explicit FrontOnShow(QWidget *window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto *window = static_cast<QWidget *>(watched);
+        // After the show has gone through: the request needs the mapped
+        // window, which the window system gives it a moment later.
+        QTimer::singleShot(0, window, [window] {
+            window->raise();
+            window->activateWindow();
+        });
+        deleteLater();
+        return false;
+    }
+};
+
+} // namespace
+
+void bringToFrontWhenShown(QWidget *window)
+{
+    if (window)
+        new FrontOnShow(window);
 }
 
 QWidget *activeControlOfActiveForm()

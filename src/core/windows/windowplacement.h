@@ -52,6 +52,10 @@ void setFormBoundsOnWorkArea(QWidget *form, std::optional<int32_t> left, std::op
 void defaultWindowSize(int32_t &width, int32_t &height);
 // Shows the form without taking the focus from the active window.
 void showFormWithoutActivating(QWidget *form);
+// Once the window is shown, raises it and asks for the activation: a box a
+// user is waiting for comes to the front with the focus even when another
+// window (of this or another program) was active while it came up.
+void bringToFrontWhenShown(QWidget *window);
 // The focused widget of the active window, or null.
 QWidget *activeControlOfActiveForm();
 // Focuses control when it is visible, enabled and takes the focus and the

@@ -293,8 +293,11 @@ void EditDocument::applySchemeToView(QsciScintilla *view) const
         giveLexerToDocument(view, current);
     } else {
         QsciLexer *lexer = SchemeLibrary::instance().createLexer(m_syntaxScheme, m_colorScheme, view);
-        if (lexer)
+        if (lexer) {
             lexer->setProperty(kLexerSchemeProperty, key);
+            // The view's font is the editor font its look gave it.
+            SchemeLibrary::applyBaseFont(lexer, view->font());
+        }
         view->setLexer(lexer);
         // A view keeps one lexer of ours: the one it replaces goes.
         if (ours)

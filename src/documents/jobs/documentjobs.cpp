@@ -172,8 +172,10 @@ int runValidationOfDocument(fileinfoclass *doc, int32_t mode, uint32_t options)
         else if (doc->hasDiskFile)
             prg->tools->lastValidateToolFile = doc->getString(0x402);
     }
-    if (doc && !byPath)
+    if (doc && !byPath) {
         doc->setResultHandle(result.release(), 0);
+        doc->resultMode = mode;
+    }
     result.reset(); // a result by path is not kept: it goes before its job
     job.reset();
     if (!(options & (kSilent | kKeepCounts)))

@@ -12,6 +12,7 @@
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qscilexertcl.h>
 #include <Qsci/qscilexerxml.h>
+#include <Qsci/qsciscintillabase.h>
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -170,6 +171,28 @@ QsciLexer *SchemeLibrary::createLexer(const QString &syntax, const QString &colo
         }
     }
     return lexer;
+}
+
+void SchemeLibrary::applyBaseFont(QsciLexer *lexer, const QFont &font)
+{
+    if (!lexer)
+        return;
+    auto based = [&font](QFont styled) {
+        styled.setFamily(font.family());
+        styled.setStyleHint(font.styleHint());
+        if (font.pointSizeF() > 0)
+            styled.setPointSizeF(font.pointSizeF());
+        styled.setBold(styled.bold() || font.bold());
+        styled.setItalic(styled.italic() || font.italic());
+        styled.setUnderline(font.underline());
+        styled.setStrikeOut(font.strikeOut());
+        return styled;
+    };
+    lexer->setDefaultFont(based(lexer->defaultFont()));
+    for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style) {
+        if (!lexer->description(style).isEmpty())
+            lexer->setFont(based(lexer->font(style)), style);
+    }
 }
 
 QString SchemeLibrary::wordCharactersFromSeparators(const QString &separators)

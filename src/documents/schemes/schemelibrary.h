@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QMap>
 #include <QString>
 
@@ -58,6 +59,10 @@ public:
     // The QScintilla lexer made for a lexer name, or null when it has none.
     static QsciLexer *lexerForName(const QString &lexer, QObject *parent);
     static bool hasLexer(const QString &lexer);
+    // Draws every style of the lexer in the font's family and size (the
+    // lexers' own are proportional fonts); a style keeps its bold and
+    // italic, and gets the font's own bold, italic, underline and strike-out.
+    static void applyBaseFont(QsciLexer *lexer, const QFont &font);
 
     // Scintilla takes word characters, the schemes give delimiters: every
     // printable ASCII character that is not a delimiter is a word character.

@@ -2,6 +2,7 @@
 
 #include "core/interfaceclass.h"
 #include "core/prgclass.h"
+#include "core/windows/fixedfont.h"
 #include "core/windows/squeezedlabel.h"
 #include "core/windows/windowplacement.h"
 #include "documents/web/fileinfoextraclass.h"
@@ -68,7 +69,7 @@ void TUpdateCheckForm::buildControls()
     AdvProgressBar1 = new QProgressBar(this);
     AdvProgressBar1->setTextVisible(false);
     ProgressEdit = new QsciScintilla(this);
-    ProgressEdit->setFont(QFont(QStringLiteral("Courier New"), 13));
+    ProgressEdit->setFont(fixedWidthFont(QStringLiteral("Courier New"), 13));
     ProgressEdit->setMarginType(0, QsciScintilla::NumberMargin);
     ProgressEdit->setMarginWidth(0, QStringLiteral("0000"));
     ProgressEdit->setMarginWidth(1, 0);

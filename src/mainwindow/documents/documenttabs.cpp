@@ -262,7 +262,9 @@ int TPYXQEForm::selectTabWork(QTabBar *tabControl, fileinfoclass *doc, uint32_t 
         if (inCurrent || (flags & kHide))
             updateFirstLastButtons(bar);
     }
-    if ((changed || (swapped && inCurrent)) && !(flags & kQuiet))
+    // Even a quiet selection shows the state of the document it shows: the
+    // panel would otherwise keep the state of the one before.
+    if (changed || (swapped && inCurrent))
         updateStatusPanels(4, !doc->isModified(), doc->document && doc->document->isReadOnly());
     doc->refreshModifiedState();
     if (!(flags & kNoPageSwitch)) {

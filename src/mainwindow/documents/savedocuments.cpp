@@ -437,6 +437,14 @@ void TPYXQEForm::setFileChanged(fileinfoclass *doc)
         updateStatusPanels(4, false, doc->document && doc->document->isReadOnly());
 }
 
+void TPYXQEForm::showModifiedState(fileinfoclass *doc)
+{
+    if (!running() || !doc || doc != getCurrentFileInfo())
+        return;
+    updateStatusPanels(0x40, false, false);
+    refreshCaption(0);
+}
+
 void TPYXQEForm::updateStatusPanels(uint32_t flags, bool notModified, bool readOnly)
 {
     if (!running() || !DocModifiedStatusBarLabel)

@@ -58,6 +58,8 @@ bool isIndentCommand(EditorCommand c)
            c == EditorCommand::TabOrIndent;
 }
 
+long caretPosition(QsciScintilla *view) { return view->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS); }
+
 // The name of the start tag that the text before a typed ">" ends, or
 // empty when no end tag is to be typed.
 QString startTagName(const QString &before)
@@ -101,6 +103,7 @@ void EditorCommandHooks::watch(QsciScintilla *view)
 void EditorCommandHooks::clearTypingBuffer()
 {
     m_typed.clear();
+    m_completion = {};
 }
 
 void EditorCommandHooks::noteDocument(QsciScintilla *view)
@@ -109,6 +112,7 @@ void EditorCommandHooks::noteDocument(QsciScintilla *view)
     if (doc == m_typedInto)
         return;
     m_typed.clear();
+    m_completion = {};
     m_typedInto = doc;
 }
 
@@ -135,6 +139,8 @@ void EditorCommandHooks::beforeCommand(QsciScintilla *view, EditorCommand &comma
 void EditorCommandHooks::afterCommand(QsciScintilla *view, EditorCommand command, const QString &text)
 {
     noteDocument(view);
+    // Whatever the command, a completion is typed over only right after it.
+    m_completion = {};
     if (command == EditorCommand::BackspaceOrUnindent) {
         m_typed.chop(1);
         return;
@@ -150,8 +156,11 @@ void EditorCommandHooks::afterCommand(QsciScintilla *view, EditorCommand command
         if (!active)
             return;
         const bool activeIsDocumentView = active == m_form.LMDEdit1 || active == m_form.LMDEdit2;
-        if (autoCompleteEndTags() && activeIsDocumentView && m_typed.endsWith(u'<') && autoInsertEndTag)
+        if (autoCompleteEndTags() && activeIsDocumentView && m_typed.endsWith(u'<') && autoInsertEndTag) {
+            const long before = caretPosition(view);
             autoInsertEndTag(view, 1);
+            noteCompletion(view, before);
+        }
     } else if (c == u'>' && autoTypeEndTags() && documentView) {
         typeEndTag(view);
     }
@@ -170,6 +179,32 @@ void EditorCommandHooks::run(QsciScintilla *view, EditorCommand command, const Q
         return;
     runEditorCommand(view, command, text);
     afterCommand(view, command, text);
+}
+
+void EditorCommandHooks::noteCompletion(QsciScintilla *view, long before)
+{
+    const long after = caretPosition(view);
+    if (after <= before || view->hasSelectedText())
+        return;
+    m_completion.view = view;
+    m_completion.end = after;
+    m_completion.rest = view->text(int(before), int(after));
+}
+
+bool EditorCommandHooks::typeOverCompletion(QsciScintilla *view, const QString &typed)
+{
+    Completion &c = m_completion;
+    const bool over = view == c.view && !c.rest.isEmpty() && typed.size() == 1 && !view->hasSelectedText() &&
+                      caretPosition(view) == c.end && typed.at(0).toCaseFolded() == c.rest.at(0).toCaseFolded();
+    if (!over) {
+        c = {};
+        return false;
+    }
+    // The completed text is already there: the key goes over it, as the
+    // user typed it, and the caret stays after it.
+    c.rest.remove(0, 1);
+    m_typed += typed;
+    return true;
 }
 
 void EditorCommandHooks::typeEndTag(QsciScintilla *view)
@@ -207,8 +242,10 @@ bool EditorCommandHooks::keyPress(QsciScintilla *view, QKeyEvent *event)
 {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
-    if (isModifierKey(key) || typesText(event))
-        return false; // a typed character is seen once the editor added it
+    if (typesText(event))
+        return typeOverCompletion(view, event->text()); // else seen once the editor added it
+    if (isModifierKey(key))
+        return false;
     if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(mods & kCommandModifiers)) {
         EditorCommand command = EditorCommand::Tab;
         bool allow = true;
@@ -258,6 +295,7 @@ bool EditorCommandHooks::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusIn:
         noteDocument(view);
         m_typed.clear();
+        m_completion = {};
         return false;
     default:
         return false;

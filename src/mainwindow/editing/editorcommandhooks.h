@@ -4,7 +4,8 @@
  * block indenting (a TAB before each line with the Use Tab Character
  * option, Shift unindents); after a command, the typing buffer follows the
  * characters typed in a row, "</" completes the open element's end tag and
- * ">" after a start tag types its end tag.
+ * ">" after a start tag types its end tag. Typing the completed text right
+ * after the completion types over it instead of writing it twice.
  *
  * The views' key presses are the commands: printable text is a typed
  * character (seen once the editor added it), Tab, Backspace, and any key the
@@ -62,9 +63,22 @@ private:
     bool windowShortcutWins(QKeyEvent *event) const;
     void typeEndTag(QsciScintilla *view);
     void noteDocument(QsciScintilla *view);
+    // Keeps the text a completion put between before and the caret.
+    void noteCompletion(QsciScintilla *view, long before);
+    // Whether the typed key is the next character of the completion right
+    // before the caret: then it is taken over that text and not inserted.
+    bool typeOverCompletion(QsciScintilla *view, const QString &typed);
+
+    // The end of a completion and its characters not yet typed over.
+    struct Completion {
+        QPointer<QsciScintilla> view;
+        long end = -1;
+        QString rest;
+    };
 
     TPYXQEForm &m_form;
     QString m_typed;
+    Completion m_completion;
     // The document the buffer was typed into.
     QPointer<EditDocument> m_typedInto;
 };

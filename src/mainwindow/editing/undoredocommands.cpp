@@ -203,8 +203,11 @@ void UndoRedoCommands::swapInVersion(fileinfoclass *doc, fileinfoclass *version,
         fileinfoclass::setRedoSnapshot(version, doc);
     else
         fileinfoclass::setUndoSnapshot(version, doc, nullptr);
+    // The restored text is the file's when it was unchanged and nothing was
+    // saved since; otherwise it differs from the file.
+    const bool matchesFile = !version->isModified() && version->sameDiskState(*doc);
     version->takeDiskState(*doc);
-    version->setSaved(false);
+    version->setSaved(matchesFile);
     if (tabinfoclass::UpdateForFileInfoChange(&tabInfoList(), version, doc, version->owner, 10) < 0)
         reportFunctionError(0, d.function, u"tabinfoclass::UpdateForFileInfoChange() failed");
     m_form.selectTabWithIndex(m_form.getCurrentTabControl(), -1, static_cast<uint32_t *>(nullptr), 0);

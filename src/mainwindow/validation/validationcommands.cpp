@@ -14,6 +14,7 @@
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/external/externalprograms.h"
 #include "mainwindow/results/resultswindow.h"
+#include "mainwindow/statusbarmessages.h"
 #include "mainwindow/tpyxqeform.h"
 #include "mainwindow/views/viewflags.h"
 #include "support/encoders.h"
@@ -59,6 +60,8 @@ constexpr const char16_t *kNoMessagesTitle = u"PYX Quillox: No Messages";
 constexpr const char16_t *kNoMessagesInstruction = u"No messages available.";
 constexpr const char16_t *kJavaScriptLintMode = u"JavaScript Lint messages only";
 constexpr const char16_t *kProblemPlacard = u"A problem occurred.";
+// After the counts of a result made in a mode other than Full.
+constexpr const char16_t *kModeLeavesKindsOut = u" Validation mode \"%1\": what it leaves out is not counted.";
 
 // The mode items of the drop-down that come before the engine's modes.
 struct FixedModeRow {
@@ -429,12 +432,8 @@ void ValidationCommands::showMessageCountsInStatusBar()
     ResultsWindow &results = m_form.resultsWindow();
     const bool links = results.activePage() == ResultsWindow::kLinks;
     if (doc->resultHandle >= 0 && !links) {
-        const int32_t h = doc->resultHandle;
-        const QString text = countText(engineInteger(h, id::kResErrors), u"error") + u", "_qs +
-                             countText(engineInteger(h, id::kResWarnings), u"warning") + u", "_qs +
-                             countText(engineInteger(h, id::kResMessages), u"message") + u", "_qs +
-                             countText(engineInteger(h, id::kResComments), u"comment") + u"."_qs;
-        m_form.setStatusBarText(text, DocumentsPort::kStatusGreen);
+        m_countsText = messageCountsText(doc->resultHandle, doc->resultMode);
+        m_form.setStatusBarText(m_countsText, DocumentsPort::kStatusGreen);
         return;
     }
     if (links) {
@@ -442,5 +441,23 @@ void ValidationCommands::showMessageCountsInStatusBar()
             results.showLinksSummary(doc);
         return;
     }
-    m_form.setStatusBarText(QString(), DocumentsPort::kStatusClear);
+    // Another document's counts never stay beside this one, however fresh.
+    if (m_form.setStatusBarText(QString(), DocumentsPort::kStatusClear) == StatusBarMessages::kDropped &&
+        !m_countsText.isEmpty() && m_form.statusMessages())
+        m_form.statusMessages()->clearIfShowing(m_countsText);
+}
+
+QString ValidationCommands::messageCountsText(int32_t result, int32_t mode)
+{
+    QString text = countText(engineInteger(result, id::kResErrors), u"error") + u", "_qs +
+                   countText(engineInteger(result, id::kResWarnings), u"warning") + u", "_qs +
+                   countText(engineInteger(result, id::kResMessages), u"message") + u", "_qs +
+                   countText(engineInteger(result, id::kResComments), u"comment") + u"."_qs;
+    // A mode other than Full leaves kinds out on purpose: a count of 0 there
+    // says nothing about the document, and the site check in Full may differ.
+    const int32_t cfg = mode > 0 ? currentEngineConfiguration() : -1;
+    const char16_t *name = cfg >= 0 && pyx.PYXGetString2W ? pyx.PYXGetString2W(cfg, id::kCfgModeName, mode) : nullptr;
+    if (name && *name)
+        text += QString::fromUtf16(kModeLeavesKindsOut).arg(QString::fromUtf16(name));
+    return text;
 }

@@ -54,6 +54,10 @@ public:
     void validateWithBatchWizard(QObject *sender, int which);
     void showStandardNotice(uint32_t bits);
     void showMessageCountsInStatusBar();
+    // "1 error, 0 warnings, 0 messages, 0 comments." of an engine result,
+    // and the mode's name after it when the result was made in a mode other
+    // than Full (mode: the engine's mode number, -1 when not known).
+    static QString messageCountsText(int32_t result, int32_t mode);
 
     // The documents last handed to the batch wizard (not owned).
     std::vector<fileinfoclass *> wizardDocuments;
@@ -82,6 +86,8 @@ private:
 
     TPYXQEForm &m_form;
     int m_lastRun = 0;
+    // The counts last written to the status bar.
+    QString m_countsText;
     bool m_commandsAdded = false;
     QAction *m_separator = nullptr;
 };

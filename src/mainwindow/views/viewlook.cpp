@@ -1,9 +1,11 @@
 #include "mainwindow/views/viewlook.h"
 
 #include "core/prgclass.h"
+#include "core/windows/fixedfont.h"
 #include "core/windows/windowplacement.h"
 #include "documents/documentfiles.h"
 #include "documents/editor/editdocument.h"
+#include "documents/schemes/schemelibrary.h"
 #include "mainwindow/editing/editingcommands.h"
 #include "mainwindow/views/viewflags.h"
 
@@ -116,20 +118,10 @@ QColor colorFromBgr(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, 
 
 QFont editorFont()
 {
-    QFont font;
     if (!prg || !prg->cfg)
-        return font;
+        return QFont();
     prg->cfg->settleEditorFontName();
-    const EditorFontSpec &spec = prg->cfg->editorFont;
-    if (!spec.name.isEmpty())
-        font.setFamily(spec.name.toQString());
-    if (spec.size > 0)
-        font.setPointSize(spec.size);
-    font.setBold(spec.style & EditorFontSpec::kBold);
-    font.setItalic(spec.style & EditorFontSpec::kItalic);
-    font.setUnderline(spec.style & EditorFontSpec::kUnderline);
-    font.setStrikeOut(spec.style & EditorFontSpec::kStrikeOut);
-    return font;
+    return editorFontOf(prg->cfg->editorFont);
 }
 
 void setupEditView(QsciScintilla *view, uint32_t role)
@@ -210,6 +202,9 @@ void applyEditViewLook(QsciScintilla *view, uint32_t flags, const QFont &results
     const QFont font = editorFont();
     view->setFont(font);
     view->setMarginsFont(font);
+    // A highlighted document is drawn in its lexer's fonts, not the view's.
+    if (QsciLexer *lexer = view->lexer())
+        SchemeLibrary::applyBaseFont(lexer, font);
     view->setColor(text);
     setSpecialCharGlyphs(view, font.family());
     view->setPaper(background);
@@ -296,8 +291,7 @@ int setupResultsTreeView(QTreeView *tree, uint32_t flags, int itemHeight)
     tree->setProperty("itemHeight", scaleByScreenDPI(itemHeight > 0 ? itemHeight : kDefaultTreeItemHeight));
     if (flags & 4) {
         tree->setRootIsDecorated(false);
-        QFont font(QStringLiteral("Courier New"), 10);
-        tree->setFont(font);
+        tree->setFont(fixedWidthFont(QStringLiteral("Courier New"), 10));
         QPalette palette = tree->palette();
         palette.setColor(QPalette::Text, Qt::darkBlue);
         tree->setPalette(palette);

@@ -1,0 +1,275 @@
+// What a user meets in the editor, on a private X display with a window
+// manager (openbox), driven by keys: the editor font a fresh profile gets
+// and keeps, an end tag typed in full over its completion, the question of
+// a second start coming to the front with the focus, and a start-up tips
+// switch saved by the options dialog's OK that stays after the tips window
+// closes.
+#include "apptest.h"
+#include "buildpaths.h"
+#include "qx_test.h"
+#include "xsession.h"
+
+#include "platform/registry.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <optional>
+
+namespace {
+
+constexpr int kWindowMs = 60000;
+// How long a window that took its closing key may take to go.
+constexpr int kCloseMs = 15000;
+constexpr const char16_t *kTopKey = u"\\Software\\Brembly\\PYX Quillox v4";
+constexpr const char16_t *kInterfaceKey = u"\\Software\\Brembly\\PYX Quillox v4\\Editor\\Interface";
+constexpr uint32_t kFlags5NoWelcome = 0x7FFFFF00u & ~0x40000u;
+constexpr uint32_t kTipFlags = 0x3FFFFFFF;
+constexpr uint32_t kStartupTipsBit = 0x2;
+constexpr const char *kTipWindow = "^Tip #";
+constexpr const char *kAnotherInstance = "^Quillox: Run Another Instance\\?$";
+
+class EditorDesktopTest : public qxtest::QxTest {
+protected:
+    void SetUp() override
+    {
+        QxTest::SetUp();
+        if (!qxtest::XSession::toolsAvailable() || !qxtest::XSession::windowManagerAvailable())
+            GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed (scripts/setup installs them)";
+        ASSERT_TRUE(x.start());
+        ASSERT_TRUE(x.startWindowManager());
+        qxtest::keepUpdateChecksLocal();
+        laterStart(false);
+    }
+    void TearDown() override
+    {
+        for (QProcess *p : {&editor, &second}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+        }
+        QxTest::TearDown();
+    }
+
+    // A profile that has run before: no welcome box, the start-up tips as
+    // asked.
+    static void laterStart(bool tips)
+    {
+        qx::platform::Registry reg;
+        ASSERT_TRUE(reg.openKey(QString::fromUtf16(kTopKey), true));
+        ASSERT_TRUE(reg.writeDword(u"FirstTimeAfterInstallEditorV170"_qs, 0));
+        ASSERT_TRUE(reg.openKey(QString::fromUtf16(kInterfaceKey), true));
+        ASSERT_TRUE(reg.writeDword(u"Flags5"_qs, kFlags5NoWelcome));
+        ASSERT_TRUE(reg.writeDword(u"TipFlags"_qs, tips ? kTipFlags : kTipFlags & ~kStartupTipsBit));
+        ASSERT_TRUE(reg.closeKey());
+    }
+    static std::optional<uint32_t> interfaceDword(const QString &name)
+    {
+        qx::platform::Registry reg;
+        return reg.openKeyReadOnly(QString::fromUtf16(kInterfaceKey)) ? reg.readDword(name) : std::nullopt;
+    }
+    static std::optional<QString> interfaceString(const QString &name)
+    {
+        qx::platform::Registry reg;
+        return reg.openKeyReadOnly(QString::fromUtf16(kInterfaceKey)) ? reg.readString(name) : std::nullopt;
+    }
+
+    void start(QProcess &p, const QStringList &arguments)
+    {
+        p.setProcessEnvironment(x.environment(QProcessEnvironment::systemEnvironment()));
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QString::fromUtf8(QX_QUILLOX), arguments);
+        ASSERT_TRUE(p.waitForStarted(kWindowMs));
+    }
+    // The editor's window once shown, given the focus.
+    QString startEditor(const QStringList &arguments, const QString &caption)
+    {
+        start(editor, arguments);
+        const QString window = x.waitForWindow(caption, kWindowMs);
+        if (!window.isEmpty()) {
+            focus(window);
+            return window;
+        }
+        ADD_FAILURE() << "no window " << caption.toStdString() << "; windows: " << shownWindows().toStdString();
+        return window;
+    }
+    // Gives the window the focus, as a click on it would, and waits until it
+    // has it.
+    void focus(const QString &window)
+    {
+        QDeadlineTimer focused(kWindowMs);
+        do {
+            x.xdotool({u"windowactivate"_qs, window});
+            QThread::msleep(50);
+        } while (x.xdotool({u"getwindowfocus"_qs}) != window && !focused.hasExpired());
+    }
+    // Whether the window gets and keeps the focus within the time.
+    bool hasFocusSoon(const QString &window)
+    {
+        QDeadlineTimer deadline(kWindowMs);
+        while (x.xdotool({u"getwindowfocus"_qs}) != window) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(100);
+        }
+        return x.xdotool({u"getactivewindow"_qs}) == window;
+    }
+    // Presses the key on the window until it closes (on a loaded machine a
+    // key can come before the window has the keys); whether it closed. A
+    // close can take seconds there: a key pressed again before the window
+    // went would reach the window below it, such as the editor's text.
+    bool closeWithKey(const QString &window, const QString &key = u"Return"_qs)
+    {
+        for (QDeadlineTimer deadline(kWindowMs); !deadline.hasExpired();) {
+            if (x.waitForWindowGone(window, 0))
+                return true;
+            focus(window);
+            x.keys({key});
+            if (x.waitForWindowGone(window, kCloseMs))
+                return true;
+        }
+        return false;
+    }
+    // Runs a further instance with the arguments to its end: its exit code.
+    int runSecond(const QStringList &arguments)
+    {
+        QProcess p;
+        start(p, arguments);
+        return qxtest::finishProcess(p, kWindowMs);
+    }
+    // Hands "-Quit" over; the editor's exit code.
+    int quitEditor()
+    {
+        if (runSecond({u"-Quit"_qs}) != 7)
+            return -1;
+        if (!editor.waitForFinished(kWindowMs))
+            ADD_FAILURE() << "the editor did not end; windows: " << shownWindows().toStdString();
+        return qxtest::finishProcess(editor, 1000);
+    }
+    // The names of the windows shown, for a failure's message.
+    QString shownWindows() const
+    {
+        QStringList shown;
+        for (const QString &id : x.visibleWindows()) {
+            const QString name = x.xdotool({u"getwindowname"_qs, id});
+            if (!name.isEmpty())
+                shown << name;
+        }
+        return shown.join(u" | "_qs);
+    }
+
+    qxtest::XSession x;
+    QProcess editor;
+    QProcess second;
+};
+
+// Linux desktops seldom have the Windows fonts "Consolas" and "Courier New":
+// a fresh profile gets the desktop's fixed-width font, and a chosen font that
+// is missing is shown in that font without the choice being replaced.
+TEST_F(EditorDesktopTest, AFreshProfileGetsTheDesktopsFixedWidthFontAndAChoiceIsKept)
+{
+    const QString page = writeFile(u"page.html"_qs, "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title>\n"
+                                                    "<script>// a comment\nvar x = 1;</script></head>\n"
+                                                    "<body><p>iiiiii</p><p>WWWWWW</p></body></html>\n");
+    ASSERT_FALSE(startEditor({page}, u"page\\.html - "_qs).isEmpty());
+    ASSERT_EQ(quitEditor(), 0);
+    // Without a desktop of its own, Xvfb's fixed-width font is the generic
+    // one, which fontconfig gives a fixed-width family.
+    EXPECT_EQ(interfaceString(u"EditorFontName"_qs), std::optional<QString>(u"monospace"_qs));
+
+    {
+        qx::platform::Registry reg;
+        ASSERT_TRUE(reg.openKey(QString::fromUtf16(kInterfaceKey), true));
+        ASSERT_TRUE(reg.writeString(u"EditorFontName"_qs, u"No Such Font Qx"_qs));
+        ASSERT_TRUE(reg.closeKey());
+    }
+    ASSERT_FALSE(startEditor({page}, u"page\\.html - "_qs).isEmpty());
+    ASSERT_EQ(quitEditor(), 0);
+    EXPECT_EQ(interfaceString(u"EditorFontName"_qs), std::optional<QString>(u"No Such Font Qx"_qs))
+        << "the stand-in is not stored in place of the choice";
+}
+
+// "</" completes the open element's end tag: typing the end tag in full, as
+// a user used to other editors does, types over the completed text.
+TEST_F(EditorDesktopTest, AnEndTagTypedInFullOverItsCompletionIsWrittenOnce)
+{
+    const QByteArray start = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head>\n<body><div><p>text";
+    const QString page = writeFile(u"page.html"_qs, start);
+    const QString window = startEditor({page}, u"page\\.html - "_qs);
+    ASSERT_FALSE(window.isEmpty());
+    // Once a key shows in the caption, the editor has the keys.
+    x.type(u"x"_qs);
+    ASSERT_FALSE(x.waitForWindow(u"page\\.html\\*\\* - "_qs, kWindowMs).isEmpty());
+    x.keys({u"ctrl+End"_qs});
+    x.type(u"</p>"_qs);
+    x.keys({u"ctrl+s"_qs});
+    QDeadlineTimer saved(kWindowMs);
+    while (x.xdotool({u"getwindowname"_qs, window}).contains(u"**"_qs) && !saved.hasExpired())
+        QThread::msleep(100);
+    ASSERT_EQ(quitEditor(), 0);
+    EXPECT_EQ(readFile(page), "x" + start + "</p>");
+}
+
+// A second start asks whether to run another instance while the user works
+// in the first one's window: the question comes to the front with the focus.
+TEST_F(EditorDesktopTest, TheSecondStartsQuestionComesToTheFrontWithTheFocus)
+{
+    const QString window = startEditor({}, u"^\\[Untitled\\]"_qs);
+    ASSERT_FALSE(window.isEmpty());
+    start(second, {});
+    QString box;
+    for (QDeadlineTimer deadline(kWindowMs); box.isEmpty() && !deadline.hasExpired();) {
+        x.type(u"k"_qs); // still working in the first window
+        box = x.waitForWindow(QString::fromUtf8(kAnotherInstance), 100);
+    }
+    ASSERT_FALSE(box.isEmpty()) << "the question comes";
+    EXPECT_TRUE(hasFocusSoon(box)) << "the question has the focus and is the active window";
+    // No: the first instance is brought forward and the second one ends.
+    ASSERT_TRUE(closeWithKey(box, u"alt+n"_qs));
+    EXPECT_EQ(qxtest::finishProcess(second, kWindowMs), 7);
+    EXPECT_TRUE(hasFocusSoon(window)) << "the running window comes forward";
+    // The typed keys made the document a change: Don't Save.
+    runSecond({u"-Quit"_qs});
+    const QString question = x.waitForWindow(u"^PYX Quillox: Save Changes\\?$"_qs, kWindowMs);
+    ASSERT_FALSE(question.isEmpty());
+    ASSERT_TRUE(closeWithKey(question, u"alt+n"_qs));
+    EXPECT_EQ(qxtest::finishProcess(editor, kWindowMs), 0);
+}
+
+// The start-up tips switch unticked in the options and saved by OK stays
+// unticked when the tips window, shown ticked since the start, is closed
+// afterwards, and through the exit.
+TEST_F(EditorDesktopTest, AStartupTipsSwitchSavedByOkIsNotUndoneByTheTipsWindow)
+{
+    laterStart(true);
+    ASSERT_FALSE(startEditor({}, u"^\\[Untitled\\]"_qs).isEmpty());
+    const QString tips = x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs);
+    ASSERT_FALSE(tips.isEmpty()) << "the start-up tips show";
+
+    // Options > Editor Options, the Startup page, "Show startup tips" off, OK.
+    // Each opening starts from the settings, so a round whose keys came too
+    // early to reach the box changes nothing and is done again.
+    for (QDeadlineTimer deadline(kWindowMs); !deadline.hasExpired();) {
+        EXPECT_EQ(runSecond({u"-4"_qs}), 7);
+        const QString options = x.waitForWindow(u"^Editor Options$"_qs, kWindowMs);
+        ASSERT_FALSE(options.isEmpty());
+        focus(options);
+        // The page list has the keys: its last page but one is Startup.
+        x.keys({u"End"_qs, u"Up"_qs, u"alt+t"_qs});
+        ASSERT_TRUE(closeWithKey(options));
+        if (interfaceDword(u"TipFlags"_qs) == std::optional<uint32_t>(kTipFlags & ~kStartupTipsBit))
+            break;
+    }
+    ASSERT_EQ(interfaceDword(u"TipFlags"_qs), std::optional<uint32_t>(kTipFlags & ~kStartupTipsBit))
+        << "saved by OK";
+
+    // The tips window, its box still ticked as it was shown, is closed.
+    ASSERT_TRUE(closeWithKey(tips));
+    ASSERT_EQ(quitEditor(), 0);
+    EXPECT_EQ(interfaceDword(u"TipFlags"_qs), std::optional<uint32_t>(kTipFlags & ~kStartupTipsBit))
+        << "the start-up tips stay off";
+}
+
+} // namespace
