@@ -282,16 +282,7 @@ void ForeignWalk::run(const GumboNode *document, CheckBudget *budget)
     Frame root;
     root.node = document;
     stack_.push_back(std::move(root));
-    walkChildren(
-        stack_,
-        [&](const GumboNode *child) {
-            if (budgetSpent(budget, CheckBudget::kTagUnits))
-                return false;
-            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
-                enter(child);
-            return true;
-        },
-        [&] { leave(); });
+    walkElements(stack_, budget, [&](const GumboNode *element) { enter(element); }, [&] { leave(); });
 }
 
 void ForeignWalk::enter(const GumboNode *node)

@@ -5,6 +5,8 @@
  */
 #pragma once
 
+#include "engine/check/checkbudget.h"
+
 #include <gumbo.h>
 
 #include <vector>
@@ -35,6 +37,53 @@ bool walkChildren(std::vector<Frame> &stack, Visit &&visit, Leave &&leave)
             return false;
     }
     return true;
+}
+
+inline bool isElementNode(const GumboNode *node)
+{
+    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
+}
+
+/// walkChildren over elements (templates too): enter(element) for each,
+/// until the budget's tag units are spent.
+template <class Frame, class Enter, class Leave>
+void walkElements(std::vector<Frame> &stack, CheckBudget *budget, Enter &&enter, Leave &&leave)
+{
+    walkChildren(
+        stack,
+        [&](const GumboNode *child) {
+            if (!isElementNode(child))
+                return true;
+            if (budgetSpent(budget, CheckBudget::kTagUnits))
+                return false;
+            enter(child);
+            return true;
+        },
+        leave);
+}
+
+/// Each element (templates too) below root in document order, with its
+/// index among its parent's children, for walks that keep nothing per
+/// element; visit returns false to end the walk there.
+template <class Visit>
+void forEachElement(const GumboNode *root, Visit &&visit)
+{
+    struct Frame {
+        const GumboNode *node;
+        unsigned next;
+    };
+    std::vector<Frame> stack{{root, 0}};
+    walkChildren(
+        stack,
+        [&](const GumboNode *child) {
+            if (!isElementNode(child))
+                return true;
+            if (!visit(child, stack.back().next - 1))
+                return false;
+            stack.push_back({child, 0});
+            return true;
+        },
+        [&] { stack.pop_back(); });
 }
 
 } // namespace qx::engine

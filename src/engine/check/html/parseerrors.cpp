@@ -335,17 +335,7 @@ constexpr GumboTag kOptionalEndTags[] = {GUMBO_TAG_P, GUMBO_TAG_LI, GUMBO_TAG_DD
 /// the end of the file closed (the offsets in closers), at its start tag.
 void unclosedElements(const GumboNode *document, const std::vector<unsigned> &closers, Html5Messages &out)
 {
-    std::vector<std::pair<const GumboNode *, unsigned>> stack{{document, 0}};
-    while (!stack.empty()) {
-        auto &[node, next] = stack.back();
-        const GumboVector &children = childrenOf(node);
-        if (next >= children.length) {
-            stack.pop_back();
-            continue;
-        }
-        const auto *child = static_cast<const GumboNode *>(children.data[next++]);
-        if (child->type != GUMBO_NODE_ELEMENT && child->type != GUMBO_NODE_TEMPLATE)
-            continue;
+    forEachElement(document, [&](const GumboNode *child, unsigned) {
         const GumboElement &e = child->v.element;
         if ((child->parse_flags & GUMBO_INSERTION_IMPLICIT_END_TAG) && !(child->parse_flags & GUMBO_INSERTION_BY_PARSER) &&
             e.tag_namespace == GUMBO_NAMESPACE_HTML && e.original_tag.length && !among(kOptionalEndTags, e.tag) &&
@@ -355,8 +345,8 @@ void unclosedElements(const GumboNode *document, const std::vector<unsigned> &cl
                 : std::string_view(gumbo_normalized_tagname(e.tag));
             out.add(OwnMessage::ParseUnclosedElement, e.start_pos.offset, e.original_tag.length, utf8ToUtf16(name));
         }
-        stack.emplace_back(child, 0);
-    }
+        return true;
+    });
 }
 
 /// gumbo reports some faults more than once at one place: true for each

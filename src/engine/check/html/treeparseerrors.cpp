@@ -87,20 +87,9 @@ void collectTreeParseErrors(const GumboNode *document, std::string_view bytes, H
 {
     if (!document)
         return;
-    std::vector<std::pair<const GumboNode *, unsigned>> stack{{document, 0}};
-    while (!stack.empty()) {
-        auto &[node, next] = stack.back();
-        const GumboVector &children = childrenOf(node);
-        if (next >= children.length) {
-            stack.pop_back();
-            continue;
-        }
-        const unsigned index = next++;
-        const auto *child = static_cast<const GumboNode *>(children.data[index]);
-        if (child->type != GUMBO_NODE_ELEMENT && child->type != GUMBO_NODE_TEMPLATE)
-            continue;
+    forEachElement(document, [&](const GumboNode *child, unsigned index) {
         if (budgetSpent(budget, CheckBudget::kTagUnits))
-            return;
+            return false;
         const GumboElement &element = child->v.element;
         if (endTagHasAttributes(element)) {
             const auto *begin = reinterpret_cast<const unsigned char *>(element.original_end_tag.data);
@@ -111,9 +100,9 @@ void collectTreeParseErrors(const GumboNode *document, std::string_view bytes, H
         }
         if (element.tag == GUMBO_TAG_TABLE && element.tag_namespace == GUMBO_NAMESPACE_HTML &&
             element.original_tag.length)
-            fosteredText(children, index, bytes, out);
-        stack.emplace_back(child, 0);
-    }
+            fosteredText(childrenOf(child->parent), index, bytes, out);
+        return true;
+    });
 }
 
 } // namespace qx::engine

@@ -972,16 +972,7 @@ void ConformanceWalk::run(const GumboNode *document, CheckBudget *budget)
     stack_.reserve(64);
     // The document node stands first so that the walk has one shape.
     stack_.push_back(Frame{document, nullptr, {}});
-    walkChildren(
-        stack_,
-        [&](const GumboNode *child) {
-            if (budgetSpent(budget, CheckBudget::kTagUnits))
-                return false;
-            if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
-                enter(child);
-            return true;
-        },
-        [&] { leave(); });
+    walkElements(stack_, budget, [&](const GumboNode *element) { enter(element); }, [&] { leave(); });
 }
 
 } // namespace

@@ -479,17 +479,7 @@ void PlacementWalk::leave()
 void PlacementWalk::run(const GumboNode *document, CheckBudget *budget)
 {
     stack_.push_back({document, 0});
-    walkChildren(
-        stack_,
-        [&](const GumboNode *child) {
-            if (child->type != GUMBO_NODE_ELEMENT && child->type != GUMBO_NODE_TEMPLATE)
-                return true;
-            if (budgetSpent(budget, CheckBudget::kTagUnits))
-                return false;
-            enter(child);
-            return true;
-        },
-        [&] { leave(); });
+    walkElements(stack_, budget, [&](const GumboNode *element) { enter(element); }, [&] { leave(); });
 }
 
 } // namespace
