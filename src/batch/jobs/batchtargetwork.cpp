@@ -379,6 +379,9 @@ int finishValidate(BatchWizTargetClass &target, EngineStep step)
             } else {
                 target.linkTable.reset();
             }
+            // Shared records may be compacted here: until the engine work
+            // ends no other thread touches them (the checker got copies of
+            // their texts; the job thread refreshes them afterwards).
             if (target.linkTable)
                 compactLinkArray(target.linkTable.get());
         }
