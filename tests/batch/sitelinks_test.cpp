@@ -185,6 +185,25 @@ TEST_F(SiteLinksTest, AFolderFromDiskHasOnlyItsRealBadLinksCountedOncePerLink)
         << lines();
 }
 
+TEST_F(SiteLinksTest, ASectionOfTheSiteFindsThePagesFromTheRootThatTheSiteAboveItHolds)
+{
+    writeSite();
+    add(m_site + u"/library"_qs, T::kMakeFolder | T::kMakeWithSubfolders);
+
+    const BatchRunOutcome outcome = run();
+
+    ASSERT_EQ(outcome.documents, 1) << lines();
+    // "/index.html" and the scripts are the whole site's, found in the folder
+    // above; the changelog is missing there too and stays a bad link of the
+    // section's own root.
+    EXPECT_EQ(badLinks(outcome, m_site + u'/'), (QStringList{
+                                                    u"library/os.html -> library/whatsnew/changelog.html (File Not Found)"_qs,
+                                                    u"library/os.html -> license.html#nope (Anchor not found)"_qs,
+                                                }))
+        << lines();
+    EXPECT_EQ(outcome.linkWarnings, 1) << "the icon, found in the site above";
+}
+
 TEST_F(SiteLinksTest, AFileCheckedOnItsOwnLeavesItsLinksFromTheRootUnchecked)
 {
     writeSite();

@@ -343,7 +343,8 @@ void BatchWizardJobClass::saySiteRoots()
             continue;
         say(*this, 1,
             QStringLiteral("Links that begin with \"/\" in the documents of the folder \"%1\" are checked against "
-                           "that folder, the site's root.")
+                           "that folder, the site's root, or, for a page only a folder above it holds, against the nearest "
+                           "such folder.")
                 .arg(q(target->targetText)),
             kImportant);
     }

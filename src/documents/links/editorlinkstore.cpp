@@ -16,6 +16,8 @@
 #include "support/linkpaths.h"
 #include "support/textcompare.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace id = qx::engine::id;
@@ -136,6 +138,27 @@ bool isRootRelative(const StrStoreW &text)
     return t.size() > 0 && t[0] == u'/' && (t.size() == 1 || t[1] != u'/');
 }
 
+// The URL of a link from the site's root ("/path") of a document read from
+// disk. A folder checked on its own may be one section of a larger site
+// (python3-doc's tutorial/ beside its license.html): a page that is not
+// below the folder but below a folder above it is taken from the nearest
+// such folder, as the whole site served would give it. The folder itself
+// stays the root of a page found nowhere, which is then a bad link.
+QString inSiteRoot(const QString &siteRoot, const QString &path)
+{
+    const QString inFolder = siteRoot + path;
+    const QUrl folderUrl(siteRoot);
+    const QString pagePath = QUrl(inFolder).toLocalFile();
+    if (!folderUrl.isLocalFile() || pagePath.isEmpty() || QFileInfo::exists(pagePath))
+        return inFolder;
+    const QString relative = pagePath.mid(folderUrl.toLocalFile().size());
+    for (QDir above(folderUrl.toLocalFile()); above.cdUp() && !above.isRoot();) {
+        if (QFileInfo::exists(above.path() + relative))
+            return QUrl::fromLocalFile(above.path()).toString(QUrl::FullyEncoded) + path;
+    }
+    return inFolder;
+}
+
 // One record from element i; null when the engine gives no link text.
 EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStoreSupport *pools,
                               const fileinfoextraclass *request, const StrStoreW &prefix, bool hasBase,
@@ -155,11 +178,8 @@ EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStore
     // On disk "/" is the file system's root, not the site's.
     const bool rootRelative = siteRoot && !(f & (id::kLinkNoAbsoluteUrl | id::kLinkLocal)) && isRootRelative(work);
     const bool noSiteRoot = rootRelative && !*siteRoot;
-    if (rootRelative && *siteRoot) {
-        StrStoreW inSite(siteRoot);
-        inSite += work;
-        work = inSite;
-    }
+    if (rootRelative && *siteRoot)
+        work.setQString(inSiteRoot(QString::fromUtf16(siteRoot), work.toQString()));
     StrStoreW absolute;
     if (!(f & id::kLinkNoAbsoluteUrl) && pyx.PYXGetString8W) {
         if (const char16_t *t = pyx.PYXGetString8W(a.h, id::kAbsoluteUrl, work.getString()))
