@@ -34,14 +34,9 @@ bool isSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
-bool isElement(const GumboNode *node)
-{
-    return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
-}
-
 bool isHtml(const GumboNode *node, GumboTag tag)
 {
-    return isElement(node) && node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+    return isElementNode(node) && node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
 }
 
 std::string lowered(std::string_view text)
@@ -133,7 +128,7 @@ bool RulesWalk::hasText(const GumboNode *node) const
         const auto *child = static_cast<const GumboNode *>(children.data[i]);
         if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA)
             return true;
-        if (!isElement(child))
+        if (!isElementNode(child))
             continue;
         if (isHtml(child, GUMBO_TAG_BR) && source_.placeholderAt(child->v.element.start_pos.offset)) {
             if (runHasText(child->v.element.start_pos.offset))
@@ -231,7 +226,7 @@ void RulesWalk::checkLanguage(const GumboNode *html)
     const GumboNode *at = html;
     for (unsigned i = 0; at->v.element.original_tag.length == 0 && i < element.children.length; ++i) {
         const auto *child = static_cast<const GumboNode *>(element.children.data[i]);
-        if (isElement(child) && child->v.element.original_tag.length > 0)
+        if (isElementNode(child) && child->v.element.original_tag.length > 0)
             at = child;
     }
     if (at->v.element.original_tag.length > 0)

@@ -1,4 +1,5 @@
 #include "engine/check/rules/elementneeds.h"
+#include "engine/check/html/gumbotree.h"
 
 #include "engine/check/textmap.h"
 
@@ -13,7 +14,7 @@ bool isSpace(char c)
 
 bool isHtml(const GumboNode *node, GumboTag tag)
 {
-    return node && (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) &&
+    return node && isElementNode(node) &&
         node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
 }
 

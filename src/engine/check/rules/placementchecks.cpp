@@ -80,7 +80,7 @@ std::string_view trimmed(std::string_view text)
 
 bool isElement(const GumboNode *node)
 {
-    return node && (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE);
+    return node && isElementNode(node);
 }
 
 bool isHtml(const GumboNode *node, GumboTag tag)
