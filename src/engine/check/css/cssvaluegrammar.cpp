@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace qx::engine {
 
@@ -464,10 +465,10 @@ CssGrammar::CssGrammar(const std::vector<CssGrammarRow> &rows)
 {
     std::vector<CssSyntaxReader::Reference> references;
     for (const CssGrammarRow &row : rows) {
-        if (row.kind == CssGrammarRow::Descriptor) {
+        if (row.kind == CssGrammarRow::Descriptor)
             descriptors_.push_back(row.name);
+        if (row.kind == CssGrammarRow::Descriptor && row.atRule.empty())
             continue;
-        }
         CssSyntaxReader reader(*this, row.syntax);
         uint32_t root = 0;
         if (!reader.read(root)) {
@@ -479,11 +480,16 @@ CssGrammar::CssGrammar(const std::vector<CssGrammarRow> &rows)
         } else {
             references.insert(references.end(), reader.references.begin(), reader.references.end());
         }
-        (row.kind == CssGrammarRow::Property ? properties_ : types_).push_back({row.name, root});
+        if (row.kind == CssGrammarRow::Descriptor)
+            checkedDescriptors_.push_back({row.name, root, row.atRule});
+        else
+            (row.kind == CssGrammarRow::Property ? properties_ : types_).push_back({row.name, root});
     }
     const auto byName = [](const Named &a, const Named &b) { return a.name < b.name; };
     std::sort(properties_.begin(), properties_.end(), byName);
     std::sort(types_.begin(), types_.end(), byName);
+    std::sort(checkedDescriptors_.begin(), checkedDescriptors_.end(),
+        [](const Named &a, const Named &b) { return a.atRule != b.atRule ? a.atRule < b.atRule : a.name < b.name; });
     std::sort(descriptors_.begin(), descriptors_.end());
     for (const CssSyntaxReader::Reference &reference : references) {
         CssGrammarNode &node = nodes_[reference.node];
@@ -611,6 +617,18 @@ int64_t CssGrammar::property(std::u16string_view name) const
     const auto it = std::lower_bound(properties_.begin(), properties_.end(), name,
         [](const Named &row, std::u16string_view key) { return compareName(row.name, key) < 0; });
     return it != properties_.end() && compareName(it->name, name) == 0 ? int64_t(it->root) : -1;
+}
+
+int64_t CssGrammar::descriptor(std::u16string_view atRule, std::u16string_view name) const
+{
+    const auto it = std::lower_bound(checkedDescriptors_.begin(), checkedDescriptors_.end(), std::pair(atRule, name),
+        [](const Named &row, const std::pair<std::u16string_view, std::u16string_view> &key) {
+            const int order = compareName(row.atRule, key.first);
+            return order != 0 ? order < 0 : compareName(row.name, key.second) < 0;
+        });
+    if (it == checkedDescriptors_.end() || compareName(it->atRule, atRule) != 0 || compareName(it->name, name) != 0)
+        return -1;
+    return int64_t(it->root);
 }
 
 bool CssGrammar::knowsName(std::u16string_view name) const

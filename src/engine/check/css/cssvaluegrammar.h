@@ -4,7 +4,8 @@
  * extracts, with the MDN data for legacy properties) into one graph of
  * nodes, built once on first use and shared read-only after that. The same
  * table names the descriptors of at-rules, so that it is the one list of
- * the names a declaration may set.
+ * the names a declaration may set, and gives the syntax of the descriptors
+ * whose values are checked (those of @page).
  */
 #pragma once
 
@@ -21,11 +22,12 @@ struct CssGrammarRow {
     enum Kind : uint8_t {
         Property,
         Type,
-        Descriptor, ///< a name set in at-rules such as @font-face; no syntax
+        Descriptor, ///< a name set in at-rules such as @font-face; a syntax when atRule is given
     };
     Kind kind;
     std::string_view name;
     std::string_view syntax;
+    std::string_view atRule = {}; ///< Descriptor: the at-rule ("@page") whose values are checked
 };
 
 /// The basic types the matcher knows without the data.
@@ -123,6 +125,10 @@ public:
     /// know the property. name in lower case.
     int64_t property(std::u16string_view name) const;
 
+    /// The root node of the descriptor name of atRule ("@page"), or -1 when
+    /// its value is not checked. Both in lower case.
+    int64_t descriptor(std::u16string_view atRule, std::u16string_view name) const;
+
     /// Whether a declaration may set name (lower case): a property or an
     /// at-rule's descriptor.
     bool knowsName(std::u16string_view name) const;
@@ -144,6 +150,7 @@ private:
     struct Named {
         std::string_view name;
         uint32_t root;
+        std::string_view atRule = {}; ///< descriptors only
     };
 
     void computeFirsts();
@@ -153,6 +160,7 @@ private:
     std::vector<uint32_t> children_;
     std::vector<Named> properties_; ///< sorted by name
     std::vector<Named> types_;      ///< sorted by name
+    std::vector<Named> checkedDescriptors_; ///< sorted by at-rule and name
     std::vector<std::string_view> descriptors_; ///< sorted
     std::vector<std::string_view> unread_;
 };
