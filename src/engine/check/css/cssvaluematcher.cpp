@@ -228,6 +228,25 @@ constexpr std::array<std::u16string_view, 5> kSubstitutions{u"var", u"env", u"at
 constexpr std::array<std::u16string_view, 11> kColourFunctions{
     u"rgb", u"rgba", u"hsl", u"hsla", u"hwb", u"lab", u"lch", u"oklab", u"oklch", u"color", u"color-mix"};
 
+// The channel keywords each colour function takes in its relative form
+// (after "from <color>"), where they stand for numbers.
+struct ColourChannels {
+    std::u16string_view function;
+    std::string_view keywords;
+};
+constexpr std::array kColourChannels{
+    ColourChannels{u"rgb", "r g b alpha"},
+    ColourChannels{u"rgba", "r g b alpha"},
+    ColourChannels{u"hsl", "h s l alpha"},
+    ColourChannels{u"hsla", "h s l alpha"},
+    ColourChannels{u"hwb", "h w b alpha"},
+    ColourChannels{u"lab", "l a b alpha"},
+    ColourChannels{u"oklab", "l a b alpha"},
+    ColourChannels{u"lch", "l c h alpha"},
+    ColourChannels{u"oklch", "l c h alpha"},
+    ColourChannels{u"color", "r g b x y z alpha"},
+};
+
 bool oneOf(std::u16string_view word, const auto &list)
 {
     return std::any_of(list.begin(), list.end(), [&](std::u16string_view w) { return equalsNoCase(word, w); });
@@ -272,6 +291,33 @@ bool isNameChar(char16_t c)
 bool isSpace(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+}
+
+// A vendor's keyword or function: "-", the vendor's name, "-" and the rest
+// ("-webkit-box"). A name of the author's may begin with one "-" too ("-a0").
+bool isVendorWord(std::u16string_view word)
+{
+    if (word.size() < 3 || word[0] != u'-' || word[1] == u'-')
+        return false;
+    const size_t dash = word.find(u'-', 2);
+    return dash != std::u16string_view::npos && dash + 1 < word.size();
+}
+
+// The kinds of the brackets that open and close a block in a value; Delim
+// for any other character.
+Kind openerKind(char16_t c)
+{
+    return c == u'(' ? Kind::OpenParen : c == u'[' ? Kind::OpenBracket : c == u'{' ? Kind::OpenBrace : Kind::Delim;
+}
+Kind closerKind(char16_t c)
+{
+    return c == u')' ? Kind::CloseParen : c == u']' ? Kind::CloseBracket : c == u'}' ? Kind::CloseBrace : Kind::Delim;
+}
+Kind closerOf(Kind opener)
+{
+    return opener == Kind::OpenBracket ? Kind::CloseBracket
+        : opener == Kind::OpenBrace    ? Kind::CloseBrace
+                                       : Kind::CloseParen;
 }
 
 // Reads math expressions (the inside of calc() and its kin) and gives their type.
@@ -422,7 +468,7 @@ private:
             return unitType(value_.substr(t.nameEnd, t.end - t.nameEnd));
         case Kind::Ident:
             ++i;
-            return isConstant(t) ? NumType::Number : NumType::None;
+            return isConstant(t) || t.channel ? NumType::Number : NumType::None;
         case Kind::OpenParen: {
             uint32_t inner = i + 1;
             const NumType type = sum(inner, t.close);
@@ -489,8 +535,8 @@ CssValueMatcher::Tokens CssValueMatcher::tokenize(std::u16string_view value)
             if (close == std::u16string_view::npos)
                 return Tokens::LeftAlone;
             i = close + 2;
-        } else if (c == u'\\' || c == u'{' || c == u'}' || c == u';' || c == u'&') {
-            return Tokens::LeftAlone; // escapes, blocks, character references: not read here
+        } else if (c == u'\\' || c == u'&') {
+            return Tokens::LeftAlone; // escapes and character references: not read here
         } else if (c == u'"' || c == u'\'') {
             size_t j = i + 1;
             while (j < n && value[j] != c)
@@ -545,7 +591,7 @@ CssValueMatcher::Tokens CssValueMatcher::tokenize(std::u16string_view value)
         } else if (isNameStart(c) || (c == u'-' && (isNameStart(next) || next == u'-'))) {
             const size_t end = readName(i);
             const std::u16string_view word = value.substr(i, end - i);
-            if (c == u'-' && next != u'-')
+            if (isVendorWord(word))
                 return Tokens::LeftAlone; // a vendor's keyword or function
             if (end < n && value[end] == u':' && equalsNoCase(word, u"progid"))
                 return Tokens::LeftAlone; // an old browser's own filter
@@ -576,23 +622,23 @@ CssValueMatcher::Tokens CssValueMatcher::tokenize(std::u16string_view value)
             const size_t end = readName(i + 1);
             push(Kind::Hash, i, end);
             i = end;
-        } else if (c == u'(' || c == u'[') {
-            push(c == u'(' ? Kind::OpenParen : Kind::OpenBracket, i, i + 1);
+        } else if (const Kind opens = openerKind(c); opens != Kind::Delim) {
+            push(opens, i, i + 1);
             opened();
             ++i;
-        } else if (c == u')' || c == u']') {
+        } else if (const Kind closes = closerKind(c); closes != Kind::Delim) {
             if (openPast > 0) {
                 --openPast; // brackets past the limits are only counted
             } else {
                 if (open.empty())
                     return Tokens::LeftAlone;
                 CssValueToken &opener = tokens_[open.back()];
-                if ((c == u']') != (opener.kind == Kind::OpenBracket))
+                if (closerOf(opener.kind) != closes)
                     return Tokens::LeftAlone;
                 opener.close = uint32_t(tokens_.size());
                 open.pop_back();
             }
-            push(c == u')' ? Kind::CloseParen : Kind::CloseBracket, i, i + 1);
+            push(closes, i, i + 1);
             ++i;
         } else {
             push(c == u',' ? Kind::Comma : Kind::Delim, i, i + 1);
@@ -602,6 +648,37 @@ CssValueMatcher::Tokens CssValueMatcher::tokenize(std::u16string_view value)
     if (!open.empty() || openPast > 0 || tokens_.empty())
         return Tokens::LeftAlone;
     return past || tokens_.size() > kMaxTokens ? Tokens::TooMany : Tokens::Read;
+}
+
+// Marks the channel keywords of relative colours, in the colour function
+// itself and in the math inside it, but not in a colour nested in it,
+// which has channels of its own or none.
+void CssValueMatcher::markChannels()
+{
+    struct Scope {
+        uint32_t close;
+        std::string_view keywords;
+    };
+    std::vector<Scope> scopes;
+    for (uint32_t i = 0; i < tokens_.size(); ++i) {
+        while (!scopes.empty() && scopes.back().close < i)
+            scopes.pop_back();
+        CssValueToken &t = tokens_[i];
+        const std::string_view inherited = scopes.empty() ? std::string_view() : scopes.back().keywords;
+        if (t.kind == Kind::Function) {
+            std::string_view keywords = inherited;
+            const auto colour = std::find_if(kColourChannels.begin(), kColourChannels.end(),
+                [&](const ColourChannels &c) { return equalsNoCase(name(t), c.function); });
+            if (colour != kColourChannels.end()) {
+                const bool relative = i + 1 < t.close && tokens_[i + 1].kind == Kind::Ident &&
+                    equalsNoCase(text(tokens_[i + 1]), u"from");
+                keywords = relative ? colour->keywords : std::string_view();
+            }
+            scopes.push_back({t.close, keywords});
+        } else if (t.kind == Kind::Ident && !inherited.empty()) {
+            t.channel = isExcepted(text(t), inherited);
+        }
+    }
 }
 
 void CssValueMatcher::attempt(uint32_t pos, uint32_t wants)
@@ -959,9 +1036,12 @@ CssValueMatcher::Span CssValueMatcher::anything(uint32_t pos)
     uint32_t i = pos;
     while (i < tokens_.size()) {
         const CssValueToken &t = tokens_[i];
-        if (t.kind == Kind::CloseParen || t.kind == Kind::CloseBracket)
+        if (t.kind == Kind::CloseParen || t.kind == Kind::CloseBracket || t.kind == Kind::CloseBrace)
             break;
-        i = (t.kind == Kind::Function || t.kind == Kind::OpenParen || t.kind == Kind::OpenBracket) ? t.close + 1 : i + 1;
+        i = (t.kind == Kind::Function || t.kind == Kind::OpenParen || t.kind == Kind::OpenBracket ||
+                t.kind == Kind::OpenBrace)
+            ? t.close + 1
+            : i + 1;
         out.push_back(i);
     }
     return store(out);
@@ -990,6 +1070,8 @@ uint32_t CssValueMatcher::numericEnd(const CssGrammarNode &n, uint32_t pos)
         type = MathReader(value_, tokens_).function(pos);
         return numericFits(want, type) ? t.close + 1 : kNoEnd;
     }
+    if (t.kind == Kind::Ident && t.channel)
+        return numericFits(want, NumType::Number) && want != CssBuiltin::Integer ? pos + 1 : kNoEnd;
     if (t.kind == Kind::Number)
         type = NumType::Number;
     else if (t.kind == Kind::Percentage)
@@ -1174,7 +1256,20 @@ CssValueVerdict CssValueMatcher::check(std::u16string_view property, std::u16str
 {
     if (!grammar_)
         grammar_ = &CssGrammar::instance();
-    const int64_t root = grammar_->property(property);
+    return match(grammar_->property(property), property, value);
+}
+
+CssValueVerdict CssValueMatcher::checkDescriptor(
+    std::u16string_view atRule, std::u16string_view name, std::u16string_view value)
+{
+    if (!grammar_)
+        grammar_ = &CssGrammar::instance();
+    const int64_t root = grammar_->descriptor(atRule, name);
+    return root >= 0 ? match(root, name, value) : check(name, value);
+}
+
+CssValueVerdict CssValueMatcher::match(int64_t root, std::u16string_view name, std::u16string_view value)
+{
     if (root < 0)
         return {};
     value_ = value;
@@ -1186,6 +1281,7 @@ CssValueVerdict CssValueMatcher::check(std::u16string_view property, std::u16str
     notChecked.length = value.size();
     if (read == Tokens::TooMany)
         return notChecked;
+    markChannels();
     if (tokens_.size() == 1 && tokens_[0].kind == Kind::Ident && isWideKeyword(text(tokens_[0]), false))
         return {};
     // A table that grew large for one value is not kept for the next.
@@ -1202,7 +1298,7 @@ CssValueVerdict CssValueMatcher::check(std::u16string_view property, std::u16str
     if (gaveUp_)
         verdict = notChecked;
     else if (verdict.fault == CssValueFault::None)
-        verdict = checkValueRules(property, value, tokens_);
+        verdict = checkValueRules(name, value, tokens_);
     verdict.steps = steps_;
     return verdict;
 }

@@ -58,12 +58,15 @@ struct CssValueToken {
         CloseParen,
         OpenBracket,
         CloseBracket,
+        OpenBrace, ///< a {} block, which no property's grammar takes
+        CloseBrace,
     };
     Kind kind;
     bool integer = false; ///< Number, Dimension: written without a fraction or exponent
+    bool channel = false; ///< Ident: a channel keyword of a relative colour ("r" in rgb(from red r g b))
     uint32_t begin = 0, end = 0;
     uint32_t nameEnd = 0; ///< Ident, Function: end of the name; Dimension: start of the unit
-    uint32_t close = 0;   ///< Function, OpenParen, OpenBracket: index of the matching close
+    uint32_t close = 0;   ///< Function, OpenParen, OpenBracket, OpenBrace: index of the matching close
     double number = 0;
 };
 
@@ -83,6 +86,11 @@ public:
     /// the matcher's limits is NotChecked.
     CssValueVerdict check(std::u16string_view property, std::u16string_view value);
 
+    /// The same for the descriptor name (lower case) in atRule ("@page",
+    /// lower case): by the descriptor's own grammar where its values are
+    /// checked, else as a property of that name.
+    CssValueVerdict checkDescriptor(std::u16string_view atRule, std::u16string_view name, std::u16string_view value);
+
 private:
     struct Span {
         uint32_t first = 0, count = 0;
@@ -95,7 +103,9 @@ private:
     };
 
     enum class Tokens : uint8_t { Read, LeftAlone, TooMany };
+    CssValueVerdict match(int64_t root, std::u16string_view name, std::u16string_view value);
     Tokens tokenize(std::u16string_view value);
+    void markChannels();
     Entry &slot(uint64_t key);
     void grow();
     Span ends(uint32_t node, uint32_t pos);
