@@ -24,11 +24,12 @@ struct ValueCase {
     const char *value;
     int id = kValid;
     const char *culprit = ""; // the part of the value the message names
+    const char *rule = "p";   // the rule the declaration stands in
 };
 
 void PrintTo(const ValueCase &row, std::ostream *os)
 {
-    *os << row.property << ": " << row.value;
+    *os << row.rule << " { " << row.property << ": " << row.value << " }";
 }
 
 using Message = EngineMessage;
@@ -52,7 +53,7 @@ TEST_P(CssValueTable, GivesOneErrorAtTheValueOrNone)
     const ValueCase &row = GetParam();
     const std::string property = row.property;
     const std::vector<Message> all =
-        messagesOf("p {\n  " + property + ": " + row.value + ";\n}\n", id::kDocCss);
+        messagesOf(std::string(row.rule) + " {\n  " + property + ": " + row.value + ";\n}\n", id::kDocCss);
     if (row.id == kValid) {
         EXPECT_TRUE(all.empty()) << dump(all);
         return;
@@ -307,6 +308,100 @@ const ValueCase kSvg11Cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Svg11Properties, CssValueTable, ::testing::ValuesIn(kSvg11Cases));
 
+// The basic shapes circle() and ellipse(): one radius or two, each a
+// length-percentage that is not negative or a side keyword. css-tree's
+// data has the radial gradients' sizes there instead, and takes
+// circle(10% 20%), circle(closest-corner) and ellipse(closest-side) while
+// it refuses circle(50%) (with clip-path and shape-outside), circle(50% at
+// 50% 50%) and ellipse(closest-side farthest-side).
+const ValueCase kShapeCases[] = {
+    {"clip-path", "circle()"},
+    {"clip-path", "circle(50%)"},
+    {"clip-path", "circle(50% at 50% 50%)"},
+    {"clip-path", "circle(at center)"},
+    {"clip-path", "circle(closest-side at 10% 20%)"},
+    {"clip-path", "circle(calc(50% - 1em) at right 10px bottom 5%)"},
+    {"clip-path", "ellipse()"},
+    {"clip-path", "ellipse(40% 50% at left)"},
+    {"clip-path", "ellipse(closest-side farthest-side)"},
+    {"shape-outside", "circle(50%) margin-box"},
+    {"clip-path", "circle(10% 20%)", kInvalid},
+    {"clip-path", "circle(-5px)", kOutOfRange, "-5px"},
+    {"clip-path", "circle(closest-corner)", kUnknownKeyword, "closest-corner"},
+    {"clip-path", "circle(at)", kInvalid},
+    {"clip-path", "ellipse(closest-side)", kInvalid},
+    {"clip-path", "ellipse(1px 2px 3px)", kInvalid},
+    {"clip-path", "ellipse(10% -1px)", kOutOfRange, "-1px"},
+};
+
+INSTANTIATE_TEST_SUITE_P(BasicShapes, CssValueTable, ::testing::ValuesIn(kShapeCases));
+
+// Relative colours: after "from <color>" the channel keywords of the
+// function stand for numbers, in calc() too, but not in a colour nested in
+// it. css-tree knows no channel keywords and refuses every relative row;
+// with var() it does not match at all.
+const ValueCase kRelativeColourCases[] = {
+    {"color", "rgb(from red r g b)"},
+    {"color", "rgb(from red r g b / alpha)"},
+    {"color", "oklch(from var(--c) l c h / 50%)"},
+    {"color", "hsl(from #0af calc(h + 30) s l)"},
+    {"color", "hwb(from red h w b / 0.5)"},
+    {"color", "lab(from #123 l a b)"},
+    {"color", "oklab(from red l a b)"},
+    {"color", "lch(from red l c calc(h + 90))"},
+    {"color", "color(from red srgb r g b)"},
+    {"color", "color(from red xyz x y z)"},
+    {"color", "rgb(from hsl(from red h s l) r g b)"},
+    {"background-color", "color-mix(in oklab, red 40%, blue)"},
+    {"color", "rgb(from red r g)", kBadColour, "rgb(from red r g)"},
+    {"color", "rgb(from red h s l)", kBadColour, "rgb(from red h s l)"},
+    {"color", "hsl(from red r g b)", kBadColour, "hsl(from red r g b)"},
+    {"color", "rgb(r g b)", kBadColour, "rgb(r g b)"},
+    {"color", "rgb(from hsl(red h s l) r g b)", kBadColour, "rgb(from hsl(red h s l) r g b)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(RelativeColours, CssValueTable, ::testing::ValuesIn(kRelativeColourCases));
+
+// A name of the author's may begin with one "-": only "-vendor-..." is a
+// vendor's keyword, left alone. Images are no symbols of symbols() any
+// more. css-tree agrees on the grid rows; it takes no symbols() at all in
+// list-style-type.
+const ValueCase kMatcherCases[] = {
+    {"grid-row", "33 -A0 auto", kTooMany, "auto"},
+    {"grid-row", "2 -a0"},
+    {"grid-row", "-A0 / span 2"},
+    {"width", "calc(-infinity * 1px)"},
+    {"list-style-type", "symbols(cyclic \"*\" \"x\")"},
+    {"list-style-type", "symbols(fixed url(\"a.png\"))", kInvalid},
+    {"list-style-type", "symbols(fixed)", kInvalid},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, CssValueTable, ::testing::ValuesIn(kMatcherCases));
+
+// The descriptors of @page by their own grammar, and properties beside
+// them. css-tree agrees, but for page-margin-safety, which it does not
+// know, and "auto landscape", which it takes.
+const ValueCase kPageCases[] = {
+    {"size", "a4 landscape", kValid, "", "@page"},
+    {"size", "landscape A4", kValid, "", "@page :first"},
+    {"size", "8.5in 11in", kValid, "", "@page"},
+    {"size", "auto", kValid, "", "@page"},
+    {"page-orientation", "rotate-left", kValid, "", "@page"},
+    {"marks", "crop cross", kValid, "", "@page"},
+    {"bleed", "6pt", kValid, "", "@page"},
+    {"page-margin-safety", "clamp", kValid, "", "@page"},
+    {"margin", "1in 2cm", kValid, "", "@page"},
+    {"size", "hotpink", kUnknownKeyword, "hotpink", "@page"},
+    {"size", "-1cm", kOutOfRange, "-1cm", "@page"},
+    {"size", "auto landscape", kTooMany, "landscape", "@page"},
+    {"page-orientation", "sideways", kUnknownKeyword, "sideways", "@page"},
+    {"marks", "crop crop", kTooMany, "crop", "@page"},
+    {"margin", "10", kMissingUnit, "10", "@page"},
+    {"size", "a4", kUnknownKeyword, "a4"}, // the sizing property, in a style rule
+};
+
+INSTANTIATE_TEST_SUITE_P(PageDescriptors, CssValueTable, ::testing::ValuesIn(kPageCases));
+
 struct PlaceCase {
     const char *name;
     int32_t kind;
@@ -338,6 +433,16 @@ TEST_F(CssValues, AreCheckedInEveryPlaceOfCss)
         {"UpperCase", id::kDocCss, "P { COLOR: RED; Margin: 0 AUTO }"},
         {"Nesting", id::kDocCss, ".a { color: red; &:hover { color: blue } .b { margin: 0 } }"},
         {"FaultInNestedRule", id::kDocCss, ".a { color: red;\n  &:hover { color: bluee } }", kUnknownKeyword, 2, 20},
+        {"NestedMedia", id::kDocCss, ".a { color: red; @media (width > 600px) { color: green; } }"},
+        {"NestedSupports", id::kDocCss, ".a { display: block; @supports (display: grid) { display: grid } }"},
+        {"NestedContainer", id::kDocCss, ".a { @container card (min-width: 30em) { padding: 2em; .b { margin: 0 } } }"},
+        {"NestedLayer", id::kDocCss, ".a { @layer base { color: red } }"},
+        {"NestedGroupInNestedGroup", id::kDocCss,
+            ".a { @media print { @supports (display: grid) { display: grid; &:hover { color: red } } } }"},
+        {"DeclarationAfterNestedRule", id::kDocCss, ".a { @media print { color: red } color: blue; &:hover { } margin: 0 }"},
+        {"FaultInNestedMedia", id::kDocCss, ".a {\n  @media print { color: bluee } }", kUnknownKeyword, 2, 25},
+        {"DeclarationInTopLevelMedia", id::kDocCss, "@media print { color: red; }", 5011, 1, 16},
+        {"CustomPropertyBlock", id::kDocCss, ":root { --x: { a: b; c: d }; --y: [{ }]; color: red }"},
         {"Layers", id::kDocCss, "@layer base, theme;\n@layer base { p { color: red } }"},
         {"Container", id::kDocCss, ".s { container: sidebar / inline-size }\n@container sidebar (min-width: 400px) { .c { display: grid } }"},
         {"MathFunctions", id::kDocCss, "p { width: clamp(10px, 50%, 60ch); height: min(100vh, 40rem); margin: max(1em, 2%) }"},
@@ -394,6 +499,13 @@ TEST_F(CssValues, HostileValuesGiveOneMessage)
             id::kMsgKindMessage},
         {"TooLongWithVar", "p { margin: " + repeated("1px ", 5000) + "var(--x) }", 0, 0},
         {"TooDeepAndUnclosed", "p { width: calc" + std::string(40, '(') + "1px" + std::string(39, ')') + " }", 5006, 16},
+        {"BracketsAndBlocksInValue", "p { width: " + repeated("([{", 3333) + "1px" + repeated("}])", 3333) + " }",
+            kNotChecked, 12, id::kMsgKindMessage},
+        {"BracketsAndBlocksBeforeBlock", repeated("([{", 3333) + repeated("}])", 3333), 5011, 1},
+        {"BlockInValue", "p { width: ({1px}) }", kInvalid, 12},
+        {"BlockAsValue", "p { width: {1px} }", kInvalid, 12},
+        {"UnclosedRules", repeated("a { ", 3333), 5004, 3},
+        {"UnclosedBracketInValueBlock", "p { width: {(1px} }", 5006, 13},
     };
     for (const FloodCase &row : rows) {
         SCOPED_TRACE(row.name);
@@ -407,6 +519,54 @@ TEST_F(CssValues, HostileValuesGiveOneMessage)
         EXPECT_EQ(all.front().kind, row.kind);
         EXPECT_EQ(all.front().line, 1);
         EXPECT_EQ(all.front().character, row.character);
+    }
+}
+
+struct RepeatCase {
+    const char *name;
+    std::string sheet;
+    std::vector<int> warned; // the lines of the repeats warned about
+};
+
+// A property set again right after itself in another form is a fallback
+// for older browsers: a vendor's value or property, a plain value before
+// var() or env(), a function or keyword the first lacks. The same form
+// again, or a repeat with a declaration or rule between, is warned about.
+TEST_F(CssValues, RepeatsInAnotherFormRightAfterAreFallbacks)
+{
+    const RepeatCase rows[] = {
+        {"VendorValue", "p {\n  position: -webkit-sticky;\n  position: sticky }", {}},
+        {"PlainBeforeVar", "p {\n  color: #fff;\n  color: var(--x) }", {}},
+        {"PlainBeforeEnv", "p {\n  padding-top: 10px;\n  padding-top: env(safe-area-inset-top) }", {}},
+        {"OlderSyntax", "abbr {\n  text-decoration: underline;\n  text-decoration: underline dotted }", {}},
+        {"FunctionFallback", "p {\n  background: #e6f3ff;\n  background: rgba(114, 159, 207, 0.1) }", {}},
+        {"VendorPropertyBetween",
+            "abbr {\n  text-decoration: underline;\n  -webkit-text-decoration: underline dotted;\n"
+            "  text-decoration: underline dotted }",
+            {}},
+        {"VendorPairs",
+            "p {\n  -webkit-animation-delay: 1s;\n  animation-delay: 1s;\n  -webkit-animation-delay: var(--d);\n"
+            "  animation-delay: var(--d) }",
+            {}},
+        {"ThreeForms", "p {\n  display: -webkit-box;\n  display: -ms-flexbox;\n  display: flex }", {}},
+        {"SameValue", "p {\n  display: block;\n  display: block }", {3}},
+        {"SameFormOtherNumbers", "p {\n  margin: 10px 0;\n  MARGIN: 20px 1px }", {3}},
+        {"OnlyImportant", "p {\n  color: red;\n  color: RED !important }", {3}},
+        {"DeclarationBetween", "p {\n  color: #fff;\n  margin: 0;\n  color: var(--x) }", {4}},
+        {"RuleBetween", ".a {\n  color: #fff;\n  &:hover { margin: 0 }\n  color: var(--x) }", {4}},
+        {"AtRuleBetween", ".a {\n  color: #fff;\n  @media print { margin: 0 }\n  color: var(--x) }", {4}},
+        {"SameVendorValue", "p {\n  display: -webkit-box;\n  display: -webkit-box }", {3}},
+    };
+    for (const RepeatCase &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<Message> all = messagesOf(row.sheet, id::kDocCss);
+        std::vector<int> warned;
+        for (const Message &m : all) {
+            EXPECT_EQ(m.id, 5009) << dump(all);
+            EXPECT_EQ(m.kind, id::kMsgKindWarning);
+            warned.push_back(m.line);
+        }
+        EXPECT_EQ(warned, row.warned) << dump(all);
     }
 }
 

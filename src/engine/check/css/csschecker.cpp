@@ -1,5 +1,6 @@
 #include "engine/check/css/csschecker.h"
 
+#include "engine/check/css/cssvalueform.h"
 #include "engine/check/css/cssvaluematcher.h"
 #include "engine/check/memory/largeallocator.h"
 #include "engine/check/html/markupscanner.h"
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,18 @@ constexpr size_t kQuoteLength = 60; // longest piece of CSS quoted in a message
 
 constexpr std::array<std::u16string_view, 10> kRuleListAtRules{u"media", u"supports", u"document", u"-moz-document",
     u"layer", u"container", u"scope", u"starting-style", u"keyframes", u"-webkit-keyframes"};
+
+// The group rules that, nested in a style rule, hold its declarations too.
+constexpr std::array<std::u16string_view, 6> kNestedGroupRules{
+    u"media", u"supports", u"layer", u"container", u"scope", u"starting-style"};
+
+// The at-rules whose descriptors' values are checked, as the grammar names them.
+constexpr std::array<std::u16string_view, 1> kCheckedAtRules{u"@page"};
+
+bool isOneOf(std::u16string_view word, const auto &list)
+{
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
 
 constexpr std::u16string_view kUrlLinkType = u"style url";
 constexpr std::u16string_view kImportLinkType = u"style @import";
@@ -98,6 +113,47 @@ private:
     size_t count_ = 0;
 };
 
+struct Declaration {
+    std::u16string_view name, value;
+};
+
+// The property without a vendor's prefix ("-webkit-x" is x).
+std::u16string_view unprefixed(std::u16string_view name)
+{
+    if (name.size() < 2 || name[0] != u'-' || name[1] == u'-')
+        return name;
+    const size_t dash = name.find(u'-', 1);
+    return dash == std::u16string_view::npos ? name : name.substr(dash + 1);
+}
+
+// The declarations of one property that stand one after the other in a
+// block, its vendors' forms among them ("-webkit-x: a; x: a; -webkit-x: b;
+// x: b"): a fallback and the value it falls back from. Only the last of
+// each name is kept, and a few names at most.
+class DeclarationRun {
+public:
+    /// The declaration of the same name earlier in the run, if any; d
+    /// joins the run, or starts a new one when it sets another property.
+    std::optional<Declaration> follow(const Declaration &d)
+    {
+        if (size_ > 0 && !equalsNoCase(unprefixed(items_[0].name), unprefixed(d.name)))
+            size_ = 0;
+        for (size_t i = 0; i < size_; ++i) {
+            if (equalsNoCase(items_[i].name, d.name))
+                return std::exchange(items_[i], d);
+        }
+        if (size_ == items_.size())
+            size_ = 0; // a hostile run of vendors' names: start again
+        items_[size_++] = d;
+        return std::nullopt;
+    }
+    void clear() { size_ = 0; }
+
+private:
+    std::array<Declaration, 8> items_{};
+    size_t size_ = 0;
+};
+
 class CssChecker {
 public:
     CssChecker(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links,
@@ -110,17 +166,29 @@ public:
         , links_(links)
         , budget_(budget)
     {
-        blocks_.push_back({begin, inline_, inline_, {}});
+        blocks_.emplace_back(begin, inline_, inline_);
     }
 
     void run();
 
 private:
     struct Block {
+        Block(size_t openAt, bool holdsDeclarations, bool checksValues, bool styleRule = false,
+            std::u16string_view descriptorsOf = {})
+            : open(openAt)
+            , declarations(holdsDeclarations)
+            , values(checksValues)
+            , style(styleRule)
+            , atRule(descriptorsOf)
+        {
+        }
         size_t open;
         bool declarations;
-        bool values;        ///< values are checked (not in the descriptors of @font-face, @page...)
-        PropertyNames seen; ///< property names set in this block
+        bool values;                    ///< values are checked (not in the descriptors of @font-face...)
+        bool style = false;             ///< a style rule, or a group rule nested in one: holds declarations
+        std::u16string_view atRule;     ///< whose descriptors' grammar the values follow ("@page"), or none
+        PropertyNames seen;             ///< property names set in this block
+        DeclarationRun run;             ///< the declarations just before, for fallbacks
     };
     struct Open {
         char16_t bracket;
@@ -129,8 +197,13 @@ private:
 
     void startToken(size_t at);
     void endSegment(size_t at, char16_t why);
+    void openBlock(size_t at, std::u16string_view prelude);
+    void openBracket(char16_t bracket, size_t at);
+    void closeValueBlock();
+    void reportUnclosed(const Open &bracket);
+    bool opensValueBlock() const;
     void endDeclaration(size_t at);
-    void checkValue(std::u16string_view name, std::u16string_view lowerName, size_t at);
+    void checkValue(std::u16string_view name, std::u16string_view lowerName, std::u16string_view value);
     void closeBrackets();
     void addLink(size_t at, std::u16string_view url, bool import);
     size_t skipString(size_t at);
@@ -145,6 +218,7 @@ private:
     CheckBudget *budget_;
     std::vector<Block> blocks_;
     std::vector<Open> brackets_;
+    size_t valueBlocks_ = 0; ///< "{" among brackets_: {} blocks in a value
     CssValueMatcher values_;
     size_t segment_ = std::u16string_view::npos; ///< first token of the current segment
     bool bracketFault_ = false;                  ///< a bracket of the segment was reported
@@ -240,27 +314,64 @@ size_t CssChecker::skipUrl(size_t at)
     return close + 1;
 }
 
+void CssChecker::reportUnclosed(const Open &bracket)
+{
+    const char16_t open[2] = {bracket.bracket, 0};
+    const std::u16string_view close = bracket.bracket == u'(' ? u")" : bracket.bracket == u'[' ? u"]" : u"}";
+    sink_.add(OwnMessage::CssMissingClose, bracket.at, 1, {open, close});
+    bracketFault_ = true;
+}
+
 // One message for the outermost bracket left open: the ones inside it are
 // the same fault, and a hostile run of them would flood the results.
 void CssChecker::closeBrackets()
 {
-    const Open &outer = brackets_.front();
-    const char16_t open[2] = {outer.bracket, 0};
-    sink_.add(OwnMessage::CssMissingClose, outer.at, 1, {open, outer.bracket == u'(' ? u")" : u"]"});
+    reportUnclosed(brackets_.front());
     brackets_.clear();
-    bracketFault_ = true;
+    valueBlocks_ = 0;
+}
+
+void CssChecker::openBracket(char16_t bracket, size_t at)
+{
+    startToken(at);
+    brackets_.push_back({bracket, at});
+    if (bracket == u'{')
+        ++valueBlocks_;
+}
+
+// "}" closes the innermost {} block of a value; the brackets left open
+// inside it are one fault.
+void CssChecker::closeValueBlock()
+{
+    size_t brace = brackets_.size() - 1;
+    while (brackets_[brace].bracket != u'{')
+        --brace;
+    if (brace + 1 < brackets_.size() && !bracketFault_)
+        reportUnclosed(brackets_[brace + 1]);
+    brackets_.resize(brace);
+    --valueBlocks_;
 }
 
 void CssChecker::endDeclaration(size_t at)
 {
+    Block &block = blocks_.back();
     const std::u16string_view declaration = trimAscii(text_.substr(segment_, at - segment_));
-    if (declaration.empty() || declaration.front() == u'@')
+    if (declaration.empty())
+        return;
+    if (declaration.front() == u'@' || colon_ == std::u16string_view::npos)
+        block.run.clear(); // a rule, or what was meant as another declaration, stands between
+    if (declaration.front() == u'@')
         return;
     if (colon_ == std::u16string_view::npos) {
         sink_.add(OwnMessage::CssMissingColon, segment_, static_cast<int>(declaration.size()), {quote(declaration)});
         return;
     }
     const std::u16string_view name = trimAscii(text_.substr(segment_, colon_ - segment_));
+    std::u16string_view value = trimAscii(text_.substr(colon_ + 1, at - colon_ - 1));
+    const size_t bang = value.rfind(u'!');
+    if (bang != std::u16string_view::npos && equalsNoCase(trimAscii(value.substr(bang + 1)), u"important"))
+        value = trimAscii(value.substr(0, bang));
+    const std::optional<Declaration> previous = block.run.follow({name, value});
     if (name.size() >= 2 && name.substr(0, 2) == u"--")
         return; // custom property
     if (!valueSeen_) {
@@ -273,19 +384,20 @@ void CssChecker::endDeclaration(size_t at)
         sink_.add(OwnMessage::CssUnknownProperty, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
     }
-    if (!blocks_.back().seen.insert(name))
+    // A repeat right after the first in another form is a fallback for
+    // browsers that do not read the second.
+    const bool fallback = previous && !sameCssValueForm(previous->value, value);
+    if (!block.seen.insert(name) && !fallback)
         sink_.add(OwnMessage::CssDuplicateProperty, segment_, static_cast<int>(name.size()), {quote(name)});
-    if (blocks_.back().values && !vendor && !bracketFault_)
-        checkValue(name, lowerName, at);
+    if (block.values && !vendor && !bracketFault_)
+        checkValue(name, lowerName, value);
 }
 
-void CssChecker::checkValue(std::u16string_view name, std::u16string_view lowerName, size_t at)
+void CssChecker::checkValue(std::u16string_view name, std::u16string_view lowerName, std::u16string_view value)
 {
-    std::u16string_view value = trimAscii(text_.substr(colon_ + 1, at - colon_ - 1));
-    const size_t bang = value.rfind(u'!');
-    if (bang != std::u16string_view::npos && equalsNoCase(trimAscii(value.substr(bang + 1)), u"important"))
-        value = trimAscii(value.substr(0, bang));
-    const CssValueVerdict verdict = values_.check(lowerName, value);
+    const std::u16string_view atRule = blocks_.back().atRule;
+    const CssValueVerdict verdict =
+        atRule.empty() ? values_.check(lowerName, value) : values_.checkDescriptor(atRule, lowerName, value);
     budgetSpent(budget_, verdict.steps * CheckBudget::kTagUnits);
     if (verdict.fault == CssValueFault::None)
         return;
@@ -300,6 +412,39 @@ void CssChecker::checkValue(std::u16string_view name, std::u16string_view lowerN
         {quote(name), quote(value), quote(value.substr(verdict.at, verdict.length))});
 }
 
+// A "{" right after a declaration's colon begins a {} block of its value
+// ("--x: { a: b }"); after anything else it begins a nested rule
+// ("a:hover {").
+bool CssChecker::opensValueBlock() const
+{
+    return blocks_.back().declarations && colon_ != std::u16string_view::npos && !valueSeen_;
+}
+
+void CssChecker::openBlock(size_t at, std::u16string_view prelude)
+{
+    Block &parent = blocks_.back();
+    parent.run.clear(); // a declaration after the rule does not follow the ones before it
+    if (prelude.empty() || prelude.front() != u'@') {
+        blocks_.emplace_back(at, true, true, true);
+        return;
+    }
+    const size_t nameEnd = skipName(segment_ + 1);
+    const std::u16string name = lowerAscii(text_.substr(segment_ + 1, nameEnd - segment_ - 1));
+    if (isOneOf(name, kRuleListAtRules)) {
+        // In a style rule a group rule holds declarations and rules alike.
+        const bool nested = parent.style && isOneOf(name, kNestedGroupRules);
+        const bool values = nested && parent.values; // parent is gone once the block is added
+        blocks_.emplace_back(at, nested, values, nested);
+        return;
+    }
+    const auto checked = std::find_if(kCheckedAtRules.begin(), kCheckedAtRules.end(),
+        [&](std::u16string_view atRule) { return atRule.substr(1) == name; });
+    if (checked == kCheckedAtRules.end())
+        blocks_.emplace_back(at, true, false);
+    else
+        blocks_.emplace_back(at, true, true, false, *checked);
+}
+
 void CssChecker::endSegment(size_t at, char16_t why)
 {
     if (!brackets_.empty())
@@ -308,15 +453,7 @@ void CssChecker::endSegment(size_t at, char16_t why)
     if (segment_ != std::u16string_view::npos) {
         const std::u16string_view prelude = trimAscii(text_.substr(segment_, at - segment_));
         if (why == u'{') {
-            bool ruleList = false;
-            if (!prelude.empty() && prelude.front() == u'@') {
-                const size_t nameEnd = skipName(segment_ + 1);
-                const std::u16string atRule = lowerAscii(text_.substr(segment_ + 1, nameEnd - segment_ - 1));
-                ruleList =
-                    std::find(kRuleListAtRules.begin(), kRuleListAtRules.end(), atRule) != kRuleListAtRules.end();
-            }
-            const bool atRule = !prelude.empty() && prelude.front() == u'@';
-            blocks_.push_back({at, !ruleList, !ruleList && !atRule, {}});
+            openBlock(at, prelude);
         } else if (declarations) {
             endDeclaration(at);
         } else if (!prelude.empty() && prelude.front() != u'@') {
@@ -324,7 +461,7 @@ void CssChecker::endSegment(size_t at, char16_t why)
                 OwnMessage::CssSelectorWithoutBlock, segment_, static_cast<int>(prelude.size()), {quote(prelude)});
         }
     } else if (why == u'{') {
-        blocks_.push_back({at, true, true, {}});
+        openBlock(at, {});
     }
     segment_ = colon_ = std::u16string_view::npos;
     valueSeen_ = false;
@@ -364,12 +501,17 @@ void CssChecker::run()
         } else if (c == u'"' || c == u'\'') {
             startToken(i);
             i = skipString(i);
+        } else if ((c == u'}' || c == u';') && valueBlocks_ > 0) {
+            startToken(i);
+            if (c == u'}')
+                closeValueBlock();
+            ++i;
+        } else if (c == u'(' || c == u'[' || (c == u'{' && (!brackets_.empty() || opensValueBlock()))) {
+            // A {} block inside brackets, or as a declaration's value, is part of what they hold.
+            openBracket(c, i);
+            ++i;
         } else if (c == u'{' || c == u'}' || c == u';') {
             endSegment(i, c);
-            ++i;
-        } else if (c == u'(' || c == u'[') {
-            startToken(i);
-            brackets_.push_back({c, i});
             ++i;
         } else if (c == u')' || c == u']') {
             startToken(i);
@@ -408,8 +550,9 @@ void CssChecker::run()
         }
     }
     endSegment(end_, 0);
-    for (size_t b = blocks_.size(); b-- > 1;)
-        sink_.add(OwnMessage::CssMissingCloseBrace, blocks_[b].open, 1);
+    // The outermost block left open: the blocks inside it are the same fault.
+    if (blocks_.size() > 1)
+        sink_.add(OwnMessage::CssMissingCloseBrace, blocks_[1].open, 1);
 }
 
 } // namespace

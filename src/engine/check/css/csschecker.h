@@ -3,8 +3,11 @@
  * contents of a <style> element or a style attribute. It reports unbalanced
  * braces, brackets and parentheses, unterminated comments, strings and
  * url(), declarations without ":" or value, unknown properties,
- * properties set twice in one block and values their property does not take
- * (CssValueMatcher), and collects url() and @import links.
+ * properties set twice in one block (but for a fallback right before its
+ * newer form) and values their property or @page descriptor does not take
+ * (CssValueMatcher), and collects url() and @import links. Style rules may
+ * nest, and a group rule (@media, @supports...) nested in one holds
+ * declarations too.
  */
 #pragma once
 
