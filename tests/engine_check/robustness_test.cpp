@@ -51,7 +51,7 @@ CheckOptions everythingOn()
 TEST(Robustness, NastyInputsInEveryKind)
 {
     std::vector<std::u16string> inputs{u"", u"<", u"</", u"<!", u"<!--", u"<![CDATA[", u"<?", u"<a href=",
-        u"<a href=\"", u"&", u"&#", u"&#x;", u"&#99999999999;", std::u16string(3, u'\0'),
+        u"<a href=\"", u"&", u"&#", u"&#x;", u"&#99999999999;", u"&#xEEEEEEEE;", std::u16string(3, u'\0'),
         std::u16string{u'<', u'p', 0xD800, u'>', 0xDC00, u'x'}, u"<script>", u"<style>", u"<style>{{{{",
         u"<script>`${`${", u"<title>", u"<textarea>", u"<plaintext>x", u"<p style=\"", u"<p style=\"a:b;c\">", u"/*",
         u"'", u"`", u"/", u"{[(", u")]}", u"@import", u"url(", u"\r\r\n\n\t", std::u16string(5000, u'<') + u"p",

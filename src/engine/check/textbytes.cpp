@@ -82,7 +82,8 @@ UChar32 referenceAt(std::u16string_view text, size_t at, size_t &end)
                                                                 : -1;
         if (digit < 0)
             break;
-        value = value * (hex ? 16 : 10) + digit;
+        if (value <= 0x10FFFF) // past the last code point the digits are only read to their end
+            value = value * (hex ? 16 : 10) + digit;
     }
     end = i;
     return i > digits && value <= 0x10FFFF ? value : -1;
