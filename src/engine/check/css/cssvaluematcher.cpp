@@ -496,6 +496,7 @@ private:
 CssValueMatcher::Tokens CssValueMatcher::tokenize(std::u16string_view value)
 {
     tokens_.clear();
+    relative_ = false;
     std::vector<uint32_t> open;
     size_t openPast = 0; // brackets opened once past the limits
     bool past = false;
@@ -616,6 +617,7 @@ CssValueMatcher::Tokens CssValueMatcher::tokenize(std::u16string_view value)
                 i = end + 1;
             } else {
                 push(Kind::Ident, i, end);
+                relative_ = relative_ || equalsNoCase(word, u"from");
                 i = end;
             }
         } else if (c == u'#' && i + 1 < n && isNameChar(next)) {
@@ -1281,7 +1283,8 @@ CssValueVerdict CssValueMatcher::match(int64_t root, std::u16string_view name, s
     notChecked.length = value.size();
     if (read == Tokens::TooMany)
         return notChecked;
-    markChannels();
+    if (relative_)
+        markChannels();
     if (tokens_.size() == 1 && tokens_[0].kind == Kind::Ident && isWideKeyword(text(tokens_[0]), false))
         return {};
     // A table that grew large for one value is not kept for the next.

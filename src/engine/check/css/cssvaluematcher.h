@@ -134,6 +134,7 @@ private:
     const CssGrammar *grammar_ = nullptr;
     std::u16string_view value_;
     std::vector<CssValueToken> tokens_;
+    bool relative_ = false; ///< a "from" among the tokens: a relative colour may have channels
     std::vector<uint32_t> pool_;
     std::vector<Entry> memo_;
     uint32_t stamp_ = 0;
