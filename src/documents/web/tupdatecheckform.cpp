@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <Qsci/qsciscintilla.h>
 
 namespace {
@@ -201,7 +202,15 @@ void TUpdateCheckForm::requestFinished()
     // take the focus, which a new window flag (a new window) forgets: Escape
     // and Return then close the window.
     buildControls();
+    // Done, it is one window among the others: not on top, and not held
+    // above the editor as its owner's dialog, so the opened page can be
+    // worked on beside it. The option has nothing left to keep in sight.
+    m_keepOnTop = false;
+    KeepOnTopCheckBox->setChecked(false);
+    KeepOnTopCheckBox->setEnabled(false);
     applyTopmost(false, true);
+    if (QWindow *window = windowHandle())
+        window->setTransientParent(nullptr);
     CloseBtn->setFocus();
 }
 
