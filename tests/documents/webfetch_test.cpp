@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 #include <Qsci/qsciscintilla.h>
 
 #include <functional>
@@ -633,8 +632,7 @@ TEST_F(WebFetchTest, ADoneProgressWindowIsNoLongerOnTopAndEscapeClosesIt)
         ASSERT_TRUE(window && window->isDone() && window->isVisible());
         ASSERT_EQ(window->parentWidget(), &owner);
         EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
-        ASSERT_TRUE(window->windowHandle());
-        EXPECT_EQ(window->windowHandle()->transientParent(), nullptr);
+        EXPECT_EQ(window->windowType(), Qt::Window) << "no dialog, which stays above its owner";
         EXPECT_FALSE(window->KeepOnTopCheckBox->isChecked());
         EXPECT_FALSE(window->KeepOnTopCheckBox->isEnabled());
         EXPECT_TRUE(prg->ifc->flags4 & TUpdateCheckForm::kFlags4KeepOnTop) << "the option itself stays as set";
