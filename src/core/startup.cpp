@@ -128,7 +128,8 @@ int32_t handOver(const StartupServices &services, const QString &channel, const 
     return done == kHandOverDone ? kStartupHandedToFirstInstance : kStartupHandOverNotAcknowledged;
 }
 
-// True when the user still wants another instance.
+// True when the user still wants another instance: only Yes says so;
+// Escape and the window's close mean No.
 bool askRunAnotherInstance()
 {
     JyxTDInfo info;
@@ -136,7 +137,7 @@ bool askRunAnotherInstance()
     const int32_t answer = JyxTaskDialogMBW(nullptr, kAnotherInstanceContent, kAnotherInstanceTitle,
                                             JyxMB::kYesNo | JyxMB::kIconQuestion | JyxMB::kSetForeground,
                                             kAnotherInstanceInstruction, &info);
-    return answer != JyxID::kNo;
+    return answer == JyxID::kYes;
 }
 
 // Step 1; kStartupGoOn when this instance goes on.

@@ -18,6 +18,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -180,13 +181,7 @@ void fileinfoclass::takeDiskState(const fileinfoclass &source)
     lastDiskCheckTick = source.lastDiskCheckTick;
     diskCodePage = source.diskCodePage;
     diskUsesSignature = source.diskUsesSignature;
-}
-
-bool fileinfoclass::sameDiskState(const fileinfoclass &other) const
-{
-    return path.view() == other.path.view() && hasDiskFile == other.hasDiskFile && fileTime == other.fileTime &&
-           fileSize == other.fileSize && hasFileTime == other.hasFileTime && diskCodePage == other.diskCodePage &&
-           diskUsesSignature == other.diskUsesSignature;
+    savePoint = source.savePoint;
 }
 
 void fileinfoclass::emptyMessages()
@@ -370,6 +365,10 @@ void fileinfoclass::setSaved(bool saved)
 {
     if (document)
         document->setModified(!saved);
+    if (saved) {
+        static std::atomic<uint64_t> lastSavePoint{0};
+        savePoint = ++lastSavePoint;
+    }
     refreshModifiedState();
 }
 

@@ -99,12 +99,14 @@ public:
     // copied, so each keeps its own.
     int copyFrom(fileinfoclass *source, uint32_t options);
     // The file on disk as source last saw it: path, recorded time and size,
-    // disk encoding. A version swapped in for source (undo or redo of a
-    // major change) takes it, so a save in between is not a change on disk.
+    // disk encoding, save point. A version swapped in for source (undo or
+    // redo of a major change) takes it, so a save in between is not a change
+    // on disk.
     void takeDiskState(const fileinfoclass &source);
-    // Whether both stand for the same file as it is on disk: the same path,
-    // time, size and encoding (two documents without a file count as the same).
-    bool sameDiskState(const fileinfoclass &other) const;
+    // Whether both were last marked saved at the same save point: a copy
+    // that was not saved since it was made shares its source's. (File times
+    // cannot tell: a file system may give two saves one time.)
+    bool sameSavePoint(const fileinfoclass &other) const { return savePoint == other.savePoint; }
 
     // ---- tests ----
     bool canReload() const;
@@ -276,6 +278,8 @@ public:
     int64_t fileTime = 0; // last-write time, nanoseconds since 1970
     bool hasFileTime = false;
     uint64_t fileSize = 0;
+    // The program-wide number of the last setSaved(true) of this text; 0 never.
+    uint64_t savePoint = 0;
     int32_t validationMode = -1;
     bool linkCheckSuppressed = true;
     int32_t lastUnmodifiedState = -1;

@@ -135,4 +135,14 @@ bool openHelpTopic(const QString &topic)
     return openUrl(helpTopicUrl(topic));
 }
 
+bool isHelpPage(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return false;
+    const QFileInfo page(url.toLocalFile());
+    const QFileInfo folder(shareFolder() + QLatin1String(kHelpFolder));
+    // Compared resolved, so that ".." or a link cannot lead out of the folder.
+    return page.isFile() && folder.isDir() && page.canonicalPath() == folder.canonicalFilePath();
+}
+
 } // namespace qx::platform

@@ -45,5 +45,8 @@ bool isSafeHelpTopicName(const QString &name);
 // separator or "..", or neither file exists.
 QUrl helpTopicUrl(const QString &topic);
 bool openHelpTopic(const QString &topic);
+// Whether the URL is a file of the shipped help folder (the program's own
+// pages, which its browser panel may show from their place).
+bool isHelpPage(const QUrl &url);
 
 } // namespace qx::platform

@@ -3,7 +3,9 @@
 // and keeps, an end tag typed in full over its completion, the question of
 // a second start coming to the front with the focus, and a start-up tips
 // switch saved by the options dialog's OK that stays after the tips window
-// closes.
+// closes; Escape or the close button on the second start's question means
+// No, a tool undone after a save stays a change to save, and Ctrl+Shift+S
+// opens Save As.
 #include "apptest.h"
 #include "buildpaths.h"
 #include "qx_test.h"
@@ -236,6 +238,92 @@ TEST_F(EditorDesktopTest, TheSecondStartsQuestionComesToTheFrontWithTheFocus)
     ASSERT_FALSE(question.isEmpty());
     ASSERT_TRUE(closeWithKey(question, u"alt+n"_qs));
     EXPECT_EQ(qxtest::finishProcess(editor, kWindowMs), 0);
+}
+
+// Escape on the second start's question, or the window's close button,
+// means No: the first instance comes forward and no second one runs.
+TEST_F(EditorDesktopTest, EscapeOrTheCloseButtonOnTheSecondStartsQuestionMeansNo)
+{
+    const QString window = startEditor({}, u"^\\[Untitled\\]"_qs);
+    ASSERT_FALSE(window.isEmpty());
+    for (const QString &key : {u"Escape"_qs, u"alt+F4"_qs}) {
+        SCOPED_TRACE(key.toStdString());
+        start(second, {});
+        const QString box = x.waitForWindow(QString::fromUtf8(kAnotherInstance), kWindowMs);
+        ASSERT_FALSE(box.isEmpty()) << "the question comes";
+        ASSERT_TRUE(closeWithKey(box, key));
+        EXPECT_EQ(qxtest::finishProcess(second, kWindowMs), 7) << "handed over to the first instance";
+    }
+    EXPECT_EQ(quitEditor(), 0);
+}
+
+// A tool's output saved, then the tool undone with Ctrl+Z: one question,
+// and the text undone to, which the file no longer holds, stays a change
+// (also when typing is undone back to it), so closing asks and Save keeps
+// it.
+TEST_F(EditorDesktopTest, AToolUndoneAfterASaveIsKeptByTheCloseQuestion)
+{
+    const QByteArray original = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head>\n"
+                                "<body><p>x</p></body></html>\n";
+    const QString page = writeFile(u"page.html"_qs, original);
+    const QString window = startEditor({page}, u"page\\.html - "_qs);
+    ASSERT_FALSE(window.isEmpty());
+    const QString changed = u"page\\.html\\*\\* - "_qs;
+    // Tools > Quick Uppercase Tags, then Ctrl+S.
+    for (QDeadlineTimer deadline(kWindowMs); !x.windowShown(changed) && !deadline.hasExpired();) {
+        focus(window);
+        x.keys({u"alt+t"_qs, u"u"_qs});
+        x.waitForWindow(changed, 5000);
+    }
+    ASSERT_TRUE(x.windowShown(changed));
+    x.keys({u"ctrl+s"_qs});
+    QDeadlineTimer saved(kWindowMs);
+    while (readFile(page) == original && !saved.hasExpired())
+        QThread::msleep(100);
+    ASSERT_NE(readFile(page), original);
+    const QByteArray toolOutput = readFile(page);
+
+    focus(window);
+    x.keys({u"ctrl+z"_qs});
+    const QString question = x.waitForWindow(u"^PYX Quillox: Undo\\?$"_qs, kWindowMs);
+    ASSERT_FALSE(question.isEmpty());
+    ASSERT_TRUE(closeWithKey(question, u"alt+y"_qs));
+    ASSERT_FALSE(x.waitForWindow(changed, kWindowMs).isEmpty()) << "the text undone to is a change";
+    EXPECT_TRUE(x.waitForWindow(u"^PYX Quillox: Undo\\?$"_qs, 2000).isEmpty()) << "no second question";
+
+    focus(window);
+    x.type(u"k"_qs);
+    x.keys({u"ctrl+z"_qs});
+    focus(window);
+    x.keys({u"ctrl+w"_qs});
+    const QString save = x.waitForWindow(u"^PYX Quillox: Save Changes\\?$"_qs, kWindowMs);
+    ASSERT_FALSE(save.isEmpty()) << "windows: " << shownWindows().toStdString();
+    ASSERT_TRUE(closeWithKey(save, u"alt+s"_qs));
+    QDeadlineTimer written(kWindowMs);
+    while (readFile(page) == toolOutput && !written.hasExpired())
+        QThread::msleep(100);
+    EXPECT_EQ(readFile(page), original);
+    EXPECT_EQ(quitEditor(), 0);
+}
+
+// Ctrl+Shift+S, the key File > Save As shows, opens Save As, not the form
+// that saves with an encoding.
+TEST_F(EditorDesktopTest, CtrlShiftSOpensSaveAs)
+{
+    const QString page = writeFile(u"page.html"_qs, "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head>\n"
+                                                    "<body><p>x</p></body></html>\n");
+    const QString window = startEditor({page}, u"page\\.html - "_qs);
+    ASSERT_FALSE(window.isEmpty());
+    QString dialog;
+    for (QDeadlineTimer deadline(kWindowMs); dialog.isEmpty() && !deadline.hasExpired();) {
+        focus(window);
+        x.keys({u"ctrl+shift+s"_qs});
+        dialog = x.waitForWindow(u"^(Save As|Save File with Encoding)$"_qs, 5000);
+    }
+    ASSERT_FALSE(dialog.isEmpty()) << "windows: " << shownWindows().toStdString();
+    EXPECT_EQ(x.xdotool({u"getwindowname"_qs, dialog}), u"Save As"_qs);
+    ASSERT_TRUE(closeWithKey(dialog, u"Escape"_qs));
+    EXPECT_EQ(quitEditor(), 0);
 }
 
 // The start-up tips switch unticked in the options and saved by OK stays

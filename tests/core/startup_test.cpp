@@ -149,6 +149,8 @@ TEST_F(StartupTest, EmptyCommandLineAsksOrBringsTheFirstInstanceForward)
         {"QuestionOff", false, 0, kStartupHandedToFirstInstance, 1},
         {"AnswerNo", true, JyxID::kNo, kStartupHandedToFirstInstance, 1},
         {"AnswerYes", true, JyxID::kYes, kStartupGoOn, 0},
+        // Escape and the window's close answer Cancel: no second instance.
+        {"AnswerCancel", true, JyxID::kCancel, kStartupHandedToFirstInstance, 1},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);

@@ -61,6 +61,7 @@ struct Finished {
 class RecordingWebPort : public WebPort {
 public:
     bool httpsAvailable() override { return https; }
+    QWidget *mainForm() override { return owner; }
     bool openDownloadedDocument(fileinfoextraclass *record) override
     {
         Finished f;
@@ -86,6 +87,7 @@ public:
     void enableMainWindows(bool enable) override { enables.append(enable); }
 
     bool https = true;
+    QWidget *owner = nullptr; // of the progress windows
     QList<Finished> finished;
     QList<bool> enables;
 };
@@ -608,10 +610,15 @@ TEST_F(WebFetchTest, FailedRequestLeavesTheWindowOpenEvenWithAutoClose)
 }
 
 // Kept on top while its request runs, the progress window goes back among
-// the other windows when it is done, and Escape closes it then, also from
-// its log, where a user reading it has the focus.
+// the other windows when it is done: not on top, not held above the main
+// window that owns it, its keep-on-top box cleared and disabled. Escape
+// closes it then, also from its log, where a user reading it has the focus.
 TEST_F(WebFetchTest, ADoneProgressWindowIsNoLongerOnTopAndEscapeClosesIt)
 {
+    QWidget owner;
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, 20000));
+    m_web.owner = &owner;
     prg->ifc->flags4 &= ~TUpdateCheckForm::kFlags4AutoClose;
     prg->ifc->flags4 |= TUpdateCheckForm::kFlags4KeepOnTop;
     HttpTestServer server([](const HttpRequest &, HttpConnection &c) { ok(c, "fine"); });
@@ -623,8 +630,12 @@ TEST_F(WebFetchTest, ADoneProgressWindowIsNoLongerOnTopAndEscapeClosesIt)
         ASSERT_TRUE(window);
         ASSERT_TRUE(waitUntil([&] { return m_web.finished.size() > before; }));
         ASSERT_TRUE(window && window->isDone() && window->isVisible());
+        ASSERT_EQ(window->parentWidget(), &owner);
         EXPECT_FALSE(window->windowFlags() & Qt::WindowStaysOnTopHint);
-        EXPECT_TRUE(window->keepOnTop()) << "the option itself stays as set";
+        EXPECT_EQ(window->windowType(), Qt::Window) << "no dialog, which stays above its owner";
+        EXPECT_FALSE(window->KeepOnTopCheckBox->isChecked());
+        EXPECT_FALSE(window->KeepOnTopCheckBox->isEnabled());
+        EXPECT_TRUE(prg->ifc->flags4 & TUpdateCheckForm::kFlags4KeepOnTop) << "the option itself stays as set";
         QWidget *target = fromLog ? static_cast<QWidget *>(window->ProgressEdit) : window->focusWidget();
         ASSERT_TRUE(target) << "fromLog " << fromLog;
         QTest::keyClick(target, Qt::Key_Escape);

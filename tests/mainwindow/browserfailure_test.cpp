@@ -1,16 +1,22 @@
-// A help page opened through the real engine's help entry point, with a
-// desktop URL handler that fails as a browser refusing to run does: the
-// status bar says that the browser did not start, naming the page, and a
-// report shows in the program's own browser panel instead.
+// Pages opened through the real engine's help entry point, with a desktop
+// URL handler that fails as a browser refusing to run does: a help page
+// shows in the program's own browser panel as it is, a report previewed,
+// and the status bar says so; a page the panel cannot show is reported as
+// not opened.
 #include "core/engine/engineentrypoints.h"
+#include "core/prgclass.h"
+#include "core/volatileclass.h"
+#include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
 #include "engine_ids.h"
 #include "event_wait.h"
 #include "formfixture.h"
-#include "mainwindow/commands/commandids.h"
 #include "mainwindow/browser/webbrowserpanel.h"
+#include "mainwindow/commands/commandids.h"
 #include "mainwindow/help/helpcommands.h"
+#include "mainwindow/statusbarmessages.h"
 #include "platform/desktopopener.h"
+#include "platform/shellopen.h"
 #include "webmodule/webmodule.h"
 
 #include <QAction>
@@ -37,15 +43,48 @@ protected:
     }
 };
 
-TEST_F(BrowserFailureTest, AHelpPageWhoseBrowserDoesNotStartIsReportedInTheStatusBar)
+// Help shows rendered in the browser panel, from its place: no document
+// of its source opens, and the status bar says where it is, not in red.
+TEST_F(BrowserFailureTest, AHelpPageNoBrowserOpensShowsInTheBrowserPanelWithoutItsSource)
 {
     ASSERT_TRUE(buildForm());
     form->idlePass();
     failingBrowser();
     form->commands().action(cmd::HelpContents)->trigger();
+    const QUrl help = qx::platform::helpTopicUrl(u"getting_started.htm"_qs);
+    ASSERT_TRUE(help.isLocalFile());
+    WebBrowserPanel &browser = form->webBrowserPanel();
+    EXPECT_TRUE(qxtest::waitUntil(
+        [&] {
+            qx::web::WebView *view = browser.webBrowser();
+            return view && !view->isLoading() && view->url() == help;
+        },
+        30000))
+        << status().toStdString();
+    EXPECT_EQ(status(), HelpCommands::shownInPanelText(help));
+    EXPECT_FALSE(form->statusMessages()->lastFlags() & StatusBarMessages::kRed);
+    const auto &documents = prg->vol->openDocuments;
+    for (uint32_t i = 0; i < documents.logicalLength(); ++i) {
+        const fileinfoclass *doc = documents.items[i];
+        ASSERT_TRUE(doc);
+        EXPECT_NE(doc->path.toQString(), help.toLocalFile());
+        EXPECT_FALSE(doc->document && doc->document->text().contains(u"Getting started"_qs))
+            << "no document holds the help's source";
+    }
+}
+
+// A local page the panel cannot show either is reported in red.
+TEST_F(BrowserFailureTest, APageNeitherTheBrowserNorThePanelShowsIsReportedInRed)
+{
+    ASSERT_TRUE(buildForm());
+    form->idlePass();
+    const QString notes = writeFile(u"notes.qxnotes"_qs, "not a page\n");
+    failingBrowser();
+    ASSERT_TRUE(qx::platform::openUrl(QUrl::fromLocalFile(notes)));
     const QString start = QString::fromUtf16(HelpCommands::kBrowserFailedStart);
     EXPECT_TRUE(qxtest::waitUntil([&] { return status().startsWith(start); }, 10000)) << status().toStdString();
-    EXPECT_TRUE(status().endsWith(u"/help/getting_started.htm\"."_qs)) << status().toStdString();
+    EXPECT_EQ(status(), HelpCommands::browserFailedText(QUrl::fromLocalFile(notes)));
+    EXPECT_TRUE(form->statusMessages()->lastFlags() & StatusBarMessages::kRed);
 }
 
 // Ctrl+R of the Batch Wizard opens the report through the engine as here:
@@ -72,7 +111,10 @@ TEST_F(BrowserFailureTest, AReportNoBrowserOpensShowsInTheBrowserPanel)
         30000))
         << status().toStdString();
     EXPECT_EQ(browser.previewedDocument(), form->getCurrentFileInfo());
-    EXPECT_TRUE(status().startsWith(QString::fromUtf16(HelpCommands::kBrowserFailedStart))) << status().toStdString();
+    EXPECT_TRUE(qxtest::waitUntil([&] { return status() == HelpCommands::shownInPanelText(QUrl::fromLocalFile(report)); },
+                                  10000))
+        << status().toStdString();
+    EXPECT_FALSE(form->statusMessages()->lastFlags() & StatusBarMessages::kRed);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,21 +262,22 @@ TEST_F(EditingTest, MajorChangesAreUndoneAndRedoneThreeDeep)
     view()->setFocus();
     while (view()->isUndoAvailable())
         view()->undo();
-    boxes.script(JyxID::kYes);
     boxes.script(JyxID::kNo);
     trigger(cmd::EditUndo);
-    ASSERT_EQ(boxes.count(), 2);
+    ASSERT_EQ(boxes.count(), 1) << "one question";
     EXPECT_EQ(boxes.boxes()[0].title, u"PYX Quillox: Undo?"_qs);
     EXPECT_EQ(boxes.boxes()[0].content, u"Are you sure you want to undo \""_qs + lower + u"\"?"_qs);
-    EXPECT_EQ(boxes.boxes()[1].instruction, u"Undo and lose changes?"_qs);
-    // The warning is said once, in the question.
-    EXPECT_EQ(boxes.boxes()[1].content, u"You will lose your changes if you undo. Do you still want to undo?"_qs);
-    EXPECT_TRUE(boxes.boxes()[1].footer.isEmpty()) << boxes.boxes()[1].footer.toStdString();
     EXPECT_EQ(current(), fourth); // No kept everything
 
+    // The menu item on the modified document asks whether to lose the
+    // changes; the warning is said once, in the question.
     boxes.clear();
     boxes.script(JyxID::kYes);
     trigger(cmd::EditUndoLastMajorChange);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().instruction, u"Undo and lose changes?"_qs);
+    EXPECT_EQ(boxes.last().content, u"You will lose your changes if you undo. Do you still want to undo?"_qs);
+    EXPECT_TRUE(boxes.last().footer.isEmpty()) << boxes.last().footer.toStdString();
     fileinfoclass *third = current();
     ASSERT_NE(third, fourth);
     EXPECT_EQ(third->redoSnapshot, fourth);
@@ -286,9 +288,10 @@ TEST_F(EditingTest, MajorChangesAreUndoneAndRedoneThreeDeep)
     EXPECT_TRUE(redoItem->isEnabled());
     EXPECT_EQ(redoItem->text(), u"Redo "_qs + lower);
 
-    boxes.script(JyxID::kYes);
+    boxes.clear();
     boxes.script(JyxID::kYes);
     trigger(cmd::EditRedo);
+    EXPECT_EQ(boxes.count(), 1) << "one question";
     EXPECT_EQ(current(), fourth);
     EXPECT_EQ(text(), u"<p>x</p>\n"_qs);
     editing().undoRedo().Edit1Popup();
@@ -415,6 +418,99 @@ TEST_F(EditingTest, AMajorChangeUndoneBeforeASaveIsTheFilesTextAgain)
     trigger(cmd::EditUndoLastMajorChange);
     EXPECT_TRUE(text().startsWith(u"k"_qs));
     EXPECT_EQ(shown(), (Shown{true, true, true}));
+}
+
+// A tool undone after its output was saved gives back a text the file no
+// longer holds: a change to save, also where the file system gave the save
+// the time the load saw (same size: only the case of the tags changed), and
+// still one after typing is undone back to that text's old save point.
+// Closing then asks, and Save writes the text undone to.
+TEST_F(EditingTest, AToolUndoneAfterItsOutputWasSavedIsAChangeUntilSaved)
+{
+    ASSERT_TRUE(build());
+    // The file system gives the save the time the load saw.
+    const QDateTime stamp = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const auto sameTime = [&stamp](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadWrite) && f.setFileTime(stamp, QFileDevice::FileModificationTime);
+    };
+    ASSERT_TRUE(openText(u"a.html"_qs, "<p>x</p>\n"));
+    const QString path = current()->path.toQString();
+    ASSERT_TRUE(sameTime(path));
+    current()->setFileTime(current()->path);
+    const auto shown = [this] {
+        QTabBar *tabs = form->LMDTabControl1;
+        return std::array<bool, 3>{tabs->tabText(tabs->currentIndex()).contains(u"**"_qs),
+                                   form->DocModifiedStatusBarLabel->text() == u"CHANGED"_qs,
+                                   form->windowTitle().contains(u"**"_qs)};
+    };
+    using Shown = std::array<bool, 3>;
+    trigger(cmd::ToolsUppercase);
+    trigger(cmd::FileSave);
+    ASSERT_EQ(readFile(path), QByteArray("<P>x</P>\n"));
+    ASSERT_TRUE(sameTime(path));
+    current()->setFileTime(current()->path);
+
+    boxes.clear();
+    trigger(cmd::EditUndoLastMajorChange);
+    EXPECT_EQ(boxes.count(), 0) << titles().join(u" | "_qs).toStdString();
+    EXPECT_EQ(text(), u"<p>x</p>\n"_qs);
+    EXPECT_TRUE(current()->isModified());
+    EXPECT_EQ(shown(), (Shown{true, true, true}));
+
+    view()->setFocus();
+    QTest::keyClicks(view(), u"k"_qs);
+    trigger(cmd::EditUndo);
+    EXPECT_EQ(text(), u"<p>x</p>\n"_qs);
+    EXPECT_TRUE(current()->isModified()) << "the old save point is not the file's text";
+    EXPECT_EQ(shown(), (Shown{true, true, true}));
+
+    boxes.script(JyxID::kFirstCustom); // Save
+    trigger(cmd::FileClose);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, u"PYX Quillox: Save Changes?"_qs);
+    EXPECT_EQ(readFile(path), QByteArray("<p>x</p>\n"));
+}
+
+// Ctrl+Z with nothing left for the editor to undo offers the major change
+// in one question, which stands for the text it sets aside too (Redo
+// brings that back); Ctrl+Y likewise. The menu item asks first only when
+// the document has changes.
+TEST_F(EditingTest, UndoAndRedoOfAToolAskOneQuestion)
+{
+    ASSERT_TRUE(build());
+    ASSERT_TRUE(openText(u"a.html"_qs, "<p>x</p>\n"));
+    trigger(cmd::ToolsUppercase);
+    ASSERT_EQ(text(), u"<P>x</P>\n"_qs);
+    ASSERT_TRUE(current()->isModified()) << "the tool's output is not saved";
+    const struct {
+        const char *name;
+        const char *command;
+        const char16_t *title;
+        const char16_t *expected;
+    } rows[] = {
+        {"Ctrl+Z", cmd::EditUndo, u"PYX Quillox: Undo?", u"<p>x</p>\n"},
+        {"Ctrl+Y", cmd::EditRedo, u"PYX Quillox: Redo?", u"<P>x</P>\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        view()->setFocus();
+        boxes.clear();
+        boxes.script(JyxID::kYes);
+        trigger(row.command);
+        ASSERT_EQ(boxes.count(), 1) << titles().join(u" | "_qs).toStdString();
+        EXPECT_EQ(boxes.last().title, QString::fromUtf16(row.title));
+        EXPECT_TRUE(boxes.last().content.startsWith(u"Are you sure you want to"_qs));
+        EXPECT_EQ(text(), QString::fromUtf16(row.expected));
+    }
+    // The menu item on the changed (redone) document: only the question of
+    // losing the changes.
+    boxes.clear();
+    boxes.script(JyxID::kNo);
+    trigger(cmd::EditUndoLastMajorChange);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().instruction, u"Undo and lose changes?"_qs);
+    EXPECT_EQ(text(), u"<P>x</P>\n"_qs) << "No keeps everything";
 }
 
 // A document whose file went away is marked changed: the tab, the status

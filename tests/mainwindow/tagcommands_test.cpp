@@ -14,6 +14,7 @@
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/editing/editingcommands.h"
 #include "mainwindow/tools/tagcommands.h"
+#include "mainwindow/views/viewflags.h"
 #include "support/datetimetexts.h"
 #include "tools/tjyxtipform.h"
 
@@ -23,6 +24,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <Qsci/qsciscintilla.h>
@@ -132,6 +134,38 @@ TEST_P(TagCommandsTest, TagsCommandsWrapOrReplaceTheSelectionInOneUndoStep)
     ASSERT_TRUE(insert);
     EXPECT_EQ(insert->title(), u"&Insert"_qs);
     EXPECT_TRUE(insert->actions().contains(form->commands().action(cmd::TagsBold)));
+}
+
+// Ctrl+B and Ctrl+I, shown on Tags > Bold and Italic, insert STRONG and EM
+// while the option says so, else B and I; a click on the items inserts B
+// and I either way.
+TEST_P(TagCommandsTest, CtrlBAndCtrlIInsertWhatTheOptionSaysAndTheItemsBAndI)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+    const struct {
+        const char *name;
+        bool strong;
+        Qt::Key key;
+        const char *item;
+        const char16_t *expected; // the key's element around the item's
+    } rows[] = {
+        {"Ctrl+B, option on", true, Qt::Key_B, cmd::TagsBold, u"<strong><b></b></strong>"},
+        {"Ctrl+I, option on", true, Qt::Key_I, cmd::TagsItalic, u"<em><i></i></em>"},
+        {"Ctrl+B, option off", false, Qt::Key_B, cmd::TagsBold, u"<b><b></b></b>"},
+        {"Ctrl+I, option off", false, Qt::Key_I, cmd::TagsItalic, u"<i><i></i></i>"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        prg->ifc->flags3 = row.strong ? (prg->ifc->flags3 | viewflags::kStrongAndEmKeys)
+                                      : (prg->ifc->flags3 & ~viewflags::kStrongAndEmKeys);
+        openFocused(QString::fromLatin1(row.name) + u".html"_qs, "");
+        QTest::keyClick(view(), row.key, Qt::ControlModifier);
+        trigger(row.item);
+        EXPECT_EQ(text(), QString::fromUtf16(row.expected));
+        takeTip();
+    }
 }
 
 TEST_P(TagCommandsTest, UpperCaseTagsExceptInXhtmlDocuments)

@@ -171,10 +171,11 @@ void EditDocument::hostTextChanged()
     emit textChanged();
 }
 
-void EditDocument::hostModificationChanged(bool modified)
+void EditDocument::hostModificationChanged(bool)
 {
-    if (!modified)
-        m_forcedModified = false;
+    // Undo back to the save point does not end a forced change: the text
+    // there is no longer the file's (a tool's output, an undone major
+    // change), so only setModified(false) ends it.
     emit modificationChanged(isModified());
 }
 

@@ -160,7 +160,8 @@ public:
     void setReadOnly(bool on);
     bool isModified() const;
     // false marks the save point; true marks the text modified without an
-    // edit.
+    // edit, until the next save point: undoing back to the old one does not
+    // make it unmodified.
     void setModified(bool modified);
     bool canUndo() const;
     bool canRedo() const;

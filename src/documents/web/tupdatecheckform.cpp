@@ -201,7 +201,15 @@ void TUpdateCheckForm::requestFinished()
     // take the focus, which a new window flag (a new window) forgets: Escape
     // and Return then close the window.
     buildControls();
-    applyTopmost(false, true);
+    // Done, it is one window among the others: not on top, and no longer a
+    // dialog, which a window manager keeps above the editor, so the opened
+    // page can be worked on beside it. The option has nothing left to keep
+    // in sight.
+    m_keepOnTop = false;
+    KeepOnTopCheckBox->setChecked(false);
+    KeepOnTopCheckBox->setEnabled(false);
+    setWindowFlags((windowFlags() & ~(Qt::WindowType_Mask | Qt::WindowStaysOnTopHint)) | Qt::Window);
+    show();
     CloseBtn->setFocus();
 }
 

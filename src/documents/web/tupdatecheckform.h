@@ -54,8 +54,10 @@ public:
     void markDone();
     // Marks done, then closes itself when the request ended well and closing
     // is wanted (automatic closing on, or a waiting caller); else shows the
-    // window, no longer kept on top: the option keeps a running request in
-    // sight, a finished one would only cover the document it opened.
+    // window as an ordinary one, no longer kept on top nor above its owner,
+    // its keep-on-top box cleared and disabled: the option keeps a running
+    // request in sight, a finished one would only cover the document it
+    // opened.
     void requestFinished();
 
     bool isDone() const { return m_done; }

@@ -23,6 +23,7 @@
 #include "mainwindow/views/viewflags.h"
 #include "mainwindow/views/viewsettings.h"
 #include "platform/httpclient.h"
+#include "platform/shellopen.h"
 #include "support/jyxexception.h"
 #include "support/jyxregistryexw.h"
 
@@ -651,7 +652,7 @@ int WebBrowserPanel::navigateWebBrowser(const QString &url, uint32_t flags)
 
 bool WebBrowserPanel::allowNavigation(const QUrl &url, bool mainFrame)
 {
-    if (browserpolicy::navigationAllowed(url, m_previewCopy))
+    if (browserpolicy::navigationAllowed(url, m_previewCopy) || qx::platform::isHelpPage(url))
         return true;
     // A link to a place in the previewed document itself goes to the copy.
     if (mainFrame && !m_previewedPath.isEmpty() && url.isLocalFile() && url.toLocalFile() == m_previewedPath) {
@@ -815,6 +816,31 @@ bool WebBrowserPanel::previewPageInstead(const QString &path)
     return true;
 }
 
+bool WebBrowserPanel::showHelpPage(const QUrl &url)
+{
+    if (!ready() || !qx::platform::isHelpPage(url))
+        return false;
+    if (!shown())
+        toggleWebBrowser(3);
+    if (!m_view)
+        return false;
+    // The preview's refresh would replace the page; selecting a document
+    // previews it again.
+    if (m_timer)
+        m_timer->stop();
+    waitStopped();
+    if (!m_view)
+        return false;
+    if (const int page = pageOfPanel(); page > 0 && m_form.MainPageControl)
+        m_form.MainPageControl->setCurrentIndex(page);
+    m_used = true;
+    m_view->load(url);
+    m_address->setEditText(locationText(url));
+    m_form.raise();
+    m_form.activateWindow();
+    return true;
+}
+
 void WebBrowserPanel::startupNavigate()
 {
     if (!shown() || (prg->vol->runFlags & volatileclass::kQuietRun) || !m_view)
@@ -831,6 +857,11 @@ void WebBrowserPanel::loadFinished(bool)
         return;
     formdocs::debugLog(u"Web browser: page shown at "_qs + QString::number(m_view->width()) + u"x"_qs +
                        QString::number(m_view->height()));
+    // The program's own help is read, not worked on: no source document.
+    if (qx::platform::isHelpPage(m_view->url())) {
+        m_refreshPending = false;
+        return;
+    }
     QPointer<QWidget> focus = QApplication::focusWidget();
     const int mode = m_refreshPending ? kAfterRefresh : kFromLoadEvent;
     m_refreshPending = false;

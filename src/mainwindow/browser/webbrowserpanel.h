@@ -146,6 +146,10 @@ public:
     // report, a help page): opened in the editor and previewed, as a link
     // of a preview is followed. False when it cannot be previewed.
     bool previewPageInstead(const QString &path);
+    // Shows a page of the program's help that the desktop's browser did not
+    // open, from its place and without a source document. False when it is
+    // no help page or the panel cannot show it.
+    bool showHelpPage(const QUrl &url);
     // The command queue's "-MaximizeWebBrowserPanelSPX".
     void maximizePanel();
 

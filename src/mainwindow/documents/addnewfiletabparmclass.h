@@ -111,6 +111,9 @@ inline constexpr uint32_t kCopyWrite = 0x20;
 inline constexpr uint32_t kWithEncoding = 0x40;
 inline constexpr uint32_t kInnerSave = 0x80;
 inline constexpr uint32_t kOneEncoding = 0x100;
+// The command's own key holds Shift: a Shift held is not a request for the
+// encoding form.
+inline constexpr uint32_t kShiftOfTheKey = 0x200;
 } // namespace saveflags
 
 // Bits of the change-check state word.

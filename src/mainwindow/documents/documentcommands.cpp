@@ -5,6 +5,7 @@
 #include "documents/editor/editdocument.h"
 #include "documents/fileinfoclass.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/commands/keytrigger.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/formdocuments.h"
 #include "mainwindow/results/resultswindow.h"
@@ -70,7 +71,12 @@ void TPYXQEForm::bindDocumentCommands()
         {cmd::FileCloseComplete, [this] { FileCloseCompleteClick(); }},
         {cmd::FileSave, save(0)},
         {cmd::FileSaveWithEncoding, save(saveflags::kWithEncoding)},
-        {cmd::FileSaveAs, save(saveflags::kSaveAs)},
+        {cmd::FileSaveAs,
+         [this, ready, key = new KeyTrigger(commands().action(cmd::FileSaveAs))] {
+             if (ready())
+                 saveFileTabAt(nullptr, -1, QString(),
+                               saveflags::kSaveAs | (key->triggeredByKey() ? saveflags::kShiftOfTheKey : 0));
+         }},
         {cmd::FileSaveCopy, save(saveflags::kCopy)},
         {cmd::FileSaveAll, [this] { SaveALLFiles(); }},
         {cmd::FileCopyPathToClipboard, [this] { copyPathToClipboard(getCurrentFileInfo()); }},

@@ -75,7 +75,7 @@ int TPYXQEForm::saveFileTab(QTabBar *tabControl, fileinfoclass *doc, const QStri
     if (!doc)
         return reportFunctionError(-1, kSaveFileTab, u"ficptr is NULL, bad index?");
     if (((flags & kOneEncoding) && !m_codePageLock) || (flags & kWithEncoding) ||
-        (!(flags & (kCopyWrite | kInnerSave)) && shiftHeld()))
+        (!(flags & (kCopyWrite | kInnerSave | kShiftOfTheKey)) && shiftHeld()))
         flags |= kWithEncoding | kSaveAs;
     if (flags & kCopy)
         flags |= kSaveAs;

@@ -140,9 +140,11 @@ void UndoRedoCommands::EditUndoClick()
         return;
     }
     fileinfoclass *doc = m_form.getCurrentFileInfo();
+    // One question: the one naming the change also stands for the text it
+    // sets aside, which Redo brings back.
     if (doc && doc->undoSnapshot &&
         askYesNo(&m_form, askText(kUndo, doc->undoSnapshot), kUndo.title, kUndo.askInstruction))
-        EditUndoLastMajorChangeClick();
+        swapInVersion(doc, doc->undoSnapshot, true, true);
 }
 
 void UndoRedoCommands::EditRedoClick()
@@ -160,27 +162,27 @@ void UndoRedoCommands::EditRedoClick()
     fileinfoclass *doc = m_form.getCurrentFileInfo();
     if (doc && doc->redoSnapshot &&
         askYesNo(&m_form, askText(kRedo, doc->redoSnapshot), kRedo.title, kRedo.askInstruction))
-        EditRedoLastMajorChangeClick();
+        swapInVersion(doc, doc->redoSnapshot, false, true);
 }
 
 void UndoRedoCommands::EditUndoLastMajorChangeClick()
 {
     fileinfoclass *doc = m_form.getCurrentFileInfo();
     if (doc && doc->undoSnapshot)
-        swapInVersion(doc, doc->undoSnapshot, true);
+        swapInVersion(doc, doc->undoSnapshot, true, false);
 }
 
 void UndoRedoCommands::EditRedoLastMajorChangeClick()
 {
     fileinfoclass *doc = m_form.getCurrentFileInfo();
     if (doc && doc->redoSnapshot)
-        swapInVersion(doc, doc->redoSnapshot, false);
+        swapInVersion(doc, doc->redoSnapshot, false, false);
 }
 
-void UndoRedoCommands::swapInVersion(fileinfoclass *doc, fileinfoclass *version, bool undo)
+void UndoRedoCommands::swapInVersion(fileinfoclass *doc, fileinfoclass *version, bool undo, bool asked)
 {
     const Direction &d = undo ? kUndo : kRedo;
-    if (doc->document && doc->document->isModified() &&
+    if (!asked && doc->document && doc->document->isModified() &&
         !askYesNo(&m_form, QString::fromUtf16(d.loseText), d.title, d.loseInstruction))
         return;
     OpenDocumentList *array = doc->owner;
@@ -205,11 +207,14 @@ void UndoRedoCommands::swapInVersion(fileinfoclass *doc, fileinfoclass *version,
         fileinfoclass::setUndoSnapshot(version, doc, nullptr);
     // The restored text is the file's when it was unchanged and nothing was
     // saved since; otherwise it differs from the file.
-    const bool matchesFile = !version->isModified() && version->sameDiskState(*doc);
+    const bool matchesFile = !version->isModified() && version->sameSavePoint(*doc);
     version->takeDiskState(*doc);
-    version->setSaved(matchesFile);
     if (tabinfoclass::UpdateForFileInfoChange(&tabInfoList(), version, doc, version->owner, 10) < 0)
         reportFunctionError(0, d.function, u"tabinfoclass::UpdateForFileInfoChange() failed");
+    // Once the tabs hold the version, so that its tab, the caption and the
+    // status bar all say its state, whatever they said before.
+    version->lastUnmodifiedState = -1;
+    version->setSaved(matchesFile);
     m_form.selectTabWithIndex(m_form.getCurrentTabControl(), -1, static_cast<uint32_t *>(nullptr), 0);
     m_form.resultsWindow().replaceOpenedListItemData(doc, version, 0);
     version->assignScheme();

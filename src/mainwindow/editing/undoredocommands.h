@@ -42,8 +42,9 @@ public:
     void Edit1Popup();
 
 private:
-    // Shows version (the undo or redo version of doc) in doc's place.
-    void swapInVersion(fileinfoclass *doc, fileinfoclass *version, bool undo);
+    // Shows version (the undo or redo version of doc) in doc's place; a
+    // modified doc asks first unless the user was asked already.
+    void swapInVersion(fileinfoclass *doc, fileinfoclass *version, bool undo, bool asked);
 
     TPYXQEForm &m_form;
     EditorCommandHooks &m_hooks;

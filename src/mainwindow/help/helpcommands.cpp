@@ -86,22 +86,40 @@ void HelpCommands::bind()
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), &m_form);
     f1->setObjectName(u"DynamicHelpShortcut"_qs);
     connect(f1, &QShortcut::activated, this, [this] { DynamicHelpItemClick(); });
-    // Help, reports and links open in the desktop's browser; one that does
-    // not start is told here, and a local page shows in the program's own
-    // browser panel instead.
+    // Help, reports and links open in the desktop's browser; when it does not
+    // start, a local page shows in the program's own browser panel instead
+    // (help as it is, a report previewed), else the failure is told.
     if (qx::platform::DesktopOpener *opener = qx::platform::DesktopOpener::instance())
         connect(opener, &qx::platform::DesktopOpener::openFailed, this, [this](const QUrl &url) {
             if (!m_form.running())
                 return;
-            if (url.isLocalFile())
-                m_form.webBrowserPanel().previewPageInstead(url.toLocalFile());
+            if (showInPanel(url)) {
+                // Green as the other texts of work done, which would hold
+                // off a plain text (a report's "Opened" text comes first).
+                m_form.setStatusBarText(shownInPanelText(url), StatusBarMessages::kGreen);
+                return;
+            }
             m_form.setStatusBarText(browserFailedText(url), StatusBarMessages::kRed | StatusBarMessages::kBeep);
         });
+}
+
+bool HelpCommands::showInPanel(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return false;
+    WebBrowserPanel &panel = m_form.webBrowserPanel();
+    return qx::platform::isHelpPage(url) ? panel.showHelpPage(url) : panel.previewPageInstead(url.toLocalFile());
 }
 
 QString HelpCommands::browserFailedText(const QUrl &url)
 {
     return QString::fromUtf16(kBrowserFailedStart) + qx::platform::DesktopOpener::displayText(url) + u"\"."_qs;
+}
+
+QString HelpCommands::shownInPanelText(const QUrl &url)
+{
+    return QString::fromUtf16(kShownInPanelStart) + qx::platform::DesktopOpener::displayText(url) +
+           QString::fromUtf16(kShownInPanelEnd);
 }
 
 bool HelpCommands::openLink(const HelpLink &link)

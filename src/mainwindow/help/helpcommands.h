@@ -36,6 +36,8 @@ public:
     static constexpr const char16_t *kAskOpening = u"Opening web page to ask a question, please wait...";
     static constexpr const char16_t *kItemCaption = u"Dynamic Help";
     static constexpr const char16_t *kBrowserFailedStart = u"The web browser did not start to open \"";
+    static constexpr const char16_t *kShownInPanelStart = u"The browser panel shows \"";
+    static constexpr const char16_t *kShownInPanelEnd = u"\" (no web browser started to open it).";
 
     // What a Help or Links item opens.
     enum class LinkKind { Topic, HelpSite, Web };
@@ -54,6 +56,8 @@ public:
     bool openLink(const HelpLink &link);
     // The status text for a page whose browser did not start.
     static QString browserFailedText(const QUrl &url);
+    // The status text for such a page that the browser panel shows instead.
+    static QString shownInPanelText(const QUrl &url);
 
     // Shows or hides the Dynamic Help item and starts or stops the timer
     // by the option; off also forgets the topic.
@@ -70,6 +74,9 @@ public:
     const HelpTopic &topic() const { return m_topic; }
 
 private:
+    // Shows a local page no desktop browser opened in the browser panel;
+    // whether it does.
+    bool showInPanel(const QUrl &url);
     bool engineKnows(int32_t id, const QString &name) const;
     QString engineDescription(int32_t id, const QString &name) const;
 

@@ -608,7 +608,8 @@ void ViewSettings::applyMenus()
 
 void ViewSettings::applyBoldItalicKeys()
 {
-    const bool strong = bit(&interfaceclass::flags3, kStrongAndEmKeys);
+    // The keys stay on Bold and Italic, where the Tags menu shows them; the
+    // option decides only whether they insert STRONG and EM (tagcommands).
     const struct {
         const char *const *items;
         const char *key;
@@ -616,7 +617,7 @@ void ViewSettings::applyBoldItalicKeys()
     for (const auto &row : rows) {
         for (int i = 0; i < 2; ++i) {
             if (QAction *a = m_form.commands().action(row.items[i]))
-                a->setShortcut((i == 1) == strong ? QKeySequence(QString::fromLatin1(row.key)) : QKeySequence());
+                a->setShortcut(i == 0 ? QKeySequence(QString::fromLatin1(row.key)) : QKeySequence());
         }
     }
 }
