@@ -88,7 +88,7 @@ bool StatusBarMessages::mayReplace(uint32_t flags)
 {
     if (!m_free) {
         const double elapsed = double(tickCount64() - m_colouredTime) / 1000.0;
-        if (elapsed > kHoldSeconds || ((flags & (kGreen | kNavy)) && !(m_lastFlags & kRed)))
+        if (elapsed > kHoldSeconds || ((flags & (kGreen | kNavy | kOutcome)) && !(m_lastFlags & kRed)))
             m_free = true;
     }
     return (flags & kRed) || m_free;

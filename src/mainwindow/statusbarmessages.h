@@ -27,6 +27,9 @@ public:
     static constexpr uint32_t kUpdateNotice = 0x40;
     static constexpr uint32_t kNoticeBox = 0x80;
     static constexpr uint32_t kAlsoCaption = 0x100;
+    // A plain text that tells how the work behind the held green or navy
+    // text ended: it replaces that text at once, as a coloured one would.
+    static constexpr uint32_t kOutcome = 0x200;
     static constexpr uint32_t kColours = kRed | kGreen | kNavy;
 
     // Results.

@@ -62,7 +62,7 @@ TEST_F(BrowserFailureTest, AHelpPageNoBrowserOpensShowsInTheBrowserPanelWithoutI
         30000))
         << status().toStdString();
     EXPECT_EQ(status(), HelpCommands::shownInPanelText(help));
-    EXPECT_FALSE(form->statusMessages()->lastFlags() & StatusBarMessages::kRed);
+    EXPECT_FALSE(form->statusMessages()->lastFlags() & StatusBarMessages::kColours) << "in the plain colour";
     const auto &documents = prg->vol->openDocuments;
     for (uint32_t i = 0; i < documents.logicalLength(); ++i) {
         const fileinfoclass *doc = documents.items[i];
@@ -114,7 +114,7 @@ TEST_F(BrowserFailureTest, AReportNoBrowserOpensShowsInTheBrowserPanel)
     EXPECT_TRUE(qxtest::waitUntil([&] { return status() == HelpCommands::shownInPanelText(QUrl::fromLocalFile(report)); },
                                   10000))
         << status().toStdString();
-    EXPECT_FALSE(form->statusMessages()->lastFlags() & StatusBarMessages::kRed);
+    EXPECT_FALSE(form->statusMessages()->lastFlags() & StatusBarMessages::kColours) << "in the plain colour";
 }
 
 } // namespace

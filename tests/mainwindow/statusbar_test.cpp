@@ -80,6 +80,8 @@ TEST_F(StatusBarTest, ColouredTextHoldsTheItemForTwoSeconds)
         {"PlainWithinHoldDropped", {{0, "a", S::kNavy, S::kShown, "a"}, {1500, "plain", 0, S::kDropped, "a"}}},
         {"ClearWithinHoldDropped", {{0, "a", S::kGreen, S::kShown, "a"}, {1000, "", S::kClear, S::kDropped, "a"}}},
         {"PlainAfterHoldShown", {{0, "a", S::kRed, S::kShown, "a"}, {2100, "plain", 0, S::kShown, "plain"}}},
+        {"OutcomeWithinHoldShown", {{0, "opened", S::kGreen, S::kShown, "opened"}, {500, "shown", S::kOutcome, S::kShown, "shown"}}},
+        {"OutcomeAfterRedDropped", {{0, "failed", S::kRed, S::kShown, "failed"}, {500, "shown", S::kOutcome, S::kDropped, "failed"}}},
     };
     for (const Row &r : rows) {
         messages = std::make_unique<StatusBarMessages>(&item, &bar);

@@ -94,9 +94,9 @@ void HelpCommands::bind()
             if (!m_form.running())
                 return;
             if (showInPanel(url)) {
-                // Green as the other texts of work done, which would hold
-                // off a plain text (a report's "Opened" text comes first).
-                m_form.setStatusBarText(shownInPanelText(url), StatusBarMessages::kGreen);
+                // In the plain colour, replacing the "Opened" text of the
+                // same work that still holds the item.
+                m_form.setStatusBarText(shownInPanelText(url), StatusBarMessages::kOutcome);
                 return;
             }
             m_form.setStatusBarText(browserFailedText(url), StatusBarMessages::kRed | StatusBarMessages::kBeep);
