@@ -329,6 +329,8 @@ constexpr std::array kOwnMessages{
         u"End tag had attributes."},
     OwnMessageRow{OwnMessage::ParseTextFosterParented, MessageKind::Error, 0, kCategoryParse,
         u"Misplaced non-space characters inside a table."},
+    OwnMessageRow{OwnMessage::ParseStrayDoctype, MessageKind::Error, 0, kCategoryParse,
+        u"Stray doctype: a doctype may stand only at the start of the document."},
     OwnMessageRow{OwnMessage::ElementNotAllowedAsChild, MessageKind::Error, 0, kCategoryContent,
         u"Element \u201C%1\u201D not allowed as child of element \u201C%2\u201D in this context. (Suppressing further errors from this subtree.)"},
     OwnMessageRow{OwnMessage::InteractiveDescendant, MessageKind::Error, 0, kCategoryContent,

@@ -167,6 +167,7 @@ enum class OwnMessage : int {
     ParseUnclosedElement = 8138,
     ParseEndTagWithAttributes = 8139,
     ParseTextFosterParented = 8140,
+    ParseStrayDoctype = 8141,
     // Conformance beyond parsing: content models, attributes, obsolete markup.
     ElementNotAllowedAsChild = 8201,
     InteractiveDescendant = 8202,
