@@ -14,7 +14,7 @@ namespace {
 constexpr int kValid = 0;
 constexpr int kUnknownElement = 8701, kChildNotAllowed = 8702, kAttributeNotAllowed = 8703,
               kMissingAttribute = 8704, kHtmlNotAllowedAsChild = 8201, kBadValueWhy = 8204, kOptionEmpty = 8827,
-              kCssUnknownProperty = 5008, kScriptSyntax = 6008;
+              kCssUnknownProperty = 5008, kScriptSyntax = 6008, kDuplicateId = 8001;
 
 struct ForeignCase {
     const char *name;
@@ -234,6 +234,18 @@ INSTANTIATE_TEST_SUITE_P(WhereOtherRulesApply, HtmlPages,
             kCssUnknownProperty, "colr", "\"colr\""},
         ForeignCase{"ScriptFaultAfterReference", "<svg><script>\nif (1 &lt; 2) { var x = ; }</script></svg>",
             kScriptSyntax, "; }", "expression"}),
+    nameOf);
+
+// The ids of svg and math elements are ids of the page like any other.
+INSTANTIATE_TEST_SUITE_P(Ids, HtmlPages,
+    ::testing::Values(ForeignCase{"DistinctIds",
+                          "<svg id=\"a\" viewBox=\"0 0 1 1\"><svg id=\"b\"></svg></svg><math id=\"c\"><mi>x</mi></math>"},
+        ForeignCase{"TwoIconsWithOneId", "<svg id=\"i\" viewBox=\"0 0 1 1\"></svg>\n<svg class=\"b\" id=\"i\"></svg>",
+            kDuplicateId, "id=\"i\"></svg>", "\u201Ci\u201D (first at line 4)"},
+        ForeignCase{"NestedSvgIds", "<svg><svg id=\"n\" width=\"1\"></svg></svg><svg><svg id=\"n\"></svg></svg>",
+            kDuplicateId, "id=\"n\"></svg>", "\u201Cn\u201D"},
+        ForeignCase{"MathIdThenParagraphId", "<math id=\"m\"><mi>x</mi></math>\n<p id=\"m\">x</p>", kDuplicateId,
+            "id=\"m\">x", "\u201Cm\u201D (first at line 4)"}),
     nameOf);
 
 INSTANTIATE_TEST_SUITE_P(SvgAndMathMl, XhtmlPages,
