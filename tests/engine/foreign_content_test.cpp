@@ -14,7 +14,8 @@ namespace {
 constexpr int kValid = 0;
 constexpr int kUnknownElement = 8701, kChildNotAllowed = 8702, kAttributeNotAllowed = 8703,
               kMissingAttribute = 8704, kHtmlNotAllowedAsChild = 8201, kBadValueWhy = 8204, kOptionEmpty = 8827,
-              kCssUnknownProperty = 5008, kScriptSyntax = 6008, kDuplicateId = 8001;
+              kCssUnknownProperty = 5008, kScriptSyntax = 6008, kDuplicateId = 8001, kLinkInBody = 8404,
+              kImageWithoutAlt = 1053;
 
 struct ForeignCase {
     const char *name;
@@ -234,6 +235,26 @@ INSTANTIATE_TEST_SUITE_P(WhereOtherRulesApply, HtmlPages,
             kCssUnknownProperty, "colr", "\"colr\""},
         ForeignCase{"ScriptFaultAfterReference", "<svg><script>\nif (1 &lt; 2) { var x = ; }</script></svg>",
             kScriptSyntax, "; }", "expression"}),
+    nameOf);
+
+// The HTML that desc, title, foreignObject and MathML's text let in is HTML's
+// to judge, by its own rules (libtidy reads it as SVG and takes each of its
+// attributes for unknown).
+INSTANTIATE_TEST_SUITE_P(HtmlWhereForeignContentLetsItIn, HtmlPages,
+    ::testing::Values(
+        ForeignCase{"StyleSheetLinksInDescAndTitle",
+            "<svg><desc><link rel=\"stylesheet\" href=\"a.css\"></desc><title><link rel=\"stylesheet\" "
+            "href=\"b.css\"></title></svg>"},
+        ForeignCase{"HtmlAttributesInTitle",
+            "<svg><title><a href=\"x\" title=\"t\" rel=\"next\" class=\"c\">x</a> <img src=\"a.png\" alt=\"a\" "
+            "width=\"1\"> <span lang=\"en\" dir=\"ltr\" style=\"color: red\">y</span></title></svg>"},
+        ForeignCase{"OtherLinkInTitle", "<svg><title><link rel=\"next\" href=\"a.html\"></title></svg>", kLinkInBody,
+            "<link", "\u201Cstylesheet\u201D"},
+        ForeignCase{"OtherLinkInMathText", "<math><mtext><link rel=\"next\" href=\"a.html\"></mtext></math>",
+            kLinkInBody, "<link", "\u201Citemprop\u201D"},
+        ForeignCase{"ImageWithoutAltInForeignObject",
+            "<svg><foreignObject width=\"1\" height=\"1\"><img src=\"a.png\"></foreignObject></svg>",
+            kImageWithoutAlt, "<img", "\u201Calt\u201D"}),
     nameOf);
 
 // The ids of svg and math elements are ids of the page like any other.

@@ -272,7 +272,9 @@ private:
     ForeignFindings &found_;
     const ForeignTables &tables_;
     std::vector<Frame> stack_;
-    size_t open_ = 0; ///< where the current stretch of foreign content began
+    size_t open_ = 0;      ///< where the current stretch of foreign content began
+    size_t rootOpen_ = 0;  ///< where the outermost open svg or math element began
+    unsigned foreign_ = 0; ///< open svg and math elements
 };
 
 void ForeignWalk::run(const GumboNode *document, CheckBudget *budget)
@@ -302,6 +304,8 @@ void ForeignWalk::enter(const GumboNode *node)
     }
     if (parentKind == Kind::Html)
         open_ = unit(element.start_pos.offset);
+    if (foreign_++ == 0)
+        rootOpen_ = unit(element.start_pos.offset);
     frame.suppressed = stack_.back().kind != Kind::Html && stack_.back().suppressed;
     frame.name = elementName(element, xml_);
     const Frame &parent = stack_.back();
@@ -323,6 +327,8 @@ void ForeignWalk::leave()
         else
             found_.ranges.emplace_back(open_, end);
     }
+    if (top.node->type != GUMBO_NODE_DOCUMENT && top.kind != Kind::Html && --foreign_ == 0)
+        found_.roots.emplace_back(rootOpen_, unit(endOf(top.node->v.element)));
     stack_.pop_back();
 }
 
@@ -421,11 +427,11 @@ void ForeignWalk::collectText(const GumboElement &element, bool script)
 
 } // namespace
 
-bool ForeignFindings::holds(size_t offset) const
+bool ForeignFindings::within(const std::vector<std::pair<size_t, size_t>> &stretches, size_t offset)
 {
-    const auto after = std::upper_bound(ranges.begin(), ranges.end(), offset,
+    const auto after = std::upper_bound(stretches.begin(), stretches.end(), offset,
         [](size_t value, const std::pair<size_t, size_t> &range) { return value < range.first; });
-    return after != ranges.begin() && offset < std::prev(after)->second;
+    return after != stretches.begin() && offset < std::prev(after)->second;
 }
 
 void checkForeignContent(const GumboNode *document, const Html5Source &source, bool xml, Html5Messages &out,

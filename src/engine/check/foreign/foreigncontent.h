@@ -43,10 +43,18 @@ struct ForeignFindings {
     /// Stretches [first, second) of the document's text that foreign content
     /// holds, without the HTML inside it; sorted.
     std::vector<std::pair<size_t, size_t>> ranges;
+    /// Stretches of the outermost svg and math elements, the HTML inside
+    /// them included (libtidy reads all of it as foreign); sorted.
+    std::vector<std::pair<size_t, size_t>> roots;
     std::vector<ForeignText> texts;
 
     /// True when the text's offset stands in foreign content.
-    bool holds(size_t offset) const;
+    bool holds(size_t offset) const { return within(ranges, offset); }
+    /// True when the text's offset stands inside an svg or math element.
+    bool inRoot(size_t offset) const { return within(roots, offset); }
+
+private:
+    static bool within(const std::vector<std::pair<size_t, size_t>> &stretches, size_t offset);
 };
 
 /// Checks the SVG and MathML elements below document, parsed from source
