@@ -450,12 +450,15 @@ bool SkeletonBuilder::cleanStartTag(size_t at, size_t &end, int &element) const
     if ((element = runElement(t_.substr(at + 1, i - at - 1))) < 0)
         return false;
     const bool isVoid = kRunElementIsVoid[element];
+    const bool link = kRunElements[element] == "a";
+    // What an "a" may not have with an "href" and without one: the walk has a word on either.
+    bool href = false, outOfPlaceWith = false, outOfPlaceWithout = false;
     seen_.assign(1, '\0'); // the names so far, each ended by a NUL
     while (i < n) {
         const char16_t c = t_[i];
         if (c == u'>') {
             end = i + 1;
-            return true;
+            return href ? !outOfPlaceWith : !outOfPlaceWithout;
         }
         if (c == u'/') {
             if (!isVoid || i + 1 >= n || t_[i + 1] != u'>')
@@ -478,6 +481,11 @@ bool SkeletonBuilder::cleanStartTag(size_t at, size_t &end, int &element) const
         if (!lowerName(t_, nameBegin, i, attribute_) || listedIn(seen_, attribute_))
             return false;
         const bool ruled = hasRule(element, attribute_);
+        if (link) {
+            href = href || attribute_ == "href";
+            outOfPlaceWith = outOfPlaceWith || linkAttributeOutOfPlace(attribute_, true);
+            outOfPlaceWithout = outOfPlaceWithout || linkAttributeOutOfPlace(attribute_, false);
+        }
         seen_.append(attribute_).push_back('\0');
         size_t valueBegin = i, valueEnd = i;
         if (i < n && t_[i] == u'=') {

@@ -116,9 +116,12 @@ public:
             break;
         case GUMBO_TAG_EMBED:
         case GUMBO_TAG_OBJECT:
+            mimeType();
+            break;
         case GUMBO_TAG_A:
         case GUMBO_TAG_AREA:
             mimeType();
+            linkAttributes();
             break;
         case GUMBO_TAG_SELECT:
         case GUMBO_TAG_TEXTAREA:
@@ -208,6 +211,23 @@ private:
     {
         if (const GumboAttribute *a = get("type"))
             bad(*a, mimeTypeFault(valueOf(a)));
+    }
+
+    /// An "a" or "area" without "href" is a placeholder for a link: what describes the link has no place there.
+    void linkAttributes()
+    {
+        const bool href = get("href") != nullptr;
+        for (unsigned i = 0; i < e_.attributes.length; ++i) {
+            const auto &a = *static_cast<const GumboAttribute *>(e_.attributes.data[i]);
+            if (a.attr_namespace != GUMBO_ATTR_NAMESPACE_NONE || !a.name || !linkAttributeOutOfPlace(a.name, href))
+                continue;
+            if (std::string_view(a.name) == "media")
+                notHere(a, u"HTML gives links no media condition: \u201Ca\u201D and \u201Carea\u201D have no "
+                           u"\u201Cmedia\u201D attribute.");
+            else
+                needs(a, "href", u"without it the element is only a placeholder for a link, and this attribute "
+                                 u"describes the link.");
+        }
     }
 
     /// A viewport that forbids zooming: "user-scalable" off, or a "maximum-scale" no larger than the page.
@@ -582,6 +602,15 @@ bool isPlainValue(std::string_view attribute, std::u16string_view value)
     if (value.size() == 3 && (value[0] == u'"' || value[0] == u'\'') && value[2] == value[0])
         value = value.substr(1, 1);
     return value.size() == 1 && (support::isAsciiLetter(value[0]) || support::isDecimalDigit(value[0]));
+}
+
+bool linkAttributeOutOfPlace(std::string_view attribute, bool href)
+{
+    static constexpr std::string_view kOfTheLink[] = {
+        "target", "download", "ping", "rel", "hreflang", "type", "referrerpolicy"};
+    if (attribute == "media")
+        return true;
+    return !href && std::find(std::begin(kOfTheLink), std::end(kOfTheLink), attribute) != std::end(kOfTheLink);
 }
 
 bool holdsNoText(const GumboNode &node)

@@ -25,6 +25,11 @@ void checkValueSyntaxes(const GumboNode &node, Html5Messages &out);
 /// no check: a letter or digit as accesskey, as navigation links have.
 bool isPlainValue(std::string_view attribute, std::u16string_view value);
 
+/// Whether an "a" or "area" may not have attribute (a lower-case name), with
+/// an "href" or without (href false): "media" never, and what describes a
+/// link ("rel", "target"...) only with one.
+bool linkAttributeOutOfPlace(std::string_view attribute, bool href);
+
 /// Whether node is an element that may hold neither text nor phrasing elements (a picture).
 bool holdsNoText(const GumboNode &node);
 
