@@ -15,7 +15,7 @@ constexpr int kValid = 0;
 constexpr int kUnknownElement = 8701, kChildNotAllowed = 8702, kAttributeNotAllowed = 8703,
               kMissingAttribute = 8704, kHtmlNotAllowedAsChild = 8201, kBadValueWhy = 8204, kOptionEmpty = 8827,
               kCssUnknownProperty = 5008, kScriptSyntax = 6008, kDuplicateId = 8001, kLinkInBody = 8404,
-              kImageWithoutAlt = 1053;
+              kImageWithoutAlt = 1053, kChildRepeated = 8705;
 
 struct ForeignCase {
     const char *name;
@@ -133,10 +133,12 @@ INSTANTIATE_TEST_SUITE_P(ValidSvg, HtmlPages,
             "<svg><defs><font horiz-adv-x=\"1\"><font-face font-family=\"x\"/><missing-glyph d=\"M0 0\"/>"
             "<glyph unicode=\"a\" d=\"M0 0\"/><hkern u1=\"a\" u2=\"b\" k=\"1\"/></font></defs>"
             "<text font-family=\"x\">a</text></svg>"},
+        // SVG 2 lets the transfer functions stand in any order (vnu wants SVG 1.1's R, G, B, A).
         ForeignCase{"Filters",
             "<svg><filter id=\"f\"><feGaussianBlur in=\"SourceGraphic\" stdDeviation=\"1\" result=\"b\"/>"
             "<feBlend in=\"SourceGraphic\" in2=\"b\" mode=\"multiply\"/><feComponentTransfer>"
-            "<feFuncR type=\"identity\"/></feComponentTransfer></filter></svg>"},
+            "<feFuncA type=\"identity\"/><feFuncR type=\"identity\"/><feFuncB type=\"identity\"/>"
+            "<feFuncG type=\"identity\"/></feComponentTransfer></filter></svg>"},
         ForeignCase{"Animation",
             "<svg><path id=\"p\" d=\"M0 0\"/><circle r=\"1\"><animate attributeName=\"r\" to=\"2\" dur=\"1s\"/>"
             "<animateMotion dur=\"1s\"><mpath xlink:href=\"#p\"/></animateMotion><set attributeName=\"fill\" "
@@ -196,6 +198,11 @@ INSTANTIATE_TEST_SUITE_P(FaultySvg, HtmlPages,
             "externalResourcesRequired", "\u201Cexternalresourcesrequired\u201D"},
         ForeignCase{"AnimationWithoutTarget", "<svg><rect><animate to=\"2\" dur=\"1s\"/></rect></svg>",
             kMissingAttribute, "<animate", "\u201CattributeName\u201D"},
+        // Each channel has one transfer function: of two, one would do nothing.
+        ForeignCase{"TransferFunctionTwice",
+            "<svg><filter id=\"f\"><feComponentTransfer><feFuncR type=\"identity\"/><feFuncG type=\"identity\"/>"
+            "<feFuncR type=\"gamma\"/></feComponentTransfer></filter></svg>",
+            kChildRepeated, "<feFuncR type=\"gamma", "one \u201CfeFuncR\u201D at most"},
         ForeignCase{"BlendWithoutSecondInput", "<svg><filter id=\"f\"><feBlend in=\"SourceGraphic\"/></filter></svg>",
             kMissingAttribute, "<feBlend", "\u201Cin2\u201D"}),
     nameOf);

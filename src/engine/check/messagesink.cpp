@@ -224,6 +224,9 @@ constexpr std::array kOwnMessages{
         u"The \u201C%1\u201D attribute on the \u201C%2\u201D element is obsolete and may not be used. %3"},
     OwnMessageRow{OwnMessage::ValueAboveLimit, MessageKind::Error, 0, kCategoryAttributes,
         u"Attribute \u201C%1\u201D is %2, more than \u201C%3\u201D (%4), which it may not exceed."},
+    OwnMessageRow{OwnMessage::RubyTextAfterAnnotation, MessageKind::Error, 0, kCategoryContent,
+        u"This text of the \u201Cruby\u201D has no \u201Crt\u201D after it: an annotation follows the text it "
+        u"annotates."},
     OwnMessageRow{OwnMessage::TableCellsOverlap, MessageKind::Error, 0, kCategoryContent,
         u"This cell overlaps a cell of an earlier row that spans down into it."},
     OwnMessageRow{OwnMessage::TableCellPastRowGroup, MessageKind::Error, 0, kCategoryContent,
@@ -349,6 +352,14 @@ constexpr std::array kOwnMessages{
         u"The \u201C%1\u201D element must have a \u201C%2\u201D ancestor."},
     OwnMessageRow{OwnMessage::TooManyDescendants, MessageKind::Error, 0, kCategoryContent,
         u"The \u201C%1\u201D element may contain at most one %2 descendant."},
+    OwnMessageRow{OwnMessage::FigureCaptionInside, MessageKind::Error, 0, kCategoryContent,
+        u"Element \u201Cfigcaption\u201D must be the first or the last child of its \u201Cfigure\u201D, not stand "
+        u"amid its content."},
+    OwnMessageRow{OwnMessage::FigureSecondCaption, MessageKind::Error, 0, kCategoryContent,
+        u"A \u201Cfigure\u201D has one caption: this second \u201Cfigcaption\u201D is one too many."},
+    OwnMessageRow{OwnMessage::IframeNotEmpty, MessageKind::Error, 0, kCategoryContent,
+        u"Element \u201Ciframe\u201D must be empty: browsers show the framed document, never what stands inside "
+        u"the element."},
     OwnMessageRow{OwnMessage::RoleTokensUnknown, MessageKind::Error, 0, kCategoryAttributes,
         u"The \u201Crole\u201D attribute on element \u201C%1\u201D holds %2, which browsers skip: only ARIA roles "
         u"that are not abstract count."},
@@ -437,6 +448,8 @@ constexpr std::array kOwnMessages{
         u"The %3 element \u201C%1\u201D takes no attribute \u201C%2\u201D."},
     OwnMessageRow{OwnMessage::ForeignMissingAttribute, MessageKind::Error, 0, kCategoryForeign,
         u"The %3 element \u201C%1\u201D is missing its required attribute \u201C%2\u201D."},
+    OwnMessageRow{OwnMessage::ForeignChildRepeated, MessageKind::Error, 0, kCategoryForeign,
+        u"The %3 element \u201C%2\u201D may hold one \u201C%1\u201D at most."},
     OwnMessageRow{OwnMessage::SpellingUnknownWord, MessageKind::Warning, 0, kCategorySpelling,
         u"The word \"%1\" may be misspelled."},
     OwnMessageRow{OwnMessage::TooManyMessages, MessageKind::Message, 0, kCategoryGeneral,

@@ -113,6 +113,7 @@ enum class OwnMessage : int {
     OptionEmpty = 8827,
     ObsoleteAttributeNotConforming = 8828,
     ValueAboveLimit = 8829,
+    RubyTextAfterAnnotation = 8830,
     // The table model.
     TableCellsOverlap = 8831,
     TableCellPastRowGroup = 8832,
@@ -178,6 +179,9 @@ enum class OwnMessage : int {
     ObsoleteElement = 8207,
     MissingAncestor = 8208,
     TooManyDescendants = 8209,
+    FigureCaptionInside = 8210,
+    FigureSecondCaption = 8211,
+    IframeNotEmpty = 8212,
     // Attribute microsyntaxes and references by id.
     RoleTokensUnknown = 8250,
     XmlLangWithoutLang = 8251,
@@ -221,6 +225,7 @@ enum class OwnMessage : int {
     ForeignChildNotAllowed = 8702,
     ForeignAttributeNotAllowed = 8703,
     ForeignMissingAttribute = 8704,
+    ForeignChildRepeated = 8705,
     TooManyMessages = 9001,
     NestingTooDeep = 9002,
     TooManyAttributes = 9003,

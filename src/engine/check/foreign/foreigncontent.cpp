@@ -263,6 +263,8 @@ private:
     void checkSvg(Frame &frame, const Frame &parent);
     void checkMath(Frame &frame);
     bool svgChildAllowed(size_t parent, std::string_view child) const;
+    /// Whether an SVG element named name stands among node's siblings before it.
+    bool sameBefore(const GumboNode &node, std::string_view name) const;
     void collectText(const GumboElement &element, bool script);
     size_t unit(size_t byteOffset) const { return source_.unitOf(byteOffset); }
 
@@ -353,6 +355,10 @@ void ForeignWalk::checkSvg(Frame &frame, const Frame &parent)
         frame.suppressed = true;
         return;
     }
+    if (parent.kind == Kind::Svg && parent.name == "feComponentTransfer" && frame.name.starts_with("feFunc") &&
+        sameBefore(*frame.node, frame.name))
+        out_.add(OwnMessage::ForeignChildRepeated, at, element.original_tag.length, name, utf8ToUtf16(parent.name),
+            std::u16string(kSvg.begin(), kSvg.end()));
     std::vector<std::string> written;
     for (unsigned i = 0; i < element.attributes.length; ++i) {
         const auto &attribute = *static_cast<const GumboAttribute *>(element.attributes.data[i]);
@@ -369,6 +375,22 @@ void ForeignWalk::checkSvg(Frame &frame, const Frame &parent)
         if (std::find(written.begin(), written.end(), required) == written.end())
             out_.add(OwnMessage::ForeignMissingAttribute, at, element.original_tag.length, name,
                 utf8ToUtf16(required), std::u16string(kSvg.begin(), kSvg.end()));
+}
+
+// A transfer function of a channel that the component transfer has already: one of the two does nothing.
+bool ForeignWalk::sameBefore(const GumboNode &node, std::string_view name) const
+{
+    const GumboVector &siblings = node.parent->v.element.children;
+    for (unsigned i = 0; i < node.index_within_parent && i < siblings.length; ++i) {
+        const auto *sibling = static_cast<const GumboNode *>(siblings.data[i]);
+        if (sibling->type == GUMBO_NODE_ELEMENT && sibling->v.element.tag_namespace == GUMBO_NAMESPACE_SVG) {
+            std::string siblingName = elementName(sibling->v.element, xml_);
+            tables_.svgElement(siblingName, xml_);
+            if (siblingName == name)
+                return true;
+        }
+    }
+    return false;
 }
 
 bool ForeignWalk::svgChildAllowed(size_t parent, std::string_view child) const

@@ -80,6 +80,8 @@ public:
             const std::string_view name = a.name;
             if (name == "accesskey")
                 bad(a, accesskeyFault(valueOf(&a)));
+            else if (name == "data-")
+                notHere(a, u"a custom data attribute needs a name after \u201Cdata-\u201D.");
             else if (name.size() > 5 && name.starts_with("data-"))
                 if (std::u16string why = customDataNameFault(name); !why.empty())
                     out_.add(OwnMessage::CustomDataNameNotXml, a.name_start.offset, span(a), u16(name), u16(name_),
@@ -427,6 +429,17 @@ private:
         if (!get("src") && !get("srcset"))
             out_.add(OwnMessage::ImageWithoutSource, tagAt(), tagSpan());
         srcsetAndSizes(false);
+        if (const GumboAttribute *ismap = get("ismap"); ismap && !insideLink())
+            notHere(*ismap, u"only a link (an \u201Ca\u201D with \u201Chref\u201D) around the image sends the place "
+                            u"clicked to a server-side image map.");
+    }
+
+    bool insideLink() const
+    {
+        for (const GumboNode *above = node_.parent; above; above = above->parent)
+            if (isHtml(above, GUMBO_TAG_A) && gumbo_get_attribute(&above->v.element.attributes, "href"))
+                return true;
+        return false;
     }
 
     void source()
