@@ -287,6 +287,10 @@ INSTANTIATE_TEST_SUITE_P(SvgAndMathMl, XhtmlPages,
         ForeignCase{"UnknownAttribute",
             "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect bogus=\"1\"/></svg>", kAttributeNotAllowed, "bogus",
             "\u201Cbogus\u201D"},
+        ForeignCase{"PathDataAndPresentation",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 L1\" fill=\"currentColor\" stroke-width=\"2\"/>"
+            "</svg>",
+            kBadValueWhy, "d=", "the y coordinate of the \u201CL\u201D command"},
         // XML keeps the case of names: SVG has no "lineargradient".
         ForeignCase{"NameInWrongCase", "<svg xmlns=\"http://www.w3.org/2000/svg\"><lineargradient/></svg>",
             kUnknownElement, "<lineargradient", "\u201Clineargradient\u201D"}),

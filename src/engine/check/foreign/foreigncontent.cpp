@@ -2,6 +2,7 @@
 
 #include "engine/check/html/gumbotree.h"
 #include "engine/check/foreign/foreigntext.h"
+#include "engine/check/foreign/svgvalues.h"
 
 #include "engine/check/html/markupscanner.h"
 #include "engine/check/textmap.h"
@@ -165,6 +166,12 @@ struct ForeignTables {
         return it == svgElements.end() ? nullptr : &it->second;
     }
 
+    bool isPresentation(std::string_view attribute) const
+    {
+        const auto it = svgGroupsOf.find(attribute);
+        return it != svgGroupsOf.end() && (it->second & svg::Presentation);
+    }
+
     bool svgTakes(const SvgElement &element, std::string_view attribute) const
     {
         const auto it = svgGroupsOf.find(attribute);
@@ -263,6 +270,8 @@ private:
     void checkSvg(Frame &frame, const Frame &parent);
     void checkMath(Frame &frame);
     bool svgChildAllowed(size_t parent, std::string_view child) const;
+    /// The value of an attribute the SVG element takes, by the attribute's own grammar.
+    void checkSvgValue(const std::u16string &element, const GumboAttribute &attribute, const std::string &name);
     /// Whether an SVG element named name stands among node's siblings before it.
     bool sameBefore(const GumboNode &node, std::string_view name) const;
     void collectText(const GumboElement &element, bool script);
@@ -273,6 +282,8 @@ private:
     Html5Messages &out_;
     ForeignFindings &found_;
     const ForeignTables &tables_;
+    SvgAttributeValues values_;
+    CheckBudget *budget_ = nullptr;
     std::vector<Frame> stack_;
     size_t open_ = 0;      ///< where the current stretch of foreign content began
     size_t rootOpen_ = 0;  ///< where the outermost open svg or math element began
@@ -283,6 +294,7 @@ void ForeignWalk::run(const GumboNode *document, CheckBudget *budget)
 {
     if (!document)
         return;
+    budget_ = budget;
     Frame root;
     root.node = document;
     stack_.push_back(std::move(root));
@@ -364,9 +376,12 @@ void ForeignWalk::checkSvg(Frame &frame, const Frame &parent)
         const auto &attribute = *static_cast<const GumboAttribute *>(element.attributes.data[i]);
         written.push_back(qualifiedName(attribute));
         const std::string &qualified = written.back();
-        if (isCustomData(qualified) || qualified == "xmlns" || qualified == "xmlns:xlink" ||
-            tables_.svgTakes(*frame.svg, qualified))
+        if (isCustomData(qualified) || qualified == "xmlns" || qualified == "xmlns:xlink")
             continue;
+        if (tables_.svgTakes(*frame.svg, qualified)) {
+            checkSvgValue(name, attribute, qualified);
+            continue;
+        }
         out_.add(OwnMessage::ForeignAttributeNotAllowed, attribute.name_start.offset,
             attribute.name_end.offset - attribute.name_start.offset, name, utf8ToUtf16(qualified),
             std::u16string(kSvg.begin(), kSvg.end()));
@@ -391,6 +406,21 @@ bool ForeignWalk::sameBefore(const GumboNode &node, std::string_view name) const
         }
     }
     return false;
+}
+
+void ForeignWalk::checkSvgValue(const std::u16string &element, const GumboAttribute &attribute, const std::string &name)
+{
+    const std::string_view value = attribute.value ? attribute.value : "";
+    size_t steps = 0;
+    std::u16string why = values_.fault(name, value, tables_.isPresentation(name), steps);
+    budgetSpent(budget_, steps * CheckBudget::kTagUnits);
+    if (why.empty())
+        return;
+    const bool valueless = attribute.original_value.data == attribute.original_name.data;
+    const size_t end = valueless ? attribute.name_end.offset : attribute.value_end.offset;
+    out_.add(OwnMessage::BadAttributeValueWhy, attribute.name_start.offset,
+        end > attribute.name_start.offset ? end - attribute.name_start.offset : 0, utf8ToUtf16(value),
+        utf8ToUtf16(name), element, std::move(why));
 }
 
 bool ForeignWalk::svgChildAllowed(size_t parent, std::string_view child) const
