@@ -84,6 +84,15 @@ std::string path(const std::string &data)
     return "<path d=\"" + data + "\"/>";
 }
 
+/// 150 units of path data that go wrong at their end.
+std::string longPath()
+{
+    std::string data = "M0 0";
+    for (int i = 0; i < 29; ++i)
+        data += " L1 1";
+    return data + " L2 x";
+}
+
 INSTANTIATE_TEST_SUITE_P(PathData, SvgAttributes,
     ::testing::Values(
         // Each production reads as far as it goes: "100-200" and "0.6.5" are two numbers each.
@@ -116,9 +125,10 @@ INSTANTIATE_TEST_SUITE_P(PathData, SvgAttributes,
         SvgValueCase{"NumberEndingInItsPoint", path("M23. 4"), kBadValueWhy, "d=",
             "\u201C23.\u201D ends with its decimal point"},
         SvgValueCase{"NegativeRadius", path("M10 10 A-5 5 0 0 1 5 5"), kBadValueWhy, "d=", "a number without a sign"},
-        SvgValueCase{"LongPathSaysWhereItBroke",
-            path("M0 0 L1 1 L2 2 L3 3 L4 4 L5 5 L6 6 L7 7 L8 8 L9 9 L10 x"), kBadValueWhy, "d=",
-            "after \u201C\u2026L6 6 L7 7 L8 8 L9 9 L10\u201D"},
+        SvgValueCase{"LongPathSaysWhereItBroke", path(longPath()), kBadValueWhy, "d=",
+            "after \u201C\u20261 L1 1 L1 1 L1 1 L1 1 L2\u201D"},
+        SvgValueCase{"LongPathShownCut", path(longPath()), kBadValueWhy, "d=",
+            "L1 1 \u2026\u201D for attribute \u201Cd\u201D"},
         SvgValueCase{"Svg11Glyph",
             "<defs><font horiz-adv-x=\"1\"><font-face font-family=\"x\"/><glyph unicode=\"a\" d=\"M0 0 L\"/></font>"
             "</defs>",

@@ -3,6 +3,7 @@
 #include "engine/check/html/gumbotree.h"
 #include "engine/check/foreign/foreigntext.h"
 #include "engine/check/foreign/svgvalues.h"
+#include "engine/check/values/valuetext.h"
 
 #include "engine/check/html/markupscanner.h"
 #include "engine/check/textmap.h"
@@ -419,7 +420,7 @@ void ForeignWalk::checkSvgValue(const std::u16string &element, const GumboAttrib
     const bool valueless = attribute.original_value.data == attribute.original_name.data;
     const size_t end = valueless ? attribute.name_end.offset : attribute.value_end.offset;
     out_.add(OwnMessage::BadAttributeValueWhy, attribute.name_start.offset,
-        end > attribute.name_start.offset ? end - attribute.name_start.offset : 0, utf8ToUtf16(value),
+        end > attribute.name_start.offset ? end - attribute.name_start.offset : 0, shownValue(value),
         utf8ToUtf16(name), element, std::move(why));
 }
 
