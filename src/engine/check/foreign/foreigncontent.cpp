@@ -401,7 +401,7 @@ bool ForeignWalk::sameBefore(const GumboNode &node, std::string_view name) const
         const auto *sibling = static_cast<const GumboNode *>(siblings.data[i]);
         if (sibling->type == GUMBO_NODE_ELEMENT && sibling->v.element.tag_namespace == GUMBO_NAMESPACE_SVG) {
             std::string siblingName = elementName(sibling->v.element, xml_);
-            tables_.svgElement(siblingName, xml_);
+            tables_.svgElement(siblingName, xml_); // gives the lowered name its case back
             if (siblingName == name)
                 return true;
         }

@@ -268,8 +268,13 @@ private:
     size_t rawTextEnd(size_t from, std::string_view name) const;
     void startTag(std::string_view name, bool selfClosing);
     void endTag(std::string_view name);
-    /// attributeHasRule() for a run element, remembered: a page repeats a few pairs thousands of times.
-    bool hasRule(int element, const std::string &attribute) const;
+    /// What the walk asks of an attribute of a run element, remembered: a page repeats a few pairs thousands of times.
+    struct AttributeRules {
+        bool hasRule = false;         ///< attributeHasRule()
+        bool outOfPlaceWith = false;  ///< linkAttributeOutOfPlace() on an "a" with an "href"
+        bool outOfPlaceWithout = false; ///< and without one
+    };
+    AttributeRules rulesOf(int element, const std::string &attribute) const;
     void popThrough(Context kind);
 
     std::u16string_view t_;
@@ -285,20 +290,25 @@ private:
     struct RuleMemo {
         uint64_t attribute = 0; ///< packName() of the attribute
         int element = -1;
-        bool hasRule = false;
+        AttributeRules rules;
     };
     mutable std::array<RuleMemo, 64> ruleMemo_{};
 };
 
-bool SkeletonBuilder::hasRule(int element, const std::string &attribute) const
+SkeletonBuilder::AttributeRules SkeletonBuilder::rulesOf(int element, const std::string &attribute) const
 {
+    const auto look = [&] {
+        const bool link = kRunElements[element] == "a";
+        return AttributeRules{attributeHasRule(kRunElements[element], attribute),
+            link && linkAttributeOutOfPlace(attribute, true), link && linkAttributeOutOfPlace(attribute, false)};
+    };
     const uint64_t key = packName(attribute);
     if (key == 0)
-        return attributeHasRule(kRunElements[element], attribute);
+        return look();
     RuleMemo &memo = ruleMemo_[((key ^ static_cast<uint64_t>(element)) * 0x9E3779B97F4A7C15ull) >> 58];
     if (memo.attribute != key || memo.element != element)
-        memo = {key, element, attributeHasRule(kRunElements[element], attribute)};
-    return memo.hasRule;
+        memo = {key, element, look()};
+    return memo.rules;
 }
 
 void SkeletonBuilder::copyUpTo(size_t end)
@@ -450,7 +460,7 @@ bool SkeletonBuilder::cleanStartTag(size_t at, size_t &end, int &element) const
     if ((element = runElement(t_.substr(at + 1, i - at - 1))) < 0)
         return false;
     const bool isVoid = kRunElementIsVoid[element];
-    const bool link = kRunElements[element] == "a";
+    const bool link = kRunElementFormatting[element] == 0; // an "a"
     // What an "a" may not have with an "href" and without one: the walk has a word on either.
     bool href = false, outOfPlaceWith = false, outOfPlaceWithout = false;
     seen_.assign(1, '\0'); // the names so far, each ended by a NUL
@@ -480,12 +490,11 @@ bool SkeletonBuilder::cleanStartTag(size_t at, size_t &end, int &element) const
             ++i;
         if (!lowerName(t_, nameBegin, i, attribute_) || listedIn(seen_, attribute_))
             return false;
-        const bool ruled = hasRule(element, attribute_);
-        if (link) {
-            href = href || attribute_ == "href";
-            outOfPlaceWith = outOfPlaceWith || linkAttributeOutOfPlace(attribute_, true);
-            outOfPlaceWithout = outOfPlaceWithout || linkAttributeOutOfPlace(attribute_, false);
-        }
+        const AttributeRules rules = rulesOf(element, attribute_);
+        const bool ruled = rules.hasRule;
+        href = href || (link && attribute_ == "href");
+        outOfPlaceWith = outOfPlaceWith || rules.outOfPlaceWith;
+        outOfPlaceWithout = outOfPlaceWithout || rules.outOfPlaceWithout;
         seen_.append(attribute_).push_back('\0');
         size_t valueBegin = i, valueEnd = i;
         if (i < n && t_[i] == u'=') {
