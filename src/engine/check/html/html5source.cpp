@@ -274,7 +274,14 @@ private:
         bool outOfPlaceWith = false;  ///< linkAttributeOutOfPlace() on an "a" with an "href"
         bool outOfPlaceWithout = false; ///< and without one
     };
-    AttributeRules rulesOf(int element, const std::string &attribute) const;
+    AttributeRules rulesOf(int element, const std::string &attribute) const
+    {
+        const uint64_t key = packName(attribute);
+        const RuleMemo &memo = ruleMemo_[((key ^ static_cast<uint64_t>(element)) * 0x9E3779B97F4A7C15ull) >> 58];
+        return key != 0 && memo.attribute == key && memo.element == element ? memo.rules
+                                                                           : lookUpRules(element, attribute, key);
+    }
+    AttributeRules lookUpRules(int element, const std::string &attribute, uint64_t key) const;
     void popThrough(Context kind);
 
     std::u16string_view t_;
@@ -295,20 +302,15 @@ private:
     mutable std::array<RuleMemo, 64> ruleMemo_{};
 };
 
-SkeletonBuilder::AttributeRules SkeletonBuilder::rulesOf(int element, const std::string &attribute) const
+SkeletonBuilder::AttributeRules SkeletonBuilder::lookUpRules(int element, const std::string &attribute,
+    uint64_t key) const
 {
-    const auto look = [&] {
-        const bool link = kRunElements[element] == "a";
-        return AttributeRules{attributeHasRule(kRunElements[element], attribute),
-            link && linkAttributeOutOfPlace(attribute, true), link && linkAttributeOutOfPlace(attribute, false)};
-    };
-    const uint64_t key = packName(attribute);
-    if (key == 0)
-        return look();
-    RuleMemo &memo = ruleMemo_[((key ^ static_cast<uint64_t>(element)) * 0x9E3779B97F4A7C15ull) >> 58];
-    if (memo.attribute != key || memo.element != element)
-        memo = {key, element, look()};
-    return memo.rules;
+    const bool link = kRunElementFormatting[element] == 0; // an "a"
+    const AttributeRules rules{attributeHasRule(kRunElements[element], attribute),
+        link && linkAttributeOutOfPlace(attribute, true), link && linkAttributeOutOfPlace(attribute, false)};
+    if (key != 0)
+        ruleMemo_[((key ^ static_cast<uint64_t>(element)) * 0x9E3779B97F4A7C15ull) >> 58] = {key, element, rules};
+    return rules;
 }
 
 void SkeletonBuilder::copyUpTo(size_t end)
