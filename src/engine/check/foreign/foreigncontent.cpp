@@ -264,17 +264,18 @@ private:
         bool suppressed = false;
         std::string name;
         const SvgElement *svg = nullptr;
+        uint8_t transferFunctions = 0; ///< feComponentTransfer: the channels (R, G, B, A bits) it has a function for
     };
 
     void enter(const GumboNode *node);
     void leave();
-    void checkSvg(Frame &frame, const Frame &parent);
+    void checkSvg(Frame &frame, Frame &parent);
+    /// A transfer function for a channel that the component transfer has one for already: one does nothing.
+    bool secondTransferFunction(Frame &parent, std::string_view name) const;
     void checkMath(Frame &frame);
     bool svgChildAllowed(size_t parent, std::string_view child) const;
     /// The value of an attribute the SVG element takes, by the attribute's own grammar.
     void checkSvgValue(const std::u16string &element, const GumboAttribute &attribute, const std::string &name);
-    /// Whether an SVG element named name stands among node's siblings before it.
-    bool sameBefore(const GumboNode &node, std::string_view name) const;
     void collectText(const GumboElement &element, bool script);
     size_t unit(size_t byteOffset) const { return source_.unitOf(byteOffset); }
 
@@ -323,7 +324,7 @@ void ForeignWalk::enter(const GumboNode *node)
         rootOpen_ = unit(element.start_pos.offset);
     frame.suppressed = stack_.back().kind != Kind::Html && stack_.back().suppressed;
     frame.name = elementName(element, xml_);
-    const Frame &parent = stack_.back();
+    Frame &parent = stack_.back();
     if (frame.kind == Kind::Svg)
         checkSvg(frame, parent);
     else
@@ -347,7 +348,7 @@ void ForeignWalk::leave()
     stack_.pop_back();
 }
 
-void ForeignWalk::checkSvg(Frame &frame, const Frame &parent)
+void ForeignWalk::checkSvg(Frame &frame, Frame &parent)
 {
     const GumboElement &element = frame.node->v.element;
     frame.svg = tables_.svgElement(frame.name, xml_);
@@ -368,8 +369,7 @@ void ForeignWalk::checkSvg(Frame &frame, const Frame &parent)
         frame.suppressed = true;
         return;
     }
-    if (parent.kind == Kind::Svg && parent.name == "feComponentTransfer" && frame.name.starts_with("feFunc") &&
-        sameBefore(*frame.node, frame.name))
+    if (parent.kind == Kind::Svg && secondTransferFunction(parent, frame.name))
         out_.add(OwnMessage::ForeignChildRepeated, at, element.original_tag.length, name, utf8ToUtf16(parent.name),
             std::u16string(kSvg.begin(), kSvg.end()));
     std::vector<std::string> written;
@@ -393,20 +393,16 @@ void ForeignWalk::checkSvg(Frame &frame, const Frame &parent)
                 utf8ToUtf16(required), std::u16string(kSvg.begin(), kSvg.end()));
 }
 
-// A transfer function of a channel that the component transfer has already: one of the two does nothing.
-bool ForeignWalk::sameBefore(const GumboNode &node, std::string_view name) const
+bool ForeignWalk::secondTransferFunction(Frame &parent, std::string_view name) const
 {
-    const GumboVector &siblings = node.parent->v.element.children;
-    for (unsigned i = 0; i < node.index_within_parent && i < siblings.length; ++i) {
-        const auto *sibling = static_cast<const GumboNode *>(siblings.data[i]);
-        if (sibling->type == GUMBO_NODE_ELEMENT && sibling->v.element.tag_namespace == GUMBO_NAMESPACE_SVG) {
-            std::string siblingName = elementName(sibling->v.element, xml_);
-            tables_.svgElement(siblingName, xml_); // gives the lowered name its case back
-            if (siblingName == name)
-                return true;
-        }
-    }
-    return false;
+    static constexpr std::string_view kChannels = "RGBA";
+    const size_t channel = name.size() == 7 && name.starts_with("feFunc") ? kChannels.find(name[6]) : kChannels.npos;
+    if (parent.name != "feComponentTransfer" || channel == kChannels.npos)
+        return false;
+    const uint8_t bit = uint8_t(1u << channel);
+    const bool second = parent.transferFunctions & bit;
+    parent.transferFunctions |= bit;
+    return second;
 }
 
 void ForeignWalk::checkSvgValue(const std::u16string &element, const GumboAttribute &attribute, const std::string &name)
