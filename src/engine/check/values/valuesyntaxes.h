@@ -4,7 +4,9 @@
  * source may have inside a picture or a video), picture's children, media
  * queries, MIME types, dates and times, an input's values by its type,
  * autocomplete, an iframe's sandbox and allow, accesskey and the names of
- * custom data attributes. The table of attributes marks these "Contextual".
+ * custom data attributes, what only a link (an "a" or "area" with "href")
+ * takes, and an image's server-side map inside one. The table of
+ * attributes marks these "Contextual".
  */
 #pragma once
 
