@@ -14,7 +14,8 @@ namespace {
 constexpr int kValid = 0;
 constexpr int kUnknownElement = 8701, kChildNotAllowed = 8702, kAttributeNotAllowed = 8703,
               kMissingAttribute = 8704, kHtmlNotAllowedAsChild = 8201, kBadValueWhy = 8204, kOptionEmpty = 8827,
-              kCssUnknownProperty = 5008, kScriptSyntax = 6008;
+              kCssUnknownProperty = 5008, kScriptSyntax = 6008, kDuplicateId = 8001, kLinkInBody = 8404,
+              kImageWithoutAlt = 1053, kChildRepeated = 8705;
 
 struct ForeignCase {
     const char *name;
@@ -132,10 +133,12 @@ INSTANTIATE_TEST_SUITE_P(ValidSvg, HtmlPages,
             "<svg><defs><font horiz-adv-x=\"1\"><font-face font-family=\"x\"/><missing-glyph d=\"M0 0\"/>"
             "<glyph unicode=\"a\" d=\"M0 0\"/><hkern u1=\"a\" u2=\"b\" k=\"1\"/></font></defs>"
             "<text font-family=\"x\">a</text></svg>"},
+        // SVG 2 lets the transfer functions stand in any order (vnu wants SVG 1.1's R, G, B, A).
         ForeignCase{"Filters",
             "<svg><filter id=\"f\"><feGaussianBlur in=\"SourceGraphic\" stdDeviation=\"1\" result=\"b\"/>"
             "<feBlend in=\"SourceGraphic\" in2=\"b\" mode=\"multiply\"/><feComponentTransfer>"
-            "<feFuncR type=\"identity\"/></feComponentTransfer></filter></svg>"},
+            "<feFuncA type=\"identity\"/><feFuncR type=\"identity\"/><feFuncB type=\"identity\"/>"
+            "<feFuncG type=\"identity\"/></feComponentTransfer></filter></svg>"},
         ForeignCase{"Animation",
             "<svg><path id=\"p\" d=\"M0 0\"/><circle r=\"1\"><animate attributeName=\"r\" to=\"2\" dur=\"1s\"/>"
             "<animateMotion dur=\"1s\"><mpath xlink:href=\"#p\"/></animateMotion><set attributeName=\"fill\" "
@@ -195,6 +198,11 @@ INSTANTIATE_TEST_SUITE_P(FaultySvg, HtmlPages,
             "externalResourcesRequired", "\u201Cexternalresourcesrequired\u201D"},
         ForeignCase{"AnimationWithoutTarget", "<svg><rect><animate to=\"2\" dur=\"1s\"/></rect></svg>",
             kMissingAttribute, "<animate", "\u201CattributeName\u201D"},
+        // Each channel has one transfer function: of two, one would do nothing.
+        ForeignCase{"TransferFunctionTwice",
+            "<svg><filter id=\"f\"><feComponentTransfer><feFuncR type=\"identity\"/><feFuncG type=\"identity\"/>"
+            "<feFuncR type=\"gamma\"/></feComponentTransfer></filter></svg>",
+            kChildRepeated, "<feFuncR type=\"gamma", "one \u201CfeFuncR\u201D at most"},
         ForeignCase{"BlendWithoutSecondInput", "<svg><filter id=\"f\"><feBlend in=\"SourceGraphic\"/></filter></svg>",
             kMissingAttribute, "<feBlend", "\u201Cin2\u201D"}),
     nameOf);
@@ -236,6 +244,38 @@ INSTANTIATE_TEST_SUITE_P(WhereOtherRulesApply, HtmlPages,
             kScriptSyntax, "; }", "expression"}),
     nameOf);
 
+// The HTML that desc, title, foreignObject and MathML's text let in is HTML's
+// to judge, by its own rules (libtidy reads it as SVG and takes each of its
+// attributes for unknown).
+INSTANTIATE_TEST_SUITE_P(HtmlWhereForeignContentLetsItIn, HtmlPages,
+    ::testing::Values(
+        ForeignCase{"StyleSheetLinksInDescAndTitle",
+            "<svg><desc><link rel=\"stylesheet\" href=\"a.css\"></desc><title><link rel=\"stylesheet\" "
+            "href=\"b.css\"></title></svg>"},
+        ForeignCase{"HtmlAttributesInTitle",
+            "<svg><title><a href=\"x\" title=\"t\" rel=\"next\" class=\"c\">x</a> <img src=\"a.png\" alt=\"a\" "
+            "width=\"1\"> <span lang=\"en\" dir=\"ltr\" style=\"color: red\">y</span></title></svg>"},
+        ForeignCase{"OtherLinkInTitle", "<svg><title><link rel=\"next\" href=\"a.html\"></title></svg>", kLinkInBody,
+            "<link", "\u201Cstylesheet\u201D"},
+        ForeignCase{"OtherLinkInMathText", "<math><mtext><link rel=\"next\" href=\"a.html\"></mtext></math>",
+            kLinkInBody, "<link", "\u201Citemprop\u201D"},
+        ForeignCase{"ImageWithoutAltInForeignObject",
+            "<svg><foreignObject width=\"1\" height=\"1\"><img src=\"a.png\"></foreignObject></svg>",
+            kImageWithoutAlt, "<img", "\u201Calt\u201D"}),
+    nameOf);
+
+// The ids of svg and math elements are ids of the page like any other.
+INSTANTIATE_TEST_SUITE_P(Ids, HtmlPages,
+    ::testing::Values(ForeignCase{"DistinctIds",
+                          "<svg id=\"a\" viewBox=\"0 0 1 1\"><svg id=\"b\"></svg></svg><math id=\"c\"><mi>x</mi></math>"},
+        ForeignCase{"TwoIconsWithOneId", "<svg id=\"i\" viewBox=\"0 0 1 1\"></svg>\n<svg class=\"b\" id=\"i\"></svg>",
+            kDuplicateId, "id=\"i\"></svg>", "\u201Ci\u201D (first at line 4)"},
+        ForeignCase{"NestedSvgIds", "<svg><svg id=\"n\" width=\"1\"></svg></svg><svg><svg id=\"n\"></svg></svg>",
+            kDuplicateId, "id=\"n\"></svg>", "\u201Cn\u201D"},
+        ForeignCase{"MathIdThenParagraphId", "<math id=\"m\"><mi>x</mi></math>\n<p id=\"m\">x</p>", kDuplicateId,
+            "id=\"m\">x", "\u201Cm\u201D (first at line 4)"}),
+    nameOf);
+
 INSTANTIATE_TEST_SUITE_P(SvgAndMathMl, XhtmlPages,
     ::testing::Values(ForeignCase{"Valid",
                           "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\"><linearGradient id=\"g\"/>"
@@ -247,6 +287,10 @@ INSTANTIATE_TEST_SUITE_P(SvgAndMathMl, XhtmlPages,
         ForeignCase{"UnknownAttribute",
             "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect bogus=\"1\"/></svg>", kAttributeNotAllowed, "bogus",
             "\u201Cbogus\u201D"},
+        ForeignCase{"PathDataAndPresentation",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 L1\" fill=\"currentColor\" stroke-width=\"2\"/>"
+            "</svg>",
+            kBadValueWhy, "d=", "the y coordinate of the \u201CL\u201D command"},
         // XML keeps the case of names: SVG has no "lineargradient".
         ForeignCase{"NameInWrongCase", "<svg xmlns=\"http://www.w3.org/2000/svg\"><lineargradient/></svg>",
             kUnknownElement, "<lineargradient", "\u201Clineargradient\u201D"}),

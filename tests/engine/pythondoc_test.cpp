@@ -51,7 +51,7 @@ TEST_P(EnginePythonDoc, EveryPageValidatesWithStableCounts)
         // The pages' CSS is valid: no message on a CSS value.
         for (int32_t m = 1; m <= counts[0]; ++m) {
             const int32_t messageId = api().PYXGetInteger2EZ(result, id::kMsgId, m);
-            EXPECT_FALSE(messageId >= 5013 && messageId <= 5025) << page.toStdString() << ": message " << messageId;
+            EXPECT_FALSE(messageId >= 5013 && messageId <= 5026) << page.toStdString() << ": message " << messageId;
         }
         return counts;
     };

@@ -528,6 +528,9 @@ INSTANTIATE_TEST_SUITE_P(Keywords, ValueSyntax,
             "\u201Cxy\u201D"},
         SyntaxCase{"DataNames", "<p data-foo=\"1\" data-foo-bar=\"1\" data-1=\"1\" data-\u00E9=\"1\" data-a.b=\"1\" "
                                 "data-a\u00B7b=\"1\">x</p>"},
+        SyntaxCase{"DataPrefixAlone", "<p data-=\"x\">d</p>", kNotHere, "data-=", "after \u201Cdata-\u201D"},
+        SyntaxCase{"DataPrefixAloneInARun", "<p>a <span data-=\"1\">b</span> c</p>", kNotHere, "data-=",
+            "after \u201Cdata-\u201D"},
         SyntaxCase{"DataNameWithDollar", "<p data-a$b=\"1\">x</p>", kDataName, "data-a$b", "\u201C$\u201D"},
         SyntaxCase{"DataNameWithColonInARun", "<p>a <span data-a:b=\"1\">b</span> c</p>", kDataName, "data-a:b",
             "\u201C:\u201D"},
@@ -539,6 +542,51 @@ INSTANTIATE_TEST_SUITE_P(Keywords, ValueSyntax,
         SyntaxCase{"PopoverTargetAction",
             "<button popovertarget=\"p2\" popovertargetaction=\"bogus\">b</button><div id=\"p2\" popover>x</div>",
             kBadValue, "popovertargetaction=", "\u201Cbogus\u201D"}),
+    nameOf);
+
+std::string area(const std::string &attributes)
+{
+    return "<img src=\"a.png\" alt=\"\" usemap=\"#m\"><map name=\"m\"><area shape=\"rect\" coords=\"0,0,1,1\" " +
+        attributes + "></map>";
+}
+
+// An "a" or "area" without "href" is a placeholder for a link: what describes
+// the link needs the "href". Links take no "media" at all (vnu agrees); the
+// referrer policy is a keyword in any case (vnu takes lower case only, and
+// no referrerpolicy on an "area", which the standard gives one).
+INSTANTIATE_TEST_SUITE_P(Links, ValueSyntax,
+    ::testing::Values(
+        SyntaxCase{"LinkWithEverything",
+            "<p><a href=\"x\" rel=\"next\" download hreflang=\"en\" type=\"text/html\" ping=\"https://example.com/\" "
+            "referrerpolicy=\"no-referrer\" target=\"_blank\">ok</a> <a>placeholder</a> <a id=\"q\" title=\"t\">q</a>"
+            "</p>" +
+                area("href=\"b.html\" alt=\"b\" download=\"b.txt\" ping=\"https://example.com/\" rel=\"next\" "
+                     "referrerpolicy=\"same-origin\" target=\"_top\"")},
+        SyntaxCase{"ReferrerPolicies",
+            "<img src=\"a.png\" alt=\"\" referrerpolicy=\"\"><iframe src=\"a.html\" referrerpolicy=\"UNSAFE-URL\">"
+            "</iframe><script src=\"a.js\" referrerpolicy=\"origin\"></script>",
+            kValid, "", "", "<link rel=\"stylesheet\" href=\"a.css\" referrerpolicy=\"strict-origin\">"},
+        SyntaxCase{"ReferrerPolicyUnknown", "<img src=\"a.png\" alt=\"\" referrerpolicy=\"nope\">", kBadValue,
+            "referrerpolicy=", "\u201Cnope\u201D"},
+        SyntaxCase{"RelWithoutHref", "<p><a rel=\"next\">n</a></p>", kNeedsAnother, "rel=", "\u201Chref\u201D"},
+        SyntaxCase{"DownloadWithoutHref", "<p>a <a download>d</a></p>", kNeedsAnother, "download", "\u201Chref\u201D"},
+        SyntaxCase{"HreflangWithoutHref", "<a hreflang=\"en\">h</a>", kNeedsAnother, "hreflang=", "placeholder"},
+        SyntaxCase{"TypeWithoutHref", "<p><a type=\"text/html\">t</a></p>", kNeedsAnother, "type=", "\u201Chref\u201D"},
+        SyntaxCase{"PingWithoutHref", "<p><a ping=\"https://example.com/\">p</a></p>", kNeedsAnother, "ping=",
+            "\u201Chref\u201D"},
+        SyntaxCase{"ReferrerPolicyWithoutHref", "<p><a referrerpolicy=\"origin\">r</a></p>", kNeedsAnother,
+            "referrerpolicy=", "\u201Chref\u201D"},
+        SyntaxCase{"TargetWithoutHref", "<p><a target=\"_top\">x</a></p>", kNeedsAnother, "target=", "\u201Chref\u201D"},
+        SyntaxCase{"AreaRelWithoutHref", area("rel=\"next\""), kNeedsAnother, "rel=", "\u201Chref\u201D"},
+        SyntaxCase{"AreaDownloadWithoutHref", area("download"), kNeedsAnother, "download>", "\u201Chref\u201D"},
+        SyntaxCase{"AreaReferrerPolicyWithoutHref", area("referrerpolicy=\"origin\""), kNeedsAnother,
+            "referrerpolicy=", "\u201Chref\u201D"},
+        SyntaxCase{"AreaTargetWithoutHref", area("target=\"_top\""), kNeedsAnother, "target=", "\u201Chref\u201D"},
+        SyntaxCase{"MediaOnALink", "<p><a href=\"x\" media=\"print\">m</a></p>", kNotHere, "media=",
+            "\u201Cmedia\u201D"},
+        SyntaxCase{"MediaOnAPlaceholder", "<p><a media=\"print\">m</a></p>", kNotHere, "media=", "\u201Cmedia\u201D"},
+        SyntaxCase{"MediaOnAnArea", area("href=\"b.html\" alt=\"b\" media=\"print\""), kNotHere, "media=",
+            "\u201Cmedia\u201D"}),
     nameOf);
 
 // RDFa's prefix: "name:" and an IRI, pairs separated by spaces.

@@ -112,6 +112,32 @@ TEST(ParseErrors, AStrayEndTagOfAnElementNeverOpenedIsReportedOnce)
     EXPECT_EQ(result.messages.size(), 1u) << dump(result);
 }
 
+// After the first, a doctype has no place anywhere: a second one before
+// "html", in the head, the body, a table, a select, SVG pasted whole with
+// its own, and after the end.
+TEST(ParseErrors, EveryDoctypeButTheFirstIsStray)
+{
+    const CheckResult result = check("<!DOCTYPE html>\n<!DOCTYPE html>\n<html lang=\"en\"><head><title>T</title>\n"
+                                     "<!doctype html></head>\n<body>\n<p>x</p> <!DOCTYPE html>\n"
+                                     "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                                     "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
+                                     "<svg viewBox=\"0 0 1 1\"><!DOCTYPE svg><path d=\"M0 0\"/></svg>\n"
+                                     "<table><!DOCTYPE html><tr><td>x</td></tr></table>\n"
+                                     "<select><!DOCTYPE html><option>x</option></select>\n</body></html>\n"
+                                     "<!DOCTYPE html>\n");
+    std::vector<std::string> found;
+    for (const CheckMessage &m : result.messages) {
+        EXPECT_EQ(m.id, static_cast<int>(OwnMessage::ParseStrayDoctype)) << dump(result);
+        EXPECT_EQ(m.kind, MessageKind::Error);
+        found.push_back(std::to_string(m.line) + ":" + std::to_string(m.character) + "+" + std::to_string(m.span));
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"2:1+15", "4:1+15", "6:10+15", "7:1+98", "8:24+14", "9:8+15",
+                         "10:9+15", "12:1+15"}))
+        << dump(result);
+    ASSERT_FALSE(result.messages.empty());
+    EXPECT_EQ(qxtest::u8(result.messages[0].text), "Stray doctype: a doctype may stand only at the start of the document.");
+}
+
 TEST(ParseErrors, ValidMarkupThatOlderParsersMisreadGivesNone)
 {
     // Optional end tags, a "--" inside a comment, a block inside a list

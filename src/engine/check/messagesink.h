@@ -42,6 +42,7 @@ enum class OwnMessage : int {
     CssValueBadAreaRow = 5023,
     CssValueUnevenAreaRows = 5024,
     CssValueAreaNotRectangle = 5025,
+    CssValueBadPathData = 5026,
     // 6001-6007 were the bracket matcher's messages; the compiler replaced them.
     JsSyntaxError = 6008,
     JsCompilerUnavailable = 6009,
@@ -113,6 +114,7 @@ enum class OwnMessage : int {
     OptionEmpty = 8827,
     ObsoleteAttributeNotConforming = 8828,
     ValueAboveLimit = 8829,
+    RubyTextAfterAnnotation = 8830,
     // The table model.
     TableCellsOverlap = 8831,
     TableCellPastRowGroup = 8832,
@@ -167,6 +169,7 @@ enum class OwnMessage : int {
     ParseUnclosedElement = 8138,
     ParseEndTagWithAttributes = 8139,
     ParseTextFosterParented = 8140,
+    ParseStrayDoctype = 8141,
     // Conformance beyond parsing: content models, attributes, obsolete markup.
     ElementNotAllowedAsChild = 8201,
     InteractiveDescendant = 8202,
@@ -177,6 +180,9 @@ enum class OwnMessage : int {
     ObsoleteElement = 8207,
     MissingAncestor = 8208,
     TooManyDescendants = 8209,
+    FigureCaptionInside = 8210,
+    FigureSecondCaption = 8211,
+    IframeNotEmpty = 8212,
     // Attribute microsyntaxes and references by id.
     RoleTokensUnknown = 8250,
     XmlLangWithoutLang = 8251,
@@ -220,6 +226,7 @@ enum class OwnMessage : int {
     ForeignChildNotAllowed = 8702,
     ForeignAttributeNotAllowed = 8703,
     ForeignMissingAttribute = 8704,
+    ForeignChildRepeated = 8705,
     TooManyMessages = 9001,
     NestingTooDeep = 9002,
     TooManyAttributes = 9003,

@@ -405,8 +405,9 @@ void CssChecker::checkValue(std::u16string_view name, std::u16string_view lowerN
         OwnMessage::CssValueUnknownKeyword, OwnMessage::CssValueMissingUnit, OwnMessage::CssValueTooMany,
         OwnMessage::CssValueBadColour, OwnMessage::CssValueOutOfRange, OwnMessage::CssValueNotChecked,
         OwnMessage::CssValueReservedWord, OwnMessage::CssValueBadFeatureTag, OwnMessage::CssValueBadLanguageTag,
-        OwnMessage::CssValueBadAreaRow, OwnMessage::CssValueUnevenAreaRows, OwnMessage::CssValueAreaNotRectangle};
-    static_assert(std::size(kMessages) == size_t(CssValueFault::AreaNotRectangle) + 1);
+        OwnMessage::CssValueBadAreaRow, OwnMessage::CssValueUnevenAreaRows, OwnMessage::CssValueAreaNotRectangle,
+        OwnMessage::CssValueBadPathData};
+    static_assert(std::size(kMessages) == size_t(CssValueFault::BadPathData) + 1);
     const size_t start = size_t(value.data() - text_.data());
     sink_.add(kMessages[size_t(verdict.fault)], start, static_cast<int>(value.size()),
         {quote(name), quote(value), quote(value.substr(verdict.at, verdict.length))});

@@ -33,6 +33,7 @@ enum class CssValueFault : uint8_t {
     BadAreaRow,     ///< a row of grid areas without cells, or with other characters
     UnevenAreaRows, ///< rows of grid areas with different numbers of cells
     AreaNotRectangle, ///< a named grid area that is not one rectangle
+    BadPathData,      ///< path data (path()'s string) that breaks SVG's path grammar: the token is the data up to where
 };
 
 struct CssValueVerdict {

@@ -1,5 +1,6 @@
 #include "engine/check/css/cssvaluerules.h"
 
+#include "engine/check/values/pathdata.h"
 #include "support/asciitext.h"
 
 #include <algorithm>
@@ -131,6 +132,30 @@ CssValueVerdict checkSteps(std::u16string_view value, const std::vector<CssValue
     return {};
 }
 
+// The string of path() (and the string the d property takes) is SVG path data.
+CssValueVerdict checkPathStrings(
+    std::u16string_view property, std::u16string_view value, const std::vector<CssValueToken> &tokens)
+{
+    const auto check = [&](const CssValueToken &t) {
+        const std::u16string_view data = cssStringContents(value, t);
+        const PathDataVerdict path = checkPathData(data);
+        return path.valid ? CssValueVerdict{}
+                          : faultAt(CssValueFault::BadPathData, t.begin + 1, std::min(path.at + 1, data.size()));
+    };
+    if (property == u"d" && tokens.size() == 1 && tokens.front().kind == Kind::String)
+        return check(tokens.front());
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const CssValueToken &f = tokens[i];
+        if (f.kind != Kind::Function || !equalsNoCase(value.substr(f.begin, f.nameEnd - f.begin), u"path"))
+            continue;
+        for (size_t j = i + 1; j < f.close && j < tokens.size(); ++j)
+            if (tokens[j].kind == Kind::String)
+                if (CssValueVerdict verdict = check(tokens[j]); verdict.fault != CssValueFault::None)
+                    return verdict;
+    }
+    return {};
+}
+
 } // namespace
 
 bool isOpenTypeTag(std::u16string_view contents, size_t min, size_t max)
@@ -157,6 +182,8 @@ CssValueVerdict checkValueRules(
             return faultAt(CssValueFault::BadLanguageTag, t);
         return {};
     }
+    if (CssValueVerdict verdict = checkPathStrings(property, value, tokens); verdict.fault != CssValueFault::None)
+        return verdict;
     return checkSteps(value, tokens);
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/check/html/gumbotree.h"
 #include "engine/check/foreign/foreigntext.h"
+#include "engine/check/foreign/svgvalues.h"
+#include "engine/check/values/valuetext.h"
 
 #include "engine/check/html/markupscanner.h"
 #include "engine/check/textmap.h"
@@ -165,6 +167,12 @@ struct ForeignTables {
         return it == svgElements.end() ? nullptr : &it->second;
     }
 
+    bool isPresentation(std::string_view attribute) const
+    {
+        const auto it = svgGroupsOf.find(attribute);
+        return it != svgGroupsOf.end() && (it->second & svg::Presentation);
+    }
+
     bool svgTakes(const SvgElement &element, std::string_view attribute) const
     {
         const auto it = svgGroupsOf.find(attribute);
@@ -256,13 +264,18 @@ private:
         bool suppressed = false;
         std::string name;
         const SvgElement *svg = nullptr;
+        uint8_t transferFunctions = 0; ///< feComponentTransfer: the channels (R, G, B, A bits) it has a function for
     };
 
     void enter(const GumboNode *node);
     void leave();
-    void checkSvg(Frame &frame, const Frame &parent);
+    void checkSvg(Frame &frame, Frame &parent);
+    /// A transfer function for a channel that the component transfer has one for already: one does nothing.
+    bool secondTransferFunction(Frame &parent, std::string_view name) const;
     void checkMath(Frame &frame);
     bool svgChildAllowed(size_t parent, std::string_view child) const;
+    /// The value of an attribute the SVG element takes, by the attribute's own grammar.
+    void checkSvgValue(const std::u16string &element, const GumboAttribute &attribute, const std::string &name);
     void collectText(const GumboElement &element, bool script);
     size_t unit(size_t byteOffset) const { return source_.unitOf(byteOffset); }
 
@@ -271,14 +284,19 @@ private:
     Html5Messages &out_;
     ForeignFindings &found_;
     const ForeignTables &tables_;
+    SvgAttributeValues values_;
+    CheckBudget *budget_ = nullptr;
     std::vector<Frame> stack_;
-    size_t open_ = 0; ///< where the current stretch of foreign content began
+    size_t open_ = 0;      ///< where the current stretch of foreign content began
+    size_t rootOpen_ = 0;  ///< where the outermost open svg or math element began
+    unsigned foreign_ = 0; ///< open svg and math elements
 };
 
 void ForeignWalk::run(const GumboNode *document, CheckBudget *budget)
 {
     if (!document)
         return;
+    budget_ = budget;
     Frame root;
     root.node = document;
     stack_.push_back(std::move(root));
@@ -302,9 +320,11 @@ void ForeignWalk::enter(const GumboNode *node)
     }
     if (parentKind == Kind::Html)
         open_ = unit(element.start_pos.offset);
+    if (foreign_++ == 0)
+        rootOpen_ = unit(element.start_pos.offset);
     frame.suppressed = stack_.back().kind != Kind::Html && stack_.back().suppressed;
     frame.name = elementName(element, xml_);
-    const Frame &parent = stack_.back();
+    Frame &parent = stack_.back();
     if (frame.kind == Kind::Svg)
         checkSvg(frame, parent);
     else
@@ -323,10 +343,12 @@ void ForeignWalk::leave()
         else
             found_.ranges.emplace_back(open_, end);
     }
+    if (top.node->type != GUMBO_NODE_DOCUMENT && top.kind != Kind::Html && --foreign_ == 0)
+        found_.roots.emplace_back(rootOpen_, unit(endOf(top.node->v.element)));
     stack_.pop_back();
 }
 
-void ForeignWalk::checkSvg(Frame &frame, const Frame &parent)
+void ForeignWalk::checkSvg(Frame &frame, Frame &parent)
 {
     const GumboElement &element = frame.node->v.element;
     frame.svg = tables_.svgElement(frame.name, xml_);
@@ -347,14 +369,20 @@ void ForeignWalk::checkSvg(Frame &frame, const Frame &parent)
         frame.suppressed = true;
         return;
     }
+    if (parent.kind == Kind::Svg && secondTransferFunction(parent, frame.name))
+        out_.add(OwnMessage::ForeignChildRepeated, at, element.original_tag.length, name, utf8ToUtf16(parent.name),
+            std::u16string(kSvg.begin(), kSvg.end()));
     std::vector<std::string> written;
     for (unsigned i = 0; i < element.attributes.length; ++i) {
         const auto &attribute = *static_cast<const GumboAttribute *>(element.attributes.data[i]);
         written.push_back(qualifiedName(attribute));
         const std::string &qualified = written.back();
-        if (isCustomData(qualified) || qualified == "xmlns" || qualified == "xmlns:xlink" ||
-            tables_.svgTakes(*frame.svg, qualified))
+        if (isCustomData(qualified) || qualified == "xmlns" || qualified == "xmlns:xlink")
             continue;
+        if (tables_.svgTakes(*frame.svg, qualified)) {
+            checkSvgValue(name, attribute, qualified);
+            continue;
+        }
         out_.add(OwnMessage::ForeignAttributeNotAllowed, attribute.name_start.offset,
             attribute.name_end.offset - attribute.name_start.offset, name, utf8ToUtf16(qualified),
             std::u16string(kSvg.begin(), kSvg.end()));
@@ -363,6 +391,33 @@ void ForeignWalk::checkSvg(Frame &frame, const Frame &parent)
         if (std::find(written.begin(), written.end(), required) == written.end())
             out_.add(OwnMessage::ForeignMissingAttribute, at, element.original_tag.length, name,
                 utf8ToUtf16(required), std::u16string(kSvg.begin(), kSvg.end()));
+}
+
+bool ForeignWalk::secondTransferFunction(Frame &parent, std::string_view name) const
+{
+    static constexpr std::string_view kChannels = "RGBA";
+    const size_t channel = name.size() == 7 && name.starts_with("feFunc") ? kChannels.find(name[6]) : kChannels.npos;
+    if (parent.name != "feComponentTransfer" || channel == kChannels.npos)
+        return false;
+    const uint8_t bit = uint8_t(1u << channel);
+    const bool second = parent.transferFunctions & bit;
+    parent.transferFunctions |= bit;
+    return second;
+}
+
+void ForeignWalk::checkSvgValue(const std::u16string &element, const GumboAttribute &attribute, const std::string &name)
+{
+    const std::string_view value = attribute.value ? attribute.value : "";
+    size_t steps = 0;
+    std::u16string why = values_.fault(name, value, tables_.isPresentation(name), steps);
+    budgetSpent(budget_, steps * CheckBudget::kTagUnits);
+    if (why.empty())
+        return;
+    const bool valueless = attribute.original_value.data == attribute.original_name.data;
+    const size_t end = valueless ? attribute.name_end.offset : attribute.value_end.offset;
+    out_.add(OwnMessage::BadAttributeValueWhy, attribute.name_start.offset,
+        end > attribute.name_start.offset ? end - attribute.name_start.offset : 0, shownValue(value),
+        utf8ToUtf16(name), element, std::move(why));
 }
 
 bool ForeignWalk::svgChildAllowed(size_t parent, std::string_view child) const
@@ -421,11 +476,11 @@ void ForeignWalk::collectText(const GumboElement &element, bool script)
 
 } // namespace
 
-bool ForeignFindings::holds(size_t offset) const
+bool ForeignFindings::within(const std::vector<std::pair<size_t, size_t>> &stretches, size_t offset)
 {
-    const auto after = std::upper_bound(ranges.begin(), ranges.end(), offset,
+    const auto after = std::upper_bound(stretches.begin(), stretches.end(), offset,
         [](size_t value, const std::pair<size_t, size_t> &range) { return value < range.first; });
-    return after != ranges.begin() && offset < std::prev(after)->second;
+    return after != stretches.begin() && offset < std::prev(after)->second;
 }
 
 void checkForeignContent(const GumboNode *document, const Html5Source &source, bool xml, Html5Messages &out,

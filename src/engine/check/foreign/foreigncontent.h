@@ -2,11 +2,13 @@
  * Inline SVG and MathML, checked by their own rules on the tree the HTML
  * standard's parser (or the XHTML reader) built. Inside an svg or math
  * element no HTML rule applies until an integration point (foreignObject,
- * annotation-xml with an HTML encoding, a MathML token element) starts
- * HTML again, where the parser puts elements back in the HTML namespace.
- * SVG elements are checked by the SVG definitions (svg_table.inc): an
- * unknown element, a child its parent does not take, an attribute the
- * element does not take, a required attribute left out. MathML elements by
+ * desc and title, annotation-xml with an HTML encoding, a MathML token
+ * element) starts HTML again, where the parser puts elements back in the
+ * HTML namespace. SVG elements are checked by the SVG definitions
+ * (svg_table.inc): an unknown element, a child its parent does not take
+ * (and a second transfer function for one channel), an attribute the
+ * element does not take, a required attribute left out, a value its
+ * grammar does not take (svgvalues.h). MathML elements by
  * mathml_table.inc: an unknown element or attribute. The walk also says
  * where foreign content stands in the text, so that libtidy's reports on
  * it are left out, and hands on the contents of SVG style and script
@@ -43,10 +45,18 @@ struct ForeignFindings {
     /// Stretches [first, second) of the document's text that foreign content
     /// holds, without the HTML inside it; sorted.
     std::vector<std::pair<size_t, size_t>> ranges;
+    /// Stretches of the outermost svg and math elements, the HTML inside
+    /// them included (libtidy reads all of it as foreign); sorted.
+    std::vector<std::pair<size_t, size_t>> roots;
     std::vector<ForeignText> texts;
 
     /// True when the text's offset stands in foreign content.
-    bool holds(size_t offset) const;
+    bool holds(size_t offset) const { return within(ranges, offset); }
+    /// True when the text's offset stands inside an svg or math element.
+    bool inRoot(size_t offset) const { return within(roots, offset); }
+
+private:
+    static bool within(const std::vector<std::pair<size_t, size_t>> &stretches, size_t offset);
 };
 
 /// Checks the SVG and MathML elements below document, parsed from source

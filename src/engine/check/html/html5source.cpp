@@ -268,8 +268,20 @@ private:
     size_t rawTextEnd(size_t from, std::string_view name) const;
     void startTag(std::string_view name, bool selfClosing);
     void endTag(std::string_view name);
-    /// attributeHasRule() for a run element, remembered: a page repeats a few pairs thousands of times.
-    bool hasRule(int element, const std::string &attribute) const;
+    /// What the walk asks of an attribute of a run element, remembered: a page repeats a few pairs thousands of times.
+    struct AttributeRules {
+        bool hasRule = false;         ///< attributeHasRule()
+        bool outOfPlaceWith = false;  ///< linkAttributeOutOfPlace() on an "a" with an "href"
+        bool outOfPlaceWithout = false; ///< and without one
+    };
+    AttributeRules rulesOf(int element, const std::string &attribute) const
+    {
+        const uint64_t key = packName(attribute);
+        const RuleMemo &memo = ruleMemo_[((key ^ static_cast<uint64_t>(element)) * 0x9E3779B97F4A7C15ull) >> 58];
+        return key != 0 && memo.attribute == key && memo.element == element ? memo.rules
+                                                                           : lookUpRules(element, attribute, key);
+    }
+    AttributeRules lookUpRules(int element, const std::string &attribute, uint64_t key) const;
     void popThrough(Context kind);
 
     std::u16string_view t_;
@@ -285,20 +297,20 @@ private:
     struct RuleMemo {
         uint64_t attribute = 0; ///< packName() of the attribute
         int element = -1;
-        bool hasRule = false;
+        AttributeRules rules;
     };
     mutable std::array<RuleMemo, 64> ruleMemo_{};
 };
 
-bool SkeletonBuilder::hasRule(int element, const std::string &attribute) const
+SkeletonBuilder::AttributeRules SkeletonBuilder::lookUpRules(int element, const std::string &attribute,
+    uint64_t key) const
 {
-    const uint64_t key = packName(attribute);
-    if (key == 0)
-        return attributeHasRule(kRunElements[element], attribute);
-    RuleMemo &memo = ruleMemo_[((key ^ static_cast<uint64_t>(element)) * 0x9E3779B97F4A7C15ull) >> 58];
-    if (memo.attribute != key || memo.element != element)
-        memo = {key, element, attributeHasRule(kRunElements[element], attribute)};
-    return memo.hasRule;
+    const bool link = kRunElementFormatting[element] == 0; // an "a"
+    const AttributeRules rules{attributeHasRule(kRunElements[element], attribute),
+        link && linkAttributeOutOfPlace(attribute, true), link && linkAttributeOutOfPlace(attribute, false)};
+    if (key != 0)
+        ruleMemo_[((key ^ static_cast<uint64_t>(element)) * 0x9E3779B97F4A7C15ull) >> 58] = {key, element, rules};
+    return rules;
 }
 
 void SkeletonBuilder::copyUpTo(size_t end)
@@ -450,12 +462,15 @@ bool SkeletonBuilder::cleanStartTag(size_t at, size_t &end, int &element) const
     if ((element = runElement(t_.substr(at + 1, i - at - 1))) < 0)
         return false;
     const bool isVoid = kRunElementIsVoid[element];
+    const bool link = kRunElementFormatting[element] == 0; // an "a"
+    // What an "a" may not have with an "href" and without one: the walk has a word on either.
+    bool href = false, outOfPlaceWith = false, outOfPlaceWithout = false;
     seen_.assign(1, '\0'); // the names so far, each ended by a NUL
     while (i < n) {
         const char16_t c = t_[i];
         if (c == u'>') {
             end = i + 1;
-            return true;
+            return href ? !outOfPlaceWith : !outOfPlaceWithout;
         }
         if (c == u'/') {
             if (!isVoid || i + 1 >= n || t_[i + 1] != u'>')
@@ -477,7 +492,11 @@ bool SkeletonBuilder::cleanStartTag(size_t at, size_t &end, int &element) const
             ++i;
         if (!lowerName(t_, nameBegin, i, attribute_) || listedIn(seen_, attribute_))
             return false;
-        const bool ruled = hasRule(element, attribute_);
+        const AttributeRules rules = rulesOf(element, attribute_);
+        const bool ruled = rules.hasRule;
+        href = href || (link && attribute_ == "href");
+        outOfPlaceWith = outOfPlaceWith || rules.outOfPlaceWith;
+        outOfPlaceWithout = outOfPlaceWithout || rules.outOfPlaceWithout;
         seen_.append(attribute_).push_back('\0');
         size_t valueBegin = i, valueEnd = i;
         if (i < n && t_[i] == u'=') {

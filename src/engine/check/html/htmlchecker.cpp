@@ -336,6 +336,7 @@ private:
         int line, column;
         std::string text;
         bool unlessParserOnLine; ///< left out when the HTML standard's parser reported on its line
+        std::string missing;     ///< the attribute a report of a missing one names
     };
 
     static Bool TIDY_CALL onMessage(TidyMessage message);
@@ -346,6 +347,8 @@ private:
     /// A report of a fault that the check against the page's DTD tells in its own words.
     bool declarationsReport(TidyMessage message, std::string_view key) const;
     void addTidyMessages(const std::vector<int> &parserLines);
+    /// Whether the tag that a report inside SVG or MathML stands at lacks the attribute it says is missing.
+    bool reallyMissing(const TidyReport &report, const ScannedTag *tag) const;
     void tidyPhase();
     void html5Phase();
     /// Parses source with the HTML standard's parser and adds its messages;
@@ -447,8 +450,11 @@ void HtmlCheck::keepReport(TidyMessage message)
     } else if (const char *libtidyText = tidyGetMessageDefault(message)) {
         text = libtidyText;
     }
+    std::string missing;
+    if (key && std::string_view(key) == "MISSING_ATTRIBUTE")
+        missing = textArguments(message)[1];
     reports_.push_back({kind, row->groupBits, info, tidyGetMessageLine(message), tidyGetMessageColumn(message),
-        std::move(text), unlessParserOnLine});
+        std::move(text), unlessParserOnLine, std::move(missing)});
 }
 
 bool HtmlCheck::declarationsReport(TidyMessage message, std::string_view key) const
@@ -506,6 +512,13 @@ bool HtmlCheck::endsWithSemicolon(int line, int column) const
     return at < text.size() && text[at] == u';';
 }
 
+// SVG and MathML are not libtidy's to judge, nor the HTML they let in: libtidy reads it as theirs and takes
+// each attribute of it for unknown. Only an attribute it misses that an HTML tag there lacks is a fault.
+bool HtmlCheck::reallyMissing(const TidyReport &report, const ScannedTag *tag) const
+{
+    return tag && !report.missing.empty() && !scan().find(*tag, utf8ToUtf16(report.missing));
+}
+
 void HtmlCheck::addTidyMessages(const std::vector<int> &parserLines)
 {
     for (const TidyReport &report : reports_) {
@@ -516,11 +529,13 @@ void HtmlCheck::addTidyMessages(const std::vector<int> &parserLines)
         out.id = report.info.id;
         size_t offset = TextMap::npos;
         const TextPosition at = tidyPosition(report.line, report.column, &offset);
-        if (offset != TextMap::npos && foreign_.holds(offset))
-            continue; // SVG and MathML are not libtidy's to judge
+        const ScannedTag *tag = offset == TextMap::npos ? nullptr : scan().tagAt(offset);
+        if (offset != TextMap::npos && foreign_.inRoot(offset) &&
+            (foreign_.holds(offset) || !reallyMissing(report, tag)))
+            continue;
         out.line = at.line;
         out.character = at.character;
-        if (const ScannedTag *tag = offset == TextMap::npos ? nullptr : scan().tagAt(offset))
+        if (tag)
             out.span = static_cast<int>(tag->end - tag->begin);
         out.text = utf8ToUtf16(report.text);
         out.exactText = out.text;

@@ -246,7 +246,10 @@ void parserError(const gumbo::Error &error, std::string_view utf8, Html5Messages
     case TokenType::Null:
         textError(error, out);
         return;
-    default: // doctype (libtidy's) and comments
+    case TokenType::Doctype: // the first is the initial mode's own: any other stands where none may
+        out.add(OwnMessage::ParseStrayDoctype, error.position.offset, tagSpan(utf8, error.position.offset));
+        return;
+    default: // comments
         return;
     }
 }

@@ -490,11 +490,13 @@ private:
 };
 
 
-/// The element's categories: a hidden input is neither interactive nor labelable.
+/// The element's categories: a hidden input is neither interactive nor labelable; an image with a map is interactive.
 unsigned categoriesOf(const ElementRow &row, std::string_view name, const GumboElement &element)
 {
     if (name == "input" && hasAttributeValue(element, "type", "hidden"))
         return row.categories & ~unsigned(I | L);
+    if (name == "img" && gumbo_get_attribute(&element.attributes, "usemap"))
+        return row.categories | I;
     return row.categories;
 }
 
@@ -996,7 +998,7 @@ bool isTableElement(std::string_view name)
 
 bool attributeHasRule(std::string_view element, std::string_view attribute)
 {
-    return attributeRow(element, attribute) != nullptr ||
+    return attributeRow(element, attribute) != nullptr || attribute == "data-" ||
         (attribute.starts_with("data-") && !customDataNameFault(attribute).empty());
 }
 

@@ -3,6 +3,9 @@
 
 #include "engine/check/textmap.h"
 
+#include <cstring>
+#include <vector>
+
 namespace qx::engine {
 
 namespace {
@@ -18,6 +21,27 @@ bool isHtml(const GumboNode *node, GumboTag tag)
         node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
 }
 
+bool isSpaceText(const GumboNode &node)
+{
+    for (const char *c = node.v.text.text; c && *c; ++c)
+        if (!isSpace(*c))
+            return false;
+    return true;
+}
+
+/// A child that is content of its parent: an element, or text that is not all white space (comments are not).
+bool isContent(const GumboNode &child)
+{
+    if (isElementNode(&child))
+        return true;
+    return (child.type == GUMBO_NODE_TEXT || child.type == GUMBO_NODE_CDATA) && !isSpaceText(child);
+}
+
+size_t offsetOf(const GumboNode &node)
+{
+    return isElementNode(&node) ? node.v.element.start_pos.offset : node.v.text.start_pos.offset;
+}
+
 /// Text below node that is not all ASCII white space.
 bool holdsText(const GumboNode &node)
 {
@@ -25,9 +49,8 @@ bool holdsText(const GumboNode &node)
     for (unsigned i = 0; i < children.length; ++i) {
         const auto *child = static_cast<const GumboNode *>(children.data[i]);
         if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA) {
-            for (const char *c = child->v.text.text; c && *c; ++c)
-                if (!isSpace(*c))
-                    return true;
+            if (!isSpaceText(*child))
+                return true;
         } else if (child->type == GUMBO_NODE_ELEMENT && holdsText(*child)) {
             return true;
         }
@@ -74,6 +97,12 @@ public:
             return;
         case GUMBO_TAG_RUBY:
             ruby();
+            return;
+        case GUMBO_TAG_FIGURE:
+            figure();
+            return;
+        case GUMBO_TAG_IFRAME:
+            iframe();
             return;
         default:
             return;
@@ -130,15 +159,70 @@ private:
             out_.add(OwnMessage::OptionEmpty, tagAt(), tagSpan());
     }
 
+    /// Base text and its annotations in turn: the text annotated comes first, so none may follow the last "rt".
     void ruby()
+    {
+        const GumboVector &children = e_.children;
+        const GumboNode *annotation = nullptr, *baseAfter = nullptr;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto *child = static_cast<const GumboNode *>(children.data[i]);
+            if (isHtml(child, GUMBO_TAG_RT) || isHtml(child, GUMBO_TAG_RTC)) {
+                annotation = child;
+                baseAfter = nullptr;
+            } else if (!baseAfter && !isHtml(child, GUMBO_TAG_RP) && isContent(*child)) {
+                baseAfter = child;
+            }
+        }
+        if (!annotation)
+            out_.add(OwnMessage::RubyWithoutAnnotation, tagAt(), tagSpan());
+        else if (baseAfter)
+            out_.add(OwnMessage::RubyTextAfterAnnotation, offsetOf(*baseAfter), spanOf(*baseAfter));
+    }
+
+    /// One caption at most, as the figure's first or last content.
+    void figure()
+    {
+        const GumboVector &children = e_.children;
+        std::vector<const GumboNode *> content;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto *child = static_cast<const GumboNode *>(children.data[i]);
+            if (isContent(*child))
+                content.push_back(child);
+        }
+        bool captioned = false;
+        for (size_t i = 0; i < content.size(); ++i) {
+            const GumboNode &child = *content[i];
+            if (!isHtml(&child, GUMBO_TAG_FIGCAPTION) || child.v.element.original_tag.length == 0)
+                continue;
+            if (captioned)
+                out_.add(OwnMessage::FigureSecondCaption, offsetOf(child), spanOf(child));
+            else if (i != 0 && i + 1 != content.size())
+                out_.add(OwnMessage::FigureCaptionInside, offsetOf(child), spanOf(child));
+            captioned = true;
+        }
+    }
+
+    /// An iframe shows the document it frames, never what it holds.
+    void iframe()
     {
         const GumboVector &children = e_.children;
         for (unsigned i = 0; i < children.length; ++i) {
             const auto *child = static_cast<const GumboNode *>(children.data[i]);
-            if (isHtml(child, GUMBO_TAG_RT) || isHtml(child, GUMBO_TAG_RTC))
+            if (isContent(*child)) {
+                out_.add(OwnMessage::IframeNotEmpty, offsetOf(*child), spanOf(*child));
                 return;
+            }
         }
-        out_.add(OwnMessage::RubyWithoutAnnotation, tagAt(), tagSpan());
+    }
+
+    /// The start tag of an element, a text's first line.
+    static size_t spanOf(const GumboNode &node)
+    {
+        if (isElementNode(&node))
+            return node.v.element.original_tag.length;
+        const GumboStringPiece &text = node.v.text.original_text;
+        const void *lineEnd = std::memchr(text.data, '\n', text.length);
+        return lineEnd ? static_cast<size_t>(static_cast<const char *>(lineEnd) - text.data) : text.length;
     }
 
     const GumboNode &node_;

@@ -319,7 +319,6 @@ private:
     Html5Messages &out_;
     std::vector<Frame> stack_;
     std::array<unsigned, GUMBO_TAG_LAST + 1> open_{}; ///< open HTML elements by tag
-    unsigned foreign_ = 0;                            ///< open elements of other namespaces
 };
 
 void PlacementWalk::notAllowedAsChild(const GumboNode *node)
@@ -443,7 +442,8 @@ void PlacementWalk::forbiddenAncestor(const GumboNode *node)
 void PlacementWalk::check(const GumboNode *node)
 {
     const GumboElement &element = node->v.element;
-    if (element.tag_namespace != GUMBO_NAMESPACE_HTML || element.original_tag.length == 0 || foreign_ ||
+    // Foreign elements are not HTML's to judge; the HTML that SVG and MathML let in is.
+    if (element.tag_namespace != GUMBO_NAMESPACE_HTML || element.original_tag.length == 0 ||
         open_[GUMBO_TAG_TEMPLATE])
         return; // put in place by the parser, or inside content the document's rules do not govern
     if (open_[GUMBO_TAG_BODY])
@@ -456,9 +456,7 @@ void PlacementWalk::enter(const GumboNode *node)
 {
     check(node);
     const GumboElement &element = node->v.element;
-    if (element.tag_namespace != GUMBO_NAMESPACE_HTML)
-        ++foreign_;
-    else if (element.tag < GUMBO_TAG_LAST)
+    if (element.tag_namespace == GUMBO_NAMESPACE_HTML && element.tag < GUMBO_TAG_LAST)
         ++open_[element.tag];
     stack_.push_back({node, 0});
 }
@@ -470,9 +468,7 @@ void PlacementWalk::leave()
     if (node->type == GUMBO_NODE_DOCUMENT)
         return;
     const GumboElement &element = node->v.element;
-    if (element.tag_namespace != GUMBO_NAMESPACE_HTML)
-        --foreign_;
-    else if (element.tag < GUMBO_TAG_LAST)
+    if (element.tag_namespace == GUMBO_NAMESPACE_HTML && element.tag < GUMBO_TAG_LAST)
         --open_[element.tag];
 }
 

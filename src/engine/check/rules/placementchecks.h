@@ -6,8 +6,8 @@
  * parent's own place ("dt" and "dd" in a "div" outside a "dl", "option"
  * and "optgroup" outside a list of options), and elements that must not
  * stand inside another of a kind ("header" inside "footer", "main" inside
- * "article"...). Elements inside a template or foreign content are left
- * alone.
+ * "article"...). Elements inside a template, and SVG's and MathML's own,
+ * are left alone; the HTML they let in is not.
  */
 #pragma once
 

@@ -40,13 +40,14 @@ public:
             if (budgetSpent(budget, CheckBudget::kTagUnits))
                 return;
             const std::u16string_view name = scan_.name(tag);
+            if (!tag.isEnd)
+                checkId(tag); // an svg or math element's own id too: one page often holds two copies of an icon
             if (isForeignRoot(name)) {
                 foreignDepth_ += tag.isEnd ? (foreignDepth_ > 0 ? -1 : 0) : (tag.selfClosing ? 0 : 1);
                 continue;
             }
             if (tag.isEnd)
                 continue;
-            checkId(tag);
             if (foreignDepth_ > 0)
                 continue;
             if (equalsNoCase(name, u"title"sv))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace qx::engine {
@@ -60,6 +61,26 @@ constexpr std::string_view kGrandfathered[] = {"art-lojban", "cel-gaulish", "en-
     "i-tsu", "no-bok", "no-nyn", "sgn-be-fr", "sgn-be-nl", "sgn-ch-de", "zh-guoyu", "zh-hakka", "zh-min",
     "zh-min-nan", "zh-xiang"};
 
+struct ExtlangRow {
+    std::string_view prefix, subtags;
+};
+#define QX_EXTLANGS(prefix, subtags) ExtlangRow{prefix, subtags},
+constexpr ExtlangRow kExtlangs[] = {
+#include "engine/check/values/extlang_table.inc"
+};
+#undef QX_EXTLANGS
+
+/// The language a registered extended language subtag follows; empty for a subtag the registry does not have.
+std::string_view extlangPrefix(std::string_view subtag)
+{
+    const std::string lowered{lower(subtag[0]), lower(subtag[1]), lower(subtag[2])};
+    for (const ExtlangRow &row : kExtlangs)
+        for (size_t at = 0; at < row.subtags.size(); at += 4)
+            if (row.subtags.substr(at, 3) == lowered)
+                return row.prefix;
+    return {};
+}
+
 /// Reads a language tag's subtags in the order the grammar allows them.
 class LanguageTag {
 public:
@@ -78,10 +99,13 @@ public:
             return why;
         if (!allOf(next(), isAlpha) || !sizeIn(next(), 2, 8))
             return u"The language subtag " + quoted(next()) + u" must be 2 to 8 letters.";
-        const bool shortLanguage = next().size() <= 3;
+        const std::string_view language = next();
         ++at_;
-        for (int extlang = 0; shortLanguage && extlang < 3 && !done() && is(3, 3, isAlpha); ++extlang)
+        if (language.size() <= 3 && !done() && is(3, 3, isAlpha)) {
+            if (std::u16string why = extlangFault(language); !why.empty())
+                return why;
             ++at_;
+        }
         if (!done() && is(4, 4, isAlpha))
             ++at_; // script
         if (!done() && (is(2, 2, isAlpha) || is(3, 3, isDigit)))
@@ -117,6 +141,22 @@ public:
     }
 
 private:
+    /// The registry's extended language subtags each follow one language, and a tag holds one at most.
+    std::u16string extlangFault(std::string_view language) const
+    {
+        const std::string_view prefix = extlangPrefix(next());
+        if (prefix.empty())
+            return u"The subtag " + quoted(next()) + u" stands where an extended language subtag goes, and the "
+                                                      u"registry has none of that name.";
+        if (!equalsNoCase(prefix, language))
+            return u"The extended language subtag " + quoted(next()) + u" follows the language " + quoted(prefix) +
+                u", not " + quoted(language) + u".";
+        if (at_ + 1 < subtags_.size() && sizeIn(subtags_[at_ + 1], 3, 3) && allOf(subtags_[at_ + 1], isAlpha))
+            return u"A language tag holds one extended language subtag at most, and " + quoted(subtags_[at_ + 1]) +
+                u" is a second.";
+        return {};
+    }
+
     bool done() const { return at_ == subtags_.size(); }
     std::string_view next() const { return subtags_[at_]; }
     bool is(size_t least, size_t most, bool (*kind)(char)) const

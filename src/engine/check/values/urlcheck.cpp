@@ -1,4 +1,5 @@
 #include "engine/check/values/urlcheck.h"
+#include "engine/check/values/valuetext.h"
 
 #include "engine/check/values/attributesyntax.h"
 #include "engine/check/values/dataurl.h"
@@ -75,8 +76,6 @@ constexpr uint32_t kUrlNameInitials = [] {
 }();
 
 constexpr std::string_view kSpaces = " \t\n\f\r";
-// The shown value is cut here: a "data:" URL can be as long as a page.
-constexpr size_t kShownUnits = 120;
 
 std::string_view trimSpaces(std::string_view text)
 {
@@ -321,14 +320,6 @@ bool findFault(std::string_view value, UrlNeed need, Finding &out)
         found = found || findFault(token, token, need, out);
     });
     return found;
-}
-
-std::u16string shownValue(std::string_view value)
-{
-    std::u16string text = utf8ToUtf16(value);
-    if (text.size() > kShownUnits)
-        text = text.substr(0, kShownUnits) + u"\u2026";
-    return text;
 }
 
 } // namespace

@@ -80,6 +80,8 @@ public:
             const std::string_view name = a.name;
             if (name == "accesskey")
                 bad(a, accesskeyFault(valueOf(&a)));
+            else if (name == "data-")
+                notHere(a, u"a custom data attribute needs a name after \u201Cdata-\u201D.");
             else if (name.size() > 5 && name.starts_with("data-"))
                 if (std::u16string why = customDataNameFault(name); !why.empty())
                     out_.add(OwnMessage::CustomDataNameNotXml, a.name_start.offset, span(a), u16(name), u16(name_),
@@ -116,9 +118,12 @@ public:
             break;
         case GUMBO_TAG_EMBED:
         case GUMBO_TAG_OBJECT:
+            mimeType();
+            break;
         case GUMBO_TAG_A:
         case GUMBO_TAG_AREA:
             mimeType();
+            linkAttributes();
             break;
         case GUMBO_TAG_SELECT:
         case GUMBO_TAG_TEXTAREA:
@@ -208,6 +213,23 @@ private:
     {
         if (const GumboAttribute *a = get("type"))
             bad(*a, mimeTypeFault(valueOf(a)));
+    }
+
+    /// An "a" or "area" without "href" is a placeholder for a link: what describes the link has no place there.
+    void linkAttributes()
+    {
+        const bool href = get("href") != nullptr;
+        for (unsigned i = 0; i < e_.attributes.length; ++i) {
+            const auto &a = *static_cast<const GumboAttribute *>(e_.attributes.data[i]);
+            if (a.attr_namespace != GUMBO_ATTR_NAMESPACE_NONE || !a.name || !linkAttributeOutOfPlace(a.name, href))
+                continue;
+            if (std::string_view(a.name) == "media")
+                notHere(a, u"HTML gives links no media condition: \u201Ca\u201D and \u201Carea\u201D have no "
+                           u"\u201Cmedia\u201D attribute.");
+            else
+                needs(a, "href", u"without it the element is only a placeholder for a link, and this attribute "
+                                 u"describes the link.");
+        }
     }
 
     /// A viewport that forbids zooming: "user-scalable" off, or a "maximum-scale" no larger than the page.
@@ -407,6 +429,17 @@ private:
         if (!get("src") && !get("srcset"))
             out_.add(OwnMessage::ImageWithoutSource, tagAt(), tagSpan());
         srcsetAndSizes(false);
+        if (const GumboAttribute *ismap = get("ismap"); ismap && !insideLink())
+            notHere(*ismap, u"only a link (an \u201Ca\u201D with \u201Chref\u201D) around the image sends the place "
+                            u"clicked to a server-side image map.");
+    }
+
+    bool insideLink() const
+    {
+        for (const GumboNode *above = node_.parent; above; above = above->parent)
+            if (isHtml(above, GUMBO_TAG_A) && gumbo_get_attribute(&above->v.element.attributes, "href"))
+                return true;
+        return false;
     }
 
     void source()
@@ -582,6 +615,15 @@ bool isPlainValue(std::string_view attribute, std::u16string_view value)
     if (value.size() == 3 && (value[0] == u'"' || value[0] == u'\'') && value[2] == value[0])
         value = value.substr(1, 1);
     return value.size() == 1 && (support::isAsciiLetter(value[0]) || support::isDecimalDigit(value[0]));
+}
+
+bool linkAttributeOutOfPlace(std::string_view attribute, bool href)
+{
+    static constexpr std::string_view kOfTheLink[] = {
+        "target", "download", "ping", "rel", "hreflang", "type", "referrerpolicy"};
+    if (attribute == "media")
+        return true;
+    return !href && std::find(std::begin(kOfTheLink), std::end(kOfTheLink), attribute) != std::end(kOfTheLink);
 }
 
 bool holdsNoText(const GumboNode &node)

@@ -4,7 +4,9 @@
  * source may have inside a picture or a video), picture's children, media
  * queries, MIME types, dates and times, an input's values by its type,
  * autocomplete, an iframe's sandbox and allow, accesskey and the names of
- * custom data attributes. The table of attributes marks these "Contextual".
+ * custom data attributes, what only a link (an "a" or "area" with "href")
+ * takes, and an image's server-side map inside one. The table of
+ * attributes marks these "Contextual".
  */
 #pragma once
 
@@ -24,6 +26,11 @@ void checkValueSyntaxes(const GumboNode &node, Html5Messages &out);
 /// Whether value (as written, quotes and all) of attribute is one that needs
 /// no check: a letter or digit as accesskey, as navigation links have.
 bool isPlainValue(std::string_view attribute, std::u16string_view value);
+
+/// Whether an "a" or "area" may not have attribute (a lower-case name), with
+/// an "href" or without (href false): "media" never, and what describes a
+/// link ("rel", "target"...) only with one.
+bool linkAttributeOutOfPlace(std::string_view attribute, bool href);
 
 /// Whether node is an element that may hold neither text nor phrasing elements (a picture).
 bool holdsNoText(const GumboNode &node);

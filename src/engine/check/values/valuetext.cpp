@@ -4,6 +4,15 @@
 
 namespace qx::engine {
 
+std::u16string shownValue(std::string_view value)
+{
+    constexpr size_t kShownUnits = 120;
+    std::u16string text = utf8ToUtf16(value);
+    if (text.size() > kShownUnits)
+        text = text.substr(0, kShownUnits) + u"\u2026";
+    return text;
+}
+
 std::u16string quotedText(std::string_view text)
 {
     return u"\u201C" + utf8ToUtf16(text) + u"\u201D";

@@ -15,6 +15,10 @@
 
 namespace qx::engine {
 
+/// A value (UTF-8) as a message shows it: cut short, with an ellipsis, past 120 units (a "data:" URL or path
+/// data can be as long as a page).
+std::u16string shownValue(std::string_view value);
+
 /// text (UTF-8) in quotation marks.
 std::u16string quotedText(std::string_view text);
 

@@ -1,0 +1,186 @@
+// The values of SVG attributes with a grammar of their own, through the
+// loaded library as the editor checks a page: path data (a path's "d", and
+// the string of CSS's path()) by SVG 2's path grammar, and presentation
+// attributes by their CSS property's grammar, with lengths that may go
+// without a unit. Each row was held against the Nu HTML checker; where it
+// reads path data more loosely than SVG 2's grammar (a path that does not
+// start with a moveto, a number ending in its decimal point, a negative arc
+// radius) or does not check a presentation attribute's value at all (fill,
+// opacity), the standard decides, and the row says so.
+#include "engineapi.h"
+
+using namespace qx::engine;
+
+namespace qxtest {
+namespace {
+
+constexpr int kValid = 0;
+constexpr int kBadValueWhy = 8204, kCssPathData = 5026;
+
+struct SvgValueCase {
+    const char *name;
+    std::string svg;      ///< inside an svg element, on line 4
+    int id = kValid;      ///< kValid: no message at all
+    const char *at = "";  ///< the message stands where this text first stands in the page
+    const char *says = ""; ///< a part of the message's text
+};
+
+void PrintTo(const SvgValueCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+std::string nameOf(const ::testing::TestParamInfo<SvgValueCase> &info)
+{
+    return info.param.name;
+}
+
+/// Line and character (from 1, in UTF-16 units) of the first place of part in page.
+std::pair<int, int> placeOf(const std::string &page, const std::string &part)
+{
+    const size_t at = page.find(part);
+    const std::string before = page.substr(0, at);
+    const size_t lineStart = before.rfind('\n') + 1;
+    const int line = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
+    return {line, static_cast<int>(u16(before.substr(lineStart).c_str()).size()) + 1};
+}
+
+class SvgValues : public EngineTest, public ::testing::WithParamInterface<SvgValueCase> {
+protected:
+    void expectRow(const SvgValueCase &row, const std::string &page, int32_t kind)
+    {
+        HandleGuard result(validate(u16(page.c_str()), kind));
+        ASSERT_GE(result.get(), 0);
+        const std::vector<EngineMessage> all = resultMessages(result);
+        if (row.id == kValid) {
+            EXPECT_TRUE(all.empty()) << dumpMessages(all);
+            return;
+        }
+        ASSERT_EQ(all.size(), 1u) << dumpMessages(all);
+        const EngineMessage &m = all.front();
+        EXPECT_EQ(m.id, row.id) << dumpMessages(all);
+        EXPECT_EQ(m.kind, id::kMsgKindError) << dumpMessages(all);
+        ASSERT_NE(page.find(row.at), std::string::npos) << row.at;
+        const auto [line, character] = placeOf(page, row.at);
+        EXPECT_EQ(m.line, line) << dumpMessages(all);
+        EXPECT_EQ(m.character, character) << dumpMessages(all);
+        EXPECT_NE(m.text.find(row.says), std::string::npos) << m.text;
+    }
+};
+
+class SvgAttributes : public SvgValues {};
+
+TEST_P(SvgAttributes, GiveTheirOneMessageOrNone)
+{
+    const SvgValueCase &row = GetParam();
+    expectRow(row,
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title></head>\n<body>\n"
+        "<svg viewBox=\"0 0 24 24\">" + row.svg + "</svg>\n</body></html>\n",
+        id::kDocHtml);
+}
+
+std::string path(const std::string &data)
+{
+    return "<path d=\"" + data + "\"/>";
+}
+
+/// 150 units of path data that go wrong at their end.
+std::string longPath()
+{
+    std::string data = "M0 0";
+    for (int i = 0; i < 29; ++i)
+        data += " L1 1";
+    return data + " L2 x";
+}
+
+INSTANTIATE_TEST_SUITE_P(PathData, SvgAttributes,
+    ::testing::Values(
+        // Each production reads as far as it goes: "100-200" and "0.6.5" are two numbers each.
+        SvgValueCase{"CompactForms",
+            path("M 100-200 L0.6.5 h10v-1e1H+.5V1E+2 c1,1 2,2 3,3 s1 1 2 2 q1 1 2 2 t3 3 z") +
+                path("m0 0a25,25 -30 0,1 50,-25 A1 1 0 0110 10zM5 5") + path("") + path(" \n ")},
+        SvgValueCase{"RepeatedParameters", path("M0 0 1 1 2 2 L3 3,4 4 C1 1 2 2 3 3 4 4 5 5 6 6")},
+        SvgValueCase{"EndsInsideACommand", path("M0 0 L 10 Q"), kBadValueWhy, "d=",
+            "Found \u201CQ\u201D where the y coordinate of the \u201CL\u201D command should be, after \u201CM0 0 L "
+            "10\u201D."},
+        SvgValueCase{"EndsBeforeAPairIsWhole", path("M10,10 L 20,20,30"), kBadValueWhy, "d=",
+            "The path data ends after \u201CM10,10 L 20,20,30\u201D, where the y coordinate of the \u201CL\u201D "
+            "command should follow."},
+        SvgValueCase{"CurveShortOfPoints", path("M0 0 C1 1 2 2"), kBadValueWhy, "d=",
+            "the x coordinate of the \u201CC\u201D command should follow"},
+        SvgValueCase{"CommaBeforeACommand", path("M0 0 , L1 1"), kBadValueWhy, "d=",
+            "Found \u201CL\u201D where the x coordinate of the \u201CM\u201D command should be"},
+        SvgValueCase{"CommaAtTheEnd", path("M0 0 L 1 1 ,"), kBadValueWhy, "d=", "ends after"},
+        SvgValueCase{"NumbersAfterClosing", path("M 10 10 Z 20 20"), kBadValueWhy, "d=",
+            "Found \u201C2\u201D where a command letter should be"},
+        SvgValueCase{"UnknownCommand", path("m0 0 x"), kBadValueWhy, "d=",
+            "Found \u201Cx\u201D where a command letter or a number should be"},
+        SvgValueCase{"FlagOfTwo", path("M10 10 A5 5 0 2 1 5 5"), kBadValueWhy, "d=",
+            "the large-arc flag (\u201C0\u201D or \u201C1\u201D) of the \u201CA\u201D command"},
+        // A rotation read as far as it goes takes "001", and the flag finds "5".
+        SvgValueCase{"RotationTakesTheDigits", path("M0 0 A5 5 001 5 5"), kBadValueWhy, "d=",
+            "Found \u201C5\u201D where the large-arc flag"},
+        SvgValueCase{"ExponentWithoutDigits", path("M 1e 2"), kBadValueWhy, "d=", "a digit of the exponent"},
+        SvgValueCase{"NoMovetoFirst", path("L 10 10"), kBadValueWhy, "d=", "a moveto (\u201CM\u201D or \u201Cm\u201D)"},
+        SvgValueCase{"NumberEndingInItsPoint", path("M23. 4"), kBadValueWhy, "d=",
+            "\u201C23.\u201D ends with its decimal point"},
+        SvgValueCase{"NegativeRadius", path("M10 10 A-5 5 0 0 1 5 5"), kBadValueWhy, "d=", "a number without a sign"},
+        SvgValueCase{"LongPathSaysWhereItBroke", path(longPath()), kBadValueWhy, "d=",
+            "after \u201C\u20261 L1 1 L1 1 L1 1 L1 1 L2\u201D"},
+        SvgValueCase{"LongPathShownCut", path(longPath()), kBadValueWhy, "d=",
+            "L1 1 \u2026\u201D for attribute \u201Cd\u201D"},
+        SvgValueCase{"Svg11Glyph",
+            "<defs><font horiz-adv-x=\"1\"><font-face font-family=\"x\"/><glyph unicode=\"a\" d=\"M0 0 L\"/></font>"
+            "</defs>",
+            kBadValueWhy, "d=", "should follow"}),
+    nameOf);
+
+INSTANTIATE_TEST_SUITE_P(PresentationAttributes, SvgAttributes,
+    ::testing::Values(
+        SvgValueCase{"IconStrokes",
+            "<g fill=\"none\" stroke=\"currentColor\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\" "
+            "stroke-dasharray=\"2,2\" stroke-opacity=\".4\" fill-rule=\"evenodd\" clip-rule=\"evenodd\" "
+            "shape-rendering=\"crispEdges\"><path d=\"M3 12h18\" vector-effect=\"non-scaling-stroke\"/></g>"},
+        // Lengths in user units go without a unit.
+        SvgValueCase{"ChartText",
+            "<text x=\"1\" y=\"1\" font-family=\"'Helvetica Neue', Arial\" font-size=\"10\" font-weight=\"700\" "
+            "letter-spacing=\"0.5\" text-anchor=\"middle\" dominant-baseline=\"central\" baseline-shift=\"super\" "
+            "writing-mode=\"tb\" paint-order=\"stroke\" glyph-orientation-vertical=\"0\">A</text>"},
+        SvgValueCase{"PaintsAndColours",
+            "<rect width=\"1\" height=\"1\" fill=\"url(#g) red\" stroke=\"hsl(120deg 50% 50%)\" color=\"#abcdef80\" "
+            "opacity=\"50%\" stroke-opacity=\"0.1\" fill-opacity=\" 0.5 \" "
+            "clip-path=\"url(#c)\" mask=\"url(#m)\" filter=\"blur(2px)\" transform=\"translate(10 20) rotate(45 5 5)\"/>"},
+        SvgValueCase{"UnknownWeight", "<text font-weight=\"book\">x</text>", kBadValueWhy, "font-weight=",
+            "The CSS property \u201Cfont-weight\u201D takes no keyword \u201Cbook\u201D."},
+        // vnu checks neither fill nor opacity.
+        SvgValueCase{"UnknownPaint", "<rect width=\"1\" height=\"1\" fill=\"nope\"/>", kBadValueWhy, "fill=",
+            "no keyword \u201Cnope\u201D"},
+        SvgValueCase{"OpacityInWords", "<rect width=\"1\" height=\"1\" opacity=\"half\"/>", kBadValueWhy, "opacity=",
+            "\u201Chalf\u201D"},
+        SvgValueCase{"ImportantInAnAttribute", "<rect width=\"1\" height=\"1\" fill=\"red !important\"/>",
+            kBadValueWhy, "fill=", "ends before \u201C!\u201D"},
+        SvgValueCase{"BareLengthBesideAWord", "<text font-size=\"12 big\">x</text>", kBadValueWhy, "font-size=",
+            "no keyword \u201Cbig\u201D"}),
+    nameOf);
+
+class CssPathData : public SvgValues {};
+
+TEST_P(CssPathData, GiveTheirOneMessageOrNone)
+{
+    expectRow(GetParam(), "p {\n  " + GetParam().svg + ";\n}\n", id::kDocCss);
+}
+
+// css-tree's lexer takes any string in path(); vnu takes no path() at all.
+INSTANTIATE_TEST_SUITE_P(PathFunction, CssPathData,
+    ::testing::Values(SvgValueCase{"ClipPath", "clip-path: path(evenodd, \"M0 0 L10 10 a5 5 0 1 1 -5 0z\")"},
+        SvgValueCase{"OffsetPath", "offset-path: path('m0 0 h10')"},
+        SvgValueCase{"ClipPathEndsInsideACommand", "clip-path: path('M0 0 L 10 Q')", kCssPathData, "path(",
+            "at the end of \"M0 0 L 10 Q\""},
+        SvgValueCase{"OffsetPathWithoutMoveto", "offset-path: path(\"L 10 10\")", kCssPathData, "path(",
+            "at the end of \"L\""},
+        SvgValueCase{"ClipPathCutShort", "clip-path: path(nonzero, \"M0 0 L10\")", kCssPathData, "path(",
+            "at the end of \"M0 0 L10\""}),
+    nameOf);
+
+} // namespace
+} // namespace qxtest
