@@ -7,10 +7,11 @@
 # by setting the table to HTML5, and a legacy doctype (HTML 4, XHTML 1.0)
 # turns "a" into an inline element, with "caption", "button" and "object"
 # changed too. Documents parsed at once on other threads then read a table in
-# another document's mode. Here the table is the thread's own, as libtidy
-# itself later made it (a document is parsed on one thread from start to
-# end); so is the indent character of pretty printing, set per save from the
-# document's options. The character class map, which every new document
+# another document's mode. Here each thread reads its own copy of the table
+# (src/engine/check/tidy/threadtags.c), as later libtidy versions keep it per
+# thread (a document is parsed on one thread from start to end); so is the
+# indent character of pretty printing, set per save from the document's
+# options. The character class map, which every new document
 # writes again with the same bits, is written only where a bit is missing, so
 # that once filled it is only read.
 
@@ -87,4 +88,4 @@ target_compile_options(qx_libtidy PRIVATE -w)
 if(QX_SANITIZE OR QX_BUILD_FUZZ)
   target_compile_options(qx_libtidy PRIVATE -fno-sanitize=undefined)
 endif()
-set_target_properties(qx_libtidy PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set_target_properties(qx_libtidy PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
