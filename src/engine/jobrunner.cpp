@@ -24,8 +24,6 @@
 
 #include <QUrl>
 
-#include <tidy/tidy.h>
-
 #include <algorithm>
 #include <array>
 #include <mutex>
@@ -128,15 +126,6 @@ CheckOptions checkOptions(const KindRow &row, const JobInput &input, const RunSe
     return o;
 }
 
-/// libtidy asks the C library for the locale (setlocale, not thread-safe)
-/// on every document it creates unless a language was chosen; choosing one
-/// once, before the first check, keeps concurrent runs apart.
-void prepareLibTidy()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { tidySetLanguage("en"); });
-}
-
 /// A web page a batch run fetched: the fragments of the links to it are
 /// judged by its anchors.
 void noteWebPageAnchors(const JobInput &input)
@@ -175,7 +164,6 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
         std::lock_guard lock(job.mutex());
         job.setSourceText(std::move(text));
     }
-    prepareLibTidy();
     CheckResult checked;
     try {
         CheckOptions options = checkOptions(row, input, settings, job.stopFlag());
@@ -269,7 +257,6 @@ int32_t runJob(intptr_t owner, int32_t configuration, int32_t jobHandle)
         return failJob(job, id::kBadArgument, u"Unknown job kind " + numberText(input.kind) + u".");
     switch (row->jobClass) {
     case JobClass::Tool:
-        prepareLibTidy();
         return runToolJob(owner, job, input, settings);
     case JobClass::LinkCheck:
         return runLinkCheckJob(job, configuration, input.text());

@@ -4,6 +4,7 @@
 #include "engineapi.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +114,78 @@ TEST_F(EngineThreads, ReadersOfAResultWhileItsLinesAndBaseChange)
     second.join();
     EXPECT_EQ(failures.load(), 0);
     api().PYXFreeHandle(result, 0);
+}
+
+/// A valid XHTML 1.0 page whose inline elements hold links: libtidy reads
+/// "a" as inline only in the mode a legacy doctype puts it in.
+std::u16string xhtml10Page()
+{
+    std::u16string page =
+        u"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+        u"\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+        u"<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">\n"
+        u"<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />"
+        u"<title>Parts</title></head>\n<body>\n<dl>\n";
+    for (int i = 1; i <= 150; ++i) {
+        const std::string n = std::to_string(i);
+        page += u"<dt><span class=\"sect1\"><a href=\"#p\">Part " + std::u16string(n.begin(), n.end()) +
+                u"</a></span></dt>\n";
+    }
+    page += u"<dd>Parts above.</dd>\n</dl>\n";
+    for (int i = 0; i < 150; ++i)
+        page += u"<p>See <code><a href=\"#p\">part</a></code>, <button type=\"button\">b</button>.</p>\n";
+    return page + u"<h1 id=\"p\">Part</h1>\n</body>\n</html>\n";
+}
+
+/// A valid HTML5 page whose links hold blocks, as HTML5 lets them.
+std::u16string html5Page()
+{
+    std::u16string page = u"<!DOCTYPE html>\n<html lang=\"en\"><head><title>Parts</title></head>\n<body>\n";
+    for (int i = 0; i < 40; ++i)
+        page += u"<a href=\"#p\"><div>Part</div></a>\n<table><caption><p>c</p></caption><tr><td>d</td></tr></table>\n";
+    return page + u"<h1 id=\"p\">Part</h1>\n</body>\n</html>\n";
+}
+
+// libtidy keeps one table of element definitions that a legacy doctype
+// changes: pages checked at once on other threads must not change what a
+// page's check says.
+TEST_F(EngineThreads, PagesOfOlderAndNewerDoctypesCheckedAtOnceGetTheirOwnMessages)
+{
+    const std::u16string pages[] = {xhtml10Page(), html5Page()};
+    std::string expected[2];
+    for (int i = 0; i < 2; ++i) {
+        HandleGuard result(validate(pages[i]));
+        ASSERT_GE(result.get(), 0);
+        expected[i] = dumpMessages(resultMessages(result));
+    }
+    ASSERT_EQ(expected[0], "") << "the XHTML 1.0 page is valid";
+
+    constexpr int kThreads = 4, kRounds = 25;
+    std::mutex lock;
+    std::vector<std::string> wrong; // the first few differing runs
+    std::atomic<int> differing{0};
+    auto worker = [&](int seed) {
+        for (int round = 0; round < kRounds; ++round) {
+            const int which = (seed + round) % 2;
+            const int32_t job = newTextJob(pages[which]);
+            HandleGuard result(api().PYXRunJob(0, m_config, job, 0));
+            api().PYXFreeHandle(job, 0);
+            const std::string got = result.get() < 0 ? "<failed>" : dumpMessages(resultMessages(result));
+            if (got == expected[which])
+                continue;
+            ++differing;
+            const std::lock_guard guard(lock);
+            if (wrong.size() < 2)
+                wrong.push_back((which == 0 ? "XHTML 1.0 page:\n" : "HTML5 page:\n") + got.substr(0, 600));
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back(worker, i);
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(differing.load(), 0) << (wrong.empty() ? std::string() : wrong.front())
+                                   << (wrong.size() > 1 ? "\n" + wrong.back() : std::string());
 }
 
 TEST_F(EngineThreads, FreeingAHandleWhileAnotherThreadUsesIt)

@@ -7,6 +7,7 @@
 
 #include "engine/check/memory/largestack.h"
 #include "engine/check/tidy/tidyarena.h"
+#include "engine/check/tidy/tidydocument.h"
 
 #include "platform/atomicfile.h"
 #include "support/qtext.h"
@@ -194,7 +195,7 @@ TidyOutput tidyWithProfile(std::u16string_view text, const TidyProfile &profile)
 {
     TidyOutput out;
     TidyArena arena; // outlives the document
-    TidyDocPtr doc(tidyCreateWithAllocator(arena.allocator()));
+    TidyDocPtr doc(createTidyDocument(arena.allocator()));
     TidyBufferGuard report;
     tidySetErrorBuffer(doc.get(), &report.buffer);
     tidyOptSetInt(doc.get(), TidyNewline, lineEndingOf(text));

@@ -22,6 +22,7 @@
 #include "engine/check/textbytes.h"
 #include "engine/check/textmap.h"
 #include "engine/check/tidy/tidyarena.h"
+#include "engine/check/tidy/tidydocument.h"
 #include "engine/check/tidy/tidymessages.h"
 #include "engine/check/tidy/tidyseverity.h"
 #include "engine/check/html/treeparseerrors.h"
@@ -928,7 +929,7 @@ void HtmlCheck::tidyPhase()
     TidyArena arena;
     arena.setGuard(&reportGuard_);
     arena.setLimit(parserMemoryLimit());
-    const TidyDoc doc = tidyCreateWithAllocator(arena.allocator());
+    const TidyDoc doc = createTidyDocument(arena.allocator());
     tidyFailed_ = !doc || !runTidy(doc);
     if (!tidyFailed_ && !tidyStopped_)
         walkTree(doc);

@@ -1,0 +1,91 @@
+# libtidy, built here as a static library (qx_libtidy) from Debian's own
+# source package of the installed version, Debian's patches applied;
+# scripts/setup fetches it into build/sources.
+#
+# Debian's shared library keeps one table of element definitions for the
+# whole process, and every document rewrites entries of it: each parse starts
+# by setting the table to HTML5, and a legacy doctype (HTML 4, XHTML 1.0)
+# turns "a" into an inline element, with "caption", "button" and "object"
+# changed too. Documents parsed at once on other threads then read a table in
+# another document's mode. Here each thread reads its own copy of the table
+# (src/engine/check/tidy/threadtags.c), as later libtidy versions keep it per
+# thread (a document is parsed on one thread from start to end); so is the
+# indent character of pretty printing, set per save from the document's
+# options. The character class map, which every new document
+# writes again with the same bits, is written only where a bit is missing, so
+# that once filled it is only read.
+
+set(QX_LIBTIDY_SOURCE "${PROJECT_SOURCE_DIR}/build/sources/tidy-html5" CACHE PATH
+    "Debian's tidy-html5 source with its patches applied (scripts/setup fetches it)")
+if(NOT EXISTS "${QX_LIBTIDY_SOURCE}/src/tags.c" OR NOT EXISTS "${QX_LIBTIDY_SOURCE}/version.txt")
+  message(FATAL_ERROR "libtidy's source is not in ${QX_LIBTIDY_SOURCE}: run scripts/setup")
+endif()
+
+# qx_libtidy_patch(<file> <old> <new>): <file> of libtidy's src/ with <old>
+# replaced, written beside the build (and only when it changes, so that an
+# unchanged source is not compiled again).
+set(qx_libtidy_patched "${CMAKE_BINARY_DIR}/libtidy/src")
+function(qx_libtidy_patch file old new)
+  set(from "${QX_LIBTIDY_SOURCE}/src/${file}")
+  file(READ "${from}" text)
+  string(FIND "${text}" "${old}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "libtidy's ${file} has no \"${old}\": the source is not the one this build patches")
+  endif()
+  string(REPLACE "${old}" "${new}" text "${text}")
+  set(to "${qx_libtidy_patched}/${file}")
+  set(written "")
+  if(EXISTS "${to}")
+    file(READ "${to}" written)
+  endif()
+  if(NOT written STREQUAL text)
+    file(WRITE "${to}" "${text}")
+  endif()
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${from}")
+endfunction()
+
+qx_libtidy_patch(tags.c "static Dict tag_defs[] =" [=[
+void *qxTidyThreadTags(const void *initial, size_t bytes);
+#define tag_defs ((Dict *)qxTidyThreadTags(tag_defs_initial, sizeof tag_defs_initial))
+static Dict tag_defs_initial[] =]=])
+qx_libtidy_patch(pprint.c "static uint indent_char = ' ';" "static _Thread_local uint indent_char = ' ';")
+qx_libtidy_patch(lexer.c "lexmap[i] |= code;" "if ((lexmap[i] & code) != code) lexmap[i] |= code;")
+set(qx_libtidy_patched_files tags.c pprint.c lexer.c)
+
+file(GLOB qx_libtidy_sources "${QX_LIBTIDY_SOURCE}/src/*.c")
+foreach(file IN LISTS qx_libtidy_patched_files)
+  list(REMOVE_ITEM qx_libtidy_sources "${QX_LIBTIDY_SOURCE}/src/${file}")
+  list(APPEND qx_libtidy_sources "${qx_libtidy_patched}/${file}")
+endforeach()
+
+# The public headers as <tidy/...>, the way Debian installs them.
+foreach(header tidy.h tidyenum.h tidyplatform.h tidybuffio.h)
+  configure_file("${QX_LIBTIDY_SOURCE}/include/${header}" "${CMAKE_BINARY_DIR}/libtidy/include/tidy/${header}" COPYONLY)
+endforeach()
+
+# version.txt: the version, then the release date (year.month.day).
+file(STRINGS "${QX_LIBTIDY_SOURCE}/version.txt" qx_libtidy_version_lines)
+list(GET qx_libtidy_version_lines 0 qx_libtidy_version)
+list(GET qx_libtidy_version_lines 1 qx_libtidy_date)
+string(REPLACE "." "/" qx_libtidy_date "${qx_libtidy_date}")
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${QX_LIBTIDY_SOURCE}/version.txt")
+
+add_library(qx_libtidy STATIC ${qx_libtidy_sources} ${PROJECT_SOURCE_DIR}/src/engine/check/tidy/threadtags.c)
+target_include_directories(qx_libtidy PRIVATE "${QX_LIBTIDY_SOURCE}/include" "${QX_LIBTIDY_SOURCE}/src")
+# As a system library's: the headers' own warnings are not the includer's.
+target_include_directories(qx_libtidy SYSTEM PUBLIC "${CMAKE_BINARY_DIR}/libtidy/include")
+# The definitions of Debian's build of the library (debian/rules with
+# libtidy's CMakeLists.txt).
+target_compile_definitions(qx_libtidy PRIVATE
+  LIBTIDY_VERSION="${qx_libtidy_version}" RELEASE_DATE="${qx_libtidy_date}"
+  SUPPORT_LOCALIZATIONS=1 SUPPORT_CONSOLE_APP=1 SUPPORT_GETPWNAM=1 HAVE_CONFIG_H
+  TIDY_ENABLE_CONFIG_FILES TIDY_CONFIG_FILE="/etc/tidy.conf" TIDY_USER_CONFIG_FILE="~/.tidyrc")
+# Another project's code: its warnings are not ours to act on, nor is the
+# undefined behaviour its C has always had (a 1 shifted into the sign bit of
+# an enumeration, for one), which the sanitizer builds would stop at.
+target_compile_options(qx_libtidy PRIVATE -w)
+if(QX_SANITIZE OR QX_BUILD_FUZZ)
+  target_compile_options(qx_libtidy PRIVATE -fno-sanitize=undefined)
+endif()
+set_target_properties(qx_libtidy PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
