@@ -178,10 +178,14 @@ endfunction()
 # LeakSanitizer's tracer (clang 14) crashes at exit when such a block starts
 # at page offset 16: it reads the heap's own header before the block as TLS
 # bounds. Without the __tls_get_addr hook the leak check leaves those blocks
-# out of its roots, which can add reports but hide none.
+# out of its roots, which can add reports but hide none. Under X, Mesa's
+# software GL driver is loaded for the window and unloaded again before the
+# leak check, and its frames keep no frame pointers: the fast unwinder stops
+# in it, so a block of it names no library a suppression could match. The
+# full unwinder reaches the Qt library below it.
 function(quillox_webengine_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
-      "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0:intercept_tls_get_addr=0")
+      "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0:intercept_tls_get_addr=0:fast_unwind_on_malloc=0")
 endfunction()
 
 # quillox_bench(<name> [REAL_ENGINE] SOURCES <files...> [DEPS <targets...>])
