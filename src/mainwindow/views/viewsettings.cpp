@@ -376,25 +376,34 @@ void ViewSettings::applyPanel(const char16_t *name, uint32_t panelBit)
                                  : bit(&interfaceclass::flags4, QStringView(name).startsWith(u"Shell1") ? kShell1 : kShell2);
     const QSignalBlocker quiet(panel);
     if (!wanted) {
+        // Keys left with a hidden view would go nowhere: the editor takes them.
+        const bool hadKeys = focusIsInside(panel);
         panel->hide();
+        if (hadKeys)
+            m_form.focusControl(m_form.currentEditView());
         return;
     }
     if (!panel->isHidden())
         return;
     panel->show();
-    if (!panelBit)
-        return;
-    // A panel shown again is never left too small to use.
-    const int least = scaleByScreenDPI(kMinPanelSize);
+    // A panel shown again is never left too small to use. A file pane's
+    // place may have been saved before its views were made, at the width
+    // of an empty box: it gets the width a panel arriving on its side gets.
+    const int least = scaleByScreenDPI(panelBit ? kMinPanelSize : kMinFilePaneWidth);
     if (!panel->isFloating()) {
         const Qt::DockWidgetArea area = m_form.dockWidgetArea(panel);
         const bool sideways = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
         const int size = sideways ? panel->width() : panel->height();
+        auto *editors = m_form.namedChild<QWidget *>(u"EditorsAndWBPanel"_qs);
+        const int room = panelBit || !editors ? least
+                                              : std::max(least, LayoutStore::defaultDockedSize(panel->objectName(), sideways,
+                                                                                               false, editors->size(), {}));
         if (size < least)
-            m_form.resizeDocks({panel}, {least}, sideways ? Qt::Horizontal : Qt::Vertical);
+            m_form.resizeDocks({panel}, {room}, sideways ? Qt::Horizontal : Qt::Vertical);
     }
     panel->resize(std::max(panel->width(), least), std::max(panel->height(), least));
-    m_form.refreshResultsForDocument(nullptr, 0, 0);
+    if (panelBit)
+        m_form.refreshResultsForDocument(nullptr, 0, 0);
 }
 
 void ViewSettings::applyStructurePanel() { applyPanel(u"StructureDockablePanelSPX", kStructurePanel); }
@@ -836,6 +845,12 @@ bool ViewSettings::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     ifc().flags3 &= ~panelBit;
-    QMetaObject::invokeMethod(this, [this] { applyViewSettings(0); }, Qt::QueuedConnection);
+    // Hiding moves the keys to whatever comes next, if anywhere.
+    const bool hadKeys = focusIsInside(panel);
+    QMetaObject::invokeMethod(this, [this, hadKeys] {
+        applyViewSettings(0);
+        if (hadKeys)
+            m_form.focusControl(m_form.currentEditView());
+    }, Qt::QueuedConnection);
     return false;
 }

@@ -63,6 +63,8 @@ public:
 
     static constexpr int kMinResultsHeight = 150;
     static constexpr int kMinPanelSize = 100;
+    // Below this a file pane cuts its names and its filter.
+    static constexpr int kMinFilePaneWidth = 200;
     static constexpr const char16_t *kResultsTabTipCommand = u"-IFACETIPFLAGRESULTSMESSAGETAB";
     static constexpr const char16_t *kWordWrapTooStatus = u"Turning on word wrap too.";
 
