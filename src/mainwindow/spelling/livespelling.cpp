@@ -335,7 +335,10 @@ LiveSpelling::Step LiveSpelling::checkLine(ViewState &state, int line, const std
             return Step::Done;
         if (const Step read = readLineStates(state, line, outOfTime); read != Step::Done)
             return read;
-        state.part = readLine(view, line, *state.lines.at(line));
+        const SpellScanState *markup = state.lines.at(line);
+        if (!markup)
+            return Step::Done;
+        state.part = readLine(view, line, *markup);
     }
     PartLine &part = *state.part;
     int words = 0;
