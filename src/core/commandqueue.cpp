@@ -244,10 +244,10 @@ bool quit(Entry &e)
     return true;
 }
 
-bool showTipIf(Entry &e, const char16_t *text, uint32_t bit)
+bool showTipIf(Entry &e, const char16_t *text, uint32_t bit, uint32_t options = 0)
 {
     if (provided(e, {Target::Tips}) && prg && prg->ifc)
-        e.port->showTip(QString::fromUtf16(text), &prg->ifc->tipFlags, bit);
+        e.port->showTip(QString::fromUtf16(text), &prg->ifc->tipFlags, bit, options);
     return false;
 }
 
@@ -258,9 +258,12 @@ bool tipBrowser(Entry &e)
 {
     const bool modesEnabled = prg && prg->ifc && (prg->ifc->tipFlags & kTipBrowserModes);
     const int choice = g_tipChoice ? g_tipChoice() : int(QRandomGenerator::global()->bounded(2));
+    // Read once, a notice about the browser does not come back with every
+    // start that shows the panel.
+    constexpr uint32_t once = CommandQueuePort::kTipReadOnClose;
     if (modesEnabled && choice == 0)
-        return showTipIf(e, kTipBrowserModesText, kTipBrowserModes);
-    return showTipIf(e, kTipBrowserDockingText, kTipBrowserDocking);
+        return showTipIf(e, kTipBrowserModesText, kTipBrowserModes, once);
+    return showTipIf(e, kTipBrowserDockingText, kTipBrowserDocking, once);
 }
 
 bool tipPhpSyntaxCheck(Entry &e)

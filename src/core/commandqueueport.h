@@ -68,10 +68,14 @@ public:
     virtual void setBatchStatusText(const QString & /*text*/) {}
     virtual void showBatchOptions() {}
 
+    // showTip option: closing the tip is taken as having read it.
+    static constexpr uint32_t kTipReadOnClose = 0x4;
     // Shows one tip (no owner) when `bit` is set in *tipFlags and the main
     // window is ready; the tip window clears the bit when the user turns the
-    // tip off.
-    virtual void showTip(const QString & /*text*/, uint32_t * /*tipFlags*/, uint32_t /*bit*/) {}
+    // tip off, or with kTipReadOnClose when the user closes it.
+    virtual void showTip(const QString & /*text*/, uint32_t * /*tipFlags*/, uint32_t /*bit*/, uint32_t /*options*/ = 0)
+    {
+    }
     virtual void showStartupTips() {}
 
     virtual void checkFileChangedOnDisk(uint32_t /*flags*/) {}

@@ -418,7 +418,7 @@ public:
     void maximizeWebBrowserPanel() override;
     // ---- markup tools and their dialogs (tools/) ----
     // A one-time notice without an owner (the tips window).
-    void showTip(const QString &text, uint32_t *tipFlags, uint32_t bit) override;
+    void showTip(const QString &text, uint32_t *tipFlags, uint32_t bit, uint32_t options = 0) override;
     void showStartupTips() override;
     // Inserts start and end text at the caret of the focused document view
     // or around its selection, one undo step (insertion::k* flags); item's
@@ -654,6 +654,7 @@ private:
         QString text;
         uint32_t *tipFlags = nullptr;
         uint32_t bit = 0;
+        uint32_t flags = 0; // of ::showTip
     };
     std::optional<HeldTip> m_heldTip;
     // After the welcome dialog's answer: the tips held back, activated, as

@@ -168,6 +168,8 @@ void TJyxTipForm::OKBtnClick() { accept(); }
 void TJyxTipForm::done(int result)
 {
     storeState();
+    if (readOnClose && !tips && tipFlagWord)
+        *tipFlagWord &= ~tipBit;
     QDialog::done(result);
 }
 
@@ -229,11 +231,15 @@ void showTip(QWidget *owner, const QString &text, uint32_t *tipFlags, uint32_t b
     JyxTipForm = window;
     window->tipFlagWord = tipFlags;
     window->tipBit = bit;
+    window->readOnClose = flags & kTipReadOnClose;
     window->text = text;
     window->prepare();
     if (owner)
         flags |= kTipModal;
     if (!(flags & kTipModal)) {
+        // Left behind the window that had the keys, it would be on top
+        // but Return would go there.
+        bringToFrontWhenShown(window);
         window->show();
         return;
     }

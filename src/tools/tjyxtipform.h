@@ -58,6 +58,8 @@ public:
     // Single mode: the caller's word and bit (none when null).
     uint32_t *tipFlagWord = nullptr;
     uint32_t tipBit = 0;
+    // Single mode: closing the window clears the bit, whatever the box.
+    bool readOnClose = false;
     QString text;
 
     QLabel *TipsLabel = nullptr;
@@ -90,11 +92,14 @@ extern QPointer<TJyxTipForm> JyxTipForm;
 // showTip flags.
 inline constexpr uint32_t kTipForce = 0x1;
 inline constexpr uint32_t kTipModal = 0x2;
+// Closing the notice is taken as having read it: its bit is cleared.
+inline constexpr uint32_t kTipReadOnClose = 0x4;
 
 // Shows text as a one-time notice: only with a word, and then with
 // kTipForce or while bit is set in *tipFlags once the first idle stage has
 // run. An owner makes the window modal over it (freed when it closes);
-// without one it is modeless unless kTipModal.
+// without one it is modeless unless kTipModal, and comes to the front with
+// the keys, so that Return closes it.
 void showTip(QWidget *owner, const QString &text, uint32_t *tipFlags, uint32_t bit, uint32_t flags);
 
 // showTipsWindow flags.

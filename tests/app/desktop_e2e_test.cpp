@@ -1,7 +1,8 @@
 // The built editor on a private X display, driven by keys as a user drives
 // it: the first start's boxes in turn, keys that reach the editor as soon
-// as the window shows, Go to Line, every menu's access key, and the browser
-// panel opening inside the window as it stands.
+// as the window shows, Go to Line, every menu's access key, the browser
+// panel opening inside the window as it stands, and the browser's tip, which
+// takes the keys and, once read, stays away.
 #include "apptest.h"
 #include "buildpaths.h"
 #include "qx_test.h"
@@ -29,7 +30,6 @@ constexpr uint32_t kDragDropMenuBit = 0x1;
 constexpr uint32_t kTipFlags = 0x3FFFFFFF;
 constexpr uint32_t kWelcomeBit = 0x40000;
 constexpr uint32_t kStartupTipsBit = 0x2;
-constexpr uint32_t kFlags40 = 0x0DC2058F;
 constexpr uint32_t kBrowserShownBit = 0x100000;
 constexpr const char *kTipWindow = "^Tip #";
 constexpr const char *kWelcomeBox = "^Quillox: Welcome!$";
@@ -318,10 +318,11 @@ TEST_F(DesktopTest, WindowComesBackWhereItWasUnderAWindowManager)
     EXPECT_EQ(places[2], places[0]) << "third start at " << places[2].x() << "," << places[2].y();
 }
 
-// A later start that shows the welcome box and the browser panel: the
-// browser's tip waits for the box's answer and then takes the keys, so that
-// Enter closes it and puts no line into the document.
-TEST_F(DesktopTest, BrowserTipWaitsForTheWelcomeBoxAndTakesTheKeys)
+// The browser panel asked for from the welcome box ("Validate a URL", "Use
+// the integrated web browser"): its tip waits for the boxes' answers and
+// then takes the keys, so that Enter closes it and puts no line into the
+// document.
+TEST_F(DesktopTest, BrowserTipWaitsForTheWelcomeBoxesAndTakesTheKeys)
 {
     startWindowManager();
     laterStart();
@@ -329,22 +330,32 @@ TEST_F(DesktopTest, BrowserTipWaitsForTheWelcomeBoxAndTakesTheKeys)
         qx::platform::Registry reg;
         ASSERT_TRUE(reg.openKey(QString::fromUtf16(kInterfaceKey), true));
         ASSERT_TRUE(reg.writeDword(u"Flags5"_qs, kFlags5));
-        ASSERT_TRUE(reg.writeDword(u"Flags40"_qs, kFlags40 | kBrowserShownBit));
         ASSERT_TRUE(reg.closeKey());
     }
     const QString page = writeFile(u"page.html"_qs, "<!DOCTYPE html><html><head><title>p</title></head><body></body></html>");
     startEditor({page});
     const QString window = x.waitForWindow(u"page\\.html"_qs, kWindowMs);
     ASSERT_FALSE(window.isEmpty());
-    const QString box = x.waitForWindow(QString::fromUtf8(kWelcomeBox), kWindowMs);
-    ASSERT_FALSE(box.isEmpty()) << "the welcome box comes";
-    // The browser's tip is asked for a moment after the panel shows.
-    for (QDeadlineTimer wait(8000); !wait.hasExpired();) {
-        ASSERT_FALSE(x.windowShown(QString::fromUtf8(kSingleTip))) << "no tip over the welcome box";
-        QThread::msleep(200);
+    struct Box {
+        const char *title;
+        const char16_t *key;
+    } boxes[] = {
+        {kWelcomeBox, u"alt+u"},                  // Validate a URL
+        {"^Quillox: Validate a URL$", u"alt+w"},  // Use the integrated web browser
+        {kWelcomeBox, u"Return"},                 // what browse mode does
+    };
+    for (const Box &row : boxes) {
+        const QString box = x.waitForWindow(QString::fromUtf8(row.title), kWindowMs);
+        ASSERT_FALSE(box.isEmpty()) << row.title << " comes";
+        // The browser's tip is asked for a moment after the panel shows.
+        for (QDeadlineTimer wait(3000); !wait.hasExpired();) {
+            ASSERT_FALSE(x.windowShown(QString::fromUtf8(kSingleTip))) << "no tip over " << row.title;
+            QThread::msleep(200);
+        }
+        focus(box);
+        x.keys({QString::fromUtf16(row.key)});
+        ASSERT_TRUE(x.waitForWindowGone(box, kWindowMs)) << row.title << " answered";
     }
-    focus(box);
-    x.keys({u"Return"_qs});
     const QString tip = x.waitForWindow(QString::fromUtf8(kSingleTip), kWindowMs);
     ASSERT_FALSE(tip.isEmpty()) << "the tip follows the answers";
     QDeadlineTimer focused(kWindowMs);
@@ -355,6 +366,46 @@ TEST_F(DesktopTest, BrowserTipWaitsForTheWelcomeBoxAndTakesTheKeys)
     EXPECT_TRUE(x.waitForWindowGone(tip, kWindowMs)) << "Enter answered the tip";
     EXPECT_FALSE(x.xdotool({u"getwindowname"_qs, window}).contains(u"**"_qs)) << "no line went into the document";
     EXPECT_EQ(quitEditor(), 0);
+}
+
+// The browser's tip comes when the user shows the panel, in front with the
+// keys, and one Return closes it; closed, it is read: a later start that
+// shows the panel again brings no tip.
+TEST_F(DesktopTest, BrowserTipTakesTheKeysAndOnceClosedStaysAwayFromLaterStarts)
+{
+    startWindowManager();
+    laterStart();
+    constexpr uint32_t kBrowserTips = 0x40 | 0x100;
+    const QString page = writeFile(u"page.html"_qs, "<!DOCTYPE html><html><head><title>p</title></head><body></body></html>");
+    startEditor({page});
+    const QString window = x.waitForWindow(u"page\\.html"_qs, kWindowMs);
+    ASSERT_FALSE(window.isEmpty());
+    focus(window);
+    x.keys({u"F8"_qs});
+    const QString tip = x.waitForWindow(QString::fromUtf8(kSingleTip), kWindowMs);
+    ASSERT_FALSE(tip.isEmpty()) << "the browser's tip comes";
+    QDeadlineTimer focused(kWindowMs);
+    while (x.xdotool({u"getactivewindow"_qs}) != tip && !focused.hasExpired())
+        QThread::msleep(50);
+    EXPECT_EQ(x.focusedWindowName(), u"Tip"_qs) << "the tip has the keys";
+    x.keys({u"Return"_qs});
+    EXPECT_TRUE(x.waitForWindowGone(tip, kWindowMs)) << "one Return closes it";
+    ASSERT_EQ(quitEditor(), 0);
+
+    qx::platform::Registry reg;
+    ASSERT_TRUE(reg.openKey(QString::fromUtf16(kInterfaceKey), true));
+    const uint32_t read = reg.readDword(u"TipFlags"_qs).value_or(kTipFlags);
+    EXPECT_NE(read & kBrowserTips, kBrowserTips) << "closed with its box unticked, the tip is read";
+    ASSERT_TRUE(reg.readDword(u"Flags40"_qs).value_or(0) & kBrowserShownBit) << "the next start shows the panel";
+    // A tip window, once shown, leaves its place in the settings.
+    ASSERT_TRUE(reg.writeString(u"TipFormPosition"_qs, QString()));
+    ASSERT_TRUE(reg.closeKey());
+    startEditor({page});
+    ASSERT_FALSE(x.waitForWindow(u"page\\.html"_qs, kWindowMs).isEmpty());
+    ASSERT_EQ(quitEditor(), 0);
+    ASSERT_TRUE(reg.openKeyReadOnly(QString::fromUtf16(kInterfaceKey)));
+    EXPECT_EQ(reg.readString(u"TipFormPosition"_qs).value_or(QString()), QString()) << "no tip came";
+    EXPECT_EQ(reg.readDword(u"TipFlags"_qs), std::optional<uint32_t>(read));
 }
 
 TEST_F(DesktopTest, BrowserPanelOpensInTheWindowAsItStandsWithItsTipOverIt)

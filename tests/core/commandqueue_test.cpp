@@ -71,9 +71,10 @@ public:
     void startBatchProcessing() override { calls << QStringLiteral("wizard.start"); }
     void setBatchStatusText(const QString &text) override { calls << QStringLiteral("wizard.status ") + text; }
     void showBatchOptions() override { calls << QStringLiteral("wizard.options"); }
-    void showTip(const QString &text, uint32_t *flags, uint32_t bit) override
+    void showTip(const QString &text, uint32_t *flags, uint32_t bit, uint32_t options) override
     {
-        calls << QStringLiteral("tip 0x%1").arg(bit, 0, 16);
+        calls << QStringLiteral("tip 0x%1").arg(bit, 0, 16) +
+                     (options & kTipReadOnClose ? QStringLiteral(", read on close") : QString());
         tipTexts << text;
         tipFlagsSeen = flags;
     }
@@ -390,11 +391,12 @@ TEST_F(CommandQueueTest, BrowserAndPhpTipsFollowTheirFlagsAndTheChoice)
     };
     const uint32_t all = 0x3FFFFFFF;
     const QList<Row> rows = {
-        {"modes tip", QStringLiteral("-IFACETIPFLAGINTEGRATEDBROWSER"), all, firstTip, {QStringLiteral("tip 0x40")}},
+        {"modes tip", QStringLiteral("-IFACETIPFLAGINTEGRATEDBROWSER"), all, firstTip,
+         {QStringLiteral("tip 0x40, read on close")}},
         {"docking tip by choice", QStringLiteral("-IFACETIPFLAGINTEGRATEDBROWSER"), all, secondTip,
-         {QStringLiteral("tip 0x100")}},
+         {QStringLiteral("tip 0x100, read on close")}},
         {"docking tip once modes is off", QStringLiteral("-IFACETIPFLAGINTEGRATEDBROWSER"), all & ~0x40u, firstTip,
-         {QStringLiteral("tip 0x100")}},
+         {QStringLiteral("tip 0x100, read on close")}},
         {"php tip", QStringLiteral("-IFACETIPFLAGPHPSYNTAXCHECK"), all, firstTip, {QStringLiteral("tip 0x4000")}},
         {"php tip off", QStringLiteral("-IFACETIPFLAGPHPSYNTAXCHECK"), all & ~0x4000u, firstTip, {}},
     };

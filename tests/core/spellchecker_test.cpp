@@ -44,6 +44,13 @@ TEST(SpellWordScanner, FindsTheWordsTheOptionsLeave)
         {u"see http://x.org/pagge and me@hoome.org or www.exampl.com now", html, {u"see"_qs, u"and"_qs, u"or"_qs, u"now"_qs}},
         {u"> quoted linne\nplain", Checker::kIgnoreQuoted, {u"plain"_qs}},
         {u"<em>tag</em>", 0, {u"em"_qs, u"tag"_qs, u"em"_qs}},
+        // Computer code, user input and program output are no prose.
+        {u"Flags <code class=\"x\">(?aiLmsux)</code> and <kbd>Ctrl</kbd> or <samp>Eror</samp> here", html,
+         {u"Flags"_qs, u"and"_qs, u"or"_qs, u"here"_qs}},
+        {u"<pre><code>x = fooo</code> barr &amp; <b>bazz</b></pre>done", html, {u"done"_qs}},
+        {u"<CODE>one</Code>two <codex>three</codex> stray</code> four", html,
+         {u"two"_qs, u"three"_qs, u"stray"_qs, u"four"_qs}},
+        {u"<script>a</scripts> b</script>after", html, {u"after"_qs}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(wordsOf(c.text, c.options), c.words) << QString::fromUtf16(c.text).toStdString();
@@ -88,6 +95,36 @@ TEST(SpellWordScanner, MarkupStateCarriesAcrossPieces)
             return true;
         });
     EXPECT_EQ(words, (QStringList{u"one"_qs, u"two"_qs, u"four"_qs}));
+}
+
+// A text scanned a line at a time, each line from the state the lines
+// before it left, gives the words of one scan of the whole text.
+TEST(SpellWordScanner, LinesScannedFromTheStateBeforeThemFindTheWordsOfTheWholeText)
+{
+    const uint32_t options = Checker::kIgnoreHtml | Checker::kIgnoreInternet | Checker::kIgnoreNumbers;
+    const char16_t *texts[] = {
+        u"<style>\n  svg { fill: currentColor;\n  }\n</style>\n<p>Helo</p>",
+        u"<script>\nlet wrold = 1;\n</script>after",
+        u"<p class=\"a\"\n   title=\"Tiptext\n more\">Teh\ntext</p>",
+        u"<p>Flags <code>\n(?aiLmsux)\n</code> and <pre>\nre.compile(patern)\n</pre>\nwrd",
+        u"<!-- a\n cmment\n -->\nlast",
+        u"<pre><code>\nx\n</code>\nbarr\n</pre>\nend",
+    };
+    for (const char16_t *raw : texts) {
+        const QString text = QString::fromUtf16(raw);
+        QStringList byLine;
+        SpellScanState state;
+        for (const QString &line : text.split(u'\n')) {
+            SpellWordScanner scanner(options, state);
+            scanner.scan(line, 0, [&](const SpellWord &w) {
+                byLine << line.mid(w.offset, w.length);
+                return true;
+            });
+            state = SpellWordScanner::stateAfter(line, options, state);
+            EXPECT_EQ(state, scanner.state()) << line.toStdString();
+        }
+        EXPECT_EQ(byLine, wordsOf(text, options)) << text.toStdString();
+    }
 }
 
 class SpellCheckerTest : public QxTest {};

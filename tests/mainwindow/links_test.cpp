@@ -1,8 +1,8 @@
 // The Links tab on real widgets with the real engine: Check Links against a
 // server on 127.0.0.1 with progress arriving over the command window's
 // channel, stop in the middle, the list's filter, sort and columns, copying
-// links, finding a link in the document, and the exports compared byte for
-// byte with fixtures.
+// links, finding a link in the document, the exports compared byte for
+// byte with fixtures, and rows enough to use in a small results window.
 #include "core/engine/engineentrypoints.h"
 #include "core/prgclass.h"
 #include "core/windows/tpyxeditormessagewindow.h"
@@ -20,11 +20,13 @@
 #include "mainwindow/links/linkstab.h"
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/tpyxqeform.h"
+#include "mainwindow/views/viewsettings.h"
 #include "formfixture.h"
 #include "recording_responder.h"
 #include "support/filestorew.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -32,6 +34,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeView>
@@ -325,6 +328,46 @@ TEST_F(LinksTabTest, OnlyBadLinksAbove500SortAndColumns)
     EXPECT_GT(links->list()->columnWidth(linklist::kContentType), 0);
     trigger(cmd::LinksColumnsBytes);
     EXPECT_EQ(links->list()->columnWidth(linklist::kBytes), 0);
+}
+
+// The Links tab shows rows enough to use: the results window, at its least
+// height, grows for them when the tab is chosen, and the splitter does not
+// take them away; the other tabs keep the window's own least height.
+TEST_F(LinksTabTest, TheLinksTabShowsRowsEnoughToUse)
+{
+    open(u"links.html"_qs, pageOf(std::vector<std::string>(40, "#here")));
+    trigger(cmd::ToolsValidate);
+    form->resize(1240, 600);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
+    ViewSettings &views = form->views();
+    const auto atHeight = [&](int height) {
+        views.showResultsWindow(0, false);
+        prg->ifc->resultsPanelHeight = height;
+        views.showResultsWindow(1, false);
+        QApplication::processEvents();
+    };
+    atHeight(ViewSettings::kMinResultsHeight);
+    ASSERT_EQ(form->ResultsPanel->height(), ViewSettings::kMinResultsHeight);
+
+    showLinks();
+    auto *list = form->findChild<QTreeView *>(u"LinksListView"_qs);
+    ASSERT_GT(links->model()->rowCount(), ViewSettings::kLinksTabRows);
+    const auto rowsShown = [&] { return list->viewport()->height() / list->sizeHintForRow(0); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowsShown() >= ViewSettings::kLinksTabRows; }, 5000))
+        << rowsShown() << " rows shown";
+    EXPECT_EQ(prg->ifc->resultsPanelHeight, form->ResultsPanel->height()) << "kept for the next start";
+
+    auto *area = form->findChild<QSplitter *>(u"EditorResultsSplitter"_qs);
+    area->setSizes({area->height() - ViewSettings::kMinResultsHeight, ViewSettings::kMinResultsHeight});
+    views.resultsSplitterMoved();
+    QApplication::processEvents();
+    EXPECT_GE(rowsShown(), ViewSettings::kLinksTabRows) << "the splitter leaves them";
+
+    results->setActivePage(ResultsWindow::kMain);
+    atHeight(ViewSettings::kMinResultsHeight);
+    QApplication::processEvents();
+    EXPECT_EQ(form->ResultsPanel->height(), ViewSettings::kMinResultsHeight) << "the Main tab";
 }
 
 TEST_F(LinksTabTest, CopyAndFindLinks)

@@ -1,25 +1,33 @@
 // The shell panes on real widgets: the tree and list are made only when
 // their panel is first shown, the list follows the tree's folder and the
 // filter box, the stored folder, filter and columns come back after a
-// restart, and a double click opens a file in the editor.
+// restart, and a double click opens a file in the editor. A pane opens wide
+// enough to use and, closed, gives the keys back to the editor.
 #include "core/globalconfigclass.h"
 #include "core/prgclass.h"
 #include "documents/fileinfoclass.h"
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/shell/shellpanes.h"
+#include "mainwindow/views/layoutstore.h"
 #include "mainwindow/views/viewflags.h"
 #include "support/intstorew.h"
 #include "support/strstoreexw.h"
 #include "formfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeView>
+#include <Qsci/qsciscintilla.h>
+
+#include <functional>
 
 using namespace viewflags;
 
@@ -305,6 +313,70 @@ TEST_F(ShellPanesTest, NewFolderOnlyInTheFocusedList)
         GTEST_SKIP() << "the platform gives no focus";
     trigger(cmd::ShellListNewFolder);
     EXPECT_TRUE(QFileInfo(m_folder + u"/New Folder"_qs).isDir());
+}
+
+// The text of the filter box's current entry fits the box.
+bool filterShownWhole(QComboBox *box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    const QString text = box->currentIndex() >= 0 ? box->currentText() : box->placeholderText();
+    return !text.isEmpty() && field.width() >= box->fontMetrics().horizontalAdvance(text);
+}
+
+// A pane never shown in a run still has its place in the layout the exit
+// saves; shown in a later run it opens wide enough for its names and filter.
+TEST_F(ShellPanesTest, APaneFirstShownAfterARestartOpensWideEnoughToUse)
+{
+    const auto startWindow = [this] {
+        prg->ifc->mainFormWidth = 1240;
+        prg->ifc->mainFormHeight = 984;
+        build();
+        form->show();
+        return QTest::qWaitForWindowExposed(form.get(), 20000);
+    };
+    ASSERT_TRUE(startWindow());
+    ASSERT_TRUE(LayoutStore(*form).saveToolbarPositions(0));
+    form.reset();
+    newProgram();
+    prg->ifc->flags4 &= ~(kShell1 | kShell2);
+    ASSERT_TRUE(startWindow());
+    show(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane(1).tree != nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filterShownWhole(pane(1).filterBox); }, 5000))
+        << "a pane " << dock(1)->width() << " pixels wide";
+    EXPECT_GT(pane(1).list->columnWidth(0), pane(1).list->fontMetrics().horizontalAdvance(u"README"_qs));
+}
+
+// Closed while the keys were in it, the pane hands them back to the editor.
+TEST_F(ShellPanesTest, ClosingThePaneGivesTheKeysBackToTheEditor)
+{
+    prg->ifc->selectedFolder.setQString(m_folder);
+    build();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+    struct Way {
+        const char *name;
+        std::function<void()> close;
+    } ways[] = {
+        {"Alt+F9", [this] { show(1); }},
+        {"its own close button", [this] { dock(1)->close(); }},
+    };
+    for (const Way &way : ways) {
+        show(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane(1).list != nullptr; }, 20000));
+        pane(1).list->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane(1).list->hasFocus(); }, 5000)) << way.name;
+        way.close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dock(1)->isHidden() && !(prg->ifc->flags4 & kShell1); }, 5000))
+            << way.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->currentEditView()->hasFocus(); }, 5000))
+            << way.name << ": the keys are with "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    }
 }
 
 } // namespace

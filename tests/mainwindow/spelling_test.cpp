@@ -5,7 +5,9 @@
 #include "core/engine/engineloader.h"
 #include "core/interfaceclass.h"
 #include "core/spelling/jyxspellchecker.h"
+#include "core/spelling/spellwordscanner.h"
 #include "documents/editor/editdocument.h"
+#include "documents/editor/positions.h"
 #include "documents/fileinfoclass.h"
 #include "engine_ids.h"
 #include "formfixture.h"
@@ -14,6 +16,7 @@
 #include "mainwindow/results/resultswindow.h"
 #include "mainwindow/spelling/livespelling.h"
 #include "mainwindow/spelling/spellcheckcommands.h"
+#include "mainwindow/spelling/spelllinestates.h"
 #include "mainwindow/spelling/tspellcheckdialog.h"
 #include "mainwindow/views/viewflags.h"
 
@@ -31,6 +34,8 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <functional>
+#include <set>
+#include <vector>
 
 namespace id = qx::engine::id;
 
@@ -120,10 +125,21 @@ TEST_F(SpellingTest, SelectionOnlyFromTheEditorPopup)
     const int at = int(text().indexOf(u"wrld"));
     form->currentEditView()->SendScintilla(QsciScintillaBase::SCI_SETSEL, doc->positionFromOffset(at),
                                            doc->positionFromOffset(at + 4));
-    DialogScript script({Answer::Ignore});
+    {
+        DialogScript script({Answer::Ignore});
+        trigger(cmd::EditorPopupSpellCheck);
+        EXPECT_EQ(script.words, QStringList{u"wrld"_qs});
+        EXPECT_EQ(boxes.last().footer, u"Words checked: 1"_qs);
+    }
+
+    // A selection that begins inside a style sheet leaves the sheet out.
+    openText(u"b.html"_qs, "<style>\n  svg { fill: currentColor }\n</style>\n<p>Helo</p>\n");
+    EditDocument *page = form->getCurrentFileInfo()->document;
+    form->currentEditView()->SendScintilla(QsciScintillaBase::SCI_SETSEL, page->positionFromOffset(10),
+                                           page->positionFromOffset(int(text().size())));
+    DialogScript second({Answer::Ignore});
     trigger(cmd::EditorPopupSpellCheck);
-    EXPECT_EQ(script.words, QStringList{u"wrld"_qs});
-    EXPECT_EQ(boxes.last().footer, u"Words checked: 1"_qs);
+    EXPECT_EQ(second.words, QStringList{u"Helo"_qs});
 }
 
 TEST_F(SpellingTest, TheFocusedScratchPadIsCheckedNotTheDocument)
@@ -366,6 +382,167 @@ TEST_F(SpellingTest, ALongLineCheckedInSmallStepsGetsTheMarksOfOneWholeCheck)
         EXPECT_EQ(stepped, wholeCheck()) << edit.what;
         EXPECT_TRUE(stepped.join(u' ').contains(u"Zzkw"_qs) || edit.text == "\n") << edit.what;
     }
+}
+
+// The marked words of the current view, in order.
+QStringList markedWords(QsciScintilla *view)
+{
+    QStringList words;
+    for (const QString &mark : marksOf(view))
+        words << mark.section(u':', 1);
+    return words;
+}
+
+// The states a fresh read gives each line of the text.
+std::vector<SpellScanState> freshStates(const QStringList &lines, uint32_t options)
+{
+    std::vector<SpellScanState> states{SpellScanState{}};
+    for (int i = 0; i + 1 < lines.size(); ++i)
+        states.push_back(SpellWordScanner::stateAfter(lines[i], options, states.back()));
+    return states;
+}
+
+// Edits replace lines of a page; the states kept across them, read a line
+// a slice, are those a fresh read gives, and the lines past an edit whose
+// state it changed are the ones reported.
+TEST(SpellLineStates, StatesKeptAcrossEditsAreThoseOfAFreshRead)
+{
+    const uint32_t options = JyxSpellChecker::kIgnoreHtml;
+    QStringList page{u"<p>one</p>"_qs,  u"<p>two</p>"_qs, u"<p class=\"a\""_qs, u"  title=\"b\">three</p>"_qs,
+                     u"<code>"_qs,      u"four"_qs,       u"</code>"_qs,        u"<p>five</p>"_qs,
+                     u"<p>six</p>"_qs};
+    SpellLineStates states;
+    states.reset(1, options);
+    const auto readAll = [&](std::set<int> *changed) {
+        const auto text = [&](int line) { return page.value(line); };
+        while (!states.read(int(page.size()) - 1, int(page.size()), text, [] { return true; },
+                            [&](int line) { changed->insert(line); })) {
+        }
+    };
+    std::set<int> none;
+    readAll(&none);
+    struct Edit {
+        const char *what;
+        int line;
+        int count; // lines replaced
+        QStringList with;
+    } edits[] = {
+        {"a style sheet opened", 1, 1, {u"<style>"_qs}},
+        {"closed further down", 7, 1, {u"</style><p>five</p>"_qs}},
+        {"lines added", 0, 1, {u"<p>one"_qs, u"</p><!--"_qs, u"-->"_qs}},
+        {"lines removed", 2, 3, {u"<pre>"_qs}},
+        {"a letter typed", 0, 1, {u"<p>onee"_qs}},
+        {"a quote opened in a tag", 4, 1, {u"<p class=\"a"_qs}},
+        {"everything after the first line removed", 0, int(page.size()), {u"<p>one"_qs}},
+    };
+    for (const Edit &edit : edits) {
+        const std::vector<SpellScanState> before = freshStates(page, options);
+        const int added = int(edit.with.size()) - edit.count;
+        page = page.mid(0, edit.line) + edit.with + page.mid(edit.line + edit.count);
+        states.edited(edit.line, added);
+        std::set<int> changed;
+        readAll(&changed);
+        const std::vector<SpellScanState> after = freshStates(page, options);
+        std::set<int> expected;
+        for (int line = 0; line < int(after.size()); ++line) {
+            ASSERT_TRUE(states.at(line)) << edit.what << ", line " << line;
+            EXPECT_EQ(*states.at(line), after[size_t(line)]) << edit.what << ", line " << line;
+            const int old = line - added;
+            if (line > edit.line + std::max(added, 0) && old < int(before.size()) && before[size_t(old)] != after[size_t(line)])
+                expected.insert(line);
+        }
+        EXPECT_FALSE(states.at(int(after.size()))) << edit.what << ": no state past the last line";
+        EXPECT_EQ(changed, expected) << edit.what;
+        EXPECT_TRUE(states.settled()) << edit.what;
+    }
+}
+
+// Live spelling marks the words the spell check command stops at, however a
+// page's style sheet, script, code, comments and tags run over its lines,
+// and after each edit that changes where the lines after it begin.
+TEST_F(SpellingTest, LiveSpellingMarksTheWordsTheSpellCheckStopsAt)
+{
+    LiveSpelling &live = spelling().liveSpelling();
+    form->resize(1000, 900);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
+    openText(u"page.html"_qs, "<!DOCTYPE html>\n<html><head><title>Helo</title>\n"
+                              "<style>\n  svg { fill: currentColor;\n    stroke: none }\n</style>\n"
+                              "<script>\n  let wrold = 1;\n</script></head>\n"
+                              "<body><p class=\"intro\"\n   title=\"Tiptext\">Teh text</p>\n"
+                              "<p>Flags <code>(?aiLmsux)</code> and\n<pre>\nre.compile(patern)\n</pre>\n"
+                              "<!-- a\n cmment -->\n<p>Last wrd</p></body></html>\n");
+    QsciScintilla *view = form->currentEditView();
+    const auto spellCheckWords = [&] {
+        DialogScript script(QList<Answer>(30, Answer::Ignore));
+        trigger(cmd::ToolsSpellCheck);
+        return script.words;
+    };
+    live.flush();
+    ASSERT_EQ(spellCheckWords(), (QStringList{u"Helo"_qs, u"Teh"_qs, u"wrd"_qs}));
+    EXPECT_EQ(markedWords(view), (QStringList{u"Helo"_qs, u"Teh"_qs, u"wrd"_qs}));
+
+    const QString text = view->text();
+    struct Edit {
+        const char *what;
+        QString before; // inserted before the first occurrence of this
+        QByteArray text;
+    } edits[] = {
+        {"a style sheet opened above the body", u"<body>"_qs, "<style>\n"},
+        {"a script opened at a line's end", u"<body>"_qs, "<script>"},
+        {"code opened before the last paragraph", u"<p>Last"_qs, "<code>"},
+        {"a word typed into code", u")</code>"_qs, " zzkq"},
+        {"a comment opened", u"<p>Flags"_qs, "<!--\n"},
+        {"a tag broken over a new line", u"title="_qs, "\nalt=\"Wrods\" "},
+        {"the style sheet closed early", u"  svg"_qs, "</style>\n"},
+    };
+    for (const Edit &edit : edits) {
+        const long at = qsci::positionFromOffset(view, int(text.indexOf(edit.before)));
+        view->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, at, edit.text.constData());
+        live.flush();
+        EXPECT_EQ(markedWords(view).join(u' ').toStdString(), spellCheckWords().join(u' ').toStdString()) << edit.what;
+        view->SendScintilla(QsciScintillaBase::SCI_UNDO);
+        live.flush();
+        EXPECT_EQ(markedWords(view).join(u' ').toStdString(), "Helo Teh wrd") << edit.what << ", undone";
+    }
+}
+
+// Lines out of view whose beginning an edit changed lose their marks; they
+// are marked again when they come into view.
+TEST_F(SpellingTest, LinesOutOfViewThatAnEditChangesAreMarkedAgainInView)
+{
+    LiveSpelling &live = spelling().liveSpelling();
+    form->resize(1000, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
+    QByteArray page = "<p>first</p>\n";
+    for (int i = 0; i < 300; ++i)
+        page += "<p>A line of text</p>\n";
+    page += "<p>Wrods at the end</p>\n";
+    openText(u"long.html"_qs, page);
+    QsciScintilla *view = form->currentEditView();
+    // The view tells what it shows once it has been drawn.
+    const auto marksOnceShown = [&](const QStringList &marks) {
+        return QTest::qWaitFor([&] {
+            live.flush();
+            return markedWords(view) == marks;
+        }, 10000);
+    };
+    view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    ASSERT_TRUE(marksOnceShown({u"Wrods"_qs}));
+    view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE) == 0 && !live.hasPendingWork();
+    }, 10000));
+
+    view->SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "<script>\n");
+    live.flush();
+    EXPECT_EQ(markedWords(view), QStringList()) << "a script to the end";
+    view->SendScintilla(QsciScintillaBase::SCI_UNDO);
+    live.flush();
+    EXPECT_EQ(markedWords(view), QStringList()) << "marked again when shown";
+    view->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    EXPECT_TRUE(marksOnceShown({u"Wrods"_qs}));
 }
 
 TEST_F(SpellingTest, SpellingOptionsGoThroughTheEngineDialogAndTheCallbacks)

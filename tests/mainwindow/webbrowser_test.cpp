@@ -3,7 +3,8 @@
 // document from a copy in the private temporary folder and refreshes it,
 // browses pages from a local server with the address box, Go, Back and
 // Forward, puts the bytes of each page into the "WB Source" document and
-// refuses local files other than the preview copy. Each load takes a
+// refuses local files other than the preview copy, and shows its notice when
+// the user shows the panel. Each load takes a
 // renderer's round trip, so the cases are few and do much each.
 #include "core/commandqueueport.h"
 #include "core/globalconfigclass.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/views/viewflags.h"
 #include "platform/registry.h"
+#include "tools/tjyxtipform.h"
 #include "webmodule/webmodule.h"
 #include "formfixture.h"
 
@@ -25,6 +27,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -441,6 +444,39 @@ TEST_F(WebBrowserTest, ThePanelOpensAtAUsableHeight)
     QApplication::processEvents();
     EXPECT_GE(browser().dock()->height(), form->height() / 4) << "more than its title and toolbar";
     EXPECT_GT(view()->height(), 0);
+}
+
+
+// The browser's notice comes when the user shows the panel, once a run, and
+// not with a start that shows the panel again; once closed it stays away.
+TEST_F(WebBrowserTest, TheNoticeComesWhenTheUserShowsThePanelNotWithAStartThatRestoresIt)
+{
+    constexpr uint32_t kNotices = 0x40 | 0x100;
+    const auto idle = [this] {
+        for (int i = 0; i < 5; ++i)
+            form->idlePass();
+    };
+    const auto notice = [] { return JyxTipForm && JyxTipForm->isVisible() && !JyxTipForm->tips; };
+    prg->ifc->flags1 |= kWebBrowser;
+    ASSERT_TRUE(prg->ifc->tipFlags & kNotices);
+    build();
+    ASSERT_FALSE(browser().dock()->isHidden()) << "shown again by the start";
+    idle();
+    EXPECT_FALSE(notice());
+
+    trigger(cmd::ViewWebBrowser);
+    trigger(cmd::ViewWebBrowser);
+    ASSERT_FALSE(browser().dock()->isHidden());
+    idle();
+    ASSERT_TRUE(notice()) << "shown by the user";
+    JyxTipForm->OKBtn->click();
+    EXPECT_NE(prg->ifc->tipFlags & kNotices, kNotices) << "read, its box unticked";
+
+    trigger(cmd::ViewWebBrowser);
+    trigger(cmd::ViewWebBrowser);
+    idle();
+    EXPECT_FALSE(notice()) << "once a run";
+    destroyTipWindow();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The tips window: the start-up tips list with its index and switch, and
-// one-time notices with their bits, owners and replacement.
+// one-time notices with their bits, owners and replacement, and notices
+// that closing marks as read.
 #include "tools/tjyxtipform.h"
 
 #include "core/interfaceclass.h"
@@ -13,6 +14,9 @@
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -178,6 +182,34 @@ TEST_F(TipsWindowTest, ANoticeShowsUntilItIsTurnedOff)
     EXPECT_TRUE(JyxTipForm);
     showTip(nullptr, u"no word"_qs, nullptr, 0x10, kTipForce);
     EXPECT_EQ(JyxTipForm->text, u"forced"_qs);
+}
+
+// A notice read once (the browser panel's) is not shown again however it
+// was closed, the box ticked or not; other bits of the word stay.
+TEST_F(TipsWindowTest, ANoticeReadOnCloseDoesNotComeBackHoweverItIsClosed)
+{
+    struct Way {
+        const char *name;
+        std::function<void(TJyxTipForm *)> close;
+    } ways[] = {
+        {"OK", [](TJyxTipForm *tip) { tip->OKBtn->click(); }},
+        {"Return", [](TJyxTipForm *tip) { QTest::keyClick(tip, Qt::Key_Return); }},
+        {"Escape", [](TJyxTipForm *tip) { QTest::keyClick(tip, Qt::Key_Escape); }},
+        {"its close button", [](TJyxTipForm *tip) { tip->close(); }},
+    };
+    for (const Way &way : ways) {
+        uint32_t word = 0x40 | 0x100;
+        showTip(nullptr, u"notice"_qs, &word, 0x40, kTipReadOnClose);
+        ASSERT_TRUE(JyxTipForm) << way.name;
+        EXPECT_EQ(word, 0x40u | 0x100u) << way.name << ": not read while shown";
+        way.close(JyxTipForm);
+        EXPECT_FALSE(JyxTipForm->isVisible()) << way.name;
+        EXPECT_EQ(word, 0x100u) << way.name;
+        destroyTipWindow();
+        EXPECT_EQ(word, 0x100u) << way.name << ": stored again when it goes";
+        showTip(nullptr, u"notice"_qs, &word, 0x40, kTipReadOnClose);
+        EXPECT_FALSE(JyxTipForm) << way.name;
+    }
 }
 
 TEST_F(TipsWindowTest, NoNoticeBeforeTheFirstIdleStage)

@@ -8,6 +8,11 @@ namespace {
 
 constexpr qsizetype kMaxReferenceLength = 12;
 
+// Elements whose text is raw (read to their end tag) and is not prose.
+constexpr const char16_t *kRawElements[] = {u"script", u"style"};
+// Elements that hold computer code, user input or a program's output.
+constexpr const char16_t *kCodeElements[] = {u"code", u"kbd", u"samp", u"pre"};
+
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c.isMark(); }
 
 bool isApostrophe(QChar c) { return c == u'\'' || c == QChar(0x2019); }
@@ -19,58 +24,84 @@ bool startsWithNoCase(QStringView text, qsizetype at, QStringView what)
     return text.size() - at >= what.size() && text.mid(at, what.size()).compare(what, Qt::CaseInsensitive) == 0;
 }
 
+// Whether the tag name at `at` is `name` (and not a longer one).
+bool tagNameIs(QStringView text, qsizetype at, QStringView name)
+{
+    const qsizetype end = at + name.size();
+    return startsWithNoCase(text, at, name) && (end >= text.size() || !text[end].isLetterOrNumber());
+}
+
 } // namespace
 
 void SpellWordScanner::reset()
 {
-    m_state = State::Text;
-    m_quote = 0;
-    m_rawEnd.clear();
-    m_pendingRaw = false;
+    m_markup = {};
     m_lineStart = true;
     m_chunkStart = true;
     m_stoppedAt = 0;
+}
+
+SpellScanState SpellWordScanner::stateAfter(QStringView text, uint32_t options, const SpellScanState &start)
+{
+    SpellWordScanner scanner(options, start);
+    scanner.scan(text, 0, [](const SpellWord &) { return true; });
+    return scanner.state();
 }
 
 // Inside markup: returns where the text begins again (or the end).
 qsizetype SpellWordScanner::skipMarkup(QStringView text, qsizetype i)
 {
     const qsizetype n = text.size();
-    switch (m_state) {
-    case State::Comment: {
+    switch (m_markup.in) {
+    case SpellScanState::In::Comment: {
         const qsizetype close = text.indexOf(u"-->", i);
         if (close < 0)
             return n;
-        m_state = State::Text;
+        m_markup.in = SpellScanState::In::Text;
         return close + 3;
     }
-    case State::RawText: {
-        for (qsizetype at = text.indexOf(u'<', i); at >= 0; at = text.indexOf(u'<', at + 1))
-            if (startsWithNoCase(text, at, m_rawEnd)) {
-                m_state = State::Tag;
-                m_pendingRaw = false;
+    case SpellScanState::In::RawText: {
+        const QStringView name(kRawElements[m_markup.raw - 1]);
+        for (qsizetype at = text.indexOf(u"</", i); at >= 0; at = text.indexOf(u"</", at + 1))
+            if (tagNameIs(text, at + 2, name)) {
+                m_markup.in = SpellScanState::In::Tag;
+                m_markup.raw = 0;
                 return at + 1;
             }
         return n;
     }
-    case State::Tag:
+    case SpellScanState::In::Tag:
         for (; i < n; ++i) {
             const char16_t c = text[i].unicode();
-            if (m_quote) {
-                if (c == m_quote)
-                    m_quote = 0;
+            if (m_markup.quote) {
+                if (c == m_markup.quote)
+                    m_markup.quote = 0;
             } else if (c == u'"' || c == u'\'') {
-                m_quote = c;
+                m_markup.quote = c;
             } else if (c == u'>') {
-                m_state = m_pendingRaw ? State::RawText : State::Text;
+                m_markup.in = m_markup.raw ? SpellScanState::In::RawText : SpellScanState::In::Text;
                 return i + 1;
             }
         }
         return n;
-    case State::Text:
+    case SpellScanState::In::Text:
         break;
     }
     return i;
+}
+
+// A start tag of a code element opens one more; its end tag closes one.
+void SpellWordScanner::countCodeElement(QStringView text, qsizetype nameStart, bool closing)
+{
+    for (const char16_t *name : kCodeElements) {
+        if (!tagNameIs(text, nameStart, QStringView(name)))
+            continue;
+        if (!closing)
+            ++m_markup.codeDepth;
+        else if (m_markup.codeDepth > 0)
+            --m_markup.codeDepth;
+        return;
+    }
 }
 
 // At a '<' or '&' in text: the position after the markup that starts here,
@@ -88,21 +119,19 @@ qsizetype SpellWordScanner::startMarkup(QStringView text, qsizetype i)
         return i;
     const QChar next = text[i + 1];
     if (startsWithNoCase(text, i, u"<!--")) {
-        m_state = State::Comment;
+        m_markup.in = SpellScanState::In::Comment;
         return skipMarkup(text, i + 4);
     }
     if (!next.isLetter() && next != u'/' && next != u'!' && next != u'?')
         return i;
-    m_state = State::Tag;
-    m_quote = 0;
-    m_pendingRaw = false;
-    for (const char16_t *raw : {u"script", u"style"}) {
-        const QStringView name(raw);
-        if (startsWithNoCase(text, i + 1, name) &&
-            (i + 1 + name.size() >= n || !text[i + 1 + name.size()].isLetterOrNumber())) {
-            m_pendingRaw = true;
-            m_rawEnd = u"</"_qs + name.toString();
-        }
+    m_markup.in = SpellScanState::In::Tag;
+    m_markup.quote = 0;
+    m_markup.raw = 0;
+    const bool closing = next == u'/';
+    countCodeElement(text, i + (closing ? 2 : 1), closing);
+    for (size_t k = 0; k < std::size(kRawElements) && !closing; ++k) {
+        if (tagNameIs(text, i + 1, QStringView(kRawElements[k])))
+            m_markup.raw = uint8_t(k + 1);
     }
     return skipMarkup(text, i + 1);
 }
@@ -152,7 +181,7 @@ bool SpellWordScanner::run(QStringView text, qsizetype i, int base, const std::f
     const qsizetype n = text.size();
     bool &chunkStart = m_chunkStart;
     while (i < n) {
-        if (m_state != State::Text) {
+        if (m_markup.in != SpellScanState::In::Text) {
             i = skipMarkup(text, i);
             chunkStart = true;
             continue;
@@ -171,6 +200,11 @@ bool SpellWordScanner::run(QStringView text, qsizetype i, int base, const std::f
         }
         if (!isSpace(c))
             m_lineStart = false;
+        // Code is no prose: only the markup that ends it is looked at.
+        if (html && m_markup.codeDepth > 0 && c != u'<') {
+            ++i;
+            continue;
+        }
         if (html && (c == u'<' || c == u'&')) {
             const qsizetype after = startMarkup(text, i);
             if (after != i) {

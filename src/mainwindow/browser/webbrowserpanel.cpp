@@ -376,14 +376,16 @@ void WebBrowserPanel::placeWebBrowser(uint32_t flags)
         m_form.views().updateViewButtons();
         return;
     }
-    if (!m_tipsQueued) {
-        m_tipsQueued = true;
-        volatileclass &vol = *prg->vol;
-        vol.queueCommand(q(commandqueue::kPause));
-        vol.queueCommand(q(commandqueue::kPause));
-        vol.queueCommand(u"-IFACETIPFLAGINTEGRATEDBROWSER"_qs, volatileclass::kQueueOnce);
-    }
     if (!panelVisible()) {
+        // The notices come when the user shows the panel, not with every
+        // start that shows it again.
+        if (!m_tipsQueued && !constructing) {
+            m_tipsQueued = true;
+            volatileclass &vol = *prg->vol;
+            vol.queueCommand(q(commandqueue::kPause));
+            vol.queueCommand(q(commandqueue::kPause));
+            vol.queueCommand(u"-IFACETIPFLAGINTEGRATEDBROWSER"_qs, volatileclass::kQueueOnce);
+        }
         if (pageOfPanel() > 0) {
             m_panel->show();
         } else {

@@ -417,7 +417,9 @@ int TPYXQEForm::AddNewFileTab(AddNewFileTabParmClass &parm)
         repaint();
         ValidateIt(nullptr, doc, -1, 2);
     }
-    if (prg->vol->mainWindowReady && tabChangeEnabled && !(flags & kLeaveFocus)) {
+    // The browser's page source arrives on its own: the window the user is
+    // in (a tip over the editor, say) keeps the keys.
+    if (prg->vol->mainWindowReady && tabChangeEnabled && !(flags & (kLeaveFocus | kBrowserSource))) {
         if (!isVisible())
             show();
         activateWindow();

@@ -25,6 +25,7 @@
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <Qsci/qsciscintilla.h>
 
 #include <cstdlib>
 #include <functional>
@@ -174,9 +175,14 @@ bool ShellPanes::eventFilter(QObject *watched, QEvent *event)
             }, Qt::QueuedConnection);
         } else if (event->type() == QEvent::Close && m_form.running() && m_form.views().viewApplyEnabled) {
             ifc().flags4 &= ~row(p).bit;
-            QMetaObject::invokeMethod(this, [this] {
-                if (m_form.running())
-                    m_form.views().applyViewSettings(0);
+            // Hiding moves the keys to whatever comes next, if anywhere.
+            const bool hadKeys = focusIsInside(p.dock);
+            QMetaObject::invokeMethod(this, [this, hadKeys] {
+                if (!m_form.running())
+                    return;
+                m_form.views().applyViewSettings(0);
+                if (hadKeys)
+                    m_form.focusControl(m_form.currentEditView());
             }, Qt::QueuedConnection);
         }
     }

@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <utility>
+
 #include <Qsci/qsciscintilla.h>
 
 namespace {
@@ -18,6 +20,13 @@ constexpr int kSquiggleColour = 0x0000FF; // red as Scintilla's BGR colour
 long send(QsciScintilla *view, unsigned int message, unsigned long w = 0, long l = 0)
 {
     return view->SendScintilla(message, w, l);
+}
+
+// The first and last document lines the view shows (a partly shown one too).
+std::pair<long, long> shownLines(QsciScintilla *view)
+{
+    const long first = send(view, Base::SCI_DOCLINEFROMVISIBLE, send(view, Base::SCI_GETFIRSTVISIBLELINE));
+    return {first, first + send(view, Base::SCI_LINESONSCREEN) + 1};
 }
 
 } // namespace
@@ -80,7 +89,9 @@ void LiveSpelling::recheckVisible()
     if (!m_enabled)
         return;
     for (auto &entry : m_views) {
-        entry.second.part.reset(); // the options may have changed
+        // The options, or the text while spelling was off, may have changed.
+        entry.second.part.reset();
+        entry.second.lines.reset(0, 0);
         markVisible(entry.second);
     }
     schedule();
@@ -97,15 +108,16 @@ void LiveSpelling::markVisible(ViewState &state)
     QsciScintilla *view = state.view;
     if (!view)
         return;
-    const long first = send(view, Base::SCI_DOCLINEFROMVISIBLE, send(view, Base::SCI_GETFIRSTVISIBLELINE));
-    const long shown = send(view, Base::SCI_LINESONSCREEN) + 1;
+    const auto [first, last] = shownLines(view);
     const long count = send(view, Base::SCI_GETLINECOUNT);
-    for (long line = first; line < count && line <= first + shown; ++line)
+    for (long line = first; line < count && line <= last; ++line)
         state.dirty.insert(int(line));
     state.lastFirstLine = first;
     state.lastDocument = send(view, Base::SCI_GETDOCPOINTER);
     if (state.part && state.part->document != state.lastDocument)
         state.part.reset();
+    if (state.lines.document() != state.lastDocument)
+        state.lines.reset(0, 0); // read again for the document now shown
 }
 
 void LiveSpelling::onModified(QsciScintilla *view, int position, int type, int linesAdded)
@@ -117,6 +129,7 @@ void LiveSpelling::onModified(QsciScintilla *view, int position, int type, int l
         return;
     const int line = int(send(view, Base::SCI_LINEFROMPOSITION, position));
     movePartLine(*state, line, linesAdded);
+    state->lines.edited(line, linesAdded);
     if (linesAdded != 0) {
         std::set<int> moved;
         for (int l : state->dirty)
@@ -152,7 +165,7 @@ void LiveSpelling::schedule(int delayMs)
 bool LiveSpelling::hasPendingWork() const
 {
     for (const auto &entry : m_views)
-        if (!entry.second.dirty.empty())
+        if (entry.second.view && (!entry.second.dirty.empty() || !entry.second.lines.settled()))
             return true;
     return false;
 }
@@ -164,17 +177,34 @@ bool LiveSpelling::runSlice(qint64 budgetMs)
     const std::function<bool()> outOfTime = [&] { return budgetMs >= 0 && clock.elapsed() >= budgetMs; };
     for (auto &[view, state] : m_views) {
         while (!state.dirty.empty() && state.view) {
-            switch (checkLine(state, *state.dirty.begin(), outOfTime)) {
+            const int line = *state.dirty.begin();
+            switch (checkLine(state, line, outOfTime)) {
             case Step::Busy:
                 return false;
             case Step::Paused:
                 return true;
             case Step::Done:
-                state.dirty.erase(state.dirty.begin());
+                // Reading where it begins may have added lines before it.
+                state.dirty.erase(line);
                 break;
             }
             if (outOfTime())
                 return true;
+        }
+        if (!state.view || state.lines.settled())
+            continue;
+        if (m_filter && !m_filter(state.view)) {
+            state.lines.reset(0, 0); // nothing of it is spelt
+            continue;
+        }
+        // After an edit: the lines whose beginning it changed.
+        switch (readLineStates(state, -1, outOfTime)) {
+        case Step::Busy:
+            return false;
+        case Step::Paused:
+            return true;
+        case Step::Done:
+            break;
         }
     }
     return true;
@@ -188,26 +218,68 @@ void LiveSpelling::flush()
             m_checker.missingDictionaries();
 }
 
-LiveSpelling::PartLine::PartLine(int line, long document, long start, uint32_t options)
-    : line(line), document(document), scanner(std::make_unique<SpellWordScanner>(options)), mappedPosition(start)
+LiveSpelling::PartLine::PartLine(int line, long document, long start, uint32_t options, const SpellScanState &markup)
+    : line(line), document(document), scanner(std::make_unique<SpellWordScanner>(options, markup)),
+      mappedPosition(start)
 {
 }
 
 LiveSpelling::PartLine::~PartLine() = default;
 
-std::unique_ptr<LiveSpelling::PartLine> LiveSpelling::readLine(QsciScintilla *view, int line) const
+namespace {
+
+QString lineText(QsciScintilla *view, int line)
 {
     const long start = send(view, Base::SCI_POSITIONFROMLINE, line);
-    auto part = std::make_unique<PartLine>(line, send(view, Base::SCI_GETDOCPOINTER), start, m_checker.options());
     const long end = send(view, Base::SCI_GETLINEENDPOSITION, line);
-    if (end > start)
-        part->text = QString::fromUtf8(reinterpret_cast<const char *>(send(view, Base::SCI_GETRANGEPOINTER, start, end - start)),
-                                       end - start);
-    const qsizetype close = part->text.indexOf(u'>');
-    const qsizetype open = part->text.indexOf(u'<');
-    if ((m_checker.options() & JyxSpellChecker::kIgnoreHtml) && close >= 0 && (open < 0 || close < open))
-        part->skipped = int(close) + 1; // the line starts inside a tag
+    if (end <= start)
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char *>(send(view, Base::SCI_GETRANGEPOINTER, start, end - start)),
+                             end - start);
+}
+
+} // namespace
+
+std::unique_ptr<LiveSpelling::PartLine> LiveSpelling::readLine(QsciScintilla *view, int line,
+                                                               const SpellScanState &start) const
+{
+    auto part = std::make_unique<PartLine>(line, send(view, Base::SCI_GETDOCPOINTER),
+                                           send(view, Base::SCI_POSITIONFROMLINE, line), m_checker.options(), start);
+    part->text = lineText(view, line);
     return part;
+}
+
+LiveSpelling::Step LiveSpelling::readLineStates(ViewState &state, int line, const std::function<bool()> &outOfTime)
+{
+    QsciScintilla *view = state.view;
+    std::unique_lock lock = m_checker.tryLock();
+    if (!lock.owns_lock())
+        return Step::Busy;
+    const long document = send(view, Base::SCI_GETDOCPOINTER);
+    // Only reading markup or not tells where a line begins: the other
+    // options (changed for a spell check command's run) leave the states be.
+    const uint32_t options = m_checker.options() & JyxSpellChecker::kIgnoreHtml;
+    if (state.lines.document() != document || state.lines.options() != options)
+        state.lines.reset(document, options);
+    const bool done = state.lines.read(
+        line, int(send(view, Base::SCI_GETLINECOUNT)), [view](int l) { return lineText(view, l); }, outOfTime,
+        [this, &state](int changed) { lineStateChanged(state, changed); });
+    return done ? Step::Done : Step::Paused;
+}
+
+void LiveSpelling::lineStateChanged(ViewState &state, int line)
+{
+    QsciScintilla *view = state.view;
+    if (state.part && state.part->line == line)
+        state.part.reset();
+    if (const auto [first, last] = shownLines(view); line >= first && line <= last) {
+        state.dirty.insert(line);
+        return;
+    }
+    // Checked again once it comes into view.
+    const long start = send(view, Base::SCI_POSITIONFROMLINE, line);
+    send(view, Base::SCI_SETINDICATORCURRENT, kIndicator);
+    send(view, Base::SCI_INDICATORCLEARRANGE, start, send(view, Base::SCI_GETLINEENDPOSITION, line) - start);
 }
 
 void LiveSpelling::markWord(QsciScintilla *view, PartLine &part, const SpellWord &word)
@@ -261,11 +333,16 @@ LiveSpelling::Step LiveSpelling::checkLine(ViewState &state, int line, const std
         send(view, Base::SCI_INDICATORCLEARRANGE, start, send(view, Base::SCI_GETLINEENDPOSITION, line) - start);
         if (!applies)
             return Step::Done;
-        state.part = readLine(view, line);
+        if (const Step read = readLineStates(state, line, outOfTime); read != Step::Done)
+            return read;
+        const SpellScanState *markup = state.lines.at(line);
+        if (!markup)
+            return Step::Done;
+        state.part = readLine(view, line, *markup);
     }
     PartLine &part = *state.part;
     int words = 0;
-    const bool done = part.scanner->resume(QStringView(part.text).mid(part.skipped), part.skipped, [&](const SpellWord &w) {
+    const bool done = part.scanner->resume(part.text, 0, [&](const SpellWord &w) {
         const QStringView word = QStringView(part.text).mid(w.offset, w.length);
         if (!m_checker.isWordOk(word) && !m_checker.postCheckIgnore(word))
             markWord(view, part, w);

@@ -6,10 +6,14 @@
  * checker: when another thread holds it, the line is tried again later.
  * Lines are checked one by one, a long one in steps of a few words (the
  * next slice goes on where the last stopped unless an edit reached the
- * line); a line that starts inside a tag (a '>' before any '<') is read
- * from after that '>'.
+ * line). A line is spelt from where the lines before it leave the markup
+ * (SpellLineStates), so it leaves out what the spell check command does;
+ * an edit that changes where the lines after it begin has those of them
+ * in view checked again and the marks of the others removed.
  */
 #pragma once
+
+#include "mainwindow/spelling/spelllinestates.h"
 
 #include <QObject>
 #include <QPointer>
@@ -62,12 +66,11 @@ public:
 private:
     // A line checked in part: its text and where its scan stopped.
     struct PartLine {
-        PartLine(int line, long document, long start, uint32_t options);
+        PartLine(int line, long document, long start, uint32_t options, const SpellScanState &markup);
         ~PartLine();
         int line;
         long document;
         QString text;
-        int skipped = 0; // the units before the first word scanned
         std::unique_ptr<SpellWordScanner> scanner;
         // The last word's end, in UTF-16 units of the line and as a position.
         int mappedUnits = 0;
@@ -79,6 +82,7 @@ private:
         std::unique_ptr<PartLine> part;
         long lastFirstLine = -1;
         long lastDocument = 0;
+        SpellLineStates lines;
     };
     enum class Step { Done, Paused, Busy };
     ViewState *stateOf(QsciScintilla *view);
@@ -88,8 +92,13 @@ private:
     void schedule(int delayMs = 0);
     // Checks one line, or goes on with it, until it is done or outOfTime().
     Step checkLine(ViewState &state, int line, const std::function<bool()> &outOfTime);
-    // Reads a line for a new check.
-    std::unique_ptr<PartLine> readLine(QsciScintilla *view, int line) const;
+    // Reads where the lines begin up to `line` (-1: only what an edit left
+    // to read again); Paused when out of time. Needs the checker's lock.
+    Step readLineStates(ViewState &state, int line, const std::function<bool()> &outOfTime);
+    // A line past an edit begins elsewhere in the markup than it did.
+    void lineStateChanged(ViewState &state, int line);
+    // Reads a line for a new check, from where it begins in the markup.
+    std::unique_ptr<PartLine> readLine(QsciScintilla *view, int line, const SpellScanState &start) const;
     // Marks the word, counting on from the last one marked.
     static void markWord(QsciScintilla *view, PartLine &part, const SpellWord &word);
     // Where an edit at `line` that added linesAdded lines leaves the part line.

@@ -38,7 +38,9 @@ SpellCheckRun::Outcome SpellCheckRun::run(int from, int to)
     from = std::clamp(from, 0, int(text.size()));
     to = std::clamp(to, from, int(text.size()));
     std::vector<SpellWord> words;
-    SpellWordScanner scanner(m_checker.options());
+    // A selection may begin inside markup: the text before it says where.
+    const uint32_t options = m_checker.options();
+    SpellWordScanner scanner(options, SpellWordScanner::stateAfter(QStringView(text).first(from), options));
     scanner.scan(QStringView(text).mid(from, to - from), from, [&](const SpellWord &w) {
         words.push_back(w);
         return true;

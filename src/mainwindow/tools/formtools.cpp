@@ -93,17 +93,19 @@ bool startShellProgram(const QString &program, const QStringList &arguments)
 
 // ---- tips ----
 
-void TPYXQEForm::showTip(const QString &text, uint32_t *tipFlags, uint32_t bit)
+void TPYXQEForm::showTip(const QString &text, uint32_t *tipFlags, uint32_t bit, uint32_t options)
 {
+    static_assert(CommandQueuePort::kTipReadOnClose == kTipReadOnClose);
     if (!running())
         return;
+    const uint32_t flags = options & kTipReadOnClose;
     // Shown over the modal welcome dialog it could not be answered: it
     // follows the answer.
     if (welcomeDialogDue()) {
-        m_heldTip = HeldTip{text, tipFlags, bit};
+        m_heldTip = HeldTip{text, tipFlags, bit, flags};
         return;
     }
-    ::showTip(nullptr, text, tipFlags, bit, 0);
+    ::showTip(nullptr, text, tipFlags, bit, flags);
 }
 
 void TPYXQEForm::showTipsAfterWelcome()
@@ -117,7 +119,7 @@ void TPYXQEForm::showTipsAfterWelcome()
     }
     if (!held)
         return;
-    ::showTip(nullptr, held->text, held->tipFlags, held->bit, 0);
+    ::showTip(nullptr, held->text, held->tipFlags, held->bit, held->flags);
     if (JyxTipForm && JyxTipForm->isVisible())
         JyxTipForm->activateWindow();
 }

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -292,8 +293,34 @@ void ViewSettings::applyNormalView()
 
 // ---- panels ----
 
+int ViewSettings::resultsTabLeast() const
+{
+    QWidget *panel = m_form.ResultsPanel;
+    auto *list = m_form.namedChild<QTreeView *>(u"LinksListView"_qs);
+    if (!panel || !list || panel->isHidden() || !list->isVisible())
+        return 0;
+    const int row = list->model() && list->model()->rowCount() > 0 ? list->sizeHintForRow(0)
+                                                                    : list->fontMetrics().height() + 4;
+    const QScrollBar *across = list->horizontalScrollBar();
+    const int wanted = list->header()->height() + kLinksTabRows * row + 2 * list->frameWidth() +
+                       (across && across->isVisible() ? across->height() : 0);
+    return panel->height() + wanted - list->height();
+}
+
+void ViewSettings::fitResultsTab()
+{
+    QWidget *panel = m_form.ResultsPanel;
+    if (shuttingDown() || !panel || panel->isHidden())
+        return;
+    if (const int height = boundedResultsHeight(panel->height()); height != panel->height()) {
+        ifc().resultsPanelHeight = height;
+        setResultsHeight(height);
+    }
+}
+
 int ViewSettings::boundedResultsHeight(int height) const
 {
+    height = std::max(height, resultsTabLeast());
     if (height < kMinResultsHeight)
         return kMinResultsHeight;
     auto *area = m_form.namedChild<QSplitter *>(u"EditorResultsSplitter"_qs);
@@ -333,6 +360,7 @@ int ViewSettings::showResultsWindow(int show, bool force)
     panel->show();
     ifc().resultsPanelHeight = boundedResultsHeight(ifc().resultsPanelHeight);
     setResultsHeight(ifc().resultsPanelHeight);
+    QMetaObject::invokeMethod(this, [this] { fitResultsTab(); }, Qt::QueuedConnection);
     if (!visible && ready())
         prg->vol->queueCommand(QString::fromUtf16(kResultsTabTipCommand), volatileclass::kQueueOnce);
     return 0;
@@ -376,25 +404,34 @@ void ViewSettings::applyPanel(const char16_t *name, uint32_t panelBit)
                                  : bit(&interfaceclass::flags4, QStringView(name).startsWith(u"Shell1") ? kShell1 : kShell2);
     const QSignalBlocker quiet(panel);
     if (!wanted) {
+        // Keys left with a hidden view would go nowhere: the editor takes them.
+        const bool hadKeys = focusIsInside(panel);
         panel->hide();
+        if (hadKeys)
+            m_form.focusControl(m_form.currentEditView());
         return;
     }
     if (!panel->isHidden())
         return;
     panel->show();
-    if (!panelBit)
-        return;
-    // A panel shown again is never left too small to use.
-    const int least = scaleByScreenDPI(kMinPanelSize);
+    // A panel shown again is never left too small to use. A file pane's
+    // place may have been saved before its views were made, at the width
+    // of an empty box: it gets the width a panel arriving on its side gets.
+    const int least = scaleByScreenDPI(panelBit ? kMinPanelSize : kMinFilePaneWidth);
     if (!panel->isFloating()) {
         const Qt::DockWidgetArea area = m_form.dockWidgetArea(panel);
         const bool sideways = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
         const int size = sideways ? panel->width() : panel->height();
+        auto *editors = m_form.namedChild<QWidget *>(u"EditorsAndWBPanel"_qs);
+        const int room = panelBit || !editors ? least
+                                              : std::max(least, LayoutStore::defaultDockedSize(panel->objectName(), sideways,
+                                                                                               false, editors->size(), {}));
         if (size < least)
-            m_form.resizeDocks({panel}, {least}, sideways ? Qt::Horizontal : Qt::Vertical);
+            m_form.resizeDocks({panel}, {room}, sideways ? Qt::Horizontal : Qt::Vertical);
     }
     panel->resize(std::max(panel->width(), least), std::max(panel->height(), least));
-    m_form.refreshResultsForDocument(nullptr, 0, 0);
+    if (panelBit)
+        m_form.refreshResultsForDocument(nullptr, 0, 0);
 }
 
 void ViewSettings::applyStructurePanel() { applyPanel(u"StructureDockablePanelSPX", kStructurePanel); }
@@ -810,6 +847,11 @@ void ViewSettings::bindCommands()
     }
     if (auto *area = m_form.namedChild<QSplitter *>(u"EditorResultsSplitter"_qs))
         connect(area, &QSplitter::splitterMoved, this, [this] { resultsSplitterMoved(); });
+    // Once the chosen tab is laid out, the results window gives it room.
+    if (QTabWidget *pages = m_form.ResultsPageControl)
+        connect(pages, &QTabWidget::currentChanged, this, [this] {
+            QMetaObject::invokeMethod(this, [this] { fitResultsTab(); }, Qt::QueuedConnection);
+        });
     // The docks' pop-up menu: the View menu's Editor, Inserters, Menus,
     // Windows and Toolbars.
     auto *dockPopup = new QMenu(&m_form);
@@ -837,6 +879,12 @@ bool ViewSettings::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     ifc().flags3 &= ~panelBit;
-    QMetaObject::invokeMethod(this, [this] { applyViewSettings(0); }, Qt::QueuedConnection);
+    // Hiding moves the keys to whatever comes next, if anywhere.
+    const bool hadKeys = focusIsInside(panel);
+    QMetaObject::invokeMethod(this, [this, hadKeys] {
+        applyViewSettings(0);
+        if (hadKeys)
+            m_form.focusControl(m_form.currentEditView());
+    }, Qt::QueuedConnection);
     return false;
 }
