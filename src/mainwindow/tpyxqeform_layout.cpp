@@ -10,6 +10,7 @@
 #include "documents/editor/editoradapter.h"
 #include "mainwindow/commands/commandicons.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/iconprefetch.h"
 #include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/statusbarmessages.h"
 #include "mainwindow/views/viewsettings.h"
@@ -80,6 +81,18 @@ const ToolbarRow kToolbars[] = {
       cmd::ViewSplitView, cmd::OptionsWordWrap, cmd::ViewWebBrowser}},
 };
 
+QStringList toolbarIconNames()
+{
+    QStringList names;
+    for (const ToolbarRow &row : kToolbars) {
+        for (const char *command : row.commands) {
+            if (const char *icon = commandIconName(command))
+                names.append(QString::fromLatin1(icon));
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 void TPYXQEForm::buildLayout()
@@ -103,6 +116,9 @@ void TPYXQEForm::buildLayout()
 void TPYXQEForm::buildMenus()
 {
     setupIconTheme();
+    // Drawn at the size the toolbars ask for at the first paint.
+    const int side = style()->pixelMetric(QStyle::PM_ToolBarIconSize);
+    m_iconPrefetch = std::make_unique<IconPrefetch>(toolbarIconNames(), QSize(side, side) * devicePixelRatio());
     menuBar()->setObjectName(u"EditorMainMenuSPX"_qs);
     menuBar()->setWindowTitle(u"Editor Main Menu"_qs);
     m_commands.build(this);
@@ -114,6 +130,7 @@ void TPYXQEForm::buildToolbars()
         auto *bar = named(new QToolBar(QString::fromUtf16(row.title), this), row.name);
         for (const char *name : row.commands)
             bar->addAction(m_commands.action(name));
+        m_commands.showIcons(bar);
         addToolBar(row.area, bar);
     }
 }
@@ -219,6 +236,7 @@ QWidget *TPYXQEForm::buildResultsWindow()
     linksToolbar->setOrientation(Qt::Vertical);
     for (const char *name : {cmd::LinksPlayBtn, cmd::LinksStopBtn, cmd::LinksNetworkOptionsBtn, cmd::LinksHelpBtn})
         linksToolbar->addAction(m_commands.action(name));
+    m_commands.showIcons(linksToolbar);
     linksRow->addWidget(linksToolbar);
     linksRow->addWidget(newResultsListView(u"LinksListView"), 1);
     // The link information panel above the list; the Links tab fills it.
@@ -296,6 +314,7 @@ void TPYXQEForm::buildDocks()
     address->setCompleter(nullptr);
     wbToolbar->addWidget(address);
     wbToolbar->addAction(m_commands.action(cmd::WBGoButton));
+    m_commands.showIcons(wbToolbar);
     browser->layout()->addWidget(wbToolbar);
     auto *wbStatus = named(new QStatusBar, u"WBStatusBar");
     browser->layout()->addWidget(wbStatus);
