@@ -164,6 +164,37 @@ TEST_F(CommandTableTest, CommandsSitInTheirMenusAndHiddenOnesOnlyOnTheWindow)
     }
 }
 
+// Editors begin File with New and Open and Edit with Undo, Redo and the
+// clipboard; the submenus sit beside the commands they belong with, and no
+// item is lost on the way.
+TEST_F(CommandTableTest, FileAndEditBeginWithTheirEverydayCommands)
+{
+    const struct {
+        const char *menu;
+        QStringList items;
+    } menus[] = {
+        {cmd::MainFileSubmenu,
+         {u"FileNew"_qs, u"FileNewFromTemplateItem"_qs, u"FileOpen"_qs, u"FileOpenWithEncoding"_qs,
+          u"FileOpenFromTheWeb"_qs, u"FileOpenRecentFileItem"_qs, u"FileOpenFromRecentFolderItem"_qs,
+          u"FileReload"_qs, u"FileReloadAll"_qs, u"FileClose"_qs, u"FileCloseAll"_qs, u"FileCloseComplete"_qs,
+          u"FileSave"_qs, u"FileSaveWithEncoding"_qs, u"FileSaveAs"_qs, u"FileSaveAsToRecentFolderItem"_qs,
+          u"FileSaveAll"_qs, u"FileSaveCopy"_qs, u"FileCopyPathToClipboard"_qs, u"FileOpenFileLocation"_qs,
+          u"ViewExternalViewer"_qs, u"FilePrint"_qs, u"FilePrintPreview"_qs, u"FilePageSetup"_qs,
+          u"FilePrinterSetup"_qs, u"FilePrintLineNumbers"_qs, u"FilePrintHiddenText"_qs,
+          u"FilePrintSpecialChars"_qs, u"FileExit"_qs}},
+        {cmd::Edit1,
+         {u"EditUndo"_qs, u"EditRedo"_qs, u"EditCut"_qs, u"EditCopy"_qs, u"EditPaste"_qs, u"EditSelectAll"_qs,
+          u"EditGoToLine"_qs, u"EditUndoLastMajorChange"_qs, u"EditRedoLastMajorChange"_qs, u"EditSelectionItem"_qs,
+          u"EditAdvancedItem"_qs, u"EditToggleBookmarkItem"_qs, u"EditGotoBookmarkItem"_qs, u"EditFoldItem"_qs}},
+    };
+    for (const auto &row : menus) {
+        QStringList items;
+        for (const QAction *item : registry.menu(row.menu)->actions())
+            items.append(item->objectName());
+        EXPECT_EQ(items, row.items) << row.menu;
+    }
+}
+
 // Icons are looked up for what the user sees: a menu's when it first
 // opens, each name once however many commands and menus show it.
 class CommandIconsTest : public ::testing::Test {

@@ -25,12 +25,19 @@ constexpr CommandRow kCommands[] = {
 #undef QX_COMMAND_ROW
 };
 
+constexpr SubmenuPlace kSubmenuPlaces[] = {
+#define QX_SUBMENU_PLACE_ROW(submenu, after) {#submenu, #after},
+    QX_SUBMENU_PLACES(QX_SUBMENU_PLACE_ROW)
+#undef QX_SUBMENU_PLACE_ROW
+};
+
 bool is(const char *a, const char *b) { return std::string_view(a) == b; }
 
 } // namespace
 
 std::span<const MenuRow> menuRows() { return kMenus; }
 std::span<const CommandRow> commandRows() { return kCommands; }
+std::span<const SubmenuPlace> submenuPlaces() { return kSubmenuPlaces; }
 
 void CommandRegistry::build(QMainWindow *window) { build(window, IconTheme::desktop()); }
 
@@ -78,6 +85,23 @@ void CommandRegistry::build(QMainWindow *window, std::shared_ptr<IconTheme> icon
             m_menus.at(row.menu)->addAction(action);
         window->addAction(action);
         m_actions[row.name] = action;
+    }
+    placeSubmenus();
+}
+
+void CommandRegistry::placeSubmenus()
+{
+    for (const SubmenuPlace &place : kSubmenuPlaces) {
+        QAction *item = m_menus.at(place.submenu)->menuAction();
+        QMenu *parent = nullptr;
+        for (const MenuRow &row : kMenus) {
+            if (is(row.name, place.submenu))
+                parent = m_menus.at(row.parent);
+        }
+        QAction *anchor = action(place.after) ? action(place.after) : m_menus.at(place.after)->menuAction();
+        parent->removeAction(item);
+        const QList<QAction *> items = parent->actions();
+        parent->insertAction(items.value(items.indexOf(anchor) + 1), item);
     }
 }
 

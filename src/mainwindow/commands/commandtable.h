@@ -36,9 +36,17 @@ struct CommandRow {
     const char *shortcut; // Qt's portable text; empty for none
 };
 
+// Where a submenu's item sits in its parent menu: after the command or
+// submenu named after.
+struct SubmenuPlace {
+    const char *submenu;
+    const char *after;
+};
+
 // The rows of commandids.h, in their order.
 std::span<const MenuRow> menuRows();
 std::span<const CommandRow> commandRows();
+std::span<const SubmenuPlace> submenuPlaces();
 
 // One handler for the command of that object name.
 struct CommandBinding {
@@ -101,6 +109,7 @@ public:
 private:
     // Gives a command's action without an icon the icon of its name.
     void giveIcon(QAction *item);
+    void placeSubmenus();
 
     std::shared_ptr<IconTheme> m_icons;
     std::map<std::string, QAction *> m_actions;
