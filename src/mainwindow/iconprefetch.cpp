@@ -1,27 +1,22 @@
 #include "mainwindow/iconprefetch.h"
 
-#include "mainwindow/commands/icontheme.h"
-
-#include <QIcon>
+#include <QPixmap>
 #include <QPixmapCache>
+#include <QSet>
 
 #include <system_error>
 
-IconPrefetch::IconPrefetch(QStringList names, QSize size)
+IconPrefetch::IconPrefetch(QList<ThemeIconEngine::File> files, QSize size)
 {
-    names.removeDuplicates();
     try {
-        m_worker = std::jthread([this, names = std::move(names), size, paths = QIcon::themeSearchPaths(),
-                                 theme = QIcon::themeName(), fallback = QIcon::fallbackThemeName()] {
-            // A lookup of its own: the GUI thread's is not shared.
-            IconTheme icons(paths, theme, fallback);
-            for (const QString &name : names) {
-                const QList<ThemeIconEngine::File> files = icons.files(name);
-                const ThemeIconEngine::File *file = ThemeIconEngine::fileFor(files, size);
-                if (!file)
+        m_worker = std::jthread([this, files = std::move(files), size] {
+            QSet<QString> drawn;
+            for (const ThemeIconEngine::File &file : files) {
+                if (drawn.contains(file.path))
                     continue;
-                if (QImage image = ThemeIconEngine::render(*file, size); !image.isNull())
-                    m_drawn.push_back({ThemeIconEngine::cacheKey(file->path, size, QIcon::Normal), std::move(image)});
+                drawn.insert(file.path);
+                if (QImage image = ThemeIconEngine::render(file, size); !image.isNull())
+                    m_drawn.push_back({ThemeIconEngine::cacheKey(file.path, size, QIcon::Normal), std::move(image)});
             }
         });
     } catch (const std::system_error &) {

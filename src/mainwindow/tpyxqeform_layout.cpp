@@ -10,6 +10,7 @@
 #include "documents/editor/editoradapter.h"
 #include "mainwindow/commands/commandicons.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/commands/icontheme.h"
 #include "mainwindow/iconprefetch.h"
 #include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/statusbarmessages.h"
@@ -81,16 +82,21 @@ const ToolbarRow kToolbars[] = {
       cmd::ViewSplitView, cmd::OptionsWordWrap, cmd::ViewWebBrowser}},
 };
 
-QStringList toolbarIconNames()
+// The files the toolbars' icons draw at the start, at size.
+QList<ThemeIconEngine::File> toolbarIconFiles(IconTheme &icons, QSize size)
 {
-    QStringList names;
+    QList<ThemeIconEngine::File> files;
     for (const ToolbarRow &row : kToolbars) {
         for (const char *command : row.commands) {
-            if (const char *icon = commandIconName(command))
-                names.append(QString::fromLatin1(icon));
+            const char *name = commandIconName(command);
+            if (!name)
+                continue;
+            const QList<ThemeIconEngine::File> found = icons.files(QString::fromLatin1(name));
+            if (const ThemeIconEngine::File *file = ThemeIconEngine::fileFor(found, size))
+                files.append(*file);
         }
     }
-    return names;
+    return files;
 }
 
 } // namespace
@@ -118,7 +124,8 @@ void TPYXQEForm::buildMenus()
     setupIconTheme();
     // Drawn at the size the toolbars ask for at the first paint.
     const int side = style()->pixelMetric(QStyle::PM_ToolBarIconSize);
-    m_iconPrefetch = std::make_unique<IconPrefetch>(toolbarIconNames(), QSize(side, side) * devicePixelRatio());
+    const QSize size = QSize(side, side) * devicePixelRatio();
+    m_iconPrefetch = std::make_unique<IconPrefetch>(toolbarIconFiles(*IconTheme::desktop(), size), size);
     menuBar()->setObjectName(u"EditorMainMenuSPX"_qs);
     menuBar()->setWindowTitle(u"Editor Main Menu"_qs);
     m_commands.build(this);

@@ -210,23 +210,19 @@ TEST_F(IconThemeTest, PrefetchedIconsArePaintedFromTheWorkersImages)
     const QString cache =
         writeFile(u"icons/child/icon-theme.cache"_qs, iconCache({"16", "22"}, {{"a", {{0, 0x4}, {1, 0x4}}}}));
     setModified(cache, QDateTime::currentDateTime().addSecs(3600));
-    {
-        const QStringList paths = QIcon::themeSearchPaths();
-        const QString name = QIcon::themeName();
-        QIcon::setThemeSearchPaths({themes});
-        QIcon::setThemeName(u"child"_qs);
-        IconPrefetch prefetch({u"a"_qs, u"a"_qs, u"nowhere"_qs}, QSize(22, 22));
-        prefetch.deliver();
-        prefetch.deliver();
-        QIcon::setThemeSearchPaths(paths);
-        QIcon::setThemeName(name);
-    }
+    IconTheme theme({themes}, u"child"_qs, QString());
+    const QList<ThemeIconEngine::File> files = theme.files(u"a"_qs);
+    const ThemeIconEngine::File *file = ThemeIconEngine::fileFor(files, QSize(22, 22));
+    ASSERT_TRUE(file);
+    IconPrefetch prefetch({*file, *file}, QSize(22, 22));
+    prefetch.deliver();
+    prefetch.deliver();
     ASSERT_TRUE(QFile::remove(themes + u"/child/16/a.png"_qs));
     ASSERT_TRUE(QFile::remove(themes + u"/child/22/a.png"_qs));
-    IconTheme theme({themes}, u"child"_qs, QString());
     const QIcon a = theme.icon(u"a"_qs);
     EXPECT_EQ(centre(a.pixmap(QSize(22, 22))), kBlue);
     EXPECT_TRUE(a.pixmap(QSize(16, 16)).isNull()) << "a size the worker did not draw needs the file";
+    EXPECT_EQ(theme.lookedUp(), QStringList{u"a"_qs}) << "the files and the icon come from one lookup";
 }
 
 // The caches the desktop's themes ship find their names: the name hash

@@ -87,27 +87,26 @@ std::shared_ptr<IconTheme> IconTheme::desktop()
     return current;
 }
 
-QIcon IconTheme::icon(const QString &name)
-{
-    if (const auto it = m_icons.constFind(name); it != m_icons.constEnd())
-        return *it;
-    m_lookedUp.append(name);
-    QList<ThemeIconEngine::File> found = files(name);
-    QIcon icon = found.isEmpty() ? QIcon() : QIcon(new ThemeIconEngine(name, std::move(found)));
-    m_icons.insert(name, icon);
-    return icon;
-}
+QIcon IconTheme::icon(const QString &name) { return found(name).icon; }
 
-QList<ThemeIconEngine::File> IconTheme::files(const QString &name)
+QList<ThemeIconEngine::File> IconTheme::files(const QString &name) { return found(name).files; }
+
+const IconTheme::Found &IconTheme::found(const QString &name)
 {
-    QList<ThemeIconEngine::File> found = searchChain(name);
+    if (const auto it = m_found.find(name); it != m_found.end())
+        return it->second;
+    m_lookedUp.append(name);
+    Found result;
+    result.files = searchChain(name);
     // A name no theme has stands for the more general one before its last
     // "-part" (go-down-search is a go-down).
-    for (QString general = name; found.isEmpty() && general.contains(u'-');) {
+    for (QString general = name; result.files.isEmpty() && general.contains(u'-');) {
         general.truncate(general.lastIndexOf(u'-'));
-        found = searchChain(general);
+        result.files = searchChain(general);
     }
-    return found;
+    if (!result.files.isEmpty())
+        result.icon = QIcon(new ThemeIconEngine(name, result.files));
+    return m_found.emplace(name, std::move(result)).first->second;
 }
 
 QList<ThemeIconEngine::File> IconTheme::searchChain(const QString &name)

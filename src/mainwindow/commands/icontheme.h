@@ -36,10 +36,10 @@ public:
     // icon when no theme holds it.
     QIcon icon(const QString &name);
 
-    // The files of a name, as icon() finds them, without an icon.
+    // The files the icon of a name draws from; empty when no theme holds it.
     QList<ThemeIconEngine::File> files(const QString &name);
 
-    // The names icon() looked up so far, in order.
+    // The names looked up so far, in order: each once, by icon() or files().
     const QStringList &lookedUp() const { return m_lookedUp; }
 
 private:
@@ -54,6 +54,12 @@ private:
     // The theme of that name, read on first use; null when no search path
     // holds its index.
     const Theme *theme(const QString &name);
+    struct Found {
+        QList<ThemeIconEngine::File> files;
+        QIcon icon;
+    };
+    // The name's files and icon, looked up on the first call.
+    const Found &found(const QString &name);
     QList<ThemeIconEngine::File> search(const QString &themeName, const QString &name, QStringList &visited);
     QList<ThemeIconEngine::File> searchChain(const QString &name);
     static QList<ThemeIconEngine::File> filesIn(const Theme &theme, const QString &name);
@@ -62,6 +68,6 @@ private:
     QString m_theme;
     QString m_fallbackTheme;
     std::map<QString, std::unique_ptr<Theme>> m_themes;
-    QHash<QString, QIcon> m_icons;
+    std::map<QString, Found> m_found;
     QStringList m_lookedUp;
 };
