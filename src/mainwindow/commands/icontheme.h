@@ -29,7 +29,8 @@ public:
     IconTheme(QStringList searchPaths, QString theme, QString fallbackTheme);
 
     // The program's: QIcon's search paths, theme and fallback theme, as
-    // they are at the call; the same one while they stay the same.
+    // they are at the call; the same one while they stay the same. GUI
+    // thread only, as every IconTheme is used by one thread.
     static std::shared_ptr<IconTheme> desktop();
 
     // The icon of a name, the same for every call with the name; a null
