@@ -22,6 +22,7 @@
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/editing/editingcommands.h"
 #include "mainwindow/external/externalprograms.h"
+#include "mainwindow/iconprefetch.h"
 #include "mainwindow/mainwindowhelpers.h"
 #include "mainwindow/navigation/navigationcommands.h"
 #include "mainwindow/messageoptions/messageoptions.h"
@@ -178,6 +179,8 @@ bool TPYXQEForm::construct()
     if ((prg->ifc->tipFlags & TJyxTipForm::kStartupTipsBit) && !(vol.runFlags & volatileclass::kQuietRun))
         vol.queueCommand(QString::fromUtf16(commandqueue::kShowStartupTips), volatileclass::kQueueOnce);
     armIdleTime();
+    // The toolbars' icons, drawn meanwhile, are there for the first paint.
+    m_iconPrefetch->deliver();
     return loadEngine();
 }
 

@@ -68,6 +68,7 @@ class ShellPanes;
 class SpellCheckCommands;
 class HelpCommands;
 class ClipboardWatch;
+class IconPrefetch;
 namespace qx::platform {
 class HeapWarmer;
 class RegistrySaveBatch;
@@ -667,6 +668,8 @@ private:
     std::unique_ptr<qx::platform::HeapWarmer> m_buildMemory;
     // Heap warmed for the backing store of the window's first paint.
     std::unique_ptr<qx::platform::HeapWarmer> m_paintMemory;
+    // The toolbars' icons, drawn on a worker while construct() runs.
+    std::unique_ptr<IconPrefetch> m_iconPrefetch;
 };
 
 // The main window while it exists, else null.

@@ -10,6 +10,8 @@
 #include "documents/editor/editoradapter.h"
 #include "mainwindow/commands/commandicons.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/commands/icontheme.h"
+#include "mainwindow/iconprefetch.h"
 #include "mainwindow/results/resultstabviews.h"
 #include "mainwindow/statusbarmessages.h"
 #include "mainwindow/views/viewsettings.h"
@@ -80,6 +82,23 @@ const ToolbarRow kToolbars[] = {
       cmd::ViewSplitView, cmd::OptionsWordWrap, cmd::ViewWebBrowser}},
 };
 
+// The files the toolbars' icons draw at the start, at size.
+QList<ThemeIconEngine::File> toolbarIconFiles(IconTheme &icons, QSize size)
+{
+    QList<ThemeIconEngine::File> files;
+    for (const ToolbarRow &row : kToolbars) {
+        for (const char *command : row.commands) {
+            const char *name = commandIconName(command);
+            if (!name)
+                continue;
+            const QList<ThemeIconEngine::File> found = icons.files(QString::fromLatin1(name));
+            if (const ThemeIconEngine::File *file = ThemeIconEngine::fileFor(found, size))
+                files.append(*file);
+        }
+    }
+    return files;
+}
+
 } // namespace
 
 void TPYXQEForm::buildLayout()
@@ -103,6 +122,10 @@ void TPYXQEForm::buildLayout()
 void TPYXQEForm::buildMenus()
 {
     setupIconTheme();
+    // Drawn at the size the toolbars ask for at the first paint.
+    const int side = style()->pixelMetric(QStyle::PM_ToolBarIconSize);
+    const QSize size = QSize(side, side) * devicePixelRatio();
+    m_iconPrefetch = std::make_unique<IconPrefetch>(toolbarIconFiles(*IconTheme::desktop(), size), size);
     menuBar()->setObjectName(u"EditorMainMenuSPX"_qs);
     menuBar()->setWindowTitle(u"Editor Main Menu"_qs);
     m_commands.build(this);
@@ -114,6 +137,7 @@ void TPYXQEForm::buildToolbars()
         auto *bar = named(new QToolBar(QString::fromUtf16(row.title), this), row.name);
         for (const char *name : row.commands)
             bar->addAction(m_commands.action(name));
+        m_commands.showIcons(bar);
         addToolBar(row.area, bar);
     }
 }
@@ -219,6 +243,7 @@ QWidget *TPYXQEForm::buildResultsWindow()
     linksToolbar->setOrientation(Qt::Vertical);
     for (const char *name : {cmd::LinksPlayBtn, cmd::LinksStopBtn, cmd::LinksNetworkOptionsBtn, cmd::LinksHelpBtn})
         linksToolbar->addAction(m_commands.action(name));
+    m_commands.showIcons(linksToolbar);
     linksRow->addWidget(linksToolbar);
     linksRow->addWidget(newResultsListView(u"LinksListView"), 1);
     // The link information panel above the list; the Links tab fills it.
@@ -296,6 +321,7 @@ void TPYXQEForm::buildDocks()
     address->setCompleter(nullptr);
     wbToolbar->addWidget(address);
     wbToolbar->addAction(m_commands.action(cmd::WBGoButton));
+    m_commands.showIcons(wbToolbar);
     browser->layout()->addWidget(wbToolbar);
     auto *wbStatus = named(new QStatusBar, u"WBStatusBar");
     browser->layout()->addWidget(wbStatus);

@@ -1,12 +1,18 @@
 #include "mainwindow/commands/commandids.h"
 #include "mainwindow/commands/commandtable.h"
+#include "mainwindow/commands/icontheme.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMainWindow>
 #include <QMenu>
+#include <QStandardPaths>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -156,6 +162,110 @@ TEST_F(CommandTableTest, CommandsSitInTheirMenusAndHiddenOnesOnlyOnTheWindow)
         else
             EXPECT_TRUE(registry.menu(c.menu)->actions().contains(a)) << c.name;
     }
+}
+
+// Editors begin File with New and Open and Edit with Undo, Redo and the
+// clipboard; the submenus sit beside the commands they belong with, and no
+// item is lost on the way.
+TEST_F(CommandTableTest, FileAndEditBeginWithTheirEverydayCommands)
+{
+    const struct {
+        const char *menu;
+        QStringList items;
+    } menus[] = {
+        {cmd::MainFileSubmenu,
+         {u"FileNew"_qs, u"FileNewFromTemplateItem"_qs, u"FileOpen"_qs, u"FileOpenWithEncoding"_qs,
+          u"FileOpenFromTheWeb"_qs, u"FileOpenRecentFileItem"_qs, u"FileOpenFromRecentFolderItem"_qs,
+          u"FileReload"_qs, u"FileReloadAll"_qs, u"FileClose"_qs, u"FileCloseAll"_qs, u"FileCloseComplete"_qs,
+          u"FileSave"_qs, u"FileSaveWithEncoding"_qs, u"FileSaveAs"_qs, u"FileSaveAsToRecentFolderItem"_qs,
+          u"FileSaveAll"_qs, u"FileSaveCopy"_qs, u"FileCopyPathToClipboard"_qs, u"FileOpenFileLocation"_qs,
+          u"ViewExternalViewer"_qs, u"FilePrint"_qs, u"FilePrintPreview"_qs, u"FilePageSetup"_qs,
+          u"FilePrinterSetup"_qs, u"FilePrintLineNumbers"_qs, u"FilePrintHiddenText"_qs,
+          u"FilePrintSpecialChars"_qs, u"FileExit"_qs}},
+        {cmd::Edit1,
+         {u"EditUndo"_qs, u"EditRedo"_qs, u"EditCut"_qs, u"EditCopy"_qs, u"EditPaste"_qs, u"EditSelectAll"_qs,
+          u"EditGoToLine"_qs, u"EditUndoLastMajorChange"_qs, u"EditRedoLastMajorChange"_qs, u"EditSelectionItem"_qs,
+          u"EditAdvancedItem"_qs, u"EditToggleBookmarkItem"_qs, u"EditGotoBookmarkItem"_qs, u"EditFoldItem"_qs}},
+    };
+    for (const auto &row : menus) {
+        QStringList items;
+        for (const QAction *item : registry.menu(row.menu)->actions())
+            items.append(item->objectName());
+        EXPECT_EQ(items, row.items) << row.menu;
+    }
+}
+
+// Icons are looked up for what the user sees: a menu's when it first
+// opens, each name once however many commands and menus show it.
+class CommandIconsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QStringList paths = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, u"icons"_qs,
+                                                            QStandardPaths::LocateDirectory);
+        if (!std::any_of(paths.begin(), paths.end(), [](const QString &p) { return QDir(p).exists(u"breeze"_qs); }))
+            GTEST_SKIP() << "the Breeze icon theme is not installed (scripts/setup installs it)";
+        icons = std::make_shared<IconTheme>(paths, u"breeze"_qs, QString());
+        registry.build(&window, icons);
+    }
+
+    // Opens the menu as the user does and closes it again.
+    static void open(QMenu *menu)
+    {
+        menu->popup(QPoint(0, 0));
+        EXPECT_TRUE(menu->isVisible()) << menu->objectName().toStdString();
+        menu->hide();
+    }
+
+    std::shared_ptr<IconTheme> icons;
+    QMainWindow window;
+    CommandRegistry registry;
+};
+
+TEST_F(CommandIconsTest, AMenuLooksUpItsIconsWhenItFirstOpens)
+{
+    EXPECT_EQ(icons->lookedUp(), QStringList()) << "building looks nothing up";
+    QAction *exit = registry.action(cmd::FileExit);
+    EXPECT_TRUE(exit->icon().isNull());
+
+    open(registry.menu(cmd::MainFileSubmenu));
+    EXPECT_EQ(icons->lookedUp().count(u"application-exit"_qs), 1);
+    EXPECT_FALSE(exit->icon().pixmap(16, 16).isNull());
+    EXPECT_FALSE(exit->icon().pixmap(22, 22).isNull());
+    EXPECT_TRUE(registry.action(cmd::EditCut)->icon().isNull()) << "the Edit menu has not opened";
+    EXPECT_FALSE(icons->lookedUp().contains(u"edit-cut"_qs));
+}
+
+TEST_F(CommandIconsTest, ANameIsLookedUpOnceForEveryCommandAndMenuThatShowsIt)
+{
+    for (const char *menu : {cmd::Edit1, cmd::EditorPopupMenu, cmd::GenericEditPopup, cmd::Edit1, cmd::MainFileSubmenu,
+                             cmd::MainFileSubmenu})
+        open(registry.menu(menu));
+    for (const QString &name : {u"edit-cut"_qs, u"edit-copy"_qs, u"edit-paste"_qs, u"document-new"_qs})
+        EXPECT_EQ(icons->lookedUp().count(name), 1) << name.toStdString();
+    const qint64 cut = registry.action(cmd::EditCut)->icon().cacheKey();
+    EXPECT_EQ(registry.action(cmd::EditorPopupCut)->icon().cacheKey(), cut);
+    EXPECT_EQ(registry.action(cmd::GenericEditPopupCut)->icon().cacheKey(), cut);
+    // A borrower of a command's icon gets the same one.
+    EXPECT_EQ(registry.icon(cmd::EditorPopupCut).cacheKey(), cut);
+    EXPECT_EQ(icons->lookedUp().count(u"edit-cut"_qs), 1);
+}
+
+// A toolbar shows its icons at once; the menus it shares commands with
+// look up nothing more.
+TEST_F(CommandIconsTest, AToolbarShowsItsIconsAtOnce)
+{
+    QToolBar bar;
+    for (const char *command : {cmd::FileNew, cmd::FileOpen, cmd::EditUndo})
+        bar.addAction(registry.action(command));
+    registry.showIcons(&bar);
+    for (const char *command : {cmd::FileNew, cmd::FileOpen, cmd::EditUndo})
+        EXPECT_FALSE(registry.action(command)->icon().pixmap(22, 22).isNull()) << command;
+    const QStringList before = icons->lookedUp();
+    EXPECT_EQ(before, (QStringList{u"document-new"_qs, u"document-open"_qs, u"edit-undo"_qs}));
+    open(registry.menu(cmd::MainFileSubmenu));
+    for (const QString &name : before)
+        EXPECT_EQ(icons->lookedUp().count(name), 1) << name.toStdString();
 }
 
 } // namespace

@@ -83,8 +83,16 @@ TEST_F(MainFormTest, ToolbarsAndMenusShowThemeIcons)
         }
     }
     EXPECT_GE(buttons, 20);
-    for (const char *command : {cmd::FileOpen, cmd::EditCut, cmd::SearchFind, cmd::FileExit})
+    for (const char *command : {cmd::FileOpen, cmd::EditCut, cmd::SearchFind})
         EXPECT_FALSE(form->commands().action(command)->icon().pixmap(16, 16).isNull()) << command;
+    // A command that only a menu shows gets its icon as the menu opens.
+    QAction *exit = form->commands().action(cmd::FileExit);
+    EXPECT_TRUE(exit->icon().isNull());
+    QMenu *file = form->commands().menu(cmd::MainFileSubmenu);
+    file->popup(form->mapToGlobal(QPoint()));
+    EXPECT_TRUE(file->isVisible());
+    EXPECT_FALSE(exit->icon().pixmap(16, 16).isNull());
+    file->hide();
     // A menu bar shows an item's icon instead of its text: its items keep texts.
     form->idlePass();
     for (QAction *item : form->menuBar()->actions())

@@ -15,6 +15,9 @@
  * MenuBar for the main menu bar, or Popup for a context menu of its own.
  * QX_COMMANDS(C): C(menu, name, text, shortcut). menu Hidden: an action
  * that lives only on the window (a second key for another command).
+ * QX_SUBMENU_PLACES(P): P(submenu, after). The submenu's item follows the
+ * command or submenu named after in its parent menu. Submenus not listed
+ * come before their parent's commands, in the order of QX_MENUS.
  */
 #pragma once
 
@@ -95,6 +98,17 @@
     M(WBOptionsPopup, WBOptionsPathMapping, "Path &Mapping") \
     M(WBOptionsPopup, WBOptionsQuickDock, "&Quick Dock")
 
+#define QX_SUBMENU_PLACES(P) \
+    P(FileNewFromTemplate, FileNew) \
+    P(FileOpenRecentFile, FileOpenFromTheWeb) \
+    P(FileOpenFromRecentFolder, FileOpenRecentFile) \
+    P(FileSaveAsToRecentFolder, FileSaveAs) \
+    P(EditSelection, EditRedoLastMajorChange) \
+    P(EditAdvanced, EditSelection) \
+    P(EditToggleBookmark, EditAdvanced) \
+    P(EditGotoBookmark, EditToggleBookmark) \
+    P(EditFold, EditGotoBookmark)
+
 #define QX_COMMANDS(C) \
     /* File */ \
     C(MainFileSubmenu, FileNew, "&New", "Ctrl+N") \
@@ -131,14 +145,14 @@
     C(Edit1, EditUndo, "&Undo", "Ctrl+Z") \
     C(Edit1, EditRedo, "&Redo", "Ctrl+Y") \
     C(Hidden, EditRedoHidden, "Redo", "Ctrl+Shift+Z") \
-    C(Edit1, EditUndoLastMajorChange, "Undo Last Major Change/Last Tool", "") \
-    C(Edit1, EditRedoLastMajorChange, "Redo Last Major Change/Last Tool", "") \
     C(Edit1, EditCut, "Cu&t\tCtrl+X", "") \
     C(Hidden, EditCutHidden, "Hidden Cut with Shift+Del", "Shift+Del") \
     C(Edit1, EditCopy, "&Copy\tCtrl+C", "") \
     C(Edit1, EditPaste, "&Paste\tCtrl+V", "") \
     C(Edit1, EditSelectAll, "Select &All", "Ctrl+A") \
     C(Edit1, EditGoToLine, "Go to Line/Char...", "Ctrl+G") \
+    C(Edit1, EditUndoLastMajorChange, "Undo Last Major Change/Last Tool", "") \
+    C(Edit1, EditRedoLastMajorChange, "Redo Last Major Change/Last Tool", "") \
     C(EditSelectionChangeCase, EditorPopupCapitalize, "Capitalize Words", "") \
     C(EditSelectionChangeCase, EditorPopupLowercase, "Change to &Lowercase", "") \
     C(EditSelectionChangeCase, EditorPopupUppercase, "Change to &Uppercase", "") \

@@ -2,6 +2,7 @@
 
 #include "mainwindow/commands/commandicons.h"
 #include "mainwindow/commands/commandids.h"
+#include "mainwindow/commands/icontheme.h"
 
 #include <QAction>
 #include <QIcon>
@@ -24,15 +25,25 @@ constexpr CommandRow kCommands[] = {
 #undef QX_COMMAND_ROW
 };
 
+constexpr SubmenuPlace kSubmenuPlaces[] = {
+#define QX_SUBMENU_PLACE_ROW(submenu, after) {#submenu, #after},
+    QX_SUBMENU_PLACES(QX_SUBMENU_PLACE_ROW)
+#undef QX_SUBMENU_PLACE_ROW
+};
+
 bool is(const char *a, const char *b) { return std::string_view(a) == b; }
 
 } // namespace
 
 std::span<const MenuRow> menuRows() { return kMenus; }
 std::span<const CommandRow> commandRows() { return kCommands; }
+std::span<const SubmenuPlace> submenuPlaces() { return kSubmenuPlaces; }
 
-void CommandRegistry::build(QMainWindow *window)
+void CommandRegistry::build(QMainWindow *window) { build(window, IconTheme::desktop()); }
+
+void CommandRegistry::build(QMainWindow *window, std::shared_ptr<IconTheme> icons)
 {
+    m_icons = std::move(icons);
     for (const MenuRow &row : kMenus) {
         QMenu *menu = nullptr;
         if (is(row.parent, "MenuBar"))
@@ -43,6 +54,8 @@ void CommandRegistry::build(QMainWindow *window)
             menu = m_menus.at(row.parent)->addMenu(QString::fromUtf8(row.title));
         menu->setObjectName(QString::fromUtf8(row.name));
         menu->menuAction()->setObjectName(QString::fromUtf8(row.name) + u"Item"_qs);
+        // Icons are looked up for what is shown: a menu's as it opens.
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { showIcons(menu); });
         m_menus[row.name] = menu;
     }
     std::map<QString, QString> holders; // shortcut -> command holding it
@@ -56,8 +69,6 @@ void CommandRegistry::build(QMainWindow *window)
             action->setIconText(plain);
             action->setToolTip(plain + u" ("_qs + text.mid(tab + 1) + u')');
         }
-        if (const char *icon = commandIconName(row.name))
-            action->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
         action->setEnabled(false);
         // Most rows have no shortcut; the others are parsed once.
         const QKeySequence sequence =
@@ -75,6 +86,51 @@ void CommandRegistry::build(QMainWindow *window)
         window->addAction(action);
         m_actions[row.name] = action;
     }
+    placeSubmenus();
+}
+
+void CommandRegistry::placeSubmenus()
+{
+    for (const SubmenuPlace &place : kSubmenuPlaces) {
+        QAction *item = m_menus.at(place.submenu)->menuAction();
+        QMenu *parent = nullptr;
+        for (const MenuRow &row : kMenus) {
+            if (is(row.name, place.submenu))
+                parent = m_menus.at(row.parent);
+        }
+        QAction *anchor = action(place.after) ? action(place.after) : m_menus.at(place.after)->menuAction();
+        parent->removeAction(item);
+        const QList<QAction *> items = parent->actions();
+        parent->insertAction(items.value(items.indexOf(anchor) + 1), item);
+    }
+}
+
+void CommandRegistry::giveIcon(QAction *item)
+{
+    if (!item->icon().isNull())
+        return;
+    if (const char *name = commandIconName(item->objectName().toLatin1().constData()))
+        item->setIcon(themeIcon(QString::fromLatin1(name)));
+}
+
+void CommandRegistry::showIcons(const QWidget *where)
+{
+    for (QAction *item : where->actions())
+        giveIcon(item);
+}
+
+QIcon CommandRegistry::icon(const char *command)
+{
+    QAction *item = action(command);
+    if (!item)
+        return {};
+    giveIcon(item);
+    return item->icon();
+}
+
+QIcon CommandRegistry::themeIcon(const QString &name)
+{
+    return m_icons ? m_icons->icon(name) : QIcon();
 }
 
 QStringList CommandRegistry::bind(std::span<const CommandBinding> bindings)

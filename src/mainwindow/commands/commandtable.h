@@ -7,17 +7,21 @@
  */
 #pragma once
 
+#include <QIcon>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 
+class IconTheme;
 class QAction;
 class QMainWindow;
 class QMenu;
+class QWidget;
 
 struct MenuRow {
     const char *parent; // "MenuBar", "Popup" or another menu's name
@@ -32,9 +36,17 @@ struct CommandRow {
     const char *shortcut; // Qt's portable text; empty for none
 };
 
+// Where a submenu's item sits in its parent menu: after the command or
+// submenu named after.
+struct SubmenuPlace {
+    const char *submenu;
+    const char *after;
+};
+
 // The rows of commandids.h, in their order.
 std::span<const MenuRow> menuRows();
 std::span<const CommandRow> commandRows();
+std::span<const SubmenuPlace> submenuPlaces();
 
 // One handler for the command of that object name.
 struct CommandBinding {
@@ -61,8 +73,23 @@ public:
     // bar into its menu bar, popups apart; every action is added to its menu
     // and to the window (so its shortcut works while the menu is closed) and
     // starts disabled. Shortcuts are given in row order; a taken one is
-    // recorded as a clash and not given again.
+    // recorded as a clash and not given again. The actions get their icons
+    // from icons when first shown: those in a menu as the menu opens, those
+    // of a toolbar through showIcons().
+    void build(QMainWindow *window, std::shared_ptr<IconTheme> icons);
+    // The same with the desktop's icon theme.
     void build(QMainWindow *window);
+
+    // Gives the commands among the widget's actions that have no icon yet
+    // the icons of their names.
+    void showIcons(const QWidget *where);
+
+    // The icon of a command, given to its action now; null for a command
+    // without one.
+    QIcon icon(const char *command);
+
+    // An icon of the theme the commands' icons come from.
+    QIcon themeIcon(const QString &name);
 
     // Binds each handler to its command, which becomes enabled. Returns the
     // names that match no command (a mistake in the caller's list).
@@ -80,6 +107,11 @@ public:
     const QList<ShortcutClash> &clashes() const { return m_clashes; }
 
 private:
+    // Gives a command's action without an icon the icon of its name.
+    void giveIcon(QAction *item);
+    void placeSubmenus();
+
+    std::shared_ptr<IconTheme> m_icons;
     std::map<std::string, QAction *> m_actions;
     std::map<std::string, QMenu *> m_menus;
     std::map<std::string, std::function<void()>> m_handlers;

@@ -216,7 +216,7 @@ void EngineOptions::addOptionsToolbarButton()
     auto *bar = m_form.namedChild<QToolBar *>(u"MainToolbarSPX"_qs);
     if (!bar)
         return;
-    auto *button = new QAction(QIcon::fromTheme(u"configure"_qs), u"Options"_qs, bar);
+    auto *button = new QAction(m_form.commands().themeIcon(u"configure"_qs), u"Options"_qs, bar);
     button->setObjectName(u"OptionsToolbarButton"_qs);
     button->setToolTip(u"Validation options"_qs);
     button->setStatusTip(button->toolTip());

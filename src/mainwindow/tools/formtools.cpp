@@ -186,7 +186,7 @@ void TPYXQEForm::buildInserters()
                 continue;
             if (source.menu)
                 return m_commands.menu(source.command) ? m_commands.menu(source.command)->icon() : QIcon();
-            return m_commands.action(source.command) ? m_commands.action(source.command)->icon() : QIcon();
+            return m_commands.icon(source.command);
         }
         return QIcon();
     };
