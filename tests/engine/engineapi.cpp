@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 namespace qxtest {
 
 EngineApi loadEngine(const char *path)
@@ -43,6 +45,33 @@ std::string dumpMessages(const std::vector<EngineMessage> &all)
         out += std::to_string(m.line) + ":" + std::to_string(m.character) + " [" + std::to_string(m.id) + "] " +
             m.text + "\n";
     return out;
+}
+
+std::pair<int, int> placeOf(const std::string &page, const std::string &part)
+{
+    const size_t at = page.find(part);
+    const std::string before = page.substr(0, at);
+    const size_t lineStart = before.rfind('\n') + 1;
+    const int line = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
+    return {line, static_cast<int>(u16(before.substr(lineStart).c_str()).size()) + 1};
+}
+
+void expectOneMessageOrNone(const std::vector<EngineMessage> &all, const std::string &page, int id, int32_t kind,
+    const std::string &at, const std::string &says)
+{
+    if (id == 0) {
+        EXPECT_TRUE(all.empty()) << dumpMessages(all);
+        return;
+    }
+    ASSERT_EQ(all.size(), 1u) << dumpMessages(all);
+    const EngineMessage &m = all.front();
+    EXPECT_EQ(m.id, id) << dumpMessages(all);
+    EXPECT_EQ(m.kind, kind) << dumpMessages(all);
+    ASSERT_NE(page.find(at), std::string::npos) << at;
+    const auto [line, character] = placeOf(page, at);
+    EXPECT_EQ(m.line, line) << dumpMessages(all);
+    EXPECT_EQ(m.character, character) << dumpMessages(all);
+    EXPECT_NE(m.text.find(says), std::string::npos) << m.text;
 }
 
 HandleGuard::~HandleGuard()

@@ -8,6 +8,7 @@
 #include "qx_test.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qxtest {
@@ -35,6 +36,13 @@ struct EngineMessage {
 std::vector<EngineMessage> resultMessages(int32_t result);
 /// One line a message: "line:character [id] text".
 std::string dumpMessages(const std::vector<EngineMessage> &all);
+/// Line and character (from 1, in UTF-16 units) of the first place of part in page.
+std::pair<int, int> placeOf(const std::string &page, const std::string &part);
+/// A row of a table of cases: id 0 wants no message at all; any other id
+/// exactly one, of that id and kind, placed where `at` first stands in page,
+/// its text holding `says`.
+void expectOneMessageOrNone(const std::vector<EngineMessage> &all, const std::string &page, int id, int32_t kind,
+    const std::string &at, const std::string &says);
 
 /// Frees an engine handle at scope exit.
 class HandleGuard {

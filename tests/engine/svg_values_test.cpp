@@ -35,16 +35,6 @@ std::string nameOf(const ::testing::TestParamInfo<SvgValueCase> &info)
     return info.param.name;
 }
 
-/// Line and character (from 1, in UTF-16 units) of the first place of part in page.
-std::pair<int, int> placeOf(const std::string &page, const std::string &part)
-{
-    const size_t at = page.find(part);
-    const std::string before = page.substr(0, at);
-    const size_t lineStart = before.rfind('\n') + 1;
-    const int line = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
-    return {line, static_cast<int>(u16(before.substr(lineStart).c_str()).size()) + 1};
-}
-
 class SvgValues : public EngineTest, public ::testing::WithParamInterface<SvgValueCase> {
 protected:
     void expectRow(const SvgValueCase &row, const std::string &page, int32_t kind)
@@ -52,19 +42,7 @@ protected:
         HandleGuard result(validate(u16(page.c_str()), kind));
         ASSERT_GE(result.get(), 0);
         const std::vector<EngineMessage> all = resultMessages(result);
-        if (row.id == kValid) {
-            EXPECT_TRUE(all.empty()) << dumpMessages(all);
-            return;
-        }
-        ASSERT_EQ(all.size(), 1u) << dumpMessages(all);
-        const EngineMessage &m = all.front();
-        EXPECT_EQ(m.id, row.id) << dumpMessages(all);
-        EXPECT_EQ(m.kind, id::kMsgKindError) << dumpMessages(all);
-        ASSERT_NE(page.find(row.at), std::string::npos) << row.at;
-        const auto [line, character] = placeOf(page, row.at);
-        EXPECT_EQ(m.line, line) << dumpMessages(all);
-        EXPECT_EQ(m.character, character) << dumpMessages(all);
-        EXPECT_NE(m.text.find(row.says), std::string::npos) << m.text;
+        expectOneMessageOrNone(all, page, row.id, id::kMsgKindError, row.at, row.says);
     }
 };
 

@@ -42,39 +42,13 @@ protected:
     }
 };
 
-/// Line and character (from 1, in UTF-16 units) of the first place of part in page.
-std::pair<int, int> placeOf(const std::string &page, const std::string &part)
-{
-    const size_t at = page.find(part);
-    const std::string before = page.substr(0, at);
-    const size_t lineStart = before.rfind('\n') + 1;
-    const int line = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
-    return {line, static_cast<int>(u16(before.substr(lineStart).c_str()).size()) + 1};
-}
-
 TEST_P(ValueSyntax, GivesItsOneMessageOrNone)
 {
     const SyntaxCase &row = GetParam();
     const std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title>" +
         row.head + "</head>\n<body>\n" + row.body + "\n</body></html>\n";
-    const std::vector<Message> all = messagesOf(page);
-    std::string dump;
-    for (const Message &m : all)
-        dump += std::to_string(m.line) + ":" + std::to_string(m.character) + " [" + std::to_string(m.id) + "] " +
-            m.text + "\n";
-    if (row.id == kValid) {
-        EXPECT_TRUE(all.empty()) << dump;
-        return;
-    }
-    ASSERT_EQ(all.size(), 1u) << dump;
-    const Message &m = all.front();
-    EXPECT_EQ(m.id, row.id) << dump;
-    EXPECT_EQ(m.kind, row.id == kLikelyMistaken ? id::kMsgKindWarning : id::kMsgKindError) << dump;
-    ASSERT_NE(page.find(row.at), std::string::npos) << row.at;
-    const auto [line, character] = placeOf(page, row.at);
-    EXPECT_EQ(m.line, line) << dump;
-    EXPECT_EQ(m.character, character) << dump;
-    EXPECT_NE(m.text.find(row.says), std::string::npos) << m.text;
+    expectOneMessageOrNone(messagesOf(page), page, row.id,
+        row.id == kLikelyMistaken ? id::kMsgKindWarning : id::kMsgKindError, row.at, row.says);
 }
 
 std::string nameOf(const ::testing::TestParamInfo<SyntaxCase> &info)
