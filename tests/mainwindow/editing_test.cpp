@@ -67,6 +67,15 @@ protected:
         return text;
     }
 
+    // The tab's "**", the status bar's "CHANGED" and the caption's "**".
+    using Shown = std::array<bool, 3>;
+    Shown shown() const
+    {
+        QTabBar *tabs = form->LMDTabControl1;
+        return {tabs->tabText(tabs->currentIndex()).contains(u"**"_qs),
+                form->DocModifiedStatusBarLabel->text() == u"CHANGED"_qs, form->windowTitle().contains(u"**"_qs)};
+    }
+
     // Opens a file with the bytes and focuses the editor on it.
     fileinfoclass *openText(const QString &name, const QByteArray &bytes)
     {
@@ -348,14 +357,6 @@ TEST_F(EditingTest, TabStatusBarAndCaptionShowOneModifiedStateAcrossMajorChanges
     ASSERT_TRUE(build());
     ASSERT_TRUE(openText(u"a.html"_qs, "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head>\n"
                                        "<body><p>x<p>y</body></html>\n"));
-    // The tab's "**", the status bar's "CHANGED" and the caption's "**".
-    const auto shown = [this] {
-        QTabBar *tabs = form->LMDTabControl1;
-        return std::array<bool, 3>{tabs->tabText(tabs->currentIndex()).contains(u"**"_qs),
-                                   form->DocModifiedStatusBarLabel->text() == u"CHANGED"_qs,
-                                   form->windowTitle().contains(u"**"_qs)};
-    };
-    using Shown = std::array<bool, 3>;
     ASSERT_EQ(shown(), (Shown{false, false, false}));
     const struct {
         const char *name;
@@ -390,13 +391,6 @@ TEST_F(EditingTest, AMajorChangeUndoneBeforeASaveIsTheFilesTextAgain)
     ASSERT_TRUE(openText(u"a.html"_qs, "<!DOCTYPE html>\n<html lang=\"en\"><head><title>t</title></head>\n"
                                        "<body><p>x<p>y</body></html>\n"));
     const QString original = text();
-    const auto shown = [this] {
-        QTabBar *tabs = form->LMDTabControl1;
-        return std::array<bool, 3>{tabs->tabText(tabs->currentIndex()).contains(u"**"_qs),
-                                   form->DocModifiedStatusBarLabel->text() == u"CHANGED"_qs,
-                                   form->windowTitle().contains(u"**"_qs)};
-    };
-    using Shown = std::array<bool, 3>;
     trigger(cmd::ToolsTidyNoDialog);
     ASSERT_NE(text(), original);
     EXPECT_EQ(shown(), (Shown{true, true, true}));
@@ -438,13 +432,6 @@ TEST_F(EditingTest, AToolUndoneAfterItsOutputWasSavedIsAChangeUntilSaved)
     const QString path = current()->path.toQString();
     ASSERT_TRUE(sameTime(path));
     current()->setFileTime(current()->path);
-    const auto shown = [this] {
-        QTabBar *tabs = form->LMDTabControl1;
-        return std::array<bool, 3>{tabs->tabText(tabs->currentIndex()).contains(u"**"_qs),
-                                   form->DocModifiedStatusBarLabel->text() == u"CHANGED"_qs,
-                                   form->windowTitle().contains(u"**"_qs)};
-    };
-    using Shown = std::array<bool, 3>;
     trigger(cmd::ToolsUppercase);
     trigger(cmd::FileSave);
     ASSERT_EQ(readFile(path), QByteArray("<P>x</P>\n"));
