@@ -130,6 +130,36 @@ TEST(SiteCheckCommandLineTest, OptionsOfACheckReachTheRun)
     EXPECT_EQ(plain.output.format, RunOutputFormat::Text);
 }
 
+// "--help" writes the scope as the option's value; scripts write it as the
+// next word too. Only "site" and "all" are taken so; a target named so is
+// written with its folder.
+TEST(SiteCheckCommandLineTest, TheLinkCheckScopeMayBeTheNextWord)
+{
+    struct Row {
+        QStringList arguments;
+        bool outside;
+        QStringList targets;
+    };
+    const Row rows[] = {
+        {{u"--check"_qs, u"a.html"_qs, u"--check-links"_qs, u"all"_qs}, true, {u"a.html"_qs}},
+        {{u"--check-links"_qs, u"site"_qs, u"--check"_qs, u"a.html"_qs}, false, {u"a.html"_qs}},
+        {{u"--check"_qs, u"--check-links"_qs, u"b.html"_qs}, false, {u"b.html"_qs}},
+        {{u"--check"_qs, u"--check-links"_qs, u"./all"_qs}, false, {u"./all"_qs}},
+        {{u"--check"_qs, u"--check-links"_qs, u"all"_qs, u"all.html"_qs}, true, {u"all.html"_qs}},
+        {{u"--check"_qs, u"x"_qs, u"--"_qs, u"--check-links"_qs, u"all"_qs}, false,
+         {u"x"_qs, u"--check-links"_qs, u"all"_qs}},
+    };
+    for (const Row &row : rows) {
+        const SiteCheckCommandLine line = parseSiteCheckCommandLine(row.arguments);
+        const std::string args = row.arguments.join(u' ').toStdString();
+        ASSERT_EQ(line.request, Request::Check) << args << ": " << line.error.toStdString();
+        EXPECT_EQ(line.options.checkOutsideLinks, row.outside) << args;
+        EXPECT_EQ(line.options.targets, row.targets) << args;
+    }
+    const QString help = siteCheckHelpText().simplified();
+    EXPECT_TRUE(help.contains(u"--check-links all"_qs) && help.contains(u"--check-links=all"_qs)) << help.toStdString();
+}
+
 TEST(SiteCheckCommandLineTest, TheTargetsOwnSitesAreTheirFilesAndTheOriginsOfTheirUrls)
 {
     EXPECT_EQ(ownSiteLinkPatterns({u"site/"_qs, u"/tmp/page.html"_qs, u"file:///tmp/other.html"_qs}),

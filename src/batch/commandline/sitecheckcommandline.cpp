@@ -20,9 +20,10 @@ struct Options {
                                    u"Also check the pages the targets link to, below the folder of each."_qs};
     QCommandLineOption checkLinks{
         u"check-links"_qs,
-        u"Check the links of the documents; bad links count as errors. Alone or as --check-links=site, only "
-        u"the links within the targets' own sites (the files and folders given, the hosts of the URLs given); "
-        u"--check-links=all checks every link."_qs,
+        u"Check the links of the documents; bad links count as errors. Alone or as \"--check-links site\" "
+        u"(or --check-links=site), only the links within the targets' own sites (the files and folders given, "
+        u"the hosts of the URLs given); \"--check-links all\" (or --check-links=all) checks every link. A "
+        u"target named \"site\" or \"all\" after it is written \"./all\"."_qs,
         u"site|all"_qs};
     QCommandLineOption excludeLinks{
         u"exclude-links"_qs,
@@ -71,16 +72,29 @@ bool readFormat(const QString &text, RunOutputFormat &format)
     return false;
 }
 
-// "--check-links" alone stands for "--check-links=site": the parser knows
-// no option whose value may be left out.
+bool isLinkCheckScope(const QString &word)
+{
+    return word == u"site"_qs || word == u"all"_qs;
+}
+
+// "--check-links" alone stands for "--check-links=site", and takes "site"
+// or "all" as its next word: the parser knows no option whose value may be
+// left out. A target named so is written "./all".
 QStringList withLinkCheckValue(const QStringList &arguments)
 {
-    QStringList out = arguments;
-    for (QString &argument : out) {
-        if (argument == u"--"_qs)
+    QStringList out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == u"--"_qs) {
+            out += arguments.mid(i);
             break;
-        if (argument == u"--check-links"_qs)
-            argument = u"--check-links=site"_qs;
+        }
+        if (argument != u"--check-links"_qs) {
+            out.append(argument);
+            continue;
+        }
+        const bool scopeFollows = i + 1 < arguments.size() && isLinkCheckScope(arguments[i + 1]);
+        out.append(u"--check-links="_qs + (scopeFollows ? arguments[++i] : u"site"_qs));
     }
     return out;
 }

@@ -2,7 +2,7 @@
  * The command line of the site check, the form for scripts and CI jobs:
  *
  *   quillox --check TARGET... [--report FILE] [--follow-links]
- *           [--check-links[=site|all]] [--exclude-links PATTERN]...
+ *           [--check-links [site|all]] [--exclude-links PATTERN]...
  *           [--timeout SECONDS] [--max-targets N] [--format text|gnu|json]
  *           [--errors-only] [--fail-on-warnings]
  *   quillox --help | --version
