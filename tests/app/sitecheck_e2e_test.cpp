@@ -310,6 +310,40 @@ TEST_F(SiteCheckEndToEndTest, LinksOutsideTheTargetsSitesAreCheckedOnlyWhenAsked
     EXPECT_TRUE(outLines(all).last().contains(u", 3 bad links"_qs)) << describe(all);
 }
 
+// A page of the report whose name a file of the user's holds: the file
+// stays, the run ends with 2, its summary says it is not complete, and no
+// page of the report links to that file.
+TEST_F(SiteCheckEndToEndTest, AReportPageThatCannotBeWrittenEndsWithTwoAndIsNotLinked)
+{
+    page(u"bad.html"_qs, kBadPage);
+    page(u"sub/bad.html"_qs, kBadPage);
+    const QString out = tempPath(u"out"_qs);
+    QDir().mkpath(out);
+    const QByteArray mine = "<html><body>my own page</body></html>\n";
+    const QString taken = writeFile(u"out/report1.html"_qs, mine);
+
+    const Finished r = run({u"--check"_qs, m_site, u"--report"_qs, out + u"/report.html"_qs, u"--format"_qs, u"json"_qs});
+
+    EXPECT_EQ(r.status, 2) << describe(r);
+    EXPECT_TRUE(r.err.contains(u"quillox: cannot write the report file \""_qs + taken + u'"')) << describe(r);
+    const std::vector<QJsonObject> objects = jsonLines(r);
+    ASSERT_FALSE(objects.empty()) << describe(r);
+    const QJsonObject summary = objects.back()[u"summary"_qs].toObject();
+    EXPECT_FALSE(summary[u"complete"_qs].toBool()) << describe(r);
+    EXPECT_TRUE(summary[u"incomplete"_qs].toString().contains(taken)) << describe(r);
+    EXPECT_EQ(readFile(taken), mine);
+    const QRegularExpression href(u"href=\"([^\"#]*)"_qs);
+    const QStringList pages = QDir(out).entryList({u"*.html"_qs}, QDir::Files);
+    EXPECT_GE(pages.size(), 2) << pages.join(u' ').toStdString();
+    for (const QString &file : pages) {
+        if (file == u"report1.html"_qs)
+            continue;
+        const QString text = QString::fromUtf8(readFile(out + u'/' + file));
+        for (auto it = href.globalMatch(text); it.hasNext();)
+            EXPECT_NE(it.next().captured(1), u"report1.html"_qs) << file.toStdString();
+    }
+}
+
 TEST_F(SiteCheckEndToEndTest, ARunCutByTheTargetLimitSaysSoOnStdoutAndInItsReport)
 {
     for (int i = 0; i < 6; ++i)

@@ -206,8 +206,13 @@ void BatchWizardJobClass::finishOutcome()
 {
     if (!outcome)
         return;
-    if (report && outcome->cannotRun.isEmpty() && !report->writeFailure.isEmpty())
+    // A report page that could not be written ends the run as not run as
+    // asked, and its summary says so as its exit status does.
+    if (report && outcome->cannotRun.isEmpty() && !report->writeFailure.isEmpty()) {
         outcome->cannotRun = report->writeFailure;
+        if (outcome->end != BatchRunEnd::Signalled)
+            outcome->end = BatchRunEnd::Failed;
+    }
     if (!report)
         return;
     StrStoreW page;
