@@ -344,6 +344,46 @@ TEST_F(SiteCheckEndToEndTest, AReportPageThatCannotBeWrittenEndsWithTwoAndIsNotL
     }
 }
 
+// Two runs that write the same report at once: the second ends at once
+// with 2 and says the report is in use; the first writes it.
+TEST_F(SiteCheckEndToEndTest, ASecondRunOfTheSameReportEndsWithTwoWhileTheFirstWritesIt)
+{
+    std::atomic<bool> release{false};
+    qxtest::HttpTestServer server([&release](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
+        while (!release && c.sleepMs(20)) {
+        }
+        c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, kGoodPage);
+    });
+    ASSERT_TRUE(server.listening());
+    const QString report = tempPath(u"out/report.html"_qs);
+    QProcess first;
+    first.setProcessEnvironment(headless());
+    first.start(QString::fromUtf8(QX_QUILLOX), {u"--check"_qs, QString::fromStdString(server.url("/held.html")),
+                                                u"--report"_qs, report});
+    ASSERT_TRUE(first.waitForStarted());
+    QDeadlineTimer deadline(120000);
+    while (!QFileInfo::exists(report + u".lock"_qs) && first.state() == QProcess::Running && !deadline.hasExpired())
+        first.waitForFinished(20);
+    ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+
+    const Finished second = run({u"--check"_qs, page(u"good.html"_qs, kGoodPage), u"--report"_qs, report});
+    release = true;
+    Finished r;
+    r.status = qxtest::finishProcess(first, 120000);
+    r.out = QString::fromUtf8(first.readAllStandardOutput());
+    r.err = QString::fromUtf8(first.readAllStandardError());
+
+    EXPECT_EQ(second.status, 2) << describe(second);
+    EXPECT_TRUE(second.err.contains(u"quillox: cannot write the report file \""_qs + report +
+                                    u"\": The report is in use by another run"_qs))
+        << describe(second);
+    EXPECT_FALSE(second.out.contains(u"report: "_qs)) << describe(second);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_TRUE(r.out.contains(u"; report: "_qs + report)) << describe(r);
+    EXPECT_TRUE(readFile(report).contains("held.html"));
+    EXPECT_FALSE(QFileInfo::exists(report + u".lock"_qs)) << "the lock goes with the run";
+}
+
 TEST_F(SiteCheckEndToEndTest, ARunCutByTheTargetLimitSaysSoOnStdoutAndInItsReport)
 {
     for (int i = 0; i < 6; ++i)

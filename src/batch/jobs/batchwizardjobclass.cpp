@@ -15,6 +15,8 @@
 #include "core/prgclass.h"
 #include "support/jyxexception.h"
 
+#include <QLockFile>
+
 #include <algorithm>
 #include <iterator>
 

@@ -70,6 +70,7 @@ class BatchReportClass;
 class BatchReportPort;
 class EditorLinkStore_Main;
 class LinkCheckJob;
+class QLockFile;
 class QString;
 class SharedLinkIndex;
 class JyxAuthStoreWithPath;
@@ -450,6 +451,10 @@ public:
     // appending and is not a file of the user's that a report page would
     // replace. On no: the error line, stop and no-report bits.
     bool checkReportFileAccess(const StrStoreW &name);
+    // Takes the lock of the report file (its name + ".lock") for the run,
+    // making its folder; false when another run holds it. A lock that
+    // cannot be made is left to the write check.
+    bool lockReportFile(const QString &file);
     // Deletes the pages of an earlier report of the same name (mode 1).
     void deleteOldReportFiles(const StrStoreW &name, int mode);
     void loadReportFooter();
@@ -675,6 +680,7 @@ public:
     BatchRunContext *context = nullptr;          // set by the job thread; never null during a run
     std::unique_ptr<BatchDownloader> downloader; // null: URL targets are not downloaded
     std::unique_ptr<BatchReportClass> report;    // the report of a report-producing run
+    std::unique_ptr<QLockFile> reportLock;       // held while the run writes its report
     std::unique_ptr<BatchReportPort> reportPort; // what the report asks of this job
     std::unique_ptr<LinkCheckJob> linkCheckJob;  // what the link checks ask of this job
     std::unique_ptr<LinkArray> jobLinkStore;                // the run's distinct links (owned)
