@@ -386,25 +386,33 @@ TEST_F(SiteCheckEndToEndTest, ASecondRunOfTheSameReportEndsWithTwoWhileTheFirstW
 
 TEST_F(SiteCheckEndToEndTest, ARunCutByTheTargetLimitSaysSoOnStdoutAndInItsReport)
 {
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 4; ++i)
         page(u"p%1.html"_qs.arg(i), kGoodPage);
+    for (int i = 0; i < 3; ++i)
+        page(u"sub/q%1.html"_qs.arg(i), kGoodPage);
     const QString report = tempPath(u"report.html"_qs);
 
-    // The folder target counts as one of the targets.
-    const Finished r = run({u"--check"_qs, m_site, u"--max-targets"_qs, u"3"_qs, u"--report"_qs, report});
+    // The limit counts documents: the folders do not count.
+    const Finished r = run({u"--check"_qs, m_site, u"--max-targets"_qs, u"5"_qs, u"--report"_qs, report});
 
     EXPECT_EQ(r.status, 1) << "what was left unchecked may hold errors\n" << describe(r);
-    EXPECT_TRUE(r.err.contains(u"quillox: the run is incomplete: the maximum number of targets (3) was reached\n"_qs))
+    EXPECT_TRUE(r.err.contains(u"quillox: the run is incomplete: the maximum number of targets (5) was reached\n"_qs))
         << describe(r);
     const QStringList lines = outLines(r);
     ASSERT_FALSE(lines.isEmpty()) << describe(r);
     EXPECT_TRUE(lines.last().startsWith(
-        u"Summary (incomplete: the maximum number of targets (3) was reached): 2 documents, 0 errors"_qs))
+        u"Summary (incomplete: the maximum number of targets (5) was reached): 5 documents, 0 errors"_qs))
         << describe(r);
     const QByteArray page = readFile(report);
-    EXPECT_TRUE(page.contains("Summary Report (Incomplete: the maximum number of targets (3) was reached)"))
+    EXPECT_TRUE(page.contains("Summary Report (Incomplete: the maximum number of targets (5) was reached)"))
         << page.toStdString();
     EXPECT_FALSE(page.contains("(Complete)"));
+
+    // As many documents as the limit: nothing is left out.
+    const Finished exact = run({u"--check"_qs, m_site, u"--max-targets"_qs, u"7"_qs, u"--report"_qs, report});
+    EXPECT_EQ(exact.status, 0) << describe(exact);
+    EXPECT_TRUE(outLines(exact).value(outLines(exact).size() - 1).startsWith(u"Summary: 7 documents, "_qs))
+        << describe(exact);
 }
 
 TEST_F(SiteCheckEndToEndTest, TheWizardsTargetLimitDoesNotBindACheck)

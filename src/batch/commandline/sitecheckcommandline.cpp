@@ -36,7 +36,7 @@ struct Options {
                                u"the Batch Wizard's 60 for targets)."_qs,
                                u"SECONDS"_qs};
     QCommandLineOption maxTargets{u"max-targets"_qs,
-                                  u"Stop adding targets after N (default: no limit)."_qs, u"N"_qs};
+                                  u"Check at most N documents (folders do not count; default: no limit)."_qs, u"N"_qs};
     QCommandLineOption format{u"format"_qs, u"Print the messages as text (default), gnu or json."_qs, u"FORMAT"_qs};
     QCommandLineOption errorsOnly{u"errors-only"_qs, u"Print only errors and bad links."_qs};
     QCommandLineOption failOnWarnings{u"fail-on-warnings"_qs, u"End with status 1 when there are warnings."_qs};

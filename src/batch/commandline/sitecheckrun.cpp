@@ -106,6 +106,7 @@ void prepareWizard(const SiteCheckOptions &options)
     else
         wizard.flags &= ~W::kLinkChecking;
     wizard.maxTargets = options.maxTargets > 0 ? options.maxTargets : kNoTargetLimit;
+    wizard.maxTargetsCountsDocuments = true;
     if (options.timeoutSeconds > 0) {
         wizard.urlTimeout = options.timeoutSeconds;
         if (pyx.PYXSetInteger)

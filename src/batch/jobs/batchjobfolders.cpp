@@ -171,7 +171,7 @@ void BatchJobFolderWalk::leaveOut(const QString &line)
 
 bool BatchJobFolderWalk::limitReached()
 {
-    if (!m_job.isReportProducing() || m_job.tempTargets.inarray < m_job.maxTargets)
+    if (!m_job.isReportProducing() || m_job.targetsTowardLimit() < m_job.maxTargets)
         return false;
     m_job.reportMaximumTargetsReached();
     return true;
@@ -312,6 +312,7 @@ void BatchJobFolderWalk::addSubfolder(BatchWizTargetClass *folder, const QString
     AddTargetResult result = addTarget(&m_job, &m_job.tempTargets, &text, kAddFolder);
     if (!result.target)
         return;
+    ++m_job.folderTargetCount;
     result.target->origin = folder;
     result.target->copyOptionsFrom(*folder, 6);
     say(m_job, 2, QStringLiteral("Added folder target \"%1\".").arg(path), kInfo);
@@ -335,7 +336,7 @@ void BatchWizardJobClass::expandFolderTargets()
                 folders.push_back(target);
         }
         for (BatchWizTargetClass *folder : folders) {
-            if (stopRequested() || (isReportProducing() && tempTargets.inarray >= maxTargets)) {
+            if (stopRequested() || (isReportProducing() && targetsTowardLimit() >= maxTargets)) {
                 if (!stopRequested())
                     reportMaximumTargetsReached();
                 ended = true;

@@ -217,7 +217,7 @@ void BatchWizardJobClass::moveFollowedTargets()
                 BatchWizTargetClass *target = followTargets.items[i];
                 if (!target)
                     continue;
-                if (isReportProducing() && tempTargets.inarray >= maxTargets + uint32_t(droppedTargets)) {
+                if (isReportProducing() && targetsTowardLimit() >= maxTargets + uint32_t(droppedTargets)) {
                     reportMaximumTargetsReached();
                     break;
                 }

@@ -460,6 +460,8 @@ void BatchWizardJobClass::addActiveTargets(BatchTargetList *list, uint32_t optio
             continue; // an equal target is there already
         BatchWizTargetClass *added = clone.release();
         addTargetToSortedArray(this, tempTargets, added);
+        if (added->flags & T::kKindFolder)
+            ++folderTargetCount;
         if (added->webRequest && (added->webRequest->flags & 0x1) && downloader)
             downloader->addAuthForTarget(*this, *added);
     }

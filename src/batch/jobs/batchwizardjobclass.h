@@ -289,6 +289,9 @@ public:
 
     // Stores both option words; with no maximum yet, takes the wizard's.
     void setOptionWords(uint32_t flags1, uint32_t flags2);
+    // The targets that count toward maxTargets: every one of the working
+    // list, or its documents alone (limitCountsDocuments).
+    uint32_t targetsTowardLimit() const;
     // Fills a pattern list (kList*) from a ";"-separated text.
     void loadStringList(int list, const char16_t *text);
     // Whether a URL is also compared without case: never with an empty
@@ -594,6 +597,8 @@ public:
     uint32_t optionFlags1 = 0;
     uint32_t optionFlags2 = 0;
     uint32_t maxTargets = 0;
+    bool limitCountsDocuments = false; // folders do not count toward maxTargets
+    uint32_t folderTargetCount = 0;    // the folder targets of tempTargets
     int sourceSpread = 150;
     StrStoreW targetListName;
     StrStoreW targetListNameHtml;
