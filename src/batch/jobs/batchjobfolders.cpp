@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QLockFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -227,6 +228,9 @@ bool BatchJobFolderWalk::expand(BatchWizTargetClass *folder, const QString &path
 
 void BatchJobFolderWalk::addFile(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry)
 {
+    // The run's own lock beside its report is no file of the site.
+    if (m_job.reportLock && path == m_job.reportLock->fileName())
+        return;
     const StrStoreW text(path);
     const int32_t type = fileTypeByName(text);
     if (type != kTypeHtml && type != kTypeStyleSheet) {
