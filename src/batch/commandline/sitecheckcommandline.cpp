@@ -32,8 +32,9 @@ struct Options {
         u"or with patterns separated by \";\"."_qs,
         u"PATTERN"_qs};
     QCommandLineOption timeout{u"timeout"_qs,
-                               u"Give up fetching a target, or checking a link, after SECONDS (1 to 1000; default: "
-                               u"the Batch Wizard's 60 for targets)."_qs,
+                               u"Give up fetching a target after SECONDS in all, its tries and redirects included, "
+                               u"and checking a link after SECONDS (1 to 1000; default: the Batch Wizard's 60 for "
+                               u"targets, the link checker's own limits for links)."_qs,
                                u"SECONDS"_qs};
     QCommandLineOption maxTargets{u"max-targets"_qs,
                                   u"Check at most N documents (folders do not count; default: no limit)."_qs, u"N"_qs};

@@ -252,6 +252,13 @@ bool BatchWizardJobClass::setUpRequest(initiateHTTPDownloads_ArgsClass &args)
     return true;
 }
 
+int64_t qx::batch::fetchTimeLeftMs(BatchWizTargetClass &target, uint64_t at)
+{
+    if (target.downloadFirstStart == 0)
+        target.downloadFirstStart = at;
+    return int64_t(wizardUrlTimeout()) * 1000 - int64_t(at - target.downloadFirstStart);
+}
+
 void BatchWizardJobClass::prepareRequest(initiateHTTPDownloads_ArgsClass &args)
 {
     args.notes.clear();
@@ -289,8 +296,6 @@ void BatchWizardJobClass::prepareRequest(initiateHTTPDownloads_ArgsClass &args)
         }
         const WebFetchSettings &limits = webFetchSettings();
         request.maxBodyBytes = limits.maxBodyBytes;
-        request.timeoutMs = wizardUrlTimeout() * 1000;
-        request.connectTimeoutMs = std::min(request.timeoutMs, limits.connectTimeoutSeconds * 1000);
         request.caFile = limits.extraTrustedCertificates;
         qx::batch::attachDownloadEvents(*args.client, *args.target);
         setRequestCookies(args.client, args.target);
@@ -299,6 +304,8 @@ void BatchWizardJobClass::prepareRequest(initiateHTTPDownloads_ArgsClass &args)
             pyx.PYXGetInteger3EZ(qx::engine::id::kBatchStarting);
         if (args.target->downloadTries)
             waitPumping(*this, uint64_t(args.target->downloadTries) * 1000);
+        request.timeoutMs = int(std::max<int64_t>(1, qx::batch::fetchTimeLeftMs(*args.target, tickCount64())));
+        request.connectTimeoutMs = std::min(request.timeoutMs, limits.connectTimeoutSeconds * 1000);
     });
 }
 
@@ -380,7 +387,9 @@ void BatchWizardJobClass::checkHttpClients(uint32_t options)
                 continue;
             bool collect = false;
             if (options & 1) {
-                const double elapsed = slot->getSecondsSinceStart();
+                // The limit bounds the target's whole fetch, its tries included.
+                const uint64_t first = slot->target ? slot->target->downloadFirstStart : 0;
+                const double elapsed = first ? double(tickCount64() - first) / 1000.0 : slot->getSecondsSinceStart();
                 if (limit < elapsed) {
                     slot->state |= JyxHttpArrayClass::kTimedOut;
                     slot->elapsedSeconds = float(elapsed);
