@@ -273,6 +273,22 @@ TEST_F(SiteCheckEndToEndTest, AServedSiteIsFollowedAndItsBadLinkNamedInJson)
     EXPECT_TRUE(anError);
     EXPECT_GE(summary[u"badLinks"_qs].toInt(), 1);
     EXPECT_GE(summary[u"documents"_qs].toInt(), 2);
+    // The missing page is said once, as the bad link.
+    EXPECT_FALSE(byName.contains(server.url(u"gone.html"_qs))) << describe(r);
+    EXPECT_EQ(summary[u"notChecked"_qs].toInt(), 0) << describe(r);
+
+    // Without link checks it is a document that could not be fetched.
+    const Finished plain = run({u"--check"_qs, server.url(u"index.html"_qs), u"--follow-links"_qs, u"--report"_qs,
+                                tempPath(u"report.html"_qs), u"--format"_qs, u"json"_qs});
+    EXPECT_EQ(plain.status, 1) << describe(plain);
+    int gone = 0;
+    for (const QJsonObject &o : jsonLines(plain)) {
+        if (o[u"document"_qs].toString() != server.url(u"gone.html"_qs))
+            continue;
+        ++gone;
+        EXPECT_FALSE(o[u"checked"_qs].toBool());
+    }
+    EXPECT_EQ(gone, 1) << describe(plain);
 }
 
 // As LinkChecker does, a script's link check keeps to the sites it was given

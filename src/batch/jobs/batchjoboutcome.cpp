@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <unordered_set>
+
 using T = BatchWizTargetClass;
 namespace id = qx::engine::id;
 
@@ -83,6 +85,34 @@ BatchDocumentResult documentResult(const BatchWizTargetClass &target)
     result.badLinks = linksOf(target, linkstatus::kBad);
     result.linkWarnings = linksOf(target, linkstatus::kWarning);
     return result;
+}
+
+// The addresses, without fragments, of the bad links of the run's
+// documents.
+std::unordered_set<std::u16string_view> badLinkAddresses(const BatchTargetList &targets)
+{
+    std::unordered_set<std::u16string_view> out;
+    for (uint32_t i = 0; i < targets.inarray; ++i) {
+        const BatchWizTargetClass *target = targets.items[i];
+        if (!target || !target->linkTable || target->badLinks <= 0)
+            continue;
+        const LinkOccurrenceArray &links = *target->linkTable;
+        for (uint32_t j = 0; j < links.inarray; ++j) {
+            const EditorLinkStore_Loc *loc = links.items[j];
+            if (!loc || !loc->link || loc->link->status != linkstatus::kBad)
+                continue;
+            const std::u16string_view url = loc->link->absoluteURL.view();
+            out.insert(url.substr(0, std::min(url.find(u'#'), url.size())));
+        }
+    }
+    return out;
+}
+
+// A web page that could not be fetched while a checked page's link to it
+// is a bad link: the bad link says it once.
+bool saidAsBadLink(const BatchWizTargetClass &target, const std::unordered_set<std::u16string_view> &badLinks)
+{
+    return target.isUrl() && !wasChecked(target) && badLinks.count(target.targetText.view()) > 0;
 }
 
 } // namespace
@@ -174,9 +204,10 @@ void BatchWizardJobClass::collectOutcome()
     out.distinctBadLinks = distinctBadLinks;
     out.linkWarnings = warningLinkTotal;
     out.distinctLinkWarnings = distinctWarningLinks;
+    const std::unordered_set<std::u16string_view> badLinks = badLinkAddresses(tempTargets);
     for (uint32_t i = 0; i < tempTargets.inarray; ++i) {
         const BatchWizTargetClass *target = tempTargets.items[i];
-        if (!target || !isDocument(*target))
+        if (!target || !isDocument(*target) || saidAsBadLink(*target, badLinks))
             continue;
         if (!wasChecked(*target))
             ++out.notChecked;
