@@ -11,9 +11,11 @@
 #include "batch/targets/batchwizclass2.h"
 #include "batch/targets/targetlist.h"
 #include "core/engine/engineentrypoints.h"
+#include "batch/jobs/batchjobinternal.h"
 #include "batch/jobs/batchtargetwork.h"
 #include "core/engine/engineloader.h"
 #include "documents/fileinfoclass.h"
+#include "documents/web/webfetch.h"
 #include "engine_ids.h"
 
 #include <QDir>
@@ -512,6 +514,39 @@ TEST_F(BatchRunTest, StopDuringTheEnginesWorkOnALargePageEndsTheRun)
     ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
     EXPECT_TRUE(hasLine(run, QStringLiteral("*** Processing aborted")));
     EXPECT_TRUE(run.exceptions.isEmpty()) << run.exceptions.join(u'\n').toStdString();
+}
+
+// A page file larger than a fetched page may be is refused by its size:
+// the engine never gets it, the run goes on and says why.
+TEST_F(BatchRunTest, APageFileLargerThanAPageMayBeIsRefusedUnread)
+{
+    loadTestEngine();
+    batchjob::runFetchSettings();
+    const WebFetchSettings saved = webFetchSettings();
+    webFetchSettings().maxBodyBytes = 1000;
+    page(QStringLiteral("small.html"));
+    page(QStringLiteral("big.html"), kGoodPage + QByteArray(2000, ' '));
+    addSite();
+    BatchHeadlessRun run;
+    run.collectResults = true;
+    ASSERT_TRUE(run.start());
+    const bool ended = run.serveUntilEnd(kRunWaitMs);
+    webFetchSettings() = saved;
+    ASSERT_TRUE(ended);
+
+    const std::optional<BatchRunOutcome> outcome = run.outcome();
+    ASSERT_TRUE(outcome);
+    std::map<QString, bool> checked;
+    for (const BatchDocumentResult &d : outcome->results)
+        checked[d.name.section(QStringLiteral("/site/"), 1)] = d.checked;
+    EXPECT_EQ(checked, (std::map<QString, bool>{{u"big.html"_qs, false}, {u"small.html"_qs, true}}));
+    EXPECT_EQ(outcome->notChecked, 1);
+    EXPECT_TRUE(hasLine(run, QStringLiteral("The file is too large to check: %1 bytes, more than the 1000 a page may have")
+                                 .arg(kGoodPage.size() + 2000)))
+        << run.lines().join(u'\n').toStdString();
+    const QString log = QString::fromUtf8(m_log());
+    EXPECT_TRUE(log.contains(QStringLiteral("small.html")));
+    EXPECT_FALSE(log.contains(QStringLiteral("big.html"))) << "the engine never named it";
 }
 
 TEST_F(BatchRunTest, UserFunctionsSeeThePhasesAndAskForDocumentsToOpen)

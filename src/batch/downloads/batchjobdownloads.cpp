@@ -6,6 +6,7 @@
 #include "batch/downloads/batchdownloadevents.h"
 #include "batch/downloads/jyxauthstore.h"
 #include "batch/downloads/jyxhttparrayclass.h"
+#include "batch/jobs/batchjobinternal.h"
 #include "batch/jobs/batchwizardjobclass.h"
 
 #include "core/batchwizclass.h"
@@ -252,6 +253,13 @@ bool BatchWizardJobClass::setUpRequest(initiateHTTPDownloads_ArgsClass &args)
     return true;
 }
 
+const WebFetchSettings &batchjob::runFetchSettings()
+{
+    static const bool read = loadWebFetchSettings();
+    (void)read;
+    return webFetchSettings();
+}
+
 int64_t qx::batch::fetchTimeLeftMs(BatchWizTargetClass &target, uint64_t at)
 {
     if (target.downloadFirstStart == 0)
@@ -313,8 +321,7 @@ HttpClient *BatchWizardJobClass::acquireHttpClient(uint32_t maximum)
 {
     if (!httpPool)
         return nullptr;
-    static const bool settingsRead = loadWebFetchSettings();
-    (void)settingsRead;
+    batchjob::runFetchSettings();
     JyxHttpArrayClass *slot = nullptr;
     reportingFailures(*this, u"2012113003: ", [&] {
         bool announced = false;
