@@ -497,10 +497,14 @@ TEST_F(SiteCheckEndToEndTest, AFolderWithNothingToCheckEndsWithTwoAndNamesWhatWa
     EXPECT_TRUE(r.out.contains(u"Summary: 1 document, "_qs)) << describe(r);
 }
 
-TEST_F(SiteCheckEndToEndTest, SymbolicLinksThatStayInTheFolderAreFollowed)
+// A link that stays in the folder leads to a file or folder checked once,
+// under its own name; the link's name is left out with a line.
+TEST_F(SiteCheckEndToEndTest, SymbolicLinksThatStayInTheFolderLeadToEachFileOnce)
 {
     page(u"pages/x.html"_qs, kGoodPage);
     ASSERT_TRUE(QFile::link(u"pages/x.html"_qs, m_site + u"/y.html"_qs));
+    // Sorted before the folder it leads to.
+    ASSERT_TRUE(QFile::link(u"pages"_qs, m_site + u"/docs"_qs));
     // The target itself may be a link to the folder.
     const QString alias = tempPath(u"alias"_qs);
     ASSERT_TRUE(QFile::link(m_site, alias));
@@ -513,8 +517,12 @@ TEST_F(SiteCheckEndToEndTest, SymbolicLinksThatStayInTheFolderAreFollowed)
         if (o.contains(u"document"_qs))
             documents << o[u"document"_qs].toString();
     }
-    documents.sort();
-    EXPECT_EQ(documents, (QStringList{alias + u"/pages/x.html"_qs, alias + u"/y.html"_qs})) << describe(r);
+    EXPECT_EQ(documents, QStringList{alias + u"/pages/x.html"_qs}) << describe(r);
+    EXPECT_EQ(r.err, u"Excluding folder target \""_qs + alias + u"/docs\" because it is a link to the folder \""_qs +
+                         alias + u"/pages\", checked under that name.\n"_qs + u"Excluding file target \""_qs + alias +
+                         u"/y.html\" because it is a link to the file \""_qs + alias +
+                         u"/pages/x.html\", checked under that name.\n"_qs)
+        << describe(r);
 }
 
 TEST_F(SiteCheckEndToEndTest, EachDocumentIsPrintedWhileTheRunGoesOn)

@@ -346,13 +346,18 @@ TEST_F(BatchRunTest, AFolderWithAFifoLinkCyclesAndLinksOutIsWalkedOnceAndEnds)
     BatchHeadlessRun &run = runList();
     ::chmod(QFile::encodeName(locked).constData(), 0700);
 
-    // The folder linked from inside is read once, under one of its names.
-    QStringList expected{"a.html", "again/b.html", "large.html"};
+    // The folder linked from inside is read once, under its own name.
+    QStringList expected{"a.html", "large.html", "sub/b.html"};
     if (::geteuid() == 0)
         expected << "locked/x.html"; // root reads a folder without permissions
     expected.sort();
     EXPECT_EQ(validated(run), expected) << run.lines().join(u'\n').toStdString();
-    EXPECT_TRUE(hasLine(run, QStringLiteral("/sub\" again: it was reached before.")));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Excluding folder target \"%1/again\" because it is a link to the folder "
+                                            "\"%1/sub\", checked under that name.")
+                                 .arg(m_site)));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Excluding folder target \"%1/sub/loop\" because it is a link to the folder "
+                                            "\"%1\", checked under that name.")
+                                 .arg(m_site)));
     EXPECT_TRUE(hasLine(run, QStringLiteral("/pipe.html\" because it is not a regular file.")));
     EXPECT_TRUE(hasLine(run, QStringLiteral("/secret.html\" because it is a link out of the folder.")));
     EXPECT_TRUE(hasLine(run, QStringLiteral("/away\" because it is a link out of the folder.")));

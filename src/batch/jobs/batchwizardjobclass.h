@@ -56,6 +56,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -728,9 +729,9 @@ private:
     // The engine jobs in progress and their lock (stopRunningEngineJob).
     std::mutex m_engineJobLock;
     std::vector<int32_t> m_runningEngineJobs;
-    // The folders expanded so far (device, inode), so a link cycle is never
-    // walked twice.
-    std::set<std::pair<uint64_t, uint64_t>> m_expandedFolders;
+    // The folders expanded so far (device, inode) and the name each was
+    // expanded under, so a link cycle is never walked twice.
+    std::map<std::pair<uint64_t, uint64_t>, QString> m_expandedFolders;
     friend class BatchJobFolderWalk;
     // The messages of validated targets until the run ends, and the targets
     // handed over at their turn (collectsResults).
