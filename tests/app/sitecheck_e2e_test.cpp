@@ -292,12 +292,14 @@ TEST_F(SiteCheckEndToEndTest, AServedSiteIsFollowedAndItsBadLinkNamedInJson)
 }
 
 // As LinkChecker does, a script's link check keeps to the sites it was given
-// unless it asks for every link; patterns leave links out.
+// unless it asks for every link (a link whose address cannot be made too);
+// patterns leave links out. A link is printed as the page means it.
 TEST_F(SiteCheckEndToEndTest, LinksOutsideTheTargetsSitesAreCheckedOnlyWhenAsked)
 {
     page(u"index.html"_qs, "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Home</title></head>\n<body>\n"
                            "<p><a href=\"gone.html\">gone</a> <a href=\"http://127.0.0.1:1/away.html\">away</a>\n"
-                           "<a href=\"http://127.0.0.1:1/skipped.html\">skipped</a></p>\n</body></html>\n");
+                           "<a href=\"http://127.0.0.1:1/skipped.html\">skipped</a>\n"
+                           "<a href=\"http://&lt;servername&gt;/repo.git\">repo</a></p>\n</body></html>\n");
     PythonServer server(m_site);
     ASSERT_GT(server.port(), 0) << "python3 -m http.server did not start";
     const QStringList common{u"--check"_qs, server.url(u"index.html"_qs), u"--report"_qs, tempPath(u"report.html"_qs),
@@ -321,9 +323,23 @@ TEST_F(SiteCheckEndToEndTest, LinksOutsideTheTargetsSitesAreCheckedOnlyWhenAsked
 
     EXPECT_EQ(site.status, 1) << describe(site);
     EXPECT_EQ(badLinks(site), QStringList{u"gone.html"_qs}) << describe(site);
-    EXPECT_EQ(badLinks(all), (QStringList{u"away.html"_qs, u"gone.html"_qs, u"skipped.html"_qs})) << describe(all);
-    EXPECT_EQ(badLinks(excluded), (QStringList{u"away.html"_qs, u"gone.html"_qs})) << describe(excluded);
-    EXPECT_TRUE(outLines(all).last().contains(u", 3 bad links"_qs)) << describe(all);
+    EXPECT_EQ(badLinks(all), (QStringList{u"away.html"_qs, u"gone.html"_qs, u"repo.git"_qs, u"skipped.html"_qs}))
+        << describe(all);
+    EXPECT_EQ(badLinks(excluded), (QStringList{u"away.html"_qs, u"gone.html"_qs, u"repo.git"_qs})) << describe(excluded);
+    EXPECT_TRUE(outLines(all).last().contains(u", 4 bad links"_qs)) << describe(all);
+    EXPECT_TRUE(all.out.contains(u": error: bad link http://<servername>/repo.git ("_qs)) << describe(all);
+    EXPECT_FALSE(all.out.contains(u"&lt;"_qs)) << describe(all);
+
+    const Finished json = run(common.mid(0, common.size() - 4) +
+                              QStringList{u"--format"_qs, u"json"_qs, u"--check-links"_qs, u"all"_qs,
+                                          u"--exclude-links"_qs, u"127.0.0.1:1"_qs});
+    QStringList urls;
+    for (const QJsonObject &o : jsonLines(json)) {
+        for (const QJsonValue &link : o[u"badLinks"_qs].toArray())
+            urls << link.toObject()[u"url"_qs].toString();
+    }
+    urls.sort();
+    EXPECT_EQ(urls, (QStringList{server.url(u"gone.html"_qs), u"http://<servername>/repo.git"_qs})) << describe(json);
 }
 
 // A page of the report whose name a file of the user's holds: the file

@@ -47,7 +47,7 @@ std::vector<BatchBadLink> linksOf(const BatchWizTargetClass &target, int8_t stat
         if (!loc || !loc->link || loc->link->status != status)
             continue;
         BatchBadLink link;
-        link.url = loc->link->absoluteURL.toQString();
+        link.url = loc->link->shownAddress();
         link.status = loc->link->statusText ? loc->link->statusText->toQString() : QString();
         link.detail = loc->link->detail ? loc->link->detail->toQString() : QString();
         link.line = int(loc->line);
