@@ -416,6 +416,46 @@ TEST_F(SiteCheckEndToEndTest, ASecondRunOfTheSameReportEndsWithTwoWhileTheFirstW
     EXPECT_FALSE(QFileInfo::exists(report + u".lock"_qs)) << "the lock goes with the run";
 }
 
+// Without a network every outside host fails: the run says so once on
+// stderr and in its summary. Names under ".invalid" never resolve; a
+// closed port on 127.0.0.1 refuses. One host that answers is a network.
+TEST_F(SiteCheckEndToEndTest, ARunThatReachesNoOutsideHostAsksWhetherThereIsANetwork)
+{
+    qxtest::HttpTestServer server(
+        [](const qxtest::HttpRequest &, qxtest::HttpConnection &c) { c.respond(404, "Not Found"); });
+    ASSERT_TRUE(server.listening());
+    QByteArray dead;
+    for (int i = 0; i < 12; ++i)
+        dead += "<a href=\"http://host" + QByteArray::number(i % 3) + ".invalid/p" + QByteArray::number(i) +
+                ".html\">x</a>\n<a href=\"http://127.0.0.1:1/q" + QByteArray::number(i) + ".html\">y</a>\n";
+    const QByteArray head = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Links</title></head>\n<body><p>\n";
+    const QByteArray tail = "</p></body></html>\n";
+    const QString note = u"no outside host could be reached: is there a network?"_qs;
+    struct Row {
+        const char *name;
+        QByteArray links;
+        bool noNetwork;
+    };
+    const Row rows[] = {
+        {"none answers", dead, true},
+        {"one answers", dead + "<a href=\"" + QByteArray::fromStdString(server.url("/gone.html")) + "\">z</a>\n", false},
+    };
+    for (const Row &row : rows) {
+        const QString file = page(u"links.html"_qs, (head + row.links + tail).constData());
+        const Finished r = run({u"--check"_qs, file, u"--check-links"_qs, u"all"_qs, u"--report"_qs,
+                                tempPath(u"report.html"_qs), u"--format"_qs, u"json"_qs});
+        EXPECT_EQ(r.status, 1) << row.name << "\n" << describe(r);
+        EXPECT_EQ(r.err.count(note), row.noNetwork ? 1 : 0) << row.name << "\n" << describe(r);
+        if (row.noNetwork)
+            EXPECT_TRUE(r.err.contains(u"quillox: "_qs + note + u'\n')) << describe(r);
+        const std::vector<QJsonObject> objects = jsonLines(r);
+        ASSERT_FALSE(objects.empty()) << describe(r);
+        const QJsonObject summary = objects.back()[u"summary"_qs].toObject();
+        EXPECT_EQ(summary[u"note"_qs].toString(), row.noNetwork ? note : QString()) << row.name;
+        EXPECT_EQ(summary[u"badLinks"_qs].toInt(), row.noNetwork ? 24 : 25) << row.name;
+    }
+}
+
 TEST_F(SiteCheckEndToEndTest, ARunCutByTheTargetLimitSaysSoOnStdoutAndInItsReport)
 {
     for (int i = 0; i < 4; ++i)

@@ -326,6 +326,19 @@ TEST(RunOutputFormatTest, TheSummarySaysWhenTheRunEndedEarly)
     }
 }
 
+TEST(RunOutputFormatTest, TheSummaryAsksWhetherThereIsANetworkWhenNoOutsideHostWasReached)
+{
+    BatchRunOutcome outcome = sampleOutcome();
+    outcome.outsideHostsUnreachable = true;
+    EXPECT_EQ(formatRunSummary(outcome, RunOutputFormat::Text),
+              u"Summary: 2 documents, 2 errors, 1 warning, 1 bad link (3 occurrences), 1 link warning, 1 not checked; "
+              u"no outside host could be reached: is there a network?; report: /tmp/out/report.html"_qs);
+    const QJsonObject summary =
+        QJsonDocument::fromJson(formatRunSummary(outcome, RunOutputFormat::Json).toUtf8()).object()[u"summary"_qs].toObject();
+    EXPECT_EQ(summary[u"note"_qs].toString(), u"no outside host could be reached: is there a network?"_qs);
+    EXPECT_TRUE(summary[u"complete"_qs].toBool());
+}
+
 TEST(RunOutputFormatTest, ProblemsAreErrorsBadLinksAndDocumentsNotChecked)
 {
     BatchRunOutcome outcome;

@@ -198,6 +198,8 @@ void printOutcome(const BatchRunOutcome &outcome, const RunOutputOptions &option
 {
     for (const QString &line : outcome.leftOut)
         say(stderr, line + u'\n');
+    if (outcome.outsideHostsUnreachable)
+        say(stderr, u"quillox: "_qs + QString::fromUtf16(kNoOutsideHostReached) + u'\n');
     QString documents;
     for (const BatchDocumentResult &d : outcome.results) {
         if (!d.handedOver)

@@ -204,6 +204,7 @@ void BatchWizardJobClass::collectOutcome()
     out.distinctBadLinks = distinctBadLinks;
     out.linkWarnings = warningLinkTotal;
     out.distinctLinkWarnings = distinctWarningLinks;
+    out.outsideHostsUnreachable = outsideHostsUnreachable;
     const std::unordered_set<std::u16string_view> badLinks = badLinkAddresses(tempTargets);
     for (uint32_t i = 0; i < tempTargets.inarray; ++i) {
         const BatchWizTargetClass *target = tempTargets.items[i];

@@ -487,6 +487,9 @@ public:
     // messages.
     void saySiteRoots();
     void runLinkCheckPhase();
+    // Whether the checked links to web hosts other than the run's own (the
+    // hosts of its URL targets) reached none of them, two hosts or more.
+    bool noOutsideHostReached(const LinkArray &links) const;
     void startLinkChecker(bool forced);
     void shareTargetLinks(BatchWizTargetClass *target);
     bool checkMemoryLow();
@@ -647,6 +650,7 @@ public:
     int distinctBadLinks = 0; // by absolute URL
     int warningLinkTotal = 0; // occurrences
     int distinctWarningLinks = 0;
+    bool outsideHostsUnreachable = false; // noOutsideHostReached at the link checks' end
     int activeRequests = 0;
     uint64_t downloadedBytes = 0;
     uint64_t downloadLimit = 1000000;
