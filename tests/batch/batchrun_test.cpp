@@ -5,6 +5,7 @@
 // holding a FIFO, link cycles, links out of the folder and a large page.
 #include "batchfixture.h"
 #include "buildpaths.h"
+#include "http_test_server.h"
 
 #include "batch/reports/reportpagefile.h"
 #include "batch/run/batchheadlessrun.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -39,6 +41,9 @@ namespace {
 
 using T = BatchWizTargetClass;
 using W = BatchWizClass;
+using qxtest::HttpConnection;
+using qxtest::HttpRequest;
+using qxtest::HttpTestServer;
 
 constexpr int kRunWaitMs = 120000;
 
@@ -696,10 +701,12 @@ TEST_F(BatchRunTest, TheOutcomeHoldsEachDocumentsMessagesInListOrder)
     EXPECT_EQ(errors, outcome->errors);
 }
 
-TEST_F(BatchRunTest, EachDocumentIsHandedOverAsItsTurnEndsUnlessItsLinksAreStillToBeChecked)
+// With link checks too, once its links are checked, with the bad links the
+// outcome has.
+TEST_F(BatchRunTest, EachDocumentIsHandedOverAsItsTurnEndsWithTheLinksItHasThen)
 {
     loadRealEngine();
-    page(QStringLiteral("a.html"), kBadPage);
+    page(QStringLiteral("a.html"), kBadPage + "<p><a href=\"gone.html\">gone</a></p>\n");
     page(QStringLiteral("b.html"));
     page(QStringLiteral("sub/c.html"), kBadPage);
     addSite();
@@ -727,14 +734,10 @@ TEST_F(BatchRunTest, EachDocumentIsHandedOverAsItsTurnEndsUnlessItsLinksAreStill
         const std::optional<BatchRunOutcome> outcome = run.outcome();
         ASSERT_TRUE(outcome);
         ASSERT_EQ(outcome->results.size(), 3u);
-        if (linkCheck) {
-            EXPECT_TRUE(handed.empty()) << "bad links come with the outcome";
-            for (const BatchDocumentResult &d : outcome->results)
-                EXPECT_FALSE(d.handedOver) << d.name.toStdString();
-            continue;
-        }
         ASSERT_EQ(handed.size(), 3u);
-        EXPECT_EQ(validatedThen, (std::vector<int>{1, 2, 3}));
+        // A link checked by the checker's thread may come a turn later.
+        if (!linkCheck)
+            EXPECT_EQ(validatedThen, (std::vector<int>{1, 2, 3}));
         for (const BatchDocumentResult &d : outcome->results) {
             EXPECT_TRUE(d.handedOver) << d.name.toStdString();
             const auto same = std::find_if(handed.begin(), handed.end(),
@@ -744,8 +747,55 @@ TEST_F(BatchRunTest, EachDocumentIsHandedOverAsItsTurnEndsUnlessItsLinksAreStill
             EXPECT_EQ(same->errors, d.errors) << d.name.toStdString();
             EXPECT_EQ(same->warnings, d.warnings) << d.name.toStdString();
             EXPECT_EQ(same->messages.size(), d.messages.size()) << d.name.toStdString();
+            EXPECT_EQ(same->badLinks.size(), d.badLinks.size()) << d.name.toStdString();
         }
+        EXPECT_EQ(outcome->results[0].badLinks.size(), linkCheck ? 1u : 0u);
     }
+}
+
+// A page whose link waits for its server is handed over once that link is
+// checked, not before; the pages after it do not wait for it.
+TEST_F(BatchRunTest, WithLinkChecksADocumentIsHandedOverOnceItsOwnLinksAreChecked)
+{
+    loadRealEngine();
+    std::atomic<bool> release{false};
+    HttpTestServer server([&release](const HttpRequest &, HttpConnection &c) {
+        while (!release && c.sleepMs(20)) {
+        }
+        c.respond(404, "Not Found");
+    });
+    ASSERT_TRUE(server.listening());
+    page(QStringLiteral("a.html"),
+         "<!DOCTYPE html>\n<html lang=\"en\"><head><title>A</title></head>\n<body><p><a href=\"" +
+             QByteArray::fromStdString(server.url("/held.html")) + "\">held</a></p></body></html>\n");
+    page(QStringLiteral("b.html"));
+    addSite();
+    prg->batch->flags |= W::kLinkChecking;
+    BatchHeadlessRun run;
+    run.collectResults = true;
+    std::mutex lock;
+    QStringList handed;
+    run.onDocument = [&](const BatchDocumentResult &d) {
+        const std::lock_guard guard(lock);
+        handed << d.name.section(QStringLiteral("/site/"), 1) + u':' + QString::number(d.badLinks.size());
+    };
+    const auto handedNow = [&] {
+        const std::lock_guard guard(lock);
+        return handed;
+    };
+    ASSERT_TRUE(run.start());
+    // b.html comes while a.html's link still waits.
+    for (int i = 0; i < 4800 && handedNow().isEmpty() && !run.serveUntilEnd(25); ++i) {
+    }
+    EXPECT_EQ(handedNow(), QStringList{u"b.html:0"_qs});
+    release = true;
+    ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+    EXPECT_EQ(handedNow(), (QStringList{u"b.html:0"_qs, u"a.html:1"_qs}));
+    const std::optional<BatchRunOutcome> outcome = run.outcome();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->badLinks, 1);
+    for (const BatchDocumentResult &d : outcome->results)
+        EXPECT_TRUE(d.handedOver) << d.name.toStdString();
 }
 
 TEST_F(BatchRunTest, ARunCutShortSaysWhyInItsOutcomeAndInTheSummaryOfItsReport)

@@ -263,6 +263,7 @@ void BatchWizardJobClass::runLinkCheckPhase()
         while (programInteger(id::kLinkChecksRunning) > 0 && !stopRequested()) {
             nap(kLinkPollMs);
             pumpMessages();
+            handOverLinkedDocuments(true);
             const uint64_t now = tickCount64();
             if (now - lastRead < kLinkReadEveryMs)
                 continue;
@@ -290,6 +291,7 @@ void BatchWizardJobClass::runLinkCheckPhase()
             return;
         }
     }
+    handOverLinkedDocuments(true);
     if (jobLinkStore)
         fileinfoclass::updateLinkArray(jobLinkStore.get(), linkCheckJob.get(), 18);
     // One missing page linked from every page is one bad link in many places,

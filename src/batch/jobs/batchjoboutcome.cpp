@@ -5,7 +5,9 @@
 #include "batch/reports/batchreportclass.h"
 #include "core/batchexitstatus.h"
 #include "core/engine/engineentrypoints.h"
+#include "documents/fileinfoclass.h"
 #include "engine_ids.h"
+#include "support/textcompare.h"
 
 #include <QFileInfo>
 
@@ -168,8 +170,25 @@ void BatchWizardJobClass::keepDocumentMessages(const BatchWizTargetClass &target
 
 void BatchWizardJobClass::handOverDocument(const BatchWizTargetClass &target)
 {
-    if (!collectsResults || !context || isLinkCheckRequested() || !isDocument(target))
+    if (!collectsResults || !context || !isDocument(target))
         return;
+    if (!isLinkCheckRequested()) {
+        handOverNow(target);
+        return;
+    }
+    // A web page that could not be fetched may be one of the run's bad links:
+    // it comes with the outcome.
+    if (target.isUrl() && !wasChecked(target))
+        return;
+    {
+        const std::lock_guard lock(m_awaitingLock);
+        m_awaitingLinks.push_back({&target, 0});
+    }
+    handOverLinkedDocuments(false);
+}
+
+void BatchWizardJobClass::handOverNow(const BatchWizTargetClass &target)
+{
     BatchDocumentResult result = documentResult(target);
     {
         const std::lock_guard lock(m_messagesLock);
@@ -179,6 +198,51 @@ void BatchWizardJobClass::handOverDocument(const BatchWizTargetClass &target)
         m_handedOver.insert(&target);
     }
     context->documentDone(result);
+}
+
+bool BatchWizardJobClass::linkIsFinal(const EditorLinkStore_Main &link, const BatchWizTargetClass &target,
+                                      bool validationDone)
+{
+    if (link.isLocal || (link.flags & EditorLinkStore_Main::kPathErrorFinal) ||
+        !(link.flags & EditorLinkStore_Main::kHookAccepted))
+        return true;
+    const std::u16string_view url = link.absoluteURL.view();
+    const size_t hash = url.find(u'#');
+    // A fragment of another web page is judged by that page's anchors, once
+    // every page of the run was checked.
+    if (!validationDone && hash != std::u16string_view::npos && !qx::support::startsWith(url, u"file:", true) &&
+        url.substr(0, hash) != target.targetText.view())
+        return false;
+    int32_t status = -1;
+    return pyx.PYXGetInteger5W && pyx.PYXGetInteger5W(id::kLinkStatus, link.absoluteURL.getString(), &status) >= 0 &&
+           status >= 0;
+}
+
+void BatchWizardJobClass::handOverLinkedDocuments(bool validationDone)
+{
+    const std::lock_guard lock(m_awaitingLock);
+    std::vector<AwaitingDocument> waiting;
+    for (AwaitingDocument &d : m_awaitingLinks) {
+        const BatchWizTargetClass &target = *d.target;
+        const LinkOccurrenceArray *links = target.linkTable.get();
+        // Results never go back: a link found final stays so.
+        while (links && d.nextLink < links->inarray) {
+            const EditorLinkStore_Loc *loc = links->items[d.nextLink];
+            if (loc && loc->link && !linkIsFinal(*loc->link, target, validationDone))
+                break;
+            ++d.nextLink;
+        }
+        if (links && d.nextLink < links->inarray) {
+            waiting.push_back(d);
+            continue;
+        }
+        for (uint32_t i = 0; links && i < links->inarray; ++i) {
+            if (const EditorLinkStore_Loc *loc = links->items[i]; loc && loc->link)
+                fileinfoclass::updateLinkFromDLL(loc->link, linkCheckJob.get());
+        }
+        handOverNow(target);
+    }
+    m_awaitingLinks.swap(waiting);
 }
 
 BatchRunEnd BatchWizardJobClass::runEnd() const

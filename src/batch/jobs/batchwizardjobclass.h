@@ -521,9 +521,15 @@ public:
     // the starter does not collect them.
     void keepDocumentMessages(const BatchWizTargetClass &target, int32_t resultHandle);
     // Hands a document to a starter that collects results as its turn ends
-    // (engine work thread), unless its bad links are still to come from the
-    // link checker; those come with the outcome only.
+    // (engine work thread); with link checks, once its own links are
+    // checked (handOverLinkedDocuments). A web page that could not be
+    // fetched comes with the outcome only.
     void handOverDocument(const BatchWizTargetClass &target);
+    // Hands over the documents waiting for their links whose links are all
+    // checked now, their links refreshed from the checker. Called by the
+    // engine work thread while it runs, then by the job thread
+    // (validationDone: every page of the run was checked).
+    void handOverLinkedDocuments(bool validationDone);
     // The outcome of the run so far, with each document's results in list
     // order when the starter collects them; before the report lets go of
     // the link tables (job thread).
@@ -742,6 +748,17 @@ private:
     std::mutex m_messagesLock;
     std::unordered_map<const BatchWizTargetClass *, std::vector<BatchDocumentMessage>> m_documentMessages;
     std::unordered_set<const BatchWizTargetClass *> m_handedOver;
+    // The documents waiting for their links, each with its first link not
+    // known to be checked.
+    struct AwaitingDocument {
+        const BatchWizTargetClass *target = nullptr;
+        uint32_t nextLink = 0;
+    };
+    std::mutex m_awaitingLock;
+    std::vector<AwaitingDocument> m_awaitingLinks;
+    void handOverNow(const BatchWizTargetClass &target);
+    // Whether the link's result is final: not to be checked, or checked.
+    static bool linkIsFinal(const EditorLinkStore_Main &link, const BatchWizTargetClass &target, bool validationDone);
     // The lines of the files and folders the folder walk left out (job thread).
     QStringList m_leftOut;
     // The program the cached hook entries were found in.
