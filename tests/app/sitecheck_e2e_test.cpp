@@ -626,6 +626,59 @@ TEST_F(SiteCheckEndToEndTest, EachDocumentIsPrintedWhileTheRunGoesOn)
     EXPECT_EQ(objects[2][u"summary"_qs].toObject()[u"documents"_qs].toInt(), 2);
 }
 
+// With link checks a document is printed once its own links are checked,
+// while the run goes on; a log (stderr not a terminal) gets a plain
+// progress line now and then meanwhile.
+TEST_F(SiteCheckEndToEndTest, WithLinkChecksEachDocumentIsPrintedOnceItsLinksAreChecked)
+{
+    std::atomic<bool> release{false};
+    qxtest::HttpTestServer server([&release](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
+        while (!release && c.sleepMs(20)) {
+        }
+        c.respond(404, "Not Found");
+    });
+    ASSERT_TRUE(server.listening());
+    const QString held = QString::fromStdString(server.url("/held.html"));
+    const QString a = page(u"a.html"_qs, ("<!DOCTYPE html>\n<html lang=\"en\"><head><title>A</title></head>\n<body><p><a "
+                                          "href=\"" + held.toStdString() + "\">held</a></p></body></html>\n").c_str());
+    const QString b = page(u"b.html"_qs, kGoodPage);
+    QProcess p;
+    p.setProcessEnvironment(headless());
+    p.start(QString::fromUtf8(QX_QUILLOX), {u"--check"_qs, m_site, u"--check-links"_qs, u"all"_qs, u"--timeout"_qs,
+                                            u"600"_qs, u"--report"_qs, tempPath(u"report.html"_qs), u"--format"_qs,
+                                            u"json"_qs});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray out;
+    QByteArray err;
+    const QByteArray progress = "quillox: 1 document done, 0 links checked, 1 link queued\n";
+    QDeadlineTimer deadline(120000);
+    while (!err.contains(progress) && p.state() == QProcess::Running && !deadline.hasExpired()) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput();
+        err += p.readAllStandardError();
+    }
+    const QByteArray outWhileHeld = out;
+    const bool progressWhileHeld = err.contains(progress) && p.state() == QProcess::Running;
+    release = true;
+    Finished r;
+    r.status = qxtest::finishProcess(p, 120000);
+    r.out = QString::fromUtf8(out + p.readAllStandardOutput());
+    r.err = QString::fromUtf8(err + p.readAllStandardError());
+
+    EXPECT_TRUE(progressWhileHeld) << describe(r);
+    EXPECT_TRUE(outWhileHeld.contains(b.toUtf8())) << "b.html has no link to wait for\n" << describe(r);
+    EXPECT_FALSE(outWhileHeld.contains(a.toUtf8())) << "a.html waits for its link\n" << describe(r);
+    EXPECT_EQ(r.status, 1) << describe(r);
+    const std::vector<QJsonObject> objects = jsonLines(r);
+    ASSERT_EQ(objects.size(), 3u) << describe(r);
+    EXPECT_EQ(objects[0][u"document"_qs].toString(), b);
+    EXPECT_EQ(objects[1][u"document"_qs].toString(), a);
+    const QJsonArray links = objects[1][u"badLinks"_qs].toArray();
+    ASSERT_EQ(links.size(), 1) << describe(r);
+    EXPECT_EQ(links[0].toObject()[u"url"_qs].toString(), held);
+    EXPECT_EQ(objects[2][u"summary"_qs].toObject()[u"badLinks"_qs].toInt(), 1);
+}
+
 TEST_F(SiteCheckEndToEndTest, ATargetBeforeCheckIsReadTheSameWayAndTheEditorNeedsADisplay)
 {
     const QString file = page(u"good.html"_qs, kGoodPage);

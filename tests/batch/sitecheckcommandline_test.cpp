@@ -425,4 +425,26 @@ TEST(TerminalProgressLineTest, NothingGoesToAStreamThatIsNotATerminal)
     std::fclose(file);
 }
 
+// In a log, a plain line at most every ten seconds from the first offer.
+TEST(LogProgressLineTest, ALogGetsALineAtMostEveryTenSeconds)
+{
+    std::FILE *file = std::tmpfile();
+    ASSERT_TRUE(file);
+    LogProgressLine log(file);
+    ASSERT_TRUE(log.active());
+    log.offer(5000, 0, true, 0, 0);
+    log.offer(14999, 1, true, 10, 90);
+    log.offer(15000, 2, true, 20, 80);
+    log.offer(24000, 3, true, 30, 70);
+    log.offer(25000, 1, false, 0, 0);
+    std::rewind(file);
+    char text[512] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(QString::fromUtf8(text, qsizetype(n)),
+              u"quillox: 2 documents done, 20 links checked, 80 links queued\n"
+              u"quillox: 1 document done\n"_qs);
+    EXPECT_EQ(LogProgressLine::compose(1, true, 1, 0), u"quillox: 1 document done, 1 link checked, 0 links queued"_qs);
+}
+
 } // namespace
