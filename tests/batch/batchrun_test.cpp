@@ -768,7 +768,10 @@ TEST_F(BatchRunTest, WithLinkChecksADocumentIsHandedOverOnceItsOwnLinksAreChecke
     page(QStringLiteral("a.html"),
          "<!DOCTYPE html>\n<html lang=\"en\"><head><title>A</title></head>\n<body><p><a href=\"" +
              QByteArray::fromStdString(server.url("/held.html")) + "\">held</a></p></body></html>\n");
-    page(QStringLiteral("b.html"));
+    // Links the checker never checks, and one within the page, keep no one waiting.
+    page(QStringLiteral("b.html"), "<!DOCTYPE html>\n<html lang=\"en\"><head><title>B</title></head>\n<body id=\"top\">"
+                                   "<p><a href=\"mailto:me@example.org\">me</a> <a href=\"#top\">top</a> "
+                                   "<a href=\"javascript:void(0)\">js</a></p></body></html>\n");
     addSite();
     prg->batch->flags |= W::kLinkChecking;
     BatchHeadlessRun run;

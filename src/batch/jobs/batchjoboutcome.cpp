@@ -207,11 +207,15 @@ bool BatchWizardJobClass::linkIsFinal(const EditorLinkStore_Main &link, const Ba
         !(link.flags & EditorLinkStore_Main::kHookAccepted))
         return true;
     const std::u16string_view url = link.absoluteURL.view();
+    using qx::support::startsWith;
+    const bool file = startsWith(url, u"file:", true);
+    // The checker checks web and file addresses only ("mailto:" never).
+    if (!file && !startsWith(url, u"http:", true) && !startsWith(url, u"https:", true))
+        return true;
     const size_t hash = url.find(u'#');
     // A fragment of another web page is judged by that page's anchors, once
     // every page of the run was checked.
-    if (!validationDone && hash != std::u16string_view::npos && !qx::support::startsWith(url, u"file:", true) &&
-        url.substr(0, hash) != target.targetText.view())
+    if (!validationDone && hash != std::u16string_view::npos && !file && url.substr(0, hash) != target.targetText.view())
         return false;
     int32_t status = -1;
     return pyx.PYXGetInteger5W && pyx.PYXGetInteger5W(id::kLinkStatus, link.absoluteURL.getString(), &status) >= 0 &&
