@@ -258,16 +258,20 @@ bool BatchJobFolderWalk::takeLinks()
     links.swap(m_links);
     bool folderAdded = false;
     for (const LinkEntry &link : links) {
-        if (m_job.stopRequested() || limitReached())
+        if (m_job.stopRequested())
             return false;
         if (link.entry.regular) {
             const auto taken = m_files.find(link.entry.real);
-            if (taken == m_files.end())
-                addFile(link.folder, link.path, link.entry, link.entry.real);
-            else
+            if (taken != m_files.end()) {
+                ++excluded;
                 leaveOut(QStringLiteral("Excluding file target \"%1\" because it is a link to the file \"%2\", checked "
                                         "under that name.")
                              .arg(link.path, taken->second));
+            } else if (limitReached()) {
+                return false;
+            } else {
+                addFile(link.folder, link.path, link.entry, link.entry.real);
+            }
             continue;
         }
         if (!(link.folder->flags & T::kIncludeSubfolders))
