@@ -23,7 +23,7 @@ struct Options {
         u"Check the links of the documents; bad links count as errors. Alone or as \"--check-links site\" "
         u"(or --check-links=site), only the links within the targets' own sites (the files and folders given, "
         u"the hosts of the URLs given); \"--check-links all\" (or --check-links=all) checks every link. A "
-        u"target named \"site\" or \"all\" after it is written \"./all\"."_qs,
+        u"target named \"all\" (or \"site\") right after it is written \"./all\"."_qs,
         u"site|all"_qs};
     QCommandLineOption excludeLinks{
         u"exclude-links"_qs,
