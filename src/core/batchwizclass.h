@@ -143,6 +143,9 @@ public:
     std::unique_ptr<FileStoreW> reportBuffer;
     StringArrayStoreW recentLists;
     uint32_t maxTargets = 1000;
+    // maxTargets counts documents only, not folders (a command-line run's
+    // limit); never saved.
+    bool maxTargetsCountsDocuments = false;
     int32_t urlTimeout = 60;
     int32_t preRequestWaitMs = 0;
     StrStoreW toolSubtype{u"Errors and warnings only"};

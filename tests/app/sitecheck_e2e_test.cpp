@@ -273,15 +273,33 @@ TEST_F(SiteCheckEndToEndTest, AServedSiteIsFollowedAndItsBadLinkNamedInJson)
     EXPECT_TRUE(anError);
     EXPECT_GE(summary[u"badLinks"_qs].toInt(), 1);
     EXPECT_GE(summary[u"documents"_qs].toInt(), 2);
+    // The missing page is said once, as the bad link.
+    EXPECT_FALSE(byName.contains(server.url(u"gone.html"_qs))) << describe(r);
+    EXPECT_EQ(summary[u"notChecked"_qs].toInt(), 0) << describe(r);
+
+    // Without link checks it is a document that could not be fetched.
+    const Finished plain = run({u"--check"_qs, server.url(u"index.html"_qs), u"--follow-links"_qs, u"--report"_qs,
+                                tempPath(u"report.html"_qs), u"--format"_qs, u"json"_qs});
+    EXPECT_EQ(plain.status, 1) << describe(plain);
+    int gone = 0;
+    for (const QJsonObject &o : jsonLines(plain)) {
+        if (o[u"document"_qs].toString() != server.url(u"gone.html"_qs))
+            continue;
+        ++gone;
+        EXPECT_FALSE(o[u"checked"_qs].toBool());
+    }
+    EXPECT_EQ(gone, 1) << describe(plain);
 }
 
 // As LinkChecker does, a script's link check keeps to the sites it was given
-// unless it asks for every link; patterns leave links out.
+// unless it asks for every link (a link whose address cannot be made too);
+// patterns leave links out. A link is printed as the page means it.
 TEST_F(SiteCheckEndToEndTest, LinksOutsideTheTargetsSitesAreCheckedOnlyWhenAsked)
 {
     page(u"index.html"_qs, "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Home</title></head>\n<body>\n"
                            "<p><a href=\"gone.html\">gone</a> <a href=\"http://127.0.0.1:1/away.html\">away</a>\n"
-                           "<a href=\"http://127.0.0.1:1/skipped.html\">skipped</a></p>\n</body></html>\n");
+                           "<a href=\"http://127.0.0.1:1/skipped.html\">skipped</a>\n"
+                           "<a href=\"http://&lt;servername&gt;/repo.git\">repo</a></p>\n</body></html>\n");
     PythonServer server(m_site);
     ASSERT_GT(server.port(), 0) << "python3 -m http.server did not start";
     const QStringList common{u"--check"_qs, server.url(u"index.html"_qs), u"--report"_qs, tempPath(u"report.html"_qs),
@@ -305,32 +323,168 @@ TEST_F(SiteCheckEndToEndTest, LinksOutsideTheTargetsSitesAreCheckedOnlyWhenAsked
 
     EXPECT_EQ(site.status, 1) << describe(site);
     EXPECT_EQ(badLinks(site), QStringList{u"gone.html"_qs}) << describe(site);
-    EXPECT_EQ(badLinks(all), (QStringList{u"away.html"_qs, u"gone.html"_qs, u"skipped.html"_qs})) << describe(all);
-    EXPECT_EQ(badLinks(excluded), (QStringList{u"away.html"_qs, u"gone.html"_qs})) << describe(excluded);
-    EXPECT_TRUE(outLines(all).last().contains(u", 3 bad links"_qs)) << describe(all);
+    EXPECT_EQ(badLinks(all), (QStringList{u"away.html"_qs, u"gone.html"_qs, u"repo.git"_qs, u"skipped.html"_qs}))
+        << describe(all);
+    EXPECT_EQ(badLinks(excluded), (QStringList{u"away.html"_qs, u"gone.html"_qs, u"repo.git"_qs})) << describe(excluded);
+    EXPECT_TRUE(outLines(all).last().contains(u", 4 bad links"_qs)) << describe(all);
+    EXPECT_TRUE(all.out.contains(u": error: bad link http://<servername>/repo.git ("_qs)) << describe(all);
+    EXPECT_FALSE(all.out.contains(u"&lt;"_qs)) << describe(all);
+
+    const Finished json = run(common.mid(0, common.size() - 4) +
+                              QStringList{u"--format"_qs, u"json"_qs, u"--check-links"_qs, u"all"_qs,
+                                          u"--exclude-links"_qs, u"127.0.0.1:1"_qs});
+    QStringList urls;
+    for (const QJsonObject &o : jsonLines(json)) {
+        for (const QJsonValue &link : o[u"badLinks"_qs].toArray())
+            urls << link.toObject()[u"url"_qs].toString();
+    }
+    urls.sort();
+    EXPECT_EQ(urls, (QStringList{server.url(u"gone.html"_qs), u"http://<servername>/repo.git"_qs})) << describe(json);
+}
+
+// A page of the report whose name a file of the user's holds: the file
+// stays, the run ends with 2, its summary says it is not complete, and no
+// page of the report links to that file.
+TEST_F(SiteCheckEndToEndTest, AReportPageThatCannotBeWrittenEndsWithTwoAndIsNotLinked)
+{
+    page(u"bad.html"_qs, kBadPage);
+    page(u"sub/bad.html"_qs, kBadPage);
+    const QString out = tempPath(u"out"_qs);
+    QDir().mkpath(out);
+    const QByteArray mine = "<html><body>my own page</body></html>\n";
+    const QString taken = writeFile(u"out/report1.html"_qs, mine);
+
+    const Finished r = run({u"--check"_qs, m_site, u"--report"_qs, out + u"/report.html"_qs, u"--format"_qs, u"json"_qs});
+
+    EXPECT_EQ(r.status, 2) << describe(r);
+    EXPECT_TRUE(r.err.contains(u"quillox: cannot write the report file \""_qs + taken + u'"')) << describe(r);
+    const std::vector<QJsonObject> objects = jsonLines(r);
+    ASSERT_FALSE(objects.empty()) << describe(r);
+    const QJsonObject summary = objects.back()[u"summary"_qs].toObject();
+    EXPECT_FALSE(summary[u"complete"_qs].toBool()) << describe(r);
+    EXPECT_TRUE(summary[u"incomplete"_qs].toString().contains(taken)) << describe(r);
+    EXPECT_EQ(readFile(taken), mine);
+    const QRegularExpression href(u"href=\"([^\"#]*)"_qs);
+    const QStringList pages = QDir(out).entryList({u"*.html"_qs}, QDir::Files);
+    EXPECT_GE(pages.size(), 2) << pages.join(u' ').toStdString();
+    for (const QString &file : pages) {
+        if (file == u"report1.html"_qs)
+            continue;
+        const QString text = QString::fromUtf8(readFile(out + u'/' + file));
+        for (auto it = href.globalMatch(text); it.hasNext();)
+            EXPECT_NE(it.next().captured(1), u"report1.html"_qs) << file.toStdString();
+    }
+}
+
+// Two runs that write the same report at once: the second ends at once
+// with 2 and says the report is in use; the first writes it.
+TEST_F(SiteCheckEndToEndTest, ASecondRunOfTheSameReportEndsWithTwoWhileTheFirstWritesIt)
+{
+    std::atomic<bool> release{false};
+    qxtest::HttpTestServer server([&release](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
+        while (!release && c.sleepMs(20)) {
+        }
+        c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, kGoodPage);
+    });
+    ASSERT_TRUE(server.listening());
+    const QString report = tempPath(u"out/report.html"_qs);
+    QProcess first;
+    first.setProcessEnvironment(headless());
+    first.start(QString::fromUtf8(QX_QUILLOX), {u"--check"_qs, QString::fromStdString(server.url("/held.html")),
+                                                u"--report"_qs, report});
+    ASSERT_TRUE(first.waitForStarted());
+    QDeadlineTimer deadline(120000);
+    while (!QFileInfo::exists(report + u".lock"_qs) && first.state() == QProcess::Running && !deadline.hasExpired())
+        first.waitForFinished(20);
+    ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+
+    const Finished second = run({u"--check"_qs, page(u"good.html"_qs, kGoodPage), u"--report"_qs, report});
+    release = true;
+    Finished r;
+    r.status = qxtest::finishProcess(first, 120000);
+    r.out = QString::fromUtf8(first.readAllStandardOutput());
+    r.err = QString::fromUtf8(first.readAllStandardError());
+
+    EXPECT_EQ(second.status, 2) << describe(second);
+    EXPECT_TRUE(second.err.contains(u"quillox: cannot write the report file \""_qs + report +
+                                    u"\": The report is in use by another run"_qs))
+        << describe(second);
+    EXPECT_FALSE(second.out.contains(u"report: "_qs)) << describe(second);
+    EXPECT_EQ(r.status, 0) << describe(r);
+    EXPECT_TRUE(r.out.contains(u"; report: "_qs + report)) << describe(r);
+    EXPECT_TRUE(readFile(report).contains("held.html"));
+    EXPECT_FALSE(QFileInfo::exists(report + u".lock"_qs)) << "the lock goes with the run";
+}
+
+// Without a network every outside host fails: the run says so once on
+// stderr and in its summary. Names under ".invalid" never resolve; a
+// closed port on 127.0.0.1 refuses. One host that answers is a network.
+TEST_F(SiteCheckEndToEndTest, ARunThatReachesNoOutsideHostAsksWhetherThereIsANetwork)
+{
+    qxtest::HttpTestServer server(
+        [](const qxtest::HttpRequest &, qxtest::HttpConnection &c) { c.respond(404, "Not Found"); });
+    ASSERT_TRUE(server.listening());
+    QByteArray dead;
+    for (int i = 0; i < 12; ++i)
+        dead += "<a href=\"http://host" + QByteArray::number(i % 3) + ".invalid/p" + QByteArray::number(i) +
+                ".html\">x</a>\n<a href=\"http://127.0.0.1:1/q" + QByteArray::number(i) + ".html\">y</a>\n";
+    const QByteArray head = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Links</title></head>\n<body><p>\n";
+    const QByteArray tail = "</p></body></html>\n";
+    const QString note = u"no outside host could be reached: is there a network?"_qs;
+    struct Row {
+        const char *name;
+        QByteArray links;
+        bool noNetwork;
+    };
+    const Row rows[] = {
+        {"none answers", dead, true},
+        {"one answers", dead + "<a href=\"" + QByteArray::fromStdString(server.url("/gone.html")) + "\">z</a>\n", false},
+    };
+    for (const Row &row : rows) {
+        const QString file = page(u"links.html"_qs, (head + row.links + tail).constData());
+        const Finished r = run({u"--check"_qs, file, u"--check-links"_qs, u"all"_qs, u"--report"_qs,
+                                tempPath(u"report.html"_qs), u"--format"_qs, u"json"_qs});
+        EXPECT_EQ(r.status, 1) << row.name << "\n" << describe(r);
+        EXPECT_EQ(r.err.count(note), row.noNetwork ? 1 : 0) << row.name << "\n" << describe(r);
+        if (row.noNetwork)
+            EXPECT_TRUE(r.err.contains(u"quillox: "_qs + note + u'\n')) << describe(r);
+        const std::vector<QJsonObject> objects = jsonLines(r);
+        ASSERT_FALSE(objects.empty()) << describe(r);
+        const QJsonObject summary = objects.back()[u"summary"_qs].toObject();
+        EXPECT_EQ(summary[u"note"_qs].toString(), row.noNetwork ? note : QString()) << row.name;
+        EXPECT_EQ(summary[u"badLinks"_qs].toInt(), row.noNetwork ? 24 : 25) << row.name;
+    }
 }
 
 TEST_F(SiteCheckEndToEndTest, ARunCutByTheTargetLimitSaysSoOnStdoutAndInItsReport)
 {
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 4; ++i)
         page(u"p%1.html"_qs.arg(i), kGoodPage);
+    for (int i = 0; i < 3; ++i)
+        page(u"sub/q%1.html"_qs.arg(i), kGoodPage);
     const QString report = tempPath(u"report.html"_qs);
 
-    // The folder target counts as one of the targets.
-    const Finished r = run({u"--check"_qs, m_site, u"--max-targets"_qs, u"3"_qs, u"--report"_qs, report});
+    // The limit counts documents: the folders do not count.
+    const Finished r = run({u"--check"_qs, m_site, u"--max-targets"_qs, u"5"_qs, u"--report"_qs, report});
 
     EXPECT_EQ(r.status, 1) << "what was left unchecked may hold errors\n" << describe(r);
-    EXPECT_TRUE(r.err.contains(u"quillox: the run is incomplete: the maximum number of targets (3) was reached\n"_qs))
+    EXPECT_TRUE(r.err.contains(u"quillox: the run is incomplete: the maximum number of targets (5) was reached\n"_qs))
         << describe(r);
     const QStringList lines = outLines(r);
     ASSERT_FALSE(lines.isEmpty()) << describe(r);
     EXPECT_TRUE(lines.last().startsWith(
-        u"Summary (incomplete: the maximum number of targets (3) was reached): 2 documents, 0 errors"_qs))
+        u"Summary (incomplete: the maximum number of targets (5) was reached): 5 documents, 0 errors"_qs))
         << describe(r);
     const QByteArray page = readFile(report);
-    EXPECT_TRUE(page.contains("Summary Report (Incomplete: the maximum number of targets (3) was reached)"))
+    EXPECT_TRUE(page.contains("Summary Report (Incomplete: the maximum number of targets (5) was reached)"))
         << page.toStdString();
     EXPECT_FALSE(page.contains("(Complete)"));
+
+    // As many documents as the limit: nothing is left out.
+    const Finished exact = run({u"--check"_qs, m_site, u"--max-targets"_qs, u"7"_qs, u"--report"_qs, report});
+    EXPECT_EQ(exact.status, 0) << describe(exact);
+    EXPECT_TRUE(outLines(exact).value(outLines(exact).size() - 1).startsWith(u"Summary: 7 documents, "_qs))
+        << describe(exact);
 }
 
 TEST_F(SiteCheckEndToEndTest, TheWizardsTargetLimitDoesNotBindACheck)
@@ -399,10 +553,14 @@ TEST_F(SiteCheckEndToEndTest, AFolderWithNothingToCheckEndsWithTwoAndNamesWhatWa
     EXPECT_TRUE(r.out.contains(u"Summary: 1 document, "_qs)) << describe(r);
 }
 
-TEST_F(SiteCheckEndToEndTest, SymbolicLinksThatStayInTheFolderAreFollowed)
+// A link that stays in the folder leads to a file or folder checked once,
+// under its own name; the link's name is left out with a line.
+TEST_F(SiteCheckEndToEndTest, SymbolicLinksThatStayInTheFolderLeadToEachFileOnce)
 {
     page(u"pages/x.html"_qs, kGoodPage);
     ASSERT_TRUE(QFile::link(u"pages/x.html"_qs, m_site + u"/y.html"_qs));
+    // Sorted before the folder it leads to.
+    ASSERT_TRUE(QFile::link(u"pages"_qs, m_site + u"/docs"_qs));
     // The target itself may be a link to the folder.
     const QString alias = tempPath(u"alias"_qs);
     ASSERT_TRUE(QFile::link(m_site, alias));
@@ -415,8 +573,12 @@ TEST_F(SiteCheckEndToEndTest, SymbolicLinksThatStayInTheFolderAreFollowed)
         if (o.contains(u"document"_qs))
             documents << o[u"document"_qs].toString();
     }
-    documents.sort();
-    EXPECT_EQ(documents, (QStringList{alias + u"/pages/x.html"_qs, alias + u"/y.html"_qs})) << describe(r);
+    EXPECT_EQ(documents, QStringList{alias + u"/pages/x.html"_qs}) << describe(r);
+    EXPECT_EQ(r.err, u"Excluding folder target \""_qs + alias + u"/docs\" because it is a link to the folder \""_qs +
+                         alias + u"/pages\", checked under that name.\n"_qs + u"Excluding file target \""_qs + alias +
+                         u"/y.html\" because it is a link to the file \""_qs + alias +
+                         u"/pages/x.html\", checked under that name.\n"_qs)
+        << describe(r);
 }
 
 TEST_F(SiteCheckEndToEndTest, EachDocumentIsPrintedWhileTheRunGoesOn)
@@ -462,6 +624,59 @@ TEST_F(SiteCheckEndToEndTest, EachDocumentIsPrintedWhileTheRunGoesOn)
     EXPECT_EQ(objects[0][u"document"_qs].toString(), index) << "the first line is the first page's";
     EXPECT_EQ(objects[1][u"document"_qs].toString(), QString::fromStdString(server.url("/held.html")));
     EXPECT_EQ(objects[2][u"summary"_qs].toObject()[u"documents"_qs].toInt(), 2);
+}
+
+// With link checks a document is printed once its own links are checked,
+// while the run goes on; a log (stderr not a terminal) gets a plain
+// progress line now and then meanwhile.
+TEST_F(SiteCheckEndToEndTest, WithLinkChecksEachDocumentIsPrintedOnceItsLinksAreChecked)
+{
+    std::atomic<bool> release{false};
+    qxtest::HttpTestServer server([&release](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
+        while (!release && c.sleepMs(20)) {
+        }
+        c.respond(404, "Not Found");
+    });
+    ASSERT_TRUE(server.listening());
+    const QString held = QString::fromStdString(server.url("/held.html"));
+    const QString a = page(u"a.html"_qs, ("<!DOCTYPE html>\n<html lang=\"en\"><head><title>A</title></head>\n<body><p><a "
+                                          "href=\"" + held.toStdString() + "\">held</a></p></body></html>\n").c_str());
+    const QString b = page(u"b.html"_qs, kGoodPage);
+    QProcess p;
+    p.setProcessEnvironment(headless());
+    p.start(QString::fromUtf8(QX_QUILLOX), {u"--check"_qs, m_site, u"--check-links"_qs, u"all"_qs, u"--timeout"_qs,
+                                            u"600"_qs, u"--report"_qs, tempPath(u"report.html"_qs), u"--format"_qs,
+                                            u"json"_qs});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray out;
+    QByteArray err;
+    const QByteArray progress = "quillox: 1 document done, 0 links checked, 1 link queued\n";
+    QDeadlineTimer deadline(120000);
+    while (!err.contains(progress) && p.state() == QProcess::Running && !deadline.hasExpired()) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput();
+        err += p.readAllStandardError();
+    }
+    const QByteArray outWhileHeld = out;
+    const bool progressWhileHeld = err.contains(progress) && p.state() == QProcess::Running;
+    release = true;
+    Finished r;
+    r.status = qxtest::finishProcess(p, 120000);
+    r.out = QString::fromUtf8(out + p.readAllStandardOutput());
+    r.err = QString::fromUtf8(err + p.readAllStandardError());
+
+    EXPECT_TRUE(progressWhileHeld) << describe(r);
+    EXPECT_TRUE(outWhileHeld.contains(b.toUtf8())) << "b.html has no link to wait for\n" << describe(r);
+    EXPECT_FALSE(outWhileHeld.contains(a.toUtf8())) << "a.html waits for its link\n" << describe(r);
+    EXPECT_EQ(r.status, 1) << describe(r);
+    const std::vector<QJsonObject> objects = jsonLines(r);
+    ASSERT_EQ(objects.size(), 3u) << describe(r);
+    EXPECT_EQ(objects[0][u"document"_qs].toString(), b);
+    EXPECT_EQ(objects[1][u"document"_qs].toString(), a);
+    const QJsonArray links = objects[1][u"badLinks"_qs].toArray();
+    ASSERT_EQ(links.size(), 1) << describe(r);
+    EXPECT_EQ(links[0].toObject()[u"url"_qs].toString(), held);
+    EXPECT_EQ(objects[2][u"summary"_qs].toObject()[u"badLinks"_qs].toInt(), 1);
 }
 
 TEST_F(SiteCheckEndToEndTest, ATargetBeforeCheckIsReadTheSameWayAndTheEditorNeedsADisplay)

@@ -5,15 +5,18 @@
 // holding a FIFO, link cycles, links out of the folder and a large page.
 #include "batchfixture.h"
 #include "buildpaths.h"
+#include "http_test_server.h"
 
 #include "batch/reports/reportpagefile.h"
 #include "batch/run/batchheadlessrun.h"
 #include "batch/targets/batchwizclass2.h"
 #include "batch/targets/targetlist.h"
 #include "core/engine/engineentrypoints.h"
+#include "batch/jobs/batchjobinternal.h"
 #include "batch/jobs/batchtargetwork.h"
 #include "core/engine/engineloader.h"
 #include "documents/fileinfoclass.h"
+#include "documents/web/webfetch.h"
 #include "engine_ids.h"
 
 #include <QDir>
@@ -23,6 +26,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -37,6 +41,9 @@ namespace {
 
 using T = BatchWizTargetClass;
 using W = BatchWizClass;
+using qxtest::HttpConnection;
+using qxtest::HttpRequest;
+using qxtest::HttpTestServer;
 
 constexpr int kRunWaitMs = 120000;
 
@@ -344,13 +351,18 @@ TEST_F(BatchRunTest, AFolderWithAFifoLinkCyclesAndLinksOutIsWalkedOnceAndEnds)
     BatchHeadlessRun &run = runList();
     ::chmod(QFile::encodeName(locked).constData(), 0700);
 
-    // The folder linked from inside is read once, under one of its names.
-    QStringList expected{"a.html", "again/b.html", "large.html"};
+    // The folder linked from inside is read once, under its own name.
+    QStringList expected{"a.html", "large.html", "sub/b.html"};
     if (::geteuid() == 0)
         expected << "locked/x.html"; // root reads a folder without permissions
     expected.sort();
     EXPECT_EQ(validated(run), expected) << run.lines().join(u'\n').toStdString();
-    EXPECT_TRUE(hasLine(run, QStringLiteral("/sub\" again: it was reached before.")));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Excluding folder target \"%1/again\" because it is a link to the folder "
+                                            "\"%1/sub\", checked under that name.")
+                                 .arg(m_site)));
+    EXPECT_TRUE(hasLine(run, QStringLiteral("Excluding folder target \"%1/sub/loop\" because it is a link to the folder "
+                                            "\"%1\", checked under that name.")
+                                 .arg(m_site)));
     EXPECT_TRUE(hasLine(run, QStringLiteral("/pipe.html\" because it is not a regular file.")));
     EXPECT_TRUE(hasLine(run, QStringLiteral("/secret.html\" because it is a link out of the folder.")));
     EXPECT_TRUE(hasLine(run, QStringLiteral("/away\" because it is a link out of the folder.")));
@@ -514,6 +526,39 @@ TEST_F(BatchRunTest, StopDuringTheEnginesWorkOnALargePageEndsTheRun)
     EXPECT_TRUE(run.exceptions.isEmpty()) << run.exceptions.join(u'\n').toStdString();
 }
 
+// A page file larger than a fetched page may be is refused by its size:
+// the engine never gets it, the run goes on and says why.
+TEST_F(BatchRunTest, APageFileLargerThanAPageMayBeIsRefusedUnread)
+{
+    loadTestEngine();
+    batchjob::runFetchSettings();
+    const WebFetchSettings saved = webFetchSettings();
+    webFetchSettings().maxBodyBytes = 1000;
+    page(QStringLiteral("small.html"));
+    page(QStringLiteral("big.html"), kGoodPage + QByteArray(2000, ' '));
+    addSite();
+    BatchHeadlessRun run;
+    run.collectResults = true;
+    ASSERT_TRUE(run.start());
+    const bool ended = run.serveUntilEnd(kRunWaitMs);
+    webFetchSettings() = saved;
+    ASSERT_TRUE(ended);
+
+    const std::optional<BatchRunOutcome> outcome = run.outcome();
+    ASSERT_TRUE(outcome);
+    std::map<QString, bool> checked;
+    for (const BatchDocumentResult &d : outcome->results)
+        checked[d.name.section(QStringLiteral("/site/"), 1)] = d.checked;
+    EXPECT_EQ(checked, (std::map<QString, bool>{{u"big.html"_qs, false}, {u"small.html"_qs, true}}));
+    EXPECT_EQ(outcome->notChecked, 1);
+    EXPECT_TRUE(hasLine(run, QStringLiteral("The file is too large to check: %1 bytes, more than the 1000 a page may have")
+                                 .arg(kGoodPage.size() + 2000)))
+        << run.lines().join(u'\n').toStdString();
+    const QString log = QString::fromUtf8(m_log());
+    EXPECT_TRUE(log.contains(QStringLiteral("small.html")));
+    EXPECT_FALSE(log.contains(QStringLiteral("big.html"))) << "the engine never named it";
+}
+
 TEST_F(BatchRunTest, UserFunctionsSeeThePhasesAndAskForDocumentsToOpen)
 {
     loadTestEngine();
@@ -656,10 +701,12 @@ TEST_F(BatchRunTest, TheOutcomeHoldsEachDocumentsMessagesInListOrder)
     EXPECT_EQ(errors, outcome->errors);
 }
 
-TEST_F(BatchRunTest, EachDocumentIsHandedOverAsItsTurnEndsUnlessItsLinksAreStillToBeChecked)
+// With link checks too, once its links are checked, with the bad links the
+// outcome has.
+TEST_F(BatchRunTest, EachDocumentIsHandedOverAsItsTurnEndsWithTheLinksItHasThen)
 {
     loadRealEngine();
-    page(QStringLiteral("a.html"), kBadPage);
+    page(QStringLiteral("a.html"), kBadPage + "<p><a href=\"gone.html\">gone</a></p>\n");
     page(QStringLiteral("b.html"));
     page(QStringLiteral("sub/c.html"), kBadPage);
     addSite();
@@ -687,14 +734,10 @@ TEST_F(BatchRunTest, EachDocumentIsHandedOverAsItsTurnEndsUnlessItsLinksAreStill
         const std::optional<BatchRunOutcome> outcome = run.outcome();
         ASSERT_TRUE(outcome);
         ASSERT_EQ(outcome->results.size(), 3u);
-        if (linkCheck) {
-            EXPECT_TRUE(handed.empty()) << "bad links come with the outcome";
-            for (const BatchDocumentResult &d : outcome->results)
-                EXPECT_FALSE(d.handedOver) << d.name.toStdString();
-            continue;
-        }
         ASSERT_EQ(handed.size(), 3u);
-        EXPECT_EQ(validatedThen, (std::vector<int>{1, 2, 3}));
+        // A link checked by the checker's thread may come a turn later.
+        if (!linkCheck)
+            EXPECT_EQ(validatedThen, (std::vector<int>{1, 2, 3}));
         for (const BatchDocumentResult &d : outcome->results) {
             EXPECT_TRUE(d.handedOver) << d.name.toStdString();
             const auto same = std::find_if(handed.begin(), handed.end(),
@@ -704,8 +747,58 @@ TEST_F(BatchRunTest, EachDocumentIsHandedOverAsItsTurnEndsUnlessItsLinksAreStill
             EXPECT_EQ(same->errors, d.errors) << d.name.toStdString();
             EXPECT_EQ(same->warnings, d.warnings) << d.name.toStdString();
             EXPECT_EQ(same->messages.size(), d.messages.size()) << d.name.toStdString();
+            EXPECT_EQ(same->badLinks.size(), d.badLinks.size()) << d.name.toStdString();
         }
+        EXPECT_EQ(outcome->results[0].badLinks.size(), linkCheck ? 1u : 0u);
     }
+}
+
+// A page whose link waits for its server is handed over once that link is
+// checked, not before; the pages after it do not wait for it.
+TEST_F(BatchRunTest, WithLinkChecksADocumentIsHandedOverOnceItsOwnLinksAreChecked)
+{
+    loadRealEngine();
+    std::atomic<bool> release{false};
+    HttpTestServer server([&release](const HttpRequest &, HttpConnection &c) {
+        while (!release && c.sleepMs(20)) {
+        }
+        c.respond(404, "Not Found");
+    });
+    ASSERT_TRUE(server.listening());
+    page(QStringLiteral("a.html"),
+         "<!DOCTYPE html>\n<html lang=\"en\"><head><title>A</title></head>\n<body><p><a href=\"" +
+             QByteArray::fromStdString(server.url("/held.html")) + "\">held</a></p></body></html>\n");
+    // Links the checker never checks, and one within the page, keep no one waiting.
+    page(QStringLiteral("b.html"), "<!DOCTYPE html>\n<html lang=\"en\"><head><title>B</title></head>\n<body id=\"top\">"
+                                   "<p><a href=\"mailto:me@example.org\">me</a> <a href=\"#top\">top</a> "
+                                   "<a href=\"javascript:void(0)\">js</a></p></body></html>\n");
+    addSite();
+    prg->batch->flags |= W::kLinkChecking;
+    BatchHeadlessRun run;
+    run.collectResults = true;
+    std::mutex lock;
+    QStringList handed;
+    run.onDocument = [&](const BatchDocumentResult &d) {
+        const std::lock_guard guard(lock);
+        handed << d.name.section(QStringLiteral("/site/"), 1) + u':' + QString::number(d.badLinks.size());
+    };
+    const auto handedNow = [&] {
+        const std::lock_guard guard(lock);
+        return handed;
+    };
+    ASSERT_TRUE(run.start());
+    // b.html comes while a.html's link still waits.
+    for (int i = 0; i < 4800 && handedNow().isEmpty() && !run.serveUntilEnd(25); ++i) {
+    }
+    EXPECT_EQ(handedNow(), QStringList{u"b.html:0"_qs});
+    release = true;
+    ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+    EXPECT_EQ(handedNow(), (QStringList{u"b.html:0"_qs, u"a.html:1"_qs}));
+    const std::optional<BatchRunOutcome> outcome = run.outcome();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->badLinks, 1);
+    for (const BatchDocumentResult &d : outcome->results)
+        EXPECT_TRUE(d.handedOver) << d.name.toStdString();
 }
 
 TEST_F(BatchRunTest, ARunCutShortSaysWhyInItsOutcomeAndInTheSummaryOfItsReport)

@@ -367,6 +367,8 @@ TEST_F(DownloadTest, ABodyOverTheCapFailsWithoutStoppingTheOthers)
     EXPECT_FALSE(line(QStringLiteral("Reason: Response too large (more than 1000 bytes).")).first.isEmpty());
 }
 
+// The time-out bounds the target's whole fetch: a try that used it up is
+// not followed by another.
 TEST_F(DownloadTest, ATricklingServerIsStoppedByTheTimeout)
 {
     HttpTestServer server([&](const HttpRequest &, HttpConnection &c) {
@@ -375,13 +377,15 @@ TEST_F(DownloadTest, ATricklingServerIsStoppedByTheTimeout)
             c.sendRaw("x");
     });
     prg->batch->urlTimeout = 1;
-    m_job->maxTries = 1;
+    m_job->maxTries = 3;
     T &slow = addUrl(server.url("/slow"));
 
     download();
 
     EXPECT_TRUE(queued().isEmpty());
     EXPECT_TRUE(slow.stateFlags & T::kStateFailed);
+    EXPECT_EQ(slow.downloadTries, 1);
+    EXPECT_EQ(server.requests().size(), 1u);
     const QString timeout = line(QStringLiteral("A timeout occurred (in ")).first;
     EXPECT_TRUE(timeout.contains(QStringLiteral("s) for the request \"") + QString::fromStdString(server.url("/slow"))))
         << timeout.toStdString();

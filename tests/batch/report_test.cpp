@@ -212,18 +212,40 @@ TEST_F(ReportTest, PagesGoOnlyToTargetsWithASectionSoEveryLinkedPageIsWritten)
     }
 }
 
+// A page whose name is taken by a folder or a file of the user's is not
+// written, and no other page links to it.
 TEST_F(ReportTest, AFailingPageIsReportedAndTheOthersAreWritten)
 {
+    const QByteArray mine = "<html><body>my own page</body></html>\n";
     prg->batch->reportsPerPage = 1;
-    newReport(W::kMultiplePageReport, 0);
-    prepare(addTarget(QStringLiteral("/site/a.html"), 1));
-    prepare(addTarget(QStringLiteral("/site/b.html"), 1));
-    QDir().mkpath(tempPath(QStringLiteral("report1.html"))); // a folder where page 1 goes
-    m_report->compileReport();
-    EXPECT_TRUE(m_port.lines.join('\n').contains(
-        QStringLiteral("*** Error writing report file \"%1\". ***").arg(tempPath("report1.html"))));
-    EXPECT_TRUE(page(QStringLiteral("report2.html")).contains(QStringLiteral("/site/b.html")));
-    EXPECT_TRUE(page(QStringLiteral("report.html")).contains(QStringLiteral("Summary Report")));
+    for (const QString kind : {u"folder"_qs, u"file"_qs}) {
+        m_port.lines.clear();
+        m_targets.clear();
+        QDir().mkpath(tempPath(kind));
+        newReport(W::kMultiplePageReport, W::kImportantMessagesReport, kind + u"/report.html"_qs);
+        prepare(addTarget(QStringLiteral("/site/a.html"), 1));
+        prepare(addTarget(QStringLiteral("/site/b.html"), 1));
+        const QString taken = tempPath(kind + u"/report1.html"_qs);
+        if (kind == u"folder"_qs)
+            QDir().mkpath(taken);
+        else
+            writeFile(kind + u"/report1.html"_qs, mine);
+        m_report->compileReport();
+        const std::string k = kind.toStdString();
+        EXPECT_TRUE(m_port.lines.join('\n').contains(QStringLiteral("*** Error writing report file \"%1\". ***").arg(taken)))
+            << k;
+        EXPECT_FALSE(m_report->writeFailure.isEmpty()) << k;
+        EXPECT_TRUE(page(kind + u"/report2.html"_qs).contains(QStringLiteral("/site/b.html"))) << k;
+        EXPECT_TRUE(page(kind + u"/report.html"_qs).contains(QStringLiteral("Summary Report"))) << k;
+        if (kind == u"file"_qs)
+            EXPECT_EQ(readFile(taken), mine);
+        const QRegularExpression href(QStringLiteral("href=\"(report[^\"#]*)"));
+        for (const QString &file : {u"report.html"_qs, u"report2.html"_qs, u"report_imsgs.html"_qs}) {
+            const QString text = page(kind + u'/' + file);
+            for (auto it = href.globalMatch(text); it.hasNext();)
+                EXPECT_NE(it.next().captured(1), u"report1.html"_qs) << k << " " << file.toStdString();
+        }
+    }
 }
 
 // ---- navigation bar ----

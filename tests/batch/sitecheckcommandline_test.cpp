@@ -130,6 +130,36 @@ TEST(SiteCheckCommandLineTest, OptionsOfACheckReachTheRun)
     EXPECT_EQ(plain.output.format, RunOutputFormat::Text);
 }
 
+// "--help" writes the scope as the option's value; scripts write it as the
+// next word too. Only "site" and "all" are taken so; a target named so is
+// written with its folder.
+TEST(SiteCheckCommandLineTest, TheLinkCheckScopeMayBeTheNextWord)
+{
+    struct Row {
+        QStringList arguments;
+        bool outside;
+        QStringList targets;
+    };
+    const Row rows[] = {
+        {{u"--check"_qs, u"a.html"_qs, u"--check-links"_qs, u"all"_qs}, true, {u"a.html"_qs}},
+        {{u"--check-links"_qs, u"site"_qs, u"--check"_qs, u"a.html"_qs}, false, {u"a.html"_qs}},
+        {{u"--check"_qs, u"--check-links"_qs, u"b.html"_qs}, false, {u"b.html"_qs}},
+        {{u"--check"_qs, u"--check-links"_qs, u"./all"_qs}, false, {u"./all"_qs}},
+        {{u"--check"_qs, u"--check-links"_qs, u"all"_qs, u"all.html"_qs}, true, {u"all.html"_qs}},
+        {{u"--check"_qs, u"x"_qs, u"--"_qs, u"--check-links"_qs, u"all"_qs}, false,
+         {u"x"_qs, u"--check-links"_qs, u"all"_qs}},
+    };
+    for (const Row &row : rows) {
+        const SiteCheckCommandLine line = parseSiteCheckCommandLine(row.arguments);
+        const std::string args = row.arguments.join(u' ').toStdString();
+        ASSERT_EQ(line.request, Request::Check) << args << ": " << line.error.toStdString();
+        EXPECT_EQ(line.options.checkOutsideLinks, row.outside) << args;
+        EXPECT_EQ(line.options.targets, row.targets) << args;
+    }
+    const QString help = siteCheckHelpText().simplified();
+    EXPECT_TRUE(help.contains(u"--check-links all"_qs) && help.contains(u"--check-links=all"_qs)) << help.toStdString();
+}
+
 TEST(SiteCheckCommandLineTest, TheTargetsOwnSitesAreTheirFilesAndTheOriginsOfTheirUrls)
 {
     EXPECT_EQ(ownSiteLinkPatterns({u"site/"_qs, u"/tmp/page.html"_qs, u"file:///tmp/other.html"_qs}),
@@ -296,6 +326,19 @@ TEST(RunOutputFormatTest, TheSummarySaysWhenTheRunEndedEarly)
     }
 }
 
+TEST(RunOutputFormatTest, TheSummaryAsksWhetherThereIsANetworkWhenNoOutsideHostWasReached)
+{
+    BatchRunOutcome outcome = sampleOutcome();
+    outcome.outsideHostsUnreachable = true;
+    EXPECT_EQ(formatRunSummary(outcome, RunOutputFormat::Text),
+              u"Summary: 2 documents, 2 errors, 1 warning, 1 bad link (3 occurrences), 1 link warning, 1 not checked; "
+              u"no outside host could be reached: is there a network?; report: /tmp/out/report.html"_qs);
+    const QJsonObject summary =
+        QJsonDocument::fromJson(formatRunSummary(outcome, RunOutputFormat::Json).toUtf8()).object()[u"summary"_qs].toObject();
+    EXPECT_EQ(summary[u"note"_qs].toString(), u"no outside host could be reached: is there a network?"_qs);
+    EXPECT_TRUE(summary[u"complete"_qs].toBool());
+}
+
 TEST(RunOutputFormatTest, ProblemsAreErrorsBadLinksAndDocumentsNotChecked)
 {
     BatchRunOutcome outcome;
@@ -380,6 +423,28 @@ TEST(TerminalProgressLineTest, NothingGoesToAStreamThatIsNotATerminal)
     }
     EXPECT_EQ(std::ftell(file), 0L);
     std::fclose(file);
+}
+
+// In a log, a plain line at most every ten seconds from the first offer.
+TEST(LogProgressLineTest, ALogGetsALineAtMostEveryTenSeconds)
+{
+    std::FILE *file = std::tmpfile();
+    ASSERT_TRUE(file);
+    LogProgressLine log(file);
+    ASSERT_TRUE(log.active());
+    log.offer(5000, 0, true, 0, 0);
+    log.offer(14999, 1, true, 10, 90);
+    log.offer(15000, 2, true, 20, 80);
+    log.offer(24000, 3, true, 30, 70);
+    log.offer(25000, 1, false, 0, 0);
+    std::rewind(file);
+    char text[512] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(QString::fromUtf8(text, qsizetype(n)),
+              u"quillox: 2 documents done, 20 links checked, 80 links queued\n"
+              u"quillox: 1 document done\n"_qs);
+    EXPECT_EQ(LogProgressLine::compose(1, true, 1, 0), u"quillox: 1 document done, 1 link checked, 0 links queued"_qs);
 }
 
 } // namespace

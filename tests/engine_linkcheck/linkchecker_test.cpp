@@ -393,6 +393,54 @@ TEST_F(LinkCheckerTest, CacheChecksEachUrlOnceUntilReset)
     EXPECT_EQ(checker.queue({url("/ok")}), 0) << "indices start again at 0";
 }
 
+// Without a network many links go to hosts that cannot be reached: the first
+// failure of a host is remembered, and its other links fail at once with
+// the same status. A closed port on 127.0.0.1 refuses; ".invalid" names
+// never resolve.
+TEST_F(LinkCheckerTest, AHostThatCannotBeReachedIsTriedOncePerRun)
+{
+    struct Row {
+        const char *name;
+        QString base;
+        const char *statusText;
+    };
+    const Row rows[] = {
+        {"refused", QStringLiteral("http://127.0.0.1:1/"), "Can't Connect"},
+        {"no such name", QStringLiteral("http://no-such-host.invalid/"), "Host Not Found"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        LinkCheckOptions o = fastOptions();
+        o.maxConnectionsPerHost = 1; // one at a time: the first failure decides the rest
+        LinkChecker checker(o);
+        constexpr int kLinks = 8;
+        for (int i = 0; i < kLinks; ++i)
+            ASSERT_GE(checker.queue({row.base + QString::number(i)}), 0);
+        ASSERT_GE(checker.queue({url("/ok")}), 0);
+        ASSERT_TRUE(checker.start());
+        ASSERT_TRUE(runToIdle(checker, 60000));
+        int notTried = 0;
+        for (int i = 0; i < kLinks; ++i) {
+            const auto r = checker.result(row.base + QString::number(i));
+            ASSERT_TRUE(r.has_value()) << i;
+            EXPECT_EQ(r->status, StatusBad) << i;
+            EXPECT_EQ(r->statusText, QString::fromLatin1(row.statusText)) << i;
+            notTried += r->detail.startsWith(QStringLiteral("Not tried: an earlier link to the host failed so")) ? 1 : 0;
+        }
+        EXPECT_EQ(notTried, kLinks - 1);
+        EXPECT_EQ(checker.result(url("/ok"))->statusText, QStringLiteral("200 OK")) << "other hosts are tried";
+
+        // A new run tries the host again.
+        checker.resetCache();
+        ASSERT_GE(checker.queue({row.base + QStringLiteral("again")}), 0);
+        ASSERT_TRUE(checker.start());
+        ASSERT_TRUE(runToIdle(checker, 60000));
+        const auto again = checker.result(row.base + QStringLiteral("again"));
+        ASSERT_TRUE(again.has_value());
+        EXPECT_FALSE(again->detail.startsWith(QStringLiteral("Not tried"))) << again->detail.toStdString();
+    }
+}
+
 TEST_F(LinkCheckerTest, HeldLinkWaitsUntilReleased)
 {
     LinkChecker checker(fastOptions());

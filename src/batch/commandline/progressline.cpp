@@ -65,3 +65,34 @@ void TerminalProgressLine::clear()
     std::fputs(kEraseLine, m_stream);
     std::fflush(m_stream);
 }
+
+LogProgressLine::LogProgressLine(std::FILE *stream)
+    : m_stream(stream), m_active(stream && ::isatty(::fileno(stream)) == 0)
+{
+}
+
+QString LogProgressLine::compose(int done, bool links, int checked, int queued)
+{
+    const auto counted = [](int n, const char *noun) {
+        return QString::number(n) + u' ' + QString::fromLatin1(noun) + (n == 1 ? QString() : u"s"_qs);
+    };
+    QString line = u"quillox: "_qs + counted(done, "document") + u" done"_qs;
+    if (links)
+        line += u", "_qs + counted(checked, "link") + u" checked, "_qs + counted(queued, "link") + u" queued"_qs;
+    return line;
+}
+
+void LogProgressLine::offer(int64_t nowMs, int done, bool links, int checked, int queued)
+{
+    if (!m_active)
+        return;
+    if (m_lastMs < 0) {
+        m_lastMs = nowMs;
+        return;
+    }
+    if (nowMs - m_lastMs < kIntervalMs)
+        return;
+    m_lastMs = nowMs;
+    std::fputs((compose(done, links, checked, queued) + u'\n').toLocal8Bit().constData(), m_stream);
+    std::fflush(m_stream);
+}

@@ -233,6 +233,8 @@ QString formatRunSummary(const BatchRunOutcome &outcome, RunOutputFormat format)
                             {u"report"_qs, outcome.reportFile}};
         if (!cut.isEmpty())
             summary.insert(u"incomplete"_qs, cut);
+        if (outcome.outsideHostsUnreachable)
+            summary.insert(u"note"_qs, QString::fromUtf16(kNoOutsideHostReached));
         return jsonLine(QJsonObject{{u"summary"_qs, summary}}).chopped(1);
     }
     QString line = cut.isEmpty() ? u"Summary: "_qs : u"Summary (incomplete: "_qs + cut + u"): "_qs;
@@ -243,6 +245,8 @@ QString formatRunSummary(const BatchRunOutcome &outcome, RunOutputFormat format)
         line += u", "_qs + countedWithOccurrences(outcome.distinctLinkWarnings, outcome.linkWarnings, "link warning");
     if (outcome.notChecked > 0)
         line += u", "_qs + QString::number(outcome.notChecked) + u" not checked"_qs;
+    if (outcome.outsideHostsUnreachable)
+        line += u"; "_qs + QString::fromUtf16(kNoOutsideHostReached);
     line += outcome.reportFile.isEmpty() ? u"; no report written"_qs : u"; report: "_qs + outcome.reportFile;
     return line;
 }

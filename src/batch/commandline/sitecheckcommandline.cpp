@@ -20,9 +20,10 @@ struct Options {
                                    u"Also check the pages the targets link to, below the folder of each."_qs};
     QCommandLineOption checkLinks{
         u"check-links"_qs,
-        u"Check the links of the documents; bad links count as errors. Alone or as --check-links=site, only "
-        u"the links within the targets' own sites (the files and folders given, the hosts of the URLs given); "
-        u"--check-links=all checks every link."_qs,
+        u"Check the links of the documents; bad links count as errors. Alone or as \"--check-links site\" "
+        u"(or --check-links=site), only the links within the targets' own sites (the files and folders given, "
+        u"the hosts of the URLs given); \"--check-links all\" (or --check-links=all) checks every link. A "
+        u"target named \"all\" (or \"site\") right after it is written \"./all\"."_qs,
         u"site|all"_qs};
     QCommandLineOption excludeLinks{
         u"exclude-links"_qs,
@@ -31,11 +32,12 @@ struct Options {
         u"or with patterns separated by \";\"."_qs,
         u"PATTERN"_qs};
     QCommandLineOption timeout{u"timeout"_qs,
-                               u"Give up fetching a target, or checking a link, after SECONDS (1 to 1000; default: "
-                               u"the Batch Wizard's 60 for targets)."_qs,
+                               u"Give up fetching a target after SECONDS in all, its tries and redirects included, "
+                               u"and checking a link after SECONDS (1 to 1000; default: the Batch Wizard's 60 for "
+                               u"targets, the link checker's own limits for links)."_qs,
                                u"SECONDS"_qs};
     QCommandLineOption maxTargets{u"max-targets"_qs,
-                                  u"Stop adding targets after N (default: no limit)."_qs, u"N"_qs};
+                                  u"Check at most N documents (folders do not count; default: no limit)."_qs, u"N"_qs};
     QCommandLineOption format{u"format"_qs, u"Print the messages as text (default), gnu or json."_qs, u"FORMAT"_qs};
     QCommandLineOption errorsOnly{u"errors-only"_qs, u"Print only errors and bad links."_qs};
     QCommandLineOption failOnWarnings{u"fail-on-warnings"_qs, u"End with status 1 when there are warnings."_qs};
@@ -71,16 +73,29 @@ bool readFormat(const QString &text, RunOutputFormat &format)
     return false;
 }
 
-// "--check-links" alone stands for "--check-links=site": the parser knows
-// no option whose value may be left out.
+bool isLinkCheckScope(const QString &word)
+{
+    return word == u"site"_qs || word == u"all"_qs;
+}
+
+// "--check-links" alone stands for "--check-links=site", and takes "site"
+// or "all" as its next word: the parser knows no option whose value may be
+// left out. A target named so is written "./all".
 QStringList withLinkCheckValue(const QStringList &arguments)
 {
-    QStringList out = arguments;
-    for (QString &argument : out) {
-        if (argument == u"--"_qs)
+    QStringList out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == u"--"_qs) {
+            out += arguments.mid(i);
             break;
-        if (argument == u"--check-links"_qs)
-            argument = u"--check-links=site"_qs;
+        }
+        if (argument != u"--check-links"_qs) {
+            out.append(argument);
+            continue;
+        }
+        const bool scopeFollows = i + 1 < arguments.size() && isLinkCheckScope(arguments[i + 1]);
+        out.append(u"--check-links="_qs + (scopeFollows ? arguments[++i] : u"site"_qs));
     }
     return out;
 }
@@ -211,7 +226,7 @@ QString siteCheckHelpText()
            u"  1  it found errors, bad links or documents it could not check, or it was cut short\n"
            u"     (the target limit, a stop)\n"
            u"  2  it could not run as asked (a bad option, no target, no document to check, a list\n"
-           u"     that cannot be read, a report that cannot be written)\n"
+           u"     that cannot be read, a report that cannot be written or that another run writes)\n"
            u"  128+N  a signal N stopped it\n"_qs;
 }
 

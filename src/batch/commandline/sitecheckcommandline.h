@@ -2,7 +2,7 @@
  * The command line of the site check, the form for scripts and CI jobs:
  *
  *   quillox --check TARGET... [--report FILE] [--follow-links]
- *           [--check-links[=site|all]] [--exclude-links PATTERN]...
+ *           [--check-links [site|all]] [--exclude-links PATTERN]...
  *           [--timeout SECONDS] [--max-targets N] [--format text|gnu|json]
  *           [--errors-only] [--fail-on-warnings]
  *   quillox --help | --version
@@ -27,7 +27,7 @@ struct SiteCheckOptions {
     bool checkOutsideLinks = false;
     QStringList excludeLinks; // wildcard patterns of links not to check
     bool failOnWarnings = false;
-    uint32_t maxTargets = 0; // 0: no limit
+    uint32_t maxTargets = 0; // documents; 0: no limit
     int timeoutSeconds = 0;  // 0: the Batch Wizard's time-out for targets, the checker's for links
     RunOutputOptions output;
 };

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -93,6 +95,7 @@ struct RunNews {
     QString current;
     QStringList errorLines;
     QString documents;
+    int documentsDone = 0; // handed over so far
 };
 
 // The wizard's settings for this run only; the settings are never saved.
@@ -106,6 +109,7 @@ void prepareWizard(const SiteCheckOptions &options)
     else
         wizard.flags &= ~W::kLinkChecking;
     wizard.maxTargets = options.maxTargets > 0 ? options.maxTargets : kNoTargetLimit;
+    wizard.maxTargetsCountsDocuments = true;
     if (options.timeoutSeconds > 0) {
         wizard.urlTimeout = options.timeoutSeconds;
         if (pyx.PYXSetInteger)
@@ -149,20 +153,41 @@ void noteDocument(RunNews &news, const BatchDocumentResult &document, const RunO
     const QString text = formatRunDocument(document, options);
     const std::lock_guard lock(news.lock);
     news.documents += text;
+    ++news.documentsDone;
+}
+
+// The link checker's counts: links checked and links still queued.
+std::pair<int, int> linkCounts()
+{
+    int32_t toCheck = 0;
+    int32_t checked = 0;
+    if (!pyx.PYXGetInteger3 || pyx.PYXGetInteger3(qx::engine::id::kLinksToCheck, &toCheck) < 0 ||
+        pyx.PYXGetInteger3(qx::engine::id::kLinksChecked, &checked) < 0)
+        return {0, 0};
+    return {std::max(0, checked), std::max(0, toCheck - checked)};
+}
+
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Prints the error lines and the documents that came, then the progress
-// line.
-void showNews(RunNews &news, BatchHeadlessRun &run, TerminalProgressLine &progress)
+// line (on a terminal) or, now and then, the line of a log.
+void showNews(RunNews &news, BatchHeadlessRun &run, TerminalProgressLine &progress, LogProgressLine &log,
+              bool links)
 {
     QStringList errors;
     QString current;
     QString documents;
+    int documentsDone = 0;
     {
         const std::lock_guard lock(news.lock);
         errors.swap(news.errorLines);
         documents.swap(news.documents);
         current = news.current;
+        documentsDone = news.documentsDone;
     }
     if (!errors.isEmpty() || !documents.isEmpty())
         progress.clear();
@@ -180,6 +205,10 @@ void showNews(RunNews &news, BatchHeadlessRun &run, TerminalProgressLine &progre
     });
     if (known > 0)
         progress.show(done, known, current);
+    if (log.active()) {
+        const auto [checked, queued] = links ? linkCounts() : std::pair<int, int>{0, 0};
+        log.offer(steadyMs(), documentsDone, links, checked, queued);
+    }
 }
 
 int statusOf(const BatchRunOutcome &outcome, const SiteCheckOptions &options, int signalled)
@@ -197,6 +226,8 @@ void printOutcome(const BatchRunOutcome &outcome, const RunOutputOptions &option
 {
     for (const QString &line : outcome.leftOut)
         say(stderr, line + u'\n');
+    if (outcome.outsideHostsUnreachable)
+        say(stderr, u"quillox: "_qs + QString::fromUtf16(kNoOutsideHostReached) + u'\n');
     QString documents;
     for (const BatchDocumentResult &d : outcome.results) {
         if (!d.handedOver)
@@ -224,13 +255,14 @@ int runCheck(const SiteCheckOptions &options, const std::vector<ResolvedTarget> 
             run.control().stop(true);
         });
         TerminalProgressLine progress(stderr);
+        LogProgressLine log(stderr);
         if (!run.start())
             return refuse(u"the batch run could not start"_qs);
         while (!run.serveUntilEnd(kServeStepMs)) {
             QCoreApplication::processEvents();
-            showNews(news, run, progress);
+            showNews(news, run, progress, log, options.checkLinks);
         }
-        showNews(news, run, progress);
+        showNews(news, run, progress, log, options.checkLinks);
         progress.clear();
         for (const QString &exception : run.exceptions)
             say(stderr, exception + u'\n');

@@ -5,6 +5,8 @@
  */
 #pragma once
 
+#include <cstdint>
+
 class BatchWizTargetClass;
 class JyxHttpArrayClass;
 
@@ -22,5 +24,10 @@ void attachDownloadEvents(qx::platform::HttpClient &client, BatchWizTargetClass 
 // Marks the slot done; the body stream goes back to the record of the
 // slot's target (dropped when the target has no record any more).
 void returnBodyStream(JyxHttpArrayClass &slot);
+
+// What is left at tick `at` of the time-out of the target's whole fetch
+// (the wizard's URL time-out), its tries included, in ms; 0 or less when
+// none is. The first call starts the target's clock.
+int64_t fetchTimeLeftMs(BatchWizTargetClass &target, uint64_t at);
 
 } // namespace qx::batch

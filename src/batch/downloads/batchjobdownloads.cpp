@@ -6,6 +6,7 @@
 #include "batch/downloads/batchdownloadevents.h"
 #include "batch/downloads/jyxauthstore.h"
 #include "batch/downloads/jyxhttparrayclass.h"
+#include "batch/jobs/batchjobinternal.h"
 #include "batch/jobs/batchwizardjobclass.h"
 
 #include "core/batchwizclass.h"
@@ -252,6 +253,20 @@ bool BatchWizardJobClass::setUpRequest(initiateHTTPDownloads_ArgsClass &args)
     return true;
 }
 
+const WebFetchSettings &batchjob::runFetchSettings()
+{
+    static const bool read = loadWebFetchSettings();
+    (void)read;
+    return webFetchSettings();
+}
+
+int64_t qx::batch::fetchTimeLeftMs(BatchWizTargetClass &target, uint64_t at)
+{
+    if (target.downloadFirstStart == 0)
+        target.downloadFirstStart = at;
+    return int64_t(wizardUrlTimeout()) * 1000 - int64_t(at - target.downloadFirstStart);
+}
+
 void BatchWizardJobClass::prepareRequest(initiateHTTPDownloads_ArgsClass &args)
 {
     args.notes.clear();
@@ -289,8 +304,6 @@ void BatchWizardJobClass::prepareRequest(initiateHTTPDownloads_ArgsClass &args)
         }
         const WebFetchSettings &limits = webFetchSettings();
         request.maxBodyBytes = limits.maxBodyBytes;
-        request.timeoutMs = wizardUrlTimeout() * 1000;
-        request.connectTimeoutMs = std::min(request.timeoutMs, limits.connectTimeoutSeconds * 1000);
         request.caFile = limits.extraTrustedCertificates;
         qx::batch::attachDownloadEvents(*args.client, *args.target);
         setRequestCookies(args.client, args.target);
@@ -299,6 +312,8 @@ void BatchWizardJobClass::prepareRequest(initiateHTTPDownloads_ArgsClass &args)
             pyx.PYXGetInteger3EZ(qx::engine::id::kBatchStarting);
         if (args.target->downloadTries)
             waitPumping(*this, uint64_t(args.target->downloadTries) * 1000);
+        request.timeoutMs = int(std::max<int64_t>(1, qx::batch::fetchTimeLeftMs(*args.target, tickCount64())));
+        request.connectTimeoutMs = std::min(request.timeoutMs, limits.connectTimeoutSeconds * 1000);
     });
 }
 
@@ -306,8 +321,7 @@ HttpClient *BatchWizardJobClass::acquireHttpClient(uint32_t maximum)
 {
     if (!httpPool)
         return nullptr;
-    static const bool settingsRead = loadWebFetchSettings();
-    (void)settingsRead;
+    batchjob::runFetchSettings();
     JyxHttpArrayClass *slot = nullptr;
     reportingFailures(*this, u"2012113003: ", [&] {
         bool announced = false;
@@ -380,7 +394,9 @@ void BatchWizardJobClass::checkHttpClients(uint32_t options)
                 continue;
             bool collect = false;
             if (options & 1) {
-                const double elapsed = slot->getSecondsSinceStart();
+                // The limit bounds the target's whole fetch, its tries included.
+                const uint64_t first = slot->target ? slot->target->downloadFirstStart : 0;
+                const double elapsed = first ? double(tickCount64() - first) / 1000.0 : slot->getSecondsSinceStart();
                 if (limit < elapsed) {
                     slot->state |= JyxHttpArrayClass::kTimedOut;
                     slot->elapsedSeconds = float(elapsed);

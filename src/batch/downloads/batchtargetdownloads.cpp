@@ -8,6 +8,7 @@
 
 #include "core/batchwizclass.h"
 #include "core/engine/engineentrypoints.h"
+#include "core/globalconfigclass.h"
 #include "core/prgclass.h"
 #include "documents/web/fileinfoextraclass.h"
 #include "support/documentkind.h"
@@ -327,7 +328,9 @@ void BatchWizTargetClass::handleFailedRequest(HttpClient *client, StrStoreW &mes
     const bool transient = isTransientError(error) || client->statusCode() == 500 ||
                            reason.contains(QStringLiteral("Connection timed out"), Qt::CaseInsensitive) || timedOut;
     StrStoreW out(message.toQString() + line);
-    if (downloadTries < maxTries && transient) {
+    // The time-out bounds the whole fetch: no try starts once it is up.
+    const bool timeLeft = qx::batch::fetchTimeLeftMs(*this, tickCount64() + uint64_t(downloadTries) * 1000) > 0;
+    if (downloadTries < maxTries && transient && timeLeft) {
         out += StrStoreW(QStringLiteral(" Will retry up to %1 times.").arg(int(maxTries)));
         appendRootTargetNote(out);
         if (job) {

@@ -4,9 +4,10 @@
 // day limit and the "_"/CVS option leave entries out.
 //
 // A walk never leaves the folder it started in through a symbolic link,
-// never reads a folder twice (a link cycle ends there), takes only regular
-// files (a FIFO or a device is never opened) and reports a folder it cannot
-// read as a message; the run goes on.
+// takes each real file and folder once, under its own name before any
+// link's (a link cycle ends there; a link left out so is named), takes only
+// regular files (a FIFO or a device is never opened) and reports a folder
+// it cannot read as a message; the run goes on.
 #include "batch/jobs/batchjobinternal.h"
 #include "batch/targets/targetlist.h"
 #include "core/globalconfigclass.h"
@@ -17,9 +18,11 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QLockFile>
 #include <QUrl>
 
 #include <algorithm>
+#include <unordered_map>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -38,12 +41,18 @@ constexpr uint32_t kAddFolder = 0x1D1;
 // One entry of a folder: its name and what it is once links are resolved.
 struct FolderEntry {
     QByteArray name;
+    QByteArray real; // the resolved path of a link
     bool directory = false;
     bool regular = false;
     bool link = false;
     bool outside = false; // a link that leads out of the walk's root
     struct stat info {};
 };
+
+std::pair<uint64_t, uint64_t> folderKey(const struct stat &info)
+{
+    return {uint64_t(info.st_dev), uint64_t(info.st_ino)};
+}
 
 QByteArray encoded(const QString &path)
 {
@@ -85,10 +94,10 @@ bool readFolder(const QByteArray &folder, const QByteArray &root, std::vector<Fo
             continue;
         if (S_ISLNK(e.info.st_mode)) {
             e.link = true;
-            const QByteArray target = realPath(full);
-            if (target.isEmpty() || ::stat(full.constData(), &e.info) != 0)
+            e.real = realPath(full);
+            if (e.real.isEmpty() || ::stat(full.constData(), &e.info) != 0)
                 continue; // a dangling link
-            e.outside = !isInside(target, root);
+            e.outside = !isInside(e.real, root);
         }
         e.directory = S_ISDIR(e.info.st_mode);
         e.regular = S_ISREG(e.info.st_mode);
@@ -147,20 +156,36 @@ public:
     // Expands one folder target; false when the expansion must end (stop,
     // maximum number of targets).
     bool expand(BatchWizTargetClass *folder, const QString &path);
+    // Takes the links within the folders met so far, once every folder
+    // they could lead to was read: each leads to a file or folder taken
+    // under its own name, else it is taken itself. True when a folder was
+    // added (to be expanded); false too when the expansion must end.
+    bool takeLinks();
 
     int added = 0;
     int excluded = 0;
 
 private:
+    // A link within the walk's folder, taken after the real entries.
+    struct LinkEntry {
+        BatchWizTargetClass *folder = nullptr;
+        QString path;
+        FolderEntry entry;
+    };
+
     bool limitReached();
-    void addFile(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry);
+    void addFile(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry, const QByteArray &real);
     void addSubfolder(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry);
-    bool alreadyExpanded(const struct stat &info);
+    bool takeSubfolder(BatchWizTargetClass *folder, const QString &path);
+    bool alreadyExpanded(const struct stat &info, const QString &path);
     // An entry the user may have meant to check: the line is kept for the
     // run's outcome too, which a command line shows whatever the verbosity.
     void leaveOut(const QString &line);
 
     BatchWizardJobClass &m_job;
+    std::vector<LinkEntry> m_links;
+    // The files taken, by resolved path, and the name each was taken under.
+    std::unordered_map<QByteArray, QString> m_files;
 };
 
 void BatchJobFolderWalk::leaveOut(const QString &line)
@@ -171,16 +196,15 @@ void BatchJobFolderWalk::leaveOut(const QString &line)
 
 bool BatchJobFolderWalk::limitReached()
 {
-    if (!m_job.isReportProducing() || m_job.tempTargets.inarray < m_job.maxTargets)
+    if (!m_job.isReportProducing() || m_job.targetsTowardLimit() < m_job.maxTargets)
         return false;
     m_job.reportMaximumTargetsReached();
     return true;
 }
 
-bool BatchJobFolderWalk::alreadyExpanded(const struct stat &info)
+bool BatchJobFolderWalk::alreadyExpanded(const struct stat &info, const QString &path)
 {
-    const std::pair<uint64_t, uint64_t> key(uint64_t(info.st_dev), uint64_t(info.st_ino));
-    return !m_job.m_expandedFolders.insert(key).second;
+    return !m_job.m_expandedFolders.try_emplace(folderKey(info), path).second;
 }
 
 bool BatchJobFolderWalk::expand(BatchWizTargetClass *folder, const QString &path)
@@ -191,7 +215,7 @@ bool BatchJobFolderWalk::expand(BatchWizTargetClass *folder, const QString &path
         say(m_job, 1, QStringLiteral("Can't expand folder target \"%1\". Does it exist?").arg(path), kErrorLine);
         return true;
     }
-    if (alreadyExpanded(info)) {
+    if (alreadyExpanded(info, path)) {
         say(m_job, 2, QStringLiteral("Not expanding folder target \"%1\" again: it was reached before.").arg(path), kInfo);
         return true;
     }
@@ -201,6 +225,7 @@ bool BatchJobFolderWalk::expand(BatchWizTargetClass *folder, const QString &path
         root = realPath(native);
     say(m_job, 1, QStringLiteral("Expanding folder target \"%1\"...").arg(path), kInfo);
     std::vector<FolderEntry> entries;
+    const QByteArray realFolder = realPath(native);
     if (!readFolder(native, root, entries)) {
         say(m_job, 1,
             QStringLiteral("Can't read folder target \"%1\": %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno))),
@@ -217,16 +242,57 @@ bool BatchJobFolderWalk::expand(BatchWizTargetClass *folder, const QString &path
             return false;
         first = false;
         const QString full = prefix + QFile::decodeName(entry.name);
-        if (entry.directory)
+        if (entry.link && !entry.outside && (entry.directory || entry.regular))
+            m_links.push_back({folder, full, entry});
+        else if (entry.directory)
             addSubfolder(folder, full, entry);
         else
-            addFile(folder, full, entry);
+            addFile(folder, full, entry, realFolder + '/' + entry.name);
     }
     return !m_job.stopRequested();
 }
 
-void BatchJobFolderWalk::addFile(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry)
+bool BatchJobFolderWalk::takeLinks()
 {
+    std::vector<LinkEntry> links;
+    links.swap(m_links);
+    bool folderAdded = false;
+    for (const LinkEntry &link : links) {
+        if (m_job.stopRequested())
+            return false;
+        if (link.entry.regular) {
+            const auto taken = m_files.find(link.entry.real);
+            if (taken != m_files.end()) {
+                ++excluded;
+                leaveOut(QStringLiteral("Excluding file target \"%1\" because it is a link to the file \"%2\", checked "
+                                        "under that name.")
+                             .arg(link.path, taken->second));
+            } else if (limitReached()) {
+                return false;
+            } else {
+                addFile(link.folder, link.path, link.entry, link.entry.real);
+            }
+            continue;
+        }
+        if (!(link.folder->flags & T::kIncludeSubfolders))
+            continue;
+        const auto expanded = m_job.m_expandedFolders.find(folderKey(link.entry.info));
+        if (expanded == m_job.m_expandedFolders.end())
+            folderAdded = takeSubfolder(link.folder, link.path) || folderAdded;
+        else
+            leaveOut(QStringLiteral("Excluding folder target \"%1\" because it is a link to the folder \"%2\", "
+                                    "checked under that name.")
+                         .arg(link.path, expanded->second));
+    }
+    return folderAdded;
+}
+
+void BatchJobFolderWalk::addFile(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry,
+                                 const QByteArray &real)
+{
+    // The run's own lock beside its report is no file of the site.
+    if (m_job.reportLock && path == m_job.reportLock->fileName())
+        return;
     const StrStoreW text(path);
     const int32_t type = fileTypeByName(text);
     if (type != kTypeHtml && type != kTypeStyleSheet) {
@@ -250,6 +316,14 @@ void BatchJobFolderWalk::addFile(BatchWizTargetClass *folder, const QString &pat
         tooOld = age > folder->daysLimit;
     }
     if (!reportFile && !excludedByPattern && !tooOld) {
+        const auto [taken, fresh] = m_files.try_emplace(real, path);
+        if (!fresh) {
+            ++excluded;
+            leaveOut(QStringLiteral("Excluding file target \"%1\" because it is the file \"%2\" under another name, "
+                                    "checked under that name.")
+                         .arg(path, taken->second));
+            return;
+        }
         AddTargetResult result = addTarget(&m_job, &m_job.tempTargets, &text, kAddFile);
         if (result.target) {
             result.target->origin = folder;
@@ -302,19 +376,26 @@ void BatchJobFolderWalk::addSubfolder(BatchWizTargetClass *folder, const QString
         leaveOut(QStringLiteral("Excluding folder target \"%1\" because it is a link out of the folder.").arg(path));
         return;
     }
+    takeSubfolder(folder, path);
+}
+
+bool BatchJobFolderWalk::takeSubfolder(BatchWizTargetClass *folder, const QString &path)
+{
     const StrStoreW text(path);
     if (!m_job.fireTargetCanAdd(text)) {
         say(m_job, 2, QStringLiteral("Excluding folder target \"%1\" because the full path matches an exclude string.")
                           .arg(path),
             kInfo);
-        return;
+        return false;
     }
     AddTargetResult result = addTarget(&m_job, &m_job.tempTargets, &text, kAddFolder);
     if (!result.target)
-        return;
+        return false;
+    ++m_job.folderTargetCount;
     result.target->origin = folder;
     result.target->copyOptionsFrom(*folder, 6);
     say(m_job, 2, QStringLiteral("Added folder target \"%1\".").arg(path), kInfo);
+    return true;
 }
 
 void BatchWizardJobClass::expandFolderTargets()
@@ -323,7 +404,9 @@ void BatchWizardJobClass::expandFolderTargets()
     BatchJobFolderWalk walk(*this);
     bool expandedOne = true;
     bool ended = false;
-    while (expandedOne && !ended) {
+    // The links met are taken once no folder is left to read, so that what
+    // they lead to is taken under its own name first.
+    while ((expandedOne || (!ended && walk.takeLinks())) && !ended) {
         expandedOne = false;
         const uint32_t count = tempTargets.inarray;
         // Entries are inserted in order, so a pass walks a snapshot of the
@@ -335,7 +418,7 @@ void BatchWizardJobClass::expandFolderTargets()
                 folders.push_back(target);
         }
         for (BatchWizTargetClass *folder : folders) {
-            if (stopRequested() || (isReportProducing() && tempTargets.inarray >= maxTargets)) {
+            if (stopRequested() || (isReportProducing() && targetsTowardLimit() >= maxTargets)) {
                 if (!stopRequested())
                     reportMaximumTargetsReached();
                 ended = true;

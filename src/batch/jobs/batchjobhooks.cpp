@@ -7,6 +7,8 @@
 #include "documents/links/editorlinkstore.h"
 #include "support/jyxexception.h"
 
+#include <QUrl>
+
 #include <algorithm>
 #include <iterator>
 
@@ -207,6 +209,15 @@ bool BatchWizardJobClass::fireTargetCanAdd(const BatchWizTargetClass &target)
 bool BatchWizardJobClass::fireLinkCanLinkCheck(EditorLinkStore_Main &link)
 {
     bool check = passesPatternLists(link.absoluteURL, checkOnlyLinkStrings, excludeLinkStrings);
+    const bool noAddress = link.flags & EditorLinkStore_Main::kNoAbsolutePath;
+    if (noAddress) {
+        // Its address could not be made: the lists judge the link as the
+        // page writes it; one without a scheme stays in its page's site.
+        static const StringArrayStoreW kEverything;
+        const StrStoreW shown(link.shownAddress());
+        const bool relative = QUrl(shown.toQString()).scheme().isEmpty();
+        check = passesPatternLists(shown, relative ? kEverything : checkOnlyLinkStrings, excludeLinkStrings);
+    }
     {
         const std::lock_guard<std::recursive_mutex> lock(interpreterLock);
         const int index = functionsLoaded ? hookIndex(kHookLinkCanLinkCheck) : -1;
@@ -224,6 +235,12 @@ bool BatchWizardJobClass::fireLinkCanLinkCheck(EditorLinkStore_Main &link)
     }
     if (check)
         link.flags |= EditorLinkStore_Main::kHookAccepted;
+    else if (noAddress && link.status == linkstatus::kBad) {
+        // A link the run does not check is not reported bad either.
+        link.status = linkstatus::kNotChecked;
+        if (link.support)
+            link.statusText = EditorLinkStoreSupport::intern(link.support->statusTexts, EditorLinkStore::kNotCheckedText);
+    }
     return check;
 }
 

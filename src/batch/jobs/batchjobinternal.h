@@ -10,6 +10,8 @@
 
 #include <QString>
 
+struct WebFetchSettings;
+
 namespace batchjob {
 
 // Line flags.
@@ -36,6 +38,10 @@ int32_t fileTypeByName(const StrStoreW &path);
 // read from disk: the outermost folder target it was found in; null when it
 // was found in none.
 const BatchWizTargetClass *siteRootFolder(const BatchWizTargetClass &target);
+
+// The program's fetch limits (webfetch.h), read from the settings once per
+// program run: the first call reads them, from any thread.
+const WebFetchSettings &runFetchSettings();
 // That folder as a file URL without a final "/", which a link that begins
 // with "/" is appended to; empty for a target not found in a folder.
 QString siteRootUrl(const BatchWizTargetClass &folder);

@@ -16,6 +16,8 @@
 #include "documents/links/linkcheck.h"
 #include "engine_ids.h"
 
+#include <QUrl>
+
 #include <cstdlib>
 #include <unordered_set>
 
@@ -217,7 +219,7 @@ void BatchWizardJobClass::moveFollowedTargets()
                 BatchWizTargetClass *target = followTargets.items[i];
                 if (!target)
                     continue;
-                if (isReportProducing() && tempTargets.inarray >= maxTargets + uint32_t(droppedTargets)) {
+                if (isReportProducing() && targetsTowardLimit() >= maxTargets + uint32_t(droppedTargets)) {
                     reportMaximumTargetsReached();
                     break;
                 }
@@ -261,6 +263,7 @@ void BatchWizardJobClass::runLinkCheckPhase()
         while (programInteger(id::kLinkChecksRunning) > 0 && !stopRequested()) {
             nap(kLinkPollMs);
             pumpMessages();
+            handOverLinkedDocuments(true);
             const uint64_t now = tickCount64();
             if (now - lastRead < kLinkReadEveryMs)
                 continue;
@@ -288,6 +291,7 @@ void BatchWizardJobClass::runLinkCheckPhase()
             return;
         }
     }
+    handOverLinkedDocuments(true);
     if (jobLinkStore)
         fileinfoclass::updateLinkArray(jobLinkStore.get(), linkCheckJob.get(), 18);
     // One missing page linked from every page is one bad link in many places,
@@ -328,11 +332,53 @@ void BatchWizardJobClass::runLinkCheckPhase()
     }
     distinctBadLinks = int(badUrls.size());
     distinctWarningLinks = int(warningUrls.size());
+    if (!stopRequested() && jobLinkStore && noOutsideHostReached(*jobLinkStore)) {
+        outsideHostsUnreachable = true;
+        QString line = QString::fromUtf16(kNoOutsideHostReached);
+        line[0] = line[0].toUpper();
+        say(*this, 1, line + u'.', kImportant);
+    }
     if (!stopRequested())
         say(*this, 1,
             QStringLiteral("Finished link checking in %1 seconds.").arg(twoDecimals(double(tickCount64() - start) / 1000.0)),
             kInfo);
     *runControl &= ~kRunLinkChecking;
+}
+
+bool BatchWizardJobClass::noOutsideHostReached(const LinkArray &links) const
+{
+    const auto hostOf = [](const QUrl &url) {
+        const QString scheme = url.scheme().toLower();
+        return scheme + u"://"_qs + url.host().toLower() + u':' + QString::number(url.port(scheme == u"https"_qs ? 443 : 80));
+    };
+    std::unordered_set<QString> ownHosts;
+    for (uint32_t i = 0; i < tempTargets.inarray; ++i) {
+        if (const BatchWizTargetClass *target = tempTargets.items[i]; target && target->isUrl())
+            ownHosts.insert(hostOf(QUrl(target->targetText.toQString())));
+    }
+    std::unordered_set<QString> tried;
+    for (uint32_t i = 0; i < links.inarray; ++i) {
+        const EditorLinkStore_Main *link = links.items[i];
+        if (!link || link->isLocal || link->status == linkstatus::kNotChecked)
+            continue;
+        const QUrl url(link->absoluteURL.toQString());
+        if (url.scheme().compare(u"http"_qs, Qt::CaseInsensitive) != 0 &&
+            url.scheme().compare(u"https"_qs, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString host = hostOf(url);
+        if (ownHosts.count(host))
+            continue;
+        // Any answer of a server, even an error, reached its host.
+        const std::u16string_view text = link->statusText ? link->statusText->view() : std::u16string_view();
+        const bool answered = link->status == linkstatus::kGood || link->status == linkstatus::kWarning ||
+                              (!text.empty() && text[0] >= u'1' && text[0] <= u'5') ||
+                              text == std::u16string_view(id::kLinkAnchorNotFound);
+        if (answered)
+            return false;
+        tried.insert(url.host().toLower());
+    }
+    // One dead host says little of the network.
+    return tried.size() >= 2;
 }
 
 void BatchWizardJobClass::saySiteRoots()

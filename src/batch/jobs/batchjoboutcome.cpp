@@ -5,9 +5,13 @@
 #include "batch/reports/batchreportclass.h"
 #include "core/batchexitstatus.h"
 #include "core/engine/engineentrypoints.h"
+#include "documents/fileinfoclass.h"
 #include "engine_ids.h"
+#include "support/textcompare.h"
 
 #include <QFileInfo>
+
+#include <unordered_set>
 
 using T = BatchWizTargetClass;
 namespace id = qx::engine::id;
@@ -45,7 +49,7 @@ std::vector<BatchBadLink> linksOf(const BatchWizTargetClass &target, int8_t stat
         if (!loc || !loc->link || loc->link->status != status)
             continue;
         BatchBadLink link;
-        link.url = loc->link->absoluteURL.toQString();
+        link.url = loc->link->shownAddress();
         link.status = loc->link->statusText ? loc->link->statusText->toQString() : QString();
         link.detail = loc->link->detail ? loc->link->detail->toQString() : QString();
         link.line = int(loc->line);
@@ -83,6 +87,34 @@ BatchDocumentResult documentResult(const BatchWizTargetClass &target)
     result.badLinks = linksOf(target, linkstatus::kBad);
     result.linkWarnings = linksOf(target, linkstatus::kWarning);
     return result;
+}
+
+// The addresses, without fragments, of the bad links of the run's
+// documents.
+std::unordered_set<std::u16string_view> badLinkAddresses(const BatchTargetList &targets)
+{
+    std::unordered_set<std::u16string_view> out;
+    for (uint32_t i = 0; i < targets.inarray; ++i) {
+        const BatchWizTargetClass *target = targets.items[i];
+        if (!target || !target->linkTable || target->badLinks <= 0)
+            continue;
+        const LinkOccurrenceArray &links = *target->linkTable;
+        for (uint32_t j = 0; j < links.inarray; ++j) {
+            const EditorLinkStore_Loc *loc = links.items[j];
+            if (!loc || !loc->link || loc->link->status != linkstatus::kBad)
+                continue;
+            const std::u16string_view url = loc->link->absoluteURL.view();
+            out.insert(url.substr(0, std::min(url.find(u'#'), url.size())));
+        }
+    }
+    return out;
+}
+
+// A web page that could not be fetched while a checked page's link to it
+// is a bad link: the bad link says it once.
+bool saidAsBadLink(const BatchWizTargetClass &target, const std::unordered_set<std::u16string_view> &badLinks)
+{
+    return target.isUrl() && !wasChecked(target) && badLinks.count(target.targetText.view()) > 0;
 }
 
 } // namespace
@@ -138,8 +170,25 @@ void BatchWizardJobClass::keepDocumentMessages(const BatchWizTargetClass &target
 
 void BatchWizardJobClass::handOverDocument(const BatchWizTargetClass &target)
 {
-    if (!collectsResults || !context || isLinkCheckRequested() || !isDocument(target))
+    if (!collectsResults || !context || !isDocument(target))
         return;
+    if (!isLinkCheckRequested()) {
+        handOverNow(target);
+        return;
+    }
+    // A web page that could not be fetched may be one of the run's bad links:
+    // it comes with the outcome.
+    if (target.isUrl() && !wasChecked(target))
+        return;
+    {
+        const std::lock_guard lock(m_awaitingLock);
+        m_awaitingLinks.push_back({&target, 0});
+    }
+    handOverLinkedDocuments(false);
+}
+
+void BatchWizardJobClass::handOverNow(const BatchWizTargetClass &target)
+{
     BatchDocumentResult result = documentResult(target);
     {
         const std::lock_guard lock(m_messagesLock);
@@ -149,6 +198,55 @@ void BatchWizardJobClass::handOverDocument(const BatchWizTargetClass &target)
         m_handedOver.insert(&target);
     }
     context->documentDone(result);
+}
+
+bool BatchWizardJobClass::linkIsFinal(const EditorLinkStore_Main &link, const BatchWizTargetClass &target,
+                                      bool validationDone)
+{
+    if (link.isLocal || (link.flags & EditorLinkStore_Main::kPathErrorFinal) ||
+        !(link.flags & EditorLinkStore_Main::kHookAccepted))
+        return true;
+    const std::u16string_view url = link.absoluteURL.view();
+    using qx::support::startsWith;
+    const bool file = startsWith(url, u"file:", true);
+    // The checker checks web and file addresses only ("mailto:" never).
+    if (!file && !startsWith(url, u"http:", true) && !startsWith(url, u"https:", true))
+        return true;
+    const size_t hash = url.find(u'#');
+    // A fragment of another web page is judged by that page's anchors, once
+    // every page of the run was checked.
+    if (!validationDone && hash != std::u16string_view::npos && !file && url.substr(0, hash) != target.targetText.view())
+        return false;
+    int32_t status = -1;
+    return pyx.PYXGetInteger5W && pyx.PYXGetInteger5W(id::kLinkStatus, link.absoluteURL.getString(), &status) >= 0 &&
+           status >= 0;
+}
+
+void BatchWizardJobClass::handOverLinkedDocuments(bool validationDone)
+{
+    const std::lock_guard lock(m_awaitingLock);
+    std::vector<AwaitingDocument> waiting;
+    for (AwaitingDocument &d : m_awaitingLinks) {
+        const BatchWizTargetClass &target = *d.target;
+        const LinkOccurrenceArray *links = target.linkTable.get();
+        // Results never go back: a link found final stays so.
+        while (links && d.nextLink < links->inarray) {
+            const EditorLinkStore_Loc *loc = links->items[d.nextLink];
+            if (loc && loc->link && !linkIsFinal(*loc->link, target, validationDone))
+                break;
+            ++d.nextLink;
+        }
+        if (links && d.nextLink < links->inarray) {
+            waiting.push_back(d);
+            continue;
+        }
+        for (uint32_t i = 0; links && i < links->inarray; ++i) {
+            if (const EditorLinkStore_Loc *loc = links->items[i]; loc && loc->link)
+                fileinfoclass::updateLinkFromDLL(loc->link, linkCheckJob.get());
+        }
+        handOverNow(target);
+    }
+    m_awaitingLinks.swap(waiting);
 }
 
 BatchRunEnd BatchWizardJobClass::runEnd() const
@@ -174,9 +272,11 @@ void BatchWizardJobClass::collectOutcome()
     out.distinctBadLinks = distinctBadLinks;
     out.linkWarnings = warningLinkTotal;
     out.distinctLinkWarnings = distinctWarningLinks;
+    out.outsideHostsUnreachable = outsideHostsUnreachable;
+    const std::unordered_set<std::u16string_view> badLinks = badLinkAddresses(tempTargets);
     for (uint32_t i = 0; i < tempTargets.inarray; ++i) {
         const BatchWizTargetClass *target = tempTargets.items[i];
-        if (!target || !isDocument(*target))
+        if (!target || !isDocument(*target) || saidAsBadLink(*target, badLinks))
             continue;
         if (!wasChecked(*target))
             ++out.notChecked;
@@ -206,8 +306,13 @@ void BatchWizardJobClass::finishOutcome()
 {
     if (!outcome)
         return;
-    if (report && outcome->cannotRun.isEmpty() && !report->writeFailure.isEmpty())
+    // A report page that could not be written ends the run as not run as
+    // asked, and its summary says so as its exit status does.
+    if (report && outcome->cannotRun.isEmpty() && !report->writeFailure.isEmpty()) {
         outcome->cannotRun = report->writeFailure;
+        if (outcome->end != BatchRunEnd::Signalled)
+            outcome->end = BatchRunEnd::Failed;
+    }
     if (!report)
         return;
     StrStoreW page;

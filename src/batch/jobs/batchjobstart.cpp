@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 
 using namespace batchjob;
@@ -300,6 +301,16 @@ void BatchWizardJobClass::prepareStyleSheet()
     syncReportRun();
 }
 
+bool BatchWizardJobClass::lockReportFile(const QString &file)
+{
+    // A report folder that does not exist yet is made.
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    reportLock = std::make_unique<QLockFile>(file + QStringLiteral(".lock"));
+    // Held for the whole run: only a lock whose process has ended is stale.
+    reportLock->setStaleLockTime(0);
+    return reportLock->tryLock(0) || reportLock->error() != QLockFile::LockFailedError;
+}
+
 bool BatchWizardJobClass::checkReportFileAccess(const StrStoreW &name)
 {
     const QString file = name.toQString();
@@ -309,10 +320,11 @@ bool BatchWizardJobClass::checkReportFileAccess(const StrStoreW &name)
     } else if (!file.isEmpty() && !ReportPageFile::mayReplace(file)) {
         // Never write a report over a file of the user's.
         reason = QStringLiteral("The file exists and is not a page of an earlier report, so it is not replaced.");
+    } else if (!file.isEmpty() && !lockReportFile(file)) {
+        reason = QStringLiteral("The report is in use by another run (it holds the lock \"%1\").")
+                     .arg(reportLock->fileName());
+        reportLock.reset();
     } else {
-        // A report folder that does not exist yet is made.
-        if (!file.isEmpty())
-            QDir().mkpath(QFileInfo(file).absolutePath());
         QFile probe(file);
         if (!file.isEmpty() && probe.open(QIODevice::Append)) {
             probe.close();
@@ -448,6 +460,8 @@ void BatchWizardJobClass::addActiveTargets(BatchTargetList *list, uint32_t optio
             continue; // an equal target is there already
         BatchWizTargetClass *added = clone.release();
         addTargetToSortedArray(this, tempTargets, added);
+        if (added->flags & T::kKindFolder)
+            ++folderTargetCount;
         if (added->webRequest && (added->webRequest->flags & 0x1) && downloader)
             downloader->addAuthForTarget(*this, *added);
     }

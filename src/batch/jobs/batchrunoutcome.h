@@ -43,6 +43,9 @@ struct BatchDocumentResult {
     std::vector<BatchBadLink> linkWarnings; // links that work, but not as the page says
 };
 
+// What a run whose link checks reached no outside host says of it.
+inline constexpr const char16_t *kNoOutsideHostReached = u"no outside host could be reached: is there a network?";
+
 // How a run ended; Failed: it could not run as asked (cannotRun says why).
 enum class BatchRunEnd { Complete, TargetLimit, LowMemory, Stopped, Signalled, Failed };
 
@@ -63,6 +66,8 @@ struct BatchRunOutcome {
     int distinctBadLinks = 0; // by URL
     int linkWarnings = 0;     // occurrences
     int distinctLinkWarnings = 0;
+    // The link checks reached no web host but the run's own (no network?).
+    bool outsideHostsUnreachable = false;
     // Filled only for a starter that collects them.
     std::vector<BatchDocumentResult> results;
     // The progress lines of the files and folders of folder targets that

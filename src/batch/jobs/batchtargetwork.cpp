@@ -10,6 +10,7 @@
 #include "documents/jobs/documentjobs.h"
 #include "documents/links/linkcheck.h"
 #include "documents/web/fileinfoextraclass.h"
+#include "documents/web/webfetch.h"
 #include "engine_ids.h"
 #include "support/codepages.h"
 #include "support/documentkind.h"
@@ -17,11 +18,14 @@
 #include "support/textwords.h"
 
 #include <QBuffer>
+#include <QFile>
 
 #include <algorithm>
 #include <iterator>
 #include <optional>
 #include <utility>
+
+#include <sys/stat.h>
 
 using namespace batchjob;
 using T = BatchWizTargetClass;
@@ -201,6 +205,25 @@ int32_t setUpInput(BatchWizTargetClass &target, int32_t h)
     return 0;
 }
 
+// A page file larger than a fetched page may be is refused by its size,
+// before anything reads it (the engine's own cap holds while it reads).
+bool refuseOversizedFile(BatchWizTargetClass &target)
+{
+    if (target.document || target.webRequest || !(target.flags & T::kKindFile))
+        return false;
+    const int64_t limit = runFetchSettings().maxBodyBytes;
+    struct stat info {};
+    if (::stat(QFile::encodeName(target.targetText.toQString()).constData(), &info) != 0 || info.st_size <= limit)
+        return false;
+    if (!target.errorList)
+        target.errorList = std::make_unique<ErrorStoreW>();
+    const StrStoreW why(QStringLiteral("The file is too large to check: %1 bytes, more than the %2 a page may have")
+                            .arg(int64_t(info.st_size))
+                            .arg(limit));
+    target.errorList->addError(-1, why.getString());
+    return true;
+}
+
 void readLinks(BatchWizardJobClass &job, BatchWizTargetClass &target, int32_t result)
 {
     StrStoreW base;
@@ -271,6 +294,8 @@ EngineStep runEngineStep(BatchWizTargetClass &target)
                 step.result = -9;
             else if (target.isUrl() && !target.webRequest->bodyStream)
                 step.result = -10;
+            else if (refuseOversizedFile(target))
+                step.result = -13;
             if (step.result < 0)
                 return step;
         }
@@ -343,7 +368,7 @@ int finishValidate(BatchWizTargetClass &target, EngineStep step)
         }
     }
     if (step.result < 0) {
-        if (step.result == -2 || step.result == -6 || step.result == -12)
+        if (step.result == -2 || step.result == -6 || step.result == -12 || step.result == -13)
             target.stateFlags |= T::kStateFailed;
         return step.result;
     }

@@ -37,7 +37,8 @@ void ProcessJob(BatchWizardJobClass &job, BatchWizTargetClass &target, EngineSte
 // job setting failed, -3 the engine run failed, -6 the set-up failed, -8 a
 // file target without a name, -9 a URL target without a web request, -10
 // one without a downloaded body, -11 a target without a job, -12 a body
-// that does not match its declared character set.
+// that does not match its declared character set, -13 a file larger than a
+// page may be (webfetch.h's limit), never read.
 int go_Validate(BatchWizTargetClass &target);
 // Whether the job's tool validates through go_Validate, whose engine step
 // may run ahead.

@@ -15,6 +15,8 @@
 #include "core/prgclass.h"
 #include "support/jyxexception.h"
 
+#include <QLockFile>
+
 #include <algorithm>
 #include <iterator>
 
@@ -260,8 +262,17 @@ void BatchWizardJobClass::setOptionWords(uint32_t flags1, uint32_t flags2)
 {
     optionFlags1 = flags1;
     optionFlags2 = flags2;
-    if (maxTargets == 0 && prg && prg->batch)
+    if (maxTargets == 0 && prg && prg->batch) {
         maxTargets = prg->batch->maxTargets;
+        limitCountsDocuments = prg->batch->maxTargetsCountsDocuments;
+    }
+}
+
+uint32_t BatchWizardJobClass::targetsTowardLimit() const
+{
+    if (!limitCountsDocuments)
+        return tempTargets.inarray;
+    return tempTargets.inarray - std::min(tempTargets.inarray, folderTargetCount);
 }
 
 void BatchWizardJobClass::loadStringList(int list, const char16_t *text)

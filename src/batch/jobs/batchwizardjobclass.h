@@ -56,6 +56,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,6 +71,7 @@ class BatchReportClass;
 class BatchReportPort;
 class EditorLinkStore_Main;
 class LinkCheckJob;
+class QLockFile;
 class QString;
 class SharedLinkIndex;
 class JyxAuthStoreWithPath;
@@ -288,6 +290,9 @@ public:
 
     // Stores both option words; with no maximum yet, takes the wizard's.
     void setOptionWords(uint32_t flags1, uint32_t flags2);
+    // The targets that count toward maxTargets: every one of the working
+    // list, or its documents alone (limitCountsDocuments).
+    uint32_t targetsTowardLimit() const;
     // Fills a pattern list (kList*) from a ";"-separated text.
     void loadStringList(int list, const char16_t *text);
     // Whether a URL is also compared without case: never with an empty
@@ -450,6 +455,10 @@ public:
     // appending and is not a file of the user's that a report page would
     // replace. On no: the error line, stop and no-report bits.
     bool checkReportFileAccess(const StrStoreW &name);
+    // Takes the lock of the report file (its name + ".lock") for the run,
+    // making its folder; false when another run holds it. A lock that
+    // cannot be made is left to the write check.
+    bool lockReportFile(const QString &file);
     // Deletes the pages of an earlier report of the same name (mode 1).
     void deleteOldReportFiles(const StrStoreW &name, int mode);
     void loadReportFooter();
@@ -478,6 +487,9 @@ public:
     // messages.
     void saySiteRoots();
     void runLinkCheckPhase();
+    // Whether the checked links to web hosts other than the run's own (the
+    // hosts of its URL targets) reached none of them, two hosts or more.
+    bool noOutsideHostReached(const LinkArray &links) const;
     void startLinkChecker(bool forced);
     void shareTargetLinks(BatchWizTargetClass *target);
     bool checkMemoryLow();
@@ -509,9 +521,15 @@ public:
     // the starter does not collect them.
     void keepDocumentMessages(const BatchWizTargetClass &target, int32_t resultHandle);
     // Hands a document to a starter that collects results as its turn ends
-    // (engine work thread), unless its bad links are still to come from the
-    // link checker; those come with the outcome only.
+    // (engine work thread); with link checks, once its own links are
+    // checked (handOverLinkedDocuments). A web page that could not be
+    // fetched comes with the outcome only.
     void handOverDocument(const BatchWizTargetClass &target);
+    // Hands over the documents waiting for their links whose links are all
+    // checked now, their links refreshed from the checker. Called by the
+    // engine work thread while it runs, then by the job thread
+    // (validationDone: every page of the run was checked).
+    void handOverLinkedDocuments(bool validationDone);
     // The outcome of the run so far, with each document's results in list
     // order when the starter collects them; before the report lets go of
     // the link tables (job thread).
@@ -589,6 +607,8 @@ public:
     uint32_t optionFlags1 = 0;
     uint32_t optionFlags2 = 0;
     uint32_t maxTargets = 0;
+    bool limitCountsDocuments = false; // folders do not count toward maxTargets
+    uint32_t folderTargetCount = 0;    // the folder targets of tempTargets
     int sourceSpread = 150;
     StrStoreW targetListName;
     StrStoreW targetListNameHtml;
@@ -636,6 +656,7 @@ public:
     int distinctBadLinks = 0; // by absolute URL
     int warningLinkTotal = 0; // occurrences
     int distinctWarningLinks = 0;
+    bool outsideHostsUnreachable = false; // noOutsideHostReached at the link checks' end
     int activeRequests = 0;
     uint64_t downloadedBytes = 0;
     uint64_t downloadLimit = 1000000;
@@ -675,6 +696,7 @@ public:
     BatchRunContext *context = nullptr;          // set by the job thread; never null during a run
     std::unique_ptr<BatchDownloader> downloader; // null: URL targets are not downloaded
     std::unique_ptr<BatchReportClass> report;    // the report of a report-producing run
+    std::unique_ptr<QLockFile> reportLock;       // held while the run writes its report
     std::unique_ptr<BatchReportPort> reportPort; // what the report asks of this job
     std::unique_ptr<LinkCheckJob> linkCheckJob;  // what the link checks ask of this job
     std::unique_ptr<LinkArray> jobLinkStore;                // the run's distinct links (owned)
@@ -717,15 +739,26 @@ private:
     // The engine jobs in progress and their lock (stopRunningEngineJob).
     std::mutex m_engineJobLock;
     std::vector<int32_t> m_runningEngineJobs;
-    // The folders expanded so far (device, inode), so a link cycle is never
-    // walked twice.
-    std::set<std::pair<uint64_t, uint64_t>> m_expandedFolders;
+    // The folders expanded so far (device, inode) and the name each was
+    // expanded under, so a link cycle is never walked twice.
+    std::map<std::pair<uint64_t, uint64_t>, QString> m_expandedFolders;
     friend class BatchJobFolderWalk;
     // The messages of validated targets until the run ends, and the targets
     // handed over at their turn (collectsResults).
     std::mutex m_messagesLock;
     std::unordered_map<const BatchWizTargetClass *, std::vector<BatchDocumentMessage>> m_documentMessages;
     std::unordered_set<const BatchWizTargetClass *> m_handedOver;
+    // The documents waiting for their links, each with its first link not
+    // known to be checked.
+    struct AwaitingDocument {
+        const BatchWizTargetClass *target = nullptr;
+        uint32_t nextLink = 0;
+    };
+    std::mutex m_awaitingLock;
+    std::vector<AwaitingDocument> m_awaitingLinks;
+    void handOverNow(const BatchWizTargetClass &target);
+    // Whether the link's result is final: not to be checked, or checked.
+    static bool linkIsFinal(const EditorLinkStore_Main &link, const BatchWizTargetClass &target, bool validationDone);
     // The lines of the files and folders the folder walk left out (job thread).
     QStringList m_leftOut;
     // The program the cached hook entries were found in.

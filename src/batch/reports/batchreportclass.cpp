@@ -353,7 +353,8 @@ StrStoreW *BatchReportClass::getReportPageName(StrStoreW *out, int page, int wit
         appendExtension();
         return out;
     }
-    if (page == kPageMasterLinks && !wantsMasterLinkReport()) {
+    if ((page == kPageMasterLinks && !wantsMasterLinkReport()) ||
+        ((flags & kNameLinkForm) && m_unwritablePages.count(page) > 0)) {
         out->clear();
         return out;
     }
@@ -417,6 +418,21 @@ void BatchReportClass::beginReport()
     if (isMultiplePageReport()) {
         renumberReportPages();
         updateReportPageCount();
+        findUnwritablePages();
+    }
+}
+
+void BatchReportClass::findUnwritablePages()
+{
+    m_unwritablePages.clear();
+    std::vector<int> pages{kPageMasterLinks, kPageImportantMessages, kPageDuplicateTitles, kPageDuplicateDescriptions};
+    for (int page = 0; page < reportPageCount; ++page)
+        pages.push_back(page);
+    StrStoreW name;
+    for (int page : pages) {
+        getReportPageName(&name, page, 1, 0);
+        if (!name.isEmpty() && !ReportPageFile::mayReplace(name.toQString()))
+            m_unwritablePages.insert(page);
     }
 }
 
@@ -549,6 +565,12 @@ void BatchReportClass::compileTargetPages()
 
 void BatchReportClass::reports_Compile2()
 {
+    if (m_unwritablePages.count(reportPageNumber) > 0) {
+        StrStoreW name;
+        getReportPageName(&name, reportPageNumber, 1, 0);
+        reportWriteFailure(kWriteFailed, name, QString::fromUtf16(ReportPageFile::kNotReplaced));
+        return;
+    }
     updateReportPageCount();
     wizard().prepareForJob(BatchWizClass::kPrepareReportBuffer);
     currentPage.reportBuffer = wizard().reportBuffer.get();

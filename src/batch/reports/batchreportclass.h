@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <string>
 #include <unordered_map>
@@ -230,6 +231,10 @@ private:
     // Numbers the pages anew over the targets that have a section, in list
     // order, so no page is linked that is not written.
     void renumberReportPages();
+    // The pages whose file is one of the user's that a page never replaces:
+    // no page links them.
+    void findUnwritablePages();
+    std::set<int> m_unwritablePages;
     void compileDuplicatesPages();
     void compileTargetPages();
     void compileMessagesAndLinkPages();

@@ -209,6 +209,8 @@ void BatchReportClass::reports_BuildNavBar(StrStoreW *out, int a)
     };
     auto item = [&](bool active, int page, const char16_t *label, const char16_t *suffix = u"") {
         if (active)
+            getReportPageName(&name, page, 1, kNameLinkForm);
+        if (active && !name.isEmpty())
             link(page, label, suffix);
         else
             inactive(label);
@@ -260,9 +262,10 @@ void BatchReportClass::reports_BuildNavBar(StrStoreW *out, int a)
 void BatchReportClass::reports_AppendSectionLinks(FileStoreW *lines, uint32_t flags)
 {
     StrStoreW links;
-    if (isMultiplePageReport()) {
-        StrStoreW name;
+    StrStoreW name;
+    if (isMultiplePageReport())
         getReportPageName(&name, kPageSummary, 1, kNameLinkForm);
+    if (!name.isEmpty()) {
         links += u"[ <a href=\"";
         appendHtmlEscaped(links, name, 0);
         links += u"#top\">Summary</a> ] ";

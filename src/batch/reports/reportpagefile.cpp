@@ -50,7 +50,7 @@ bool ReportPageFile::begin(const QString &path, bool mark, QString *error)
     m_path = path;
     if (!mayReplace(path)) {
         if (error)
-            *error = QStringLiteral("the file exists and is not a page of a batch report; it was left unchanged");
+            *error = QString::fromUtf16(kNotReplaced);
         return false;
     }
     m_tempName = QFile::encodeName(qx::platform::atomicTempPrefix(path) + QString::number(::getpid())

@@ -22,6 +22,9 @@ class ReportPageFile {
 public:
     // The text every report page begins with (after the byte-order mark).
     static constexpr std::string_view kPageSignature = "<!DOCTYPE html>\r\n\r\n<!-- Created by PYX Quillox ";
+    // Why a page is not written over a file (mayReplace is false).
+    static constexpr const char16_t *kNotReplaced =
+        u"the file exists and is not a page of a batch report; it was left unchanged";
 
     ReportPageFile() = default;
     // Discards a page that was not finished.

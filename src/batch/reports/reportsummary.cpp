@@ -202,17 +202,22 @@ void BatchReportClass::reports_CompileSummary()
     StrStoreW text, name;
 
     auto otherItem = [&](int page, const char16_t *label, int count) {
-        text.setString(u"<li><a href=\"");
         getReportPageName(&name, page, 1, kNameLinkForm | kNameAnchorInSingleFile);
-        appendHtmlEscaped(text, name, 0);
-        text += u"\">";
+        text.setString(u"<li>");
+        if (!name.isEmpty()) {
+            text += u"<a href=\"";
+            appendHtmlEscaped(text, name, 0);
+            text += u"\">";
+        }
         text += label;
         if (count >= 0) {
             text += u" (";
             text += number(count);
             text += u")";
         }
-        text += u"</a></li>";
+        if (!name.isEmpty())
+            text += u"</a>";
+        text += u"</li>";
         addReportText(out, text);
     };
     if (complete && (m || i || t || d)) {
@@ -259,9 +264,12 @@ void BatchReportClass::reports_CompileSummary()
             || (target->stateFlags & (T::kStateDownloadStopped | T::kStateFailed)) || (target->flags & T::kKindFolder))
             continue;
         StrStoreW link;
+        // A page that could not be written is not linked.
+        bool onPage = true;
         if (p != kPageSingleFile && p != target->reportPage) {
             getReportPageName(&name, target->reportPage, 1, kNameLinkForm);
             appendHtmlEscaped(link, name, 0);
+            onPage = !name.isEmpty();
         }
         link += u"#";
         link += target->getAnchorId();
@@ -270,7 +278,7 @@ void BatchReportClass::reports_CompileSummary()
         appendHtmlEscaped(shown, name, kEscapeNoQuotes);
 
         if (target->badLinks > 0) {
-            text = linkedItem(link, shown, true);
+            text = linkedItem(link, shown, onPage);
             text += u" (";
             text += number(target->badLinks);
             text += u")</li>";
@@ -278,7 +286,7 @@ void BatchReportClass::reports_CompileSummary()
         }
         if (run.jobType == kJobSpellCheck) {
             if (target->misspellings > 0 || target->repeatedWords > 0) {
-                text = linkedItem(link, shown, true);
+                text = linkedItem(link, shown, onPage);
                 text += u" (";
                 text += number(target->misspellings);
                 text += u" unique ";
@@ -292,7 +300,7 @@ void BatchReportClass::reports_CompileSummary()
                 text += u")</li>";
                 addItem(lists.spell, lists.spellCount, text);
             } else {
-                text = linkedItem(link, shown, linkable);
+                text = linkedItem(link, shown, onPage && linkable);
                 text += u"</li>";
                 addItem(lists.nospell, lists.nospellCount, text);
             }
@@ -300,7 +308,7 @@ void BatchReportClass::reports_CompileSummary()
         }
         if (run.jobType == kJobLinkCheck && target->badLinks <= 0) {
             if (listsClean || (p > 0 && always)) {
-                text = linkedItem(link, shown, always);
+                text = linkedItem(link, shown, onPage && always);
                 text += u"</li>";
                 addItem(lists.nobad, lists.nobadCount, text);
             } else {
@@ -308,7 +316,7 @@ void BatchReportClass::reports_CompileSummary()
             }
         }
         if (target->errors >= 1) {
-            text = linkedItem(link, shown, true);
+            text = linkedItem(link, shown, onPage);
             text += u" (";
             text += number(target->errors);
             text += u"), [and ";
@@ -317,13 +325,13 @@ void BatchReportClass::reports_CompileSummary()
             text += u"]</li>";
             addItem(lists.err, lists.errCount, text);
         } else if (target->warnings >= 1) {
-            text = linkedItem(link, shown, true);
+            text = linkedItem(link, shown, onPage);
             text += u" (";
             text += number(target->warnings);
             text += u")</li>";
             addItem(lists.warn, lists.warnCount, text);
         } else if (listed) {
-            text = linkedItem(link, shown, linkable);
+            text = linkedItem(link, shown, onPage && linkable);
             text += u"</li>";
             addItem(lists.none, lists.noneCount, text);
         } else {

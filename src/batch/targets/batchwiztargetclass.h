@@ -333,6 +333,7 @@ public:
     int32_t reportPage = -1;
     int32_t depthLimit = -1;
     uint8_t downloadTries = 0;
+    uint64_t downloadFirstStart = 0; // tick of its first try; 0 before it
     // Set by the job thread and by the engine work thread on the same target.
     std::atomic<uint32_t> flags = kInitialFlags;
     std::atomic<uint32_t> stateFlags = 0;

@@ -227,7 +227,7 @@ EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStore
     } else {
         link.absoluteURL.setString(EditorLinkStore::kErrorComputingPath);
         link.absoluteURL += u" (";
-        link.absoluteURL += text;
+        link.absoluteURL += work;
         link.absoluteURL += u")";
         link.flags |= EditorLinkStore_Main::kNoAbsolutePath | EditorLinkStore_Main::kQueued;
     }
@@ -316,6 +316,15 @@ void EditorLinkStore_Main::setCheckURL(const StrStoreW &text)
         if (!pathFromFileURL(*localPath))
             localPath.reset();
     }
+}
+
+QString EditorLinkStore_Main::shownAddress() const
+{
+    const QString url = absoluteURL.toQString();
+    const QString lead = QString::fromUtf16(EditorLinkStore::kErrorComputingPath) + u" ("_qs;
+    if (!(flags & kNoAbsolutePath) || !url.startsWith(lead) || !url.endsWith(u')'))
+        return url;
+    return url.mid(lead.size(), url.size() - lead.size() - 1);
 }
 
 const StrStoreW *EditorLinkStore_Main::getCheckURL() const

@@ -20,6 +20,8 @@
 #include "support/stringarraystoreexw.h"
 #include "support/strstorew.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 
@@ -81,6 +83,10 @@ public:
     // null when none was set.
     const StrStoreW *getCheckURL() const;
     bool checkURLIsAbsolute() const { return m_checkIsAbsolute; }
+    // The address as the page means it: the absolute URL, or the text
+    // (character references decoded) of a link whose absolute URL could
+    // not be computed.
+    QString shownAddress() const;
     // The user agent of the batch hook's record ("useragent" string member of
     // an array value), else the pooled agent; null when neither.
     const char16_t *getUserAgent() const;

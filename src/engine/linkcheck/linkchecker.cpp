@@ -7,6 +7,8 @@
 #include "engine/linkcheck/progressreporter.h"
 #include "engine/linkcheck/statustexts.h"
 
+#include <QUrl>
+
 #include <chrono>
 
 namespace qx::linkcheck {
@@ -16,6 +18,19 @@ namespace {
 // Longest wait of the run loop, so an abort is seen quickly even when a
 // wake-up is missed.
 constexpr int kPollMs = 100;
+
+// The key a failed result remembers its host by; empty for a failure
+// that says nothing of the host.
+QString deadHostKey(const LinkResult &r)
+{
+    if (r.status != StatusBad || r.finalUrl.isEmpty())
+        return {};
+    if (r.statusText == failureText(Failure::HostNotFound))
+        return QUrl(r.finalUrl).host().toLower();
+    if (r.statusText == failureText(Failure::CantConnect))
+        return hostKeyOf(r.finalUrl.toLatin1());
+    return {};
+}
 
 LinkResult checkOnTheSpot(const CheckWork &work)
 {
@@ -119,6 +134,7 @@ void LinkChecker::resetCache()
 {
     std::lock_guard lock(m_mutex);
     m_queue.resetCache();
+    m_deadHosts.clear();
 }
 
 bool LinkChecker::start(const QString &progressSocket)
@@ -136,6 +152,7 @@ bool LinkChecker::start(const QString &progressSocket)
     if (m_running || m_thread.joinable())
         return false; // another caller started meanwhile
     m_queue.dropFinished();
+    m_deadHosts.clear();
     m_abort = false;
     m_forced = false;
     m_running = true;
@@ -212,12 +229,38 @@ std::optional<LinkResult> LinkChecker::result(const QString &url) const
     return m_queue.result(url);
 }
 
+std::optional<LinkResult> LinkChecker::deadHostResult(const CheckWork &work) const
+{
+    if (work.target.kind != LinkTarget::Http || m_deadHosts.isEmpty())
+        return std::nullopt;
+    auto dead = m_deadHosts.constFind(work.target.hostKey);
+    if (dead == m_deadHosts.cend())
+        dead = m_deadHosts.constFind(QUrl::fromEncoded(work.target.fetchUrl).host().toLower());
+    if (dead == m_deadHosts.cend())
+        return std::nullopt;
+    LinkResult r = *dead;
+    r.detail = QStringLiteral("Not tried: an earlier link to the host failed so (%1)").arg(dead->finalUrl);
+    r.responseMs = 0;
+    r.finalUrl = QString::fromLatin1(work.target.fetchUrl);
+    return r;
+}
+
+void LinkChecker::finishLocked(int index, const LinkResult &result)
+{
+    m_queue.finish(index, result);
+    const QString host = deadHostKey(result);
+    if (!host.isEmpty() && !m_deadHosts.contains(host))
+        m_deadHosts.insert(host, result);
+}
+
 std::vector<CheckWork> LinkChecker::takeReady(HttpTransferPool &pool)
 {
     std::vector<CheckWork> onTheSpot;
     const auto canStart = [&pool](const QString &host) { return pool.canStart(host); };
     while (auto work = m_queue.takeNext(canStart)) {
-        if (work->target.kind == LinkTarget::Http)
+        if (const std::optional<LinkResult> dead = deadHostResult(*work))
+            m_queue.finish(work->index, *dead);
+        else if (work->target.kind == LinkTarget::Http)
             pool.start(*work);
         else
             onTheSpot.push_back(std::move(*work));
@@ -267,7 +310,7 @@ void LinkChecker::run(const QString &progressSocket)
         const auto results = pool->run(onTheSpot.empty() ? kPollMs : 0);
         std::lock_guard lock(m_mutex);
         for (const auto &[index, result] : results)
-            m_queue.finish(index, result);
+            finishLocked(index, result);
         progress.update(m_queue.finished(), m_queue.total());
     }
     const bool aborted = m_abort;

@@ -2,8 +2,11 @@
  * credentials, user agent and language to check each with), start a run and
  * poll counters and results while the checker works in threads of its own.
  * Results are cached by URL, so a link shared by many documents is checked
- * once until the cache is reset. Every member is safe to call from any
- * thread; results and counters are copies taken under one lock. */
+ * once until the cache is reset. A host whose name did not resolve, or
+ * that refused a connection, is remembered for the rest of the run: its
+ * other links fail at once with the same status. Every member is safe to
+ * call from any thread; results and counters are copies taken under one
+ * lock. */
 #pragma once
 
 #include "engine/engineprivate.h"
@@ -13,6 +16,7 @@
 #include "engine/linkcheck/linkcheckoptions.h"
 #include "engine/linkcheck/linkresult.h"
 
+#include <QHash>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -90,6 +94,12 @@ private:
     // Hands ready links to the pool; returns the ones checked on the spot
     // (local files, malformed URLs). Called with m_mutex held.
     std::vector<CheckWork> takeReady(HttpTransferPool &pool);
+    // Stores a result; a host it found unreachable is remembered. Called
+    // with m_mutex held.
+    void finishLocked(int index, const LinkResult &result);
+    // The result of a link to a host remembered as unreachable; none for
+    // others. Called with m_mutex held.
+    std::optional<LinkResult> deadHostResult(const CheckWork &work) const;
     void wakeLocked();
 
     mutable std::mutex m_mutex;
@@ -97,6 +107,10 @@ private:
     LinkCheckOptions m_options;
     std::shared_ptr<CookieSource> m_cookies;
     CheckQueue m_queue;
+    // Hosts that failed in this run, with the result that said so: by host
+    // name for a name that did not resolve, by scheme://host:port for a
+    // refused connection.
+    QHash<QString, LinkResult> m_deadHosts;
     std::thread m_thread;
     bool m_running = false;            // a run is active (counts as working)
     HttpTransferPool *m_pool = nullptr; // the active run's pool, for wake-ups
