@@ -71,6 +71,11 @@ protected:
         r.status = qxtest::finishProcess(p, ms);
         r.out = QString::fromUtf8(p.readAllStandardOutput());
         r.err = QString::fromUtf8(p.readAllStandardError());
+        // A run slow enough (a loaded machine) prints the log's progress
+        // line; the tests of stderr look past it.
+        static const QRegularExpression progress(u"^quillox: \\d+ documents? done\\b[^\\n]*\\n"_qs,
+                                                 QRegularExpression::MultilineOption);
+        r.err.remove(progress);
         return r;
     }
     QString page(const QString &name, const char *text)
