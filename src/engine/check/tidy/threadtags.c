@@ -20,22 +20,31 @@ void *qxTidyThreadTags(const void *initial, size_t bytes);
 
 static pthread_key_t tablesKey;
 static pthread_once_t tablesKeyMade = PTHREAD_ONCE_INIT;
+/* The thread's copy as one pointer of its own, read on every look at the
+ * table: a load instead of a key lookup. */
+static __thread void *threadTable __attribute__((tls_model("initial-exec")));
+
+static void freeTable(void *table)
+{
+    threadTable = NULL;
+    free(table);
+}
 
 static void makeTablesKey(void)
 {
-    if (pthread_key_create(&tablesKey, free) != 0)
+    if (pthread_key_create(&tablesKey, freeTable) != 0)
         abort();
 }
 
 void *qxTidyThreadTags(const void *initial, size_t bytes)
 {
+    if (threadTable)
+        return threadTable;
     pthread_once(&tablesKeyMade, makeTablesKey);
-    void *table = pthread_getspecific(tablesKey);
-    if (table)
-        return table;
-    table = malloc(bytes);
+    void *table = malloc(bytes);
     if (!table || pthread_setspecific(tablesKey, table) != 0)
         abort(); /* libtidy cannot parse without its table */
     memcpy(table, initial, bytes);
+    threadTable = table;
     return table;
 }
