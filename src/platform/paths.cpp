@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,9 +77,10 @@ QString programFolder()
     return QDir::currentPath();
 }
 
-QString shareFolder()
+namespace {
+
+QString findShareFolder(const QString &prog)
 {
-    const QString prog = programFolder();
     for (const QString &candidate : {prog + QStringLiteral("/share"),
                                      prog + QStringLiteral("/../share/quillox"),
                                      prog + QStringLiteral("/../../share"),
@@ -88,6 +90,25 @@ QString shareFolder()
             return QDir::cleanPath(candidate);
     }
     return QDir::cleanPath(QStringLiteral(QX_SOURCE_SHARE_DIR));
+}
+
+} // namespace
+
+QString shareFolder()
+{
+    // Asked for by every shipped file the start-up reads (a parser scheme
+    // each, the inserters, the templates...): the folders are looked at
+    // once for a program folder.
+    static QMutex mutex;
+    static QString foundFor;
+    static QString found;
+    const QString prog = programFolder();
+    const QMutexLocker lock(&mutex);
+    if (found.isEmpty() || foundFor != prog) {
+        found = findShareFolder(prog);
+        foundFor = prog;
+    }
+    return found;
 }
 
 } // namespace qx::platform

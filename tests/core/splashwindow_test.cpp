@@ -97,6 +97,26 @@ TEST_F(SplashTest, LooksAndStatuses)
                          "setSplashStatus(): Later\n"));
 }
 
+// The start-up paints each status at once, with no pass of the event loop
+// between: a status wider than the window widens it there and then, and one
+// that fits leaves the window as it is.
+TEST_F(SplashTest, AStatusIsShownWholeAtOnce)
+{
+    showSplash();
+    ASSERT_NE(SplashForm, nullptr);
+    const QSize usual = SplashForm->size();
+    QLabel *label = SplashForm->StatusLabel;
+    const std::u16string shortStatus = u"Updating menus...";
+    setSplashStatus(shortStatus.c_str());
+    EXPECT_EQ(SplashForm->size(), usual);
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(QString::fromStdU16String(shortStatus)));
+
+    const std::u16string longStatus(200, u'W');
+    setSplashStatus(longStatus.c_str());
+    EXPECT_GT(SplashForm->width(), usual.width());
+    EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(QString::fromStdU16String(longStatus)));
+}
+
 TEST_F(SplashTest, MinimisedStartSendsStatusNowhere)
 {
     program->vol->runFlags = volatileclass::kStartMinimised;

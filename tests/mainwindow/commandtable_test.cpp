@@ -152,6 +152,21 @@ TEST_F(CommandTableTest, OnlyBoundCommandsAreEnabled)
     EXPECT_FALSE(registry.action(cmd::FileExit)->isEnabled());
 }
 
+// A command bound again runs its new handler, once per trigger.
+TEST_F(CommandTableTest, BindingACommandAgainReplacesItsHandler)
+{
+    int first = 0;
+    int second = 0;
+    const CommandBinding once[] = {{cmd::FileExit, [&first] { ++first; }}};
+    const CommandBinding again[] = {{cmd::FileExit, [&second] { ++second; }}};
+    registry.bind(once);
+    registry.bind(again);
+    registry.action(cmd::FileExit)->trigger();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(registry.isBound(cmd::FileExit));
+}
+
 TEST_F(CommandTableTest, CommandsSitInTheirMenusAndHiddenOnesOnlyOnTheWindow)
 {
     for (const CommandRow &c : commandRows()) {

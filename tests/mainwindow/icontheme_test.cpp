@@ -164,6 +164,22 @@ TEST_F(IconThemeTest, FindsANameAlongTheThemesItInheritsAndLooksItUpOnce)
     EXPECT_EQ(theme.lookedUp(), (QStringList{u"b"_qs, u"c"_qs, u"b-more-special"_qs, u"nowhere"_qs}));
 }
 
+// An index written with Windows line ends, blanks around its keys and values
+// and no line break after its last line reads as any other.
+TEST_F(IconThemeTest, AnIndexReadsAlikeWhateverItsLineEnds)
+{
+    writeFile(u"icons/crlf/index.theme"_qs, "[22]\r\n  Size = 22  \r\nType=Fixed\r\n[scalable]\r\nSize=16\r\n"
+                                            "Type=Scalable\r\nMaxSize=64\r\n\r\n"
+                                            "[Icon Theme]\r\nName=Ends\r\nDirectories = 22 ,scalable");
+    writeFile(u"icons/crlf/22/d.png"_qs, png(22, kBlue));
+    writeFile(u"icons/crlf/scalable/e.svg"_qs, svg("red"));
+    IconTheme theme({themes}, u"crlf"_qs, QString());
+    EXPECT_EQ(theme.icon(u"d"_qs).actualSize(QSize(22, 22)), QSize(22, 22));
+    EXPECT_EQ(centre(theme.icon(u"d"_qs).pixmap(QSize(22, 22))), kBlue);
+    EXPECT_EQ(theme.icon(u"e"_qs).pixmap(QSize(64, 64)).size(), QSize(64, 64));
+    EXPECT_EQ(centre(theme.icon(u"e"_qs).pixmap(QSize(48, 48))), kRed);
+}
+
 // A theme's cache, when it is as new as the theme's folder, says where a
 // name is: a file it does not list is not looked for. An older cache is
 // out of date and the folders are searched.

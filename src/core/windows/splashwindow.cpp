@@ -162,8 +162,13 @@ void setSplashStatus(const char16_t *text, uint32_t flags)
         return;
     const QString status = QString::fromUtf16(text);
     if (SplashForm) {
-        SplashForm->StatusLabel->setText(status);
-        SplashForm->layout()->activate(); // a longer status widens the window now
+        QLabel *label = SplashForm->StatusLabel;
+        label->setText(status);
+        // A longer status widens the window now; one that fits the label
+        // leaves every place as it is, and laying out again costs text
+        // measures of every label.
+        if (label->fontMetrics().horizontalAdvance(status) > label->contentsRect().width())
+            SplashForm->layout()->activate();
         if (SplashForm->isVisible()) {
             // Only the status changed; painting its label shows it at once.
             SplashForm->StatusLabel->repaint();

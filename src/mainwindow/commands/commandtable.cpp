@@ -142,12 +142,17 @@ QStringList CommandRegistry::bind(std::span<const CommandBinding> bindings)
             unknown.append(QString::fromUtf8(b.name));
             continue;
         }
-        m_handlers[b.name] = b.handler;
         QAction *action = it->second;
-        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-        QObject::connect(action, &QAction::triggered, action, [this, name = std::string(b.name)] {
-            m_handlers.at(name)();
-        });
+        // The connection runs whatever handler the name has when triggered:
+        // binding the name again only replaces the handler.
+        if (const auto bound = m_handlers.find(b.name); bound != m_handlers.end()) {
+            bound->second = b.handler;
+        } else {
+            m_handlers.emplace(b.name, b.handler);
+            QObject::connect(action, &QAction::triggered, action, [this, name = std::string(b.name)] {
+                m_handlers.at(name)();
+            });
+        }
         action->setEnabled(true);
     }
     return unknown;

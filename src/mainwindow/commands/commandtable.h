@@ -112,8 +112,10 @@ private:
     void placeSubmenus();
 
     std::shared_ptr<IconTheme> m_icons;
-    std::map<std::string, QAction *> m_actions;
-    std::map<std::string, QMenu *> m_menus;
-    std::map<std::string, std::function<void()>> m_handlers;
+    // Found by a name's characters as they are, without a string made for
+    // each of the many look-ups of a start and of every idle pass.
+    std::map<std::string, QAction *, std::less<>> m_actions;
+    std::map<std::string, QMenu *, std::less<>> m_menus;
+    std::map<std::string, std::function<void()>, std::less<>> m_handlers;
     QList<ShortcutClash> m_clashes;
 };

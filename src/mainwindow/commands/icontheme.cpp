@@ -13,12 +13,17 @@ constexpr const char16_t *kLastTheme = u"hicolor";
 using IndexGroups = QHash<QString, QHash<QString, QString>>;
 
 // index.theme's groups and keys; localized keys ("Name[de]") are left out.
+// The file is read whole: hicolor's has thousands of lines, and a read of
+// each line apart grows a buffer of its own every time.
 IndexGroups readIndex(QFile &file)
 {
     IndexGroups groups;
     QHash<QString, QString> *group = nullptr;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    const QByteArray text = file.readAll();
+    for (QByteArrayView rest(text); !rest.isEmpty();) {
+        const qsizetype end = rest.indexOf('\n');
+        const QString line = QString::fromUtf8(end < 0 ? rest : rest.first(end)).trimmed();
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
