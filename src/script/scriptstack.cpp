@@ -74,7 +74,6 @@ struct Switch {
     ucontext_t callee{};
     const void *callerBottom = nullptr;
     size_t callerSize = 0;
-    void *callerFiber = nullptr;
 };
 // makecontext passes only int arguments: the entry finds its switch here.
 thread_local Switch *t_switch = nullptr;
@@ -94,10 +93,8 @@ void entry()
     // This stack's run ends: nothing of it is kept.
     __sanitizer_start_switch_fiber(nullptr, s->callerBottom, s->callerSize);
 #endif
-#if defined(QX_TSAN)
-    __tsan_switch_to_fiber(s->callerFiber, 0);
-#endif
-    // Returning continues at uc_link, the caller.
+    // Returning continues at uc_link, the caller. ThreadSanitizer switches
+    // back there: this function's own exit belongs to the script fiber.
 }
 
 bool mapStack(ThreadStacks &stacks)
@@ -153,7 +150,7 @@ bool runOnScriptStack(void (*work)(void *), void *context)
     t_switch = &s;
     stacks.running = true;
 #if defined(QX_TSAN)
-    s.callerFiber = __tsan_get_current_fiber();
+    void *const callerFiber = __tsan_get_current_fiber();
     void *fiber = __tsan_create_fiber(0);
     __tsan_switch_to_fiber(fiber, 0);
 #endif
@@ -166,6 +163,7 @@ bool runOnScriptStack(void (*work)(void *), void *context)
     __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
 #endif
 #if defined(QX_TSAN)
+    __tsan_switch_to_fiber(callerFiber, 0);
     __tsan_destroy_fiber(fiber);
 #endif
     stacks.running = false;

@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <functional>
+#include <mutex>
 #include <pthread.h>
 #include <vector>
 
@@ -481,6 +482,23 @@ TEST(InterpreterWTest, RecursionGoesTenThousandCallsDeepOnAnyThread)
         EXPECT_EQ(withoutExcerpt(o.error), "2026121401 script nesting too deep: more than 100000 levels of calls,"
                                            " eval or nested expressions");
     });
+}
+
+TEST(InterpreterWTest, RunsInARowLeaveTheirThreadAsTheyFoundIt)
+{
+    // Each call switches to the script stack and back. Under
+    // ThreadSanitizer, a switch that lost one frame of the thread's record
+    // of its calls broke the thread's next thread start or new lock after a
+    // few dozen calls.
+    InterpreterW interpreter;
+    for (int i = 0; i < 1000; ++i) {
+        const Outcome o = callFunction(interpreter, "function main() { return 6 * 7; }");
+        ASSERT_EQ(o.value, "2:42") << "call " << i;
+    }
+    runOnThread(256 * 1024, [] { EXPECT_EQ(runBody("return 1;").value, "2:1"); });
+    std::mutex lock;
+    const std::lock_guard guard(lock);
+    EXPECT_EQ(runBody("return 2;").value, "2:2");
 }
 
 TEST(InterpreterWTest, DeeplyNestedArraysAreFreedOnASmallStack)
