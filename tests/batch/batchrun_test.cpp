@@ -436,6 +436,51 @@ TEST_F(BatchRunTest, AnHttpReportNameStopsTheRunWithItsReason)
     EXPECT_TRUE(validated(run).isEmpty());
 }
 
+// A run that notes each change of the wizard's last report file made
+// outside its calls to the UI thread, the thread that reads it.
+class LastReportWatch : public BatchHeadlessRun {
+public:
+    LastReportWatch() : m_seen(lastReport()) {}
+    void synchronize(const std::function<void()> &work) override
+    {
+        noteChangeOutside();
+        BatchHeadlessRun::synchronize(work);
+        m_seen = lastReport();
+    }
+    void noteChangeOutside()
+    {
+        const QString now = lastReport();
+        if (now != m_seen)
+            changedOutside << now;
+        m_seen = now;
+    }
+    QStringList changedOutside;
+
+private:
+    static QString lastReport() { return prg->batch->lastReportFile.toQString(); }
+    QString m_seen;
+};
+
+TEST_F(BatchRunTest, TheLastReportFileIsSetOnTheUiThread)
+{
+    loadTestEngine();
+    page(QStringLiteral("a.html"));
+    addSite();
+    prg->batch->flags |= W::kAutoOpenReport;
+    auto watch = std::make_unique<LastReportWatch>();
+    LastReportWatch &run = *watch;
+    m_run = std::move(watch);
+
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+    run.noteChangeOutside();
+
+    const QString report = tempPath(QStringLiteral("report.html"));
+    EXPECT_EQ(run.reportsOpened, QStringList{report});
+    EXPECT_EQ(prg->batch->lastReportFile.toQString(), report);
+    EXPECT_TRUE(run.changedOutside.isEmpty()) << run.changedOutside.join(u'\n').toStdString();
+}
+
 TEST_F(BatchRunTest, UrlTargetsWithoutADownloaderAreReportedAndNotProcessed)
 {
     const BatchDownloaderFactory saved = batchDownloaderFactory();

@@ -120,6 +120,8 @@ TEST_F(ReportTest, OpeningFollowsTheOptionAndTheHook)
     m_report->compileReport();
     EXPECT_EQ(m_port.opened, QStringList{tempPath("report.html")});
     EXPECT_EQ(prg->batch->lastReportFile.toQString(), tempPath("report.html"));
+    // The window reads it on its own thread.
+    EXPECT_EQ(m_port.lastReportSetOnUiThread, QStringList{tempPath("report.html")});
 
     m_port.opened.clear();
     m_port.openAnswer = 0;

@@ -50,6 +50,14 @@ public:
         read(important);
     }
     void openReport(const StrStoreW &file) override { opened << file.toQString(); }
+    // Runs the work at once, noting each last report file it set.
+    void onUiThread(const std::function<void()> &work) override
+    {
+        const QString before = prg->batch->lastReportFile.toQString();
+        work();
+        if (prg->batch->lastReportFile.toQString() != before)
+            lastReportSetOnUiThread << prg->batch->lastReportFile.toQString();
+    }
 
     int maxLevel = 3;
     QStringList lines;
@@ -62,6 +70,7 @@ public:
     int openAnswer = -5; // below -1: the hook is not defined
     StringArrayStoreW important;
     QStringList opened;
+    QStringList lastReportSetOnUiThread;
 };
 
 class ReportTest : public BatchTest {

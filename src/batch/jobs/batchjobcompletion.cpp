@@ -162,10 +162,7 @@ void BatchWizardJobClass::copyResultsBack(bool listRun)
             failure = std::current_exception();
         }
     };
-    if (context)
-        context->synchronize(work);
-    else
-        work();
+    onUiThread(work);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -85,6 +85,14 @@ void BatchWizardJobClass::flushMessagesAndWait()
         context->synchronize([] {});
 }
 
+void BatchWizardJobClass::onUiThread(const std::function<void()> &work)
+{
+    if (context)
+        context->synchronize(work);
+    else
+        work();
+}
+
 void BatchWizardJobClass::reportUserFunctionError(const char16_t *name, const ErrorStoreW *errors)
 {
     StrStoreW line(kUserFunctionErrorStart);

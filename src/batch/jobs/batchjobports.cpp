@@ -77,6 +77,7 @@ public:
         if (m_job.context)
             m_job.context->openReport(file);
     }
+    void onUiThread(const std::function<void()> &work) override { m_job.onUiThread(work); }
 
 private:
     BatchWizardJobClass &m_job;

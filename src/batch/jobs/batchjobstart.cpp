@@ -222,7 +222,7 @@ void BatchWizardJobClass::prepareReportFile()
     if (!checkReportFileAccess(name))
         return;
     if (wizard)
-        wizard->setLastReportFile(name);
+        onUiThread([wizard, &name] { wizard->setLastReportFile(name); });
     reportPort = makeBatchJobReportPort(*this);
     BatchReportRun run;
     report = std::make_unique<BatchReportClass>(*reportPort, std::move(run));

@@ -320,6 +320,10 @@ public:
     // them, so that the important messages it lists from them are all
     // there. Called without any of the job's locks.
     void flushMessagesAndWait();
+    // Runs work on the UI thread, which owns the wizard's options and reads
+    // them at any time, and returns once it ran (at once without a context).
+    // Called without any of the job's locks.
+    void onUiThread(const std::function<void()> &work);
     // Tells the receiver that lines wait (the caller holds statusLock). The
     // receiver takes them on its own thread; the job never waits for it.
     void synchronizeMessages() { progress.synchronize(); }

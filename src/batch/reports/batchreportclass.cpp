@@ -742,6 +742,6 @@ void BatchReportClass::openReportWhenDone()
         addMessage(2, StrStoreW(kOpening), reportline::kInfo);
     StrStoreW file;
     m_port.getMemberText(true, u"filename", file);
-    wizard().setString(file, BatchWizClass::kSelLastReportFile);
+    m_port.onUiThread([&] { wizard().setString(file, BatchWizClass::kSelLastReportFile); });
     m_port.openReport(file);
 }

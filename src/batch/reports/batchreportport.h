@@ -107,6 +107,9 @@ public:
     // Opens the finished report (a file or URL) for the user
     // (openReportWithEngine does it as the program does).
     virtual void openReport(const StrStoreW &file) = 0;
+    // Runs work on the thread that owns the wizard's options and returns
+    // once it ran; at once by default.
+    virtual void onUiThread(const std::function<void()> &work) { work(); }
 };
 
 // Asks the engine to open a file or URL for the user (PYXDisplayHelpW with
