@@ -481,6 +481,22 @@ TEST_F(BatchRunTest, TheLastReportFileIsSetOnTheUiThread)
     EXPECT_TRUE(run.changedOutside.isEmpty()) << run.changedOutside.join(u'\n').toStdString();
 }
 
+TEST_F(BatchRunTest, TheEngineConfigurationIsLoadedBeforeTheRunsThreadStarts)
+{
+    // The window loads it on an idle pass: the run's threads must find it
+    // loaded, not load it beside the window.
+    loadTestEngine();
+    ASSERT_LT(prg->vol->engineConfigHandle, 0);
+    page(QStringLiteral("a.html"));
+    addSite();
+    BatchHeadlessRun &run = newRun();
+
+    ASSERT_TRUE(run.start());
+    EXPECT_GE(prg->vol->engineConfigHandle, 0);
+    ASSERT_TRUE(run.serveUntilEnd(kRunWaitMs));
+    EXPECT_EQ(validated(run), QStringList{"a.html"});
+}
+
 TEST_F(BatchRunTest, UrlTargetsWithoutADownloaderAreReportedAndNotProcessed)
 {
     const BatchDownloaderFactory saved = batchDownloaderFactory();

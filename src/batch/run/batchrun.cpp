@@ -4,6 +4,7 @@
 #include "batch/run/tbatchjobthread.h"
 #include "core/engine/enginecalls.h"
 #include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "documents/fileinfoclass.h"
 #include "engine_ids.h"
 
@@ -26,6 +27,10 @@ bool BatchRun::start(uint32_t mode, std::vector<BatchDocumentSnapshot> documents
     if (isRunning())
         return false;
     m_thread.reset(); // the thread of the last run has ended: joined here
+    // The job's threads use the program's engine configuration: loaded
+    // here, on the UI thread, they never load it themselves beside the
+    // window's own load.
+    currentEngineConfiguration();
     runControl = 0;
     runState |= kRunActive;
     m_thread = std::make_unique<TBatchJobThread>(*this, std::move(documents), mode, receiver);
