@@ -124,6 +124,7 @@ endfunction()
 function(quillox_register_test_files exe subsystem alone split)
   set(environment "QT_QPA_PLATFORM=offscreen")
   set(tests)
+  set(sharded)
   set(listed)
   set(filter)
   if(alone)
@@ -160,6 +161,7 @@ function(quillox_register_test_files exe subsystem alone split)
     foreach(index RANGE ${last})
       math(EXPR number "${index} + 1")
       set(entry ${subsystem}.${name}.${number})
+      list(APPEND sharded ${entry})
       add_test(NAME ${entry} COMMAND ${exe} --qx_source=${rel} ${filter})
       set_tests_properties(${entry} PROPERTIES LABELS ${subsystem} TIMEOUT 600
           ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
@@ -169,6 +171,22 @@ function(quillox_register_test_files exe subsystem alone split)
   add_test(NAME ${subsystem}.other COMMAND ${exe} --qx_other=${listed} ${filter})
   set_tests_properties(${tests} ${subsystem}.other PROPERTIES
       LABELS ${subsystem} ENVIRONMENT "${environment}" TIMEOUT 600)
+  quillox_tsan_options(${tests} ${subsystem}.other ${sharded})
+endfunction()
+
+# quillox_tsan_options(<ctest names...>)
+# In the ThreadSanitizer build the tests, and the programs they start, read
+# tests/tsan.supp; the options of the caller's own TSAN_OPTIONS stay.
+# QProcess starts a child with clone(CLONE_VM | CLONE_VFORK), and GCC 12's
+# runtime runs its after-fork step for it in the child, in memory the child
+# shares with the parent: the parent then takes itself for a process that
+# forked with threads running and would die at its next thread start,
+# though it never forked (die_after_fork=0 lets it go on).
+function(quillox_tsan_options)
+  if(QX_TSAN)
+    set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+        "TSAN_OPTIONS=string_append::suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:die_after_fork=0")
+  endif()
 endfunction()
 
 # quillox_webengine_test(<ctest name>)
@@ -184,7 +202,7 @@ endfunction()
 # in it, so a block of it names no library a suppression could match. The
 # full unwinder reaches the Qt library below it.
 function(quillox_webengine_test name)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
       "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0:intercept_tls_get_addr=0:fast_unwind_on_malloc=0")
 endfunction()
 

@@ -538,13 +538,19 @@ TEST_F(DownloadTest, ARunOnItsOwnThreadDrivesItsClientsThere)
 {
     HttpTestServer server([&](const HttpRequest &, HttpConnection &c) { c.respond(200, "OK", {}, "threaded"); });
     T &target = addUrl(server.url("/t"));
-    QThread *runner = QThread::create([this] {
+    // QThread::wait() orders the thread's work before what follows through
+    // a lock inside Qt, which ThreadSanitizer cannot see; the flag's atomic
+    // store and load order it where it can.
+    std::atomic<bool> ran{false};
+    QThread *runner = QThread::create([this, &ran] {
         download();
         m_job->releaseHttpClients();
+        ran = true;
     });
     runner->start();
     ASSERT_TRUE(runner->wait(20000));
     delete runner;
+    ASSERT_TRUE(ran);
     ASSERT_EQ(queued().size(), 1);
     EXPECT_EQ(body(target), QStringLiteral("threaded"));
 }
