@@ -1,6 +1,7 @@
 #include "tools/droppedfilesrun.h"
 
 #include "core/engine/engineentrypoints.h"
+#include "core/engine/engineloader.h"
 #include "core/prgclass.h"
 #include "core/windows/jyxtaskdialog.h"
 #include "documents/jobs/documentjobs.h"
@@ -28,12 +29,14 @@ constexpr const char16_t *kContinueInstruction = u"Continue processing?";
 constexpr const char16_t *kContinueQuestion = u".\n\nDo you want to continue processing the rest of the dropped files?";
 
 // The engine pauses between validations unless its drop flag says not to.
+// The program's configuration is read as it stands: building it anew would
+// free the handle a batch run may be working with.
 bool enginePauseWanted()
 {
-    if (!prg || !prg->vol || !pyx.PYXGetFlag)
+    if (!pyx.PYXGetFlag)
         return true;
-    const int32_t cfg = prg->vol->loadDLLConfig();
-    return pyx.PYXGetFlag(cfg, qx::engine::id::kFlagsDrop, qx::engine::id::kDropNoPause) == 0;
+    const int32_t cfg = currentEngineConfiguration();
+    return cfg < 0 || pyx.PYXGetFlag(cfg, qx::engine::id::kFlagsDrop, qx::engine::id::kDropNoPause) == 0;
 }
 
 } // namespace

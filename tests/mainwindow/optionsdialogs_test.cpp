@@ -2,6 +2,7 @@
 // switch and the drop window: OK changes the open views and the saved
 // settings, Cancel changes nothing, the queue's File Types request, and the
 // drop window's visibility, place and drops.
+#include "core/engine/engineloader.h"
 #include "core/prgclass.h"
 #include "core/toolsclass.h"
 #include "core/volatileclass.h"
@@ -184,6 +185,9 @@ TEST_F(OptionsDialogsTest, FilesAndAUrlDroppedOnTheWindowAreValidatedOneByOne)
     TDragDropForm *window = form->dragDropForm();
     ASSERT_NE(window, nullptr);
     prg->cfg->editorFlags = (prg->cfg->editorFlags & ~3u) | DroppedFilesRun::kValidate;
+    // The program's engine configuration, which a batch run may hold too.
+    const int32_t configuration = currentEngineConfiguration();
+    ASSERT_GE(configuration, 0);
     const QString first = writeFile(u"one.html"_qs, "<!DOCTYPE html><title>x</title><p>one");
     const QString second = writeFile(u"two.html"_qs, "<!DOCTYPE html><title>x</title><p>two");
     QMimeData data;
@@ -203,6 +207,7 @@ TEST_F(OptionsDialogsTest, FilesAndAUrlDroppedOnTheWindowAreValidatedOneByOne)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !run || !run->isRunning(); }, 10000));
     EXPECT_FALSE(run && run->isRunning());
     EXPECT_TRUE(prg->tools->lastValidateToolFile.toQString() != u"http://127.0.0.1:9/x.html"_qs);
+    EXPECT_EQ(prg->vol->engineConfigHandle, configuration) << "the run read the configuration, not built it anew";
 }
 
 } // namespace
