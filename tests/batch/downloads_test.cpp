@@ -147,18 +147,23 @@ TEST_F(DownloadTest, ManyTargetsDownloadInParallelButNeverAboveTheLimit)
     std::mutex lock;
     std::condition_variable changed;
     int running = 0;
+    int served = 0;
     int peak = 0;
     HttpTestServer server([&](const HttpRequest &request, HttpConnection &c) {
         {
             std::unique_lock<std::mutex> hold(lock);
             peak = std::max(peak, ++running);
             changed.notify_all();
-            // Each answer waits until the limit is reached (or a while).
-            changed.wait_for(hold, std::chrono::seconds(1), [&] { return running >= 3; });
+            // Each answer waits until the limit is reached, or every request
+            // left has come, so a slow machine still shows the peak.
+            changed.wait_for(hold, std::chrono::seconds(20),
+                             [&] { return running >= std::min(3, 8 - served); });
         }
         c.respond(200, "OK", {{"Content-Type", "text/html"}}, "<p>" + request.target + "</p>");
         std::lock_guard<std::mutex> hold(lock);
         --running;
+        ++served;
+        changed.notify_all();
     });
     prg->batch->maxHttpRequests = 3;
     for (int i = 0; i < 8; ++i)
@@ -186,18 +191,22 @@ TEST_F(DownloadTest, NoMoreThanSixConnectionsGoToOneHostAtOnce)
     std::mutex lock;
     std::condition_variable changed;
     int running = 0;
+    int served = 0;
     int peak = 0;
     HttpTestServer server([&](const HttpRequest &request, HttpConnection &c) {
         {
             std::unique_lock<std::mutex> hold(lock);
             peak = std::max(peak, ++running);
             changed.notify_all();
-            changed.wait_for(hold, std::chrono::seconds(1), [&] { return running >= 6; });
+            changed.wait_for(hold, std::chrono::seconds(20),
+                             [&] { return running >= std::min(6, 10 - served); });
         }
         c.respond(200, "OK", {{"Content-Type", "text/html"}}, "<p>" + request.target + "</p>");
         c.close();
         std::lock_guard<std::mutex> hold(lock);
         --running;
+        ++served;
+        changed.notify_all();
     });
     prg->batch->maxHttpRequests = 10;
     for (int i = 0; i < 10; ++i)
