@@ -200,9 +200,10 @@ std::optional<linkcheck::LinkResult> EngineLinkChecker::resultOf(std::u16string_
         return r;
     // A link's result is read field by field: its fragment is judged once.
     std::optional<bool> found;
+    FragmentShard &shard = fragmentShard(text);
     {
-        std::lock_guard lock(m_fragmentLock);
-        if (const auto known = m_fragmentFound.constFind(text); known != m_fragmentFound.cend())
+        std::lock_guard lock(shard.lock);
+        if (const auto known = shard.found.constFind(text); known != shard.found.cend())
             found = *known;
     }
     if (!found) {
@@ -212,8 +213,8 @@ std::optional<linkcheck::LinkResult> EngineLinkChecker::resultOf(std::u16string_
             return r;
         const std::u16string name = toU16(QUrl(text, QUrl::TolerantMode).fragment(QUrl::FullyDecoded));
         found = fragmentFound(name, [&](std::u16string_view n) { return anchors->count(std::u16string(n)) > 0; });
-        std::lock_guard lock(m_fragmentLock);
-        m_fragmentFound.insert(text, *found);
+        std::lock_guard lock(shard.lock);
+        shard.found.insert(text, *found);
     }
     if (*found)
         return r;
@@ -226,8 +227,15 @@ std::optional<linkcheck::LinkResult> EngineLinkChecker::resultOf(std::u16string_
 
 void EngineLinkChecker::forgetFragments()
 {
-    std::lock_guard lock(m_fragmentLock);
-    m_fragmentFound.clear();
+    for (FragmentShard &shard : m_fragments) {
+        std::lock_guard lock(shard.lock);
+        shard.found.clear();
+    }
+}
+
+EngineLinkChecker::FragmentShard &EngineLinkChecker::fragmentShard(const QString &url) const
+{
+    return m_fragments[qHash(url) % m_fragments.size()];
 }
 
 std::optional<IntAnswer> EngineLinkChecker::resultInteger(int32_t integerId, std::u16string_view url)

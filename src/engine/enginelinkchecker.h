@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <mutex>
 
 namespace qx::engine {
@@ -65,9 +66,16 @@ private:
     /// page the run checked).
     std::optional<linkcheck::LinkResult> resultOf(std::u16string_view url) const;
     void forgetFragments();
+    // Whether a link URL's fragment names an anchor, by URL. A batch run
+    // asks from several threads at once: each shard has its own lock.
+    struct FragmentShard {
+        std::mutex lock;
+        QHash<QString, bool> found;
+    };
+    FragmentShard &fragmentShard(const QString &url) const;
+
     linkcheck::LinkChecker m_checker;
-    mutable std::mutex m_fragmentLock;
-    mutable QHash<QString, bool> m_fragmentFound; // by link URL: whether its fragment names an anchor
+    mutable std::array<FragmentShard, 64> m_fragments;
 };
 
 } // namespace qx::engine

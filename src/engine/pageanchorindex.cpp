@@ -39,18 +39,21 @@ std::shared_ptr<const PageAnchors> PageAnchorIndex::page(const QString &url) con
 
 std::shared_ptr<const PageAnchors> PageAnchorIndex::file(const QString &path)
 {
+    std::shared_ptr<FileSlot> slot;
     {
         std::lock_guard lock(m_mutex);
-        if (const auto found = m_files.constFind(path); found != m_files.cend())
-            return *found;
+        std::shared_ptr<FileSlot> &entry = m_files[path];
+        if (!entry)
+            entry = std::make_shared<FileSlot>();
+        slot = entry;
     }
-    std::u16string error;
-    const std::optional<DecodedDocument> document = readDocument(path, -1, u"", error);
-    auto anchors = document ? std::make_shared<const PageAnchors>(pageAnchors(document->text)) : nullptr;
-    std::lock_guard lock(m_mutex);
-    // Another thread may have read it meanwhile; either copy will do.
-    m_files.insert(path, anchors);
-    return anchors;
+    std::call_once(slot->read, [&] {
+        std::u16string error;
+        const std::optional<DecodedDocument> document = readDocument(path, -1, u"", error);
+        if (document)
+            slot->anchors = std::make_shared<const PageAnchors>(pageAnchors(document->text));
+    });
+    return slot->anchors;
 }
 
 void PageAnchorIndex::forgetFiles()

@@ -34,9 +34,15 @@ public:
     void clear();
 
 private:
+    // A file is read by the first thread that asks; the others wait for it.
+    struct FileSlot {
+        std::once_flag read;
+        std::shared_ptr<const PageAnchors> anchors;
+    };
+
     mutable std::mutex m_mutex;
     QHash<QString, std::shared_ptr<const PageAnchors>> m_pages; // by the checker's key of the URL
-    QHash<QString, std::shared_ptr<const PageAnchors>> m_files; // by path
+    QHash<QString, std::shared_ptr<FileSlot>> m_files;          // by path
 };
 
 } // namespace qx::engine

@@ -415,7 +415,11 @@ void BatchWizardJobClass::shareTargetLinks(BatchWizTargetClass *target)
     if (!jobLinkStore) {
         EditorLinkStore::createStores(jobLinkStore, jobLinkPools);
         jobLinkIndex = std::make_unique<SharedLinkIndex>();
+        droppedLinks = std::make_unique<qx::support::BackgroundDeleter<EditorLinkStore_Main>>();
     }
+    // Most records were made on the engine threads: freeing them here would
+    // wait on those threads' allocator locks.
+    std::vector<std::unique_ptr<EditorLinkStore_Main>> dropped;
     for (uint32_t i = 0; i < target->linkTable->inarray; ++i) {
         EditorLinkStore_Loc *loc = target->linkTable->items[i];
         if (!loc || !loc->link)
@@ -434,10 +438,11 @@ void BatchWizardJobClass::shareTargetLinks(BatchWizTargetClass *target)
         if (sharedLink == loc->link)
             continue;
         if (loc->ownsLink)
-            delete loc->link;
+            dropped.emplace_back(loc->link);
         loc->link = sharedLink;
         loc->ownsLink = false;
     }
+    droppedLinks->hand(std::move(dropped));
 }
 
 bool BatchWizardJobClass::checkMemoryLow()

@@ -329,6 +329,8 @@ EngineStep runEngineStep(BatchWizTargetClass &target)
         step.linksRead = true;
         try {
             readLinks(job, target, step.ran);
+            // Compacted by the thread that made them, before they are shared.
+            compactLinkArray(target.linkTable.get());
         } catch (...) {
             step.linkError = std::current_exception();
         }

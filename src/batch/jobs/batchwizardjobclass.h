@@ -45,6 +45,7 @@
 #include "batch/targets/batchwiztargetclass.h"
 #include "script/interpreterw.h"
 #include "script/variablestore.h"
+#include "support/backgrounddeleter.h"
 #include "support/errorstorew.h"
 #include "support/pointerarraymanager.h"
 #include "support/stringarraystorew.h"
@@ -706,6 +707,8 @@ public:
     std::unique_ptr<LinkArray> jobLinkStore;                // the run's distinct links (owned)
     std::unique_ptr<SharedLinkIndex> jobLinkIndex;          // the same by hash
     std::unique_ptr<EditorLinkStoreSupport> jobLinkPools;   // their pooled texts
+    // Records equal to a shared one, freed off the engine work thread.
+    std::unique_ptr<qx::support::BackgroundDeleter<EditorLinkStore_Main>> droppedLinks;
     std::vector<BatchDocumentSnapshot> openDocuments;       // an open-documents run's
     std::atomic<uint64_t> engineRuns{0};         // engine runs so far (tests, benchmarks)
     bool collectsResults = false;                // the starter wants each document's results

@@ -225,7 +225,7 @@ int LinkChecker::waiting() const
 
 std::optional<LinkResult> LinkChecker::result(const QString &url) const
 {
-    std::lock_guard lock(m_mutex);
+    std::shared_lock lock(m_mutex);
     return m_queue.result(url);
 }
 

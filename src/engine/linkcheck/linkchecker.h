@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -102,8 +103,10 @@ private:
     std::optional<LinkResult> deadHostResult(const CheckWork &work) const;
     void wakeLocked();
 
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_idle;
+    // Shared by the readers of results, which a batch run asks from
+    // several threads at once; every change holds it alone.
+    mutable std::shared_mutex m_mutex;
+    mutable std::condition_variable_any m_idle;
     LinkCheckOptions m_options;
     std::shared_ptr<CookieSource> m_cookies;
     CheckQueue m_queue;
