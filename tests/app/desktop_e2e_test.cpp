@@ -135,6 +135,19 @@ protected:
     }
 
     QString errorFile() const { return tempPath(u"editor-stderr.txt"_qs); }
+    // What there was to see when an awaited window did not come.
+    std::string noWindowReport() const
+    {
+        QStringList names;
+        for (const QString &id : x.visibleWindows())
+            names << x.xdotool({u"getwindowname"_qs, id}).trimmed();
+        const QString state = editor.state() == QProcess::NotRunning
+                                  ? QStringLiteral("ended with %1").arg(editor.exitCode())
+                                  : QStringLiteral("running");
+        return (u"visible windows: "_qs + names.join(u" | "_qs) + u"\neditor: "_qs + state + u"\nits stderr: "_qs +
+                editorErrors() + u"\n"_qs + qxtest::debugLogBelow(tempDir()))
+            .toStdString();
+    }
     // What the editor wrote to its standard error.
     QString editorErrors() const { return QString::fromLocal8Bit(readFile(errorFile())); }
 
@@ -274,7 +287,7 @@ TEST_F(DesktopTest, EveryMenuOfTheBarOpensOnItsAccessKey)
     laterStart(false, true);
     startEditor({});
     const QString window = x.waitForWindow(u"^\\[Untitled\\]"_qs, kWindowMs);
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << noWindowReport();
     focus(window);
     // Each menu drops down below its own title: in the bar's order, each
     // opens right of the one before.
@@ -309,7 +322,7 @@ TEST_F(DesktopTest, WindowComesBackWhereItWasUnderAWindowManager)
     for (int run = 0; run < 3; ++run) {
         startEditor({});
         const QString window = x.waitForWindow(u"^\\[Untitled\\]"_qs, kWindowMs);
-        ASSERT_FALSE(window.isEmpty()) << "run " << run;
+        ASSERT_FALSE(window.isEmpty()) << "run " << run << "\n" << noWindowReport();
         places << settledPlace(window).topLeft();
         ASSERT_EQ(quitEditor(), 0) << "run " << run;
     }
@@ -335,7 +348,7 @@ TEST_F(DesktopTest, BrowserTipWaitsForTheWelcomeBoxesAndTakesTheKeys)
     const QString page = writeFile(u"page.html"_qs, "<!DOCTYPE html><html><head><title>p</title></head><body></body></html>");
     startEditor({page});
     const QString window = x.waitForWindow(u"page\\.html"_qs, kWindowMs);
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << noWindowReport();
     struct Box {
         const char *title;
         const char16_t *key;
@@ -379,7 +392,7 @@ TEST_F(DesktopTest, BrowserTipTakesTheKeysAndOnceClosedStaysAwayFromLaterStarts)
     const QString page = writeFile(u"page.html"_qs, "<!DOCTYPE html><html><head><title>p</title></head><body></body></html>");
     startEditor({page});
     const QString window = x.waitForWindow(u"page\\.html"_qs, kWindowMs);
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << noWindowReport();
     focus(window);
     x.keys({u"F8"_qs});
     const QString tip = x.waitForWindow(QString::fromUtf8(kSingleTip), kWindowMs);
@@ -414,7 +427,7 @@ TEST_F(DesktopTest, BrowserPanelOpensInTheWindowAsItStandsWithItsTipOverIt)
     const QString page = writeFile(u"page.html"_qs, "<!DOCTYPE html><html><head><title>p</title></head><body></body></html>");
     startEditor({u"-debuglog"_qs, page});
     const QString window = x.waitForWindow(u"page\\.html"_qs, kWindowMs);
-    ASSERT_FALSE(window.isEmpty());
+    ASSERT_FALSE(window.isEmpty()) << noWindowReport();
     // The start-up tip closed first: a tip closed over the window keeps its
     // place for the next one, which has no owner to centre it.
     const QString tips = x.waitForWindow(QString::fromUtf8(kTipWindow), kWindowMs);
