@@ -49,6 +49,8 @@ public:
     std::optional<TextAnswer> resultString(int32_t id, std::u16string_view url);
     /// 4016 set on a configuration: a new round of queued links.
     void resetQueue();
+    /// Whether the current round has links (queued, running or done).
+    bool hasLinks() const { return m_checker.toCheck() > 0; }
     /// A link-check job: starts the queued links with the configuration's
     /// proxy; progress goes to progressSocket. 0, kRunBusy or kRunNothingToDo.
     int32_t startJob(const linkcheck::LinkCheckOptions &options, const QString &progressSocket);

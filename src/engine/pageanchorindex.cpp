@@ -3,6 +3,10 @@
 #include "engine/documentreader.h"
 #include "engine/linkcheck/linktarget.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace qx::engine {
 
 namespace {
@@ -37,17 +41,41 @@ std::shared_ptr<const PageAnchors> PageAnchorIndex::page(const QString &url) con
     return key.isEmpty() ? nullptr : m_pages.value(key);
 }
 
+std::optional<PageAnchorIndex::FileStamp> PageAnchorIndex::stampOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{int64_t(info.st_size), int64_t(info.st_mtim.tv_sec), int64_t(info.st_mtim.tv_nsec)};
+}
+
+void PageAnchorIndex::noteFile(const QString &path, const FileStamp &stamp, std::shared_ptr<const PageAnchors> anchors)
+{
+    if (path.isEmpty() || !anchors)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_notedFiles.insert(path, NotedFile{stamp, std::move(anchors)});
+}
+
 std::shared_ptr<const PageAnchors> PageAnchorIndex::file(const QString &path)
 {
     std::shared_ptr<FileSlot> slot;
+    std::optional<NotedFile> noted;
     {
         std::lock_guard lock(m_mutex);
         std::shared_ptr<FileSlot> &entry = m_files[path];
-        if (!entry)
+        if (!entry) {
             entry = std::make_shared<FileSlot>();
+            if (const auto found = m_notedFiles.constFind(path); found != m_notedFiles.cend())
+                noted = *found;
+        }
         slot = entry;
     }
     std::call_once(slot->read, [&] {
+        if (noted && stampOf(path) == noted->stamp) {
+            slot->anchors = noted->anchors;
+            return;
+        }
         std::u16string error;
         const std::optional<DecodedDocument> document = readDocument(path, -1, u"", error);
         if (document)
@@ -67,6 +95,7 @@ void PageAnchorIndex::clear()
     std::lock_guard lock(m_mutex);
     m_pages.clear();
     m_files.clear();
+    m_notedFiles.clear();
 }
 
 } // namespace qx::engine

@@ -13,7 +13,9 @@
 #include <QHash>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <mutex>
 
 namespace qx::engine {
@@ -33,6 +35,19 @@ public:
     void forgetFiles();
     void clear();
 
+    /// What tells one version of a file from another.
+    struct FileStamp {
+        int64_t size = 0;
+        int64_t modifiedSeconds = 0;
+        int64_t modifiedNanoseconds = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    static std::optional<FileStamp> stampOf(const QString &path);
+    /// A local file a batch run checked, with the anchors of the text its
+    /// check read and the file's stamp from before that read: file() takes
+    /// them instead of reading the file again while its stamp is the same.
+    void noteFile(const QString &path, const FileStamp &stamp, std::shared_ptr<const PageAnchors> anchors);
+
 private:
     // A file is read by the first thread that asks; the others wait for it.
     struct FileSlot {
@@ -43,6 +58,11 @@ private:
     mutable std::mutex m_mutex;
     QHash<QString, std::shared_ptr<const PageAnchors>> m_pages; // by the checker's key of the URL
     QHash<QString, std::shared_ptr<FileSlot>> m_files;          // by path
+    struct NotedFile {
+        FileStamp stamp;
+        std::shared_ptr<const PageAnchors> anchors;
+    };
+    QHash<QString, NotedFile> m_notedFiles; // by path; kept by forgetFiles
 };
 
 } // namespace qx::engine

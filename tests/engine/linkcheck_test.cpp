@@ -5,6 +5,8 @@
 #include "http_test_server.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QUrl>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -156,6 +158,55 @@ TEST_F(EngineLinkCheck, QueuedLinksAreCheckedAndReadBackByUrl)
     api().PYXSetInteger3(id::kLinksToCheck, 0);
     EXPECT_EQ(api().PYXGetInteger5EZW(id::kLinkStatus, ok.c_str()), -1);
     EXPECT_GE(queue(ok), 0);
+}
+
+TEST_F(EngineLinkCheck, FragmentsToPagesABatchRunCheckedAreJudgedByTheFilesAsTheyStand)
+{
+    const auto write = [](const QString &path, const char *body) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("<!DOCTYPE html><title>t</title>") + body);
+    };
+    const auto fileUrl = [](const QString &path) {
+        return u16(QUrl::fromLocalFile(path).toString().toUtf8().constData());
+    };
+    // A batch check of a page while the run's link checks are under way,
+    // as a site check on disk makes them.
+    const auto batchCheck = [this](const QString &path) {
+        HandleGuard job(api().PYXGetNewHandle(id::kKindJob));
+        api().PYXSetInteger(job, id::kJobKind, id::kDocHtml);
+        api().PYXSetInteger(job, id::kJobInputKind, id::kInputFile);
+        api().PYXSetStringW(job, id::kJobName, u16(path.toUtf8().constData()).c_str());
+        api().PYXSetFlag(job, id::kJobFlags, id::kJobBatch, 1);
+        const int32_t result = api().PYXRunJob(0, m_config, job, 0);
+        ASSERT_GE(result, 0);
+        api().PYXFreeHandle(result, 0);
+    };
+    const QString kept = tempPath(QStringLiteral("kept.html"));
+    const QString changed = tempPath(QStringLiteral("changed.html"));
+    write(kept, "<p id=\"here\">x");
+    write(changed, "<p id=\"first\">x");
+    api().PYXSetInteger(m_config, id::kCfgLinkCheckStart, 0);
+    ASSERT_GE(queue(url("/ok")), 0);
+    batchCheck(kept);
+    batchCheck(changed);
+    // The page changes after its check, before the links to it are judged.
+    write(changed, "<p id=\"second-one\">x");
+    for (const char16_t *fragment : {u"#here", u"#nothere"})
+        queue(fileUrl(kept) + fragment);
+    for (const char16_t *fragment : {u"#first", u"#second-one"})
+        queue(fileUrl(changed) + fragment);
+
+    ASSERT_GE(runLinkCheckJob(), 0);
+    ASSERT_TRUE(waitForIdle(10000));
+
+    const auto status = [&](const QString &path, const char16_t *fragment) {
+        return api().PYXGetInteger5EZW(id::kLinkStatus, (fileUrl(path) + fragment).c_str());
+    };
+    EXPECT_EQ(status(kept, u"#here"), 2);
+    EXPECT_EQ(status(kept, u"#nothere"), 3);
+    EXPECT_EQ(status(changed, u"#first"), 3) << "the file as it stands has no such id";
+    EXPECT_EQ(status(changed, u"#second-one"), 2);
 }
 
 TEST_F(EngineLinkCheck, AbortStopsChecksOfSilentServersAndSetsTheStoppedBit)

@@ -15,6 +15,7 @@
 #include "documents/fileinfoclass.h"
 #include "documents/links/linkcheck.h"
 #include "engine_ids.h"
+#include "support/textcompare.h"
 
 #include <QUrl>
 
@@ -360,6 +361,10 @@ bool BatchWizardJobClass::noOutsideHostReached(const LinkArray &links) const
     for (uint32_t i = 0; i < links.inarray; ++i) {
         const EditorLinkStore_Main *link = links.items[i];
         if (!link || link->isLocal || link->status == linkstatus::kNotChecked)
+            continue;
+        // Most links of a site on disk are files: no URL is parsed for them.
+        const std::u16string_view address = link->absoluteURL.view();
+        if (!qx::support::startsWith(address, u"http:", true) && !qx::support::startsWith(address, u"https:", true))
             continue;
         const QUrl url(link->absoluteURL.toQString());
         if (url.scheme().compare(u"http"_qs, Qt::CaseInsensitive) != 0 &&

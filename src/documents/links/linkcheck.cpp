@@ -7,6 +7,7 @@
 #include "documents/fileinfoclass.h"
 #include "engine_ids.h"
 #include "support/jyxexception.h"
+#include "support/parallelfor.h"
 #include "support/textcompare.h"
 
 namespace id = qx::engine::id;
@@ -26,6 +27,9 @@ const MediaTypeExpectation kMediaTypeExpectations[7] = {
 };
 
 namespace {
+
+// Below this many links per thread a refresh stays on the calling thread.
+constexpr size_t kLinksPerRefreshThread = 2000;
 
 constexpr const char16_t *kNullOccurrence = u"fileinfoclass::updateLinkArray(): linklocptr is NULL";
 constexpr const char16_t *kNullLink = u"fileinfoclass::updateLinkArray(): linkptr is NULL";
@@ -261,8 +265,13 @@ void fileinfoclass::updateLinkArrayFromDLL(LinkArray *array, LinkCheckJob *job)
 {
     if (!array)
         return;
-    for (uint32_t i = 0; i < array->logicalLength(); ++i)
-        updateLinkFromDLL(linkAt(*array, i, kNullOccurrenceRefresh, kNullLinkRefresh), job);
+    const uint32_t count = array->logicalLength();
+    for (uint32_t i = 0; i < count; ++i)
+        linkAt(*array, i, kNullOccurrenceRefresh, kNullLinkRefresh);
+    // The records are distinct and the checker answers from any thread: a
+    // run's many thousands of links are refreshed side by side.
+    qx::support::parallelFor(count, kLinksPerRefreshThread,
+                             [&](size_t i) { updateLinkFromDLL(array->items[i], job); });
 }
 
 void fileinfoclass::updateLinkArray(LinkOccurrenceArray *array, uint32_t options)

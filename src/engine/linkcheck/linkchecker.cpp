@@ -85,10 +85,15 @@ void LinkChecker::setCookieSource(std::shared_ptr<CookieSource> cookies)
     m_cookies = std::move(cookies);
 }
 
-void LinkChecker::wakeLocked()
+void LinkChecker::wakeLocked(bool always)
 {
-    if (m_pool)
-        m_pool->wakeUp();
+    // One wake-up until the run takes the ready links: a page queues its
+    // links one by one, and each wake-up is a system call on the queuing
+    // thread and a turn of the run's thread for the lock.
+    if (!m_pool || (m_wakePending && !always))
+        return;
+    m_wakePending = true;
+    m_pool->wakeUp();
 }
 
 int LinkChecker::queue(const LinkRequest &request)
@@ -166,7 +171,7 @@ void LinkChecker::abort()
     if (!m_running)
         return;
     m_abort = true;
-    wakeLocked();
+    wakeLocked(true);
 }
 
 void LinkChecker::forceStop()
@@ -176,7 +181,7 @@ void LinkChecker::forceStop()
         return;
     m_forced = true;
     m_abort = true;
-    wakeLocked();
+    wakeLocked(true);
 }
 
 bool LinkChecker::stopped() const
@@ -256,6 +261,7 @@ void LinkChecker::finishLocked(int index, const LinkResult &result)
 std::vector<CheckWork> LinkChecker::takeReady(HttpTransferPool &pool)
 {
     std::vector<CheckWork> onTheSpot;
+    m_wakePending = false;
     const auto canStart = [&pool](const QString &host) { return pool.canStart(host); };
     while (auto work = m_queue.takeNext(canStart)) {
         if (const std::optional<LinkResult> dead = deadHostResult(*work))
@@ -285,6 +291,7 @@ void LinkChecker::run(const QString &progressSocket)
     {
         std::lock_guard lock(m_mutex);
         m_pool = pool.get();
+        m_wakePending = false;
         progress.update(m_queue.finished(), m_queue.total());
     }
     while (!m_abort) {
