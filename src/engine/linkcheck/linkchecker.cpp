@@ -85,15 +85,10 @@ void LinkChecker::setCookieSource(std::shared_ptr<CookieSource> cookies)
     m_cookies = std::move(cookies);
 }
 
-void LinkChecker::wakeLocked(bool always)
+void LinkChecker::wakeLocked()
 {
-    // One wake-up until the run takes the ready links: a page queues its
-    // links one by one, and each wake-up is a system call on the queuing
-    // thread and a turn of the run's thread for the lock.
-    if (!m_pool || (m_wakePending && !always))
-        return;
-    m_wakePending = true;
-    m_pool->wakeUp();
+    if (m_pool)
+        m_pool->wakeUp();
 }
 
 int LinkChecker::queue(const LinkRequest &request)
@@ -171,7 +166,7 @@ void LinkChecker::abort()
     if (!m_running)
         return;
     m_abort = true;
-    wakeLocked(true);
+    wakeLocked();
 }
 
 void LinkChecker::forceStop()
@@ -181,7 +176,7 @@ void LinkChecker::forceStop()
         return;
     m_forced = true;
     m_abort = true;
-    wakeLocked(true);
+    wakeLocked();
 }
 
 bool LinkChecker::stopped() const
@@ -261,7 +256,6 @@ void LinkChecker::finishLocked(int index, const LinkResult &result)
 std::vector<CheckWork> LinkChecker::takeReady(HttpTransferPool &pool)
 {
     std::vector<CheckWork> onTheSpot;
-    m_wakePending = false;
     const auto canStart = [&pool](const QString &host) { return pool.canStart(host); };
     while (auto work = m_queue.takeNext(canStart)) {
         if (const std::optional<LinkResult> dead = deadHostResult(*work))
@@ -291,7 +285,6 @@ void LinkChecker::run(const QString &progressSocket)
     {
         std::lock_guard lock(m_mutex);
         m_pool = pool.get();
-        m_wakePending = false;
         progress.update(m_queue.finished(), m_queue.total());
     }
     while (!m_abort) {

@@ -101,8 +101,7 @@ private:
     // The result of a link to a host remembered as unreachable; none for
     // others. Called with m_mutex held.
     std::optional<LinkResult> deadHostResult(const CheckWork &work) const;
-    // Wakes the run's thread for new ready links (always: for a stop too).
-    void wakeLocked(bool always = false);
+    void wakeLocked();
 
     // Shared by the readers of results, which a batch run asks from
     // several threads at once; every change holds it alone.
@@ -118,7 +117,6 @@ private:
     std::thread m_thread;
     bool m_running = false;            // a run is active (counts as working)
     HttpTransferPool *m_pool = nullptr; // the active run's pool, for wake-ups
-    bool m_wakePending = false;         // a wake-up sent that takeReady has not answered
     std::atomic<bool> m_abort{false};
     std::atomic<bool> m_forced{false};
     bool m_stopped = false;
