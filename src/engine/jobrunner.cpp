@@ -126,28 +126,29 @@ CheckOptions checkOptions(const KindRow &row, const JobInput &input, const RunSe
     return o;
 }
 
-/// The stamp of the file a batch check of a local page reads, taken before
-/// it reads it, when links to the page may yet be judged by its anchors: the
-/// run's link checks are under way, and the file is read as file() reads it.
-std::optional<PageAnchorIndex::FileStamp> stampBeforeRead(const JobInput &input)
+/// The identity of the file a batch check of a local page reads, taken
+/// before it reads it, when links to the page may yet be judged by its
+/// anchors: the run's link checks are under way, and the file is read as
+/// PageAnchorIndex::file() reads it. None otherwise.
+platform::FileIdentity identityBeforeRead(const JobInput &input)
 {
     if (!(input.flags & id::kJobBatch) || !input.byPath || input.codePage != -1 || !input.charset.empty() ||
         !EngineLinkChecker::instance().hasLinks())
-        return std::nullopt;
-    return PageAnchorIndex::stampOf(jobFilePath(input));
+        return {};
+    return platform::fileIdentityOf(jobFilePath(input));
 }
 
 /// A page a batch run checked: the fragments of the links to it are judged
-/// by its anchors. A local file's are kept with the stamp the file had
+/// by its anchors. A local file's are kept with the identity the file had
 /// before the check read it (none: they are read when a link asks).
-void notePageAnchors(const JobInput &input, const std::optional<PageAnchorIndex::FileStamp> &fileStamp)
+void notePageAnchors(const JobInput &input, const platform::FileIdentity &file)
 {
     if (!(input.flags & id::kJobBatch))
         return;
     std::shared_ptr<const PageAnchors> anchors;
-    if (fileStamp) {
+    if (file.exists) {
         anchors = std::make_shared<const PageAnchors>(pageAnchors(input.text()));
-        PageAnchorIndex::instance().noteFile(jobFilePath(input), *fileStamp, anchors);
+        PageAnchorIndex::instance().noteFile(jobFilePath(input), file, anchors);
     }
     for (const std::u16string *url : {&input.url, &input.name}) {
         using support::ascii::startsWithNoCase;
@@ -165,7 +166,7 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
     std::u16string byteOrderMark;
     // Text handed in from UTF-8 bytes keeps the bytes it could not read (documents/jobs).
     bool bytesEscaped = input.codePage == 65001;
-    const std::optional<PageAnchorIndex::FileStamp> fileStamp = stampBeforeRead(input);
+    const platform::FileIdentity fileBeforeRead = identityBeforeRead(input);
     if (input.byPath) {
         std::u16string error;
         auto doc = readJobFile(input, error);
@@ -204,7 +205,7 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
                    messages.end());
     if (wantsReport(input))
         writeAndOpenValidationReport(input, checked);
-    notePageAnchors(input, fileStamp);
+    notePageAnchors(input, fileBeforeRead);
     ResultInput in;
     in.check = std::move(checked);
     in.documentKind = row.kind;

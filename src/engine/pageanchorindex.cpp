@@ -3,10 +3,6 @@
 #include "engine/documentreader.h"
 #include "engine/linkcheck/linktarget.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
-
 namespace qx::engine {
 
 namespace {
@@ -41,20 +37,13 @@ std::shared_ptr<const PageAnchors> PageAnchorIndex::page(const QString &url) con
     return key.isEmpty() ? nullptr : m_pages.value(key);
 }
 
-std::optional<PageAnchorIndex::FileStamp> PageAnchorIndex::stampOf(const QString &path)
+void PageAnchorIndex::noteFile(const QString &path, const platform::FileIdentity &identity,
+                               std::shared_ptr<const PageAnchors> anchors)
 {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return FileStamp{int64_t(info.st_size), int64_t(info.st_mtim.tv_sec), int64_t(info.st_mtim.tv_nsec)};
-}
-
-void PageAnchorIndex::noteFile(const QString &path, const FileStamp &stamp, std::shared_ptr<const PageAnchors> anchors)
-{
-    if (path.isEmpty() || !anchors)
+    if (path.isEmpty() || !identity.exists || !anchors)
         return;
     std::lock_guard lock(m_mutex);
-    m_notedFiles.insert(path, NotedFile{stamp, std::move(anchors)});
+    m_notedFiles.insert(path, NotedFile{identity, std::move(anchors)});
 }
 
 std::shared_ptr<const PageAnchors> PageAnchorIndex::file(const QString &path)
@@ -72,7 +61,7 @@ std::shared_ptr<const PageAnchors> PageAnchorIndex::file(const QString &path)
         slot = entry;
     }
     std::call_once(slot->read, [&] {
-        if (noted && stampOf(path) == noted->stamp) {
+        if (noted && platform::fileIdentityOf(path) == noted->identity) {
             slot->anchors = noted->anchors;
             return;
         }

@@ -1,21 +1,21 @@
 /*
  * The anchors of the pages whose links' fragments the link checker judges:
  * the web pages a batch run fetched and checked anyway (noted as they are
- * checked; none is fetched for its anchors) and local HTML files (read when
- * a fragment first asks for them). Safe to use from any thread.
+ * checked; none is fetched for its anchors) and local HTML files (noted as
+ * a batch run checks them while the file stays unchanged, else read when a
+ * fragment first asks for them). Safe to use from any thread.
  */
 #pragma once
 
 #include "engine/engineprivate.h"
 
 #include "engine/check/html/pageanchors.h"
+#include "platform/fileidentity.h"
 
 #include <QHash>
 #include <QString>
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <mutex>
 
 namespace qx::engine {
@@ -35,18 +35,11 @@ public:
     void forgetFiles();
     void clear();
 
-    /// What tells one version of a file from another.
-    struct FileStamp {
-        int64_t size = 0;
-        int64_t modifiedSeconds = 0;
-        int64_t modifiedNanoseconds = 0;
-        bool operator==(const FileStamp &) const = default;
-    };
-    static std::optional<FileStamp> stampOf(const QString &path);
     /// A local file a batch run checked, with the anchors of the text its
-    /// check read and the file's stamp from before that read: file() takes
-    /// them instead of reading the file again while its stamp is the same.
-    void noteFile(const QString &path, const FileStamp &stamp, std::shared_ptr<const PageAnchors> anchors);
+    /// check read and the file's identity from before that read: file()
+    /// takes them instead of reading the file again while it is the same.
+    void noteFile(const QString &path, const platform::FileIdentity &identity,
+                  std::shared_ptr<const PageAnchors> anchors);
 
 private:
     // A file is read by the first thread that asks; the others wait for it.
@@ -59,7 +52,7 @@ private:
     QHash<QString, std::shared_ptr<const PageAnchors>> m_pages; // by the checker's key of the URL
     QHash<QString, std::shared_ptr<FileSlot>> m_files;          // by path
     struct NotedFile {
-        FileStamp stamp;
+        platform::FileIdentity identity;
         std::shared_ptr<const PageAnchors> anchors;
     };
     QHash<QString, NotedFile> m_notedFiles; // by path; kept by forgetFiles

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -111,21 +110,6 @@ bool RegistryStore::isWritableRoot(RegistryRoot root)
     return root == RegistryRoot::CurrentUser;
 }
 
-RegistryStore::FileIdentity RegistryStore::identityOf(const QString &path)
-{
-    FileIdentity id;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return id;
-    id.exists = true;
-    id.dev = st.st_dev;
-    id.ino = st.st_ino;
-    id.size = st.st_size;
-    id.mtimeSec = st.st_mtim.tv_sec;
-    id.mtimeNsec = st.st_mtim.tv_nsec;
-    return id;
-}
-
 void RegistryStore::reportLocked(const QString &text)
 {
     qWarning("registry: %s", qUtf8Printable(text));
@@ -197,7 +181,7 @@ void RegistryStore::refreshLocked()
             flushLocked();
         resetLocked(path);
     }
-    const FileIdentity id = identityOf(m_path);
+    const FileIdentity id = fileIdentityOf(m_path);
     if (m_loaded && id == m_identity)
         return;
     FileLock lock(lockPathLocked());
@@ -208,7 +192,7 @@ void RegistryStore::refreshLocked()
     }
     RegistryNode fresh;
     const LoadResult r = loadFileLocked(fresh);
-    m_identity = identityOf(m_path);
+    m_identity = fileIdentityOf(m_path);
     m_loaded = true;
     m_unreadable = r == LoadResult::Unreadable;
     if (m_unreadable)
@@ -249,14 +233,14 @@ bool RegistryStore::flushLocked()
     }
     // Unless another process replaced the file since this one last read or
     // wrote it, the tree in memory is the file with the changes applied.
-    if (m_unreadable || identityOf(m_path) != m_identity) {
+    if (m_unreadable || fileIdentityOf(m_path) != m_identity) {
         RegistryNode fresh;
         const LoadResult r = loadFileLocked(fresh);
         if (r == LoadResult::Unreadable) {
             m_unreadable = true;
             return false;
         }
-        m_identity = identityOf(m_path);
+        m_identity = fileIdentityOf(m_path);
         m_unreadable = false;
         for (const RegistryChange &c : m_pending)
             c.applyTo(fresh);
@@ -270,7 +254,7 @@ bool RegistryStore::flushLocked()
     removeLeftoverTempFilesLocked();
     m_pending.clear();
     m_unreadable = false;
-    m_identity = identityOf(m_path);
+    m_identity = fileIdentityOf(m_path);
     return true;
 }
 

@@ -13,6 +13,7 @@
  */
 #pragma once
 
+#include "platform/fileidentity.h"
 #include "platform/registry.h"
 #include "platform/registrytree.h"
 
@@ -65,15 +66,6 @@ public:
     void setDefaultUserFile(const QString &path);
 
 private:
-    struct FileIdentity {
-        bool exists = false;
-        dev_t dev = 0;
-        ino_t ino = 0;
-        off_t size = 0;
-        long long mtimeSec = 0;
-        long mtimeNsec = 0;
-        bool operator==(const FileIdentity &) const = default;
-    };
     enum class LoadResult { Loaded, Missing, MovedAside, Unreadable };
 
     RegistryStore() = default;
@@ -92,7 +84,6 @@ private:
     void reportLocked(const QString &text);
     // The lock file beside the settings file; makes their folder first.
     QString lockPathLocked() const;
-    static FileIdentity identityOf(const QString &path);
 
     std::mutex m_mutex;
     QString m_path;            // the user's registry file; empty until first use
