@@ -43,6 +43,9 @@ void SpellWordScanner::reset()
 
 SpellScanState SpellWordScanner::stateAfter(QStringView text, uint32_t options, const SpellScanState &start)
 {
+    // Only markup moves the state, and it is read only when it is ignored.
+    if (!(options & JyxSpellChecker::kIgnoreHtml))
+        return start;
     SpellWordScanner scanner(options, start);
     scanner.scan(text, 0, [](const SpellWord &) { return true; });
     return scanner.state();

@@ -261,18 +261,19 @@ LiveSpelling::Step LiveSpelling::readLineStates(ViewState &state, int line, cons
     const uint32_t options = m_checker.options() & JyxSpellChecker::kIgnoreHtml;
     if (state.lines.document() != document || state.lines.options() != options)
         state.lines.reset(document, options);
+    const std::pair<long, long> shown = shownLines(view);
     const bool done = state.lines.read(
         line, int(send(view, Base::SCI_GETLINECOUNT)), [view](int l) { return lineText(view, l); }, outOfTime,
-        [this, &state](int changed) { lineStateChanged(state, changed); });
+        [&](int changed) { lineStateChanged(state, changed, changed >= shown.first && changed <= shown.second); });
     return done ? Step::Done : Step::Paused;
 }
 
-void LiveSpelling::lineStateChanged(ViewState &state, int line)
+void LiveSpelling::lineStateChanged(ViewState &state, int line, bool shown)
 {
     QsciScintilla *view = state.view;
     if (state.part && state.part->line == line)
         state.part.reset();
-    if (const auto [first, last] = shownLines(view); line >= first && line <= last) {
+    if (shown) {
         state.dirty.insert(line);
         return;
     }

@@ -96,7 +96,7 @@ private:
     // to read again); Paused when out of time. Needs the checker's lock.
     Step readLineStates(ViewState &state, int line, const std::function<bool()> &outOfTime);
     // A line past an edit begins elsewhere in the markup than it did.
-    void lineStateChanged(ViewState &state, int line);
+    void lineStateChanged(ViewState &state, int line, bool shown);
     // Reads a line for a new check, from where it begins in the markup.
     std::unique_ptr<PartLine> readLine(QsciScintilla *view, int line, const SpellScanState &start) const;
     // Marks the word, counting on from the last one marked.

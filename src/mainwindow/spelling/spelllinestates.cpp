@@ -1,5 +1,7 @@
 #include "mainwindow/spelling/spelllinestates.h"
 
+#include "core/spelling/jyxspellchecker.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -41,8 +43,18 @@ bool SpellLineStates::read(int upTo, int lineCount, const std::function<QString(
         m_starts.resize(size_t(lineCount));
         m_known = std::min(m_known, lineCount);
     }
+    // Without markup every line begins as the first: nothing is read.
+    if (!(m_options & JyxSpellChecker::kIgnoreHtml)) {
+        if (m_known < lineCount || int(m_starts.size()) != lineCount)
+            m_starts.assign(size_t(lineCount), SpellScanState{});
+        m_known = lineCount;
+        m_editedTo = -1;
+        return true;
+    }
     bool first = true;
-    while (m_known < lineCount && (m_known <= upTo || !settled())) {
+    // A line asked for is read up to it; the rest settles in the background
+    // pass (upTo below 0), so an edit near the top never holds the lines in view.
+    while (m_known < lineCount && (m_known <= upTo || (upTo < 0 && !settled()))) {
         if (!std::exchange(first, false) && outOfTime())
             return false;
         const int line = m_known;

@@ -34,13 +34,13 @@ public:
     // Whether every state read before the last edits is known again.
     bool settled() const { return m_known >= int(m_starts.size()); }
 
-    // Reads the lines from the first state not known on until the state
-    // of `upTo` is known and, past the edits, until the states agree with
-    // those from before them (or the last line), while outOfTime() says
-    // no. changed(line) hears of each line past the edited ones whose
-    // state differs from the one it had. lineCount is the document's;
-    // lineText(line) its text without the line end. True when `upTo` is
-    // known and nothing more is to be read.
+    // Reads the lines from the first state not known on, while outOfTime()
+    // says no: until the state of `upTo` is known or, with upTo below 0,
+    // past the edits until the states agree with those from before them
+    // (or the last line). changed(line) hears of each line past the edited
+    // ones whose state differs from the one it had. lineCount is the
+    // document's; lineText(line) its text without the line end. True when
+    // `upTo` is known (below 0: nothing more is to be read).
     bool read(int upTo, int lineCount, const std::function<QString(int)> &lineText,
               const std::function<bool()> &outOfTime, const std::function<void(int)> &changed);
 
