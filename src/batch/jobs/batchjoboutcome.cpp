@@ -225,8 +225,18 @@ bool BatchWizardJobClass::linkIsFinal(const EditorLinkStore_Main &link, const Ba
 void BatchWizardJobClass::handOverLinkedDocuments(bool validationDone)
 {
     const std::lock_guard lock(m_awaitingLock);
+    // A document that waited goes on only once more links were checked: a
+    // document just done is looked at, the others when the count moved.
+    const int32_t checked = pyx.PYXGetInteger3EZ ? pyx.PYXGetInteger3EZ(id::kLinksChecked) : -1;
+    const bool moved = validationDone || checked < 0 || checked != m_linksCheckedSeen;
+    m_linksCheckedSeen = checked;
     std::vector<AwaitingDocument> waiting;
     for (AwaitingDocument &d : m_awaitingLinks) {
+        if (d.looked && !moved) {
+            waiting.push_back(d);
+            continue;
+        }
+        d.looked = true;
         const BatchWizTargetClass &target = *d.target;
         const LinkOccurrenceArray *links = target.linkTable.get();
         // Results never go back: a link found final stays so.

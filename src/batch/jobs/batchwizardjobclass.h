@@ -760,9 +760,11 @@ private:
     struct AwaitingDocument {
         const BatchWizTargetClass *target = nullptr;
         uint32_t nextLink = 0;
+        bool looked = false; // its links were looked at since it came
     };
     std::mutex m_awaitingLock;
     std::vector<AwaitingDocument> m_awaitingLinks;
+    int32_t m_linksCheckedSeen = -1; // the checker's count at the last look
     void handOverNow(const BatchWizTargetClass &target);
     // Whether the link's result is final: not to be checked, or checked.
     static bool linkIsFinal(const EditorLinkStore_Main &link, const BatchWizTargetClass &target, bool validationDone);
