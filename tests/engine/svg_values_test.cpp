@@ -128,6 +128,14 @@ INSTANTIATE_TEST_SUITE_P(PresentationAttributes, SvgAttributes,
             "<rect width=\"1\" height=\"1\" fill=\"url(#g) red\" stroke=\"hsl(120deg 50% 50%)\" color=\"#abcdef80\" "
             "opacity=\"50%\" stroke-opacity=\"0.1\" fill-opacity=\" 0.5 \" "
             "clip-path=\"url(#c)\" mask=\"url(#m)\" filter=\"blur(2px)\" transform=\"translate(10 20) rotate(45 5 5)\"/>"},
+        // An attribute of the element's own, or of another of its groups, is
+        // not the CSS property of its name.
+        SvgValueCase{"AnimationFill",
+            "<rect width=\"1\" height=\"1\"><animate attributeName=\"x\" from=\"0\" to=\"5\" dur=\"1s\" "
+            "fill=\"freeze\"/></rect>"},
+        SvgValueCase{"FontFaceDescriptors",
+            "<defs><font horiz-adv-x=\"1\"><font-face font-family=\"x\" font-weight=\"normal, bold\" "
+            "font-style=\"all\"/></font></defs>"},
         SvgValueCase{"UnknownWeight", "<text font-weight=\"book\">x</text>", kBadValueWhy, "font-weight=",
             "The CSS property \u201Cfont-weight\u201D takes no keyword \u201Cbook\u201D."},
         // vnu checks neither fill nor opacity.

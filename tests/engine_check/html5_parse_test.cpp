@@ -138,6 +138,23 @@ TEST(ParseErrors, EveryDoctypeButTheFirstIsStray)
     EXPECT_EQ(qxtest::u8(result.messages[0].text), "Stray doctype: a doctype may stand only at the start of the document.");
 }
 
+// The document's own doctype, after a comment or with a public identifier
+// the HTML5 path reads (XHTML+RDFa), is never stray; a second one is.
+TEST(ParseErrors, TheDocumentsOwnDoctypeIsNeverStray)
+{
+    for (const char *doctype : {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML+RDFa 1.0//EN\" "
+                                "\"http://www.w3.org/MarkUp/DTD/xhtml-rdfa-1.dtd\">",
+                                "\xEF\xBB\xBF <!-- made by hand -->\n<!doctype HTML SYSTEM \"about:legacy-compat\">"}) {
+        const CheckResult result =
+            check(std::string(doctype) + "\n<html lang=\"en\"><head><title>T</title></head><body><p>x</p>"
+                                         "<!DOCTYPE html></body></html>\n");
+        const auto stray = std::count_if(result.messages.begin(), result.messages.end(), [](const CheckMessage &m) {
+            return m.id == static_cast<int>(OwnMessage::ParseStrayDoctype);
+        });
+        EXPECT_EQ(stray, 1) << doctype << "\n" << dump(result);
+    }
+}
+
 TEST(ParseErrors, ValidMarkupThatOlderParsersMisreadGivesNone)
 {
     // Optional end tags, a "--" inside a comment, a block inside a list

@@ -167,16 +167,19 @@ struct ForeignTables {
         return it == svgElements.end() ? nullptr : &it->second;
     }
 
-    bool isPresentation(std::string_view attribute) const
+    enum class SvgTake { No, Own, Presentation };
+    /// Whether element takes attribute, and as what: a presentation
+    /// attribute only when no other group of the element, nor the element
+    /// itself, gives it (animate's fill, font-face's font-weight are not).
+    SvgTake svgTakes(const SvgElement &element, std::string_view attribute) const
     {
         const auto it = svgGroupsOf.find(attribute);
-        return it != svgGroupsOf.end() && (it->second & svg::Presentation);
-    }
-
-    bool svgTakes(const SvgElement &element, std::string_view attribute) const
-    {
-        const auto it = svgGroupsOf.find(attribute);
-        return (it != svgGroupsOf.end() && (it->second & element.row->groups)) || among(element.attributes, attribute);
+        const auto via = it == svgGroupsOf.end() ? 0 : (it->second & element.row->groups);
+        if (among(element.attributes, attribute))
+            return SvgTake::Own;
+        if (!via)
+            return SvgTake::No;
+        return via == svg::Presentation ? SvgTake::Presentation : SvgTake::Own;
     }
 
     bool mathTakes(std::string_view element, const std::vector<std::string_view> &own, std::string_view attribute) const
@@ -275,7 +278,9 @@ private:
     void checkMath(Frame &frame);
     bool svgChildAllowed(size_t parent, std::string_view child) const;
     /// The value of an attribute the SVG element takes, by the attribute's own grammar.
-    void checkSvgValue(const std::u16string &element, const GumboAttribute &attribute, const std::string &name);
+    // presentation: the value is the CSS property's of the same name.
+    void checkSvgValue(const std::u16string &element, const GumboAttribute &attribute, const std::string &name,
+                       bool presentation);
     void collectText(const GumboElement &element, bool script);
     size_t unit(size_t byteOffset) const { return source_.unitOf(byteOffset); }
 
@@ -379,8 +384,8 @@ void ForeignWalk::checkSvg(Frame &frame, Frame &parent)
         const std::string &qualified = written.back();
         if (isCustomData(qualified) || qualified == "xmlns" || qualified == "xmlns:xlink")
             continue;
-        if (tables_.svgTakes(*frame.svg, qualified)) {
-            checkSvgValue(name, attribute, qualified);
+        if (const auto take = tables_.svgTakes(*frame.svg, qualified); take != ForeignTables::SvgTake::No) {
+            checkSvgValue(name, attribute, qualified, take == ForeignTables::SvgTake::Presentation);
             continue;
         }
         out_.add(OwnMessage::ForeignAttributeNotAllowed, attribute.name_start.offset,
@@ -405,11 +410,12 @@ bool ForeignWalk::secondTransferFunction(Frame &parent, std::string_view name) c
     return second;
 }
 
-void ForeignWalk::checkSvgValue(const std::u16string &element, const GumboAttribute &attribute, const std::string &name)
+void ForeignWalk::checkSvgValue(const std::u16string &element, const GumboAttribute &attribute, const std::string &name,
+                                bool presentation)
 {
     const std::string_view value = attribute.value ? attribute.value : "";
     size_t steps = 0;
-    std::u16string why = values_.fault(name, value, tables_.isPresentation(name), steps);
+    std::u16string why = values_.fault(name, value, presentation, steps);
     budgetSpent(budget_, steps * CheckBudget::kTagUnits);
     if (why.empty())
         return;

@@ -3,6 +3,7 @@
 #include "engine/check/html/gumbotree.h"
 #include "engine/check/html/markupscanner.h"
 #include "engine/check/textmap.h"
+#include "support/asciitext.h"
 
 #include <algorithm>
 #include <optional>
@@ -228,6 +229,25 @@ void textError(const gumbo::Error &error, Html5Messages &out)
     out.add(OwnMessage::ParseUnexpectedText, at, 1);
 }
 
+// Where the document's own doctype begins: after nothing but a byte order
+// mark, white space and comments. npos when it has none.
+size_t firstDoctypeOffset(std::string_view utf8)
+{
+    size_t i = utf8.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    for (;;) {
+        while (i < utf8.size() && (utf8[i] == ' ' || utf8[i] == '\t' || utf8[i] == '\n' || utf8[i] == '\r' ||
+                                   utf8[i] == '\f'))
+            ++i;
+        if (!utf8.substr(i).starts_with("<!--"))
+            break;
+        const size_t close = utf8.find("-->", i + 4);
+        if (close == std::string_view::npos)
+            return std::string_view::npos;
+        i = close + 3;
+    }
+    return qx::support::ascii::startsWithNoCase(utf8.substr(i), "<!doctype") ? i : std::string_view::npos;
+}
+
 void parserError(const gumbo::Error &error, std::string_view utf8, Html5Messages &out)
 {
     switch (error.v.parser.inputType) {
@@ -246,8 +266,11 @@ void parserError(const gumbo::Error &error, std::string_view utf8, Html5Messages
     case TokenType::Null:
         textError(error, out);
         return;
-    case TokenType::Doctype: // the first is the initial mode's own: any other stands where none may
-        out.add(OwnMessage::ParseStrayDoctype, error.position.offset, tagSpan(utf8, error.position.offset));
+    case TokenType::Doctype:
+        // The document's own is the initial mode's to judge (an older one
+        // takes the older doctypes' path); any other stands where none may.
+        if (error.position.offset != firstDoctypeOffset(utf8))
+            out.add(OwnMessage::ParseStrayDoctype, error.position.offset, tagSpan(utf8, error.position.offset));
         return;
     default: // comments
         return;
