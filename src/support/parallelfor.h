@@ -43,6 +43,7 @@ void parallelFor(size_t count, size_t minPerThread, Work &&work)
         }
     };
     std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1); // no reallocation with threads running
     for (size_t t = 1; t < threads; ++t) {
         try {
             helpers.emplace_back(loop);

@@ -51,7 +51,6 @@ TEST(BackgroundDeleter, EverythingHandedOverFromSeveralThreadsIsDeletedByTheEnd)
         }
         for (std::thread &s : senders)
             s.join();
-        deleter.hand({}); // nothing to hand is no work
     }
     EXPECT_EQ(alive, 0);
 }

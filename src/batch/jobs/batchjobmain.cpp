@@ -367,9 +367,6 @@ bool BatchWizardJobClass::noOutsideHostReached(const LinkArray &links) const
         if (!qx::support::startsWith(address, u"http:", true) && !qx::support::startsWith(address, u"https:", true))
             continue;
         const QUrl url(link->absoluteURL.toQString());
-        if (url.scheme().compare(u"http"_qs, Qt::CaseInsensitive) != 0 &&
-            url.scheme().compare(u"https"_qs, Qt::CaseInsensitive) != 0)
-            continue;
         const QString host = hostOf(url);
         if (ownHosts.count(host))
             continue;

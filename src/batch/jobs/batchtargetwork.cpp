@@ -406,10 +406,11 @@ int finishValidate(BatchWizTargetClass &target, EngineStep step)
             } else {
                 target.linkTable.reset();
             }
+            // Links read on this thread were compacted by the engine step.
             // Shared records may be compacted here: until the engine work
             // ends no other thread touches them (the checker got copies of
             // their texts; the job thread refreshes them afterwards).
-            if (target.linkTable)
+            if (target.linkTable && !step.linksRead)
                 compactLinkArray(target.linkTable.get());
         }
     } catch (const JyxException &e) {

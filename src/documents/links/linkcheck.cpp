@@ -200,8 +200,10 @@ void fileinfoclass::updateLinkFromDLL(EditorLinkStore_Main *link, LinkCheckJob *
     link->status = s < 0 ? linkstatus::kNotChecked : int8_t(s);
     const StrStoreW t = engineText(id::kLinkStatusText, key);
     if (link->support) {
-        link->statusText = EditorLinkStoreSupport::intern(link->support->statusTexts,
-                                                          t.isEmpty() ? EditorLinkStore::kNotCheckedText : t.getString());
+        // The pool is one for all links, behind one lock: asked only for a new text.
+        const char16_t *status = t.isEmpty() ? EditorLinkStore::kNotCheckedText : t.getString();
+        if (!link->statusText || link->statusText->view() != std::u16string_view(status))
+            link->statusText = EditorLinkStoreSupport::intern(link->support->statusTexts, status);
     }
     const StrStoreW d = engineText(id::kLinkDetail, key);
     link->detail = d.isEmpty() ? nullptr : std::make_unique<StrStoreW>(d);
@@ -265,13 +267,11 @@ void fileinfoclass::updateLinkArrayFromDLL(LinkArray *array, LinkCheckJob *job)
 {
     if (!array)
         return;
-    const uint32_t count = array->logicalLength();
-    for (uint32_t i = 0; i < count; ++i)
-        linkAt(*array, i, kNullOccurrenceRefresh, kNullLinkRefresh);
     // The records are distinct and the checker answers from any thread: a
     // run's many thousands of links are refreshed side by side.
-    qx::support::parallelFor(count, kLinksPerRefreshThread,
-                             [&](size_t i) { updateLinkFromDLL(array->items[i], job); });
+    qx::support::parallelFor(array->logicalLength(), kLinksPerRefreshThread, [&](size_t i) {
+        updateLinkFromDLL(linkAt(*array, uint32_t(i), kNullOccurrenceRefresh, kNullLinkRefresh), job);
+    });
 }
 
 void fileinfoclass::updateLinkArray(LinkOccurrenceArray *array, uint32_t options)
