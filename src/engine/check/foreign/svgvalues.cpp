@@ -2,6 +2,7 @@
 
 #include "engine/check/textmap.h"
 #include "engine/check/values/pathdata.h"
+#include "engine/check/values/valuetext.h"
 
 #include <algorithm>
 #include <vector>
@@ -17,38 +18,21 @@ constexpr size_t kMostBareLengths = 32;
 // 1.1's glyph orientations, whose angles the attributes write as bare numbers.
 constexpr std::string_view kOwnSyntax[] = {"transform", "glyph-orientation-horizontal", "glyph-orientation-vertical"};
 
-bool isSpace(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
-
-std::u16string trimmed(std::u16string value)
-{
-    const auto first = std::find_if_not(value.begin(), value.end(), isSpace);
-    const auto last = std::find_if_not(value.rbegin(), value.rend(), isSpace).base();
-    return first < last ? std::u16string(first, last) : std::u16string();
-}
-
-std::u16string quoted(std::u16string_view text)
-{
-    return u"\u201C" + std::u16string(text) + u"\u201D";
-}
-
 std::u16string reason(CssValueFault fault, std::u16string_view property, std::u16string_view token)
 {
     switch (fault) {
     case CssValueFault::UnknownKeyword:
-        return u"The CSS property " + quoted(property) + u" takes no keyword " + quoted(token) + u".";
+        return u"The CSS property " + quotedText(property) + u" takes no keyword " + quotedText(token) + u".";
     case CssValueFault::TooMany:
-        return u"A value of the CSS property " + quoted(property) + u" ends before " + quoted(token) + u".";
+        return u"A value of the CSS property " + quotedText(property) + u" ends before " + quotedText(token) + u".";
     case CssValueFault::BadColour:
-        return quoted(token) + u" is not a valid colour.";
+        return quotedText(token) + u" is not a valid colour.";
     case CssValueFault::OutOfRange:
-        return quoted(token) + u" is out of the range the CSS property " + quoted(property) + u" allows.";
+        return quotedText(token) + u" is out of the range the CSS property " + quotedText(property) + u" allows.";
     case CssValueFault::MissingUnit:
-        return u"The number " + quoted(token) + u" needs a unit here.";
+        return u"The number " + quotedText(token) + u" needs a unit here.";
     default:
-        return u"It is no value of the CSS property " + quoted(property) + u", whose grammar the attribute follows.";
+        return u"It is no value of the CSS property " + quotedText(property) + u", whose grammar the attribute follows.";
     }
 }
 
@@ -61,7 +45,8 @@ std::u16string SvgAttributeValues::fault(std::string_view attribute, std::string
         return checkPathData(utf8ToUtf16(value)).why;
     if (!presentation || std::find(std::begin(kOwnSyntax), std::end(kOwnSyntax), attribute) != std::end(kOwnSyntax))
         return {};
-    return propertyFault(attribute, trimmed(utf8ToUtf16(value)), steps);
+    const std::u16string text = utf8ToUtf16(value);
+    return propertyFault(attribute, std::u16string(support::ascii::trimAscii(text)), steps);
 }
 
 std::u16string SvgAttributeValues::propertyFault(std::string_view property, std::u16string value, size_t &steps)

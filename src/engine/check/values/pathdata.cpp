@@ -1,5 +1,7 @@
 #include "engine/check/values/pathdata.h"
 
+#include "engine/check/values/valuetext.h"
+
 #include <array>
 
 namespace qx::engine {
@@ -62,11 +64,6 @@ const CommandRow *commandOf(char16_t letter)
         if (row.letter == upper(letter))
             return &row;
     return nullptr;
-}
-
-std::u16string quoted(std::u16string_view text)
-{
-    return u"\u201C" + std::u16string(text) + u"\u201D";
 }
 
 class PathReader {
@@ -195,7 +192,7 @@ bool PathReader::number(bool sign)
         } else if (whole) {
             ++at_;
             verdict_ = {false, at_,
-                u"The number " + quoted(d_.substr(start, at_ - start)) +
+                u"The number " + quotedText(d_.substr(start, at_ - start)) +
                     u" ends with its decimal point, which path data does not allow."};
             return false;
         } else {
@@ -222,7 +219,7 @@ std::u16string PathReader::what(Parameter which) const
     static constexpr std::u16string_view kNames[] = {u"the x coordinate", u"the y coordinate", u"the x radius",
         u"the y radius", u"the x-axis rotation", u"the large-arc flag (\u201C0\u201D or \u201C1\u201D)",
         u"the sweep flag (\u201C0\u201D or \u201C1\u201D)"};
-    return std::u16string(kNames[size_t(which)]) + u" of the " + quoted(std::u16string_view(&command_, 1)) +
+    return std::u16string(kNames[size_t(which)]) + u" of the " + quotedText(std::u16string_view(&command_, 1)) +
         u" command";
 }
 
@@ -234,7 +231,7 @@ std::u16string PathReader::found() const
         return {u'U', u'+', u'0', u'0', char16_t(kHex[c >> 4]), char16_t(kHex[c & 0xF])};
     }
     const bool pair = c >= 0xD800 && c <= 0xDBFF && at_ + 1 < d_.size();
-    return quoted(d_.substr(at_, pair ? 2 : 1));
+    return quotedText(d_.substr(at_, pair ? 2 : 1));
 }
 
 /// The data before the fault, its last units only, without the white space that ends it.
@@ -257,13 +254,13 @@ bool PathReader::fail(std::u16string_view wanted)
     verdict_.valid = false;
     verdict_.at = at_;
     if (atEnd())
-        verdict_.why = u"The path data ends after " + quoted(before) + u", where " + std::u16string(wanted) +
+        verdict_.why = u"The path data ends after " + quotedText(before) + u", where " + std::u16string(wanted) +
             u" should follow.";
     else if (before.empty())
         verdict_.why = u"Found " + found() + u" where " + std::u16string(wanted) + u" should be.";
     else
         verdict_.why =
-            u"Found " + found() + u" where " + std::u16string(wanted) + u" should be, after " + quoted(before) + u".";
+            u"Found " + found() + u" where " + std::u16string(wanted) + u" should be, after " + quotedText(before) + u".";
     return false;
 }
 

@@ -15,7 +15,12 @@ std::u16string shownValue(std::string_view value)
 
 std::u16string quotedText(std::string_view text)
 {
-    return u"\u201C" + utf8ToUtf16(text) + u"\u201D";
+    return quotedText(std::u16string_view(utf8ToUtf16(text)));
+}
+
+std::u16string quotedText(std::u16string_view text)
+{
+    return u"\u201C" + std::u16string(text) + u"\u201D";
 }
 
 std::u16string quotedCodePoint(std::string_view text, size_t at)

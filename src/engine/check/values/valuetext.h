@@ -21,6 +21,7 @@ std::u16string shownValue(std::string_view value);
 
 /// text (UTF-8) in quotation marks.
 std::u16string quotedText(std::string_view text);
+std::u16string quotedText(std::u16string_view text);
 
 /// The code point that starts at byte at of text, in quotation marks.
 std::u16string quotedCodePoint(std::string_view text, size_t at);
