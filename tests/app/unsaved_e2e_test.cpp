@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 
 namespace {
@@ -39,10 +38,10 @@ protected:
     void SetUp() override
     {
         QxTest::SetUp();
-        if (!qxtest::XSession::toolsAvailable() || QStandardPaths::findExecutable(u"openbox"_qs).isEmpty())
+        if (!qxtest::XSession::toolsAvailable() || !qxtest::XSession::windowManagerAvailable())
             GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed (scripts/setup installs them)";
         ASSERT_TRUE(x.start());
-        ASSERT_TRUE(startWindowManager());
+        ASSERT_TRUE(x.startWindowManager());
         qxtest::keepUpdateChecksLocal();
         qx::platform::Registry reg;
         ASSERT_TRUE(reg.openKey(QString::fromUtf16(kTopKey), true));
@@ -58,27 +57,11 @@ protected:
     }
     void TearDown() override
     {
-        for (QProcess *p : {&editor, &windowManager}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(10000);
-            }
+        if (editor.state() != QProcess::NotRunning) {
+            editor.kill();
+            editor.waitForFinished(10000);
         }
         QxTest::TearDown();
-    }
-
-    // Starts openbox on the display; true once it manages windows (it runs
-    // its start-up command then).
-    bool startWindowManager()
-    {
-        const QString ready = tempPath(u"wm-ready"_qs);
-        windowManager.setProcessEnvironment(x.environment(QProcessEnvironment::systemEnvironment()));
-        windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        windowManager.start(u"openbox"_qs, {u"--startup"_qs, u"touch "_qs + ready});
-        QDeadlineTimer deadline(kWindowMs);
-        while (!QFileInfo::exists(ready) && !deadline.hasExpired() && windowManager.state() != QProcess::NotRunning)
-            QThread::msleep(50);
-        return QFileInfo::exists(ready);
     }
 
     void startEditor(const QStringList &arguments)
@@ -161,7 +144,6 @@ protected:
                                          "<body><p>Fine.</p></body></html>\n";
 
     qxtest::XSession x;
-    QProcess windowManager;
     QProcess editor;
     QString page;
 };

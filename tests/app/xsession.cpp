@@ -1,9 +1,12 @@
 #include "xsession.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cstdio>
 #include <map>
 
 namespace qxtest {
@@ -12,6 +15,7 @@ namespace {
 
 constexpr int kStartMs = 20000;
 constexpr int kToolMs = 20000;
+constexpr int kWindowManagerMs = 60000;
 constexpr int kPollMs = 100;
 
 } // namespace
@@ -74,21 +78,32 @@ bool XSession::windowManagerAvailable() { return !QStandardPaths::findExecutable
 
 bool XSession::startWindowManager()
 {
-    m_windowManager.setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
-    m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
-    m_windowManager.start(u"openbox"_qs, {u"--sm-disable"_qs});
-    if (!m_windowManager.waitForStarted(kStartMs))
+    // openbox runs its start-up command once it manages the display; a file
+    // it touches says so without asking the server, which a loaded machine
+    // can keep busy. One that died on the way is started once more.
+    if (!m_scratch.isValid())
         return false;
-    // It is managing once it answers for the desktops, which only a window
-    // manager does.
-    QDeadlineTimer deadline(kStartMs);
-    for (bool ok = false; xdotool({u"get_desktop"_qs}, &ok), !ok;) {
-        if (deadline.hasExpired() || m_windowManager.state() != QProcess::Running)
-            return false;
-        QThread::msleep(kPollMs);
+    const QString ready = m_scratch.filePath(u"wm-ready"_qs);
+    QDeadlineTimer deadline(kWindowManagerMs);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QFile::remove(ready);
+        m_windowManager.setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
+        m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
+        m_windowManager.start(u"openbox"_qs, {u"--sm-disable"_qs, u"--startup"_qs, u"touch '"_qs + ready + u"'"_qs});
+        if (!m_windowManager.waitForStarted(kStartMs))
+            break;
+        while (!QFileInfo::exists(ready) && !deadline.hasExpired() && m_windowManager.state() == QProcess::Running)
+            m_windowManager.waitForReadyRead(kPollMs);
+        if (QFileInfo::exists(ready))
+            return true;
+        const QByteArray said = m_windowManager.readAll();
+        fprintf(stderr, "openbox did not come up (%s, exit code %d): %s\n",
+                m_windowManager.state() == QProcess::Running ? "still starting" : "ended",
+                m_windowManager.exitCode(), said.constData());
+        if (m_windowManager.state() == QProcess::Running)
+            break;
     }
-    return true;
+    return false;
 }
 
 QProcessEnvironment XSession::environment(const QProcessEnvironment &base) const

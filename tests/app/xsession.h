@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace qxtest {
 
@@ -63,6 +64,8 @@ private:
     QProcess m_server;
     QProcess m_windowManager;
     QString m_display;
+    // Holds the window manager's sign that it is up.
+    QTemporaryDir m_scratch;
 };
 
 } // namespace qxtest
