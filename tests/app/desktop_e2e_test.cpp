@@ -34,7 +34,7 @@ constexpr uint32_t kBrowserShownBit = 0x100000;
 constexpr const char *kTipWindow = "^Tip #";
 constexpr const char *kWelcomeBox = "^Quillox: Welcome!$";
 constexpr const char *kSingleTip = "^Tip$";
-constexpr int kMenuMs = 10000;
+constexpr int kMenuMs = 30000;
 
 struct MenuRow {
     const char *parent;

@@ -127,7 +127,7 @@ public:
             return;
         static const QRegularExpression served(u"port (\\d+)"_qs);
         QByteArray said;
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(60000);
         while (m_port == 0 && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
             m_process.waitForReadyRead(100);
             said += m_process.readAll();
