@@ -21,18 +21,26 @@ if(NOT EXISTS "${QX_LIBTIDY_SOURCE}/src/tags.c" OR NOT EXISTS "${QX_LIBTIDY_SOUR
   message(FATAL_ERROR "libtidy's source is not in ${QX_LIBTIDY_SOURCE}: run scripts/setup")
 endif()
 
-# qx_libtidy_patch(<file> <old> <new>): <file> of libtidy's src/ with <old>
-# replaced, written beside the build (and only when it changes, so that an
-# unchanged source is not compiled again).
+# qx_libtidy_patch(<file> <old> <new> [<old> <new>]...): <file> of libtidy's
+# src/ with each <old> replaced by the <new> after it, written beside the
+# build (and only when it changes, so that an unchanged source is not
+# compiled again).
 set(qx_libtidy_patched "${CMAKE_BINARY_DIR}/libtidy/src")
-function(qx_libtidy_patch file old new)
+function(qx_libtidy_patch file)
   set(from "${QX_LIBTIDY_SOURCE}/src/${file}")
   file(READ "${from}" text)
-  string(FIND "${text}" "${old}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "libtidy's ${file} has no \"${old}\": the source is not the one this build patches")
-  endif()
-  string(REPLACE "${old}" "${new}" text "${text}")
+  # ARGV<n> one by one, not ARGN: a list would split the texts at ";".
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 1 ${last} 2)
+    math(EXPR j "${i} + 1")
+    set(old "${ARGV${i}}")
+    set(new "${ARGV${j}}")
+    string(FIND "${text}" "${old}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "libtidy's ${file} has no \"${old}\": the source is not the one this build patches")
+    endif()
+    string(REPLACE "${old}" "${new}" text "${text}")
+  endforeach()
   set(to "${qx_libtidy_patched}/${file}")
   set(written "")
   if(EXISTS "${to}")
@@ -49,7 +57,10 @@ void *qxTidyThreadTags(const void *initial, size_t bytes);
 #define tag_defs ((Dict *)qxTidyThreadTags(tag_defs_initial, sizeof tag_defs_initial))
 static Dict tag_defs_initial[] =]=])
 qx_libtidy_patch(pprint.c "static uint indent_char = ' ';" "static _Thread_local uint indent_char = ' ';")
-qx_libtidy_patch(lexer.c "lexmap[i] |= code;" "if ((lexmap[i] & code) != code) lexmap[i] |= code;")
+# A doctype's name is read without regard to case: "<!DOCTYPE HTML>" names
+# HTML5 as "<!DOCTYPE html>" does, custom elements and all.
+qx_libtidy_patch(lexer.c "lexmap[i] |= code;" "if ((lexmap[i] & code) != code) lexmap[i] |= code;"
+                 [=[TY_(tmbstrcmp)(doctype->element,"html") == 0]=] [=[TY_(tmbstrcasecmp)(doctype->element,"html") == 0]=])
 set(qx_libtidy_patched_files tags.c pprint.c lexer.c)
 
 file(GLOB qx_libtidy_sources "${QX_LIBTIDY_SOURCE}/src/*.c")

@@ -88,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Errors, Html5Faults,
         FaultRow{"Misnesting", "<p><b><i>x</b></i></p>", MessageKind::Error,
             "End tag \u201Cb\u201D violates nesting rules", 4},
         FaultRow{"SurrogateReference", "<p>&#xD800;</p>", MessageKind::Error, "", 4},
-        FaultRow{"UnknownElement", "<blargh>x</blargh>", MessageKind::Error, "Unknown element \u201Cblargh\u201D", 4}),
+        FaultRow{"UnknownElement", "<blargh>x</blargh>", MessageKind::Error, "Unknown element \u201Cblargh\u201D", 4},
+        FaultRow{"UnknownAriaAttribute", "<p aria-foo=\"1\">y</p>", MessageKind::Error,
+            "Attribute \u201Caria-foo\u201D is not allowed on element \u201Cp\u201D", 4}),
     [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Warnings, Html5Faults,
@@ -122,6 +124,23 @@ TEST(SeverityTable, OlderDocumentTypesFollowTheirOwnRules)
     ASSERT_NE(ampersand, nullptr) << dump(older);
     EXPECT_EQ(ampersand->kind, MessageKind::Warning);
     EXPECT_EQ(findText(check(kHead + body + "</body></html>\n"), "&"), nullptr);
+}
+
+// A doctype's name is read without regard to case: every spelling of the
+// HTML5 doctype lets custom elements stand, and an unknown name stays an error.
+TEST(SeverityTable, EverySpellingOfTheHtml5DoctypeLetsCustomElementsStand)
+{
+    for (const char *doctype : {"<!DOCTYPE html>", "<!DOCTYPE HTML>", "<!doctype html>", "<!DoCtYpE hTmL>",
+             "<!DOCTYPE html SYSTEM \"about:legacy-compat\">", "<!DOCTYPE HTML SYSTEM \"about:legacy-compat\">"}) {
+        const CheckResult result = check(std::string(doctype) +
+            "\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title></head>\n<body>\n"
+            "<my-el><nav-bar-item>x</nav-bar-item></my-el><nav>y</nav>\n<blargh>z</blargh>\n</body></html>\n");
+        std::vector<std::string> errors;
+        for (const CheckMessage &m : result.messages)
+            if (m.kind == MessageKind::Error)
+                errors.push_back(std::to_string(m.line) + " " + qxtest::u8(m.text));
+        EXPECT_EQ(errors, std::vector<std::string>{"5 Unknown element \u201Cblargh\u201D."}) << doctype;
+    }
 }
 
 TEST(OwnChecks, DuplicateIdsAreComparedExactly)
