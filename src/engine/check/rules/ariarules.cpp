@@ -405,7 +405,7 @@ void AriaRules::checkAttributes(const AriaElement &element)
     if (key == "input:checkbox" && element.explicitRole && element.role == "button" && !has(node, "aria-pressed"))
         out_.add(OwnMessage::MissingRequiredAttribute, at, span, name, u"aria-pressed");
     if (rule && rule->namingProhibited && !(element.explicitRole && !among(kNamelessRoles, element.role)))
-        for (const char *naming : {"aria-label", "aria-labelledby"})
+        for (const char *naming : {"aria-label", "aria-labelledby", "aria-braillelabel"})
             if (has(node, naming))
                 out_.add(OwnMessage::NamingProhibited, at, span, utf8ToUtf16(naming), name);
     for (const PairRow &pair : kPairs) {
