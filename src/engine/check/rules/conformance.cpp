@@ -24,7 +24,9 @@ namespace {
 // U: an obsolete name that is no element of HTML at all, so it is also
 // reported as unknown.
 enum Category : uint8_t { F = 1, P = 2, I = 4, E = 8, L = 16, U = 32 };
-enum Content : uint8_t { Phrasing, Flow, Transparent, Empty, Items, Any };
+// PhrasingOrHeadings: phrasing content, optionally intermixed with headings
+// (h1 to h6, hgroup).
+enum Content : uint8_t { Phrasing, PhrasingOrHeadings, Flow, Transparent, Empty, Items, Any };
 enum Syntax : uint8_t {
     Integer,
     NonNegativeInteger,
@@ -111,6 +113,12 @@ constexpr NestingRow kNesting[] = {
 #undef QX_ATTRIBUTE
 #undef QX_ANCESTOR
 #undef QX_DESCENDANTS
+
+/// Heading content: h1 to h6 and hgroup.
+bool isHeading(std::string_view name)
+{
+    return name == "hgroup" || (name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6');
+}
 
 /// Whether word stands in a list of words separated by sep.
 bool listed(std::string_view list, std::string_view word, char sep = ' ')
@@ -607,9 +615,10 @@ void ConformanceWalk::checkPlace(Frame &frame)
         misplaced = !listed(row.parents, parent.name) && !(parent.row->content == Transparent);
     if (!misplaced && parent.row && parent.row->content == Items && !parent.suppressed)
         misplaced = !listed(parent.row->parents, frame.name);
-    if (!misplaced && !parent.suppressed) {
+    if (!misplaced && !parent.suppressed && (row.categories & F) && !(row.categories & P)) {
         const Frame *holder = contentHolder(stack_.size() - 2);
-        misplaced = holder && holder->row->content == Phrasing && (row.categories & F) && !(row.categories & P);
+        misplaced = holder &&
+            (holder->row->content == Phrasing || (holder->row->content == PhrasingOrHeadings && !isHeading(frame.name)));
     }
     if (misplaced && !parent.suppressed) {
         out_.add(OwnMessage::ElementNotAllowedAsChild, at, tagBytes(element), u16(frame.name), u16(parent.name));
