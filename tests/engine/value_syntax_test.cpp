@@ -2,8 +2,9 @@
 // library as the editor runs a page: responsive images (srcset, sizes,
 // picture and its sources), media queries, MIME types, dates and times,
 // input values by type, autocomplete, sandbox, allow, accesskey, custom data
-// names and popover. A valid row gives no message at all; a faulty row gives
-// exactly one, of its kind, where its attribute (or tag) stands.
+// names, popover and a refresh's content. A valid row gives no message at
+// all; a faulty row gives exactly one, of its kind, where its attribute (or
+// tag) stands.
 #include "engineapi.h"
 
 using namespace qx::engine;
@@ -237,6 +238,43 @@ INSTANTIATE_TEST_SUITE_P(MediaQueries, ValueSyntax,
             kBadValueWhy, "media=", "\u201Csource\u201D"},
         SyntaxCase{"StyleMedia", "<p>x</p>", kBadValueWhy, "media=", "\u201Cstyle\u201D",
             "<style media=\"tv\">p{}</style>"}),
+    nameOf);
+
+std::string refresh(const std::string &content, const char *pragma = "refresh")
+{
+    return std::string("<meta http-equiv=\"") + pragma + "\" content=\"" + content + "\">";
+}
+
+// The seconds alone, or the seconds, ";", spaces and "URL=" with the address.
+INSTANTIATE_TEST_SUITE_P(Refresh, ValueSyntax,
+    ::testing::Values(SyntaxCase{"Seconds", "<p>x</p>", kValid, "", "", refresh("5")},
+        SyntaxCase{"SecondsAndAddress", "<p>x</p>", kValid, "", "", refresh("0; URL=x.html")},
+        SyntaxCase{"AnyCaseAndSpaces", "<p>x</p>", kValid, "", "",
+            refresh("05;\tuRl=https://example.com/a?b=c&amp;d=e#f", "Refresh")},
+        // The standard lets the address be empty, as any URL may; vnu wants one.
+        SyntaxCase{"EmptyAddress", "<p>x</p>", kValid, "", "", refresh("0; URL=")},
+        SyntaxCase{"NoSpace", "<p>x</p>", kBadValueWhy, "content=", "needs a space", refresh("0;URL=x.html")},
+        SyntaxCase{"NoSpaceAnyCase", "<p>x</p>", kBadValueWhy, "content=", "needs a space",
+            refresh("0;url=x.html", "REFRESH")},
+        SyntaxCase{"SemicolonAlone", "<p>x</p>", kBadValueWhy, "content=", "needs a space", refresh("0;")},
+        SyntaxCase{"AddressWithoutUrl", "<p>x</p>", kBadValueWhy, "content=", "\u201CURL=\u201D",
+            refresh("0; x.html")},
+        SyntaxCase{"SpacesAroundEquals", "<p>x</p>", kBadValueWhy, "content=", "\u201CURL=\u201D",
+            refresh("0;  URL = x.html")},
+        SyntaxCase{"Comma", "<p>x</p>", kBadValueWhy, "content=", "comes \u201C;\u201D", refresh("0, URL=x.html")},
+        SyntaxCase{"SpaceBeforeSemicolon", "<p>x</p>", kBadValueWhy, "content=", "comes \u201C;\u201D",
+            refresh("0 ; URL=x.html")},
+        SyntaxCase{"Fraction", "<p>x</p>", kBadValueWhy, "content=", "comes \u201C;\u201D", refresh("5.5")},
+        SyntaxCase{"LeadingSpace", "<p>x</p>", kBadValueWhy, "content=", "in digits", refresh(" 5")},
+        SyntaxCase{"NoSeconds", "<p>x</p>", kBadValueWhy, "content=", "in digits", refresh("abc")},
+        SyntaxCase{"Blank", "<p>x</p>", kBadValueWhy, "content=", "in digits", refresh(" ")},
+        SyntaxCase{"QuotedAddress", "<p>x</p>", kBadValueWhy, "content=", "quotation marks",
+            refresh("0; URL='x.html'")},
+        SyntaxCase{"TrailingSpace", "<p>x</p>", kBadValueWhy, "content=", "no spaces", refresh("0; URL=x.html ")},
+        SyntaxCase{"SpaceInPath", "<p>x</p>", kBadValueWhy, "content=", "not a valid URL",
+            refresh("0; URL=x y.html")},
+        SyntaxCase{"SpaceInHost", "<p>x</p>", kBadValueWhy, "content=", "not a valid URL",
+            refresh("0; URL=http://exa mple.com/")}),
     nameOf);
 
 std::string typed(const std::string &type)

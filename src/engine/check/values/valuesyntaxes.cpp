@@ -7,6 +7,7 @@
 #include "engine/check/values/responsiveimages.h"
 #include "engine/check/textmap.h"
 #include "engine/check/values/tokenvalues.h"
+#include "engine/check/values/urlcheck.h"
 #include "engine/check/values/valuetext.h"
 #include "support/asciitext.h"
 
@@ -60,6 +61,34 @@ std::string_view valueOf(const GumboAttribute *attribute)
     return attribute && attribute->value ? std::string_view(attribute->value) : std::string_view();
 }
 
+/// Why a refresh's content is not the seconds to wait, alone or followed by
+/// "; URL=" and the address to go to; empty when it is.
+std::u16string refreshFault(std::string_view content)
+{
+    constexpr std::string_view kSpaces = " \t\n\f\r";
+    const size_t digits = std::min(content.find_first_not_of("0123456789"), content.size());
+    if (digits == 0)
+        return u"A refresh starts with the seconds to wait, in digits.";
+    if (digits == content.size())
+        return {};
+    if (content[digits] != ';')
+        return u"After the seconds comes \u201C;\u201D, then a space and \u201CURL=\u201D with the address.";
+    const size_t url = std::min(content.find_first_not_of(kSpaces, digits + 1), content.size());
+    if (url == digits + 1)
+        return u"The \u201C;\u201D after the seconds needs a space after it, then \u201CURL=\u201D.";
+    if (!startsWithNoCase(content.substr(url), "url="))
+        return u"The address is named by \u201CURL=\u201D after the \u201C;\u201D and the space.";
+    const std::string_view address = content.substr(url + 4);
+    if (!address.empty() && (address.front() == '\'' || address.front() == '"'))
+        return u"The address after \u201CURL=\u201D is written without quotation marks.";
+    if (!address.empty() && (kSpaces.find(address.front()) != std::string_view::npos ||
+                                kSpaces.find(address.back()) != std::string_view::npos))
+        return u"The address after \u201CURL=\u201D has no spaces around it.";
+    if (std::u16string why = urlFault(address); !why.empty())
+        return u"The address " + quotedText(address) + u" is not a valid URL: " + why + u".";
+    return {};
+}
+
 /// The element's checks, with the messages they give.
 class ValueChecks {
 public:
@@ -108,6 +137,7 @@ public:
         case GUMBO_TAG_META:
             media();
             viewport();
+            refresh();
             break;
         case GUMBO_TAG_STYLE:
             media();
@@ -261,6 +291,13 @@ private:
                 return;
             }
         }
+    }
+
+    void refresh()
+    {
+        const GumboAttribute *content = get("content");
+        if (content && equalsNoCase(valueOf(get("http-equiv")), "refresh"))
+            bad(*content, refreshFault(valueOf(content)));
     }
 
     void styleType()
