@@ -160,6 +160,18 @@ INSTANTIATE_TEST_SUITE_P(Aria, AttributeRules,
             "\u201Cgone\u201D"}),
     nameOf);
 
+// An id is neither empty nor holds a space, also inside a run of phrasing markup.
+INSTANTIATE_TEST_SUITE_P(Ids, AttributeRules,
+    ::testing::Values(RuleCase{"Ids", "<p id=\"p1\">a <span id='s.1'>x</span> <b id=b&#x31;>y</b> <i id=\"&eacute;\">z</i></p>",
+                          kValid},
+        RuleCase{"Empty", "<p id=\"\">x</p>", kBadValueWhy, 4, 4, "must not be empty"},
+        RuleCase{"WithoutValue", "<h1 id>x</h1>", kBadValueWhy, 4, 5, "must not be empty"},
+        RuleCase{"EmptyInARun", "<p>a <span id=\"\">x</span> b</p>", kBadValueWhy, 4, 12, "must not be empty"},
+        RuleCase{"Space", "<p id=\"a b\">x</p>", kBadValueWhy, 4, 4, "must not hold spaces"},
+        RuleCase{"SpaceByReference", "<p>a <span id=\"a&#x20;b\">x</span></p>", kBadValueWhy, 4, 12,
+            "must not hold spaces"}),
+    nameOf);
+
 INSTANTIATE_TEST_SUITE_P(IdReferences, AttributeRules,
     ::testing::Values(RuleCase{"LabelForInput", "<input id=\"i\"><label for=\"i\">L</label>", kValid},
         RuleCase{"LabelForLaterOutput", "<label for=\"o\">L</label><output id=\"o\">1</output>", kValid},

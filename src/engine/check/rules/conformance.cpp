@@ -41,6 +41,7 @@ enum Syntax : uint8_t {
     Token,
     TokenSet,
     Float,
+    Id,
     IdReference,
     IdReferenceList,
     HashName,
@@ -297,6 +298,9 @@ bool valueFits(const AttributeRow &row, std::string_view name, std::string_view 
         return why.empty();
     case Contextual:
         return true;
+    case Id:
+        why = idFault(value);
+        return why.empty();
     case IdReference:
         why = idReferenceFault(value);
         return why.empty();

@@ -355,6 +355,15 @@ bool isTokenSet(std::string_view list, std::string_view value)
     return fits && count > 0 && !(aloneSeen && count > 1);
 }
 
+std::u16string idFault(std::string_view value)
+{
+    if (value.empty())
+        return u"An id must not be empty.";
+    if (value.find_first_of(" \t\n\f\r") != std::string_view::npos)
+        return u"An id must not hold spaces.";
+    return {};
+}
+
 std::u16string idReferenceFault(std::string_view value)
 {
     if (value.empty())

@@ -41,6 +41,9 @@ bool isExactToken(std::string_view list, std::string_view value);
 /// "|"-separated list before "||" at most once, or alone one of those after it.
 bool isTokenSet(std::string_view list, std::string_view value);
 
+/// Why value cannot be an element's id: it is empty or holds a space.
+std::u16string idFault(std::string_view value);
+
 /// An id reference, a list of them, or a map reference ("#name"): why the value cannot be one.
 std::u16string idReferenceFault(std::string_view value);
 std::u16string idReferencesFault(std::string_view value);

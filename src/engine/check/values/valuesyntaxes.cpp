@@ -647,10 +647,12 @@ void checkValueSyntaxes(const GumboNode &node, Html5Messages &out)
 
 bool isPlainValue(std::string_view attribute, std::u16string_view value)
 {
+    if (value.size() >= 2 && (value[0] == u'"' || value[0] == u'\'') && value.back() == value[0])
+        value = value.substr(1, value.size() - 2);
+    if (attribute == "id")
+        return !value.empty() && value.find_first_of(u" \t\n\f\r&") == std::u16string_view::npos;
     if (attribute != "accesskey")
         return false;
-    if (value.size() == 3 && (value[0] == u'"' || value[0] == u'\'') && value[2] == value[0])
-        value = value.substr(1, 1);
     return value.size() == 1 && (support::isAsciiLetter(value[0]) || support::isDecimalDigit(value[0]));
 }
 

@@ -25,7 +25,8 @@ namespace qx::engine {
 void checkValueSyntaxes(const GumboNode &node, Html5Messages &out);
 
 /// Whether value (as written, quotes and all) of attribute is one that needs
-/// no check: a letter or digit as accesskey, as navigation links have.
+/// no check: a letter or digit as accesskey, as navigation links have, and
+/// an id without spaces or character references.
 bool isPlainValue(std::string_view attribute, std::u16string_view value);
 
 /// Whether an "a" or "area" may not have attribute (a lower-case name), with
