@@ -60,7 +60,8 @@ qx_libtidy_patch(pprint.c "static uint indent_char = ' ';" "static _Thread_local
 # A doctype's name is read without regard to case: "<!DOCTYPE HTML>" names
 # HTML5 as "<!DOCTYPE html>" does, custom elements and all.
 qx_libtidy_patch(lexer.c "lexmap[i] |= code;" "if ((lexmap[i] & code) != code) lexmap[i] |= code;"
-                 [=[TY_(tmbstrcmp)(doctype->element,"html") == 0]=] [=[TY_(tmbstrcasecmp)(doctype->element,"html") == 0]=])
+                 [=[TY_(tmbstrcmp)(doctype->element,"html") == 0]=]
+                 [=[TY_(tmbstrcasecmp)(doctype->element,"html") == 0]=])
 set(qx_libtidy_patched_files tags.c pprint.c lexer.c)
 
 file(GLOB qx_libtidy_sources "${QX_LIBTIDY_SOURCE}/src/*.c")

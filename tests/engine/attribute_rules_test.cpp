@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Aria, AttributeRules,
 
 // An id is neither empty nor holds a space, also inside a run of phrasing markup.
 INSTANTIATE_TEST_SUITE_P(Ids, AttributeRules,
-    ::testing::Values(RuleCase{"Ids", "<p id=\"p1\">a <span id='s.1'>x</span> <b id=b&#x31;>y</b> <i id=\"&eacute;\">z</i></p>",
+    ::testing::Values(RuleCase{"Ids",
+                          "<p id=\"p1\">a <span id='s.1'>x</span> <b id=b&#x31;>y</b> <i id=\"&eacute;\">z</i></p>",
                           kValid},
         RuleCase{"Empty", "<p id=\"\">x</p>", kBadValueWhy, 4, 4, "must not be empty"},
         RuleCase{"WithoutValue", "<h1 id>x</h1>", kBadValueWhy, 4, 5, "must not be empty"},

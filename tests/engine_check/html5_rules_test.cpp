@@ -126,6 +126,32 @@ TEST(SeverityTable, OlderDocumentTypesFollowTheirOwnRules)
     EXPECT_EQ(findText(check(kHead + body + "</body></html>\n"), "&"), nullptr);
 }
 
+// An end tag of a formatting element is stray when no start tag of its name
+// is left open before it, not when libtidy closed the element early (a
+// block inside a "code"): the lines of the errors, as vnu gives them.
+TEST(SeverityTable, FormattingEndTagsAreStrayOnlyWithoutAnOpenElement)
+{
+    struct Row {
+        const char *name;
+        std::string body; // from line 4
+        std::vector<int> errorLines;
+    };
+    const Row rows[] = {
+        {"BlockInCode", "<pre><code>a<div class=\"w\">b\n</div>c</code></pre>", {4}},
+        {"ClosedByItsBlock", "<div><b>x\n</div>\n</b>", {4, 5}},
+        {"ClosedBefore", "<p><b>x</b>\n</b></p>", {5}},
+        {"AnyCase", "<p><em>x</em>\n</em> <EM>y</Em>\n</EM></p>", {5, 6}},
+    };
+    for (const Row &row : rows) {
+        const CheckResult result = check(kHead + row.body + "\n</body></html>\n");
+        std::vector<int> lines;
+        for (const CheckMessage &m : result.messages)
+            if (m.kind == MessageKind::Error && (lines.empty() || lines.back() != m.line))
+                lines.push_back(m.line);
+        EXPECT_EQ(lines, row.errorLines) << row.name << "\n" << dump(result);
+    }
+}
+
 // A doctype's name is read without regard to case: every spelling of the
 // HTML5 doctype lets custom elements stand, and an unknown name stays an error.
 TEST(SeverityTable, EverySpellingOfTheHtml5DoctypeLetsCustomElementsStand)

@@ -348,6 +348,10 @@ private:
     /// A report of a fault that the check against the page's DTD tells in its own words.
     bool declarationsReport(TidyMessage message, std::string_view key) const;
     void addTidyMessages(const std::vector<int> &parserLines);
+    /// The end tags (by their "<") of formatting elements that a start tag of
+    /// their name left open before them: the HTML standard's parser finds that
+    /// element open, whatever libtidy closed on its way (a block in a "code").
+    std::unordered_set<uint32_t> endTagsOfOpenFormattingElements() const;
     /// Whether the tag that a report inside SVG or MathML stands at lacks the attribute it says is missing.
     bool reallyMissing(const TidyReport &report, const ScannedTag *tag) const;
     void tidyPhase();
@@ -520,8 +524,37 @@ bool HtmlCheck::reallyMissing(const TidyReport &report, const ScannedTag *tag) c
     return tag && !report.missing.empty() && !scan().find(*tag, utf8ToUtf16(report.missing));
 }
 
+std::unordered_set<uint32_t> HtmlCheck::endTagsOfOpenFormattingElements() const
+{
+    std::unordered_set<uint32_t> found;
+    std::array<int, std::size(kFormattingElements)> open{};
+    for (const ScannedTag &tag : scan().tags()) {
+        const std::u16string_view name = scan().name(tag);
+        const auto which = std::find_if(std::begin(kFormattingElements), std::end(kFormattingElements),
+            [&](std::string_view element) {
+                return name.size() == element.size() &&
+                    std::equal(name.begin(), name.end(), element.begin(),
+                        [](char16_t a, char b) { return lowerAscii(a) == static_cast<char16_t>(b); });
+            });
+        if (which == std::end(kFormattingElements))
+            continue;
+        int &count = open[static_cast<size_t>(which - std::begin(kFormattingElements))];
+        if (!tag.isEnd) {
+            ++count; // "<b/>" opens a "b" as well
+        } else if (count > 0) {
+            --count;
+            found.insert(tag.begin);
+        }
+    }
+    return found;
+}
+
 void HtmlCheck::addTidyMessages(const std::vector<int> &parserLines)
 {
+    const bool anyStray =
+        std::any_of(reports_.begin(), reports_.end(), [](const TidyReport &r) { return r.unlessParserOnLine; });
+    const std::unordered_set<uint32_t> openEnds =
+        anyStray ? endTagsOfOpenFormattingElements() : std::unordered_set<uint32_t>();
     for (const TidyReport &report : reports_) {
         if (report.unlessParserOnLine && std::binary_search(parserLines.begin(), parserLines.end(), report.line))
             continue;
@@ -531,6 +564,8 @@ void HtmlCheck::addTidyMessages(const std::vector<int> &parserLines)
         size_t offset = TextMap::npos;
         const TextPosition at = tidyPosition(report.line, report.column, &offset);
         const ScannedTag *tag = offset == TextMap::npos ? nullptr : scan().tagAt(offset);
+        if (report.unlessParserOnLine && tag && openEnds.count(tag->begin))
+            continue;
         if (offset != TextMap::npos && foreign_.inRoot(offset) &&
             (foreign_.holds(offset) || !reallyMissing(report, tag)))
             continue;

@@ -621,8 +621,8 @@ void ConformanceWalk::checkPlace(Frame &frame)
         misplaced = !listed(parent.row->parents, frame.name);
     if (!misplaced && !parent.suppressed && (row.categories & F) && !(row.categories & P)) {
         const Frame *holder = contentHolder(stack_.size() - 2);
-        misplaced = holder &&
-            (holder->row->content == Phrasing || (holder->row->content == PhrasingOrHeadings && !isHeading(frame.name)));
+        const Content content = holder ? holder->row->content : Any;
+        misplaced = content == Phrasing || (content == PhrasingOrHeadings && !isHeading(frame.name));
     }
     if (misplaced && !parent.suppressed) {
         out_.add(OwnMessage::ElementNotAllowedAsChild, at, tagBytes(element), u16(frame.name), u16(parent.name));
