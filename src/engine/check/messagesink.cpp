@@ -146,6 +146,9 @@ constexpr std::array kOwnMessages{
         u"The role \u201C%1\u201D is deprecated: use a list instead."},
     OwnMessageRow{OwnMessage::RoleNotAllowedHere, MessageKind::Error, 0, kCategoryAttributes,
         u"The role \u201C%1\u201D may not be given to this \u201C%2\u201D: %3"},
+    OwnMessageRow{OwnMessage::AriaOnLabelOfControl, MessageKind::Error, 0, kCategoryAttributes,
+        u"\u201C%1\u201D may not stand on a \u201Clabel\u201D that labels a form control: such a label has no "
+        u"role and no name of its own."},
     OwnMessageRow{OwnMessage::NoFirstLevelHeading, MessageKind::Warning, 0, kCategoryHeadings,
         u"The document has headings, but none of level 1."},
     OwnMessageRow{OwnMessage::EmptyHeading, MessageKind::Warning, 0, kCategoryHeadings,

@@ -72,6 +72,7 @@ enum class OwnMessage : int {
     AriaDeprecated = 8621,
     RoleDeprecated = 8622,
     RoleNotAllowedHere = 8623,
+    AriaOnLabelOfControl = 8624,
     // Warnings on valid pages.
     NoFirstLevelHeading = 8632,
     EmptyHeading = 8633,

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qx::engine {
@@ -52,6 +53,26 @@ bool isHeading(GumboTag tag)
     return tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6;
 }
 
+/// A form control a label can label (a hidden input is none).
+bool isLabelable(const GumboElement &element)
+{
+    switch (element.tag) {
+    case GUMBO_TAG_BUTTON:
+    case GUMBO_TAG_METER:
+    case GUMBO_TAG_OUTPUT:
+    case GUMBO_TAG_PROGRESS:
+    case GUMBO_TAG_SELECT:
+    case GUMBO_TAG_TEXTAREA:
+        return true;
+    case GUMBO_TAG_INPUT: {
+        const GumboAttribute *type = gumbo_get_attribute(&element.attributes, "type");
+        return !type || lowered(type->value) != "hidden";
+    }
+    default:
+        return false;
+    }
+}
+
 class RulesWalk {
 public:
     RulesWalk(const Html5Source &source, std::u16string_view text, Html5Messages &out)
@@ -86,6 +107,10 @@ private:
     bool runHasText(size_t offset) const;
     void checkTypes(const GumboNode *node);
     void checkLanguage(const GumboNode *html);
+    /// Notes labels, the controls inside them and the first element of each id.
+    void noteLabelling(const GumboNode *node);
+    /// A label of a control gives it its name: the label takes no role and no name of its own.
+    void checkLabelsOfControls();
     /// A comment XML could not hold.
     void comment(const GumboText &comment);
     void finish();
@@ -101,6 +126,13 @@ private:
     bool firstLevelSeen_ = false;
     bool topLevelOne_ = false;                ///< an h1 stands outside every sectioning element
     std::vector<SectionedOne> sectionedOnes_; ///< h1 elements in one sectioning element
+    struct Label {
+        const GumboNode *node;
+        bool holdsControl = false;
+    };
+    std::vector<Label> labels_;
+    std::vector<size_t> openLabels_;                        ///< indexes in labels_
+    std::unordered_map<std::string_view, bool> firstOfIds_; ///< id -> whether its first element is labelable
 };
 
 bool RulesWalk::runHasText(size_t offset) const
@@ -200,6 +232,40 @@ void RulesWalk::sectionedOne(const SectionedOne &one)
         utf8ToUtf16(gumbo_normalized_tagname(one.section->v.element.tag)));
 }
 
+void RulesWalk::noteLabelling(const GumboNode *node)
+{
+    const GumboElement &element = node->v.element;
+    const bool labelable = isLabelable(element);
+    if (const GumboAttribute *id = gumbo_get_attribute(&element.attributes, "id"))
+        firstOfIds_.try_emplace(id->value, labelable);
+    if (labelable)
+        for (const size_t label : openLabels_)
+            labels_[label].holdsControl = true;
+    if (element.tag == GUMBO_TAG_LABEL) {
+        openLabels_.push_back(labels_.size());
+        labels_.push_back({node});
+    }
+}
+
+void RulesWalk::checkLabelsOfControls()
+{
+    for (const Label &label : labels_) {
+        const GumboElement &element = label.node->v.element;
+        bool labels = label.holdsControl;
+        if (const GumboAttribute *named = gumbo_get_attribute(&element.attributes, "for"); named && !labels) {
+            const auto first = firstOfIds_.find(named->value);
+            labels = first != firstOfIds_.end() && first->second;
+        }
+        if (!labels)
+            continue;
+        // Those the standard's ARIA rules bar from a label whatever it labels.
+        for (const char *attribute : {"role", "aria-label", "aria-labelledby"})
+            if (gumbo_get_attribute(&element.attributes, attribute))
+                out_.add(OwnMessage::AriaOnLabelOfControl, element.start_pos.offset, element.original_tag.length,
+                    utf8ToUtf16(attribute));
+    }
+}
+
 void RulesWalk::checkTypes(const GumboNode *node)
 {
     const GumboElement &element = node->v.element;
@@ -244,6 +310,7 @@ bool RulesWalk::enter(const GumboNode *node)
                               element.tag == GUMBO_TAG_ASIDE || element.tag == GUMBO_TAG_NAV);
     if (html && element.original_tag.length > 0) {
         aria_.check(open_);
+        noteLabelling(node);
         if (isHeading(element.tag) || element.tag == GUMBO_TAG_HGROUP)
             heading(node);
         else if (element.tag == GUMBO_TAG_SCRIPT || element.tag == GUMBO_TAG_STYLE)
@@ -266,6 +333,8 @@ void RulesWalk::leave()
     if (frame.node->type == GUMBO_NODE_DOCUMENT)
         return;
     open_.pop_back();
+    if (!openLabels_.empty() && labels_[openLabels_.back()].node == frame.node)
+        openLabels_.pop_back();
     const GumboElement &element = frame.node->v.element;
     if (frame.scope && !frame.headingSeen && element.original_tag.length > 0 &&
         (element.tag == GUMBO_TAG_SECTION || element.tag == GUMBO_TAG_ARTICLE) &&
@@ -283,6 +352,7 @@ void RulesWalk::comment(const GumboText &comment)
 
 void RulesWalk::finish()
 {
+    checkLabelsOfControls();
     if (topLevelOne_)
         for (const SectionedOne &one : sectionedOnes_)
             sectionedOne(one);

@@ -1,9 +1,10 @@
 /*
  * Rules over the tree the HTML standard's parser built that need more than
  * an element and its parent: the groups of a description list, the ARIA
- * roles and states beside the elements' own semantics (ariarules.h), and
- * the warnings a valid page may still earn (headings, sections without
- * one, the document's language, "type" attributes that are not needed).
+ * roles and states beside the elements' own semantics (ariarules.h), what
+ * a label of a form control may not carry, and the warnings a valid page
+ * may still earn (headings, sections without one, the document's language,
+ * "type" attributes that are not needed).
  * Elements inside a template or foreign content are left alone.
  */
 #pragma once
