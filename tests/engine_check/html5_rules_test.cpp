@@ -152,6 +152,35 @@ TEST(SeverityTable, FormattingEndTagsAreStrayOnlyWithoutAnOpenElement)
     }
 }
 
+// An img may go without "alt" when a title that is not empty names it, or
+// when it is the only content of a figure whose caption holds something.
+TEST(SeverityTable, AnImageMayLackAltWhereItsTitleOrFigureSaysWhatItIs)
+{
+    struct Row {
+        const char *name;
+        std::string body; // from line 4
+        int missingAlt;   // images said to lack "alt"
+    };
+    const Row rows[] = {
+        {"Alone", "<p><img src=\"a.png\"></p>", 1},
+        {"Titled", "<p><img src=\"a.png\" title=\"F3\"> <img src=\"b.png\" title=\" \"></p>", 0},
+        {"EmptyTitle", "<p><img src=\"a.png\" title=\"\"></p>", 1},
+        {"CaptionedFigure", "<figure>\n  <figcaption>Cap</figcaption>\n  <img src=\"a.png\">\n</figure>", 0},
+        {"BlankCaption", "<figure><img src=\"a.png\"><figcaption> </figcaption></figure>", 1},
+        {"TwoImagesInTheFigure",
+            "<figure><img src=\"a.png\"><img src=\"b.png\"><figcaption>Cap</figcaption></figure>", 2},
+        // The paragraph is content of the figure besides the image; vnu lets it pass.
+        {"ParagraphInTheFigure", "<figure><figcaption><b>C</b></figcaption><p><img src=\"a.png\"></p></figure>", 1},
+    };
+    for (const Row &row : rows) {
+        const CheckResult result = check(kHead + row.body + "\n</body></html>\n");
+        const long said = std::count_if(result.messages.begin(), result.messages.end(), [](const CheckMessage &m) {
+            return qxtest::u8(m.text).find("required attribute \u201Calt\u201D") != std::string::npos;
+        });
+        EXPECT_EQ(said, row.missingAlt) << row.name << "\n" << dump(result);
+    }
+}
+
 // A doctype's name is read without regard to case: every spelling of the
 // HTML5 doctype lets custom elements stand, and an unknown name stays an error.
 TEST(SeverityTable, EverySpellingOfTheHtml5DoctypeLetsCustomElementsStand)

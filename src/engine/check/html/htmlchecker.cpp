@@ -4,8 +4,10 @@
 #include "engine/check/css/csschecker.h"
 #include "engine/check/rules/doctypecheck.h"
 #include "engine/check/rules/documentrules.h"
+#include "engine/check/rules/elementneeds.h"
 #include "engine/check/foreign/foreigncontent.h"
 #include "engine/check/foreign/foreigntext.h"
+#include "engine/check/html/gumbotree.h"
 #include "engine/check/html/html5messages.h"
 #include "engine/check/html/html5parser.h"
 #include "engine/check/html/html5source.h"
@@ -395,6 +397,7 @@ private:
     std::vector<TidyReport> reports_;
     std::unordered_map<std::string, int> treeCounts_;
     std::vector<int> parserLines_; // lines of the HTML standard's parser's messages, sorted
+    std::unordered_set<size_t> altOptional_; // text offsets of the img tags that may go without "alt"
     ForeignFindings foreign_;      // of the last parse: where SVG and MathML stand, their style sheets and scripts
 };
 
@@ -565,6 +568,8 @@ void HtmlCheck::addTidyMessages(const std::vector<int> &parserLines)
         const TextPosition at = tidyPosition(report.line, report.column, &offset);
         const ScannedTag *tag = offset == TextMap::npos ? nullptr : scan().tagAt(offset);
         if (report.unlessParserOnLine && tag && openEnds.count(tag->begin))
+            continue;
+        if (report.missing == "alt" && tag && altOptional_.count(tag->begin))
             continue;
         if (offset != TextMap::npos && foreign_.inRoot(offset) &&
             (foreign_.holds(offset) || !reallyMissing(report, tag)))
@@ -1014,6 +1019,18 @@ bool HtmlCheck::parseHtml5(const Html5Source &source)
     collectTreeParseErrors(parser.document(), source.bytes(), found, &budget_);
     checkPlacement(parser.document(), source.bytes(), found, &budget_);
     parserLines_ = found.flush(source, map_.text(), sink_, &budget_);
+    // libtidy asks every img for "alt"; the exceptions need the tree.
+    altOptional_.clear();
+    if (budget_.exhausted())
+        return true;
+    forEachElement(parser.document(), [&](const GumboNode *node, unsigned) {
+        const GumboElement &element = node->v.element;
+        if (element.tag == GUMBO_TAG_IMG && element.tag_namespace == GUMBO_NAMESPACE_HTML &&
+            element.original_tag.length > 0 && !gumbo_get_attribute(&element.attributes, "alt") &&
+            imageMayLackAlt(*node))
+            altOptional_.insert(source.unitOf(element.start_pos.offset));
+        return true;
+    });
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/check/textmap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -230,7 +231,37 @@ private:
     Html5Messages &out_;
 };
 
+/// Whether img is the figure's only content besides a figcaption, and that caption holds content. Every
+/// element is flow content, so an img wrapped in another element is not the only content.
+bool captionedAround(const GumboNode &figure, const GumboNode &img)
+{
+    bool captioned = false;
+    const GumboVector &children = figure.v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto *child = static_cast<const GumboNode *>(children.data[i]);
+        if (isHtml(child, GUMBO_TAG_FIGCAPTION)) {
+            const GumboVector &caption = child->v.element.children;
+            captioned = captioned || std::any_of(caption.data, caption.data + caption.length,
+                [](void *c) { return isContent(*static_cast<const GumboNode *>(c)); });
+        } else if (child != &img && isContent(*child)) {
+            return false;
+        }
+    }
+    return captioned;
+}
+
 } // namespace
+
+bool imageMayLackAlt(const GumboNode &img)
+{
+    const GumboAttribute *title = gumbo_get_attribute(&img.v.element.attributes, "title");
+    if (title && *title->value)
+        return true;
+    for (const GumboNode *up = img.parent; up && isElementNode(up); up = up->parent)
+        if (isHtml(up, GUMBO_TAG_FIGURE))
+            return captionedAround(*up, img);
+    return false;
+}
 
 void checkElementNeeds(const GumboNode &node, Html5Messages &out)
 {

@@ -4,8 +4,9 @@
  * a meta's content), an attribute that another one calls for (an area
  * link's alt, an img's src beside its srcset), and content of its own (a
  * title's and an option's text, a ruby's annotation after its text, a
- * figure's one caption first or last, an iframe's nothing). Runs on the
- * tree the HTML standard's parser built, or on an XHTML document's.
+ * figure's one caption first or last, an iframe's nothing), and when an img
+ * may go without "alt". Runs on the tree the HTML standard's parser built,
+ * or on an XHTML document's.
  */
 #pragma once
 
@@ -19,5 +20,10 @@ namespace qx::engine {
 
 /// Checks an HTML element written in the page (node is one of GUMBO_NODE_ELEMENT or _TEMPLATE).
 void checkElementNeeds(const GumboNode &node, Html5Messages &out);
+
+/// Whether an HTML img may go without "alt": it has a title that is not
+/// empty, or it is the only content of the figure around it besides a
+/// caption that holds something.
+bool imageMayLackAlt(const GumboNode &img);
 
 } // namespace qx::engine
