@@ -378,6 +378,25 @@ const ValueCase kMatcherCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Names, CssValueTable, ::testing::ValuesIn(kMatcherCases));
 
+// Functions whose result is known only when the page is shown: var() and
+// its kin, and the author's own functions ("--name()", as Tailwind's
+// preflight writes --theme()), make the whole value valid. css-tree does
+// not match var() and refuses env(), attr() with type() and the author's
+// functions but for the one inside calc(); a function named "--" alone or
+// without the dashes is no such function, as it agrees.
+const ValueCase kSubstitutionCases[] = {
+    {"color", "var(--brand, red)"},
+    {"padding", "env(safe-area-inset-top) 1em"},
+    {"aspect-ratio", "attr(width type(<number>)) / attr(height type(<number>))"},
+    {"font-family", "--theme(--default-font-family, ui-sans-serif, sans-serif)"},
+    {"font-feature-settings", "--theme( --default-font-feature-settings, normal )"},
+    {"width", "calc(--double(10px) + 1em)"},
+    {"color", "theme(--x)", kInvalid},
+    {"width", "--(1px)", kInvalid},
+};
+
+INSTANTIATE_TEST_SUITE_P(Substitutions, CssValueTable, ::testing::ValuesIn(kSubstitutionCases));
+
 // The descriptors of @page by their own grammar, and properties beside
 // them. css-tree agrees, but for page-margin-safety, which it does not
 // know, and "auto landscape", which it takes.

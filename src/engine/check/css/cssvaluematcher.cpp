@@ -252,6 +252,13 @@ bool oneOf(std::u16string_view word, const auto &list)
     return std::any_of(list.begin(), list.end(), [&](std::u16string_view w) { return equalsNoCase(word, w); });
 }
 
+// A function of the author's own ("--name(...)", defined by @function)
+// stands in for its result as var() does.
+bool isSubstitution(std::u16string_view function)
+{
+    return oneOf(function, kSubstitutions) || (function.size() > 2 && function.substr(0, 2) == u"--");
+}
+
 // A word of the value against a keyword of the grammar (ASCII), ignoring ASCII case.
 bool sameWord(std::u16string_view word, std::string_view keyword)
 {
@@ -597,7 +604,7 @@ CssValueMatcher::Tokens CssValueMatcher::tokenize(std::u16string_view value)
             if (end < n && value[end] == u':' && equalsNoCase(word, u"progid"))
                 return Tokens::LeftAlone; // an old browser's own filter
             if (end < n && value[end] == u'(') {
-                if (oneOf(word, kSubstitutions))
+                if (isSubstitution(word))
                     return Tokens::LeftAlone;
                 size_t j = end + 1;
                 while (j < n && isSpace(value[j]))
