@@ -421,6 +421,54 @@ const ValueCase kPageCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(PageDescriptors, CssValueTable, ::testing::ValuesIn(kPageCases));
 
+// The descriptors of @font-face and its kin by their own grammar.
+// css-tree agrees, but that it knows neither
+// format keywords nor tech() nor two ascent overrides, takes unicode
+// ranges backwards or past U+10FFFF, and has no numeric ranges (so takes
+// -10%, 100deg and -1 but for pad).
+const ValueCase kAtRuleDescriptorCases[] = {
+    {"src", "url(a.woff2) format(\"woff2\"), url(a.woff) format(\"woff\")", kValid, "", "@font-face"},
+    {"src", "local(\"Inter\"), url(inter.woff2) format(woff2) tech(variations)", kValid, "", "@font-face"},
+    {"src", "url(a.eot?#iefix) format(\"embedded-opentype\")", kValid, "", "@font-face"},
+    {"font-weight", "100 900", kValid, "", "@font-face"},
+    {"font-weight", "normal", kValid, "", "@font-face"},
+    {"font-style", "oblique 10deg 20deg", kValid, "", "@font-face"},
+    {"font-stretch", "75% 125%", kValid, "", "@font-face"},
+    {"font-display", "swap", kValid, "", "@font-face"},
+    {"unicode-range", "U+0000-00FF, U+0131, U+0152-0153", kValid, "", "@font-face"},
+    {"unicode-range", "u+4??", kValid, "", "@font-face"},
+    {"unicode-range", "U+1F600-1F64F, U+e000-f8ff, U+A5", kValid, "", "@font-face"},
+    {"size-adjust", "90%", kValid, "", "@font-face"},
+    {"ascent-override", "normal 90%", kValid, "", "@font-face"},
+    {"src", "url(a.woff2) formatt(\"woff2\")", kTooMany, "formatt(\"woff2\")", "@font-face"},
+    {"font-weight", "bold bolder", kUnknownKeyword, "bolder", "@font-face"},
+    {"font-weight", "0", kOutOfRange, "0", "@font-face"},
+    {"font-style", "oblique 100deg", kOutOfRange, "100deg", "@font-face"},
+    {"font-display", "swapp", kUnknownKeyword, "swapp", "@font-face"},
+    {"unicode-range", "U+00FF-0000", kInvalid, "", "@font-face"},
+    {"unicode-range", "U+110000", kInvalid, "", "@font-face"},
+    {"unicode-range", "U+???????", kInvalid, "", "@font-face"},
+    {"unicode-range", "U+0-7F, X", kInvalid, "", "@font-face"},
+    {"size-adjust", "-10%", kOutOfRange, "-10%", "@font-face"},
+    {"system", "fixed 3", kValid, "", "@counter-style x"},
+    {"system", "extends decimal", kValid, "", "@counter-style x"},
+    {"additive-symbols", "1000 M, 900 CM", kValid, "", "@counter-style x"},
+    {"range", "1 10, 20 infinite", kValid, "", "@counter-style x"},
+    {"pad", "3 \"0\"", kValid, "", "@counter-style x"},
+    {"system", "fixedd", kUnknownKeyword, "fixedd", "@counter-style x"},
+    {"pad", "-1 \"0\"", kOutOfRange, "-1", "@counter-style x"},
+    {"syntax", "'<length>'", kValid, "", "@property --x"},
+    {"inherits", "false", kValid, "", "@property --x"},
+    {"initial-value", "0px", kValid, "", "@property --x"},
+    {"inherits", "maybe", kUnknownKeyword, "maybe", "@property --x"},
+    {"navigation", "auto", kValid, "", "@view-transition"},
+    {"navigation", "always", kUnknownKeyword, "always", "@view-transition"},
+    {"override-colors", "0 red, 1 #00f", kValid, "", "@font-palette-values --p"},
+    {"base-palette", "-1", kOutOfRange, "-1", "@font-palette-values --p"},
+};
+
+INSTANTIATE_TEST_SUITE_P(AtRuleDescriptors, CssValueTable, ::testing::ValuesIn(kAtRuleDescriptorCases));
+
 struct PlaceCase {
     const char *name;
     int32_t kind;

@@ -43,6 +43,7 @@ enum class OwnMessage : int {
     CssValueUnevenAreaRows = 5024,
     CssValueAreaNotRectangle = 5025,
     CssValueBadPathData = 5026,
+    CssNotADescriptor = 5027,
     // 6001-6007 were the bracket matcher's messages; the compiler replaced them.
     JsSyntaxError = 6008,
     JsCompilerUnavailable = 6009,

@@ -26,8 +26,9 @@ constexpr std::array<std::u16string_view, 10> kRuleListAtRules{u"media", u"suppo
 constexpr std::array<std::u16string_view, 6> kNestedGroupRules{
     u"media", u"supports", u"layer", u"container", u"scope", u"starting-style"};
 
-// The at-rules whose descriptors' values are checked, as the grammar names them.
-constexpr std::array<std::u16string_view, 1> kCheckedAtRules{u"@page"};
+// The one at-rule whose block takes properties beside its descriptors; in
+// the other at-rules whose descriptors are checked, other names do nothing.
+constexpr std::u16string_view kAtRuleWithProperties = u"@page";
 
 bool isOneOf(std::u16string_view word, const auto &list)
 {
@@ -174,19 +175,21 @@ public:
 private:
     struct Block {
         Block(size_t openAt, bool holdsDeclarations, bool checksValues, bool styleRule = false,
-            std::u16string_view descriptorsOf = {})
+            std::u16string descriptorsOf = {})
             : open(openAt)
             , declarations(holdsDeclarations)
             , values(checksValues)
             , style(styleRule)
-            , atRule(descriptorsOf)
+            , atRule(std::move(descriptorsOf))
         {
         }
+        /// In an at-rule such as @font-face, which takes its descriptors only.
+        bool descriptorsOnly() const { return !atRule.empty() && atRule != kAtRuleWithProperties; }
         size_t open;
         bool declarations;
-        bool values;                    ///< values are checked (not in the descriptors of @font-face...)
+        bool values;                    ///< values are checked (not in @font-feature-values or an unknown at-rule)
         bool style = false;             ///< a style rule, or a group rule nested in one: holds declarations
-        std::u16string_view atRule;     ///< whose descriptors' grammar the values follow ("@page"), or none
+        std::u16string atRule;          ///< whose descriptors' grammar the values follow ("@font-face"), or none
         PropertyNames seen;             ///< property names set in this block
         DeclarationRun run;             ///< the declarations just before, for fallbacks
     };
@@ -380,6 +383,10 @@ void CssChecker::endDeclaration(size_t at)
     }
     const bool vendor = name.size() > 1 && name.front() == u'-';
     const std::u16string lowerName = lowerAscii(name);
+    if (!vendor && block.descriptorsOnly() && CssGrammar::instance().descriptor(block.atRule, lowerName) < 0) {
+        sink_.add(OwnMessage::CssNotADescriptor, segment_, static_cast<int>(name.size()), {quote(name), block.atRule});
+        return;
+    }
     if (!vendor && !isKnownCssProperty(lowerName)) {
         sink_.add(OwnMessage::CssUnknownProperty, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
@@ -438,12 +445,11 @@ void CssChecker::openBlock(size_t at, std::u16string_view prelude)
         blocks_.emplace_back(at, nested, values, nested);
         return;
     }
-    const auto checked = std::find_if(kCheckedAtRules.begin(), kCheckedAtRules.end(),
-        [&](std::u16string_view atRule) { return atRule.substr(1) == name; });
-    if (checked == kCheckedAtRules.end())
-        blocks_.emplace_back(at, true, false);
+    std::u16string atRule = u"@" + name;
+    if (CssGrammar::instance().checksAtRule(atRule))
+        blocks_.emplace_back(at, true, true, false, std::move(atRule));
     else
-        blocks_.emplace_back(at, true, true, false, *checked);
+        blocks_.emplace_back(at, true, false);
 }
 
 void CssChecker::endSegment(size_t at, char16_t why)

@@ -4,8 +4,9 @@
  * braces, brackets and parentheses, unterminated comments, strings and
  * url(), declarations without ":" or value, unknown properties,
  * properties set twice in one block (but for a fallback right before its
- * newer form) and values their property or @page descriptor does not take
- * (CssValueMatcher), and collects url() and @import links. Style rules may
+ * newer form), names an at-rule such as @font-face does not take, and
+ * values their property or descriptor does not take (CssValueMatcher), and
+ * collects url() and @import links. Style rules may
  * nest, and a group rule (@media, @supports...) nested in one holds
  * declarations too.
  */

@@ -57,6 +57,7 @@ constexpr std::array kBuiltinNames{
     BuiltinName{"declaration", CssBuiltin::Anything},
     BuiltinName{"declaration-list", CssBuiltin::Anything},
     BuiltinName{"opentype-tag", CssBuiltin::OpenTypeTag},
+    BuiltinName{"unicode-range-token", CssBuiltin::UnicodeRange},
 };
 
 // Numeric types that a percentage may stand beside, and the mixed type a
@@ -629,6 +630,13 @@ int64_t CssGrammar::descriptor(std::u16string_view atRule, std::u16string_view n
     if (it == checkedDescriptors_.end() || compareName(it->atRule, atRule) != 0 || compareName(it->name, name) != 0)
         return -1;
     return int64_t(it->root);
+}
+
+bool CssGrammar::checksAtRule(std::u16string_view atRule) const
+{
+    const auto it = std::lower_bound(checkedDescriptors_.begin(), checkedDescriptors_.end(), atRule,
+        [](const Named &row, std::u16string_view key) { return compareName(row.atRule, key) < 0; });
+    return it != checkedDescriptors_.end() && compareName(it->atRule, atRule) == 0;
 }
 
 bool CssGrammar::knowsName(std::u16string_view name) const

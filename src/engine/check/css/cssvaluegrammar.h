@@ -5,7 +5,7 @@
  * nodes, built once on first use and shared read-only after that. The same
  * table names the descriptors of at-rules, so that it is the one list of
  * the names a declaration may set, and gives the syntax of the descriptors
- * whose values are checked (those of @page).
+ * whose values are checked (those of @font-face, @page and their kin).
  */
 #pragma once
 
@@ -57,6 +57,7 @@ enum class CssBuiltin : uint8_t {
     Hash,
     MathSum,     ///< a math expression of any type (the inside of calc())
     OpenTypeTag, ///< a string of four printable ASCII characters
+    UnicodeRange, ///< "U+0-7F", "u+4??": a run of tokens with nothing between them
 };
 
 struct CssGrammarNode {
@@ -128,6 +129,10 @@ public:
     /// The root node of the descriptor name of atRule ("@page"), or -1 when
     /// its value is not checked. Both in lower case.
     int64_t descriptor(std::u16string_view atRule, std::u16string_view name) const;
+
+    /// Whether the descriptors of atRule ("@font-face", lower case) are
+    /// checked, so that descriptor() knows each of them.
+    bool checksAtRule(std::u16string_view atRule) const;
 
     /// Whether a declaration may set name (lower case): a property or an
     /// at-rule's descriptor.

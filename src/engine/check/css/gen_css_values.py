@@ -29,8 +29,18 @@ sys.dont_write_bytecode = True  # no cache folder among the sources
 sys.path.insert(0, HERE)
 from css_newer_syntaxes import NEWER_SYNTAXES  # noqa: E402
 
-# At-rules whose descriptors' values are checked.
-CHECKED_AT_RULES = ("@page",)
+# At-rules whose descriptors' values are checked. Only @page takes
+# properties beside its descriptors; in the others a name that is not one of
+# their descriptors does nothing.
+CHECKED_AT_RULES = ("@color-profile", "@counter-style", "@font-face", "@font-palette-values", "@page", "@property",
+                    "@view-transition")
+
+# Descriptors that stand for another under an older name: (at-rule, name)
+# takes the syntax of the descriptor named.
+DESCRIPTOR_ALIASES = {
+    # CSS Fonts keeps font-stretch as the legacy name of font-width.
+    ("@font-face", "font-stretch"): "font-width",
+}
 
 # Types the matcher reads itself (CssGrammar's builtin names); they need no row.
 BUILTIN_TYPES = {
@@ -38,7 +48,7 @@ BUILTIN_TYPES = {
     "angle-percentage", "time", "time-percentage", "frequency", "frequency-percentage", "resolution",
     "flex", "dimension", "dimension-token", "zero", "string", "string-token", "url", "ident",
     "ident-token", "custom-ident", "dashed-ident", "custom-property-name", "hex-color", "hash-token",
-    "calc-sum", "any-value", "declaration-value", "declaration", "declaration-list",
+    "calc-sum", "any-value", "declaration-value", "declaration", "declaration-list", "unicode-range-token",
 }
 
 # Types no data defines, and which the matcher does not know on its own.
@@ -53,6 +63,8 @@ MISSING_TYPES = {
     "intrinsic-size-keyword": "min-content | max-content | fit-content",
     # A cursor's image-set() of URLs.
     "url-set": "<image-set()>",
+    # CSS Fonts gives the list in prose: sources separated by commas.
+    "font-src-list": "<font-src>#",
 }
 
 # SVG 1.1's properties that neither data defines any more, and which
@@ -204,6 +216,11 @@ def main():
 
     checked = sorted((rule["name"], d["name"], d["syntax"]) for rule in webref["atrules"]
                      if rule["name"] in CHECKED_AT_RULES for d in rule["descriptors"])
+    for (at_rule, alias), name in DESCRIPTOR_ALIASES.items():
+        if any(a == at_rule and n == alias for a, n, _ in checked):
+            raise SystemExit("%s %s is defined by the data now: drop its alias" % (at_rule, alias))
+        checked += [(a, alias, syntax) for a, n, syntax in checked if a == at_rule and n == name]
+    checked.sort()
 
     # Types named but not defined: the MDN data's definition, then ours.
     filled = []
