@@ -196,6 +196,7 @@ private:
     struct Open {
         char16_t bracket;
         size_t at;
+        bool inIf = false; ///< inside if(), whose conditions and values ";" separates
     };
 
     void startToken(size_t at);
@@ -337,7 +338,10 @@ void CssChecker::closeBrackets()
 void CssChecker::openBracket(char16_t bracket, size_t at)
 {
     startToken(at);
-    brackets_.push_back({bracket, at});
+    const bool inIf = (!brackets_.empty() && brackets_.back().inIf) ||
+        (bracket == u'(' && at >= begin_ + 2 && equalsNoCase(text_.substr(at - 2, 2), u"if") &&
+            (at == begin_ + 2 || !isNameChar(text_[at - 3])));
+    brackets_.push_back({bracket, at, inIf});
     if (bracket == u'{')
         ++valueBlocks_;
 }
@@ -508,6 +512,9 @@ void CssChecker::run()
         } else if (c == u'"' || c == u'\'') {
             startToken(i);
             i = skipString(i);
+        } else if (c == u';' && !brackets_.empty() && brackets_.back().inIf) {
+            startToken(i);
+            ++i;
         } else if ((c == u'}' || c == u';') && valueBlocks_ > 0) {
             startToken(i);
             if (c == u'}')
