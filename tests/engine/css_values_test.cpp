@@ -422,10 +422,10 @@ const ValueCase kPageCases[] = {
 INSTANTIATE_TEST_SUITE_P(PageDescriptors, CssValueTable, ::testing::ValuesIn(kPageCases));
 
 // The descriptors of @font-face and its kin by their own grammar.
-// css-tree agrees, but that it knows neither
-// format keywords nor tech() nor two ascent overrides, takes unicode
-// ranges backwards or past U+10FFFF, and has no numeric ranges (so takes
-// -10%, 100deg and -1 but for pad).
+// css-tree agrees, but that it knows no descriptor of @font-feature-values
+// and neither format keywords nor tech() nor two ascent overrides, takes
+// unicode ranges backwards or past U+10FFFF, and has no numeric ranges (so
+// takes -10%, 100deg and -1 but for pad).
 const ValueCase kAtRuleDescriptorCases[] = {
     {"src", "url(a.woff2) format(\"woff2\"), url(a.woff) format(\"woff\")", kValid, "", "@font-face"},
     {"src", "local(\"Inter\"), url(inter.woff2) format(woff2) tech(variations)", kValid, "", "@font-face"},
@@ -463,6 +463,8 @@ const ValueCase kAtRuleDescriptorCases[] = {
     {"inherits", "maybe", kUnknownKeyword, "maybe", "@property --x"},
     {"navigation", "auto", kValid, "", "@view-transition"},
     {"navigation", "always", kUnknownKeyword, "always", "@view-transition"},
+    {"font-display", "fallback", kValid, "", "@font-feature-values X"},
+    {"font-display", "nope", kUnknownKeyword, "nope", "@font-feature-values X"},
     {"override-colors", "0 red, 1 #00f", kValid, "", "@font-palette-values --p"},
     {"base-palette", "-1", kOutOfRange, "-1", "@font-palette-values --p"},
 };

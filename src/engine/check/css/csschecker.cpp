@@ -26,6 +26,11 @@ constexpr std::array<std::u16string_view, 10> kRuleListAtRules{u"media", u"suppo
 constexpr std::array<std::u16string_view, 6> kNestedGroupRules{
     u"media", u"supports", u"layer", u"container", u"scope", u"starting-style"};
 
+// The blocks of @font-feature-values, whose declarations name the author's
+// own feature values ("nice-style: 12").
+constexpr std::array<std::u16string_view, 7> kFeatureValueBlocks{u"stylistic", u"historical-forms", u"styleset",
+    u"character-variant", u"swash", u"ornaments", u"annotation"};
+
 // The one at-rule whose block takes properties beside its descriptors; in
 // the other at-rules whose descriptors are checked, other names do nothing.
 constexpr std::u16string_view kAtRuleWithProperties = u"@page";
@@ -189,6 +194,7 @@ private:
         bool declarations;
         bool values;                    ///< values are checked (not in @font-feature-values or an unknown at-rule)
         bool style = false;             ///< a style rule, or a group rule nested in one: holds declarations
+        bool ownNames = false;          ///< the declarations set names of the author's, not properties
         std::u16string atRule;          ///< whose descriptors' grammar the values follow ("@font-face"), or none
         PropertyNames seen;             ///< property names set in this block
         DeclarationRun run;             ///< the declarations just before, for fallbacks
@@ -391,7 +397,7 @@ void CssChecker::endDeclaration(size_t at)
         sink_.add(OwnMessage::CssNotADescriptor, segment_, static_cast<int>(name.size()), {quote(name), block.atRule});
         return;
     }
-    if (!vendor && !isKnownCssProperty(lowerName)) {
+    if (!vendor && !block.ownNames && !isKnownCssProperty(lowerName)) {
         sink_.add(OwnMessage::CssUnknownProperty, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
     }
@@ -447,6 +453,10 @@ void CssChecker::openBlock(size_t at, std::u16string_view prelude)
         const bool nested = parent.style && isOneOf(name, kNestedGroupRules);
         const bool values = nested && parent.values; // parent is gone once the block is added
         blocks_.emplace_back(at, nested, values, nested);
+        return;
+    }
+    if (isOneOf(name, kFeatureValueBlocks)) {
+        blocks_.emplace_back(at, true, false).ownNames = true;
         return;
     }
     std::u16string atRule = u"@" + name;

@@ -32,8 +32,8 @@ from css_newer_syntaxes import NEWER_SYNTAXES  # noqa: E402
 # At-rules whose descriptors' values are checked. Only @page takes
 # properties beside its descriptors; in the others a name that is not one of
 # their descriptors does nothing.
-CHECKED_AT_RULES = ("@color-profile", "@counter-style", "@font-face", "@font-palette-values", "@page", "@property",
-                    "@view-transition")
+CHECKED_AT_RULES = ("@color-profile", "@counter-style", "@font-face", "@font-feature-values", "@font-palette-values",
+                    "@page", "@property", "@view-transition")
 
 # Descriptors that stand for another under an older name: (at-rule, name)
 # takes the syntax of the descriptor named.
