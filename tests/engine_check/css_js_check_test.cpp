@@ -68,6 +68,22 @@ INSTANTIATE_TEST_SUITE_P(Css, OwnChecks,
         FaultCase{"UnclosedUrl", kKindCss, "a { background: url(x.png }", OwnMessage::CssUnterminatedUrl, 1, 17},
         FaultCase{
             "SelectorWithoutBlock", kKindCss, "a b c;\np { color: red }", OwnMessage::CssSelectorWithoutBlock, 1, 1},
+        // css-tree knows neither @custom-media nor @function, which Media Queries 5
+        // and CSS Functions define, and agrees on the rest.
+        FaultCase{"KnownAtRules", kKindCss,
+            "@layer a, b;\n@container x (min-width: 1px) { }\n@scope (.a) { }\n@starting-style { }\n"
+            "@namespace svg url(x);\n@page { @top-left { content: 'x' } }\n@custom-media --m (width > 1px);\n"
+            "@position-try --p { top: 0 }\n@VIEW-TRANSITION { navigation: auto }\n@function --f() { result: 1 }\n"
+            "@-moz-document url-prefix() { a { color: red } }\n@-ms-viewport { width: device-width }",
+            kNone, 0, 0},
+        FaultCase{"UnknownAtRule", kKindCss, "a { color: red }\n@mediaa screen { a { color: red } }",
+            OwnMessage::CssUnknownAtRule, 2, 1},
+        FaultCase{"UnknownStatementAtRule", kKindCss, "@improt url(a.css);\na { color: red }",
+            OwnMessage::CssUnknownAtRule, 1, 1},
+        FaultCase{"UnknownAtRuleAtTheEnd", kKindCss, "a { color: red }\n@tailwind utilities", OwnMessage::CssUnknownAtRule,
+            2, 1},
+        FaultCase{"UnknownNestedAtRule", kKindCss, ".a {\n  @medai print { color: red } }", OwnMessage::CssUnknownAtRule,
+            2, 3},
         FaultCase{"SemicolonsInIf", kKindCss,
             "a { color: if(style(--dark: 1): white; else: black); width: 1px }\nb { color: IF(media(print): red;) }",
             kNone, 0, 0},

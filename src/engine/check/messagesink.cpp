@@ -90,6 +90,8 @@ constexpr std::array kOwnMessages{
         u"The path data in the value \"%2\" of the property \"%1\" breaks SVG's path grammar at the end of \"%3\"."},
     OwnMessageRow{OwnMessage::CssNotADescriptor, MessageKind::Error, kGroupStyles, kCategoryCssProperties,
         u"\"%1\" is not a descriptor of %2: it does nothing there."},
+    OwnMessageRow{OwnMessage::CssUnknownAtRule, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
+        u"\"%1\" is not a known CSS at-rule: the rule is dropped."},
     OwnMessageRow{OwnMessage::JsSyntaxError, MessageKind::Error, 0, kCategoryScript, u"Syntax error in the script: %1."},
     OwnMessageRow{OwnMessage::JsCompilerUnavailable, MessageKind::Warning, 0, kCategoryScript,
         u"The script compiler could not be started: scripts were not checked."},

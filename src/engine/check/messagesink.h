@@ -44,6 +44,7 @@ enum class OwnMessage : int {
     CssValueAreaNotRectangle = 5025,
     CssValueBadPathData = 5026,
     CssNotADescriptor = 5027,
+    CssUnknownAtRule = 5028,
     // 6001-6007 were the bracket matcher's messages; the compiler replaced them.
     JsSyntaxError = 6008,
     JsCompilerUnavailable = 6009,

@@ -213,6 +213,7 @@ private:
     void reportUnclosed(const Open &bracket);
     bool opensValueBlock() const;
     void endDeclaration(size_t at);
+    void checkAtRuleName(size_t at);
     void checkValue(std::u16string_view name, std::u16string_view lowerName, std::u16string_view value);
     void closeBrackets();
     void addLink(size_t at, std::u16string_view url, bool import);
@@ -466,6 +467,17 @@ void CssChecker::openBlock(size_t at, std::u16string_view prelude)
         blocks_.emplace_back(at, true, false);
 }
 
+// An at-rule no standard defines is dropped with its block; a vendor's own
+// ("@-moz-document") is left alone.
+void CssChecker::checkAtRuleName(size_t at)
+{
+    const size_t nameEnd = std::min(skipName(segment_ + 1), at);
+    const std::u16string_view name = text_.substr(segment_, nameEnd - segment_);
+    if ((name.size() > 2 && name[1] == u'-') || CssGrammar::instance().knowsAtRule(lowerAscii(name)))
+        return;
+    sink_.add(OwnMessage::CssUnknownAtRule, segment_, static_cast<int>(name.size()), {quote(name)});
+}
+
 void CssChecker::endSegment(size_t at, char16_t why)
 {
     if (!brackets_.empty())
@@ -473,6 +485,8 @@ void CssChecker::endSegment(size_t at, char16_t why)
     const bool declarations = blocks_.back().declarations;
     if (segment_ != std::u16string_view::npos) {
         const std::u16string_view prelude = trimAscii(text_.substr(segment_, at - segment_));
+        if (!prelude.empty() && prelude.front() == u'@')
+            checkAtRuleName(at);
         if (why == u'{') {
             openBlock(at, prelude);
         } else if (declarations) {
