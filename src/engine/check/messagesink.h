@@ -45,6 +45,7 @@ enum class OwnMessage : int {
     CssValueBadPathData = 5026,
     CssNotADescriptor = 5027,
     CssUnknownAtRule = 5028,
+    CssImportNotFirst = 5029,
     // 6001-6007 were the bracket matcher's messages; the compiler replaced them.
     JsSyntaxError = 6008,
     JsCompilerUnavailable = 6009,

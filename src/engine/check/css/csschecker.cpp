@@ -213,7 +213,7 @@ private:
     void reportUnclosed(const Open &bracket);
     bool opensValueBlock() const;
     void endDeclaration(size_t at);
-    void checkAtRuleName(size_t at);
+    void checkAtRule(size_t at, char16_t why);
     void checkValue(std::u16string_view name, std::u16string_view lowerName, std::u16string_view value);
     void closeBrackets();
     void addLink(size_t at, std::u16string_view url, bool import);
@@ -230,6 +230,7 @@ private:
     std::vector<Block> blocks_;
     std::vector<Open> brackets_;
     size_t valueBlocks_ = 0; ///< "{" among brackets_: {} blocks in a value
+    bool ruleSeen_ = false;  ///< a rule that an @import may not follow
     CssValueMatcher values_;
     size_t segment_ = std::u16string_view::npos; ///< first token of the current segment
     bool bracketFault_ = false;                  ///< a bracket of the segment was reported
@@ -444,6 +445,7 @@ void CssChecker::openBlock(size_t at, std::u16string_view prelude)
     Block &parent = blocks_.back();
     parent.run.clear(); // a declaration after the rule does not follow the ones before it
     if (prelude.empty() || prelude.front() != u'@') {
+        ruleSeen_ = true;
         blocks_.emplace_back(at, true, true, true);
         return;
     }
@@ -468,14 +470,24 @@ void CssChecker::openBlock(size_t at, std::u16string_view prelude)
 }
 
 // An at-rule no standard defines is dropped with its block; a vendor's own
-// ("@-moz-document") is left alone.
-void CssChecker::checkAtRuleName(size_t at)
+// ("@-moz-document") is left alone. An @import after any other rule but
+// @charset and @layer statements is dropped too.
+void CssChecker::checkAtRule(size_t at, char16_t why)
 {
     const size_t nameEnd = std::min(skipName(segment_ + 1), at);
     const std::u16string_view name = text_.substr(segment_, nameEnd - segment_);
-    if ((name.size() > 2 && name[1] == u'-') || CssGrammar::instance().knowsAtRule(lowerAscii(name)))
+    const std::u16string lowerName = lowerAscii(name);
+    if (!(name.size() > 2 && name[1] == u'-') && !CssGrammar::instance().knowsAtRule(lowerName)) {
+        sink_.add(OwnMessage::CssUnknownAtRule, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
-    sink_.add(OwnMessage::CssUnknownAtRule, segment_, static_cast<int>(name.size()), {quote(name)});
+    }
+    if (lowerName == u"@import") {
+        if (ruleSeen_ || blocks_.size() > 1 || inline_)
+            sink_.add(OwnMessage::CssImportNotFirst, segment_, static_cast<int>(name.size()));
+        return;
+    }
+    if (lowerName != u"@charset" && !(lowerName == u"@layer" && why != u'{'))
+        ruleSeen_ = true;
 }
 
 void CssChecker::endSegment(size_t at, char16_t why)
@@ -486,7 +498,7 @@ void CssChecker::endSegment(size_t at, char16_t why)
     if (segment_ != std::u16string_view::npos) {
         const std::u16string_view prelude = trimAscii(text_.substr(segment_, at - segment_));
         if (!prelude.empty() && prelude.front() == u'@')
-            checkAtRuleName(at);
+            checkAtRule(at, why);
         if (why == u'{') {
             openBlock(at, prelude);
         } else if (declarations) {

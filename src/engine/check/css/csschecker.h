@@ -3,7 +3,7 @@
  * contents of a <style> element or a style attribute. It reports unbalanced
  * braces, brackets and parentheses, unterminated comments, strings and
  * url(), declarations without ":" or value, unknown at-rules and properties,
- * properties set twice in one block (but for a fallback right before its
+ * an @import after other rules, properties set twice in one block (but for a fallback right before its
  * newer form), names an at-rule such as @font-face does not take, and
  * values their property or descriptor does not take (CssValueMatcher), and
  * collects url() and @import links. Style rules may
