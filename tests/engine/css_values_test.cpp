@@ -378,6 +378,25 @@ const ValueCase kMatcherCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Names, CssValueTable, ::testing::ValuesIn(kMatcherCases));
 
+// Functions whose result is known only when the page is shown: var() and
+// its kin, and the author's own functions ("--name()", as Tailwind's
+// preflight writes --theme()), make the whole value valid. css-tree does
+// not match var() and refuses env(), attr() with type() and the author's
+// functions but for the one inside calc(); a function named "--" alone or
+// without the dashes is no such function, as it agrees.
+const ValueCase kSubstitutionCases[] = {
+    {"color", "var(--brand, red)"},
+    {"padding", "env(safe-area-inset-top) 1em"},
+    {"aspect-ratio", "attr(width type(<number>)) / attr(height type(<number>))"},
+    {"font-family", "--theme(--default-font-family, ui-sans-serif, sans-serif)"},
+    {"font-feature-settings", "--theme( --default-font-feature-settings, normal )"},
+    {"width", "calc(--double(10px) + 1em)"},
+    {"color", "theme(--x)", kInvalid},
+    {"width", "--(1px)", kInvalid},
+};
+
+INSTANTIATE_TEST_SUITE_P(Substitutions, CssValueTable, ::testing::ValuesIn(kSubstitutionCases));
+
 // The descriptors of @page by their own grammar, and properties beside
 // them. css-tree agrees, but for page-margin-safety, which it does not
 // know, and "auto landscape", which it takes.
@@ -401,6 +420,56 @@ const ValueCase kPageCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(PageDescriptors, CssValueTable, ::testing::ValuesIn(kPageCases));
+
+// The descriptors of @font-face and its kin by their own grammar.
+// css-tree agrees, but that it knows no descriptor of @font-feature-values
+// and neither format keywords nor tech() nor two ascent overrides, takes
+// unicode ranges backwards or past U+10FFFF, and has no numeric ranges (so
+// takes -10%, 100deg and -1 but for pad).
+const ValueCase kAtRuleDescriptorCases[] = {
+    {"src", "url(a.woff2) format(\"woff2\"), url(a.woff) format(\"woff\")", kValid, "", "@font-face"},
+    {"src", "local(\"Inter\"), url(inter.woff2) format(woff2) tech(variations)", kValid, "", "@font-face"},
+    {"src", "url(a.eot?#iefix) format(\"embedded-opentype\")", kValid, "", "@font-face"},
+    {"font-weight", "100 900", kValid, "", "@font-face"},
+    {"font-weight", "normal", kValid, "", "@font-face"},
+    {"font-style", "oblique 10deg 20deg", kValid, "", "@font-face"},
+    {"font-stretch", "75% 125%", kValid, "", "@font-face"},
+    {"font-display", "swap", kValid, "", "@font-face"},
+    {"unicode-range", "U+0000-00FF, U+0131, U+0152-0153", kValid, "", "@font-face"},
+    {"unicode-range", "u+4??", kValid, "", "@font-face"},
+    {"unicode-range", "U+1F600-1F64F, U+e000-f8ff, U+A5", kValid, "", "@font-face"},
+    {"size-adjust", "90%", kValid, "", "@font-face"},
+    {"ascent-override", "normal 90%", kValid, "", "@font-face"},
+    {"src", "url(a.woff2) formatt(\"woff2\")", kTooMany, "formatt(\"woff2\")", "@font-face"},
+    {"font-weight", "bold bolder", kUnknownKeyword, "bolder", "@font-face"},
+    {"font-weight", "0", kOutOfRange, "0", "@font-face"},
+    {"font-style", "oblique 100deg", kOutOfRange, "100deg", "@font-face"},
+    {"font-display", "swapp", kUnknownKeyword, "swapp", "@font-face"},
+    {"unicode-range", "U+00FF-0000", kInvalid, "", "@font-face"},
+    {"unicode-range", "U+110000", kInvalid, "", "@font-face"},
+    {"unicode-range", "U+???????", kInvalid, "", "@font-face"},
+    {"unicode-range", "U+0-7F, X", kInvalid, "", "@font-face"},
+    {"size-adjust", "-10%", kOutOfRange, "-10%", "@font-face"},
+    {"system", "fixed 3", kValid, "", "@counter-style x"},
+    {"system", "extends decimal", kValid, "", "@counter-style x"},
+    {"additive-symbols", "1000 M, 900 CM", kValid, "", "@counter-style x"},
+    {"range", "1 10, 20 infinite", kValid, "", "@counter-style x"},
+    {"pad", "3 \"0\"", kValid, "", "@counter-style x"},
+    {"system", "fixedd", kUnknownKeyword, "fixedd", "@counter-style x"},
+    {"pad", "-1 \"0\"", kOutOfRange, "-1", "@counter-style x"},
+    {"syntax", "'<length>'", kValid, "", "@property --x"},
+    {"inherits", "false", kValid, "", "@property --x"},
+    {"initial-value", "0px", kValid, "", "@property --x"},
+    {"inherits", "maybe", kUnknownKeyword, "maybe", "@property --x"},
+    {"navigation", "auto", kValid, "", "@view-transition"},
+    {"navigation", "always", kUnknownKeyword, "always", "@view-transition"},
+    {"font-display", "fallback", kValid, "", "@font-feature-values X"},
+    {"font-display", "nope", kUnknownKeyword, "nope", "@font-feature-values X"},
+    {"override-colors", "0 red, 1 #00f", kValid, "", "@font-palette-values --p"},
+    {"base-palette", "-1", kOutOfRange, "-1", "@font-palette-values --p"},
+};
+
+INSTANTIATE_TEST_SUITE_P(AtRuleDescriptors, CssValueTable, ::testing::ValuesIn(kAtRuleDescriptorCases));
 
 struct PlaceCase {
     const char *name;

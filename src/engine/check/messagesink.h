@@ -43,6 +43,9 @@ enum class OwnMessage : int {
     CssValueUnevenAreaRows = 5024,
     CssValueAreaNotRectangle = 5025,
     CssValueBadPathData = 5026,
+    CssNotADescriptor = 5027,
+    CssUnknownAtRule = 5028,
+    CssImportNotFirst = 5029,
     // 6001-6007 were the bracket matcher's messages; the compiler replaced them.
     JsSyntaxError = 6008,
     JsCompilerUnavailable = 6009,

@@ -15,6 +15,8 @@ struct FlagRow {
 
 constexpr std::array kOwnMessageFlags{
     FlagRow{OwnMessage::CssUnknownProperty, id::kMessageFlagUnknownCss},
+    FlagRow{OwnMessage::CssNotADescriptor, id::kMessageFlagUnknownCss},
+    FlagRow{OwnMessage::CssUnknownAtRule, id::kMessageFlagUnknownCss},
     FlagRow{OwnMessage::CssDuplicateProperty, id::kMessageFlagRepeatedCss},
     FlagRow{OwnMessage::JsSyntaxError, id::kMessageFlagScript},
     FlagRow{OwnMessage::SpellingUnknownWord, id::kMessageFlagSpelling},

@@ -26,8 +26,14 @@ constexpr std::array<std::u16string_view, 10> kRuleListAtRules{u"media", u"suppo
 constexpr std::array<std::u16string_view, 6> kNestedGroupRules{
     u"media", u"supports", u"layer", u"container", u"scope", u"starting-style"};
 
-// The at-rules whose descriptors' values are checked, as the grammar names them.
-constexpr std::array<std::u16string_view, 1> kCheckedAtRules{u"@page"};
+// The blocks of @font-feature-values, whose declarations name the author's
+// own feature values ("nice-style: 12").
+constexpr std::array<std::u16string_view, 7> kFeatureValueBlocks{u"stylistic", u"historical-forms", u"styleset",
+    u"character-variant", u"swash", u"ornaments", u"annotation"};
+
+// The one at-rule whose block takes properties beside its descriptors; in
+// the other at-rules whose descriptors are checked, other names do nothing.
+constexpr std::u16string_view kAtRuleWithProperties = u"@page";
 
 bool isOneOf(std::u16string_view word, const auto &list)
 {
@@ -174,25 +180,29 @@ public:
 private:
     struct Block {
         Block(size_t openAt, bool holdsDeclarations, bool checksValues, bool styleRule = false,
-            std::u16string_view descriptorsOf = {})
+            std::u16string descriptorsOf = {})
             : open(openAt)
             , declarations(holdsDeclarations)
             , values(checksValues)
             , style(styleRule)
-            , atRule(descriptorsOf)
+            , atRule(std::move(descriptorsOf))
         {
         }
+        /// In an at-rule such as @font-face, which takes its descriptors only.
+        bool descriptorsOnly() const { return !atRule.empty() && atRule != kAtRuleWithProperties; }
         size_t open;
         bool declarations;
-        bool values;                    ///< values are checked (not in the descriptors of @font-face...)
+        bool values;                    ///< values are checked (not in @font-feature-values or an unknown at-rule)
         bool style = false;             ///< a style rule, or a group rule nested in one: holds declarations
-        std::u16string_view atRule;     ///< whose descriptors' grammar the values follow ("@page"), or none
+        bool ownNames = false;          ///< the declarations set names of the author's, not properties
+        std::u16string atRule;          ///< whose descriptors' grammar the values follow ("@font-face"), or none
         PropertyNames seen;             ///< property names set in this block
         DeclarationRun run;             ///< the declarations just before, for fallbacks
     };
     struct Open {
         char16_t bracket;
         size_t at;
+        bool inIf = false; ///< inside if(), whose conditions and values ";" separates
     };
 
     void startToken(size_t at);
@@ -203,6 +213,7 @@ private:
     void reportUnclosed(const Open &bracket);
     bool opensValueBlock() const;
     void endDeclaration(size_t at);
+    void checkAtRule(size_t at, char16_t why);
     void checkValue(std::u16string_view name, std::u16string_view lowerName, std::u16string_view value);
     void closeBrackets();
     void addLink(size_t at, std::u16string_view url, bool import);
@@ -219,6 +230,7 @@ private:
     std::vector<Block> blocks_;
     std::vector<Open> brackets_;
     size_t valueBlocks_ = 0; ///< "{" among brackets_: {} blocks in a value
+    bool ruleSeen_ = false;  ///< a rule that an @import may not follow
     CssValueMatcher values_;
     size_t segment_ = std::u16string_view::npos; ///< first token of the current segment
     bool bracketFault_ = false;                  ///< a bracket of the segment was reported
@@ -334,7 +346,10 @@ void CssChecker::closeBrackets()
 void CssChecker::openBracket(char16_t bracket, size_t at)
 {
     startToken(at);
-    brackets_.push_back({bracket, at});
+    const bool inIf = (!brackets_.empty() && brackets_.back().inIf) ||
+        (bracket == u'(' && at >= begin_ + 2 && equalsNoCase(text_.substr(at - 2, 2), u"if") &&
+            (at == begin_ + 2 || !isNameChar(text_[at - 3])));
+    brackets_.push_back({bracket, at, inIf});
     if (bracket == u'{')
         ++valueBlocks_;
 }
@@ -380,7 +395,11 @@ void CssChecker::endDeclaration(size_t at)
     }
     const bool vendor = name.size() > 1 && name.front() == u'-';
     const std::u16string lowerName = lowerAscii(name);
-    if (!vendor && !isKnownCssProperty(lowerName)) {
+    if (!vendor && block.descriptorsOnly() && CssGrammar::instance().descriptor(block.atRule, lowerName) < 0) {
+        sink_.add(OwnMessage::CssNotADescriptor, segment_, static_cast<int>(name.size()), {quote(name), block.atRule});
+        return;
+    }
+    if (!vendor && !block.ownNames && !isKnownCssProperty(lowerName)) {
         sink_.add(OwnMessage::CssUnknownProperty, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
     }
@@ -426,6 +445,7 @@ void CssChecker::openBlock(size_t at, std::u16string_view prelude)
     Block &parent = blocks_.back();
     parent.run.clear(); // a declaration after the rule does not follow the ones before it
     if (prelude.empty() || prelude.front() != u'@') {
+        ruleSeen_ = true;
         blocks_.emplace_back(at, true, true, true);
         return;
     }
@@ -438,12 +458,36 @@ void CssChecker::openBlock(size_t at, std::u16string_view prelude)
         blocks_.emplace_back(at, nested, values, nested);
         return;
     }
-    const auto checked = std::find_if(kCheckedAtRules.begin(), kCheckedAtRules.end(),
-        [&](std::u16string_view atRule) { return atRule.substr(1) == name; });
-    if (checked == kCheckedAtRules.end())
-        blocks_.emplace_back(at, true, false);
+    if (isOneOf(name, kFeatureValueBlocks)) {
+        blocks_.emplace_back(at, true, false).ownNames = true;
+        return;
+    }
+    std::u16string atRule = u"@" + name;
+    if (CssGrammar::instance().checksAtRule(atRule))
+        blocks_.emplace_back(at, true, true, false, std::move(atRule));
     else
-        blocks_.emplace_back(at, true, true, false, *checked);
+        blocks_.emplace_back(at, true, false);
+}
+
+// An at-rule no standard defines is dropped with its block; a vendor's own
+// ("@-moz-document") is left alone. An @import after any other rule but
+// @charset and @layer statements is dropped too.
+void CssChecker::checkAtRule(size_t at, char16_t why)
+{
+    const size_t nameEnd = std::min(skipName(segment_ + 1), at);
+    const std::u16string_view name = text_.substr(segment_, nameEnd - segment_);
+    const std::u16string lowerName = lowerAscii(name);
+    if (!(name.size() > 2 && name[1] == u'-') && !CssGrammar::instance().knowsAtRule(lowerName)) {
+        sink_.add(OwnMessage::CssUnknownAtRule, segment_, static_cast<int>(name.size()), {quote(name)});
+        return;
+    }
+    if (lowerName == u"@import") {
+        if (ruleSeen_ || blocks_.size() > 1 || inline_)
+            sink_.add(OwnMessage::CssImportNotFirst, segment_, static_cast<int>(name.size()));
+        return;
+    }
+    if (lowerName != u"@charset" && !(lowerName == u"@layer" && why != u'{'))
+        ruleSeen_ = true;
 }
 
 void CssChecker::endSegment(size_t at, char16_t why)
@@ -453,6 +497,8 @@ void CssChecker::endSegment(size_t at, char16_t why)
     const bool declarations = blocks_.back().declarations;
     if (segment_ != std::u16string_view::npos) {
         const std::u16string_view prelude = trimAscii(text_.substr(segment_, at - segment_));
+        if (!prelude.empty() && prelude.front() == u'@')
+            checkAtRule(at, why);
         if (why == u'{') {
             openBlock(at, prelude);
         } else if (declarations) {
@@ -502,6 +548,9 @@ void CssChecker::run()
         } else if (c == u'"' || c == u'\'') {
             startToken(i);
             i = skipString(i);
+        } else if (c == u';' && !brackets_.empty() && brackets_.back().inIf) {
+            startToken(i);
+            ++i;
         } else if ((c == u'}' || c == u';') && valueBlocks_ > 0) {
             startToken(i);
             if (c == u'}')

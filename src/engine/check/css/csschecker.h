@@ -2,10 +2,11 @@
  * The engine's own CSS check: a small tokenizer over a style sheet, the
  * contents of a <style> element or a style attribute. It reports unbalanced
  * braces, brackets and parentheses, unterminated comments, strings and
- * url(), declarations without ":" or value, unknown properties,
- * properties set twice in one block (but for a fallback right before its
- * newer form) and values their property or @page descriptor does not take
- * (CssValueMatcher), and collects url() and @import links. Style rules may
+ * url(), declarations without ":" or value, unknown at-rules and properties,
+ * an @import after other rules, properties set twice in one block (but for a fallback right before its
+ * newer form), names an at-rule such as @font-face does not take, and
+ * values their property or descriptor does not take (CssValueMatcher), and
+ * collects url() and @import links. Style rules may
  * nest, and a group rule (@media, @supports...) nested in one holds
  * declarations too.
  */

@@ -57,6 +57,7 @@ constexpr std::array kBuiltinNames{
     BuiltinName{"declaration", CssBuiltin::Anything},
     BuiltinName{"declaration-list", CssBuiltin::Anything},
     BuiltinName{"opentype-tag", CssBuiltin::OpenTypeTag},
+    BuiltinName{"unicode-range-token", CssBuiltin::UnicodeRange},
 };
 
 // Numeric types that a percentage may stand beside, and the mixed type a
@@ -467,7 +468,9 @@ CssGrammar::CssGrammar(const std::vector<CssGrammarRow> &rows)
     for (const CssGrammarRow &row : rows) {
         if (row.kind == CssGrammarRow::Descriptor)
             descriptors_.push_back(row.name);
-        if (row.kind == CssGrammarRow::Descriptor && row.atRule.empty())
+        if (row.kind == CssGrammarRow::AtRule)
+            atRules_.push_back(row.name);
+        if (row.kind == CssGrammarRow::AtRule || (row.kind == CssGrammarRow::Descriptor && row.atRule.empty()))
             continue;
         CssSyntaxReader reader(*this, row.syntax);
         uint32_t root = 0;
@@ -491,6 +494,7 @@ CssGrammar::CssGrammar(const std::vector<CssGrammarRow> &rows)
     std::sort(checkedDescriptors_.begin(), checkedDescriptors_.end(),
         [](const Named &a, const Named &b) { return a.atRule != b.atRule ? a.atRule < b.atRule : a.name < b.name; });
     std::sort(descriptors_.begin(), descriptors_.end());
+    std::sort(atRules_.begin(), atRules_.end());
     for (const CssSyntaxReader::Reference &reference : references) {
         CssGrammarNode &node = nodes_[reference.node];
         const std::vector<Named> &list = reference.property ? properties_ : types_;
@@ -629,6 +633,20 @@ int64_t CssGrammar::descriptor(std::u16string_view atRule, std::u16string_view n
     if (it == checkedDescriptors_.end() || compareName(it->atRule, atRule) != 0 || compareName(it->name, name) != 0)
         return -1;
     return int64_t(it->root);
+}
+
+bool CssGrammar::checksAtRule(std::u16string_view atRule) const
+{
+    const auto it = std::lower_bound(checkedDescriptors_.begin(), checkedDescriptors_.end(), atRule,
+        [](const Named &row, std::u16string_view key) { return compareName(row.atRule, key) < 0; });
+    return it != checkedDescriptors_.end() && compareName(it->atRule, atRule) == 0;
+}
+
+bool CssGrammar::knowsAtRule(std::u16string_view atRule) const
+{
+    const auto it = std::lower_bound(atRules_.begin(), atRules_.end(), atRule,
+        [](std::string_view row, std::u16string_view key) { return compareName(row, key) < 0; });
+    return it != atRules_.end() && compareName(*it, atRule) == 0;
 }
 
 bool CssGrammar::knowsName(std::u16string_view name) const

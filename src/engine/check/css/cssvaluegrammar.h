@@ -3,9 +3,9 @@
  * syntax texts of css_values.inc (generated from the CSS specifications'
  * extracts, with the MDN data for legacy properties) into one graph of
  * nodes, built once on first use and shared read-only after that. The same
- * table names the descriptors of at-rules, so that it is the one list of
- * the names a declaration may set, and gives the syntax of the descriptors
- * whose values are checked (those of @page).
+ * table names the at-rules and their descriptors, so that it is the one
+ * list of the names a style sheet may use, and gives the syntax of the descriptors
+ * whose values are checked (those of @font-face, @page and their kin).
  */
 #pragma once
 
@@ -23,6 +23,7 @@ struct CssGrammarRow {
         Property,
         Type,
         Descriptor, ///< a name set in at-rules such as @font-face; a syntax when atRule is given
+        AtRule,     ///< the name of an at-rule ("@media"), without a syntax
     };
     Kind kind;
     std::string_view name;
@@ -57,6 +58,7 @@ enum class CssBuiltin : uint8_t {
     Hash,
     MathSum,     ///< a math expression of any type (the inside of calc())
     OpenTypeTag, ///< a string of four printable ASCII characters
+    UnicodeRange, ///< "U+0-7F", "u+4??": a run of tokens with nothing between them
 };
 
 struct CssGrammarNode {
@@ -129,6 +131,13 @@ public:
     /// its value is not checked. Both in lower case.
     int64_t descriptor(std::u16string_view atRule, std::u16string_view name) const;
 
+    /// Whether the descriptors of atRule ("@font-face", lower case) are
+    /// checked, so that descriptor() knows each of them.
+    bool checksAtRule(std::u16string_view atRule) const;
+
+    /// Whether atRule ("@media", lower case) is an at-rule of the standards.
+    bool knowsAtRule(std::u16string_view atRule) const;
+
     /// Whether a declaration may set name (lower case): a property or an
     /// at-rule's descriptor.
     bool knowsName(std::u16string_view name) const;
@@ -162,6 +171,7 @@ private:
     std::vector<Named> types_;      ///< sorted by name
     std::vector<Named> checkedDescriptors_; ///< sorted by at-rule and name
     std::vector<std::string_view> descriptors_; ///< sorted
+    std::vector<std::string_view> atRules_;     ///< sorted
     std::vector<std::string_view> unread_;
 };
 

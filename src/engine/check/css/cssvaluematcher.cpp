@@ -33,6 +33,7 @@ constexpr uint32_t kWantColour = 4; // a hex colour
 constexpr uint32_t kOutOfRange = 8; // the right type, outside the node's range
 constexpr uint32_t kReserved = 16;  // a word that may not be a name there
 constexpr uint32_t kWantTag = 32;   // an OpenType tag
+constexpr uint32_t kWantUnicodeRange = 64;
 
 // The numeric types of values and of math expressions.
 enum class NumType : uint8_t {
@@ -252,6 +253,13 @@ bool oneOf(std::u16string_view word, const auto &list)
     return std::any_of(list.begin(), list.end(), [&](std::u16string_view w) { return equalsNoCase(word, w); });
 }
 
+// A function of the author's own ("--name(...)", defined by @function)
+// stands in for its result as var() does.
+bool isSubstitution(std::u16string_view function)
+{
+    return oneOf(function, kSubstitutions) || (function.size() > 2 && function.substr(0, 2) == u"--");
+}
+
 // A word of the value against a keyword of the grammar (ASCII), ignoring ASCII case.
 bool sameWord(std::u16string_view word, std::string_view keyword)
 {
@@ -280,6 +288,41 @@ bool isHexDigit(char16_t c)
 {
     return isDigit(c) || (lowerAscii(c) >= u'a' && lowerAscii(c) <= u'f');
 }
+constexpr std::u16string_view kHexDigits = u"0123456789abcdefABCDEF";
+
+uint32_t hexNumber(std::u16string_view digits)
+{
+    uint32_t number = 0;
+    for (const char16_t c : digits)
+        number = number * 16 + uint32_t(isDigit(c) ? c - u'0' : lowerAscii(c) - u'a' + 10);
+    return number;
+}
+
+// The text of a unicode-range: "U+" and one to six hex digits, the last of
+// them "?" wildcards or else followed by "-" and the range's last code point,
+// which is no less than the first; none above U+10FFFF.
+bool isUnicodeRange(std::u16string_view text)
+{
+    if (text.size() < 3 || lowerAscii(text[0]) != u'u' || text[1] != u'+')
+        return false;
+    const std::u16string_view range = text.substr(2);
+    const size_t digits = std::min(range.find_first_not_of(kHexDigits), range.size());
+    const size_t wild = std::min(range.find_first_not_of(u'?', digits), range.size()) - digits;
+    if (digits + wild == 0 || digits + wild > 6)
+        return false;
+    const uint32_t first = hexNumber(range.substr(0, digits));
+    if (wild > 0)
+        return digits + wild == range.size() && ((first + 1) << (4 * wild)) - 1 <= 0x10FFFF;
+    if (digits == range.size())
+        return first <= 0x10FFFF;
+    const std::u16string_view tail = range.substr(digits + 1);
+    if (range[digits] != u'-' || tail.empty() || tail.size() > 6 ||
+        tail.find_first_not_of(kHexDigits) != std::u16string_view::npos)
+        return false;
+    const uint32_t last = hexNumber(tail);
+    return first <= last && last <= 0x10FFFF;
+}
+
 bool isNameStart(char16_t c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c >= 0x80;
@@ -597,7 +640,7 @@ CssValueMatcher::Tokens CssValueMatcher::tokenize(std::u16string_view value)
             if (end < n && value[end] == u':' && equalsNoCase(word, u"progid"))
                 return Tokens::LeftAlone; // an old browser's own filter
             if (end < n && value[end] == u'(') {
-                if (oneOf(word, kSubstitutions))
+                if (isSubstitution(word))
                     return Tokens::LeftAlone;
                 size_t j = end + 1;
                 while (j < n && isSpace(value[j]))
@@ -1061,6 +1104,23 @@ uint32_t CssValueMatcher::urlEnd(uint32_t pos) const
     return t.close + 1; // modifiers after the string are not checked
 }
 
+// The tokenizer cuts a unicode-range into pieces ("u", "+0", "-7f"): the
+// run of tokens with nothing between them is read back as one text.
+uint32_t CssValueMatcher::unicodeRangeEnd(uint32_t pos) const
+{
+    if (tokens_[pos].kind != Kind::Ident)
+        return kNoEnd;
+    uint32_t end = pos + 1;
+    const auto joins = [&](const CssValueToken &t) {
+        return t.kind == Kind::Number || t.kind == Kind::Dimension || t.kind == Kind::Ident ||
+            (t.kind == Kind::Delim && (value_[t.begin] == u'+' || value_[t.begin] == u'-' || value_[t.begin] == u'?'));
+    };
+    while (end < tokens_.size() && tokens_[end].begin == tokens_[end - 1].end && joins(tokens_[end]))
+        ++end;
+    const uint32_t begin = tokens_[pos].begin;
+    return isUnicodeRange(value_.substr(begin, tokens_[end - 1].end - begin)) ? end : kNoEnd;
+}
+
 uint32_t CssValueMatcher::numericEnd(const CssGrammarNode &n, uint32_t pos)
 {
     const CssValueToken &t = tokens_[pos];
@@ -1146,6 +1206,12 @@ CssValueMatcher::Span CssValueMatcher::builtin(const CssGrammarNode &n, uint32_t
         const bool hex = t.kind == Kind::Hash && std::all_of(digits.begin(), digits.end(), isHexDigit) &&
             (digits.size() == 3 || digits.size() == 4 || digits.size() == 6 || digits.size() == 8);
         return hex ? single(pos + 1) : Span{};
+    }
+    case CssBuiltin::UnicodeRange: {
+        const uint32_t end = unicodeRangeEnd(pos);
+        if (end == kNoEnd)
+            attempt(pos, kWantUnicodeRange);
+        return single(end);
     }
     default:
         return single(numericEnd(n, pos));
@@ -1247,6 +1313,8 @@ CssValueVerdict CssValueMatcher::diagnose(uint32_t rootNode)
         blame(furthest_, CssValueFault::MissingUnit);
     else if (t.kind == Kind::String && (wants_ & kWantTag))
         blame(furthest_, CssValueFault::BadFeatureTag);
+    else if (wants_ & kWantUnicodeRange)
+        return verdict; // its pieces are no keywords: the value is invalid
     else if (t.kind == Kind::Ident && (wants_ & kReserved))
         blame(furthest_, CssValueFault::ReservedWord);
     else if (t.kind == Kind::Ident)

@@ -124,6 +124,7 @@ private:
     Span anything(uint32_t pos);
     uint32_t numericEnd(const CssGrammarNode &n, uint32_t pos);
     uint32_t urlEnd(uint32_t pos) const;
+    uint32_t unicodeRangeEnd(uint32_t pos) const;
     void attempt(uint32_t pos, uint32_t wants);
     bool takesKeyword(uint32_t root, std::u16string_view word) const;
     CssValueVerdict diagnose(uint32_t rootNode);
