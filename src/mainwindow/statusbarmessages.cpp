@@ -41,26 +41,32 @@ StatusBarMessages::StatusBarMessages(QLabel *item, QStatusBar *bar) : m_item(ite
     m_item->setTextFormat(Qt::PlainText);
 }
 
-StatusBarMessages::PaintHold::PaintHold(StatusBarMessages *messages) : m_messages(messages)
+StatusBarMessages::PaintHold::PaintHold(StatusBarMessages *messages, Release release)
+    : m_messages(messages), m_release(release)
 {
     if (m_messages)
-        ++m_messages->m_holds;
+        ++(m_release == kPaint ? m_messages->m_holds : m_messages->m_quietHolds);
 }
 
 StatusBarMessages::PaintHold::~PaintHold()
 {
-    if (m_messages)
+    if (!m_messages)
+        return;
+    if (m_release == kPaint)
         m_messages->releasePaint();
+    else
+        --m_messages->m_quietHolds;
 }
 
 void StatusBarMessages::paintItem()
 {
-    if (m_holds == 0) {
+    if (m_holds == 0 && m_quietHolds == 0) {
         m_item->repaint();
         return;
     }
     m_item->update();
-    m_paintWaits = true;
+    if (m_holds > 0)
+        m_paintWaits = true;
 }
 
 void StatusBarMessages::releasePaint()

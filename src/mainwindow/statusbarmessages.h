@@ -65,15 +65,20 @@ public:
     // taken, texts wait for the window's next paint, and the last release
     // paints at once only when no release did so for kHeldPaintSeconds. A run
     // of openings shows its progress without painting the window per file.
+    // A hold taken with kLeaveToNextPaint paints nothing at its release: the
+    // exit's texts show when the exit waits for events, and a window that
+    // closes anyway is not painted for them.
     class PaintHold {
     public:
-        explicit PaintHold(StatusBarMessages *messages);
+        enum Release { kPaint, kLeaveToNextPaint };
+        explicit PaintHold(StatusBarMessages *messages, Release release = kPaint);
         ~PaintHold();
         PaintHold(const PaintHold &) = delete;
         PaintHold &operator=(const PaintHold &) = delete;
 
     private:
         StatusBarMessages *m_messages;
+        Release m_release;
     };
     static constexpr double kHeldPaintSeconds = 1.0;
 
@@ -93,6 +98,7 @@ private:
     uint64_t m_colouredTime = 0;
     uint32_t m_lastFlags = 0;
     int m_holds = 0;
+    int m_quietHolds = 0; // holds that leave their texts to the next paint
     bool m_paintWaits = false;
     uint64_t m_heldPaintTime = 0;
     bool m_heldPainted = false;

@@ -489,7 +489,13 @@ void TPYXQEForm::closeEvent(QCloseEvent *event)
     // The start-up's writes not yet being saved go with the exit's save.
     if (m_startupSaves)
         m_startupSaves->leaveToNextSave();
-    const bool mayClose = closeProgram(*this);
+    bool mayClose = false;
+    {
+        // The exit's statuses are painted where it waits for events or, when
+        // it is refused, by the next paint; otherwise the window goes.
+        const StatusBarMessages::PaintHold paintHold(m_status.get(), StatusBarMessages::PaintHold::kLeaveToNextPaint);
+        mayClose = closeProgram(*this);
+    }
     m_closing = false;
     m_closeRefused = !mayClose;
     if (!mayClose) {

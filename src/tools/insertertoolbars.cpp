@@ -364,7 +364,30 @@ void InserterToolbars::ConstructMenu2(QToolBar *toolbar, PointerArrayManagerT<ti
     for (QAction *a : toolbar->actions())
         delete a->menu();
     toolbar->clear();
+    placeItems(toolbar, items, imageOf, false);
+    // The drop-downs' contents are made when the user first opens one: a
+    // toolbar holds a few hundred entries nobody may look at in a session.
+    auto fills = std::make_shared<std::vector<QMetaObject::Connection>>();
+    const auto fill = [toolbar, items, imageOf, fills] {
+        for (const QMetaObject::Connection &c : *fills)
+            QObject::disconnect(c);
+        placeItems(toolbar, items, imageOf, true);
+    };
+    for (QAction *a : toolbar->actions())
+        if (QMenu *root = a->menu())
+            fills->push_back(QObject::connect(root, &QMenu::aboutToShow, toolbar, fill));
+}
+
+void InserterToolbars::placeItems(QToolBar *toolbar, PointerArrayManagerT<ticlass> *items,
+                                  const std::function<QIcon(int32_t)> &imageOf, bool entries)
+{
     RootMenus roots;
+    for (QAction *a : toolbar->actions()) {
+        if (a->menu()) {
+            roots.menus.push_back(a->menu());
+            roots.titles.push_back(a->menu()->title());
+        }
+    }
     QMenu *parent = nullptr;
     QStringView lastMenu;
     QStringView lastSubmenu;
@@ -375,10 +398,15 @@ void InserterToolbars::ConstructMenu2(QToolBar *toolbar, PointerArrayManagerT<ti
         const bool sameParent = parent && !submenu.isEmpty() && menu.compare(lastMenu, Qt::CaseInsensitive) == 0 &&
                                 submenu.compare(lastSubmenu, Qt::CaseInsensitive) == 0;
         if (!sameParent) {
-            parent = walkPath(rootMenuOf(toolbar, roots, menu), submenu);
+            QMenu *root = rootMenuOf(toolbar, roots, menu);
+            parent = entries ? walkPath(root, submenu) : root;
             lastMenu = menu;
             lastSubmenu = submenu;
         }
+        // Without the entries only the roots and what decorates them (their
+        // toolbar buttons) are made.
+        if (!entries && (!submenu.isEmpty() || !item.caption.isEmpty() || (item.flags & ticlass::kSeparator)))
+            continue;
         const QIcon icon = item.image && imageOf ? imageOf(item.image) : QIcon();
         if (item.flags & ticlass::kSeparator) {
             parent->addSeparator();

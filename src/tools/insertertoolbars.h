@@ -95,12 +95,18 @@ public:
     static uint32_t visibleWord();
     static void setVisibleWord(uint32_t word);
 
-    // Fills a toolbar with drop-down menus made from the items. Raises
-    // JyxException for a missing toolbar or item array.
+    // Fills a toolbar with drop-down menus made from the items; each menu's
+    // entries and submenus are made when one of them first opens. The items
+    // must live as long as the menus. Raises JyxException for a missing
+    // toolbar or item array.
     static void ConstructMenu2(QToolBar *toolbar, PointerArrayManagerT<ticlass> *items,
                                const std::function<QIcon(int32_t)> &imageOf);
 
 private:
+    // Makes the toolbar's root menus and decorates them from the items; with
+    // entries, also every entry and submenu below them.
+    static void placeItems(QToolBar *toolbar, PointerArrayManagerT<ticlass> *items,
+                           const std::function<QIcon(int32_t)> &imageOf, bool entries);
     // One reading of a configuration file.
     struct Reading {
         int result = 0;

@@ -754,9 +754,8 @@ TEST_F(DocumentsTest, SchemeListRoundTripsThroughTheRegistry)
     reg.readInteger(u"FileType", type, 0);
     EXPECT_EQ(type, -1);
     const parserclass *text = findParserScheme(&parserSchemes(), 2, 8, nullptr);
-    EditDocument doc;
-    EXPECT_EQ(loadParserScheme(&doc, text), 1) << "the Text File entry has no scheme file";
-    EXPECT_EQ(loadParserScheme(&doc, html), -3);
+    EXPECT_EQ(loadParserScheme(text), 1) << "the Text File entry has no scheme file";
+    EXPECT_EQ(loadParserScheme(html), -3);
     ASSERT_EQ(m_boxes.count(), 1);
     EXPECT_EQ(m_boxes.last().content, QStringLiteral("Could not load the editor parser syntax scheme for HTML."));
 }
@@ -766,8 +765,7 @@ TEST_F(DocumentsTest, ShippedSchemesLoadAndColourAView)
     parserSchemes().clear();
     prg->global.programFolder.setQString((QString::fromUtf8(QX_SOURCE_DIR) + QStringLiteral("/share")));
     addDefaultParserSchemes(&parserSchemes());
-    EditDocument master;
-    EXPECT_EQ(loadParserSchemesInto(&parserSchemes(), &master), 0) << m_boxes.last().footer.toStdString();
+    EXPECT_EQ(loadParserSchemesInto(&parserSchemes()), 0) << m_boxes.last().footer.toStdString();
     prg->cfg->editorFlags |= 0x200000;
     fileinfoclass *doc = loadedDocument(QStringLiteral("styled.css"), "p { color: red }");
     QsciScintilla view;
@@ -781,8 +779,7 @@ TEST_F(DocumentsTest, AViewKeepsOneLexerAndEachDocumentIsColoured)
     parserSchemes().clear();
     prg->global.programFolder.setQString((QString::fromUtf8(QX_SOURCE_DIR) + QStringLiteral("/share")));
     addDefaultParserSchemes(&parserSchemes());
-    EditDocument master;
-    ASSERT_EQ(loadParserSchemesInto(&parserSchemes(), &master), 0);
+    ASSERT_EQ(loadParserSchemesInto(&parserSchemes()), 0);
     prg->cfg->editorFlags |= 0x200000;
     fileinfoclass *first = loadedDocument(QStringLiteral("first.css"), "p { color: red }");
     fileinfoclass *second = loadedDocument(QStringLiteral("second.css"), "h1 { margin: 0 }");

@@ -32,8 +32,7 @@ protected:
         setTickSourceForTests([] { return tick += 5000; });
         useDefaultSchemes();
         // Folds come from the lexers that the scheme files name.
-        EditDocument loader;
-        ASSERT_EQ(loadParserSchemesInto(&parserSchemes(), &loader), 0);
+        ASSERT_EQ(loadParserSchemesInto(&parserSchemes()), 0);
         ASSERT_TRUE(buildForm());
         form->idlePass();
         view = form->LMDEdit1;

@@ -56,9 +56,14 @@ protected:
         form->syncInserters();
         ASSERT_TRUE(form->inserters().toolbar(kUser));
     }
+    // The entry with that caption, its drop-down opened as the user would.
     QAction *entry(const QString &caption) const
     {
-        for (QAction *a : form->inserters().toolbar(kUser)->findChildren<QAction *>())
+        QToolBar *bar = form->inserters().toolbar(kUser);
+        for (QAction *root : bar->actions())
+            if (root->menu())
+                emit root->menu()->aboutToShow();
+        for (QAction *a : bar->findChildren<QAction *>())
             if (InserterToolbars::itemOf(a) && a->text() == caption)
                 return a;
         return nullptr;

@@ -2,7 +2,6 @@
 // and read back with poppler's pdftotext and pdfinfo.
 #include "core/globalconfigclass.h"
 #include "core/prgclass.h"
-#include "documents/editor/editdocument.h"
 #include "documents/editor/editoradapter.h"
 #include "documents/fileinfoclass.h"
 #include "documents/schemes/parserclass.h"
@@ -72,8 +71,7 @@ protected:
             GTEST_SKIP() << "poppler-utils are not installed";
         useDefaultSchemes();
         // Folds come from the lexers that the scheme files name.
-        EditDocument loader;
-        ASSERT_EQ(loadParserSchemesInto(&parserSchemes(), &loader), 0);
+        ASSERT_EQ(loadParserSchemesInto(&parserSchemes()), 0);
         ASSERT_TRUE(buildForm());
         form->idlePass();
         pdf = tempPath(u"out.pdf"_qs);

@@ -133,6 +133,29 @@ TEST_F(StatusBarTest, HeldTextsArePaintedAtTheLastReleaseAtMostOnceASecond)
     EXPECT_EQ(item.text(), u"fourth"_qs);
 }
 
+TEST_F(StatusBarTest, AHoldThatLeavesTextsToTheNextPaintNeverPaintsThemItself)
+{
+    QApplication::processEvents();
+    PaintCounter paints(&item);
+    {
+        const S::PaintHold hold(messages.get(), S::PaintHold::kLeaveToNextPaint);
+        messages->setStatusBarText(u"exiting"_qs, S::kGreen);
+    }
+    EXPECT_EQ(paints.count, 0) << "neither the text nor the release paints";
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count, 1) << "the window's next paint shows it";
+    {
+        const S::PaintHold quiet(messages.get(), S::PaintHold::kLeaveToNextPaint);
+        {
+            const S::PaintHold hold(messages.get());
+            messages->setStatusBarText(u"inner"_qs, S::kGreen);
+        }
+        EXPECT_EQ(paints.count, 2) << "an ordinary hold inside still paints at its release";
+    }
+    messages->setStatusBarText(u"after"_qs, S::kRed);
+    EXPECT_EQ(paints.count, 3) << "without a hold a text is painted at once again";
+}
+
 TEST_F(StatusBarTest, ColoursAndPlainText)
 {
     struct Row {

@@ -419,8 +419,7 @@ TEST_F(ViewsTest, FontsAndColoursFromTheSettingsReachTheViewsAndLists)
 TEST_F(ViewsTest, HighlightedCodeIsShownInTheEditorFont)
 {
     prg->cfg->editorFont.name.setQString(u"No Such Font Qx"_qs);
-    EditDocument loader;
-    ASSERT_EQ(loadParserSchemesInto(&parserSchemes(), &loader), 0);
+    ASSERT_EQ(loadParserSchemesInto(&parserSchemes()), 0);
     const std::unique_ptr<SchemeLibrary, void (*)(SchemeLibrary *)> schemes(&SchemeLibrary::instance(),
                                                                               [](SchemeLibrary *l) { l->clear(); });
     build();

@@ -14,9 +14,12 @@
 #include "tools/inserterconfiguration.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -48,12 +51,17 @@ protected:
     {
         writeFile(u"cfg%1.txt"_qs.arg(index), "<pyxtaginserterconfiguration>\n" + body + "\n</pyxtaginserterconfiguration>");
     }
+    // The submenu with that title, opened as the user would before looking
+    // into it.
     static QMenu *submenu(QWidget *parent, const QString &title)
     {
         const QList<QAction *> actions = parent->actions();
-        for (QAction *a : actions)
-            if (a->menu() && a->text() == title)
+        for (QAction *a : actions) {
+            if (a->menu() && a->text() == title) {
+                emit a->menu()->aboutToShow();
                 return a->menu();
+            }
+        }
         return nullptr;
     }
     static QStringList titles(QWidget *parent)
@@ -79,7 +87,8 @@ TEST_F(InserterToolbarsTest, MenusAndSubmenusFollowTheItems)
 <tag menu="tags" caption="four"/>
 <tag menu="Tags" submenu="A" hint="All about A" image="41"/>
 <tag menu="Tags" caption="x" flags="4"/>
-<tag menu="Tags" caption="five" hint="a &amp; b" shiftprependtext="&lt;p&gt;"/>)");
+<tag menu="Tags" caption="five" hint="a &amp; b" shiftprependtext="&lt;p&gt;"/>
+<tag menu="tags" hint="Lower case"/>)");
     prg->ifc->textInserterFlags = 0x1;
     toolbars->updateInserters(InserterToolbars::kShowWanted);
     QToolBar *bar = toolbars->toolbar(0);
@@ -88,6 +97,7 @@ TEST_F(InserterToolbarsTest, MenusAndSubmenusFollowTheItems)
     EXPECT_EQ(bar->windowTitle(), u"HTML Inserter"_qs);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(titles(bar), (QStringList{u"Tags"_qs, u"tags"_qs}));
+    EXPECT_EQ(bar->actions().last()->statusTip(), u"Lower case"_qs) << "a drop-down's button is decorated unopened";
     QMenu *tags = submenu(bar, u"Tags"_qs);
     ASSERT_TRUE(tags);
     EXPECT_EQ(titles(tags), (QStringList{u"A"_qs, u"-"_qs, QString::fromUtf16(u"\u2022 five")}));
@@ -113,6 +123,32 @@ TEST_F(InserterToolbarsTest, MenusAndSubmenusFollowTheItems)
     EXPECT_EQ(bar->windowTitle(), u"HTML Inserter"_qs);
     EXPECT_THROW(InserterToolbars::ConstructMenu2(bar, nullptr, {}), JyxException);
     EXPECT_THROW(InserterToolbars::ConstructMenu2(nullptr, toolbars->items(0), {}), JyxException);
+}
+
+TEST_F(InserterToolbarsTest, ADropDownOpenedByItsButtonShowsItsEntries)
+{
+    writeConfig(0, R"(<tag menu="Tags" submenu="A" caption="one"/>
+<tag menu="Tags" caption="two"/>)");
+    prg->ifc->textInserterFlags = 0x1;
+    toolbars->updateInserters(InserterToolbars::kShowWanted);
+    QToolBar *bar = toolbars->toolbar(0);
+    ASSERT_TRUE(bar);
+    QMenu *tags = bar->actions().value(0)->menu();
+    auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(bar->actions().value(0)));
+    ASSERT_TRUE(tags && button);
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            shown = titles(menu);
+            menu->close();
+        }
+    });
+    button->showMenu();
+    EXPECT_EQ(shown, (QStringList{u"A"_qs, u"two"_qs}));
+    ASSERT_TRUE(submenu(tags, u"A"_qs));
+    EXPECT_EQ(titles(submenu(tags, u"A"_qs)), QStringList{u"one"_qs});
+    emit tags->aboutToShow();
+    EXPECT_EQ(titles(tags), (QStringList{u"A"_qs, u"two"_qs})) << "opened again, the entries are not made twice";
 }
 
 TEST_F(InserterToolbarsTest, TheVisibleWordShowsAndHides)

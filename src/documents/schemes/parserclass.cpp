@@ -3,7 +3,6 @@
 #include "core/windows/jyxtaskdialog.h"
 #include "core/windows/jyxtdinfo.h"
 #include "core/prgclass.h"
-#include "documents/editor/editdocument.h"
 #include "documents/schemes/schemelibrary.h"
 #include "platform/paths.h"
 #include "support/jyxregistryexw.h"
@@ -203,9 +202,9 @@ void showSchemeLoadError(const parserclass &entry)
                      &info);
 }
 
-int loadParserScheme(EditDocument *doc, const parserclass *entry)
+int loadParserScheme(const parserclass *entry)
 {
-    if (!doc || !entry)
+    if (!entry)
         return -1;
     if (entry->schemeFilePath.isEmpty())
         return 1;
@@ -218,12 +217,12 @@ int loadParserScheme(EditDocument *doc, const parserclass *entry)
     return 0;
 }
 
-int loadParserSchemesInto(ParserSchemeList *list, EditDocument *doc)
+int loadParserSchemesInto(ParserSchemeList *list)
 {
     if (!list)
         return -1;
     for (uint32_t i = 0; i < list->logicalLength(); ++i) {
-        if (list->items[i] && loadParserScheme(doc, list->items[i]) < 0)
+        if (list->items[i] && loadParserScheme(list->items[i]) < 0)
             return -2;
     }
     return 0;

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 
-class EditDocument;
 class JyxRegistryExW;
 
 class parserclass {
@@ -59,8 +58,12 @@ int addDefaultParserSchemes(ParserSchemeList *list);
 const char16_t *builtInSchemeExtensions(int32_t typeId);
 int readParserSchemesFromRegistry(ParserSchemeList *list, const char16_t *keyPath);
 int saveParserSchemesToRegistry(ParserSchemeList *list, const char16_t *keyPath);
-int loadParserScheme(EditDocument *doc, const parserclass *entry);
-int loadParserSchemesInto(ParserSchemeList *list, EditDocument *doc);
+// Loads an entry's scheme file into the scheme library: 0, 1 when the entry
+// names no file, -1 without an entry, -3 when the file cannot be loaded
+// (said in a box).
+int loadParserScheme(const parserclass *entry);
+// Loads every entry's scheme file: 0, -1 without a list, -2 when one failed.
+int loadParserSchemesInto(ParserSchemeList *list);
 parserclass *findParserScheme(ParserSchemeList *list, int kind, int32_t typeId, const char16_t *text);
 const char16_t *findParserSchemeText(ParserSchemeList *list, int kind, int32_t typeId, int startIndex);
 const char16_t *findSchemeEntryValue(ParserSchemeList *list, int kind, const char16_t *text, int startIndex);

@@ -76,8 +76,7 @@ void TPYXQEForm::loadParserSchemes()
     if (parserSchemes().inarray != 0)
         return;
     addDefaultParserSchemes(&parserSchemes());
-    EditDocument loader;
-    loadParserSchemesInto(&parserSchemes(), &loader);
+    loadParserSchemesInto(&parserSchemes());
 }
 
 void TPYXQEForm::setupDocumentTabs()

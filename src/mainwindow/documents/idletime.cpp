@@ -318,19 +318,25 @@ void TPYXQEForm::goFirstTimeIdleStuff()
     setSplashStatus(u"Finishing up...");
     if (!(documentOnceFlags & kOnceMenuBarItems)) {
         documentOnceFlags |= kOnceMenuBarItems;
+        // The items are made whole before the bar takes them: the shown bar
+        // lays all its items out again for every change of one of its items.
         QMenuBar *bar = menuBar();
-        bar->addSeparator();
+        const auto separator = [bar] {
+            auto *item = new QAction(bar);
+            item->setSeparator(true);
+            return item;
+        };
         // Texts only: a menu bar shows an item's icon instead of its text.
-        dynamicHelpItem = bar->addAction(QString::fromUtf16(HelpCommands::kItemCaption));
+        dynamicHelpItem = new QAction(QString::fromUtf16(HelpCommands::kItemCaption), bar);
         dynamicHelpItem->setObjectName(u"DynamicHelpItem"_qs);
         dynamicHelpItem->setStatusTip(u"Go to online help page."_qs);
         dynamicHelpItem->setVisible(prg->ifc->flags5 & kFlags5DynamicHelpItem);
         connect(dynamicHelpItem, &QAction::triggered, this, [this] { help().DynamicHelpItemClick(); });
-        bar->addSeparator();
-        QAction *ask = bar->addAction(u"Ask Question"_qs);
+        auto *ask = new QAction(u"Ask Question"_qs, bar);
         ask->setObjectName(u"AskQuestionItem"_qs);
         ask->setStatusTip(u"Opens a web page to ask a question or give feedback."_qs);
         connect(ask, &QAction::triggered, this, [this] { help().AskQuestionItemClick(); });
+        bar->addActions({separator(), dynamicHelpItem, separator(), ask});
     }
     if (m_shell)
         m_shell->createShellWindows();
