@@ -399,8 +399,7 @@ int main(int argc, char **argv)
     prg->global.programFolder.setQString(QStringLiteral(QX_SOURCE_DIR "/share"));
     parserSchemes().clear();
     addDefaultParserSchemes(&parserSchemes());
-    EditDocument master;
-    loadParserSchemesInto(&parserSchemes(), &master);
+    loadParserSchemesInto(&parserSchemes());
     prg->cfg->editorFlags |= 0x200000 | 0x20000000 | 0x1000000 | 0x2000000;
     if (!loadBenchEngine(bench.dir.path() + QStringLiteral("/engine")))
         return 1;
