@@ -1019,9 +1019,12 @@ bool HtmlCheck::parseHtml5(const Html5Source &source)
     collectTreeParseErrors(parser.document(), source.bytes(), found, &budget_);
     checkPlacement(parser.document(), source.bytes(), found, &budget_);
     parserLines_ = found.flush(source, map_.text(), sink_, &budget_);
-    // libtidy asks every img for "alt"; the exceptions need the tree.
+    // libtidy asks every img for "alt"; the exceptions need the tree, looked
+    // at only when libtidy did ask.
     altOptional_.clear();
-    if (budget_.exhausted())
+    const bool altAsked =
+        std::any_of(reports_.begin(), reports_.end(), [](const TidyReport &r) { return r.missing == "alt"; });
+    if (budget_.exhausted() || !altAsked)
         return true;
     forEachElement(parser.document(), [&](const GumboNode *node, unsigned) {
         const GumboElement &element = node->v.element;

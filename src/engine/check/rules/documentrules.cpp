@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace qx::engine {
@@ -51,6 +50,22 @@ std::string lowered(std::string_view text)
 bool isHeading(GumboTag tag)
 {
     return tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6;
+}
+
+// What the standard's ARIA rules bar from a label that labels a control.
+constexpr const char *kBarredOnLabels[] = {"role", "aria-label", "aria-labelledby"};
+
+/// The first element in tree order whose id is id, or null.
+const GumboNode *firstWithId(const GumboNode *root, std::string_view id)
+{
+    const GumboNode *found = nullptr;
+    forEachElement(root, [&](const GumboNode *node, unsigned) {
+        const GumboAttribute *own = gumbo_get_attribute(&node->v.element.attributes, "id");
+        if (!found && own && own->value == id)
+            found = node;
+        return !found; // once found, no subtree needs a look
+    });
+    return found;
 }
 
 /// A form control a label can label (a hidden input is none).
@@ -107,7 +122,7 @@ private:
     bool runHasText(size_t offset) const;
     void checkTypes(const GumboNode *node);
     void checkLanguage(const GumboNode *html);
-    /// Notes labels, the controls inside them and the first element of each id.
+    /// Notes the labels that carry a role or a name, and the controls inside them.
     void noteLabelling(const GumboNode *node);
     /// A label of a control gives it its name: the label takes no role and no name of its own.
     void checkLabelsOfControls();
@@ -130,9 +145,9 @@ private:
         const GumboNode *node;
         bool holdsControl = false;
     };
-    std::vector<Label> labels_;
-    std::vector<size_t> openLabels_;                        ///< indexes in labels_
-    std::unordered_map<std::string_view, bool> firstOfIds_; ///< id -> whether its first element is labelable
+    std::vector<Label> labels_;       ///< those carrying an attribute a label of a control may not
+    std::vector<size_t> openLabels_;  ///< indexes in labels_
+    const GumboNode *document_ = nullptr;
 };
 
 bool RulesWalk::runHasText(size_t offset) const
@@ -235,13 +250,14 @@ void RulesWalk::sectionedOne(const SectionedOne &one)
 void RulesWalk::noteLabelling(const GumboNode *node)
 {
     const GumboElement &element = node->v.element;
-    const bool labelable = isLabelable(element);
-    if (const GumboAttribute *id = gumbo_get_attribute(&element.attributes, "id"))
-        firstOfIds_.try_emplace(id->value, labelable);
-    if (labelable)
+    if (isLabelable(element))
         for (const size_t label : openLabels_)
             labels_[label].holdsControl = true;
-    if (element.tag == GUMBO_TAG_LABEL) {
+    // Only a label with a role or a name of its own can be at fault: the
+    // others are not kept, and the page's ids are looked at for those alone.
+    if (element.tag == GUMBO_TAG_LABEL &&
+        std::any_of(std::begin(kBarredOnLabels), std::end(kBarredOnLabels),
+            [&](const char *attribute) { return gumbo_get_attribute(&element.attributes, attribute); })) {
         openLabels_.push_back(labels_.size());
         labels_.push_back({node});
     }
@@ -252,14 +268,12 @@ void RulesWalk::checkLabelsOfControls()
     for (const Label &label : labels_) {
         const GumboElement &element = label.node->v.element;
         bool labels = label.holdsControl;
-        if (const GumboAttribute *named = gumbo_get_attribute(&element.attributes, "for"); named && !labels) {
-            const auto first = firstOfIds_.find(named->value);
-            labels = first != firstOfIds_.end() && first->second;
-        }
+        if (const GumboAttribute *named = gumbo_get_attribute(&element.attributes, "for"); named && !labels)
+            if (const GumboNode *target = firstWithId(document_, named->value))
+                labels = isLabelable(target->v.element);
         if (!labels)
             continue;
-        // Those the standard's ARIA rules bar from a label whatever it labels.
-        for (const char *attribute : {"role", "aria-label", "aria-labelledby"})
+        for (const char *attribute : kBarredOnLabels)
             if (gumbo_get_attribute(&element.attributes, attribute))
                 out_.add(OwnMessage::AriaOnLabelOfControl, element.start_pos.offset, element.original_tag.length,
                     utf8ToUtf16(attribute));
@@ -362,6 +376,7 @@ void RulesWalk::finish()
 
 bool RulesWalk::run(const GumboNode *document, CheckBudget *budget)
 {
+    document_ = document;
     stack_.push_back({document});
     bool spent = false;
     const bool walked = walkChildren(
