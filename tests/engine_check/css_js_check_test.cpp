@@ -96,6 +96,34 @@ INSTANTIATE_TEST_SUITE_P(Css, OwnChecks,
         FaultCase{"ImportAfterNamespace", kKindCss, "@namespace svg url(x);\n@import 'b.css';",
             OwnMessage::CssImportNotFirst, 2, 1},
         FaultCase{"ImportInMedia", kKindCss, "@media print {\n  @import 'a.css'; }", OwnMessage::CssImportNotFirst, 2, 3},
+        // The queries of @media, @container and @import. css-tree finds only the
+        // broken grammar ("and and", "and or"); a length without its unit, a
+        // keyword a feature does not take and the deprecated device features it
+        // takes, which Media Queries make the query "not all" or forbid.
+        FaultCase{"ModernQueries", kKindCss,
+            "@import url(a.css) layer(x) supports(display: grid) screen and (min-width: 600px);\n"
+            "@media (400px <= width < 800px) and (orientation: landscape), print {}\n"
+            "@media only screen and (-webkit-min-device-pixel-ratio: 2), (min-resolution: 2dppx) {}\n"
+            "@media not all and (monochrome), (--narrow) {}\n"
+            "@container card (width > 400px) and style(--x: 1) {}\n@container not (width < 20rem) {}\n"
+            ".a { @media (prefers-reduced-motion: reduce) { color: red } }",
+            kNone, 0, 0},
+        FaultCase{"MediaLengthWithoutUnit", kKindCss, "@media (min-width: 600) { a { color: red } }",
+            OwnMessage::CssBadMediaQuery, 1, 8},
+        FaultCase{"MediaAndAnd", kKindCss, "@media screen and and (min-width: 1px) {}", OwnMessage::CssBadMediaQuery, 1,
+            8},
+        FaultCase{"MediaUnknownKeyword", kKindCss, "a { color: red }\n@media (prefers-color-scheme: darkk) {}",
+            OwnMessage::CssBadMediaQuery, 2, 8},
+        FaultCase{"MediaDeviceWidth", kKindCss, "@media (max-device-width: 480px) {}", OwnMessage::CssBadMediaQuery, 1,
+            8},
+        FaultCase{"NestedMedia", kKindCss, ".a {\n  @media (width >= 600) { color: red } }",
+            OwnMessage::CssBadMediaQuery, 2, 10},
+        FaultCase{"ContainerLengthWithoutUnit", kKindCss, "@container card (min-width: 400) {}",
+            OwnMessage::CssBadMediaQuery, 1, 12},
+        FaultCase{"ImportMedia", kKindCss, "@import url(a.css) layer(x) supports(display: grid) screen and or (x);",
+            OwnMessage::CssBadMediaQuery, 1, 53},
+        FaultCase{"UnclosedMediaSaidOnce", kKindCss, "@media (width >= 600px { a { color: red } }",
+            OwnMessage::CssMissingClose, 1, 8},
         FaultCase{"SemicolonsInIf", kKindCss,
             "a { color: if(style(--dark: 1): white; else: black); width: 1px }\nb { color: IF(media(print): red;) }",
             kNone, 0, 0},

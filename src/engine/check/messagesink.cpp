@@ -94,6 +94,8 @@ constexpr std::array kOwnMessages{
         u"\"%1\" is not a known CSS at-rule: the rule is dropped."},
     OwnMessageRow{OwnMessage::CssImportNotFirst, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
         u"This @import is ignored: it must come before every other rule but @charset and @layer statements."},
+    OwnMessageRow{OwnMessage::CssBadMediaQuery, MessageKind::Error, kGroupStyles, kCategoryCssSyntax,
+        u"Bad query \"%1\" in %2: %3"},
     OwnMessageRow{OwnMessage::JsSyntaxError, MessageKind::Error, 0, kCategoryScript, u"Syntax error in the script: %1."},
     OwnMessageRow{OwnMessage::JsCompilerUnavailable, MessageKind::Warning, 0, kCategoryScript,
         u"The script compiler could not be started: scripts were not checked."},

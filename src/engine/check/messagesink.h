@@ -46,6 +46,7 @@ enum class OwnMessage : int {
     CssNotADescriptor = 5027,
     CssUnknownAtRule = 5028,
     CssImportNotFirst = 5029,
+    CssBadMediaQuery = 5030,
     // 6001-6007 were the bracket matcher's messages; the compiler replaced them.
     JsSyntaxError = 6008,
     JsCompilerUnavailable = 6009,

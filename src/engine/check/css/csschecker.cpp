@@ -4,6 +4,8 @@
 #include "engine/check/css/cssvaluematcher.h"
 #include "engine/check/memory/largeallocator.h"
 #include "engine/check/html/markupscanner.h"
+#include "engine/check/values/mediaqueries.h"
+#include "engine/check/values/valuetokens.h"
 
 #include <algorithm>
 #include <array>
@@ -214,6 +216,7 @@ private:
     bool opensValueBlock() const;
     void endDeclaration(size_t at);
     void checkAtRule(size_t at, char16_t why);
+    void checkQueries(std::u16string_view atRule, size_t from, size_t at);
     void checkValue(std::u16string_view name, std::u16string_view lowerName, std::u16string_view value);
     void closeBrackets();
     void addLink(size_t at, std::u16string_view url, bool import);
@@ -481,6 +484,9 @@ void CssChecker::checkAtRule(size_t at, char16_t why)
         sink_.add(OwnMessage::CssUnknownAtRule, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
     }
+    for (const std::u16string_view queried : {u"@media", u"@container", u"@import"})
+        if (lowerName == queried)
+            checkQueries(queried, nameEnd, at);
     if (lowerName == u"@import") {
         if (ruleSeen_ || blocks_.size() > 1 || inline_)
             sink_.add(OwnMessage::CssImportNotFirst, segment_, static_cast<int>(name.size()));
@@ -488,6 +494,54 @@ void CssChecker::checkAtRule(size_t at, char16_t why)
     }
     if (lowerName != u"@charset" && !(lowerName == u"@layer" && why != u'{'))
         ruleSeen_ = true;
+}
+
+// Where the media query list of an @import's prelude begins, in bytes:
+// after its URL, "layer" or layer() and supports(). npos when there is none.
+size_t importMediaStart(const std::string &prelude, const std::vector<ValueToken> &tokens)
+{
+    size_t i = 0;
+    if (i < tokens.size() && tokens[i].kind == ValueToken::String)
+        ++i;
+    else if (i < tokens.size() && tokens[i].kind == ValueToken::Function && equalsNoCase(tokens[i].text, "url"))
+        i = blockEnd(tokens, i);
+    else
+        return std::string::npos; // no URL: the rule is dropped anyway
+    if (i < tokens.size() && equalsNoCase(tokens[i].text, "layer") &&
+        (tokens[i].kind == ValueToken::Ident || tokens[i].kind == ValueToken::Function))
+        i = tokens[i].kind == ValueToken::Ident ? i + 1 : blockEnd(tokens, i);
+    if (i < tokens.size() && tokens[i].kind == ValueToken::Function && equalsNoCase(tokens[i].text, "supports"))
+        i = blockEnd(tokens, i);
+    return i < tokens.size() ? tokens[i].begin : prelude.size();
+}
+
+// A media query list the browser cannot read is "not all": the rule never
+// applies. A container query is a media condition after an optional name.
+void CssChecker::checkQueries(std::u16string_view atRule, size_t from, size_t at)
+{
+    const std::u16string_view prelude = trimAscii(text_.substr(from, at - from));
+    if (prelude.empty() || bracketFault_)
+        return; // a bracket left open was said already
+    std::string utf8;
+    appendUtf8(utf8, prelude);
+    const std::vector<ValueToken> tokens = valueTokens(utf8);
+    size_t start = 0;
+    std::u16string why;
+    if (atRule == u"@container") {
+        const size_t first = !tokens.empty() && tokens[0].kind == ValueToken::Ident &&
+                !equalsNoCase(tokens[0].text, "not") ? 1 : 0;
+        if (first < tokens.size())
+            why = mediaConditionFault(utf8, tokens, first, tokens.size());
+    } else {
+        start = atRule == u"@import" ? importMediaStart(utf8, tokens) : 0;
+        if (start != std::string::npos && start < utf8.size())
+            why = mediaQueryListFault(std::string_view(utf8).substr(start));
+    }
+    if (why.empty())
+        return;
+    const std::u16string_view list = prelude.substr(utf8ToUtf16(std::string_view(utf8).substr(0, start)).size());
+    sink_.add(OwnMessage::CssBadMediaQuery, size_t(list.data() - text_.data()), static_cast<int>(list.size()),
+        {quote(list), atRule, why});
 }
 
 void CssChecker::endSegment(size_t at, char16_t why)
