@@ -122,6 +122,16 @@ INSTANTIATE_TEST_SUITE_P(Css, OwnChecks,
             OwnMessage::CssBadMediaQuery, 1, 12},
         FaultCase{"ImportMedia", kKindCss, "@import url(a.css) layer(x) supports(display: grid) screen and or (x);",
             OwnMessage::CssBadMediaQuery, 1, 53},
+        // A descriptor is no property: css-tree agrees, but that it takes no
+        // property (margin) in @page.
+        FaultCase{"DescriptorsInTheirRules", kKindCss,
+            "@page { size: A4; margin: 1cm }\n"
+            "@font-face { font-family: X; src: url(x.woff2); unicode-range: U+0-7F }",
+            kNone, 0, 0},
+        FaultCase{"DescriptorInStyleRule", kKindCss, ".a {\n  unicode-range: U+0-7F; }", OwnMessage::CssUnknownProperty,
+            2, 3},
+        FaultCase{"DescriptorInNestedRule", kKindCss, ".a { .b {\n  src: url(x.woff2) } }",
+            OwnMessage::CssUnknownProperty, 2, 3},
         FaultCase{"UnclosedMediaSaidOnce", kKindCss, "@media (width >= 600px { a { color: red } }",
             OwnMessage::CssMissingClose, 1, 8},
         FaultCase{"SemicolonsInIf", kKindCss,

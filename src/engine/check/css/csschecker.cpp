@@ -402,7 +402,11 @@ void CssChecker::endDeclaration(size_t at)
         sink_.add(OwnMessage::CssNotADescriptor, segment_, static_cast<int>(name.size()), {quote(name), block.atRule});
         return;
     }
-    if (!vendor && !block.ownNames && !isKnownCssProperty(lowerName)) {
+    // A style rule takes properties only: an at-rule's descriptor
+    // (unicode-range, syntax) does nothing there.
+    const bool propertiesOnly = block.atRule.empty() && (block.style || inline_);
+    const bool known = propertiesOnly ? CssGrammar::instance().property(lowerName) >= 0 : isKnownCssProperty(lowerName);
+    if (!vendor && !block.ownNames && !known) {
         sink_.add(OwnMessage::CssUnknownProperty, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
     }
