@@ -17,7 +17,8 @@ namespace {
 constexpr int kValid = 0;
 constexpr int kInvalid = 5013, kUnknownKeyword = 5014, kMissingUnit = 5015, kTooMany = 5016, kBadColour = 5017,
               kOutOfRange = 5018, kNotChecked = 5019, kReserved = 5020, kBadFeatureTag = 5021,
-              kBadLanguageTag = 5022, kBadAreaRow = 5023, kUnevenAreaRows = 5024, kAreaNotRectangle = 5025;
+              kBadLanguageTag = 5022, kBadAreaRow = 5023, kUnevenAreaRows = 5024, kAreaNotRectangle = 5025,
+              kMissingDescriptor = 5032;
 
 struct ValueCase {
     const char *property;
@@ -52,8 +53,10 @@ TEST_P(CssValueTable, GivesOneErrorAtTheValueOrNone)
 {
     const ValueCase &row = GetParam();
     const std::string property = row.property;
-    const std::vector<Message> all =
+    std::vector<Message> all =
         messagesOf(std::string(row.rule) + " {\n  " + property + ": " + row.value + ";\n}\n", id::kDocCss);
+    // A @property of one descriptor lacks the others: the rule's message, not the value's.
+    std::erase_if(all, [](const Message &m) { return m.id == kMissingDescriptor; });
     if (row.id == kValid) {
         EXPECT_TRUE(all.empty()) << dump(all);
         return;

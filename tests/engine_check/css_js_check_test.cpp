@@ -122,6 +122,49 @@ INSTANTIATE_TEST_SUITE_P(Css, OwnChecks,
             OwnMessage::CssBadMediaQuery, 1, 12},
         FaultCase{"ImportMedia", kKindCss, "@import url(a.css) layer(x) supports(display: grid) screen and or (x);",
             OwnMessage::CssBadMediaQuery, 1, 53},
+        // The preludes of @layer, @property, @keyframes and of keyframes.
+        // css-tree agrees on "a b", "a,", "a. b", "x" and "0%,", but takes a
+        // list of layers before a block, a CSS-wide keyword as a layer name,
+        // a @keyframes without a name or named "none", and any keyframe
+        // selector the parser reads.
+        FaultCase{"GoodPreludes", kKindCss,
+            "@layer reset, base, components.buttons;\n@layer { a { color: red } }\n@layer base.inner { }\n"
+            "@property --x { syntax: '*'; inherits: false; }\n"
+            "@keyframes fade { from { opacity: 0 } 50%, 75% { opacity: .5 } TO { opacity: 1 } }\n"
+            "@keyframes \"my anim\" { entry 0% { opacity: 0 } exit 100% { opacity: 1 } }\n"
+            "@-webkit-keyframes k { 0% { top: 0 } }\n@media print { @keyframes k2 { from { top: 0 } } }",
+            kNone, 0, 0},
+        FaultCase{"LayerWithoutComma", kKindCss, "@layer a b;", OwnMessage::CssBadPrelude, 1, 8},
+        FaultCase{"LayerListWithBlock", kKindCss, "@layer a, b { a { color: red } }", OwnMessage::CssBadPrelude, 1, 8},
+        FaultCase{"LayerTrailingComma", kKindCss, "@layer a,;", OwnMessage::CssBadPrelude, 1, 8},
+        FaultCase{"LayerSpaceAtDot", kKindCss, "@layer a. b;", OwnMessage::CssBadPrelude, 1, 8},
+        FaultCase{"LayerCssWideKeyword", kKindCss, "@layer initial;", OwnMessage::CssBadPrelude, 1, 8},
+        FaultCase{"PropertyWithoutDashes", kKindCss, "@property x { syntax: '*'; inherits: false; }",
+            OwnMessage::CssBadPrelude, 1, 11},
+        FaultCase{"KeyframesWithoutName", kKindCss, "@keyframes { from { opacity: 0 } }", OwnMessage::CssBadPrelude, 1,
+            1},
+        FaultCase{"KeyframesNamedNone", kKindCss, "@keyframes none { from { opacity: 0 } }", OwnMessage::CssBadPrelude, 1,
+            12},
+        FaultCase{"KeyframeMisspelt", kKindCss, "@keyframes k {\n  form { opacity: 0 } }", OwnMessage::CssBadPrelude, 2, 3},
+        FaultCase{"KeyframePastHundred", kKindCss, "@keyframes k { 0% { opacity: 0 } 150% { opacity: 1 } }",
+            OwnMessage::CssBadPrelude, 1, 34},
+        FaultCase{"KeyframeWithoutPercent", kKindCss, "@keyframes k { 50 { opacity: 0 } }", OwnMessage::CssBadPrelude, 1,
+            16},
+        FaultCase{"KeyframeTrailingComma", kKindCss, "@keyframes k { 0%, { opacity: 0 } }", OwnMessage::CssBadPrelude, 1,
+            16},
+        // A registration needs syntax and inherits, and an initial value but
+        // for the universal syntax; css-tree does not look.
+        FaultCase{"WholeRegistrations", kKindCss,
+            "@property --a { syntax: '<angle>'; inherits: false; initial-value: 0deg; }\n"
+            "@property --b { syntax: '*'; inherits: true }\n@property --c { SYNTAX: \"*\"; inherits: false; }",
+            kNone, 0, 0},
+        FaultCase{"RegistrationWithoutInherits", kKindCss,
+            "a { color: red }\n@property --c { syntax: '<length>'; initial-value: 0px; }",
+            OwnMessage::CssMissingDescriptor, 2, 1},
+        FaultCase{"RegistrationWithoutSyntax", kKindCss, "@property --d { inherits: false; initial-value: 0px; }",
+            OwnMessage::CssMissingDescriptor, 1, 1},
+        FaultCase{"RegistrationWithoutInitialValue", kKindCss, "@property --e { syntax: '<color>'; inherits: false }",
+            OwnMessage::CssMissingDescriptor, 1, 1},
         // A descriptor is no property: css-tree agrees, but that it takes no
         // property (margin) in @page.
         FaultCase{"DescriptorsInTheirRules", kKindCss,
@@ -151,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Css, OwnChecks,
             "@font-face {\n  font-family: X;\n  text-rendering: optimizeLegibility;\n}", OwnMessage::CssNotADescriptor,
             3, 3},
         FaultCase{"TypoInFontFace", kKindCss, "@font-face { font-dispay: swap }", OwnMessage::CssNotADescriptor, 1, 14},
-        FaultCase{"NotAPropertyDescriptor", kKindCss, "@property --x {\n  syntax: '<length>';\n  color: red }",
+        FaultCase{"NotAPropertyDescriptor", kKindCss, "@property --x {\n  syntax: '<length>'; inherits: false; initial-value: 0px;\n  color: red }",
             OwnMessage::CssNotADescriptor, 3, 3},
         FaultCase{"FontFaceInMedia", kKindCss, "@media print {\n  @font-face {\n    font-variant: normal } }",
             OwnMessage::CssNotADescriptor, 3, 5},

@@ -47,6 +47,8 @@ enum class OwnMessage : int {
     CssUnknownAtRule = 5028,
     CssImportNotFirst = 5029,
     CssBadMediaQuery = 5030,
+    CssBadPrelude = 5031,
+    CssMissingDescriptor = 5032,
     // 6001-6007 were the bracket matcher's messages; the compiler replaced them.
     JsSyntaxError = 6008,
     JsCompilerUnavailable = 6009,
