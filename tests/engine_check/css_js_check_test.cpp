@@ -165,6 +165,33 @@ INSTANTIATE_TEST_SUITE_P(Css, OwnChecks,
             OwnMessage::CssMissingDescriptor, 1, 1},
         FaultCase{"RegistrationWithoutInitialValue", kKindCss, "@property --e { syntax: '<color>'; inherits: false }",
             OwnMessage::CssMissingDescriptor, 1, 1},
+        // Selectors: css-tree's parser takes any pseudo name and lone
+        // combinators, and finds only the empty selectors of a list; Selectors
+        // make a selector with an unknown pseudo-class invalid.
+        FaultCase{"GoodSelectors", kKindCss,
+            ".a:has(> img, + .x), .card:is(:hover, :focus-visible) { color: red }\n"
+            ".card { > p { margin: 0 } + .x { color: red } & .t, .dark & { color: red } }\n"
+            ".sm\\:flex:hover, .w-1\\/2, a:before, p:first-line, a:Hover, b::BEFORE { color: red }\n"
+            "::-webkit-scrollbar-thumb:vertical:hover, ::-moz-selection, :-ms-input-placeholder { color: red }\n"
+            "[data-x=\"a:b\"], a[href^='http:'], svg|rect, *|* { color: red }\n"
+            "li:nth-child(2n + 1 of .v), :lang(en, fr), :dir(rtl), :host(.x), ::slotted(span), ::part(l) { color: red }\n"
+            "::view-transition-old(root), ::highlight(s), :state(on), :popover-open, :open, ::backdrop { color: red }\n"
+            "@media print { .x:not(:focus):not(:active), :where(ul, ol)[role=list] { color: red } }",
+            kNone, 0, 0},
+        FaultCase{"UnknownPseudoClass", kKindCss, "a { color: red }\n.a:hovr { color: red }",
+            OwnMessage::CssUnknownPseudo, 2, 3},
+        FaultCase{"UnknownPseudoElement", kKindCss, ".a::befor { color: red }", OwnMessage::CssUnknownPseudo, 1, 3},
+        FaultCase{"PseudoClassAsElement", kKindCss, ".a::hover { color: red }", OwnMessage::CssUnknownPseudo, 1, 3},
+        FaultCase{"UnknownPseudoInIs", kKindCss, ".a:is(.b, :focs) { color: red }", OwnMessage::CssUnknownPseudo, 1,
+            11},
+        FaultCase{"UnknownPseudoNested", kKindCss, ".a {\n  &:hovr { color: red } }", OwnMessage::CssUnknownPseudo, 2,
+            4},
+        FaultCase{"NewElementWithOneColon", kKindCss, "a:selection { color: red }", OwnMessage::CssBadSelector, 1, 2},
+        FaultCase{"TwoCombinators", kKindCss, ".a > > .b { color: red }", OwnMessage::CssBadSelector, 1, 6},
+        FaultCase{"TrailingComma", kKindCss, ".a, { color: red }", OwnMessage::CssBadSelector, 1, 4},
+        FaultCase{"DoubleComma", kKindCss, ".a,, .b { color: red }", OwnMessage::CssBadSelector, 1, 4},
+        FaultCase{"TopLevelRelative", kKindCss, "> .a { color: red }", OwnMessage::CssBadSelector, 1, 1},
+        FaultCase{"TrailingCombinator", kKindCss, ".a + { color: red }", OwnMessage::CssBadSelector, 1, 5},
         // A descriptor is no property: css-tree agrees, but that it takes no
         // property (margin) in @page.
         FaultCase{"DescriptorsInTheirRules", kKindCss,

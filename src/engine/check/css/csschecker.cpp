@@ -1,5 +1,6 @@
 #include "engine/check/css/csschecker.h"
 
+#include "engine/check/css/cssselectors.h"
 #include "engine/check/css/cssvalueform.h"
 #include "engine/check/css/cssvaluematcher.h"
 #include "engine/check/memory/largeallocator.h"
@@ -333,6 +334,8 @@ private:
     /// The prelude text_[from, at) of atRule (lower case), or of a keyframe when atRule is empty.
     void checkPrelude(std::u16string_view atRule, size_t from, size_t at, bool block);
     void checkRegistration(const Block &block);
+    /// The selectors of a style rule; nested: in another style rule, so they may be relative.
+    void checkSelectors(std::u16string_view prelude, bool nested);
     void checkValue(std::u16string_view name, std::u16string_view lowerName, std::u16string_view value);
     void closeBrackets();
     void addLink(size_t at, std::u16string_view url, bool import);
@@ -588,6 +591,8 @@ void CssChecker::openBlock(size_t at, std::u16string_view prelude)
         ruleSeen_ = true;
         if (parent.keyframes)
             checkPrelude({}, segment_ == std::u16string_view::npos ? at : segment_, at, true);
+        else if (parent.style || !parent.declarations)
+            checkSelectors(prelude, parent.style);
         blocks_.emplace_back(at, true, true, true);
         return;
     }
@@ -668,6 +673,19 @@ void CssChecker::checkPrelude(std::u16string_view atRule, size_t from, size_t at
     const size_t start = prelude.empty() ? segment_ : size_t(prelude.data() - text_.data());
     sink_.add(OwnMessage::CssBadPrelude, start, static_cast<int>(std::max<size_t>(prelude.size(), 1)),
         {quote(prelude), atRule.empty() ? std::u16string_view(u"a keyframe") : atRule, why});
+}
+
+void CssChecker::checkSelectors(std::u16string_view prelude, bool nested)
+{
+    if (prelude.empty() || bracketFault_)
+        return;
+    const SelectorFault fault = selectorFault(prelude, nested);
+    const size_t at = size_t(prelude.data() - text_.data()) + fault.at;
+    const int length = static_cast<int>(std::max<size_t>(fault.length, 1));
+    if (fault.kind == SelectorFault::UnknownPseudo)
+        sink_.add(OwnMessage::CssUnknownPseudo, at, length, {prelude.substr(fault.at, fault.length), quote(prelude)});
+    else if (fault.kind == SelectorFault::Structure)
+        sink_.add(OwnMessage::CssBadSelector, at, length, {quote(prelude), fault.why});
 }
 
 // A media query list the browser cannot read is "not all": the rule never
