@@ -386,9 +386,15 @@ INSTANTIATE_TEST_SUITE_P(Names, CssValueTable, ::testing::ValuesIn(kMatcherCases
 // preflight writes --theme()), make the whole value valid. css-tree does
 // not match var() and refuses env(), attr() with type() and the author's
 // functions but for the one inside calc(); a function named "--" alone or
-// without the dashes is no such function, as it agrees.
+// without the dashes is no such function, as it agrees. var() of a name
+// without its dashes substitutes nothing, so the declaration is invalid;
+// css-tree does not look into var().
 const ValueCase kSubstitutionCases[] = {
     {"color", "var(--brand, red)"},
+    {"color", "VAR( --brand)"},
+    {"width", "calc(var(--w) * 2)"},
+    {"color", "var(brand)", kInvalid},
+    {"margin", "0 var(gap)", kInvalid},
     {"padding", "env(safe-area-inset-top) 1em"},
     {"aspect-ratio", "attr(width type(<number>)) / attr(height type(<number>))"},
     {"font-family", "--theme(--default-font-family, ui-sans-serif, sans-serif)"},
