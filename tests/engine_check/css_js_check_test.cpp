@@ -192,6 +192,21 @@ INSTANTIATE_TEST_SUITE_P(Css, OwnChecks,
         FaultCase{"DoubleComma", kKindCss, ".a,, .b { color: red }", OwnMessage::CssBadSelector, 1, 4},
         FaultCase{"TopLevelRelative", kKindCss, "> .a { color: red }", OwnMessage::CssBadSelector, 1, 1},
         FaultCase{"TrailingCombinator", kKindCss, ".a + { color: red }", OwnMessage::CssBadSelector, 1, 5},
+        // The An+B of :nth-*(): css-tree agrees but that it takes "of" in
+        // :nth-of-type(), which Selectors give only the child ones.
+        FaultCase{"GoodNth", kKindCss,
+            "li:nth-child(2n + 1), li:nth-child(-n+3), li:NTH-CHILD(Odd), li:nth-of-type(even), li:nth-child(+5),\n"
+            "li:nth-child(n), li:nth-child(-2n-1), li:nth-last-child( 3n - 2 ), li:nth-child(n-1), li:nth-child(N),\n"
+            "li:nth-child(2n + 1 of .v, .w) { color: red }",
+            kNone, 0, 0},
+        FaultCase{"NthSignWithoutNumber", kKindCss, "li:nth-child(2n+) { color: red }", OwnMessage::CssBadSelector, 1, 14},
+        FaultCase{"NthSpaceAfterSign", kKindCss, "li:nth-child(+ 2n) { color: red }", OwnMessage::CssBadSelector, 1, 14},
+        FaultCase{"NthWord", kKindCss, "li:nth-child(first) { color: red }", OwnMessage::CssBadSelector, 1, 14},
+        FaultCase{"NthTwoOffsets", kKindCss, "li:nth-child(2n+1+1) { color: red }", OwnMessage::CssBadSelector, 1, 18},
+        FaultCase{"NthOfTypeWithOf", kKindCss, "li:nth-of-type(2n of .x) { color: red }", OwnMessage::CssBadSelector, 1,
+            19},
+        FaultCase{"UnknownPseudoAfterOf", kKindCss, "li:nth-child(2n+1 of :hovr) { color: red }",
+            OwnMessage::CssUnknownPseudo, 1, 22},
         // A descriptor is no property: css-tree agrees, but that it takes no
         // property (margin) in @page.
         FaultCase{"DescriptorsInTheirRules", kKindCss,

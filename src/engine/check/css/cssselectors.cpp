@@ -197,16 +197,83 @@ private:
         }
         if (!function || element)
             return true;
+        const size_t argsClose = argsEnd > i + 1 && t_[argsEnd - 1] == u')' ? argsEnd - 1 : argsEnd;
+        if (name.size() > 4 && equalsNoCase(name.substr(0, 4), u"nth-"))
+            return nth(i + 1, argsClose, equalsNoCase(name, u"nth-child") || equalsNoCase(name, u"nth-last-child"));
         const bool has = equalsNoCase(name, u"has");
         if (!has && !equalsNoCase(name, u"is") && !equalsNoCase(name, u"where") && !equalsNoCase(name, u"not"))
             return true;
         if (depth_ == kMaxDepth)
             return true; // a hostile nest: its depths are not read
-        const size_t argsClose = argsEnd > i + 1 && t_[argsEnd - 1] == u')' ? argsEnd - 1 : argsEnd;
         ++depth_;
         const bool ok = list(i + 1, argsClose, has);
         --depth_;
         return ok;
+    }
+
+    size_t skipSpace(size_t at, size_t end) const
+    {
+        while (at < end && isSpace(t_[at]))
+            ++at;
+        return at;
+    }
+
+    size_t skipDigits(size_t at, size_t end) const
+    {
+        while (at < end && t_[at] >= u'0' && t_[at] <= u'9')
+            ++at;
+        return at;
+    }
+
+    /// The argument [at, end) of an :nth-*() pseudo-class: "odd", "even" or
+    /// An+B ("2n + 1", "-n+3", "4"), then, for the child ones, "of" and
+    /// selectors.
+    bool nth(size_t at, size_t end, bool takesOf)
+    {
+        const size_t from = skipSpace(at, end);
+        size_t i = from;
+        if (t_.substr(i, 3).size() == 3 && equalsNoCase(t_.substr(i, 3), u"odd"))
+            i += 3;
+        else if (t_.substr(i, 4).size() == 4 && equalsNoCase(t_.substr(i, 4), u"even"))
+            i += 4;
+        else if (!anPlusB(i, end))
+            return structure(from, end - from, u"The argument of an :nth- pseudo-class is \u201Codd\u201D, "
+                                               u"\u201Ceven\u201D or of the form An+B, such as \u201C2n+1\u201D.");
+        i = skipSpace(i, end);
+        if (i == end)
+            return true;
+        const bool of = takesOf && i + 2 < end && equalsNoCase(t_.substr(i, 2), u"of") && isSpace(t_[i + 2]);
+        if (!of)
+            return structure(i, end - i, u"Only \u201Cof\u201D and selectors may follow An+B, in :nth-child() "
+                                         u"and :nth-last-child().");
+        if (depth_ == kMaxDepth)
+            return true;
+        ++depth_;
+        const bool ok = list(i + 3, end, false);
+        --depth_;
+        return ok;
+    }
+
+    /// An+B at i: i moves past it.
+    bool anPlusB(size_t &i, size_t end) const
+    {
+        if (i < end && (t_[i] == u'+' || t_[i] == u'-'))
+            ++i;
+        const size_t digits = i;
+        i = skipDigits(i, end);
+        if (i == end || (t_[i] != u'n' && t_[i] != u'N'))
+            return i > digits && (i == end || !isNameChar(t_[i])); // B alone
+        ++i;
+        const size_t afterN = i;
+        i = skipSpace(i, end);
+        if (i == end || (t_[i] != u'+' && t_[i] != u'-')) {
+            i = afterN;
+            return i == end || !isNameChar(t_[i]);
+        }
+        i = skipSpace(i + 1, end);
+        const size_t b = i;
+        i = skipDigits(i, end);
+        return i > b && (i == end || !isNameChar(t_[i]));
     }
 
     static constexpr int kMaxDepth = 16;

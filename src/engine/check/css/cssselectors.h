@@ -2,7 +2,8 @@
  * The selectors of a style rule, read as far as authors get them wrong:
  * pseudo-classes and pseudo-elements no standard names (":hovr",
  * "::befor", ":selection" with one colon), combinators with nothing between
- * them, and empty selectors in a list. A rule with such a selector is
+ * them, empty selectors in a list, and :nth-*() arguments that are not
+ * An+B ("2n+"). A rule with such a selector is
  * dropped by the browser; inside :is() and :where() only that selector is.
  * Vendors' own pseudo names ("::-webkit-scrollbar") are let through, and
  * so is what an escape makes part of a name (".sm\:flex").
