@@ -250,7 +250,8 @@ std::u16string keyframeSelectorFault(std::string_view prelude)
         const bool ok = i < t.size() &&
             ((t[i].kind == ValueToken::Percentage && t[i].number >= 0 && t[i].number <= 100) ||
                 (t[i].kind == ValueToken::Ident && (i == 0 || t[i - 1].kind == ValueToken::Comma) &&
-                    (support::ascii::equalsNoCase(t[i].text, "from") || support::ascii::equalsNoCase(t[i].text, "to"))));
+                    (support::ascii::equalsNoCase(t[i].text, "from") ||
+                        support::ascii::equalsNoCase(t[i].text, "to"))));
         if (!ok)
             return foundToken(prelude, t, i, u"\u201Cfrom\u201D, \u201Cto\u201D or a percentage from 0% to 100%");
         if (++i == t.size())
@@ -549,7 +550,8 @@ void CssChecker::checkRegistration(const Block &block)
              std::pair{kInitialValue, u"initial-value"}}) {
         if ((needed & bit) && !(block.registered & bit)) {
             const std::u16string_view rule = trimAscii(text_.substr(block.ruleAt, block.open - block.ruleAt));
-            sink_.add(OwnMessage::CssMissingDescriptor, block.ruleAt, static_cast<int>(rule.size()), {quote(rule), name});
+            sink_.add(
+                OwnMessage::CssMissingDescriptor, block.ruleAt, static_cast<int>(rule.size()), {quote(rule), name});
             return;
         }
     }
@@ -662,9 +664,11 @@ size_t importMediaStart(const std::string &prelude, const std::vector<ValueToken
 
 void CssChecker::checkPrelude(std::u16string_view atRule, size_t from, size_t at, bool block)
 {
+    static constexpr std::array<std::u16string_view, 4> kChecked{
+        u"@layer", u"@property", u"@keyframes", u"@-webkit-keyframes"};
+    if (bracketFault_ || (!atRule.empty() && !isOneOf(atRule, kChecked)))
+        return; // keyframe selectors come with an empty atRule
     const std::u16string_view prelude = trimAscii(text_.substr(from, at - from));
-    if (bracketFault_)
-        return;
     std::string utf8;
     appendUtf8(utf8, prelude);
     const std::u16string why = atRule.empty() ? keyframeSelectorFault(utf8) : preludeFault(atRule, utf8, block);

@@ -33,9 +33,19 @@ constexpr std::u16string_view kFunctionalElements[] = {u"cue", u"cue-region", u"
 // The pseudo-elements of CSS 2, which one colon names too.
 constexpr std::u16string_view kLegacyElements[] = {u"after", u"before", u"first-letter", u"first-line"};
 
+static_assert(std::ranges::is_sorted(kPseudoClasses) && std::ranges::is_sorted(kFunctionalClasses) &&
+    std::ranges::is_sorted(kPseudoElements) && std::ranges::is_sorted(kFunctionalElements) &&
+    std::ranges::is_sorted(kLegacyElements));
+
+// names: sorted, lower case. Every style rule asks, so no name is copied to the heap.
 bool isIn(std::span<const std::u16string_view> names, std::u16string_view name)
 {
-    return std::any_of(names.begin(), names.end(), [&](std::u16string_view n) { return equalsNoCase(n, name); });
+    char16_t lower[32];
+    if (name.size() > std::size(lower))
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        lower[i] = name[i] >= u'A' && name[i] <= u'Z' ? char16_t(name[i] + 32) : name[i];
+    return std::binary_search(names.begin(), names.end(), std::u16string_view(lower, name.size()));
 }
 
 bool isNameChar(char16_t c)
