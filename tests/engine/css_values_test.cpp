@@ -17,7 +17,8 @@ namespace {
 constexpr int kValid = 0;
 constexpr int kInvalid = 5013, kUnknownKeyword = 5014, kMissingUnit = 5015, kTooMany = 5016, kBadColour = 5017,
               kOutOfRange = 5018, kNotChecked = 5019, kReserved = 5020, kBadFeatureTag = 5021,
-              kBadLanguageTag = 5022, kBadAreaRow = 5023, kUnevenAreaRows = 5024, kAreaNotRectangle = 5025;
+              kBadLanguageTag = 5022, kBadAreaRow = 5023, kUnevenAreaRows = 5024, kAreaNotRectangle = 5025,
+              kMissingDescriptor = 5032;
 
 struct ValueCase {
     const char *property;
@@ -52,8 +53,10 @@ TEST_P(CssValueTable, GivesOneErrorAtTheValueOrNone)
 {
     const ValueCase &row = GetParam();
     const std::string property = row.property;
-    const std::vector<Message> all =
+    std::vector<Message> all =
         messagesOf(std::string(row.rule) + " {\n  " + property + ": " + row.value + ";\n}\n", id::kDocCss);
+    // A @property of one descriptor lacks the others: the rule's message, not the value's.
+    std::erase_if(all, [](const Message &m) { return m.id == kMissingDescriptor; });
     if (row.id == kValid) {
         EXPECT_TRUE(all.empty()) << dump(all);
         return;
@@ -383,9 +386,15 @@ INSTANTIATE_TEST_SUITE_P(Names, CssValueTable, ::testing::ValuesIn(kMatcherCases
 // preflight writes --theme()), make the whole value valid. css-tree does
 // not match var() and refuses env(), attr() with type() and the author's
 // functions but for the one inside calc(); a function named "--" alone or
-// without the dashes is no such function, as it agrees.
+// without the dashes is no such function, as it agrees. var() of a name
+// without its dashes substitutes nothing, so the declaration is invalid;
+// css-tree does not look into var().
 const ValueCase kSubstitutionCases[] = {
     {"color", "var(--brand, red)"},
+    {"color", "VAR( --brand)"},
+    {"width", "calc(var(--w) * 2)"},
+    {"color", "var(brand)", kInvalid},
+    {"margin", "0 var(gap)", kInvalid},
     {"padding", "env(safe-area-inset-top) 1em"},
     {"aspect-ratio", "attr(width type(<number>)) / attr(height type(<number>))"},
     {"font-family", "--theme(--default-font-family, ui-sans-serif, sans-serif)"},

@@ -96,6 +96,133 @@ INSTANTIATE_TEST_SUITE_P(Css, OwnChecks,
         FaultCase{"ImportAfterNamespace", kKindCss, "@namespace svg url(x);\n@import 'b.css';",
             OwnMessage::CssImportNotFirst, 2, 1},
         FaultCase{"ImportInMedia", kKindCss, "@media print {\n  @import 'a.css'; }", OwnMessage::CssImportNotFirst, 2, 3},
+        // The queries of @media, @container and @import. css-tree finds only the
+        // broken grammar ("and and", "and or"); a length without its unit, a
+        // keyword a feature does not take and the deprecated device features it
+        // takes, which Media Queries make the query "not all" or forbid.
+        FaultCase{"ModernQueries", kKindCss,
+            "@import url(a.css) layer(x) supports(display: grid) screen and (min-width: 600px);\n"
+            "@media (400px <= width < 800px) and (orientation: landscape), print {}\n"
+            "@media only screen and (-webkit-min-device-pixel-ratio: 2), (min-resolution: 2dppx) {}\n"
+            "@media not all and (monochrome), (--narrow) {}\n"
+            "@container card (width > 400px) and style(--x: 1) {}\n@container not (width < 20rem) {}\n"
+            ".a { @media (prefers-reduced-motion: reduce) { color: red } }",
+            kNone, 0, 0},
+        FaultCase{"MediaLengthWithoutUnit", kKindCss, "@media (min-width: 600) { a { color: red } }",
+            OwnMessage::CssBadMediaQuery, 1, 8},
+        FaultCase{"MediaAndAnd", kKindCss, "@media screen and and (min-width: 1px) {}", OwnMessage::CssBadMediaQuery, 1,
+            8},
+        FaultCase{"MediaUnknownKeyword", kKindCss, "a { color: red }\n@media (prefers-color-scheme: darkk) {}",
+            OwnMessage::CssBadMediaQuery, 2, 8},
+        FaultCase{"MediaDeviceWidth", kKindCss, "@media (max-device-width: 480px) {}", OwnMessage::CssBadMediaQuery, 1,
+            8},
+        FaultCase{"NestedMedia", kKindCss, ".a {\n  @media (width >= 600) { color: red } }",
+            OwnMessage::CssBadMediaQuery, 2, 10},
+        FaultCase{"ContainerLengthWithoutUnit", kKindCss, "@container card (min-width: 400) {}",
+            OwnMessage::CssBadMediaQuery, 1, 12},
+        FaultCase{"ImportMedia", kKindCss, "@import url(a.css) layer(x) supports(display: grid) screen and or (x);",
+            OwnMessage::CssBadMediaQuery, 1, 53},
+        // The preludes of @layer, @property, @keyframes and of keyframes.
+        // css-tree agrees on "a b", "a,", "a. b", "x" and "0%,", but takes a
+        // list of layers before a block, a CSS-wide keyword as a layer name,
+        // a @keyframes without a name or named "none", and any keyframe
+        // selector the parser reads.
+        FaultCase{"GoodPreludes", kKindCss,
+            "@layer reset, base, components.buttons;\n@layer { a { color: red } }\n@layer base.inner { }\n"
+            "@property --x { syntax: '*'; inherits: false; }\n"
+            "@keyframes fade { from { opacity: 0 } 50%, 75% { opacity: .5 } TO { opacity: 1 } }\n"
+            "@keyframes \"my anim\" { entry 0% { opacity: 0 } exit 100% { opacity: 1 } }\n"
+            "@-webkit-keyframes k { 0% { top: 0 } }\n@media print { @keyframes k2 { from { top: 0 } } }",
+            kNone, 0, 0},
+        FaultCase{"LayerWithoutComma", kKindCss, "@layer a b;", OwnMessage::CssBadPrelude, 1, 8},
+        FaultCase{"LayerListWithBlock", kKindCss, "@layer a, b { a { color: red } }", OwnMessage::CssBadPrelude, 1, 8},
+        FaultCase{"LayerTrailingComma", kKindCss, "@layer a,;", OwnMessage::CssBadPrelude, 1, 8},
+        FaultCase{"LayerSpaceAtDot", kKindCss, "@layer a. b;", OwnMessage::CssBadPrelude, 1, 8},
+        FaultCase{"LayerCssWideKeyword", kKindCss, "@layer initial;", OwnMessage::CssBadPrelude, 1, 8},
+        FaultCase{"PropertyWithoutDashes", kKindCss, "@property x { syntax: '*'; inherits: false; }",
+            OwnMessage::CssBadPrelude, 1, 11},
+        FaultCase{"KeyframesWithoutName", kKindCss, "@keyframes { from { opacity: 0 } }", OwnMessage::CssBadPrelude, 1,
+            1},
+        FaultCase{"KeyframesNamedNone", kKindCss, "@keyframes none { from { opacity: 0 } }",
+            OwnMessage::CssBadPrelude, 1, 12},
+        FaultCase{"KeyframeMisspelt", kKindCss, "@keyframes k {\n  form { opacity: 0 } }", OwnMessage::CssBadPrelude, 2,
+            3},
+        FaultCase{"KeyframePastHundred", kKindCss, "@keyframes k { 0% { opacity: 0 } 150% { opacity: 1 } }",
+            OwnMessage::CssBadPrelude, 1, 34},
+        FaultCase{"KeyframeWithoutPercent", kKindCss, "@keyframes k { 50 { opacity: 0 } }",
+            OwnMessage::CssBadPrelude, 1, 16},
+        FaultCase{"KeyframeTrailingComma", kKindCss, "@keyframes k { 0%, { opacity: 0 } }",
+            OwnMessage::CssBadPrelude, 1, 16},
+        // A registration needs syntax and inherits, and an initial value but
+        // for the universal syntax; css-tree does not look.
+        FaultCase{"WholeRegistrations", kKindCss,
+            "@property --a { syntax: '<angle>'; inherits: false; initial-value: 0deg; }\n"
+            "@property --b { syntax: '*'; inherits: true }\n@property --c { SYNTAX: \"*\"; inherits: false; }",
+            kNone, 0, 0},
+        FaultCase{"RegistrationWithoutInherits", kKindCss,
+            "a { color: red }\n@property --c { syntax: '<length>'; initial-value: 0px; }",
+            OwnMessage::CssMissingDescriptor, 2, 1},
+        FaultCase{"RegistrationWithoutSyntax", kKindCss, "@property --d { inherits: false; initial-value: 0px; }",
+            OwnMessage::CssMissingDescriptor, 1, 1},
+        FaultCase{"RegistrationWithoutInitialValue", kKindCss, "@property --e { syntax: '<color>'; inherits: false }",
+            OwnMessage::CssMissingDescriptor, 1, 1},
+        // Selectors: css-tree's parser takes any pseudo name and lone
+        // combinators, and finds only the empty selectors of a list; Selectors
+        // make a selector with an unknown pseudo-class invalid.
+        FaultCase{"GoodSelectors", kKindCss,
+            ".a:has(> img, + .x), .card:is(:hover, :focus-visible) { color: red }\n"
+            ".card { > p { margin: 0 } + .x { color: red } & .t, .dark & { color: red } }\n"
+            ".sm\\:flex:hover, .w-1\\/2, a:before, p:first-line, a:Hover, b::BEFORE { color: red }\n"
+            "::-webkit-scrollbar-thumb:vertical:hover, ::-moz-selection, :-ms-input-placeholder { color: red }\n"
+            "[data-x=\"a:b\"], a[href^='http:'], svg|rect, *|* { color: red }\n"
+            "li:nth-child(2n + 1 of .v), :lang(en, fr), :dir(rtl), :host(.x), ::slotted(span),\n"
+            "::part(l) { color: red }\n"
+            "::view-transition-old(root), ::highlight(s), :state(on), :popover-open, :open, ::backdrop { color: red }\n"
+            "@media print { .x:not(:focus):not(:active), :where(ul, ol)[role=list] { color: red } }",
+            kNone, 0, 0},
+        FaultCase{"UnknownPseudoClass", kKindCss, "a { color: red }\n.a:hovr { color: red }",
+            OwnMessage::CssUnknownPseudo, 2, 3},
+        FaultCase{"UnknownPseudoElement", kKindCss, ".a::befor { color: red }", OwnMessage::CssUnknownPseudo, 1, 3},
+        FaultCase{"PseudoClassAsElement", kKindCss, ".a::hover { color: red }", OwnMessage::CssUnknownPseudo, 1, 3},
+        FaultCase{"UnknownPseudoInIs", kKindCss, ".a:is(.b, :focs) { color: red }", OwnMessage::CssUnknownPseudo, 1,
+            11},
+        FaultCase{"UnknownPseudoNested", kKindCss, ".a {\n  &:hovr { color: red } }", OwnMessage::CssUnknownPseudo, 2,
+            4},
+        FaultCase{"NewElementWithOneColon", kKindCss, "a:selection { color: red }", OwnMessage::CssBadSelector, 1, 2},
+        FaultCase{"TwoCombinators", kKindCss, ".a > > .b { color: red }", OwnMessage::CssBadSelector, 1, 6},
+        FaultCase{"TrailingComma", kKindCss, ".a, { color: red }", OwnMessage::CssBadSelector, 1, 4},
+        FaultCase{"DoubleComma", kKindCss, ".a,, .b { color: red }", OwnMessage::CssBadSelector, 1, 4},
+        FaultCase{"TopLevelRelative", kKindCss, "> .a { color: red }", OwnMessage::CssBadSelector, 1, 1},
+        FaultCase{"TrailingCombinator", kKindCss, ".a + { color: red }", OwnMessage::CssBadSelector, 1, 5},
+        // The An+B of :nth-*(): css-tree agrees but that it takes "of" in
+        // :nth-of-type(), which Selectors give only the child ones.
+        FaultCase{"GoodNth", kKindCss,
+            "li:nth-child(2n + 1), li:nth-child(-n+3), li:NTH-CHILD(Odd), li:nth-of-type(even), li:nth-child(+5),\n"
+            "li:nth-child(n), li:nth-child(-2n-1), li:nth-last-child( 3n - 2 ), li:nth-child(n-1), li:nth-child(N),\n"
+            "li:nth-child(2n + 1 of .v, .w) { color: red }",
+            kNone, 0, 0},
+        FaultCase{"NthSignWithoutNumber", kKindCss, "li:nth-child(2n+) { color: red }", OwnMessage::CssBadSelector, 1,
+            14},
+        FaultCase{"NthSpaceAfterSign", kKindCss, "li:nth-child(+ 2n) { color: red }", OwnMessage::CssBadSelector, 1,
+            14},
+        FaultCase{"NthWord", kKindCss, "li:nth-child(first) { color: red }", OwnMessage::CssBadSelector, 1, 14},
+        FaultCase{"NthTwoOffsets", kKindCss, "li:nth-child(2n+1+1) { color: red }", OwnMessage::CssBadSelector, 1, 18},
+        FaultCase{"NthOfTypeWithOf", kKindCss, "li:nth-of-type(2n of .x) { color: red }", OwnMessage::CssBadSelector, 1,
+            19},
+        FaultCase{"UnknownPseudoAfterOf", kKindCss, "li:nth-child(2n+1 of :hovr) { color: red }",
+            OwnMessage::CssUnknownPseudo, 1, 22},
+        // A descriptor is no property: css-tree agrees, but that it takes no
+        // property (margin) in @page.
+        FaultCase{"DescriptorsInTheirRules", kKindCss,
+            "@page { size: A4; margin: 1cm }\n"
+            "@font-face { font-family: X; src: url(x.woff2); unicode-range: U+0-7F }",
+            kNone, 0, 0},
+        FaultCase{"DescriptorInStyleRule", kKindCss, ".a {\n  unicode-range: U+0-7F; }", OwnMessage::CssUnknownProperty,
+            2, 3},
+        FaultCase{"DescriptorInNestedRule", kKindCss, ".a { .b {\n  src: url(x.woff2) } }",
+            OwnMessage::CssUnknownProperty, 2, 3},
+        FaultCase{"UnclosedMediaSaidOnce", kKindCss, "@media (width >= 600px { a { color: red } }",
+            OwnMessage::CssMissingClose, 1, 8},
         FaultCase{"SemicolonsInIf", kKindCss,
             "a { color: if(style(--dark: 1): white; else: black); width: 1px }\nb { color: IF(media(print): red;) }",
             kNone, 0, 0},
@@ -113,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Css, OwnChecks,
             "@font-face {\n  font-family: X;\n  text-rendering: optimizeLegibility;\n}", OwnMessage::CssNotADescriptor,
             3, 3},
         FaultCase{"TypoInFontFace", kKindCss, "@font-face { font-dispay: swap }", OwnMessage::CssNotADescriptor, 1, 14},
-        FaultCase{"NotAPropertyDescriptor", kKindCss, "@property --x {\n  syntax: '<length>';\n  color: red }",
+        FaultCase{"NotAPropertyDescriptor", kKindCss,
+            "@property --x {\n  syntax: '<length>'; inherits: false; initial-value: 0px;\n  color: red }",
             OwnMessage::CssNotADescriptor, 3, 3},
         FaultCase{"FontFaceInMedia", kKindCss, "@media print {\n  @font-face {\n    font-variant: normal } }",
             OwnMessage::CssNotADescriptor, 3, 5},

@@ -46,6 +46,11 @@ enum class OwnMessage : int {
     CssNotADescriptor = 5027,
     CssUnknownAtRule = 5028,
     CssImportNotFirst = 5029,
+    CssBadMediaQuery = 5030,
+    CssBadPrelude = 5031,
+    CssMissingDescriptor = 5032,
+    CssUnknownPseudo = 5033,
+    CssBadSelector = 5034,
     // 6001-6007 were the bracket matcher's messages; the compiler replaced them.
     JsSyntaxError = 6008,
     JsCompilerUnavailable = 6009,

@@ -1,9 +1,13 @@
 #include "engine/check/css/csschecker.h"
 
+#include "engine/check/css/cssselectors.h"
 #include "engine/check/css/cssvalueform.h"
 #include "engine/check/css/cssvaluematcher.h"
 #include "engine/check/memory/largeallocator.h"
 #include "engine/check/html/markupscanner.h"
+#include "engine/check/values/mediaqueries.h"
+#include "engine/check/values/valuetext.h"
+#include "engine/check/values/valuetokens.h"
 
 #include <algorithm>
 #include <array>
@@ -160,6 +164,116 @@ private:
     size_t size_ = 0;
 };
 
+// The CSS-wide keywords, which no author's name may be.
+constexpr std::string_view kCssWideKeywords[] = {"inherit", "initial", "unset", "revert", "revert-layer", "default"};
+
+bool isOwnName(const ValueToken &t)
+{
+    return t.kind == ValueToken::Ident && !qx::engine::isOneOf(kCssWideKeywords, t.text);
+}
+
+/// "Found “x” where <expected> should be." of tokens[at], or past the last
+/// token "It ends where <expected> should follow."
+std::u16string foundToken(std::string_view text, const std::vector<ValueToken> &t, size_t at,
+    std::u16string_view expected)
+{
+    if (at >= t.size())
+        return u"It ends where " + std::u16string(expected) + u" should follow.";
+    return u"Found " + quotedText(text.substr(t[at].begin, t[at].end - t[at].begin)) + u" where " +
+        std::u16string(expected) + u" should be.";
+}
+
+/// The index after the layer name at tokens[at] ("a" or "a.b", no space at
+/// the dots); at when there is none.
+size_t layerNameEnd(const std::vector<ValueToken> &t, size_t at)
+{
+    if (at >= t.size() || !isOwnName(t[at]))
+        return at;
+    size_t i = at + 1;
+    while (i + 1 < t.size() && t[i].kind == ValueToken::Delim && t[i].text == "." && t[i - 1].end == t[i].begin &&
+        t[i].end == t[i + 1].begin && isOwnName(t[i + 1]))
+        i += 2;
+    return i;
+}
+
+/// Why the prelude of @layer is wrong: a comma-separated list of layer
+/// names, or with a block one name at most.
+std::u16string layerFault(std::string_view prelude, const std::vector<ValueToken> &t, bool block)
+{
+    if (t.empty())
+        return block ? std::u16string() : u"@layer without a block names one or more layers.";
+    for (size_t i = 0;;) {
+        const size_t end = layerNameEnd(t, i);
+        if (end == i)
+            return foundToken(prelude, t, i, u"a layer name");
+        if (end == t.size())
+            return {};
+        if (block)
+            return u"@layer with a block names one layer at most.";
+        if (t[end].kind != ValueToken::Comma)
+            return foundToken(prelude, t, end, u"a comma between layer names");
+        if (end + 1 == t.size())
+            return foundToken(prelude, t, end + 1, u"a layer name");
+        i = end + 1;
+    }
+}
+
+/// Why the prelude of an at-rule the checks know is wrong, empty when it is
+/// fine or not checked. block: the rule has a block.
+std::u16string preludeFault(std::u16string_view atRule, std::string_view prelude, bool block)
+{
+    const bool layer = atRule == u"@layer", property = atRule == u"@property";
+    const bool keyframes = atRule == u"@keyframes" || atRule == u"@-webkit-keyframes";
+    if (!layer && !property && !keyframes)
+        return {};
+    const std::vector<ValueToken> t = valueTokens(prelude);
+    if (layer)
+        return layerFault(prelude, t, block);
+    if (property && (t.size() != 1 || t[0].kind != ValueToken::Ident || !t[0].text.starts_with("--")))
+        return u"It names the custom property it registers, such as \u201C--angle\u201D.";
+    if (keyframes && (t.size() != 1 || !(t[0].kind == ValueToken::String ||
+                                           (isOwnName(t[0]) && !support::ascii::equalsNoCase(t[0].text, "none")))))
+        return u"It names the animation with one name of the author's own or a string.";
+    return {};
+}
+
+/// Why a keyframe's selector is wrong: a comma-separated list of "from",
+/// "to" and percentages, these after a timeline range name or not.
+std::u16string keyframeSelectorFault(std::string_view prelude)
+{
+    static constexpr std::string_view kRanges[] = {
+        "cover", "contain", "entry", "exit", "entry-crossing", "exit-crossing"};
+    const std::vector<ValueToken> t = valueTokens(prelude);
+    for (size_t i = 0; i <= t.size(); ++i) {
+        if (i < t.size() && t[i].kind == ValueToken::Ident && qx::engine::isOneOf(kRanges, t[i].text))
+            ++i;
+        const bool ok = i < t.size() &&
+            ((t[i].kind == ValueToken::Percentage && t[i].number >= 0 && t[i].number <= 100) ||
+                (t[i].kind == ValueToken::Ident && (i == 0 || t[i - 1].kind == ValueToken::Comma) &&
+                    (support::ascii::equalsNoCase(t[i].text, "from") ||
+                        support::ascii::equalsNoCase(t[i].text, "to"))));
+        if (!ok)
+            return foundToken(prelude, t, i, u"\u201Cfrom\u201D, \u201Cto\u201D or a percentage from 0% to 100%");
+        if (++i == t.size())
+            return {};
+        if (t[i].kind != ValueToken::Comma)
+            return foundToken(prelude, t, i, u"a comma");
+    }
+    return {};
+}
+
+// The descriptors a @property needs, and whether its syntax is "*".
+constexpr unsigned char kSyntax = 1, kInherits = 2, kInitialValue = 4, kUniversal = 8;
+
+unsigned char registrationBits(std::u16string_view name, std::u16string_view value)
+{
+    if (name == u"syntax")
+        return kSyntax | (value == u"'*'" || value == u"\"*\"" ? kUniversal : 0);
+    if (name == u"inherits")
+        return kInherits;
+    return name == u"initial-value" ? kInitialValue : 0;
+}
+
 class CssChecker {
 public:
     CssChecker(MessageSink &sink, size_t begin, size_t end, CssSource source, std::vector<CheckLink> *links,
@@ -195,6 +309,9 @@ private:
         bool values;                    ///< values are checked (not in @font-feature-values or an unknown at-rule)
         bool style = false;             ///< a style rule, or a group rule nested in one: holds declarations
         bool ownNames = false;          ///< the declarations set names of the author's, not properties
+        bool keyframes = false;         ///< @keyframes: its rules' preludes are keyframe selectors
+        size_t ruleAt = 0;              ///< where the at-rule begins
+        unsigned char registered = 0;   ///< @property: the descriptors it needs that it has (kSyntax...)
         std::u16string atRule;          ///< whose descriptors' grammar the values follow ("@font-face"), or none
         PropertyNames seen;             ///< property names set in this block
         DeclarationRun run;             ///< the declarations just before, for fallbacks
@@ -214,6 +331,12 @@ private:
     bool opensValueBlock() const;
     void endDeclaration(size_t at);
     void checkAtRule(size_t at, char16_t why);
+    void checkQueries(std::u16string_view atRule, size_t from, size_t at);
+    /// The prelude text_[from, at) of atRule (lower case), or of a keyframe when atRule is empty.
+    void checkPrelude(std::u16string_view atRule, size_t from, size_t at, bool block);
+    void checkRegistration(const Block &block);
+    /// The selectors of a style rule; nested: in another style rule, so they may be relative.
+    void checkSelectors(std::u16string_view prelude, bool nested);
     void checkValue(std::u16string_view name, std::u16string_view lowerName, std::u16string_view value);
     void closeBrackets();
     void addLink(size_t at, std::u16string_view url, bool import);
@@ -399,7 +522,11 @@ void CssChecker::endDeclaration(size_t at)
         sink_.add(OwnMessage::CssNotADescriptor, segment_, static_cast<int>(name.size()), {quote(name), block.atRule});
         return;
     }
-    if (!vendor && !block.ownNames && !isKnownCssProperty(lowerName)) {
+    // A style rule takes properties only: an at-rule's descriptor
+    // (unicode-range, syntax) does nothing there.
+    const bool propertiesOnly = block.atRule.empty() && (block.style || inline_);
+    const bool known = propertiesOnly ? CssGrammar::instance().property(lowerName) >= 0 : isKnownCssProperty(lowerName);
+    if (!vendor && !block.ownNames && !known) {
         sink_.add(OwnMessage::CssUnknownProperty, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
     }
@@ -410,6 +537,24 @@ void CssChecker::endDeclaration(size_t at)
         sink_.add(OwnMessage::CssDuplicateProperty, segment_, static_cast<int>(name.size()), {quote(name)});
     if (block.values && !vendor && !bracketFault_)
         checkValue(name, lowerName, value);
+    if (block.atRule == u"@property")
+        block.registered |= registrationBits(lowerName, value);
+}
+
+// A registration lacking syntax or inherits, or an initial value when its
+// syntax is not the universal "*", is dropped.
+void CssChecker::checkRegistration(const Block &block)
+{
+    const unsigned char needed = kSyntax | kInherits | (block.registered & kUniversal ? 0 : kInitialValue);
+    for (const auto &[bit, name] : {std::pair{kSyntax, u"syntax"}, std::pair{kInherits, u"inherits"},
+             std::pair{kInitialValue, u"initial-value"}}) {
+        if ((needed & bit) && !(block.registered & bit)) {
+            const std::u16string_view rule = trimAscii(text_.substr(block.ruleAt, block.open - block.ruleAt));
+            sink_.add(
+                OwnMessage::CssMissingDescriptor, block.ruleAt, static_cast<int>(rule.size()), {quote(rule), name});
+            return;
+        }
+    }
 }
 
 void CssChecker::checkValue(std::u16string_view name, std::u16string_view lowerName, std::u16string_view value)
@@ -446,6 +591,10 @@ void CssChecker::openBlock(size_t at, std::u16string_view prelude)
     parent.run.clear(); // a declaration after the rule does not follow the ones before it
     if (prelude.empty() || prelude.front() != u'@') {
         ruleSeen_ = true;
+        if (parent.keyframes)
+            checkPrelude({}, segment_ == std::u16string_view::npos ? at : segment_, at, true);
+        else if (parent.style || !parent.declarations)
+            checkSelectors(prelude, parent.style);
         blocks_.emplace_back(at, true, true, true);
         return;
     }
@@ -455,7 +604,7 @@ void CssChecker::openBlock(size_t at, std::u16string_view prelude)
         // In a style rule a group rule holds declarations and rules alike.
         const bool nested = parent.style && isOneOf(name, kNestedGroupRules);
         const bool values = nested && parent.values; // parent is gone once the block is added
-        blocks_.emplace_back(at, nested, values, nested);
+        blocks_.emplace_back(at, nested, values, nested).keyframes = name.ends_with(u"keyframes");
         return;
     }
     if (isOneOf(name, kFeatureValueBlocks)) {
@@ -464,7 +613,7 @@ void CssChecker::openBlock(size_t at, std::u16string_view prelude)
     }
     std::u16string atRule = u"@" + name;
     if (CssGrammar::instance().checksAtRule(atRule))
-        blocks_.emplace_back(at, true, true, false, std::move(atRule));
+        blocks_.emplace_back(at, true, true, false, std::move(atRule)).ruleAt = segment_;
     else
         blocks_.emplace_back(at, true, false);
 }
@@ -481,6 +630,10 @@ void CssChecker::checkAtRule(size_t at, char16_t why)
         sink_.add(OwnMessage::CssUnknownAtRule, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
     }
+    for (const std::u16string_view queried : {u"@media", u"@container", u"@import"})
+        if (lowerName == queried)
+            checkQueries(queried, nameEnd, at);
+    checkPrelude(lowerName, nameEnd, at, why == u'{');
     if (lowerName == u"@import") {
         if (ruleSeen_ || blocks_.size() > 1 || inline_)
             sink_.add(OwnMessage::CssImportNotFirst, segment_, static_cast<int>(name.size()));
@@ -488,6 +641,84 @@ void CssChecker::checkAtRule(size_t at, char16_t why)
     }
     if (lowerName != u"@charset" && !(lowerName == u"@layer" && why != u'{'))
         ruleSeen_ = true;
+}
+
+// Where the media query list of an @import's prelude begins, in bytes:
+// after its URL, "layer" or layer() and supports(). npos when there is none.
+size_t importMediaStart(const std::string &prelude, const std::vector<ValueToken> &tokens)
+{
+    size_t i = 0;
+    if (i < tokens.size() && tokens[i].kind == ValueToken::String)
+        ++i;
+    else if (i < tokens.size() && tokens[i].kind == ValueToken::Function && equalsNoCase(tokens[i].text, "url"))
+        i = blockEnd(tokens, i);
+    else
+        return std::string::npos; // no URL: the rule is dropped anyway
+    if (i < tokens.size() && equalsNoCase(tokens[i].text, "layer") &&
+        (tokens[i].kind == ValueToken::Ident || tokens[i].kind == ValueToken::Function))
+        i = tokens[i].kind == ValueToken::Ident ? i + 1 : blockEnd(tokens, i);
+    if (i < tokens.size() && tokens[i].kind == ValueToken::Function && equalsNoCase(tokens[i].text, "supports"))
+        i = blockEnd(tokens, i);
+    return i < tokens.size() ? tokens[i].begin : prelude.size();
+}
+
+void CssChecker::checkPrelude(std::u16string_view atRule, size_t from, size_t at, bool block)
+{
+    static constexpr std::array<std::u16string_view, 4> kChecked{
+        u"@layer", u"@property", u"@keyframes", u"@-webkit-keyframes"};
+    if (bracketFault_ || (!atRule.empty() && !isOneOf(atRule, kChecked)))
+        return; // keyframe selectors come with an empty atRule
+    const std::u16string_view prelude = trimAscii(text_.substr(from, at - from));
+    std::string utf8;
+    appendUtf8(utf8, prelude);
+    const std::u16string why = atRule.empty() ? keyframeSelectorFault(utf8) : preludeFault(atRule, utf8, block);
+    if (why.empty())
+        return;
+    const size_t start = prelude.empty() ? segment_ : size_t(prelude.data() - text_.data());
+    sink_.add(OwnMessage::CssBadPrelude, start, static_cast<int>(std::max<size_t>(prelude.size(), 1)),
+        {quote(prelude), atRule.empty() ? std::u16string_view(u"a keyframe") : atRule, why});
+}
+
+void CssChecker::checkSelectors(std::u16string_view prelude, bool nested)
+{
+    if (prelude.empty() || bracketFault_)
+        return;
+    const SelectorFault fault = selectorFault(prelude, nested);
+    const size_t at = size_t(prelude.data() - text_.data()) + fault.at;
+    const int length = static_cast<int>(std::max<size_t>(fault.length, 1));
+    if (fault.kind == SelectorFault::UnknownPseudo)
+        sink_.add(OwnMessage::CssUnknownPseudo, at, length, {prelude.substr(fault.at, fault.length), quote(prelude)});
+    else if (fault.kind == SelectorFault::Structure)
+        sink_.add(OwnMessage::CssBadSelector, at, length, {quote(prelude), fault.why});
+}
+
+// A media query list the browser cannot read is "not all": the rule never
+// applies. A container query is a media condition after an optional name.
+void CssChecker::checkQueries(std::u16string_view atRule, size_t from, size_t at)
+{
+    const std::u16string_view prelude = trimAscii(text_.substr(from, at - from));
+    if (prelude.empty() || bracketFault_)
+        return; // a bracket left open was said already
+    std::string utf8;
+    appendUtf8(utf8, prelude);
+    const std::vector<ValueToken> tokens = valueTokens(utf8);
+    size_t start = 0;
+    std::u16string why;
+    if (atRule == u"@container") {
+        const size_t first = !tokens.empty() && tokens[0].kind == ValueToken::Ident &&
+                !equalsNoCase(tokens[0].text, "not") ? 1 : 0;
+        if (first < tokens.size())
+            why = mediaConditionFault(utf8, tokens, first, tokens.size());
+    } else {
+        start = atRule == u"@import" ? importMediaStart(utf8, tokens) : 0;
+        if (start != std::string::npos && start < utf8.size())
+            why = mediaQueryListFault(std::string_view(utf8).substr(start));
+    }
+    if (why.empty())
+        return;
+    const std::u16string_view list = prelude.substr(utf8ToUtf16(std::string_view(utf8).substr(0, start)).size());
+    sink_.add(OwnMessage::CssBadMediaQuery, size_t(list.data() - text_.data()), static_cast<int>(list.size()),
+        {quote(list), atRule, why});
 }
 
 void CssChecker::endSegment(size_t at, char16_t why)
@@ -515,6 +746,8 @@ void CssChecker::endSegment(size_t at, char16_t why)
     bracketFault_ = false;
     pending_ = PendingLink::None;
     if (why == u'}') {
+        if (blocks_.size() > 1 && blocks_.back().atRule == u"@property")
+            checkRegistration(blocks_.back());
         if (blocks_.size() > 1)
             blocks_.pop_back();
         else

@@ -5,7 +5,10 @@
  * url(), declarations without ":" or value, unknown at-rules and properties,
  * an @import after other rules, properties set twice in one block (but for a fallback right before its
  * newer form), names an at-rule such as @font-face does not take, and
- * values their property or descriptor does not take (CssValueMatcher), and
+ * values their property or descriptor does not take (CssValueMatcher); the
+ * queries of @media, @container and @import, the preludes of @layer,
+ * @property, @keyframes and its keyframes, the descriptors a @property
+ * needs, and selectors (cssselectors.h); and it
  * collects url() and @import links. Style rules may
  * nest, and a group rule (@media, @supports...) nested in one holds
  * declarations too.

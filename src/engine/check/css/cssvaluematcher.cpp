@@ -336,6 +336,16 @@ bool isSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
+// Whether the arguments of var() begin with a custom property's name ("--x"),
+// as they must; an escape is not read.
+bool namesCustomProperty(std::u16string_view arguments)
+{
+    size_t i = 0;
+    while (i < arguments.size() && isSpace(arguments[i]))
+        ++i;
+    return arguments.substr(i, 2) == u"--" || arguments.substr(i, 1) == u"\\";
+}
+
 // A vendor's keyword or function: "-", the vendor's name, "-" and the rest
 // ("-webkit-box"). A name of the author's may begin with one "-" too ("-a0").
 bool isVendorWord(std::u16string_view word)
@@ -640,6 +650,10 @@ CssValueMatcher::Tokens CssValueMatcher::tokenize(std::u16string_view value)
             if (end < n && value[end] == u':' && equalsNoCase(word, u"progid"))
                 return Tokens::LeftAlone; // an old browser's own filter
             if (end < n && value[end] == u'(') {
+                if (equalsNoCase(word, u"var") && !namesCustomProperty(value.substr(end + 1))) {
+                    badAt_ = i;
+                    return Tokens::BadVar;
+                }
                 if (isSubstitution(word))
                     return Tokens::LeftAlone;
                 size_t j = end + 1;
@@ -1346,6 +1360,13 @@ CssValueVerdict CssValueMatcher::match(int64_t root, std::u16string_view name, s
     const Tokens read = tokenize(value);
     if (read == Tokens::LeftAlone)
         return {};
+    if (read == Tokens::BadVar) {
+        CssValueVerdict bad;
+        bad.fault = CssValueFault::Invalid;
+        bad.at = badAt_;
+        bad.length = value.size() - badAt_;
+        return bad;
+    }
     CssValueVerdict notChecked;
     notChecked.fault = CssValueFault::NotChecked;
     notChecked.length = value.size();

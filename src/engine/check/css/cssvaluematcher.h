@@ -103,7 +103,7 @@ private:
         Span ends;
     };
 
-    enum class Tokens : uint8_t { Read, LeftAlone, TooMany };
+    enum class Tokens : uint8_t { Read, LeftAlone, TooMany, BadVar /* var() of no custom property, at badAt_ */ };
     CssValueVerdict match(int64_t root, std::u16string_view name, std::u16string_view value);
     Tokens tokenize(std::u16string_view value);
     void markChannels();
@@ -144,6 +144,7 @@ private:
     size_t steps_ = 0;
     bool gaveUp_ = false;
     uint32_t furthest_ = 0; ///< the furthest token a node was tried at
+    size_t badAt_ = 0;      ///< where tokenize() found a var() of no custom property
     uint32_t wants_ = 0;    ///< what was wanted there (kWant* bits)
 };
 
