@@ -503,6 +503,37 @@ TEST_F(BatchJobTest, TargetCanAddSeesThePatternDecisionAndMayChangeIt)
     EXPECT_EQ(globalText(u"otca_add"), "0");
 }
 
+// The engine takes targets in the order they were queued, whatever slots
+// the pops in between emptied: a run's order must not follow the timing.
+TEST_F(BatchJobTest, TheQueueKeepsTheOrderTargetsCameIn)
+{
+    std::vector<std::unique_ptr<BatchWizTargetClass>> targets;
+    for (const char16_t *name : {u"/s/a.html", u"/s/b.html", u"/s/c.html", u"/s/d.html", u"/s/e.html", u"/s/f.html"})
+        targets.push_back(make(name, BatchWizTargetClass::kMakeFile));
+    auto push = [&](size_t i) { m_job->queueForEngine(targets[i].get(), false); };
+    auto pop = [&]() -> QString {
+        BatchWizTargetClass *t = m_job->tryPopForEngine();
+        return t ? t->targetText.toQString() : QString();
+    };
+    push(0);
+    push(1);
+    push(2);
+    EXPECT_EQ(pop(), "/s/a.html");
+    push(3); // after c, not into a's slot
+    EXPECT_EQ(pop(), "/s/b.html");
+    push(4);
+    push(5);
+    EXPECT_EQ(m_job->getQueueCount(), 4);
+    QStringList rest;
+    for (QString t = pop(); !t.isEmpty(); t = pop())
+        rest << t;
+    EXPECT_EQ(rest, QStringList({"/s/c.html", "/s/d.html", "/s/e.html", "/s/f.html"}));
+    // An emptied queue starts again from its first slot.
+    push(0);
+    EXPECT_EQ(pop(), "/s/a.html");
+    EXPECT_EQ(pop(), "");
+}
+
 TEST_F(BatchJobTest, TargetHooksSeeTheirTarget)
 {
     const auto target = make(u"/srv/site/page.html", BatchWizTargetClass::kMakeFile);

@@ -109,19 +109,41 @@ void BatchWizardJobClass::queueForEngine(BatchWizTargetClass *target, bool throt
         const std::lock_guard lock(queueLock);
         jobFlags &= ~kJobQueueFoundEmpty;
         target->stateFlags |= T::kStateQueued;
-        uint32_t slot = 0;
-        while (slot < readyforDLL_q.inarray && readyforDLL_q.items[slot])
-            ++slot;
-        if (slot < readyforDLL_q.inarray)
-            readyforDLL_q.items[slot] = target;
-        else
-            readyforDLL_q.appendPointer(target);
+        putInQueueLocked(target);
         ++readyforDLL_q_count;
         queueBytes += byteSizeOf(target);
     }
     wakeSleepers();
     if (throttle)
         throttleQueue();
+}
+
+// Slots are reused, but a target never goes before one queued earlier: the
+// engine takes the first full slot, so a target put into a slot a pop had
+// just emptied would overtake the queue, and a run's order would change with
+// the timing of the threads.
+void BatchWizardJobClass::putInQueueLocked(BatchWizTargetClass *target)
+{
+    BatchWizTargetClass **items = readyforDLL_q.items;
+    uint32_t end = readyforDLL_q.inarray;
+    while (end > 0 && !items[end - 1])
+        --end;
+    if (end == readyforDLL_q.inarray && uint32_t(readyforDLL_q_count.load()) < end) {
+        // Full up to the end but for slots before queued targets: close
+        // them up, in order.
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < end; ++i) {
+            if (items[i])
+                items[kept++] = items[i];
+        }
+        for (uint32_t i = kept; i < end; ++i)
+            items[i] = nullptr;
+        end = kept;
+    }
+    if (end < readyforDLL_q.inarray)
+        items[end] = target;
+    else
+        readyforDLL_q.appendPointer(target);
 }
 
 BatchWizTargetClass *BatchWizardJobClass::takeFromQueue(bool markEmpty)

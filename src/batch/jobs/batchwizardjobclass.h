@@ -737,6 +737,8 @@ private:
 
     // Takes the first queued target; markEmpty notes an empty queue.
     BatchWizTargetClass *takeFromQueue(bool markEmpty);
+    // Puts target after every queued one (queueLock held).
+    void putInQueueLocked(BatchWizTargetClass *target);
 
     std::atomic<uint32_t> m_ownRunControl{0};
     // Naps and their wake-up.
