@@ -457,7 +457,32 @@ INSTANTIATE_TEST_SUITE_P(ObsoleteAttributes, HtmlFamilies,
         FamilyCase{"ScriptCharsetWarns", "<script src=\"a.js\" charset=\"utf-8\"></script>", ObsoleteAttribute,
             kWarning, 4, 20},
         // RDFa gives "rev" back to every element.
-        FamilyCase{"RevIsRdfa", "<p><a href=\"/a\" rev=\"made\">x</a></p>", ObsoleteAttribute, kNone}),
+        FamilyCase{"RevIsRdfa", "<p><a href=\"/a\" rev=\"made\">x</a></p>", ObsoleteAttribute, kNone},
+        // The presentational attributes of tables and lists, as gtk-doc and Doxygen write them.
+        FamilyCase{"ColWidth", "<table><col width=\"50%\"><tr><td>x</td></tr></table>", ObsoleteAttribute, kWarning,
+            4, 13},
+        FamilyCase{"ColAlign", "<table><col align=\"left\"><tr><td>x</td></tr></table>", ObsoleteAttribute, kWarning,
+            4, 13},
+        FamilyCase{"ColAlignIsNoError", "<table><col align=\"left\"><tr><td>x</td></tr></table>", NotAllowed, kNone},
+        FamilyCase{"ColgroupValign", "<table><colgroup valign=\"top\"></colgroup><tr><td>x</td></tr></table>",
+            ObsoleteAttribute, kWarning, 4, 18},
+        FamilyCase{"TbodyHeight", "<table><tbody height=\"5\"><tr><td>x</td></tr></tbody></table>", ObsoleteAttribute,
+            kWarning, 4, 15},
+        FamilyCase{"RowBackground", "<table><tr background=\"a.png\"><td>x</td></tr></table>", ObsoleteAttribute,
+            kWarning, 4, 12},
+        FamilyCase{"HeaderCellAxis", "<table><tr><th axis=\"a\">x</th></tr></table>", ObsoleteAttribute, kWarning, 4,
+            16},
+        FamilyCase{"DlCompact", "<dl compact><dt>a</dt><dd>b</dd></dl>", ObsoleteAttribute, kWarning, 4, 5},
+        FamilyCase{"ObjectClassid", "<p><object data=\"a.swf\" classid=\"x\"></object></p>", ObsoleteAttribute,
+            kWarning, 4, 25},
+        FamilyCase{"EmbedHspace", "<p><embed src=\"a.swf\" hspace=\"2\"></p>", ObsoleteAttribute, kWarning, 4, 23},
+        FamilyCase{"ScriptEvent", "<script event=\"onload\" for=\"window\" src=\"a.js\"></script>",
+            ObsoleteAttribute, kWarning, 4, 9},
+        // No page needs a table's summary, though libtidy asks for one where an XHTML namespace stands.
+        FamilyCase{"TableWithoutSummaryInXhtmlNamespace",
+            "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\"><head><meta "
+            "charset=\"utf-8\"><title>T</title></head>\n<body>\n<table><tr><td>x</td></tr></table>\n</body></html>\n",
+            MissingAttribute, kNone}),
     nameOf);
 
 INSTANTIATE_TEST_SUITE_P(Pictures, HtmlFamilies,

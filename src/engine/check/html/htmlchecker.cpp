@@ -489,10 +489,12 @@ bool HtmlCheck::notAFault(TidyMessage message, const char *key) const
         return true; // optional in the XML syntax
     if (html5_ && name == "UNKNOWN_ENTITY")
         return !endsWithSemicolon(tidyGetMessageLine(message), tidyGetMessageColumn(message));
-    if (legacy_ && name == "MISSING_ATTRIBUTE") {
+    // No document type requires it; libtidy asks for it wherever it takes the
+    // page for an older one, as an HTML5 page with an XHTML namespace.
+    if (name == "MISSING_ATTRIBUTE") {
         const std::vector<std::string_view> arguments = textArguments(message);
         if (arguments[0] == "table" && arguments[1] == "summary")
-            return true; // no document type requires it
+            return true;
     }
     if (name != "TOO_MANY_ELEMENTS" && name != "INSERTING_TAG")
         return false;
