@@ -9,6 +9,7 @@
 #include "engine/check/values/tokenvalues.h"
 #include "engine/check/values/urlcheck.h"
 #include "engine/check/values/valuesyntaxes.h"
+#include "support/asciitext.h"
 
 #include <algorithm>
 #include <array>
@@ -343,6 +344,7 @@ private:
         bool inHead;
         std::string attribute; ///< "charset" or "content"
         std::string value;     ///< the encoding named
+        bool namesEncoding;    ///< false: a pragma whose content the value check calls wrong already
     };
     std::vector<Declaration> found_;
 };
@@ -373,17 +375,19 @@ void EncodingDeclarations::add(const GumboElement &meta, bool inHead)
     const GumboAttribute *content = gumbo_get_attribute(&meta.attributes, "content");
     const GumboAttribute *named = charset;
     std::string value;
+    bool namesEncoding = true;
     if (charset) {
         value = trimAscii(std::string_view(charset->value));
     } else if (pragma && content && equalsIgnoringCase(trimAscii(std::string_view(pragma->value)), "content-type")) {
         named = content;
         value = charsetOfContent(content->value);
+        namesEncoding = !value.empty() || support::ascii::startsWithNoCase(content->value, "text/html;");
     }
     if (!named)
         return;
     const size_t span = attributeBytes(*named);
     found_.push_back({meta.start_pos.offset, meta.start_pos.offset + meta.original_tag.length,
-        named->name_start.offset, span, inHead, named->name, std::move(value)});
+        named->name_start.offset, span, inHead, named->name, std::move(value), namesEncoding});
 }
 
 bool isUtf8Label(std::string_view name)
@@ -407,7 +411,7 @@ void EncodingDeclarations::check(const Html5Source &source, std::u16string_view 
         }
         if (source.wholeByteOf(d.tagOffset) + (d.tagEnd - d.tagOffset) > kPrescanBytes)
             out.add(OwnMessage::MetaCharsetAfter1024Bytes, d.tagOffset, d.tagEnd - d.tagOffset);
-        if (!isUtf8Label(d.value)) {
+        if (d.namesEncoding && !isUtf8Label(d.value)) {
             out.add(OwnMessage::CharsetNotUtf8, d.attributeOffset, d.attributeSpan, u16(d.value), u16(d.attribute));
             std::string mark;
             for (const char16_t c : byteOrderMark)
