@@ -582,10 +582,14 @@ INSTANTIATE_TEST_SUITE_P(TableModel, HtmlFamilies,
         FamilyCase{"ColumnOnlySpanned",
             "<table><tr><td colspan=\"2\">1</td></tr><tr><td colspan=\"2\">2</td></tr></table>", ColumnEmpty, kError, 4,
             12},
+        // Said where the row ends: at its end tag, or at the tag that ends it.
         FamilyCase{"RowNarrowerThanTheFirst", "<table><tr><td>1</td><td>2</td></tr>\n<tr><td>3</td></tr></table>",
-            RowNarrower, kWarning, 5, 1},
+            RowNarrower, kWarning, 5, 15},
         FamilyCase{"RowWiderThanTheFirst", "<table><tr><td>1</td></tr>\n<tr><td>2</td><td>3</td></tr></table>",
-            RowWider, kWarning, 5, 1}),
+            RowWider, kWarning, 5, 25},
+        FamilyCase{"RowEndedByTheNextRow", "<table><tr><td>1<td>2\n<tr><td>3\n<tr><td>4<td>5</table>", RowNarrower,
+            kWarning, 6, 1},
+        FamilyCase{"RowEndedByTheTable", "<table><tr><td>1<td>2\n<tr><td>3\n</table>", RowNarrower, kWarning, 6, 1}),
     nameOf);
 
 // An HTML element may name its own namespace, the one it is in anyway, and no other.
