@@ -73,6 +73,7 @@ enum Id {
     AttributeCase = 8654,
     Noscript = 8655,
     NotAllowed = 1077,
+    IdNameMismatch = 1032,
     BadValueWhy = 8204,
     XmlLangWithoutLang = 8251,
     NotAllowedHere = 8271,
@@ -478,6 +479,9 @@ INSTANTIATE_TEST_SUITE_P(ObsoleteAttributes, HtmlFamilies,
         FamilyCase{"EmbedHspace", "<p><embed src=\"a.swf\" hspace=\"2\"></p>", ObsoleteAttribute, kWarning, 4, 23},
         FamilyCase{"ScriptEvent", "<script event=\"onload\" for=\"window\" src=\"a.js\"></script>",
             ObsoleteAttribute, kWarning, 4, 9},
+        // An "a" may name itself otherwise than its id (only not as another element's id).
+        FamilyCase{"AnchorNameBesideOtherId", "<p><a id=\"a1\" name=\"b1\" href=\"#a1\">x</a></p>", IdNameMismatch,
+            kNone},
         // No page needs a table's summary, though libtidy asks for one where an XHTML namespace stands.
         FamilyCase{"TableWithoutSummaryInXhtmlNamespace",
             "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\"><head><meta "
@@ -726,6 +730,33 @@ INSTANTIATE_TEST_SUITE_P(Xhtml, XhtmlFamilies,
             4},
         FamilyCase{"XmlLangNoTag", xhtml("<p xml:lang=\"x_y\">x</p>"), BadValueWhy, kError, 4, 4}),
     nameOf);
+
+// What the page writes once is said once, at its place: an element the
+// parser opens again after a block, or two of libtidy's reports of one
+// fault, give no second message there.
+TEST_F(RuleFamilies, OneFaultIsSaidOnce)
+{
+    struct Row {
+        const char *name;
+        const char *body;
+        const char *text; ///< the start of the message said once
+        int line, character;
+    };
+    const Row rows[] = {
+        {"ReopenedLinkName", "<div><a name=\"n1\"/>one</div>\n<p>two</p>", "The \u201Cname\u201D attribute", 4, 9},
+        {"ReopenedBoldValue", "<p><b dir=\"up\">one\n<p>two</b>", "Bad value \u201Cup\u201D", 4, 7},
+        {"AttributeOfOtherElements", "<p><b align=\"left\">x</b></p>", "Attribute \u201Calign\u201D", 4, 4},
+    };
+    for (const Row &row : rows) {
+        const std::vector<Message> all = run(pageOf(row.body), u"test.html");
+        std::vector<Message> said;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(said),
+            [&](const Message &m) { return m.text.starts_with(row.text); });
+        ASSERT_EQ(said.size(), 1u) << row.name << "\n" << dump(all);
+        EXPECT_EQ(said[0].line, row.line) << row.name;
+        EXPECT_EQ(said[0].character, row.character) << row.name;
+    }
+}
 
 // A page read from disk: each run of bytes that UTF-8 cannot read, and
 // each run of NUL characters, has one error where it stands.

@@ -41,7 +41,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -560,8 +562,13 @@ void HtmlCheck::addTidyMessages(const std::vector<int> &parserLines)
         std::any_of(reports_.begin(), reports_.end(), [](const TidyReport &r) { return r.unlessParserOnLine; });
     const std::unordered_set<uint32_t> openEnds =
         anyStray ? endTagsOfOpenFormattingElements() : std::unordered_set<uint32_t>();
+    // libtidy may say one thing twice at one place, under two of its keys
+    // (an attribute it knows of no version, and of none of this element's).
+    std::set<std::tuple<int, int, std::string_view>> said;
     for (const TidyReport &report : reports_) {
         if (report.unlessParserOnLine && std::binary_search(parserLines.begin(), parserLines.end(), report.line))
+            continue;
+        if (!said.emplace(report.line, report.column, report.text).second)
             continue;
         CheckMessage out;
         out.kind = report.kind;

@@ -610,6 +610,16 @@ const ConformanceWalk::Frame *ConformanceWalk::contentHolder(size_t index) const
     return nullptr;
 }
 
+/// A formatting element the parser opened again after a block, or cloned to
+/// mend misnested tags: its tag and attributes stand once in the page and
+/// were checked on the element as written; where the parser put it is
+/// its own doing, which the parse error that made it explains.
+bool remadeByParser(const GumboNode *node)
+{
+    return node->parse_flags &
+        (GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT | GUMBO_INSERTION_ADOPTION_AGENCY_CLONED);
+}
+
 void ConformanceWalk::checkPlace(Frame &frame)
 {
     const GumboElement &element = frame.node->v.element;
@@ -617,6 +627,10 @@ void ConformanceWalk::checkPlace(Frame &frame)
     if (element.original_tag.length == 0 || stack_.size() < 2)
         return; // put in place by the parser: the parse error says why
     const Frame &parent = stack_[stack_.size() - 2];
+    if (remadeByParser(frame.node)) {
+        frame.suppressed = parent.suppressed;
+        return;
+    }
     const size_t at = element.start_pos.offset;
     bool misplaced = false;
     if (!row.parents.empty() && row.content != Items && parent.row)
@@ -642,7 +656,7 @@ void ConformanceWalk::checkPlace(Frame &frame)
 void ConformanceWalk::checkNesting(const Frame &frame)
 {
     const GumboElement &element = frame.node->v.element;
-    if (element.original_tag.length == 0)
+    if (element.original_tag.length == 0 || remadeByParser(frame.node))
         return;
     for (Limit &limit : limits_) {
         if (!(frame.categories & limit.category))
@@ -896,7 +910,8 @@ void ConformanceWalk::enter(const GumboNode *node)
                 stack_.back().node->v.element.tag == GUMBO_TAG_HEAD);
     stack_.push_back(frame);
     Frame &top = stack_.back();
-    if (element.tag_namespace == GUMBO_NAMESPACE_HTML && !placeholder && element.original_tag.length) {
+    const bool written = element.original_tag.length && !remadeByParser(node);
+    if (element.tag_namespace == GUMBO_NAMESPACE_HTML && !placeholder && written) {
         checkValueSyntaxes(*node, out_);
         checkElementNeeds(*node, out_);
     }
@@ -904,7 +919,7 @@ void ConformanceWalk::enter(const GumboNode *node)
         top.suppressed = stack_.size() > 1 && stack_[stack_.size() - 2].suppressed;
         noteId(top);
         // Elements the table leaves alone (html, head, link, tr...) still have their attributes' microsyntaxes.
-        if (!top.name.empty() && element.original_tag.length)
+        if (!top.name.empty() && written)
             checkAttributeValues(top, true);
         templates_ += node->type == GUMBO_NODE_TEMPLATE;
         return;
@@ -914,7 +929,8 @@ void ConformanceWalk::enter(const GumboNode *node)
     templates_ += node->type == GUMBO_NODE_TEMPLATE;
     checkPlace(top);
     checkNesting(top);
-    checkAttributes(top);
+    if (written)
+        checkAttributes(top);
     const size_t index = stack_.size() - 1;
     checkLabelledControl(top);
     if (top.name == "a" || top.name == "button")
