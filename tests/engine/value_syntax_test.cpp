@@ -15,7 +15,7 @@ namespace {
 constexpr int kValid = 0;
 constexpr int kBadValue = 8203, kBadValueWhy = 8204, kMissingAttribute = 8205, kNotAllowedAsChild = 8201,
               kLikelyMistaken = 8270, kNotHere = 8271, kNeedsAnother = 8272, kNoImage = 8273, kPictureNoImg = 8274,
-              kPictureText = 8275, kSourceNoCondition = 8276, kDataName = 8277;
+              kPictureText = 8275, kSourceNoCondition = 8276, kDataName = 8277, kCharsetNotUtf8 = 8304;
 
 struct SyntaxCase {
     const char *name;
@@ -306,6 +306,17 @@ INSTANTIATE_TEST_SUITE_P(Pragmas, ValueSyntax,
             refresh("text/html", "Content-Type"), false},
         SyntaxCase{"ContentTypeSpaceBeforeSemicolon", "<p>x</p>", kBadValueWhy, "content=", "\u201Ctext/html;\u201D",
             refresh("text/html ; charset=utf-8", "Content-Type"), false}),
+    nameOf);
+
+// A page declares its encoding by the name "utf-8" alone, in any case.
+INSTANTIATE_TEST_SUITE_P(EncodingNames, ValueSyntax,
+    ::testing::Values(SyntaxCase{"AnyCase", "<p>x</p>", kValid, "", "", "<meta charset=\"UTF-8\">", false},
+        SyntaxCase{"OtherLabel", "<p>x</p>", kCharsetNotUtf8, "charset=", "\u201Cutf-8\u201D",
+            "<meta charset=\"utf8\">", false},
+        SyntaxCase{"SpaceAround", "<p>x</p>", kCharsetNotUtf8, "charset=", "\u201Cutf-8\u201D",
+            "<meta charset=\" utf-8\">", false},
+        SyntaxCase{"OtherLabelInAPragma", "<p>x</p>", kCharsetNotUtf8, "content=", "\u201Cutf-8\u201D",
+            refresh("text/html; charset=UTF8", "Content-Type"), false}),
     nameOf);
 
 std::string typed(const std::string &type)

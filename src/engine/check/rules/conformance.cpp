@@ -377,7 +377,7 @@ void EncodingDeclarations::add(const GumboElement &meta, bool inHead)
     std::string value;
     bool namesEncoding = true;
     if (charset) {
-        value = trimAscii(std::string_view(charset->value));
+        value = charset->value; // spaces around the name make it another
     } else if (pragma && content && equalsIgnoringCase(trimAscii(std::string_view(pragma->value)), "content-type")) {
         named = content;
         value = charsetOfContent(content->value);
@@ -390,6 +390,7 @@ void EncodingDeclarations::add(const GumboElement &meta, bool inHead)
         named->name_start.offset, span, inHead, named->name, std::move(value), namesEncoding});
 }
 
+/// A label of UTF-8; a page may declare "utf-8" alone, though the others read the same.
 bool isUtf8Label(std::string_view name)
 {
     return equalsIgnoringCase(name, "utf-8") || equalsIgnoringCase(name, "utf8") ||
@@ -411,14 +412,14 @@ void EncodingDeclarations::check(const Html5Source &source, std::u16string_view 
         }
         if (source.wholeByteOf(d.tagOffset) + (d.tagEnd - d.tagOffset) > kPrescanBytes)
             out.add(OwnMessage::MetaCharsetAfter1024Bytes, d.tagOffset, d.tagEnd - d.tagOffset);
-        if (d.namesEncoding && !isUtf8Label(d.value)) {
+        if (d.namesEncoding && !equalsIgnoringCase(d.value, "utf-8")) {
             out.add(OwnMessage::CharsetNotUtf8, d.attributeOffset, d.attributeSpan, u16(d.value), u16(d.attribute));
             std::string mark;
             for (const char16_t c : byteOrderMark)
                 mark.push_back(static_cast<char>(lowerAscii(c)));
-            const bool agrees = mark.empty() || (mark.starts_with("utf-16") &&
-                                                    (equalsIgnoringCase(d.value, "utf-16") ||
-                                                        equalsIgnoringCase(d.value, mark)));
+            const bool agrees = mark.empty() || (mark == "utf-8" && isUtf8Label(trimAscii(d.value))) ||
+                (mark.starts_with("utf-16") &&
+                    (equalsIgnoringCase(d.value, "utf-16") || equalsIgnoringCase(d.value, mark)));
             if (!agrees)
                 out.add(OwnMessage::BomDisagreesWithDeclaration, d.attributeOffset, d.attributeSpan, u16(d.value),
                     u16(mark));
