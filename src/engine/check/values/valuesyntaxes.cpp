@@ -94,7 +94,8 @@ std::u16string pragmaNameFault(std::string_view name)
 {
     constexpr std::string_view kPragmas[] = {
         "content-type", "default-style", "refresh", "x-ua-compatible", "content-security-policy"};
-    if (std::any_of(std::begin(kPragmas), std::end(kPragmas), [&](std::string_view p) { return equalsNoCase(name, p); }))
+    const auto named = [&](std::string_view pragma) { return equalsNoCase(name, pragma); };
+    if (std::any_of(std::begin(kPragmas), std::end(kPragmas), named))
         return {};
     if (equalsNoCase(name, "content-language"))
         return u"Give the document\u2019s language by the \u201Clang\u201D attribute of \u201Chtml\u201D instead.";
