@@ -73,6 +73,7 @@ enum Id {
     AttributeCase = 8654,
     Noscript = 8655,
     NotAllowed = 1077,
+    IdNameMismatch = 1032,
     BadValueWhy = 8204,
     XmlLangWithoutLang = 8251,
     NotAllowedHere = 8271,
@@ -457,7 +458,35 @@ INSTANTIATE_TEST_SUITE_P(ObsoleteAttributes, HtmlFamilies,
         FamilyCase{"ScriptCharsetWarns", "<script src=\"a.js\" charset=\"utf-8\"></script>", ObsoleteAttribute,
             kWarning, 4, 20},
         // RDFa gives "rev" back to every element.
-        FamilyCase{"RevIsRdfa", "<p><a href=\"/a\" rev=\"made\">x</a></p>", ObsoleteAttribute, kNone}),
+        FamilyCase{"RevIsRdfa", "<p><a href=\"/a\" rev=\"made\">x</a></p>", ObsoleteAttribute, kNone},
+        // The presentational attributes of tables and lists, as gtk-doc and Doxygen write them.
+        FamilyCase{"ColWidth", "<table><col width=\"50%\"><tr><td>x</td></tr></table>", ObsoleteAttribute, kWarning,
+            4, 13},
+        FamilyCase{"ColAlign", "<table><col align=\"left\"><tr><td>x</td></tr></table>", ObsoleteAttribute, kWarning,
+            4, 13},
+        FamilyCase{"ColAlignIsNoError", "<table><col align=\"left\"><tr><td>x</td></tr></table>", NotAllowed, kNone},
+        FamilyCase{"ColgroupValign", "<table><colgroup valign=\"top\"></colgroup><tr><td>x</td></tr></table>",
+            ObsoleteAttribute, kWarning, 4, 18},
+        FamilyCase{"TbodyHeight", "<table><tbody height=\"5\"><tr><td>x</td></tr></tbody></table>", ObsoleteAttribute,
+            kWarning, 4, 15},
+        FamilyCase{"RowBackground", "<table><tr background=\"a.png\"><td>x</td></tr></table>", ObsoleteAttribute,
+            kWarning, 4, 12},
+        FamilyCase{"HeaderCellAxis", "<table><tr><th axis=\"a\">x</th></tr></table>", ObsoleteAttribute, kWarning, 4,
+            16},
+        FamilyCase{"DlCompact", "<dl compact><dt>a</dt><dd>b</dd></dl>", ObsoleteAttribute, kWarning, 4, 5},
+        FamilyCase{"ObjectClassid", "<p><object data=\"a.swf\" classid=\"x\"></object></p>", ObsoleteAttribute,
+            kWarning, 4, 25},
+        FamilyCase{"EmbedHspace", "<p><embed src=\"a.swf\" hspace=\"2\"></p>", ObsoleteAttribute, kWarning, 4, 23},
+        FamilyCase{"ScriptEvent", "<script event=\"onload\" for=\"window\" src=\"a.js\"></script>",
+            ObsoleteAttribute, kWarning, 4, 9},
+        // An "a" may name itself otherwise than its id (only not as another element's id).
+        FamilyCase{"AnchorNameBesideOtherId", "<p><a id=\"a1\" name=\"b1\" href=\"#a1\">x</a></p>", IdNameMismatch,
+            kNone},
+        // No page needs a table's summary, though libtidy asks for one where an XHTML namespace stands.
+        FamilyCase{"TableWithoutSummaryInXhtmlNamespace",
+            "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\"><head><meta "
+            "charset=\"utf-8\"><title>T</title></head>\n<body>\n<table><tr><td>x</td></tr></table>\n</body></html>\n",
+            MissingAttribute, kNone}),
     nameOf);
 
 INSTANTIATE_TEST_SUITE_P(Pictures, HtmlFamilies,
@@ -557,10 +586,14 @@ INSTANTIATE_TEST_SUITE_P(TableModel, HtmlFamilies,
         FamilyCase{"ColumnOnlySpanned",
             "<table><tr><td colspan=\"2\">1</td></tr><tr><td colspan=\"2\">2</td></tr></table>", ColumnEmpty, kError, 4,
             12},
+        // Said where the row ends: at its end tag, or at the tag that ends it.
         FamilyCase{"RowNarrowerThanTheFirst", "<table><tr><td>1</td><td>2</td></tr>\n<tr><td>3</td></tr></table>",
-            RowNarrower, kWarning, 5, 1},
+            RowNarrower, kWarning, 5, 15},
         FamilyCase{"RowWiderThanTheFirst", "<table><tr><td>1</td></tr>\n<tr><td>2</td><td>3</td></tr></table>",
-            RowWider, kWarning, 5, 1}),
+            RowWider, kWarning, 5, 25},
+        FamilyCase{"RowEndedByTheNextRow", "<table><tr><td>1<td>2\n<tr><td>3\n<tr><td>4<td>5</table>", RowNarrower,
+            kWarning, 6, 1},
+        FamilyCase{"RowEndedByTheTable", "<table><tr><td>1<td>2\n<tr><td>3\n</table>", RowNarrower, kWarning, 6, 1}),
     nameOf);
 
 // An HTML element may name its own namespace, the one it is in anyway, and no other.
@@ -697,6 +730,33 @@ INSTANTIATE_TEST_SUITE_P(Xhtml, XhtmlFamilies,
             4},
         FamilyCase{"XmlLangNoTag", xhtml("<p xml:lang=\"x_y\">x</p>"), BadValueWhy, kError, 4, 4}),
     nameOf);
+
+// What the page writes once is said once, at its place: an element the
+// parser opens again after a block, or two of libtidy's reports of one
+// fault, give no second message there.
+TEST_F(RuleFamilies, OneFaultIsSaidOnce)
+{
+    struct Row {
+        const char *name;
+        const char *body;
+        const char *text; ///< the start of the message said once
+        int line, character;
+    };
+    const Row rows[] = {
+        {"ReopenedLinkName", "<div><a name=\"n1\"/>one</div>\n<p>two</p>", "The \u201Cname\u201D attribute", 4, 9},
+        {"ReopenedBoldValue", "<p><b dir=\"up\">one\n<p>two</b>", "Bad value \u201Cup\u201D", 4, 7},
+        {"AttributeOfOtherElements", "<p><b align=\"left\">x</b></p>", "Attribute \u201Calign\u201D", 4, 4},
+    };
+    for (const Row &row : rows) {
+        const std::vector<Message> all = run(pageOf(row.body), u"test.html");
+        std::vector<Message> said;
+        std::copy_if(all.begin(), all.end(), std::back_inserter(said),
+            [&](const Message &m) { return m.text.starts_with(row.text); });
+        ASSERT_EQ(said.size(), 1u) << row.name << "\n" << dump(all);
+        EXPECT_EQ(said[0].line, row.line) << row.name;
+        EXPECT_EQ(said[0].character, row.character) << row.name;
+    }
+}
 
 // A page read from disk: each run of bytes that UTF-8 cannot read, and
 // each run of NUL characters, has one error where it stands.

@@ -2,9 +2,9 @@
 // library as the editor runs a page: responsive images (srcset, sizes,
 // picture and its sources), media queries, MIME types, dates and times,
 // input values by type, autocomplete, sandbox, allow, accesskey, custom data
-// names, popover and a refresh's content. A valid row gives no message at
-// all; a faulty row gives exactly one, of its kind, where its attribute (or
-// tag) stands.
+// names, popover and the pragmas with their content. A valid row gives no
+// message at all; a faulty row gives exactly one, of its kind, where its
+// attribute (or tag) stands.
 #include "engineapi.h"
 
 using namespace qx::engine;
@@ -15,7 +15,7 @@ namespace {
 constexpr int kValid = 0;
 constexpr int kBadValue = 8203, kBadValueWhy = 8204, kMissingAttribute = 8205, kNotAllowedAsChild = 8201,
               kLikelyMistaken = 8270, kNotHere = 8271, kNeedsAnother = 8272, kNoImage = 8273, kPictureNoImg = 8274,
-              kPictureText = 8275, kSourceNoCondition = 8276, kDataName = 8277;
+              kPictureText = 8275, kSourceNoCondition = 8276, kDataName = 8277, kCharsetNotUtf8 = 8304;
 
 struct SyntaxCase {
     const char *name;
@@ -24,6 +24,7 @@ struct SyntaxCase {
     const char *at = "";   ///< the message stands where this text first stands in the page
     const char *says = ""; ///< a part of the message's text
     std::string head = {}; ///< more of the head, on line 2
+    bool charsetMeta = true; ///< false: the head declares no encoding before "head"
 };
 
 void PrintTo(const SyntaxCase &row, std::ostream *os)
@@ -46,8 +47,9 @@ protected:
 TEST_P(ValueSyntax, GivesItsOneMessageOrNone)
 {
     const SyntaxCase &row = GetParam();
-    const std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title>" +
-        row.head + "</head>\n<body>\n" + row.body + "\n</body></html>\n";
+    const std::string page = std::string("<!DOCTYPE html>\n<html lang=\"en\"><head>") +
+        (row.charsetMeta ? "<meta charset=\"utf-8\">" : "") + "<title>T</title>" + row.head + "</head>\n<body>\n" +
+        row.body + "\n</body></html>\n";
     expectOneMessageOrNone(messagesOf(page), page, row.id,
         row.id == kLikelyMistaken ? id::kMsgKindWarning : id::kMsgKindError, row.at, row.says);
 }
@@ -275,6 +277,46 @@ INSTANTIATE_TEST_SUITE_P(Refresh, ValueSyntax,
             refresh("0; URL=x y.html")},
         SyntaxCase{"SpaceInHost", "<p>x</p>", kBadValueWhy, "content=", "not a valid URL",
             refresh("0; URL=http://exa mple.com/")}),
+    nameOf);
+
+// Only the pragmas the standard defines, each with the content it takes;
+// content-type's encoding is checked with the other declarations.
+INSTANTIATE_TEST_SUITE_P(Pragmas, ValueSyntax,
+    ::testing::Values(SyntaxCase{"Known", "<p>x</p>", kValid, "", "",
+                          refresh("Main", "default-style") + refresh("ie=EDGE", "X-UA-Compatible") +
+                              refresh("default-src 'self'", "Content-Security-Policy")},
+        SyntaxCase{"Unknown", "<p>x</p>", kBadValueWhy, "http-equiv=", "one of", refresh("0", "Expires")},
+        SyntaxCase{"SpaceBeforeTheName", "<p>x</p>", kBadValueWhy, "http-equiv=", "one of", refresh("5", " refresh")},
+        SyntaxCase{"ContentLanguage", "<p>x</p>", kBadValueWhy, "http-equiv=", "\u201Clang\u201D",
+            refresh("en", "content-language")},
+        SyntaxCase{"SetCookie", "<p>x</p>", kBadValueWhy, "http-equiv=", "HTTP headers", refresh("a=b", "Set-Cookie")},
+        SyntaxCase{"OlderInternetExplorer", "<p>x</p>", kBadValueWhy, "content=", "\u201CIE=edge\u201D",
+            refresh("IE=11", "X-UA-Compatible")},
+        SyntaxCase{"ChromeFrame", "<p>x</p>", kBadValueWhy, "content=", "\u201CIE=edge\u201D",
+            refresh("IE=edge,chrome=1", "x-ua-compatible")},
+        SyntaxCase{"ContentType", "<p>x</p>", kValid, "", "", refresh("text/html; charset=utf-8", "Content-Type"),
+            false},
+        SyntaxCase{"ContentTypeAnyCase", "<p>x</p>", kValid, "", "", refresh("TEXT/HTML;charset=UTF-8", "content-type"),
+            false},
+        // Doxygen's pages.
+        SyntaxCase{"ContentTypeXhtml", "<p>x</p>", kBadValueWhy, "content=", "\u201Ctext/html;\u201D",
+            refresh("text/xhtml;charset=UTF-8", "Content-Type"), false},
+        // The one message: no other about the encoding it does not name.
+        SyntaxCase{"ContentTypeWithoutCharset", "<p>x</p>", kBadValueWhy, "content=", "\u201Ctext/html;\u201D",
+            refresh("text/html", "Content-Type"), false},
+        SyntaxCase{"ContentTypeSpaceBeforeSemicolon", "<p>x</p>", kBadValueWhy, "content=", "\u201Ctext/html;\u201D",
+            refresh("text/html ; charset=utf-8", "Content-Type"), false}),
+    nameOf);
+
+// A page declares its encoding by the name "utf-8" alone, in any case.
+INSTANTIATE_TEST_SUITE_P(EncodingNames, ValueSyntax,
+    ::testing::Values(SyntaxCase{"AnyCase", "<p>x</p>", kValid, "", "", "<meta charset=\"UTF-8\">", false},
+        SyntaxCase{"OtherLabel", "<p>x</p>", kCharsetNotUtf8, "charset=", "\u201Cutf-8\u201D",
+            "<meta charset=\"utf8\">", false},
+        SyntaxCase{"SpaceAround", "<p>x</p>", kCharsetNotUtf8, "charset=", "\u201Cutf-8\u201D",
+            "<meta charset=\" utf-8\">", false},
+        SyntaxCase{"OtherLabelInAPragma", "<p>x</p>", kCharsetNotUtf8, "content=", "\u201Cutf-8\u201D",
+            refresh("text/html; charset=UTF8", "Content-Type"), false}),
     nameOf);
 
 std::string typed(const std::string &type)

@@ -241,4 +241,17 @@ TEST(EncodingDeclaration, AUtf8DeclarationAtTheTopGivesNone)
     }
 }
 
+// "utf8" names the encoding the mark gives, but only "utf-8" may be written: one error, no disagreement.
+TEST(EncodingDeclaration, AnotherUtf8LabelIsOneErrorBesideItsMark)
+{
+    for (const std::u16string mark : {u"", u"UTF-8"}) {
+        CheckOptions options;
+        options.byteOrderMark = mark;
+        const CheckResult result =
+            check("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf8\">" + kTail, kKindHtml, options);
+        ASSERT_EQ(result.messages.size(), 1u) << dump(result);
+        EXPECT_EQ(result.messages[0].id, static_cast<int>(OwnMessage::CharsetNotUtf8)) << dump(result);
+    }
+}
+
 } // namespace

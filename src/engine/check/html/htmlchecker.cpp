@@ -41,7 +41,9 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -489,10 +491,12 @@ bool HtmlCheck::notAFault(TidyMessage message, const char *key) const
         return true; // optional in the XML syntax
     if (html5_ && name == "UNKNOWN_ENTITY")
         return !endsWithSemicolon(tidyGetMessageLine(message), tidyGetMessageColumn(message));
-    if (legacy_ && name == "MISSING_ATTRIBUTE") {
+    // No document type requires it; libtidy asks for it wherever it takes the
+    // page for an older one, as an HTML5 page with an XHTML namespace.
+    if (name == "MISSING_ATTRIBUTE") {
         const std::vector<std::string_view> arguments = textArguments(message);
         if (arguments[0] == "table" && arguments[1] == "summary")
-            return true; // no document type requires it
+            return true;
     }
     if (name != "TOO_MANY_ELEMENTS" && name != "INSERTING_TAG")
         return false;
@@ -558,8 +562,13 @@ void HtmlCheck::addTidyMessages(const std::vector<int> &parserLines)
         std::any_of(reports_.begin(), reports_.end(), [](const TidyReport &r) { return r.unlessParserOnLine; });
     const std::unordered_set<uint32_t> openEnds =
         anyStray ? endTagsOfOpenFormattingElements() : std::unordered_set<uint32_t>();
+    // libtidy may say one thing twice at one place, under two of its keys
+    // (an attribute it knows of no version, and of none of this element's).
+    std::set<std::tuple<int, int, std::string_view>> said;
     for (const TidyReport &report : reports_) {
         if (report.unlessParserOnLine && std::binary_search(parserLines.begin(), parserLines.end(), report.line))
+            continue;
+        if (!said.emplace(report.line, report.column, report.text).second)
             continue;
         CheckMessage out;
         out.kind = report.kind;

@@ -9,6 +9,7 @@
 #include "engine/check/values/tokenvalues.h"
 #include "engine/check/values/urlcheck.h"
 #include "engine/check/values/valuesyntaxes.h"
+#include "support/asciitext.h"
 
 #include <algorithm>
 #include <array>
@@ -343,6 +344,7 @@ private:
         bool inHead;
         std::string attribute; ///< "charset" or "content"
         std::string value;     ///< the encoding named
+        bool namesEncoding;    ///< false: a pragma whose content the value check calls wrong already
     };
     std::vector<Declaration> found_;
 };
@@ -373,19 +375,22 @@ void EncodingDeclarations::add(const GumboElement &meta, bool inHead)
     const GumboAttribute *content = gumbo_get_attribute(&meta.attributes, "content");
     const GumboAttribute *named = charset;
     std::string value;
+    bool namesEncoding = true;
     if (charset) {
-        value = trimAscii(std::string_view(charset->value));
+        value = charset->value; // spaces around the name make it another
     } else if (pragma && content && equalsIgnoringCase(trimAscii(std::string_view(pragma->value)), "content-type")) {
         named = content;
         value = charsetOfContent(content->value);
+        namesEncoding = !value.empty() || support::ascii::startsWithNoCase(content->value, "text/html;");
     }
     if (!named)
         return;
     const size_t span = attributeBytes(*named);
     found_.push_back({meta.start_pos.offset, meta.start_pos.offset + meta.original_tag.length,
-        named->name_start.offset, span, inHead, named->name, std::move(value)});
+        named->name_start.offset, span, inHead, named->name, std::move(value), namesEncoding});
 }
 
+/// A label of UTF-8; a page may declare "utf-8" alone, though the others read the same.
 bool isUtf8Label(std::string_view name)
 {
     return equalsIgnoringCase(name, "utf-8") || equalsIgnoringCase(name, "utf8") ||
@@ -407,14 +412,14 @@ void EncodingDeclarations::check(const Html5Source &source, std::u16string_view 
         }
         if (source.wholeByteOf(d.tagOffset) + (d.tagEnd - d.tagOffset) > kPrescanBytes)
             out.add(OwnMessage::MetaCharsetAfter1024Bytes, d.tagOffset, d.tagEnd - d.tagOffset);
-        if (!isUtf8Label(d.value)) {
+        if (d.namesEncoding && !equalsIgnoringCase(d.value, "utf-8")) {
             out.add(OwnMessage::CharsetNotUtf8, d.attributeOffset, d.attributeSpan, u16(d.value), u16(d.attribute));
             std::string mark;
             for (const char16_t c : byteOrderMark)
                 mark.push_back(static_cast<char>(lowerAscii(c)));
-            const bool agrees = mark.empty() || (mark.starts_with("utf-16") &&
-                                                    (equalsIgnoringCase(d.value, "utf-16") ||
-                                                        equalsIgnoringCase(d.value, mark)));
+            const bool agrees = mark.empty() || (mark == "utf-8" && isUtf8Label(trimAscii(d.value))) ||
+                (mark.starts_with("utf-16") &&
+                    (equalsIgnoringCase(d.value, "utf-16") || equalsIgnoringCase(d.value, mark)));
             if (!agrees)
                 out.add(OwnMessage::BomDisagreesWithDeclaration, d.attributeOffset, d.attributeSpan, u16(d.value),
                     u16(mark));
@@ -606,6 +611,16 @@ const ConformanceWalk::Frame *ConformanceWalk::contentHolder(size_t index) const
     return nullptr;
 }
 
+/// A formatting element the parser opened again after a block, or cloned to
+/// mend misnested tags: its tag and attributes stand once in the page and
+/// were checked on the element as written; where the parser put it is
+/// its own doing, which the parse error that made it explains.
+bool remadeByParser(const GumboNode *node)
+{
+    return node->parse_flags &
+        (GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT | GUMBO_INSERTION_ADOPTION_AGENCY_CLONED);
+}
+
 void ConformanceWalk::checkPlace(Frame &frame)
 {
     const GumboElement &element = frame.node->v.element;
@@ -613,6 +628,10 @@ void ConformanceWalk::checkPlace(Frame &frame)
     if (element.original_tag.length == 0 || stack_.size() < 2)
         return; // put in place by the parser: the parse error says why
     const Frame &parent = stack_[stack_.size() - 2];
+    if (remadeByParser(frame.node)) {
+        frame.suppressed = parent.suppressed;
+        return;
+    }
     const size_t at = element.start_pos.offset;
     bool misplaced = false;
     if (!row.parents.empty() && row.content != Items && parent.row)
@@ -638,7 +657,7 @@ void ConformanceWalk::checkPlace(Frame &frame)
 void ConformanceWalk::checkNesting(const Frame &frame)
 {
     const GumboElement &element = frame.node->v.element;
-    if (element.original_tag.length == 0)
+    if (element.original_tag.length == 0 || remadeByParser(frame.node))
         return;
     for (Limit &limit : limits_) {
         if (!(frame.categories & limit.category))
@@ -892,7 +911,8 @@ void ConformanceWalk::enter(const GumboNode *node)
                 stack_.back().node->v.element.tag == GUMBO_TAG_HEAD);
     stack_.push_back(frame);
     Frame &top = stack_.back();
-    if (element.tag_namespace == GUMBO_NAMESPACE_HTML && !placeholder && element.original_tag.length) {
+    const bool written = element.original_tag.length && !remadeByParser(node);
+    if (element.tag_namespace == GUMBO_NAMESPACE_HTML && !placeholder && written) {
         checkValueSyntaxes(*node, out_);
         checkElementNeeds(*node, out_);
     }
@@ -900,7 +920,7 @@ void ConformanceWalk::enter(const GumboNode *node)
         top.suppressed = stack_.size() > 1 && stack_[stack_.size() - 2].suppressed;
         noteId(top);
         // Elements the table leaves alone (html, head, link, tr...) still have their attributes' microsyntaxes.
-        if (!top.name.empty() && element.original_tag.length)
+        if (!top.name.empty() && written)
             checkAttributeValues(top, true);
         templates_ += node->type == GUMBO_NODE_TEMPLATE;
         return;
@@ -910,7 +930,8 @@ void ConformanceWalk::enter(const GumboNode *node)
     templates_ += node->type == GUMBO_NODE_TEMPLATE;
     checkPlace(top);
     checkNesting(top);
-    checkAttributes(top);
+    if (written)
+        checkAttributes(top);
     const size_t index = stack_.size() - 1;
     checkLabelledControl(top);
     if (top.name == "a" || top.name == "button")

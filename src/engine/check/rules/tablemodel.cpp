@@ -204,8 +204,11 @@ private:
         }
         if (columnMarkup_ || width == firstRowWidth_ || !tr.v.element.original_tag.length)
             return;
-        add(width < firstRowWidth_ ? OwnMessage::TableRowNarrower : OwnMessage::TableRowWider, tr,
-            {toDecimal(static_cast<long long>(width)), toDecimal(static_cast<long long>(firstRowWidth_))});
+        // Said where the row ends, when its width is known: at its end tag, or the tag that closed it.
+        const GumboElement &row = tr.v.element;
+        out_.add(width < firstRowWidth_ ? OwnMessage::TableRowNarrower : OwnMessage::TableRowWider,
+            row.end_pos.offset, row.original_end_tag.length, toDecimal(static_cast<long long>(width)),
+            toDecimal(static_cast<long long>(firstRowWidth_)));
     }
 
     Html5Messages &out_;

@@ -54,7 +54,8 @@ constexpr TidyReportRule kRules[] = {
     {"FILE_NOT_FILE", D, D, nullptr},
     {"FIXED_BACKSLASH", D, E, nullptr},
     {"FOUND_STYLE_IN_BODY", E, W, u"Element \u201Cstyle\u201D is not allowed in \u201Cbody\u201D."},
-    {"ID_NAME_MISMATCH", E, E, nullptr},
+    // HTML5 lets an "a" name differ from its own id (only not another element's); older types do not.
+    {"ID_NAME_MISMATCH", D, E, nullptr},
     {"ILLEGAL_NESTING", E, E, u"Element \u201C%1\u201D must not be nested here."},
     // Non-ASCII characters are valid in the URLs of HTML5 documents.
     {"ILLEGAL_URI_CODEPOINT", D, E, nullptr},

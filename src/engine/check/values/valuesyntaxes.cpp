@@ -89,6 +89,22 @@ std::u16string refreshFault(std::string_view content)
     return {};
 }
 
+/// Why a pragma's name is none the standard defines; empty when it is one.
+std::u16string pragmaNameFault(std::string_view name)
+{
+    constexpr std::string_view kPragmas[] = {
+        "content-type", "default-style", "refresh", "x-ua-compatible", "content-security-policy"};
+    const auto named = [&](std::string_view pragma) { return equalsNoCase(name, pragma); };
+    if (std::any_of(std::begin(kPragmas), std::end(kPragmas), named))
+        return {};
+    if (equalsNoCase(name, "content-language"))
+        return u"Give the document\u2019s language by the \u201Clang\u201D attribute of \u201Chtml\u201D instead.";
+    if (equalsNoCase(name, "set-cookie"))
+        return u"Cookies are set by the server\u2019s HTTP headers, not by the page.";
+    return u"A pragma is one of \u201Ccontent-type\u201D, \u201Cdefault-style\u201D, \u201Crefresh\u201D, "
+           u"\u201Cx-ua-compatible\u201D and \u201Ccontent-security-policy\u201D.";
+}
+
 /// The element's checks, with the messages they give.
 class ValueChecks {
 public:
@@ -137,7 +153,7 @@ public:
         case GUMBO_TAG_META:
             media();
             viewport();
-            refresh();
+            pragma();
             break;
         case GUMBO_TAG_STYLE:
             media();
@@ -293,11 +309,25 @@ private:
         }
     }
 
-    void refresh()
+    /// The pragma (http-equiv) and the content it takes; the encoding a
+    /// "content-type" names is checked with the other declarations.
+    void pragma()
     {
+        const GumboAttribute *pragma = get("http-equiv");
+        if (!pragma)
+            return;
+        const std::string_view name = valueOf(pragma);
+        bad(*pragma, pragmaNameFault(name));
         const GumboAttribute *content = get("content");
-        if (content && equalsNoCase(valueOf(get("http-equiv")), "refresh"))
+        if (!content)
+            return;
+        if (equalsNoCase(name, "refresh"))
             bad(*content, refreshFault(valueOf(content)));
+        else if (equalsNoCase(name, "content-type") && !startsWithNoCase(valueOf(content), "text/html;"))
+            bad(*content, u"A \u201Ccontent-type\u201D pragma starts with \u201Ctext/html;\u201D, then names the "
+                          u"encoding by \u201Ccharset=utf-8\u201D.");
+        else if (equalsNoCase(name, "x-ua-compatible") && !equalsNoCase(valueOf(content), "IE=edge"))
+            bad(*content, u"The only value of an \u201CX-UA-Compatible\u201D pragma is \u201CIE=edge\u201D.");
     }
 
     void styleType()

@@ -3,11 +3,12 @@
  * on the element at hand: responsive images (srcset, sizes, and what a
  * source may have inside a picture or a video), picture's children, media
  * queries, MIME types, dates and times, an input's values by its type,
- * autocomplete, an iframe's sandbox and allow, a refresh's content,
- * accesskey and the names of custom data attributes, what only a link (an
- * "a" or "area" with "href") takes, and an image's server-side map inside
- * one. The table of attributes marks these "Contextual" (a refresh's
- * content depends on "http-equiv" and has no row).
+ * autocomplete, an iframe's sandbox and allow, the content of a pragma
+ * (refresh, content-type, X-UA-Compatible), accesskey and the names of
+ * custom data attributes, what only a link (an "a" or "area" with "href")
+ * takes, and an image's server-side map inside one. The table of attributes
+ * marks these "Contextual" (a pragma's content depends on "http-equiv" and
+ * has no row).
  */
 #pragma once
 
