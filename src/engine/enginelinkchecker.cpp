@@ -123,6 +123,15 @@ EngineLinkChecker &EngineLinkChecker::instance()
 EngineLinkChecker::EngineLinkChecker()
 {
     m_checker.setCookieSource(std::make_shared<StoreCookies>());
+    // The anchors of a local page are read on the checker's thread, beside
+    // the run, rather than by the first caller to ask about a link with a
+    // fragment (a batch run's one thread that hands its pages over in
+    // order). The link checked first may have no fragment where later
+    // links to the same page have one.
+    m_checker.setFileCheckedHook([](const QString &url, const linkcheck::LinkResult &r) {
+        if (r.status == linkcheck::StatusGood)
+            anchorsFor(url, r);
+    });
 }
 
 std::optional<IntAnswer> EngineLinkChecker::getInteger(int32_t integerId)
