@@ -123,6 +123,15 @@ EngineLinkChecker &EngineLinkChecker::instance()
 EngineLinkChecker::EngineLinkChecker()
 {
     m_checker.setCookieSource(std::make_shared<StoreCookies>());
+    // The anchors of a local page are read on the checker's thread, beside
+    // the run, rather than by the first caller to ask about a link with a
+    // fragment (a batch run's one thread that hands its pages over in
+    // order). The link checked first may have no fragment where later
+    // links to the same page have one.
+    m_checker.setFileCheckedHook([](const QString &url, const linkcheck::LinkResult &r) {
+        if (r.status == linkcheck::StatusGood)
+            anchorsFor(url, r);
+    });
 }
 
 std::optional<IntAnswer> EngineLinkChecker::getInteger(int32_t integerId)
@@ -192,12 +201,35 @@ std::optional<int32_t> EngineLinkChecker::setQueueFlag(int32_t word, int32_t ind
 
 std::optional<linkcheck::LinkResult> EngineLinkChecker::resultOf(std::u16string_view url) const
 {
-    const QString text = toQString(url);
+    // A caller reads a link's result field by field, one call after the
+    // other on its thread: a final answer is kept for the next call.
+    struct LastFinal {
+        uint64_t generation = 0;
+        std::u16string url;
+        linkcheck::LinkResult result;
+    };
+    thread_local std::optional<LastFinal> last;
+    const uint64_t generation = m_generation.load(std::memory_order_acquire);
+    if (last && last->generation == generation && std::u16string_view(last->url) == url)
+        return last->result;
+    bool final = false;
+    std::optional<linkcheck::LinkResult> r = judgedResultOf(toQString(url), final);
+    if (final)
+        last = LastFinal{generation, std::u16string(url), *r};
+    return r;
+}
+
+std::optional<linkcheck::LinkResult> EngineLinkChecker::judgedResultOf(const QString &text, bool &final) const
+{
     std::optional<linkcheck::LinkResult> r = m_checker.result(text);
-    const qsizetype hash = text.indexOf(QLatin1Char('#'));
-    if (!r || (r->status != linkcheck::StatusGood && r->status != linkcheck::StatusWarning) || hash < 0 ||
-        hash + 1 == text.size())
+    if (!r || r->status < 0)
         return r;
+    const qsizetype hash = text.indexOf(QLatin1Char('#'));
+    if ((r->status != linkcheck::StatusGood && r->status != linkcheck::StatusWarning) || hash < 0 ||
+        hash + 1 == text.size()) {
+        final = true;
+        return r;
+    }
     // A link's result is read field by field: its fragment is judged once.
     std::optional<bool> found;
     FragmentShard &shard = fragmentShard(text);
@@ -216,6 +248,7 @@ std::optional<linkcheck::LinkResult> EngineLinkChecker::resultOf(std::u16string_
         std::lock_guard lock(shard.lock);
         shard.found.insert(text, *found);
     }
+    final = true;
     if (*found)
         return r;
     const QString fragment = QUrl(text, QUrl::TolerantMode).fragment(QUrl::FullyDecoded);
@@ -231,6 +264,8 @@ void EngineLinkChecker::forgetFragments()
         std::lock_guard lock(shard.lock);
         shard.found.clear();
     }
+    // After the clearing: an answer kept meanwhile may be an old one.
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 EngineLinkChecker::FragmentShard &EngineLinkChecker::fragmentShard(const QString &url) const

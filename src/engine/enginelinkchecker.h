@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <mutex>
 
 namespace qx::engine {
@@ -76,8 +77,14 @@ private:
     };
     FragmentShard &fragmentShard(const QString &url) const;
 
+    std::optional<linkcheck::LinkResult> judgedResultOf(const QString &url, bool &final) const;
+
     linkcheck::LinkChecker m_checker;
     mutable std::array<FragmentShard, 64> m_fragments;
+    // Moves on whenever a final result may change (the cache or the
+    // fragments forgotten): a thread's last final answer is kept only while
+    // it stays the same.
+    std::atomic<uint64_t> m_generation{0};
 };
 
 } // namespace qx::engine

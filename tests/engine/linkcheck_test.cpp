@@ -209,6 +209,40 @@ TEST_F(EngineLinkCheck, FragmentsToPagesABatchRunCheckedAreJudgedByTheFilesAsThe
     EXPECT_EQ(status(changed, u"#second-one"), 2);
 }
 
+TEST_F(EngineLinkCheck, AFragmentIsJudgedAgainWhenANewCheckStartsAfterItsPageChanged)
+{
+    const QString page = tempPath(QStringLiteral("page.html"));
+    const auto write = [&](const char *body) {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("<!DOCTYPE html><title>t</title>") + body);
+    };
+    const std::u16string link = u16(QUrl::fromLocalFile(page).toString().toUtf8().constData()) + u"#here";
+    write("<p id=\"here\">x");
+    api().PYXSetInteger(m_config, id::kCfgLinkCheckStart, 0);
+    ASSERT_GE(queue(link), 0);
+    ASSERT_GE(runLinkCheckJob(), 0);
+    ASSERT_TRUE(waitForIdle(10000));
+    // Read field by field, as a link record is refreshed.
+    EXPECT_EQ(api().PYXGetInteger5EZW(id::kLinkStatus, link.c_str()), 2);
+    EXPECT_EQ(copyText(api().PYXGetString5W(id::kLinkStatusText, link.c_str())), u"File Found");
+
+    // The file's check stays cached; its fragment is judged by the page as
+    // it stands once another check starts.
+    write("<p id=\"elsewhere\">x");
+    ASSERT_GE(queue(url("/ok")), 0);
+    ASSERT_GE(runLinkCheckJob(), 0);
+    ASSERT_TRUE(waitForIdle(10000));
+    EXPECT_EQ(api().PYXGetInteger5EZW(id::kLinkStatus, link.c_str()), 3);
+    EXPECT_EQ(copyText(api().PYXGetString5W(id::kLinkDetail, link.c_str())),
+              u"The page has no id or anchor name \"here\".");
+
+    // A reset cache knows the link no more.
+    api().PYXSetInteger3(id::kLinksToCheck, 0);
+    EXPECT_EQ(api().PYXGetInteger5EZW(id::kLinkStatus, link.c_str()), -1);
+    EXPECT_EQ(api().PYXGetString5W(id::kLinkStatusText, link.c_str()), nullptr);
+}
+
 TEST_F(EngineLinkCheck, AbortStopsChecksOfSilentServersAndSetsTheStoppedBit)
 {
     for (int i = 0; i < 8; ++i)

@@ -373,6 +373,28 @@ TEST_F(LinkCheckerTest, LocalLinksByFileExistence)
     EXPECT_EQ(checker.result(tempDir())->statusText, QStringLiteral("Folder Found"));
 }
 
+TEST_F(LinkCheckerTest, TheFileHookSeesEachLocalLinkBeforeItsResultIsKept)
+{
+    const QString file = writeFile(QStringLiteral("hooked.html"), "<p>hi</p>");
+    const QString fileUrl = QStringLiteral("file://") + file + QStringLiteral("#part");
+    LinkChecker checker(fastOptions());
+    std::vector<std::pair<QString, int>> seen; // URL, status; and whether the result was readable then
+    bool resultKeptBefore = false;
+    checker.setFileCheckedHook([&](const QString &u, const LinkResult &r) {
+        seen.emplace_back(u, r.status);
+        resultKeptBefore = resultKeptBefore || checker.result(u)->status >= 0;
+    });
+    ASSERT_GE(checker.queue({fileUrl}), 0);
+    ASSERT_GE(checker.queue({url("/ok")}), 0);
+    ASSERT_TRUE(checker.start());
+    ASSERT_TRUE(runToIdle(checker, 5000));
+    ASSERT_EQ(seen.size(), 1u) << "web links are not handed to it";
+    EXPECT_EQ(seen[0].first, fileUrl) << "the URL as queued, fragment included";
+    EXPECT_EQ(seen[0].second, StatusGood);
+    EXPECT_FALSE(resultKeptBefore);
+    EXPECT_EQ(checker.result(fileUrl)->status, StatusGood);
+}
+
 TEST_F(LinkCheckerTest, CacheChecksEachUrlOnceUntilReset)
 {
     LinkChecker checker(fastOptions());

@@ -217,9 +217,26 @@ bool BatchWizardJobClass::linkIsFinal(const EditorLinkStore_Main &link, const Ba
     // every page of the run was checked.
     if (!validationDone && hash != std::u16string_view::npos && !file && url.substr(0, hash) != target.targetText.view())
         return false;
+    if (m_checkedLinks.count(&link))
+        return true;
     int32_t status = -1;
-    return pyx.PYXGetInteger5W && pyx.PYXGetInteger5W(id::kLinkStatus, link.absoluteURL.getString(), &status) >= 0 &&
-           status >= 0;
+    const bool checked = pyx.PYXGetInteger5W &&
+                         pyx.PYXGetInteger5W(id::kLinkStatus, link.absoluteURL.getString(), &status) >= 0 && status >= 0;
+    // A link without an address of its own may yet be judged again by the
+    // link-check hook of a later page.
+    if (checked && !(link.flags & EditorLinkStore_Main::kNoAbsolutePath))
+        m_checkedLinks.emplace(&link, false);
+    return checked;
+}
+
+void BatchWizardJobClass::refreshHandedOverLink(EditorLinkStore_Main *link)
+{
+    const auto known = m_checkedLinks.find(link);
+    if (known != m_checkedLinks.end() && known->second)
+        return;
+    fileinfoclass::updateLinkFromDLL(link, linkCheckJob.get());
+    if (known != m_checkedLinks.end())
+        known->second = true;
 }
 
 void BatchWizardJobClass::handOverLinkedDocuments(bool validationDone)
@@ -252,7 +269,7 @@ void BatchWizardJobClass::handOverLinkedDocuments(bool validationDone)
         }
         for (uint32_t i = 0; links && i < links->inarray; ++i) {
             if (const EditorLinkStore_Loc *loc = links->items[i]; loc && loc->link)
-                fileinfoclass::updateLinkFromDLL(loc->link, linkCheckJob.get());
+                refreshHandedOverLink(loc->link);
         }
         handOverNow(target);
     }

@@ -767,9 +767,16 @@ private:
     std::mutex m_awaitingLock;
     std::vector<AwaitingDocument> m_awaitingLinks;
     int32_t m_linksCheckedSeen = -1; // the checker's count at the last look
+    // The shared records the checker has answered for, and whether their
+    // fields hold that answer already: a record linked from hundreds of
+    // pages is asked about and refreshed once, not once per page. Results
+    // never go back. Under m_awaitingLock.
+    std::unordered_map<const EditorLinkStore_Main *, bool> m_checkedLinks;
     void handOverNow(const BatchWizTargetClass &target);
     // Whether the link's result is final: not to be checked, or checked.
-    static bool linkIsFinal(const EditorLinkStore_Main &link, const BatchWizTargetClass &target, bool validationDone);
+    bool linkIsFinal(const EditorLinkStore_Main &link, const BatchWizTargetClass &target, bool validationDone);
+    // Refreshes a link from the checker unless it holds its checked result.
+    void refreshHandedOverLink(EditorLinkStore_Main *link);
     // The lines of the files and folders the folder walk left out (job thread).
     QStringList m_leftOut;
     // The program the cached hook entries were found in.

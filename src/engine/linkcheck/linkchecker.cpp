@@ -85,6 +85,12 @@ void LinkChecker::setCookieSource(std::shared_ptr<CookieSource> cookies)
     m_cookies = std::move(cookies);
 }
 
+void LinkChecker::setFileCheckedHook(FileCheckedHook hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_fileChecked = std::move(hook);
+}
+
 void LinkChecker::wakeLocked()
 {
     if (m_pool)
@@ -273,10 +279,12 @@ void LinkChecker::run(const QString &progressSocket)
     using Clock = std::chrono::steady_clock;
     LinkCheckOptions options;
     std::shared_ptr<CookieSource> cookies;
+    FileCheckedHook fileChecked;
     {
         std::lock_guard lock(m_mutex);
         options = m_options;
         cookies = m_cookies;
+        fileChecked = m_fileChecked;
     }
     ProgressReporter progress(progressSocket, options.progressIntervalMs);
     auto pool = std::make_unique<HttpTransferPool>(options, cookies);
@@ -299,6 +307,8 @@ void LinkChecker::run(const QString &progressSocket)
         }
         for (const CheckWork &work : onTheSpot) {
             const LinkResult result = checkOnTheSpot(work);
+            if (fileChecked && work.target.kind == LinkTarget::File)
+                fileChecked(work.request.url, result);
             std::lock_guard lock(m_mutex);
             m_queue.finish(work.index, result);
         }

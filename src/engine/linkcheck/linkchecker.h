@@ -20,6 +20,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -43,6 +44,12 @@ public:
     LinkCheckOptions options() const;
     // The cookie store requests read and feed; none by default.
     void setCookieSource(std::shared_ptr<CookieSource> cookies);
+    // Called on the checker's thread with each local link checked (its URL
+    // as queued) before its result is kept, so that what callers will ask
+    // of the file is ready when they learn that it was checked. None by
+    // default; set before a run starts.
+    using FileCheckedHook = std::function<void(const QString &url, const LinkResult &result)>;
+    void setFileCheckedHook(FileCheckedHook hook);
 
     // Queues a link; returns its index, or a QueueSkip (negative) when the
     // link is not checked: not checkable, already queued, already cached.
@@ -109,6 +116,7 @@ private:
     mutable std::condition_variable_any m_idle;
     LinkCheckOptions m_options;
     std::shared_ptr<CookieSource> m_cookies;
+    FileCheckedHook m_fileChecked;
     CheckQueue m_queue;
     // Hosts that failed in this run, with the result that said so: by host
     // name for a name that did not resolve, by scheme://host:port for a
