@@ -168,8 +168,8 @@ void bindBookmarkCommands(TPYXQEForm &form)
     bindings.insert(bindings.end(), std::begin(folds), std::end(folds));
     form.commands().bind(bindings);
 
-    QMenu *toggle = form.commands().menu(cmd::EditToggleBookmark);
-    QMenu *gotoMenu = form.commands().menu(cmd::EditGotoBookmark);
+    QMenu *toggle = form.commands().lazyMenu(cmd::EditToggleBookmark);
+    QMenu *gotoMenu = form.commands().lazyMenu(cmd::EditGotoBookmark);
     QObject::connect(toggle, &QMenu::aboutToShow, &form, [f] { BookmarkCommands(*f).EditToggleBookmarkPopup(); });
     QObject::connect(gotoMenu, &QMenu::aboutToShow, &form, [f] { BookmarkCommands(*f).EditGotoBookmarkPopup(); });
     // The menu shows which bookmarks exist; the keys act whenever there is one.

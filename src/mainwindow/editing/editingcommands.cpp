@@ -356,7 +356,7 @@ void EditingCommands::EditorPopupMenuPopup()
     for (const char *name : {cmd::EditSelectAll, cmd::EditorPopupValidate, cmd::EditorPopupValidateWithWizard})
         commands.setEnabled(name, text);
     for (const char *name : {cmd::EditFold, cmd::EditToggleBookmark, cmd::EditGotoBookmark})
-        if (QMenu *menu = commands.menu(name))
+        if (QMenu *menu = commands.lazyMenu(name))
             menu->setEnabled(text);
 }
 
@@ -390,7 +390,7 @@ QWidget *EditingCommands::genericPopupComponent() const
 void EditingCommands::showGenericPopup(QsciScintilla *view, const QPoint &globalPos)
 {
     m_form.genericPopupComponent = view;
-    if (QMenu *menu = m_form.commands().menu(cmd::GenericEditPopup))
+    if (QMenu *menu = m_form.commands().lazyMenu(cmd::GenericEditPopup))
         menu->popup(globalPos);
 }
 
@@ -457,7 +457,7 @@ void EditingCommands::bind()
 
     m_hooks->watch(m_form.LMDEdit1);
     m_hooks->watch(m_form.LMDEdit2);
-    if (QMenu *edit = commands.menu(cmd::Edit1))
+    if (QMenu *edit = commands.lazyMenu(cmd::Edit1))
         connect(edit, &QMenu::aboutToShow, this, [this] { m_undoRedo->Edit1Popup(); });
     if (QMenu *popup = commands.menu(cmd::EditorPopupMenu)) {
         m_editorLinkSeparator = popup->insertSeparator(commands.action(cmd::EditorPopupOpenLink));

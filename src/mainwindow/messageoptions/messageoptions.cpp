@@ -250,7 +250,7 @@ void MessageOptions::ResultsPopupMenuPopup()
     fileinfoclass *doc = m_form.getCurrentFileInfo();
     const bool hasResult = doc && doc->resultHandle >= 0;
     commands.setEnabled(cmd::ResultsListClear, hasResult);
-    commands.menu(cmd::ResultsPopupCopyToClipboardMenu)->menuAction()->setEnabled(hasResult);
+    commands.lazyMenu(cmd::ResultsPopupCopyToClipboardMenu)->menuAction()->setEnabled(hasResult);
     const bool hasLinks = doc && doc->links;
     commands.setEnabled(cmd::ResultsPopupExportLinksAll, hasLinks);
     commands.setEnabled(cmd::ResultsPopupExportLinksBad, hasLinks);
@@ -332,7 +332,7 @@ void MessageOptions::ResultsPopupMessageOptionsPopup()
     const int32_t messageId = std::max(0, message->messageId);
     for (const TypeRow &row : kTypeRows)
         commands.action(row.command)->setData(messageId);
-    QMenu *types = commands.menu(cmd::ResultsPopupChangeMessageType);
+    QMenu *types = commands.lazyMenu(cmd::ResultsPopupChangeMessageType);
     if (messageId < 1) {
         types->menuAction()->setEnabled(false);
         commands.setEnabled(cmd::ResultsPopupDisableMessageUsingID, false);

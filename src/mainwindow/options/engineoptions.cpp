@@ -220,7 +220,7 @@ void EngineOptions::addOptionsToolbarButton()
     button->setObjectName(u"OptionsToolbarButton"_qs);
     button->setToolTip(u"Validation options"_qs);
     button->setStatusTip(button->toolTip());
-    button->setMenu(m_form.commands().menu(cmd::OptionsValidatorEngineOptions));
+    button->setMenu(m_form.commands().lazyMenu(cmd::OptionsValidatorEngineOptions));
     bar->addAction(button);
     if (auto *tool = qobject_cast<QToolButton *>(bar->widgetForAction(button)))
         tool->setPopupMode(QToolButton::InstantPopup);
@@ -268,8 +268,8 @@ void EngineOptions::bindCommands()
     engine->addMenu(commands.menu(cmd::OptionsDefaultValidationMode));
 
     connect(engine, &QMenu::aboutToShow, this, [this] { OptionsValidatorEngineOptionsPopup(); });
-    connect(commands.menu(cmd::Options), &QMenu::aboutToShow, this, [this] { OptionsPopup(); });
-    connect(commands.menu(cmd::OptionsHTMLConfigurationEditor), &QMenu::aboutToShow, this,
+    connect(commands.lazyMenu(cmd::Options), &QMenu::aboutToShow, this, [this] { OptionsPopup(); });
+    connect(commands.lazyMenu(cmd::OptionsHTMLConfigurationEditor), &QMenu::aboutToShow, this,
             [this] { OptionsHTMLConfigurationEditorPopup(); });
     addOptionsToolbarButton();
 }

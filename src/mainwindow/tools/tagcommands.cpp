@@ -389,7 +389,7 @@ void TagCommands::bind()
                 stamps->insertSeparator(nextAction(stamps, item));
         connect(stamps, &QMenu::aboutToShow, this, [this] { TagsInsertTimeDateSubmenuPopup(); });
     }
-    if (QMenu *frames = commands.menu(cmd::TagsFrames))
+    if (QMenu *frames = commands.lazyMenu(cmd::TagsFrames))
         frames->menuAction()->setVisible(false);
     addEditorPopupInsertMenu();
 }

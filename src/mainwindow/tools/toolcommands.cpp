@@ -87,7 +87,7 @@ void ToolCommands::bind()
     QMenu *tools = commands.menu(cmd::Tools1);
     m_ultraEditSeparator = tools->insertSeparator(commands.action(cmd::EditWithUltraEdit));
     connect(tools, &QMenu::aboutToShow, this, [this] { Tools1Popup(); });
-    connect(commands.menu(cmd::ToolsTidyProfilesSubmenu), &QMenu::aboutToShow, this,
+    connect(commands.lazyMenu(cmd::ToolsTidyProfilesSubmenu), &QMenu::aboutToShow, this,
             [this] { ToolsTidyProfilesSubmenuPopup(); });
     buildTidyDropDown();
 }
