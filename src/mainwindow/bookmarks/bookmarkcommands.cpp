@@ -178,9 +178,9 @@ void bindBookmarkCommands(TPYXQEForm &form)
             f->commands().setEnabled(name, true);
     });
     // The editor popup shows the same two submenus under its own captions.
-    if (QMenu *popup = form.commands().menu(cmd::EditorPopupMenu)) {
+    form.commands().whenFilled(cmd::EditorPopupMenu, [toggle, gotoMenu](QMenu *popup) {
         popup->addSeparator();
         popup->addAction(u"&Toggle Bookmark"_qs)->setMenu(toggle);
         popup->addAction(u"Goto &Bookmark"_qs)->setMenu(gotoMenu);
-    }
+    });
 }

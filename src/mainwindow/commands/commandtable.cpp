@@ -130,6 +130,24 @@ void CommandRegistry::fill(std::string_view name)
             menu->addAction(m_actions.at(row.name));
     }
     placeSubmenus(name);
+    const auto edits = m_edits.find(name);
+    if (edits == m_edits.end())
+        return;
+    const std::vector<std::function<void(QMenu *)>> pending = std::move(edits->second);
+    m_edits.erase(edits);
+    for (const auto &edit : pending)
+        edit(menu);
+}
+
+void CommandRegistry::whenFilled(const char *name, std::function<void(QMenu *)> edit)
+{
+    QMenu *menu = menuObject(name);
+    if (!menu)
+        return;
+    if (m_filled.count(name))
+        edit(menu);
+    else
+        m_edits[name].push_back(std::move(edit));
 }
 
 void CommandRegistry::placeSubmenus(std::string_view parentName)

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class IconTheme;
 class QAction;
@@ -111,6 +112,10 @@ public:
     // listening to it, showing it or setting its own item, not for reading
     // or changing its items.
     QMenu *lazyMenu(const char *name) { return menuObject(name); }
+    // Runs edit on the named menu once it has its items: now if it has
+    // them, else right after they come. A menu's edits run in the order
+    // given.
+    void whenFilled(const char *name, std::function<void(QMenu *)> edit);
     bool isBound(const char *name) const;
     const QList<ShortcutClash> &clashes() const { return m_clashes; }
 
@@ -130,6 +135,7 @@ private:
     std::map<std::string, QAction *, std::less<>> m_actions;
     std::map<std::string, QMenu *, std::less<>> m_menus;
     std::set<std::string, std::less<>> m_filled;
+    std::map<std::string, std::vector<std::function<void(QMenu *)>>, std::less<>> m_edits;
     std::map<std::string, std::function<void()>, std::less<>> m_handlers;
     QList<ShortcutClash> m_clashes;
 };

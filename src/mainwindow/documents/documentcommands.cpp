@@ -107,12 +107,12 @@ void TPYXQEForm::bindDocumentCommands()
          }},
     };
     m_commands.bind(bindings);
-    connect(m_commands.menu(cmd::FileNewFromTemplate), &QMenu::aboutToShow, this, [this] { buildTemplateMenu(); });
-    connect(m_commands.menu(cmd::FileOpenFromRecentFolder), &QMenu::aboutToShow, this,
+    connect(m_commands.lazyMenu(cmd::FileNewFromTemplate), &QMenu::aboutToShow, this, [this] { buildTemplateMenu(); });
+    connect(m_commands.lazyMenu(cmd::FileOpenFromRecentFolder), &QMenu::aboutToShow, this,
             [this] { rebuildOpenFromRecentFolderMenu(); });
     connect(m_commands.lazyMenu(cmd::FileSaveAsToRecentFolder), &QMenu::aboutToShow, this,
             [this] { rebuildSaveAsToRecentFolderMenu(); });
-    connect(m_commands.menu(cmd::MainFileSubmenu), &QMenu::aboutToShow, this, [this] {
+    connect(m_commands.lazyMenu(cmd::MainFileSubmenu), &QMenu::aboutToShow, this, [this] {
         fileinfoclass *doc = getCurrentFileInfo();
         m_commands.setEnabled(cmd::FileOpenFileLocation, doc && !doc->path.isEmpty() && !doc->isFromWeb());
     });

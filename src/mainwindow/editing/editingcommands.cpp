@@ -459,19 +459,23 @@ void EditingCommands::bind()
     m_hooks->watch(m_form.LMDEdit2);
     if (QMenu *edit = commands.lazyMenu(cmd::Edit1))
         connect(edit, &QMenu::aboutToShow, this, [this] { m_undoRedo->Edit1Popup(); });
-    if (QMenu *popup = commands.menu(cmd::EditorPopupMenu)) {
-        m_editorLinkSeparator = popup->insertSeparator(commands.action(cmd::EditorPopupOpenLink));
+    if (QMenu *popup = commands.lazyMenu(cmd::EditorPopupMenu)) {
+        commands.whenFilled(cmd::EditorPopupMenu, [this, &commands](QMenu *menu) {
+            m_editorLinkSeparator = menu->insertSeparator(commands.action(cmd::EditorPopupOpenLink));
+        });
         connect(popup, &QMenu::aboutToShow, this, [this] { EditorPopupMenuPopup(); });
     }
-    if (QMenu *popup = commands.menu(cmd::GenericEditPopup)) {
-        m_genericLinkSeparator = popup->insertSeparator(commands.action(cmd::GenericEditPopupOpenLink));
+    if (QMenu *popup = commands.lazyMenu(cmd::GenericEditPopup)) {
+        commands.whenFilled(cmd::GenericEditPopup, [this, &commands](QMenu *menu) {
+            m_genericLinkSeparator = menu->insertSeparator(commands.action(cmd::GenericEditPopupOpenLink));
+        });
         connect(popup, &QMenu::aboutToShow, this, [this] { GenericEditPopupPopup(); });
     }
     // Both Selection menus offer the same operations.
-    QMenu *selection = commands.menu(cmd::EditSelection);
-    QMenu *popupSelection = commands.menu(cmd::EditorPopupSelection);
-    if (selection && popupSelection)
-        popupSelection->addActions(selection->actions());
+    commands.whenFilled(cmd::EditorPopupSelection, [&commands](QMenu *popupSelection) {
+        if (QMenu *selection = commands.menu(cmd::EditSelection))
+            popupSelection->addActions(selection->actions());
+    });
     attachGenericEditPopup(m_form.ResultsMessageEdit);
 }
 

@@ -258,14 +258,14 @@ void EngineOptions::bindCommands()
     QMenu *engine = commands.menu(cmd::OptionsValidatorEngineOptions);
     for (const char *name : {cmd::ToolsValidateShowValidateAllMessage, cmd::OptionsValidatorEngineOptions2})
         engine->removeAction(commands.action(name));
-    engine->removeAction(commands.menu(cmd::OptionsDefaultValidationMode)->menuAction());
-    engine->removeAction(commands.menu(cmd::OptionsEditConfigurationFiles)->menuAction());
+    engine->removeAction(commands.lazyMenu(cmd::OptionsDefaultValidationMode)->menuAction());
+    engine->removeAction(commands.lazyMenu(cmd::OptionsEditConfigurationFiles)->menuAction());
     engine->addAction(commands.action(cmd::ToolsValidateShowValidateAllMessage));
     engine->addSeparator();
     engine->addAction(commands.action(cmd::OptionsValidatorEngineOptions2));
-    engine->addMenu(commands.menu(cmd::OptionsEditConfigurationFiles));
+    engine->addMenu(commands.lazyMenu(cmd::OptionsEditConfigurationFiles));
     engine->addSeparator();
-    engine->addMenu(commands.menu(cmd::OptionsDefaultValidationMode));
+    engine->addMenu(commands.lazyMenu(cmd::OptionsDefaultValidationMode));
 
     connect(engine, &QMenu::aboutToShow, this, [this] { OptionsValidatorEngineOptionsPopup(); });
     connect(commands.lazyMenu(cmd::Options), &QMenu::aboutToShow, this, [this] { OptionsPopup(); });
