@@ -255,17 +255,19 @@ void EngineOptions::bindCommands()
 
     // The checking submenu ends with the Validate All option, the options
     // dialog and the Default Validation Mode submenu; its side files follow.
-    QMenu *engine = commands.menu(cmd::OptionsValidatorEngineOptions);
-    for (const char *name : {cmd::ToolsValidateShowValidateAllMessage, cmd::OptionsValidatorEngineOptions2})
-        engine->removeAction(commands.action(name));
-    engine->removeAction(commands.lazyMenu(cmd::OptionsDefaultValidationMode)->menuAction());
-    engine->removeAction(commands.lazyMenu(cmd::OptionsEditConfigurationFiles)->menuAction());
-    engine->addAction(commands.action(cmd::ToolsValidateShowValidateAllMessage));
-    engine->addSeparator();
-    engine->addAction(commands.action(cmd::OptionsValidatorEngineOptions2));
-    engine->addMenu(commands.lazyMenu(cmd::OptionsEditConfigurationFiles));
-    engine->addSeparator();
-    engine->addMenu(commands.lazyMenu(cmd::OptionsDefaultValidationMode));
+    QMenu *engine = commands.lazyMenu(cmd::OptionsValidatorEngineOptions);
+    commands.whenFilled(cmd::OptionsValidatorEngineOptions, [&commands](QMenu *filled) {
+        for (const char *name : {cmd::ToolsValidateShowValidateAllMessage, cmd::OptionsValidatorEngineOptions2})
+            filled->removeAction(commands.action(name));
+        filled->removeAction(commands.lazyMenu(cmd::OptionsDefaultValidationMode)->menuAction());
+        filled->removeAction(commands.lazyMenu(cmd::OptionsEditConfigurationFiles)->menuAction());
+        filled->addAction(commands.action(cmd::ToolsValidateShowValidateAllMessage));
+        filled->addSeparator();
+        filled->addAction(commands.action(cmd::OptionsValidatorEngineOptions2));
+        filled->addMenu(commands.lazyMenu(cmd::OptionsEditConfigurationFiles));
+        filled->addSeparator();
+        filled->addMenu(commands.lazyMenu(cmd::OptionsDefaultValidationMode));
+    });
 
     connect(engine, &QMenu::aboutToShow, this, [this] { OptionsValidatorEngineOptionsPopup(); });
     connect(commands.lazyMenu(cmd::Options), &QMenu::aboutToShow, this, [this] { OptionsPopup(); });
