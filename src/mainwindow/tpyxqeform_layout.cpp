@@ -162,7 +162,7 @@ void TPYXQEForm::buildStatusBar()
     m_status->setCaption = [this](const QString &text) { setWindowTitle(text); };
     TBXStatusBar->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TBXStatusBar, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        m_commands.menu(cmd::StatusBarPopupMenu)->popup(TBXStatusBar->mapToGlobal(at));
+        m_commands.lazyMenu(cmd::StatusBarPopupMenu)->popup(TBXStatusBar->mapToGlobal(at));
     });
 }
 
@@ -188,7 +188,7 @@ QWidget *TPYXQEForm::buildEditors()
     for (QsciScintilla *view : {LMDEdit1, LMDEdit2}) {
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &at) {
-            m_commands.menu(cmd::EditorPopupMenu)->popup(view->mapToGlobal(at));
+            m_commands.lazyMenu(cmd::EditorPopupMenu)->popup(view->mapToGlobal(at));
         });
     }
 
@@ -258,7 +258,7 @@ QWidget *TPYXQEForm::buildResultsWindow()
             [this](int index) { buildResultsTabViews(ResultsPageControl->widget(index)); });
     ResultsPageControl->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ResultsPageControl->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        m_commands.menu(cmd::ResultsTabsPopup)->popup(ResultsPageControl->tabBar()->mapToGlobal(at));
+        m_commands.lazyMenu(cmd::ResultsTabsPopup)->popup(ResultsPageControl->tabBar()->mapToGlobal(at));
     });
 
     // The Message Window docks at either side of the results (a window of

@@ -210,6 +210,47 @@ TEST_F(CommandTableTest, FileAndEditBeginWithTheirEverydayCommands)
     }
 }
 
+// A menu gets its items when it first opens; opened from the bar and down
+// through its submenus, as a user reaches it, it shows what menu() gives,
+// item for item. Keys work before any menu was opened.
+TEST_F(CommandTableTest, AMenuOpenedShowsTheItemsMenuGives)
+{
+    QMainWindow other;
+    CommandRegistry opened;
+    opened.build(&other);
+    for (const CommandRow &c : commandRows()) {
+        if (*c.shortcut && !opened.action(c.name)->shortcut().isEmpty())
+            EXPECT_TRUE(other.actions().contains(opened.action(c.name))) << c.name << ": its key needs no menu";
+    }
+    // Each menu as the user reaches it: a bar's menu or a popup at once,
+    // a submenu through the item its opened parent shows.
+    std::map<std::string, QMenu *> reached;
+    for (const MenuRow &m : menuRows()) {
+        const std::string_view parent = m.parent;
+        QMenu *menu = nullptr;
+        if (parent == "MenuBar" || parent == "Popup") {
+            menu = opened.lazyMenu(m.name);
+        } else {
+            ASSERT_TRUE(reached.count(m.parent)) << m.name << " listed before its parent";
+            for (QAction *item : reached[m.parent]->actions())
+                if (item->objectName() == QString::fromUtf8(m.name) + u"Item"_qs)
+                    menu = item->menu();
+        }
+        ASSERT_TRUE(menu) << m.name << " is not reached from " << m.parent;
+        emit menu->aboutToShow();
+        reached[m.name] = menu;
+    }
+    for (const MenuRow &m : menuRows()) {
+        QStringList want;
+        QStringList got;
+        for (const QAction *item : registry.menu(m.name)->actions())
+            want.append(item->objectName());
+        for (const QAction *item : reached[m.name]->actions())
+            got.append(item->objectName());
+        EXPECT_EQ(got, want) << m.name;
+    }
+}
+
 // Icons are looked up for what the user sees: a menu's when it first
 // opens, each name once however many commands and menus show it.
 class CommandIconsTest : public ::testing::Test {

@@ -20,9 +20,7 @@ TSplashForm *SplashForm = nullptr;
 
 namespace {
 
-constexpr const char16_t *kInitialCaption = u"Quillox";
 constexpr const char16_t *kLoadingPrefix = u"Loading ";
-constexpr const char16_t *kInitialStatus = u"Status";
 constexpr const char16_t *kLoadingStatus = u"Loading...";
 constexpr const char16_t *kLogPrefix = u"setSplashStatus(): ";
 constexpr int32_t kFontHeight = 13;
@@ -63,18 +61,20 @@ bool splashWanted()
 TSplashForm::TSplashForm(QWidget *owner)
     : QFrame(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    setWindowTitle(QString::fromUtf16(kInitialCaption));
+    // Made with the texts it shows first, so that it is laid out once.
+    const QString product = QString::fromUtf16(productinfo::kProductLine);
+    setWindowTitle(product);
     setFrameShape(QFrame::Box);
-    LoadingLabel = plainLabel(this, QString());
+    LoadingLabel = plainLabel(this, QString::fromUtf16(kLoadingPrefix) + product);
     colourLabel(LoadingLabel, QColor(0, 0, 128));
     styleLabel(LoadingLabel, true, false, true);
-    Copyright = plainLabel(this, QString());
+    Copyright = plainLabel(this, QString::fromUtf16(productinfo::kNoticeText));
     PYXHomeLinkLabel = plainLabel(this, QString::fromUtf16(kMakerWebSite));
     colourLabel(PYXHomeLinkLabel, QColor(0, 0, 128));
     styleLabel(PYXHomeLinkLabel, false, true, true);
     PYXHomeLinkLabel->setCursor(Qt::PointingHandCursor);
     PYXHomeLinkLabel->installEventFilter(this);
-    StatusLabel = plainLabel(this, QString::fromUtf16(kInitialStatus));
+    StatusLabel = plainLabel(this, QString::fromUtf16(kLoadingStatus));
     styleLabel(StatusLabel, true, false, false);
     StatusLabel->setAlignment(Qt::AlignCenter);
 
@@ -130,11 +130,6 @@ void showSplash()
     // Owned by this module until closeSplash; the program's run closes it
     // before the application object goes (SplashScope).
     SplashForm = new TSplashForm();
-    const QString product = QString::fromUtf16(productinfo::kProductLine);
-    SplashForm->LoadingLabel->setText(QString::fromUtf16(kLoadingPrefix) + product);
-    SplashForm->setWindowTitle(product);
-    const QString notice = QString::fromUtf16(productinfo::kNoticeText);
-    SplashForm->Copyright->setText(notice);
     setSplashStatus(kLoadingStatus);
     SplashForm->show();
     SplashForm->repaint();

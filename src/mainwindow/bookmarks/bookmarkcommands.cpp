@@ -168,8 +168,8 @@ void bindBookmarkCommands(TPYXQEForm &form)
     bindings.insert(bindings.end(), std::begin(folds), std::end(folds));
     form.commands().bind(bindings);
 
-    QMenu *toggle = form.commands().menu(cmd::EditToggleBookmark);
-    QMenu *gotoMenu = form.commands().menu(cmd::EditGotoBookmark);
+    QMenu *toggle = form.commands().lazyMenu(cmd::EditToggleBookmark);
+    QMenu *gotoMenu = form.commands().lazyMenu(cmd::EditGotoBookmark);
     QObject::connect(toggle, &QMenu::aboutToShow, &form, [f] { BookmarkCommands(*f).EditToggleBookmarkPopup(); });
     QObject::connect(gotoMenu, &QMenu::aboutToShow, &form, [f] { BookmarkCommands(*f).EditGotoBookmarkPopup(); });
     // The menu shows which bookmarks exist; the keys act whenever there is one.
@@ -178,9 +178,9 @@ void bindBookmarkCommands(TPYXQEForm &form)
             f->commands().setEnabled(name, true);
     });
     // The editor popup shows the same two submenus under its own captions.
-    if (QMenu *popup = form.commands().menu(cmd::EditorPopupMenu)) {
+    form.commands().whenFilled(cmd::EditorPopupMenu, [toggle, gotoMenu](QMenu *popup) {
         popup->addSeparator();
         popup->addAction(u"&Toggle Bookmark"_qs)->setMenu(toggle);
         popup->addAction(u"Goto &Bookmark"_qs)->setMenu(gotoMenu);
-    }
+    });
 }

@@ -226,7 +226,7 @@ void WebBrowserPanel::bind(ViewSettings &views)
         options->setObjectName(u"WBOptionsButton"_qs);
         options->setText(u"Options"_qs);
         options->setPopupMode(QToolButton::InstantPopup);
-        options->setMenu(m_form.commands().menu(cmd::WBOptionsPopup));
+        options->setMenu(m_form.commands().lazyMenu(cmd::WBOptionsPopup));
         toolbar->addWidget(options);
         toolbar->addAction(m_form.commands().action(cmd::ViewWBSourceBtn));
     }
@@ -1257,7 +1257,7 @@ void WebBrowserPanel::setupOptionsMenu()
             a->setCheckable(true);
     }
     for (const char *menu : {cmd::WBOptionsPopup, cmd::WBOptionsPathMapping, cmd::WBOptionsQuickDock}) {
-        if (QMenu *m = c.menu(menu))
+        if (QMenu *m = c.lazyMenu(menu))
             connect(m, &QMenu::aboutToShow, this, [this] { checkOptionItems(); });
     }
 }

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
+
 namespace {
 
 constexpr MenuRow kMenus[] = {
@@ -33,6 +35,12 @@ constexpr SubmenuPlace kSubmenuPlaces[] = {
 
 bool is(const char *a, const char *b) { return std::string_view(a) == b; }
 
+const MenuRow *menuRow(std::string_view name)
+{
+    const auto row = std::find_if(std::begin(kMenus), std::end(kMenus), [name](const MenuRow &r) { return name == r.name; });
+    return row == std::end(kMenus) ? nullptr : row;
+}
+
 } // namespace
 
 std::span<const MenuRow> menuRows() { return kMenus; }
@@ -43,20 +51,13 @@ void CommandRegistry::build(QMainWindow *window) { build(window, IconTheme::desk
 
 void CommandRegistry::build(QMainWindow *window, std::shared_ptr<IconTheme> icons)
 {
+    m_window = window;
     m_icons = std::move(icons);
+    // The bar shows its menus' titles; popups are made whole, since their
+    // owners show them from anywhere. Submenus wait for their parents.
     for (const MenuRow &row : kMenus) {
-        QMenu *menu = nullptr;
-        if (is(row.parent, "MenuBar"))
-            menu = window->menuBar()->addMenu(QString::fromUtf8(row.title));
-        else if (is(row.parent, "Popup"))
-            menu = new QMenu(QString::fromUtf8(row.title), window);
-        else
-            menu = m_menus.at(row.parent)->addMenu(QString::fromUtf8(row.title));
-        menu->setObjectName(QString::fromUtf8(row.name));
-        menu->menuAction()->setObjectName(QString::fromUtf8(row.name) + u"Item"_qs);
-        // Icons are looked up for what is shown: a menu's as it opens.
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { showIcons(menu); });
-        m_menus[row.name] = menu;
+        if (is(row.parent, "MenuBar") || is(row.parent, "Popup"))
+            menuObject(row.name);
     }
     std::map<QString, QString> holders; // shortcut -> command holding it
     for (const CommandRow &row : kCommands) {
@@ -81,24 +82,82 @@ void CommandRegistry::build(QMainWindow *window, std::shared_ptr<IconTheme> icon
             else
                 m_clashes.append({keys, it->second, action->objectName()});
         }
-        if (!is(row.menu, "Hidden"))
-            m_menus.at(row.menu)->addAction(action);
+        // The window holds every action, so its key works before any menu
+        // that shows it was filled.
         window->addAction(action);
         m_actions[row.name] = action;
     }
-    placeSubmenus();
 }
 
-void CommandRegistry::placeSubmenus()
+QMenu *CommandRegistry::menuObject(std::string_view name)
 {
+    if (const auto it = m_menus.find(name); it != m_menus.end())
+        return it->second;
+    const MenuRow *row = menuRow(name);
+    if (!row)
+        return nullptr;
+    const QString title = QString::fromUtf8(row->title);
+    QMenu *menu = nullptr;
+    if (is(row->parent, "MenuBar"))
+        menu = m_window->menuBar()->addMenu(title);
+    else if (is(row->parent, "Popup"))
+        menu = new QMenu(title, m_window);
+    else
+        menu = new QMenu(title, menuObject(row->parent)); // its item comes as the parent fills
+    menu->setObjectName(QString::fromUtf8(row->name));
+    menu->menuAction()->setObjectName(QString::fromUtf8(row->name) + u"Item"_qs);
+    // Connected first, so that whoever else listens finds the items there.
+    // Icons are looked up for what is shown: a menu's as it opens.
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, key = std::string(row->name)] {
+        fill(key);
+        showIcons(menu);
+    });
+    m_menus.emplace(row->name, menu);
+    return menu;
+}
+
+void CommandRegistry::fill(std::string_view name)
+{
+    if (!m_filled.emplace(name).second)
+        return;
+    QMenu *menu = menuObject(name);
+    for (const MenuRow &row : kMenus) {
+        if (name == row.parent)
+            menu->addAction(menuObject(row.name)->menuAction());
+    }
+    for (const CommandRow &row : kCommands) {
+        if (name == row.menu)
+            menu->addAction(m_actions.at(row.name));
+    }
+    placeSubmenus(name);
+    const auto edits = m_edits.find(name);
+    if (edits == m_edits.end())
+        return;
+    const std::vector<std::function<void(QMenu *)>> pending = std::move(edits->second);
+    m_edits.erase(edits);
+    for (const auto &edit : pending)
+        edit(menu);
+}
+
+void CommandRegistry::whenFilled(const char *name, std::function<void(QMenu *)> edit)
+{
+    QMenu *menu = menuObject(name);
+    if (!menu)
+        return;
+    if (m_filled.count(name))
+        edit(menu);
+    else
+        m_edits[name].push_back(std::move(edit));
+}
+
+void CommandRegistry::placeSubmenus(std::string_view parentName)
+{
+    QMenu *parent = menuObject(parentName);
     for (const SubmenuPlace &place : kSubmenuPlaces) {
-        QAction *item = m_menus.at(place.submenu)->menuAction();
-        QMenu *parent = nullptr;
-        for (const MenuRow &row : kMenus) {
-            if (is(row.name, place.submenu))
-                parent = m_menus.at(row.parent);
-        }
-        QAction *anchor = action(place.after) ? action(place.after) : m_menus.at(place.after)->menuAction();
+        if (parentName != menuRow(place.submenu)->parent)
+            continue;
+        QAction *item = menuObject(place.submenu)->menuAction();
+        QAction *anchor = action(place.after) ? action(place.after) : menuObject(place.after)->menuAction();
         parent->removeAction(item);
         const QList<QAction *> items = parent->actions();
         parent->insertAction(items.value(items.indexOf(anchor) + 1), item);
@@ -162,8 +221,9 @@ void CommandRegistry::setHints(std::span<const CommandHint> hints)
 {
     for (const CommandHint &row : hints) {
         QAction *item = action(row.command);
-        if (!item && menu(row.command))
-            item = menu(row.command)->menuAction();
+        // A menu's item is there before the menu has its own items.
+        if (QMenu *submenu = item ? nullptr : menuObject(row.command))
+            item = submenu->menuAction();
         if (item)
             item->setStatusTip(QString::fromUtf16(row.hint));
     }
@@ -181,10 +241,12 @@ QAction *CommandRegistry::action(const char *name) const
     return it == m_actions.end() ? nullptr : it->second;
 }
 
-QMenu *CommandRegistry::menu(const char *name) const
+QMenu *CommandRegistry::menu(const char *name)
 {
-    auto it = m_menus.find(name);
-    return it == m_menus.end() ? nullptr : it->second;
+    QMenu *found = menuObject(name);
+    if (found)
+        fill(name);
+    return found;
 }
 
 bool CommandRegistry::isBound(const char *name) const { return m_handlers.count(name) != 0; }

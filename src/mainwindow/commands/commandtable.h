@@ -14,8 +14,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class IconTheme;
 class QAction;
@@ -69,13 +72,14 @@ struct ShortcutClash {
 
 class CommandRegistry {
 public:
-    // Builds every menu and action as children of window: menus of the menu
-    // bar into its menu bar, popups apart; every action is added to its menu
-    // and to the window (so its shortcut works while the menu is closed) and
-    // starts disabled. Shortcuts are given in row order; a taken one is
-    // recorded as a clash and not given again. The actions get their icons
-    // from icons when first shown: those in a menu as the menu opens, those
-    // of a toolbar through showIcons().
+    // Builds every action as a child of window, added to the window (so its
+    // shortcut works whether or not a menu holds it) and disabled, and the
+    // menus of the menu bar and the popups. A menu gets its items, its
+    // submenus made, when it first opens or is first asked for by menu():
+    // the same items in the same order either way. Shortcuts are given in
+    // row order; a taken one is recorded as a clash and not given again.
+    // The actions get their icons from icons when first shown: those in a
+    // menu as the menu opens, those of a toolbar through showIcons().
     void build(QMainWindow *window, std::shared_ptr<IconTheme> icons);
     // The same with the desktop's icon theme.
     void build(QMainWindow *window);
@@ -102,20 +106,36 @@ public:
     void setEnabled(const char *name, bool enabled);
 
     QAction *action(const char *name) const;
-    QMenu *menu(const char *name) const;
+    // The menu of that name with its items; null for an unknown name.
+    QMenu *menu(const char *name);
+    // The same menu, whose items may come only when it first opens: for
+    // listening to it, showing it or setting its own item, not for reading
+    // or changing its items.
+    QMenu *lazyMenu(const char *name) { return menuObject(name); }
+    // Runs edit on the named menu once it has its items: now if it has
+    // them, else right after they come. A menu's edits run in the order
+    // given.
+    void whenFilled(const char *name, std::function<void(QMenu *)> edit);
     bool isBound(const char *name) const;
     const QList<ShortcutClash> &clashes() const { return m_clashes; }
 
 private:
     // Gives a command's action without an icon the icon of its name.
     void giveIcon(QAction *item);
-    void placeSubmenus();
+    // The menu of that name, made (without its items) if it was not yet.
+    QMenu *menuObject(std::string_view name);
+    // Gives the menu its submenus' items and its commands, once.
+    void fill(std::string_view name);
+    void placeSubmenus(std::string_view parent);
 
+    QMainWindow *m_window = nullptr;
     std::shared_ptr<IconTheme> m_icons;
     // Found by a name's characters as they are, without a string made for
     // each of the many look-ups of a start and of every idle pass.
     std::map<std::string, QAction *, std::less<>> m_actions;
     std::map<std::string, QMenu *, std::less<>> m_menus;
+    std::set<std::string, std::less<>> m_filled;
+    std::map<std::string, std::vector<std::function<void(QMenu *)>>, std::less<>> m_edits;
     std::map<std::string, std::function<void()>, std::less<>> m_handlers;
     QList<ShortcutClash> m_clashes;
 };

@@ -107,16 +107,16 @@ void TPYXQEForm::bindDocumentCommands()
          }},
     };
     m_commands.bind(bindings);
-    connect(m_commands.menu(cmd::FileNewFromTemplate), &QMenu::aboutToShow, this, [this] { buildTemplateMenu(); });
-    connect(m_commands.menu(cmd::FileOpenFromRecentFolder), &QMenu::aboutToShow, this,
+    connect(m_commands.lazyMenu(cmd::FileNewFromTemplate), &QMenu::aboutToShow, this, [this] { buildTemplateMenu(); });
+    connect(m_commands.lazyMenu(cmd::FileOpenFromRecentFolder), &QMenu::aboutToShow, this,
             [this] { rebuildOpenFromRecentFolderMenu(); });
-    connect(m_commands.menu(cmd::FileSaveAsToRecentFolder), &QMenu::aboutToShow, this,
+    connect(m_commands.lazyMenu(cmd::FileSaveAsToRecentFolder), &QMenu::aboutToShow, this,
             [this] { rebuildSaveAsToRecentFolderMenu(); });
-    connect(m_commands.menu(cmd::MainFileSubmenu), &QMenu::aboutToShow, this, [this] {
+    connect(m_commands.lazyMenu(cmd::MainFileSubmenu), &QMenu::aboutToShow, this, [this] {
         fileinfoclass *doc = getCurrentFileInfo();
         m_commands.setEnabled(cmd::FileOpenFileLocation, doc && !doc->path.isEmpty() && !doc->isFromWeb());
     });
-    connect(m_commands.menu(cmd::OpenDocsPopup), &QMenu::aboutToShow, this, [this] {
+    connect(m_commands.lazyMenu(cmd::OpenDocsPopup), &QMenu::aboutToShow, this, [this] {
         fileinfoclass *doc = openedListDocument();
         m_commands.setEnabled(cmd::OpenedClose, doc != nullptr);
         m_commands.setEnabled(cmd::OpenedCopyPath, doc != nullptr);
@@ -128,7 +128,7 @@ void TPYXQEForm::bindDocumentCommands()
         });
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &at) {
-            m_commands.menu(cmd::OpenDocsPopup)->popup(list->viewport()->mapToGlobal(at));
+            m_commands.lazyMenu(cmd::OpenDocsPopup)->popup(list->viewport()->mapToGlobal(at));
         });
     }
     for (QsciScintilla *view : {LMDEdit1, LMDEdit2}) {

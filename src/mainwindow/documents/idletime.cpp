@@ -242,9 +242,9 @@ void TPYXQEForm::updateCommandStates()
     };
     for (const Row &row : rows)
         m_commands.setEnabled(row.name, row.enabled);
-    if (QMenu *tags = m_commands.menu(cmd::TagsMenu))
+    if (QMenu *tags = m_commands.lazyMenu(cmd::TagsMenu))
         tags->setEnabled(writable);
-    if (QMenu *selectionMenu = m_commands.menu(cmd::EditorPopupSelection))
+    if (QMenu *selectionMenu = m_commands.lazyMenu(cmd::EditorPopupSelection))
         selectionMenu->setEnabled(selection);
     if (target == m_currentEditView)
         m_commands.setEnabled(cmd::ViewExternalViewer, text);

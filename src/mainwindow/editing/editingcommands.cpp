@@ -356,7 +356,7 @@ void EditingCommands::EditorPopupMenuPopup()
     for (const char *name : {cmd::EditSelectAll, cmd::EditorPopupValidate, cmd::EditorPopupValidateWithWizard})
         commands.setEnabled(name, text);
     for (const char *name : {cmd::EditFold, cmd::EditToggleBookmark, cmd::EditGotoBookmark})
-        if (QMenu *menu = commands.menu(name))
+        if (QMenu *menu = commands.lazyMenu(name))
             menu->setEnabled(text);
 }
 
@@ -390,7 +390,7 @@ QWidget *EditingCommands::genericPopupComponent() const
 void EditingCommands::showGenericPopup(QsciScintilla *view, const QPoint &globalPos)
 {
     m_form.genericPopupComponent = view;
-    if (QMenu *menu = m_form.commands().menu(cmd::GenericEditPopup))
+    if (QMenu *menu = m_form.commands().lazyMenu(cmd::GenericEditPopup))
         menu->popup(globalPos);
 }
 
@@ -457,21 +457,25 @@ void EditingCommands::bind()
 
     m_hooks->watch(m_form.LMDEdit1);
     m_hooks->watch(m_form.LMDEdit2);
-    if (QMenu *edit = commands.menu(cmd::Edit1))
+    if (QMenu *edit = commands.lazyMenu(cmd::Edit1))
         connect(edit, &QMenu::aboutToShow, this, [this] { m_undoRedo->Edit1Popup(); });
-    if (QMenu *popup = commands.menu(cmd::EditorPopupMenu)) {
-        m_editorLinkSeparator = popup->insertSeparator(commands.action(cmd::EditorPopupOpenLink));
+    if (QMenu *popup = commands.lazyMenu(cmd::EditorPopupMenu)) {
+        commands.whenFilled(cmd::EditorPopupMenu, [this, &commands](QMenu *menu) {
+            m_editorLinkSeparator = menu->insertSeparator(commands.action(cmd::EditorPopupOpenLink));
+        });
         connect(popup, &QMenu::aboutToShow, this, [this] { EditorPopupMenuPopup(); });
     }
-    if (QMenu *popup = commands.menu(cmd::GenericEditPopup)) {
-        m_genericLinkSeparator = popup->insertSeparator(commands.action(cmd::GenericEditPopupOpenLink));
+    if (QMenu *popup = commands.lazyMenu(cmd::GenericEditPopup)) {
+        commands.whenFilled(cmd::GenericEditPopup, [this, &commands](QMenu *menu) {
+            m_genericLinkSeparator = menu->insertSeparator(commands.action(cmd::GenericEditPopupOpenLink));
+        });
         connect(popup, &QMenu::aboutToShow, this, [this] { GenericEditPopupPopup(); });
     }
     // Both Selection menus offer the same operations.
-    QMenu *selection = commands.menu(cmd::EditSelection);
-    QMenu *popupSelection = commands.menu(cmd::EditorPopupSelection);
-    if (selection && popupSelection)
-        popupSelection->addActions(selection->actions());
+    commands.whenFilled(cmd::EditorPopupSelection, [&commands](QMenu *popupSelection) {
+        if (QMenu *selection = commands.menu(cmd::EditSelection))
+            popupSelection->addActions(selection->actions());
+    });
     attachGenericEditPopup(m_form.ResultsMessageEdit);
 }
 

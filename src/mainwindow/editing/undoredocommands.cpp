@@ -242,9 +242,9 @@ void UndoRedoCommands::Edit1Popup()
     QsciScintilla *view = m_form.currentEditView();
     QWidget *active = m_form.focusWidget();
     const bool otherView = (active == m_form.LMDEdit1 || active == m_form.LMDEdit2) && active != view;
-    if (QMenu *fold = commands.menu(cmd::EditFold))
+    if (QMenu *fold = commands.lazyMenu(cmd::EditFold))
         fold->setEnabled(holdsText(view) && !otherView);
-    if (QMenu *selection = commands.menu(cmd::EditSelection))
+    if (QMenu *selection = commands.lazyMenu(cmd::EditSelection))
         selection->setEnabled(view && view->hasSelectedText());
 }
 

@@ -128,7 +128,7 @@ LinksTab::LinksTab(TPYXQEForm &form, ResultsWindow &results) : QObject(&form), m
         connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { findSelectedLinkInDocument(); });
         m_list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-            if (QMenu *menu = m_form.commands().menu(cmd::ResultsPopupMenu))
+            if (QMenu *menu = m_form.commands().lazyMenu(cmd::ResultsPopupMenu))
                 menu->popup(m_list->viewport()->mapToGlobal(at));
         });
     }
@@ -538,14 +538,14 @@ void LinksTab::bindCommands()
         action->setStatusTip(QString::fromUtf16(row.hint));
         action->setToolTip(action->statusTip());
     }
-    if (QMenu *columns = commands.menu(cmd::ResultsPopupLinksColumns)) {
+    if (QMenu *columns = commands.lazyMenu(cmd::ResultsPopupLinksColumns)) {
         connect(columns, &QMenu::aboutToShow, this, [this, &commands] {
             saveLinksColumnFlags();
             for (const ColumnRow &row : kColumnRows)
                 commands.action(row.command)->setChecked((*prg->ifc).*row.word & row.bit);
         });
     }
-    if (QMenu *popup = commands.menu(cmd::ResultsPopupMenu)) {
+    if (QMenu *popup = commands.lazyMenu(cmd::ResultsPopupMenu)) {
         connect(popup, &QMenu::aboutToShow, this, [this, &commands] {
             commands.action(cmd::ResultsPopupShowOnlyBadLinks)->setChecked(prg->ifc->flags4 & kOnlyBadOver500);
             updateLinkCheckButtons();

@@ -132,18 +132,22 @@ QMenu *MessageOptions::optionsMenu() const { return m_form.commands().menu(cmd::
 void MessageOptions::setup()
 {
     CommandRegistry &commands = m_form.commands();
-    QMenu *menu = popup();
+    QMenu *menu = commands.lazyMenu(cmd::ResultsPopupMenu);
+    QMenu *options = commands.lazyMenu(cmd::ResultsPopupMessageOptions);
     // The link items go to the top, above a separator of their own; Message
     // Options has one below it.
-    QAction *first = menu->actions().value(0);
-    for (const char *name : kLinkItems)
-        menu->insertAction(first, commands.action(name));
-    m_linkSeparator = menu->insertSeparator(first);
-    QMenu *options = optionsMenu();
-    const QList<QAction *> all = menu->actions();
-    const qsizetype at = all.indexOf(options->menuAction());
-    m_optionsSeparator = menu->insertSeparator(all.value(at + 1));
-    options->insertSeparator(commands.action(cmd::ResultsPopupFlagOptions));
+    commands.whenFilled(cmd::ResultsPopupMenu, [this, &commands, options](QMenu *filled) {
+        QAction *first = filled->actions().value(0);
+        for (const char *name : kLinkItems)
+            filled->insertAction(first, commands.action(name));
+        m_linkSeparator = filled->insertSeparator(first);
+        const QList<QAction *> all = filled->actions();
+        const qsizetype at = all.indexOf(options->menuAction());
+        m_optionsSeparator = filled->insertSeparator(all.value(at + 1));
+    });
+    commands.whenFilled(cmd::ResultsPopupMessageOptions, [&commands](QMenu *filled) {
+        filled->insertSeparator(commands.action(cmd::ResultsPopupFlagOptions));
+    });
     auto *types = new QActionGroup(this);
     types->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (const TypeRow &row : kTypeRows) {
@@ -250,7 +254,7 @@ void MessageOptions::ResultsPopupMenuPopup()
     fileinfoclass *doc = m_form.getCurrentFileInfo();
     const bool hasResult = doc && doc->resultHandle >= 0;
     commands.setEnabled(cmd::ResultsListClear, hasResult);
-    commands.menu(cmd::ResultsPopupCopyToClipboardMenu)->menuAction()->setEnabled(hasResult);
+    commands.lazyMenu(cmd::ResultsPopupCopyToClipboardMenu)->menuAction()->setEnabled(hasResult);
     const bool hasLinks = doc && doc->links;
     commands.setEnabled(cmd::ResultsPopupExportLinksAll, hasLinks);
     commands.setEnabled(cmd::ResultsPopupExportLinksBad, hasLinks);
@@ -332,7 +336,7 @@ void MessageOptions::ResultsPopupMessageOptionsPopup()
     const int32_t messageId = std::max(0, message->messageId);
     for (const TypeRow &row : kTypeRows)
         commands.action(row.command)->setData(messageId);
-    QMenu *types = commands.menu(cmd::ResultsPopupChangeMessageType);
+    QMenu *types = commands.lazyMenu(cmd::ResultsPopupChangeMessageType);
     if (messageId < 1) {
         types->menuAction()->setEnabled(false);
         commands.setEnabled(cmd::ResultsPopupDisableMessageUsingID, false);

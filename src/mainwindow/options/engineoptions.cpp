@@ -220,7 +220,7 @@ void EngineOptions::addOptionsToolbarButton()
     button->setObjectName(u"OptionsToolbarButton"_qs);
     button->setToolTip(u"Validation options"_qs);
     button->setStatusTip(button->toolTip());
-    button->setMenu(m_form.commands().menu(cmd::OptionsValidatorEngineOptions));
+    button->setMenu(m_form.commands().lazyMenu(cmd::OptionsValidatorEngineOptions));
     bar->addAction(button);
     if (auto *tool = qobject_cast<QToolButton *>(bar->widgetForAction(button)))
         tool->setPopupMode(QToolButton::InstantPopup);
@@ -255,21 +255,23 @@ void EngineOptions::bindCommands()
 
     // The checking submenu ends with the Validate All option, the options
     // dialog and the Default Validation Mode submenu; its side files follow.
-    QMenu *engine = commands.menu(cmd::OptionsValidatorEngineOptions);
-    for (const char *name : {cmd::ToolsValidateShowValidateAllMessage, cmd::OptionsValidatorEngineOptions2})
-        engine->removeAction(commands.action(name));
-    engine->removeAction(commands.menu(cmd::OptionsDefaultValidationMode)->menuAction());
-    engine->removeAction(commands.menu(cmd::OptionsEditConfigurationFiles)->menuAction());
-    engine->addAction(commands.action(cmd::ToolsValidateShowValidateAllMessage));
-    engine->addSeparator();
-    engine->addAction(commands.action(cmd::OptionsValidatorEngineOptions2));
-    engine->addMenu(commands.menu(cmd::OptionsEditConfigurationFiles));
-    engine->addSeparator();
-    engine->addMenu(commands.menu(cmd::OptionsDefaultValidationMode));
+    QMenu *engine = commands.lazyMenu(cmd::OptionsValidatorEngineOptions);
+    commands.whenFilled(cmd::OptionsValidatorEngineOptions, [&commands](QMenu *filled) {
+        for (const char *name : {cmd::ToolsValidateShowValidateAllMessage, cmd::OptionsValidatorEngineOptions2})
+            filled->removeAction(commands.action(name));
+        filled->removeAction(commands.lazyMenu(cmd::OptionsDefaultValidationMode)->menuAction());
+        filled->removeAction(commands.lazyMenu(cmd::OptionsEditConfigurationFiles)->menuAction());
+        filled->addAction(commands.action(cmd::ToolsValidateShowValidateAllMessage));
+        filled->addSeparator();
+        filled->addAction(commands.action(cmd::OptionsValidatorEngineOptions2));
+        filled->addMenu(commands.lazyMenu(cmd::OptionsEditConfigurationFiles));
+        filled->addSeparator();
+        filled->addMenu(commands.lazyMenu(cmd::OptionsDefaultValidationMode));
+    });
 
     connect(engine, &QMenu::aboutToShow, this, [this] { OptionsValidatorEngineOptionsPopup(); });
-    connect(commands.menu(cmd::Options), &QMenu::aboutToShow, this, [this] { OptionsPopup(); });
-    connect(commands.menu(cmd::OptionsHTMLConfigurationEditor), &QMenu::aboutToShow, this,
+    connect(commands.lazyMenu(cmd::Options), &QMenu::aboutToShow, this, [this] { OptionsPopup(); });
+    connect(commands.lazyMenu(cmd::OptionsHTMLConfigurationEditor), &QMenu::aboutToShow, this,
             [this] { OptionsHTMLConfigurationEditorPopup(); });
     addOptionsToolbarButton();
 }

@@ -114,5 +114,5 @@ void bindLoggingCommands(TPYXQEForm &form)
     commands.bind(bindings);
     commands.action(cmd::OptionsLoggingEnable)->setCheckable(true);
     commands.setHints(kHints);
-    QObject::connect(commands.menu(cmd::OptionsLogging), &QMenu::aboutToShow, logging, [logging] { logging->OptionsLoggingPopup(); });
+    QObject::connect(commands.lazyMenu(cmd::OptionsLogging), &QMenu::aboutToShow, logging, [logging] { logging->OptionsLoggingPopup(); });
 }

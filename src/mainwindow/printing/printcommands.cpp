@@ -302,6 +302,6 @@ void bindPrintCommands(TPYXQEForm &form)
     };
     form.commands().bind(bindings);
     PrintCommands(form).FilePrintOptionsSubmenuPopup();
-    if (QMenu *file = form.commands().menu(cmd::MainFileSubmenu))
+    if (QMenu *file = form.commands().lazyMenu(cmd::MainFileSubmenu))
         QObject::connect(file, &QMenu::aboutToShow, &form, [f] { PrintCommands(*f).FilePrintOptionsSubmenuPopup(); });
 }

@@ -275,11 +275,11 @@ void TPYXQEForm::bindResultsCommands()
         lock->setChecked(prg->ifc->flags3 & kMessageWindowLock);
     };
     for (const char *menu : {cmd::ViewResultsPages, cmd::ResultsPopupMenu, cmd::Options})
-        connect(m_commands.menu(menu), &QMenu::aboutToShow, this, checkOptions);
-    connect(m_commands.menu(cmd::ValidateMenu), &QMenu::aboutToShow, this, [&validation, started] {
+        connect(m_commands.lazyMenu(menu), &QMenu::aboutToShow, this, checkOptions);
+    connect(m_commands.lazyMenu(cmd::ValidateMenu), &QMenu::aboutToShow, this, [&validation, started] {
         if (started())
             validation.buildValidateMenu();
     });
-    QMenu *defaults = m_commands.menu(cmd::OptionsDefaultValidationMode);
+    QMenu *defaults = m_commands.lazyMenu(cmd::OptionsDefaultValidationMode);
     connect(defaults, &QMenu::aboutToShow, this, [&validation, defaults] { validation.fillDefaultValidationModeMenu(defaults); });
 }

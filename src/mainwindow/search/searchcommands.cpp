@@ -116,7 +116,7 @@ void SearchCommands::bind()
     commands.bind(bindings);
     for (const char *name : {cmd::SearchDisplayContinueMessage, cmd::SearchExcludeWBSource})
         commands.action(name)->setCheckable(true);
-    connect(commands.menu(cmd::SearchReplaceIInAllOptions), &QMenu::aboutToShow, this,
+    connect(commands.lazyMenu(cmd::SearchReplaceIInAllOptions), &QMenu::aboutToShow, this,
             [this] { SearchReplaceIInAllOptionsPopup(); });
     if (auto *close = m_form.namedChild<QToolButton *>(u"SearchPanelCloseSpeedButton"_qs)) {
         close->setText(u"x"_qs);

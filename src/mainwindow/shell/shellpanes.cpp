@@ -268,7 +268,7 @@ void ShellPanes::createShellObjects(int number)
     p.listHost->layout()->addWidget(p.list);
     connect(p.list, &QAbstractItemView::doubleClicked, this, [this, number] { openSelected(number); });
     connect(p.list, &QWidget::customContextMenuRequested, this, [this, number](const QPoint &at) {
-        if (QMenu *menu = m_form.commands().menu(cmd::ShellListPopupMenu))
+        if (QMenu *menu = m_form.commands().lazyMenu(cmd::ShellListPopupMenu))
             menu->popup(pane(number).list->viewport()->mapToGlobal(at));
     });
     makeModels(p);

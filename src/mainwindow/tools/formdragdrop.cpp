@@ -100,7 +100,7 @@ void TPYXQEForm::bindDragDropCommands()
     m_commands.bind(bindings);
     for (const char *name : {cmd::DragDropViewDragDropWindow, cmd::DragDropUseTool, cmd::DragDropUseValidator})
         m_commands.action(name)->setCheckable(true);
-    if (QMenu *menu = m_commands.menu(cmd::DragAndDropMenu)) {
+    if (QMenu *menu = m_commands.lazyMenu(cmd::DragAndDropMenu)) {
         connect(menu, &QMenu::aboutToShow, this, [this] {
             m_commands.action(cmd::DragDropUseValidator)->setChecked(prg->cfg->editorFlags & DroppedFilesRun::kValidate);
             m_commands.action(cmd::DragDropUseTool)->setChecked(prg->cfg->editorFlags & DroppedFilesRun::kTool);

@@ -378,7 +378,7 @@ void TPYXQEForm::bindInserterCommands()
     bindings.push_back({cmd::TagsRepeatLast, [this] { TagsRepeatLastClick(shiftHeld()); }});
     bindings.push_back({cmd::TagsRepeatLastHidden, [this] { TagsRepeatLastClick(true); }});
     m_commands.bind(bindings);
-    if (QMenu *menu = m_commands.menu(cmd::ViewInserters))
+    if (QMenu *menu = m_commands.lazyMenu(cmd::ViewInserters))
         connect(menu, &QMenu::aboutToShow, this, [this] { refreshInserterMenu(); });
     refreshInserterMenu();
 }

@@ -315,19 +315,25 @@ void TagCommands::TagsDateTimeSetFormatClick()
 
 void TagCommands::addEditorPopupInsertMenu()
 {
-    QMenu *tags = m_form.commands().menu(cmd::TagsMenu);
-    QMenu *popup = m_form.commands().menu(cmd::EditorPopupMenu);
-    if (!tags || !popup)
+    CommandRegistry &commands = m_form.commands();
+    QMenu *popup = commands.lazyMenu(cmd::EditorPopupMenu);
+    if (!popup)
         return;
-    m_insertMenu = new QMenu(QStringLiteral("&Insert"), popup);
-    m_insertMenu->setObjectName(QStringLiteral("EditorPopupInsert"));
-    m_insertMenu->addActions(tags->actions());
-    QAction *before = popup->actions().isEmpty() ? nullptr : popup->actions().constFirst();
-    popup->insertMenu(before, m_insertMenu);
+    commands.whenFilled(cmd::EditorPopupMenu, [this, &commands](QMenu *menu) {
+        QMenu *tags = commands.menu(cmd::TagsMenu);
+        if (!tags)
+            return;
+        m_insertMenu = new QMenu(QStringLiteral("&Insert"), menu);
+        m_insertMenu->setObjectName(QStringLiteral("EditorPopupInsert"));
+        m_insertMenu->addActions(tags->actions());
+        QAction *before = menu->actions().isEmpty() ? nullptr : menu->actions().constFirst();
+        menu->insertMenu(before, m_insertMenu);
+    });
     // Nothing may be inserted into a read-only view.
     connect(popup, &QMenu::aboutToShow, this, [this] {
         QsciScintilla *view = m_form.currentEditView();
-        m_insertMenu->setEnabled(view && !editorIsReadOnly(view));
+        if (m_insertMenu)
+            m_insertMenu->setEnabled(view && !editorIsReadOnly(view));
     });
 }
 
@@ -381,15 +387,17 @@ void TagCommands::bind()
     bindings.push_back({cmd::TagsDateTimeSetFormat, [this] { TagsDateTimeSetFormatClick(); }});
     commands.bind(bindings);
 
-    if (QMenu *stamps = commands.menu(cmd::TagsDateTime)) {
+    if (QMenu *stamps = commands.lazyMenu(cmd::TagsDateTime)) {
         stamps->menuAction()->setStatusTip(QStringLiteral("Insert current time and date stamps."));
         // The engine's pictures in two pairs, Customize, then the fixed ones in two pairs.
-        for (const char *below : kStampSeparatorsAfter)
-            if (QAction *item = commands.action(below))
-                stamps->insertSeparator(nextAction(stamps, item));
+        commands.whenFilled(cmd::TagsDateTime, [&commands](QMenu *menu) {
+            for (const char *below : kStampSeparatorsAfter)
+                if (QAction *item = commands.action(below))
+                    menu->insertSeparator(nextAction(menu, item));
+        });
         connect(stamps, &QMenu::aboutToShow, this, [this] { TagsInsertTimeDateSubmenuPopup(); });
     }
-    if (QMenu *frames = commands.menu(cmd::TagsFrames))
+    if (QMenu *frames = commands.lazyMenu(cmd::TagsFrames))
         frames->menuAction()->setVisible(false);
     addEditorPopupInsertMenu();
 }

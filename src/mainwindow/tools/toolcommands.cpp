@@ -84,10 +84,12 @@ void ToolCommands::bind()
     commands.action(cmd::EditWithUltraEdit)->setStatusTip(q(ExternalPrograms::kUltraEditHint));
     commands.action(cmd::ValidateStyleSheetwithTopStyle1)->setStatusTip(q(ExternalPrograms::kTopStyleHint));
     commands.action(cmd::ValidateStyleSheetwithTopStyle1)->setVisible(false);
-    QMenu *tools = commands.menu(cmd::Tools1);
-    m_ultraEditSeparator = tools->insertSeparator(commands.action(cmd::EditWithUltraEdit));
+    QMenu *tools = commands.lazyMenu(cmd::Tools1);
+    commands.whenFilled(cmd::Tools1, [this, &commands](QMenu *menu) {
+        m_ultraEditSeparator = menu->insertSeparator(commands.action(cmd::EditWithUltraEdit));
+    });
     connect(tools, &QMenu::aboutToShow, this, [this] { Tools1Popup(); });
-    connect(commands.menu(cmd::ToolsTidyProfilesSubmenu), &QMenu::aboutToShow, this,
+    connect(commands.lazyMenu(cmd::ToolsTidyProfilesSubmenu), &QMenu::aboutToShow, this,
             [this] { ToolsTidyProfilesSubmenuPopup(); });
     buildTidyDropDown();
 }

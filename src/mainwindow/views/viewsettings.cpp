@@ -637,9 +637,9 @@ void ViewSettings::applyLinksColumns()
 void ViewSettings::applyMenus()
 {
     CommandRegistry &c = m_form.commands();
-    if (QMenu *drop = c.menu(cmd::DragAndDropMenu))
+    if (QMenu *drop = c.lazyMenu(cmd::DragAndDropMenu))
         drop->menuAction()->setVisible(bit(&interfaceclass::flags4, kDragDropMenu));
-    if (QMenu *tags = c.menu(cmd::TagsMenu))
+    if (QMenu *tags = c.lazyMenu(cmd::TagsMenu))
         tags->menuAction()->setVisible(bit(&interfaceclass::flags4, kTagsMenu));
 }
 
@@ -824,7 +824,7 @@ void ViewSettings::bindCommands()
     }
     for (const char *menu : {cmd::MainViewSubmenu, cmd::ViewEditorSubmenuPopup, cmd::ViewWindowsPopup,
                              cmd::ViewMenusPopup, cmd::ViewToolbarsPopup}) {
-        if (QMenu *m = c.menu(menu))
+        if (QMenu *m = c.lazyMenu(menu))
             connect(m, &QMenu::aboutToShow, this, [this, menu] { checkMenuMarks(menu); });
     }
     watchPanelClose(dock(u"StructureDockablePanelSPX"), kStructurePanel);
@@ -858,7 +858,7 @@ void ViewSettings::bindCommands()
     dockPopup->setObjectName(u"DockPopup"_qs);
     for (const char *menu : {cmd::ViewEditorSubmenuPopup, cmd::ViewInserters, cmd::ViewMenusPopup,
                              cmd::ViewWindowsPopup, cmd::ViewToolbarsPopup}) {
-        if (QMenu *m = c.menu(menu))
+        if (QMenu *m = c.lazyMenu(menu))
             dockPopup->addMenu(m);
     }
     m_form.setContextMenuPolicy(Qt::CustomContextMenu);
