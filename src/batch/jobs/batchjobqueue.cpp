@@ -128,18 +128,10 @@ void BatchWizardJobClass::putInQueueLocked(BatchWizTargetClass *target)
     uint32_t end = readyforDLL_q.inarray;
     while (end > 0 && !items[end - 1])
         --end;
-    if (end == readyforDLL_q.inarray && uint32_t(readyforDLL_q_count.load()) < end) {
-        // Full up to the end but for slots before queued targets: close
-        // them up, in order.
-        uint32_t kept = 0;
-        for (uint32_t i = 0; i < end; ++i) {
-            if (items[i])
-                items[kept++] = items[i];
-        }
-        for (uint32_t i = kept; i < end; ++i)
-            items[i] = nullptr;
-        end = kept;
-    }
+    // Full up to the end but for slots before queued targets: close them
+    // up, in order (the slots past inarray are empty).
+    if (end == readyforDLL_q.inarray && uint32_t(readyforDLL_q_count.load()) < end)
+        end = uint32_t(readyforDLL_q.compactArray(0));
     if (end < readyforDLL_q.inarray)
         items[end] = target;
     else

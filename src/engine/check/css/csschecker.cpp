@@ -1,5 +1,6 @@
 #include "engine/check/css/csschecker.h"
 
+#include "engine/check/css/csschars.h"
 #include "engine/check/css/cssselectors.h"
 #include "engine/check/css/cssvalueform.h"
 #include "engine/check/css/cssvaluematcher.h"
@@ -47,11 +48,7 @@ bool isOneOf(std::u16string_view word, const auto &list)
 constexpr std::u16string_view kUrlLinkType = u"style url";
 constexpr std::u16string_view kImportLinkType = u"style @import";
 
-bool isNameChar(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' ||
-        c >= 0x80;
-}
+using css::isNameChar;
 
 std::u16string quote(std::u16string_view text)
 {
@@ -218,24 +215,30 @@ std::u16string layerFault(std::string_view prelude, const std::vector<ValueToken
     }
 }
 
-/// Why the prelude of an at-rule the checks know is wrong, empty when it is
-/// fine or not checked. block: the rule has a block.
+// The at-rules whose preludes are checked.
+constexpr std::array<std::u16string_view, 4> kPreludesChecked{
+    u"@layer", u"@property", u"@keyframes", u"@-webkit-keyframes"};
+
+/// Why the prelude of an at-rule of kPreludesChecked is wrong, empty when it
+/// is fine. block: the rule has a block.
 std::u16string preludeFault(std::u16string_view atRule, std::string_view prelude, bool block)
 {
-    const bool layer = atRule == u"@layer", property = atRule == u"@property";
-    const bool keyframes = atRule == u"@keyframes" || atRule == u"@-webkit-keyframes";
-    if (!layer && !property && !keyframes)
-        return {};
     const std::vector<ValueToken> t = valueTokens(prelude);
-    if (layer)
+    if (atRule == u"@layer")
         return layerFault(prelude, t, block);
-    if (property && (t.size() != 1 || t[0].kind != ValueToken::Ident || !t[0].text.starts_with("--")))
-        return u"It names the custom property it registers, such as \u201C--angle\u201D.";
-    if (keyframes && (t.size() != 1 || !(t[0].kind == ValueToken::String ||
-                                           (isOwnName(t[0]) && !support::ascii::equalsNoCase(t[0].text, "none")))))
+    if (atRule == u"@property") {
+        if (t.size() != 1 || t[0].kind != ValueToken::Ident || !t[0].text.starts_with("--"))
+            return u"It names the custom property it registers, such as \u201C--angle\u201D.";
+        return {};
+    }
+    if (t.size() != 1 ||
+        !(t[0].kind == ValueToken::String || (isOwnName(t[0]) && !support::ascii::equalsNoCase(t[0].text, "none"))))
         return u"It names the animation with one name of the author's own or a string.";
     return {};
 }
+
+// The at-rules whose preludes are media or container queries.
+constexpr std::array<std::u16string_view, 3> kQueriedAtRules{u"@media", u"@container", u"@import"};
 
 /// Why a keyframe's selector is wrong: a comma-separated list of "from",
 /// "to" and percentages, these after a timeline range name or not.
@@ -630,9 +633,8 @@ void CssChecker::checkAtRule(size_t at, char16_t why)
         sink_.add(OwnMessage::CssUnknownAtRule, segment_, static_cast<int>(name.size()), {quote(name)});
         return;
     }
-    for (const std::u16string_view queried : {u"@media", u"@container", u"@import"})
-        if (lowerName == queried)
-            checkQueries(queried, nameEnd, at);
+    if (isOneOf(lowerName, kQueriedAtRules))
+        checkQueries(lowerName, nameEnd, at);
     checkPrelude(lowerName, nameEnd, at, why == u'{');
     if (lowerName == u"@import") {
         if (ruleSeen_ || blocks_.size() > 1 || inline_)
@@ -664,9 +666,7 @@ size_t importMediaStart(const std::string &prelude, const std::vector<ValueToken
 
 void CssChecker::checkPrelude(std::u16string_view atRule, size_t from, size_t at, bool block)
 {
-    static constexpr std::array<std::u16string_view, 4> kChecked{
-        u"@layer", u"@property", u"@keyframes", u"@-webkit-keyframes"};
-    if (bracketFault_ || (!atRule.empty() && !isOneOf(atRule, kChecked)))
+    if (bracketFault_ || (!atRule.empty() && !isOneOf(atRule, kPreludesChecked)))
         return; // keyframe selectors come with an empty atRule
     const std::u16string_view prelude = trimAscii(text_.substr(from, at - from));
     std::string utf8;

@@ -1,5 +1,7 @@
 #include "engine/check/css/cssselectors.h"
 
+#include "engine/check/css/csschars.h"
+
 #include "support/asciitext.h"
 
 #include <algorithm>
@@ -48,16 +50,9 @@ bool isIn(std::span<const std::u16string_view> names, std::u16string_view name)
     return std::binary_search(names.begin(), names.end(), std::u16string_view(lower, name.size()));
 }
 
-bool isNameChar(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-        c == u'_' || c >= 0x80;
-}
-
-bool isSpace(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
+using css::isDigit;
+using css::isNameChar;
+using css::isSpace;
 
 class SelectorReader {
 public:
@@ -230,7 +225,7 @@ private:
 
     size_t skipDigits(size_t at, size_t end) const
     {
-        while (at < end && t_[at] >= u'0' && t_[at] <= u'9')
+        while (at < end && isDigit(t_[at]))
             ++at;
         return at;
     }

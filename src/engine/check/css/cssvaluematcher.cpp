@@ -1,5 +1,7 @@
 #include "engine/check/css/cssvaluematcher.h"
 
+#include "engine/check/css/csschars.h"
+
 #include "engine/check/css/cssvaluerules.h"
 
 #include "support/asciitext.h"
@@ -280,10 +282,11 @@ bool isExcepted(std::u16string_view word, std::string_view list)
     return false;
 }
 
-bool isDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
-}
+using css::isDigit;
+using css::isNameChar;
+using css::isNameStart;
+using css::isSpace;
+
 bool isHexDigit(char16_t c)
 {
     return isDigit(c) || (lowerAscii(c) >= u'a' && lowerAscii(c) <= u'f');
@@ -321,19 +324,6 @@ bool isUnicodeRange(std::u16string_view text)
         return false;
     const uint32_t last = hexNumber(tail);
     return first <= last && last <= 0x10FFFF;
-}
-
-bool isNameStart(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c >= 0x80;
-}
-bool isNameChar(char16_t c)
-{
-    return isNameStart(c) || isDigit(c) || c == u'-';
-}
-bool isSpace(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
 // Whether the arguments of var() begin with a custom property's name ("--x"),
