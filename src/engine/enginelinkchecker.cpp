@@ -199,24 +199,28 @@ std::optional<int32_t> EngineLinkChecker::setQueueFlag(int32_t word, int32_t ind
     return m_checker.setFlags(index, mask, on) ? 0 : id::kBadArgument;
 }
 
-std::optional<linkcheck::LinkResult> EngineLinkChecker::resultOf(std::u16string_view url) const
+const linkcheck::LinkResult *EngineLinkChecker::resultOf(std::u16string_view url) const
 {
     // A caller reads a link's result field by field, one call after the
-    // other on its thread: a final answer is kept for the next call.
-    struct LastFinal {
+    // other on its thread: a final answer is kept for the next call. It is
+    // lent, not copied: the checker's texts are shared by many results,
+    // and copies from every thread at once fight over their counts.
+    struct Last {
         uint64_t generation = 0;
+        bool final = false;
         std::u16string url;
-        linkcheck::LinkResult result;
+        std::optional<linkcheck::LinkResult> result;
     };
-    thread_local std::optional<LastFinal> last;
+    thread_local Last last;
     const uint64_t generation = m_generation.load(std::memory_order_acquire);
-    if (last && last->generation == generation && std::u16string_view(last->url) == url)
-        return last->result;
+    if (last.final && last.generation == generation && std::u16string_view(last.url) == url)
+        return last.result ? &*last.result : nullptr;
     bool final = false;
-    std::optional<linkcheck::LinkResult> r = judgedResultOf(toQString(url), final);
-    if (final)
-        last = LastFinal{generation, std::u16string(url), *r};
-    return r;
+    last.result = judgedResultOf(toQString(url), final);
+    last.final = final;
+    last.generation = generation;
+    last.url.assign(url);
+    return last.result ? &*last.result : nullptr;
 }
 
 std::optional<linkcheck::LinkResult> EngineLinkChecker::judgedResultOf(const QString &text, bool &final) const
@@ -277,7 +281,7 @@ std::optional<IntAnswer> EngineLinkChecker::resultInteger(int32_t integerId, std
 {
     if (integerId != id::kLinkStatus && integerId != id::kLinkBytes && integerId != id::kLinkResponseTime)
         return std::nullopt;
-    const auto r = resultOf(url);
+    const linkcheck::LinkResult *r = resultOf(url);
     if (integerId == id::kLinkStatus)
         return IntAnswer::of(r ? r->status : linkcheck::StatusNotChecked);
     if (integerId == id::kLinkBytes)
@@ -289,7 +293,7 @@ std::optional<TextAnswer> EngineLinkChecker::resultString(int32_t stringId, std:
 {
     if (stringId != id::kLinkStatusText && stringId != id::kLinkDetail && stringId != id::kLinkContentType)
         return std::nullopt;
-    const auto r = resultOf(url);
+    const linkcheck::LinkResult *r = resultOf(url);
     if (!r || r->status < 0)
         return TextAnswer(); // no value until the link was checked
     const QString &text = stringId == id::kLinkStatusText ? r->statusText

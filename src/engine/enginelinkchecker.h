@@ -66,8 +66,9 @@ private:
     EngineLinkChecker();
     /// The checker's result for a URL, bad when its fragment names no
     /// anchor of a page whose anchors are known (a local HTML file, a web
-    /// page the run checked).
-    std::optional<linkcheck::LinkResult> resultOf(std::u16string_view url) const;
+    /// page the run checked); null when the URL was never queued. The
+    /// result is the calling thread's own and lasts until its next call.
+    const linkcheck::LinkResult *resultOf(std::u16string_view url) const;
     void forgetFragments();
     // Whether a link URL's fragment names an anchor, by URL. A batch run
     // asks from several threads at once: each shard has its own lock.
