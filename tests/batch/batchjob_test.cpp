@@ -102,26 +102,42 @@ TEST(SharedLinkIndexTest, EqualLinksFindTheOneRecordTheyShare)
 {
     EditorLinkStore_Main shared;
     shared.absoluteURL.setQString(QStringLiteral("http://example.com/a"));
+    shared.setCheckURL(shared.absoluteURL);
     SharedLinkIndex index;
     index.add(&shared);
 
     struct Case {
         const char *url;
-        const char *text; // null: no text
+        const char *text;     // null: no text
+        const char *checkUrl; // null: the absolute URL
         bool found;
     };
     const Case cases[] = {
-        {"http://example.com/a", nullptr, true},
-        {"http://example.com/a", "", true}, // an empty text is no text
-        {"http://example.com/a", "a", false},
-        {"http://example.com/b", nullptr, false},
+        {"http://example.com/a", nullptr, nullptr, true},
+        {"http://example.com/a", "", nullptr, true}, // an empty text is no text
+        {"http://example.com/a", "a", nullptr, false},
+        {"http://example.com/b", nullptr, nullptr, false},
+        {"http://example.com/a", nullptr, "http://example.com/a?v=2", false},
     };
-    for (const Case &c : cases) {
-        EditorLinkStore_Main link;
-        link.absoluteURL.setQString(QString::fromUtf8(c.url));
-        if (c.text)
-            link.linkText = std::make_unique<StrStoreW>(QString::fromUtf8(c.text));
-        EXPECT_EQ(index.find(&link), c.found ? &shared : nullptr) << c.url << " " << (c.text ? c.text : "(none)");
+    // A record hashed where it was made (a run's checking thread) is found
+    // as one hashed at the lookup.
+    for (const bool prepared : {false, true}) {
+        for (const Case &c : cases) {
+            LinkOccurrenceArray occurrences;
+            auto *loc = new EditorLinkStore_Loc;
+            occurrences.appendPointer(loc);
+            loc->link = new EditorLinkStore_Main;
+            EditorLinkStore_Main &link = *loc->link;
+            link.absoluteURL.setQString(QString::fromUtf8(c.url));
+            if (c.text)
+                link.linkText = std::make_unique<StrStoreW>(QString::fromUtf8(c.text));
+            link.setCheckURL(c.checkUrl ? StrStoreW(QString::fromUtf8(c.checkUrl)) : link.absoluteURL);
+            if (prepared)
+                SharedLinkIndex::prepare(occurrences);
+            EXPECT_EQ(index.find(&link), c.found ? &shared : nullptr)
+                << c.url << " " << (c.text ? c.text : "(none)") << " " << (c.checkUrl ? c.checkUrl : "(absolute)")
+                << (prepared ? " prepared" : "");
+        }
     }
 }
 

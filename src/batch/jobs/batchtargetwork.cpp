@@ -2,6 +2,7 @@
 #include "batch/jobs/batchtargetwork.h"
 
 #include "batch/jobs/batchjobinternal.h"
+#include "batch/jobs/sharedlinkindex.h"
 #include "batch/reports/targetreport.h"
 #include "core/engine/enginecalls.h"
 #include "core/engine/engineentrypoints.h"
@@ -329,8 +330,11 @@ EngineStep runEngineStep(BatchWizTargetClass &target)
         step.linksRead = true;
         try {
             readLinks(job, target, step.ran);
-            // Compacted by the thread that made them, before they are shared.
+            // Compacted and hashed by the thread that made them, before
+            // they are shared.
             compactLinkArray(target.linkTable.get());
+            if (target.linkTable)
+                SharedLinkIndex::prepare(*target.linkTable);
         } catch (...) {
             step.linkError = std::current_exception();
         }

@@ -12,6 +12,11 @@
 
 class SharedLinkIndex {
 public:
+    // Hashes the array's records where they were made, on the checking
+    // threads, so that sharing them in turn only looks them up. Their
+    // texts must not change afterwards.
+    static void prepare(const LinkOccurrenceArray &links);
+
     // The record equal to link; null when there is none.
     EditorLinkStore_Main *find(const EditorLinkStore_Main *link) const;
     // Adds a record (not owned), which must have no equal in the index.
@@ -19,8 +24,12 @@ public:
 
 private:
     struct Hash {
-        size_t operator()(const EditorLinkStore_Main *link) const;
+        size_t operator()(const EditorLinkStore_Main *link) const
+        {
+            return link->shareHash ? link->shareHash : hashOf(*link);
+        }
     };
+    static size_t hashOf(const EditorLinkStore_Main &link);
     struct Equal {
         bool operator()(const EditorLinkStore_Main *a, const EditorLinkStore_Main *b) const
         {

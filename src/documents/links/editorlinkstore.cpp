@@ -477,8 +477,12 @@ int compareLinkCheckTargets(const EditorLinkStore_Main *a, const EditorLinkStore
         if (int c = compareTexts(a->linkType, b->linkType))
             return c;
     }
-    if (int c = compareTexts(a->getCheckURL(), b->getCheckURL()))
-        return c;
+    // Check URLs that are the absolute URLs were compared above; a batch
+    // run compares hundreds of thousands of long URLs.
+    if (!(a->checkURLIsAbsolute() && b->checkURLIsAbsolute())) {
+        if (int c = compareTexts(a->getCheckURL(), b->getCheckURL()))
+            return c;
+    }
     if (a->userAgent != b->userAgent) {
         if (int c = compareTexts(a->userAgent, b->userAgent))
             return c;

@@ -119,6 +119,7 @@ public:
     uint32_t flags = 0;
     int8_t status = linkstatus::kNotChecked;
     bool isLocal = false;
+    size_t shareHash = 0; // a batch run's hash of the record (SharedLinkIndex); 0 until made
 
 private:
     std::unique_ptr<StrStoreW> m_checkURL; // set only when it differs from absoluteURL
