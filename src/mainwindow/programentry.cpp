@@ -12,6 +12,7 @@
 #include "mainwindow/imageformatprefetch.h"
 #include "mainwindow/quilloxapplication.h"
 #include "mainwindow/tpyxqeform.h"
+#include "platform/batchallocator.h"
 #include "platform/desktopopener.h"
 #include "platform/heapwarmer.h"
 #include "platform/paths.h"
@@ -23,6 +24,7 @@
 #include <QIcon>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -235,6 +237,19 @@ bool lacksDisplay()
            !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 }
 
+namespace {
+
+// A run that checks documents by the hundred: the site check's command line
+// or a batch run that ends the program by itself.
+bool checksDocumentsInBulk(const QStringList &arguments)
+{
+    const bool siteCheck = std::any_of(arguments.cbegin(), arguments.cend(),
+                                       [](const QString &argument) { return argument.startsWith(u"--check"_qs); });
+    return siteCheck || asksForUnattendedBatchRun(arguments);
+}
+
+} // namespace
+
 bool runsOffscreen(const QStringList &arguments)
 {
     return asksForUnattendedBatchRun(arguments) && lacksDisplay();
@@ -243,6 +258,9 @@ bool runsOffscreen(const QStringList &arguments)
 int runProgram(int &argc, char **argv)
 {
     const QStringList arguments = argumentsOf(argc, argv);
+    if (checksDocumentsInBulk(arguments))
+        qx::platform::restartWithBatchAllocator(argv);
+    qx::platform::forgetBatchAllocatorRestart();
     if (isSiteCheckCommandLine(arguments)) {
         // Boxes of such a run go to stderr: no window is ever shown.
         QCoreApplication app(argc, argv);
