@@ -62,9 +62,6 @@ public:
     /// Set by 5014 from any thread, before or while a run goes on (the run
     /// holds no lock); a run clears it when it ends.
     std::atomic<bool> &stopFlag() { return m_stop; }
-    /// Where each line of the text starts, found on first use (under the
-    /// job's lock).
-    const std::vector<size_t> &lineStarts();
 
 private:
     void clearText();
@@ -72,6 +69,7 @@ private:
     void takeSpareRoom();
     /// The text to change: a copy of its own first once a run was given it.
     std::u16string &ownText();
+    const std::vector<size_t> &lineStarts();
 
     std::map<int32_t, int32_t> m_integers;
     std::map<int32_t, uint32_t> m_flags;

@@ -206,13 +206,6 @@ int32_t validate(EngineJob &job, const KindRow &row, JobInput input, const RunSe
     if (wantsReport(input))
         writeAndOpenValidationReport(input, checked);
     notePageAnchors(input, fileBeforeRead);
-    if (!messages.empty()) {
-        // The lines the messages point at are read next, maybe on a
-        // thread that takes the runs' results one at a time: found here,
-        // on the run's own.
-        std::lock_guard lock(job.mutex());
-        job.lineStarts();
-    }
     ResultInput in;
     in.check = std::move(checked);
     in.documentKind = row.kind;

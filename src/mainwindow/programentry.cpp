@@ -31,6 +31,15 @@
 
 namespace {
 
+// A run that checks documents by the hundred: the site check's command line
+// or a batch run that ends the program by itself.
+bool checksDocumentsInBulk(const QStringList &arguments)
+{
+    const bool siteCheck = std::any_of(arguments.cbegin(), arguments.cend(),
+                                       [](const QString &argument) { return argument.startsWith(u"--check"_qs); });
+    return siteCheck || asksForUnattendedBatchRun(arguments);
+}
+
 // The help lives in share/help; the application knows where.
 void initialiseApplication(QApplication &app)
 {
@@ -236,19 +245,6 @@ bool lacksDisplay()
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
            !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 }
-
-namespace {
-
-// A run that checks documents by the hundred: the site check's command line
-// or a batch run that ends the program by itself.
-bool checksDocumentsInBulk(const QStringList &arguments)
-{
-    const bool siteCheck = std::any_of(arguments.cbegin(), arguments.cend(),
-                                       [](const QString &argument) { return argument.startsWith(u"--check"_qs); });
-    return siteCheck || asksForUnattendedBatchRun(arguments);
-}
-
-} // namespace
 
 bool runsOffscreen(const QStringList &arguments)
 {

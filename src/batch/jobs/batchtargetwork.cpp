@@ -320,6 +320,8 @@ EngineStep runEngineStep(BatchWizTargetClass &target)
         RunningEngineJob running(job, h);
         step.ran = checkedRunJob(0, job.engineConfiguration(), h, 0);
         ++job.engineRuns;
+        if (step.ran >= 0 && job.report)
+            prepareSourceLines(*job.report, h);
     } catch (...) {
         step.error = std::current_exception();
         return step;

@@ -109,6 +109,19 @@ StrStoreW engineText2(int32_t handle, int32_t which, int32_t index, bool *presen
     return StrStoreW(text);
 }
 
+} // namespace
+
+void prepareSourceLines(const BatchReportClass &report, int32_t jobHandle)
+{
+    uint32_t sourceBits = 0;
+    for (const MessageKindRow &row : kMessageKinds)
+        sourceBits |= row.sourceBit;
+    if (jobHandle >= 0 && (report.wizard().flags & sourceBits))
+        engineText2(jobHandle, id::kJobSourceLine, 0); // the first line read indexes them all
+}
+
+namespace {
+
 StrStoreW engineText6(int32_t which, int32_t value)
 {
     return StrStoreW(pyx.PYXGetString6W ? pyx.PYXGetString6W(which, value) : nullptr);

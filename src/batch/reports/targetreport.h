@@ -29,6 +29,11 @@ void writeLinkTable(BatchReportClass &report, BatchWizTargetClass &target);
 // The target's bad and warning links as master link report lines.
 void collectMasterLinkReportData(BatchReportClass &report, BatchWizTargetClass &target);
 
+// When the report shows the source lines of any kind of message: has the
+// engine index the lines of the job's text now (on a checking thread, ahead
+// of the target's turn, which then reads them at once).
+void prepareSourceLines(const BatchReportClass &report, int32_t jobHandle);
+
 // The extract of a source line around a message: c the 1-based character
 // position, m the marked length, w the spread (characters before and
 // after); escaped and cleaned of characters XML does not allow. Appended

@@ -108,8 +108,8 @@ QMenu *CommandRegistry::menuObject(std::string_view name)
     menu->menuAction()->setObjectName(QString::fromUtf8(row->name) + u"Item"_qs);
     // Connected first, so that whoever else listens finds the items there.
     // Icons are looked up for what is shown: a menu's as it opens.
-    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, key = std::string(row->name)] {
-        fill(key);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu, name = row->name] {
+        fill(name);
         showIcons(menu);
     });
     m_menus.emplace(row->name, menu);
