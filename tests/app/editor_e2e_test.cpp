@@ -98,14 +98,20 @@ protected:
         return window;
     }
     // Gives the window the focus, as a click on it would, and waits until it
-    // has it.
-    void focus(const QString &window)
+    // keeps it: a window that closed a moment ago can still hand the focus
+    // back to its parent after another window took it. Whether it kept it.
+    bool focus(const QString &window)
     {
-        QDeadlineTimer focused(kWindowMs);
-        do {
+        for (QDeadlineTimer deadline(kWindowMs); !deadline.hasExpired();) {
             x.xdotool({u"windowactivate"_qs, window});
             QThread::msleep(50);
-        } while (x.xdotool({u"getwindowfocus"_qs}) != window && !focused.hasExpired());
+            if (x.xdotool({u"getwindowfocus"_qs}) != window)
+                continue;
+            QThread::msleep(200);
+            if (x.xdotool({u"getwindowfocus"_qs}) == window)
+                return true;
+        }
+        return false;
     }
     // Whether the window gets and keeps the focus within the time.
     bool hasFocusSoon(const QString &window)
@@ -127,7 +133,10 @@ protected:
         for (QDeadlineTimer deadline(kWindowMs); !deadline.hasExpired();) {
             if (x.waitForWindowGone(window, 0))
                 return true;
-            focus(window);
+            // A key pressed without the focus would reach the window below,
+            // such as the editor's text.
+            if (!focus(window))
+                continue;
             x.keys({key});
             if (x.waitForWindowGone(window, kCloseMs))
                 return true;
@@ -343,7 +352,7 @@ TEST_F(EditorDesktopTest, AStartupTipsSwitchSavedByOkIsNotUndoneByTheTipsWindow)
         EXPECT_EQ(runSecond({u"-4"_qs}), 7);
         const QString options = x.waitForWindow(u"^Editor Options$"_qs, kWindowMs);
         ASSERT_FALSE(options.isEmpty());
-        focus(options);
+        ASSERT_TRUE(focus(options));
         // The page list has the keys: its last page but one is Startup.
         x.keys({u"End"_qs, u"Up"_qs, u"alt+t"_qs});
         ASSERT_TRUE(closeWithKey(options));
