@@ -100,4 +100,7 @@ target_compile_options(qx_libtidy PRIVATE -w)
 if(QX_SANITIZE OR QX_BUILD_FUZZ)
   target_compile_options(qx_libtidy PRIVATE -fno-sanitize=undefined)
 endif()
-set_target_properties(qx_libtidy PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+# Linked into the engine, whose version script keeps its functions inside:
+# hidden from the start, the compiler may also call and inline them directly
+# instead of through the procedure linkage table.
+set_target_properties(qx_libtidy PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF C_VISIBILITY_PRESET hidden)
