@@ -377,6 +377,35 @@ TEST_F(WizardRunTest, CommandsQueuedDuringARunWaitUntilItEnds)
     EXPECT_FALSE(prg->vol->batchWizardHoldsQueue());
 }
 
+// A run hands the window work it need not wait for (the last report's
+// name as it starts): the call returns at once, and the work runs on the
+// window's thread in turn with the calls that are waited for.
+TEST_F(WizardRunTest, WorkHandedOverWithoutWaitingRunsOnTheWindowsThreadInTurn)
+{
+    std::vector<int> order;
+    std::vector<std::thread::id> threads;
+    const auto note = [&](int n) {
+        order.push_back(n);
+        threads.push_back(std::this_thread::get_id());
+    };
+    const auto ready = [](const std::future<void> &f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    auto handed = std::async(std::launch::async, [&] { m_form->post([&] { note(1); }); });
+    EXPECT_EQ(handed.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the call waited for the window";
+    EXPECT_TRUE(order.empty());
+
+    auto worker = std::async(std::launch::async, [&] {
+        m_form->post([&] { note(2); });
+        m_form->synchronize([&] { note(3); });
+    });
+    ASSERT_TRUE(serveUntil([&] { return ready(handed) && ready(worker); }, 30000));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    for (const std::thread::id id : threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+}
+
 // The finished report is handed to the desktop, unless the program ends
 // after the run ("-Quit" waiting, as from a script): then no browser starts.
 TEST_F(WizardRunTest, TheReportIsOpenedUnlessTheProgramEndsAfterTheRun)

@@ -93,6 +93,14 @@ void BatchWizardJobClass::onUiThread(const std::function<void()> &work)
         work();
 }
 
+void BatchWizardJobClass::postToUiThread(std::function<void()> work)
+{
+    if (context)
+        context->post(std::move(work));
+    else
+        work();
+}
+
 void BatchWizardJobClass::reportUserFunctionError(const char16_t *name, const ErrorStoreW *errors)
 {
     StrStoreW line(kUserFunctionErrorStart);

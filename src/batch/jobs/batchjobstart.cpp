@@ -221,8 +221,9 @@ void BatchWizardJobClass::prepareReportFile()
     }
     if (!checkReportFileAccess(name))
         return;
+    // Noted without waiting: the window is still painting as the run starts.
     if (wizard)
-        onUiThread([wizard, &name] { wizard->setLastReportFile(name); });
+        postToUiThread([wizard, name] { wizard->setLastReportFile(name); });
     reportPort = makeBatchJobReportPort(*this);
     BatchReportRun run;
     report = std::make_unique<BatchReportClass>(*reportPort, std::move(run));

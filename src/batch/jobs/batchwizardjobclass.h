@@ -105,6 +105,9 @@ public:
     virtual ~BatchRunContext() = default;
     // Runs work on the UI thread and returns once it ran.
     virtual void synchronize(const std::function<void()> &work) = 0;
+    // Runs work on the UI thread after the calls handed over before it,
+    // without waiting for it (by default it waits).
+    virtual void post(std::function<void()> work) { synchronize(work); }
     // The documents user functions asked to open at the end of the run
     // (each a file name or URL); called on the UI thread.
     virtual void openInEditor(const std::vector<QString> &documents) = 0;
@@ -325,6 +328,8 @@ public:
     // them at any time, and returns once it ran (at once without a context).
     // Called without any of the job's locks.
     void onUiThread(const std::function<void()> &work);
+    // Hands work to the UI thread and goes on (at once without a context).
+    void postToUiThread(std::function<void()> work);
     // Tells the receiver that lines wait (the caller holds statusLock). The
     // receiver takes them on its own thread; the job never waits for it.
     void synchronizeMessages() { progress.synchronize(); }

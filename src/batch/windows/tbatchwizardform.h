@@ -312,6 +312,7 @@ public:
     // Runs work on the UI thread and waits for it; skipped once the window
     // is going.
     void synchronize(const std::function<void()> &work) override;
+    void post(std::function<void()> work) override;
     void openInEditor(const std::vector<QString> &documents) override;
     void showThreadException(const QString &title, const QString &text) override;
     // Not when the program ends after the run (a run from a script).

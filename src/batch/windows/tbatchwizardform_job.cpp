@@ -145,6 +145,26 @@ void TBatchWizardForm::synchronize(const std::function<void()> &work)
     call->signal.wait(wait, [&] { return call->done; });
 }
 
+void TBatchWizardForm::post(std::function<void()> work)
+{
+    if (QThread::currentThread() == thread()) {
+        work();
+        return;
+    }
+    // Dropped with the window, like the calls waited for.
+    QMetaObject::invokeMethod(
+        this,
+        [this, work = std::move(work)] {
+            {
+                const std::lock_guard lock(m_syncLock);
+                if (m_syncClosed)
+                    return;
+            }
+            work();
+        },
+        Qt::QueuedConnection);
+}
+
 void TBatchWizardForm::cancelSynchronizeCalls()
 {
     std::vector<std::shared_ptr<SyncCall>> calls;
