@@ -11,8 +11,10 @@
 namespace {
 
 // Targets taken ahead per engine thread: enough that a slow page holds no
-// thread idle while the turns wait for it.
-constexpr size_t kEntriesPerThread = 16;
+// thread idle while the turns wait for it (python3-doc's 2.5 MB contents
+// page takes as long as some two hundred of its other pages; with 16 the
+// other threads stood idle for a tenth of the run).
+constexpr size_t kEntriesPerThread = 32;
 // How often an idle helper looks at the run control (pause and stop are
 // not signalled to it).
 constexpr auto kIdlePoll = std::chrono::milliseconds(100);
