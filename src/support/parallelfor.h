@@ -31,10 +31,17 @@ void parallelFor(size_t count, size_t minPerThread, Work &&work)
     std::atomic<bool> failed{false};
     std::exception_ptr error;
     std::mutex errorLock;
+    // Indexes are taken in runs: one shared counter per index, and
+    // neighbouring records written by different threads, cost more than
+    // the work on a small record.
+    const size_t run = std::clamp<size_t>(count / (threads * 16), 1, 64);
     const auto loop = [&] {
         try {
-            for (size_t i = next++; i < count && !failed; i = next++)
-                work(i);
+            for (size_t first = next.fetch_add(run); first < count && !failed; first = next.fetch_add(run)) {
+                const size_t end = std::min(count, first + run);
+                for (size_t i = first; i < end && !failed; ++i)
+                    work(i);
+            }
         } catch (...) {
             const std::lock_guard lock(errorLock);
             if (!error)

@@ -13,7 +13,7 @@ using qx::support::parallelFor;
 
 TEST(ParallelFor, EachIndexRunsOnceWhateverTheCount)
 {
-    for (const size_t count : {size_t(0), size_t(1), size_t(999), size_t(50000)}) {
+    for (const size_t count : {size_t(0), size_t(1), size_t(999), size_t(2001), size_t(8199), size_t(50000)}) {
         std::vector<std::atomic<int>> runs(count);
         parallelFor(count, 1000, [&](size_t i) { ++runs[i]; });
         for (size_t i = 0; i < count; ++i)
