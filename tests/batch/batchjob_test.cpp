@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace qxtest {
 namespace {
@@ -139,6 +140,33 @@ TEST(SharedLinkIndexTest, EqualLinksFindTheOneRecordTheyShare)
                 << (prepared ? " prepared" : "");
         }
     }
+}
+
+// A run shares tens of thousands of links: the index grows as they come,
+// and records whose hashes meet are still told apart by their texts.
+TEST(SharedLinkIndexTest, ManyRecordsAndMeetingHashesAreEachFound)
+{
+    const auto makeLink = [](int n, size_t hash) {
+        auto link = std::make_unique<EditorLinkStore_Main>();
+        link->absoluteURL.setQString(QStringLiteral("http://example.com/p%1.html").arg(n));
+        link->setCheckURL(link->absoluteURL);
+        link->shareHash = hash;
+        return link;
+    };
+    std::vector<std::unique_ptr<EditorLinkStore_Main>> added;
+    SharedLinkIndex index;
+    for (int n = 0; n < 5000; ++n) {
+        // Every fourth record hashes alike, as records of a poor hash would.
+        added.push_back(makeLink(n, n % 4 == 0 ? 42 : 0));
+        index.add(added.back().get());
+    }
+    for (int n = 0; n < 5000; ++n) {
+        const auto again = makeLink(n, n % 4 == 0 ? 42 : 0);
+        ASSERT_EQ(index.find(again.get()), added[size_t(n)].get()) << n;
+    }
+    EXPECT_EQ(index.find(makeLink(5000, 0).get()), nullptr);
+    EXPECT_EQ(index.find(makeLink(5001, 42).get()), nullptr);
+    EXPECT_EQ(SharedLinkIndex().find(added.front().get()), nullptr) << "an empty index";
 }
 
 TEST_F(BatchJobTest, NewJobStartsWithItsDefaultsAndTheWizardsSettings)

@@ -1,13 +1,52 @@
 // The run's distinct links by hash.
 #include "batch/jobs/sharedlinkindex.h"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
 EditorLinkStore_Main *SharedLinkIndex::find(const EditorLinkStore_Main *link) const
 {
-    const auto it = m_links.find(const_cast<EditorLinkStore_Main *>(link));
-    return it == m_links.end() ? nullptr : *it;
+    if (!link || m_slots.empty())
+        return nullptr;
+    const size_t hash = hashFor(*link);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (!slot.link)
+            return nullptr;
+        if (slot.hash == hash && compareLinkCheckTargets(slot.link, link) == 0)
+            return slot.link;
+    }
+}
+
+void SharedLinkIndex::add(EditorLinkStore_Main *link)
+{
+    if (!link)
+        return;
+    if ((m_count + 1) * 2 > m_slots.size())
+        grow();
+    place(hashFor(*link), link);
+    ++m_count;
+}
+
+void SharedLinkIndex::place(size_t hash, EditorLinkStore_Main *link)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].link)
+        i = (i + 1) & mask;
+    m_slots[i] = Slot{hash, link};
+}
+
+void SharedLinkIndex::grow()
+{
+    std::vector<Slot> old(std::max<size_t>(1024, m_slots.size() * 2));
+    old.swap(m_slots);
+    for (const Slot &slot : old) {
+        if (slot.link)
+            place(slot.hash, slot.link);
+    }
 }
 
 size_t SharedLinkIndex::hashOf(const EditorLinkStore_Main &link)

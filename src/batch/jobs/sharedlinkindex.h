@@ -8,7 +8,7 @@
 #include "documents/links/editorlinkstore.h"
 
 #include <cstddef>
-#include <unordered_set>
+#include <vector>
 
 class SharedLinkIndex {
 public:
@@ -20,21 +20,21 @@ public:
     // The record equal to link; null when there is none.
     EditorLinkStore_Main *find(const EditorLinkStore_Main *link) const;
     // Adds a record (not owned), which must have no equal in the index.
-    void add(EditorLinkStore_Main *link) { m_links.insert(link); }
+    void add(EditorLinkStore_Main *link);
 
 private:
-    struct Hash {
-        size_t operator()(const EditorLinkStore_Main *link) const
-        {
-            return link->shareHash ? link->shareHash : hashOf(*link);
-        }
+    // Open addressing over one array: a lookup compares kept hashes before
+    // it reads any record, and the index goes with one free, not one per
+    // link.
+    struct Slot {
+        size_t hash = 0;
+        EditorLinkStore_Main *link = nullptr; // null: free
     };
     static size_t hashOf(const EditorLinkStore_Main &link);
-    struct Equal {
-        bool operator()(const EditorLinkStore_Main *a, const EditorLinkStore_Main *b) const
-        {
-            return compareLinkCheckTargets(a, b) == 0;
-        }
-    };
-    std::unordered_set<EditorLinkStore_Main *, Hash, Equal> m_links;
+    static size_t hashFor(const EditorLinkStore_Main &link) { return link.shareHash ? link.shareHash : hashOf(link); }
+    void place(size_t hash, EditorLinkStore_Main *link);
+    void grow();
+
+    std::vector<Slot> m_slots; // a power of two long, at most half full
+    size_t m_count = 0;
 };
