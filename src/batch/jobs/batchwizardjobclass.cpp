@@ -14,6 +14,7 @@
 #include "core/engine/engineentrypoints.h"
 #include "core/prgclass.h"
 #include "support/jyxexception.h"
+#include "support/sanitizerbuild.h"
 
 #include <QLockFile>
 
@@ -154,6 +155,12 @@ BatchWizardJobClass::~BatchWizardJobClass()
     tempTargets.clear();
     followTargets.clear();
     jobLinkIndex.reset();
+#if !defined(QX_ASAN) && !defined(QX_TSAN)
+    // Tens of thousands of records with texts of their own took longer to
+    // free than the rest of the run's end.
+    if (leavesLinksToProcessEnd)
+        (void)jobLinkStore.release();
+#endif
     jobLinkStore.reset();
     jobLinkPools.reset();
     if (configHandle != -1 && pyx.PYXFreeHandle)

@@ -128,6 +128,9 @@ public:
     virtual void runEnded() {}
     // Whether runOutcome wants each document's messages and bad links.
     virtual bool collectsDocumentResults() const { return false; }
+    // Whether the process ends as soon as the run has (a script's
+    // "-b LIST -Quit"); asked once, as the run starts.
+    virtual bool processEndsAfterRun() const { return false; }
     // What the run came to, just before its job goes (job thread).
     virtual void runOutcome(const BatchRunOutcome & /*outcome*/) {}
     // A document whose results are final, as its turn ends (engine work
@@ -711,6 +714,9 @@ public:
     std::unique_ptr<LinkCheckJob> linkCheckJob;  // what the link checks ask of this job
     std::unique_ptr<LinkArray> jobLinkStore;                // the run's distinct links (owned)
     std::unique_ptr<SharedLinkIndex> jobLinkIndex;          // the same by hash
+    // The process ends right after the run: the link records are left to
+    // its end instead of being freed one by one.
+    bool leavesLinksToProcessEnd = false;
     std::unique_ptr<EditorLinkStoreSupport> jobLinkPools;   // their pooled texts
     // Records equal to a shared one, freed off the engine work thread.
     std::unique_ptr<qx::support::BackgroundDeleter<EditorLinkStore_Main>> droppedLinks;

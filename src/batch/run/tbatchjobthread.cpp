@@ -67,6 +67,7 @@ void TBatchJobThread::Execute()
         job->context = &m_run.context();
         job->engineThreadCount = m_run.engineThreads;
         job->jobThread = this;
+        job->leavesLinksToProcessEnd = m_run.context().processEndsAfterRun();
         job->attachReceiver(m_receiver);
         if (batchDownloaderFactory())
             job->downloader = batchDownloaderFactory()(*job);

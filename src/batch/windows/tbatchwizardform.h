@@ -313,6 +313,7 @@ public:
     // is going.
     void synchronize(const std::function<void()> &work) override;
     void post(std::function<void()> work) override;
+    bool processEndsAfterRun() const override;
     void openInEditor(const std::vector<QString> &documents) override;
     void showThreadException(const QString &title, const QString &text) override;
     // Not when the program ends after the run (a run from a script).

@@ -165,6 +165,11 @@ void TBatchWizardForm::post(std::function<void()> work)
         Qt::QueuedConnection);
 }
 
+bool TBatchWizardForm::processEndsAfterRun() const
+{
+    return qx::core::BatchExitStatus::instance().armed();
+}
+
 void TBatchWizardForm::cancelSynchronizeCalls()
 {
     std::vector<std::shared_ptr<SyncCall>> calls;
