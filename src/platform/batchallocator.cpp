@@ -34,9 +34,9 @@ void restartWithBatchAllocator(char **argv)
         return;
     // Settings the user gave the allocator stand.
     const bool ownSettings = !std::getenv(kSettingsVariable);
-    const std::string settings = batchAllocatorSettings(std::thread::hardware_concurrency());
     if (::setenv("LD_PRELOAD", QX_BATCH_ALLOCATOR, 1) != 0 || ::setenv(kRestartedMark, ownSettings ? "2" : "1", 1) != 0
-        || (ownSettings && ::setenv(kSettingsVariable, settings.c_str(), 1) != 0)) {
+        || (ownSettings
+            && ::setenv(kSettingsVariable, batchAllocatorSettings(std::thread::hardware_concurrency()).c_str(), 1) != 0)) {
         forgetBatchAllocatorRestart();
         return;
     }

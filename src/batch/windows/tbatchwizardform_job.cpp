@@ -123,24 +123,18 @@ void TBatchWizardForm::synchronize(const std::function<void()> &work)
             return;
         m_syncCalls.push_back(call);
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, call, &work] {
-            {
-                const std::lock_guard lock(m_syncLock);
-                if (m_syncClosed)
-                    return;
-            }
-            work();
-            {
-                const std::lock_guard lock(m_syncLock);
-                std::erase(m_syncCalls, call);
-            }
-            const std::lock_guard lock(call->lock);
-            call->done = true;
-            call->signal.notify_all();
-        },
-        Qt::QueuedConnection);
+    // Dropped once the window is going; cancelSynchronizeCalls then lets
+    // this thread go.
+    post([this, call, &work] {
+        work();
+        {
+            const std::lock_guard lock(m_syncLock);
+            std::erase(m_syncCalls, call);
+        }
+        const std::lock_guard lock(call->lock);
+        call->done = true;
+        call->signal.notify_all();
+    });
     std::unique_lock wait(call->lock);
     call->signal.wait(wait, [&] { return call->done; });
 }
@@ -151,7 +145,7 @@ void TBatchWizardForm::post(std::function<void()> work)
         work();
         return;
     }
-    // Dropped with the window, like the calls waited for.
+    // Dropped once the window is going.
     QMetaObject::invokeMethod(
         this,
         [this, work = std::move(work)] {
