@@ -111,9 +111,11 @@ private:
     void wakeLocked();
 
     // Shared by the readers of results, which a batch run asks from
-    // several threads at once; every change holds it alone.
-    mutable std::shared_mutex m_mutex;
-    mutable std::condition_variable_any m_idle;
+    // several threads at once; every change holds it alone. Each reader
+    // writes its count: on a cache line of its own, away from the fields
+    // (and the guard of the checker's instance) that are only read.
+    alignas(64) mutable std::shared_mutex m_mutex;
+    alignas(64) mutable std::condition_variable_any m_idle;
     LinkCheckOptions m_options;
     std::shared_ptr<CookieSource> m_cookies;
     FileCheckedHook m_fileChecked;
