@@ -11,6 +11,7 @@
 #include "core/windows/splashwindow.h"
 #include "core/windows/tpyxeditormessagewindow.h"
 #include "core/windows/windowplacement.h"
+#include "platform/batchallocator.h"
 #include "support/charclass.h"
 
 #include <QApplication>
@@ -260,14 +261,11 @@ QString joinCommandLine(const QStringList &arguments)
 
 bool asksForUnattendedBatchRun(const QStringList &arguments)
 {
-    bool batch = false;
-    bool quit = false;
-    for (const QString &argument : arguments) {
-        for (const char16_t *word : kBatchWords)
-            batch = batch || argument.compare(QStringView(word), Qt::CaseInsensitive) == 0;
-        quit = quit || argument.startsWith(u"-Quit"_qs, Qt::CaseInsensitive);
-    }
-    return batch && quit;
+    std::vector<std::string> words;
+    words.reserve(size_t(arguments.size()));
+    for (const QString &argument : arguments)
+        words.push_back(argument.toStdString());
+    return qx::platform::asksForUnattendedBatchRun(words);
 }
 
 void readCommandLineSwitches()

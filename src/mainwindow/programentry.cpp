@@ -31,15 +31,6 @@
 
 namespace {
 
-// A run that checks documents by the hundred: the site check's command line
-// or a batch run that ends the program by itself.
-bool checksDocumentsInBulk(const QStringList &arguments)
-{
-    const bool siteCheck = std::any_of(arguments.cbegin(), arguments.cend(),
-                                       [](const QString &argument) { return argument.startsWith(u"--check"_qs); });
-    return siteCheck || asksForUnattendedBatchRun(arguments);
-}
-
 // The help lives in share/help; the application knows where.
 void initialiseApplication(QApplication &app)
 {
@@ -254,9 +245,7 @@ bool runsOffscreen(const QStringList &arguments)
 int runProgram(int &argc, char **argv)
 {
     const QStringList arguments = argumentsOf(argc, argv);
-    if (checksDocumentsInBulk(arguments))
-        qx::platform::restartWithBatchAllocator(argv);
-    qx::platform::forgetBatchAllocatorRestart();
+    qx::platform::forgetBatchAllocatorPreload();
     if (isSiteCheckCommandLine(arguments)) {
         // Boxes of such a run go to stderr: no window is ever shown.
         QCoreApplication app(argc, argv);

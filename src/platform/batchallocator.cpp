@@ -1,8 +1,9 @@
-// A batch run restarted with jemalloc preloaded.
+// A check of documents in bulk started with jemalloc preloaded.
 #include "platform/batchallocator.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 
@@ -10,12 +11,46 @@ namespace qx::platform {
 
 namespace {
 
-// Set in the restarted process's environment until it takes it off: "1",
-// or "2" when the restart also set the allocator's settings.
-constexpr char kRestartedMark[] = "QX_BATCH_ALLOCATOR_RESTART";
+// Set in the started program's environment until it takes it off: "1", or
+// "2" when the launcher also set the allocator's settings.
+constexpr char kPreloadMark[] = "QX_BATCH_ALLOCATOR_PRELOAD";
 constexpr char kSettingsVariable[] = "MALLOC_CONF";
 
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view start)
+{
+    return text.size() >= start.size() &&
+           std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
+}
+
+// "-b" alone or with one digit.
+bool isBatchWord(std::string_view word)
+{
+    if (!startsWithNoCase(word, "-b"))
+        return false;
+    return word.size() == 2 || (word.size() == 3 && word[2] >= '0' && word[2] <= '9');
+}
+
 } // namespace
+
+bool asksForUnattendedBatchRun(const std::vector<std::string> &arguments)
+{
+    const bool batch = std::any_of(arguments.begin(), arguments.end(), [](const std::string &a) { return isBatchWord(a); });
+    const bool quit =
+        std::any_of(arguments.begin(), arguments.end(), [](const std::string &a) { return startsWithNoCase(a, "-quit"); });
+    return batch && quit;
+}
+
+bool asksForBulkCheck(const std::vector<std::string> &arguments)
+{
+    const bool siteCheck = std::any_of(arguments.begin(), arguments.end(),
+                                       [](const std::string &a) { return std::string_view(a).starts_with("--check"); });
+    return siteCheck || asksForUnattendedBatchRun(arguments);
+}
 
 std::string batchAllocatorSettings(unsigned cores)
 {
@@ -24,39 +59,35 @@ std::string batchAllocatorSettings(unsigned cores)
     return "thp:always,metadata_thp:always,narenas:" + std::to_string(std::max(1u, cores));
 }
 
-void restartWithBatchAllocator(char **argv)
+bool preloadBatchAllocator()
 {
 #ifdef QX_BATCH_ALLOCATOR
     const char *preload = std::getenv("LD_PRELOAD");
-    if ((preload && *preload) || std::getenv(kRestartedMark) || !argv || !argv[0])
-        return;
-    if (::access(QX_BATCH_ALLOCATOR, R_OK) != 0)
-        return;
+    if ((preload && *preload) || ::access(QX_BATCH_ALLOCATOR, R_OK) != 0)
+        return false;
     // Settings the user gave the allocator stand.
     const bool ownSettings = !std::getenv(kSettingsVariable);
-    if (::setenv("LD_PRELOAD", QX_BATCH_ALLOCATOR, 1) != 0 || ::setenv(kRestartedMark, ownSettings ? "2" : "1", 1) != 0
-        || (ownSettings
-            && ::setenv(kSettingsVariable, batchAllocatorSettings(std::thread::hardware_concurrency()).c_str(), 1) != 0)) {
-        forgetBatchAllocatorRestart();
-        return;
-    }
-    ::execv("/proc/self/exe", argv);
-    // Still here: the run goes on with the allocator it has.
-    forgetBatchAllocatorRestart();
+    if (::setenv("LD_PRELOAD", QX_BATCH_ALLOCATOR, 1) == 0 && ::setenv(kPreloadMark, ownSettings ? "2" : "1", 1) == 0 &&
+        (!ownSettings ||
+         ::setenv(kSettingsVariable, batchAllocatorSettings(std::thread::hardware_concurrency()).c_str(), 1) == 0))
+        return true;
+    forgetBatchAllocatorPreload();
+    ::unsetenv("LD_PRELOAD");
+    return false;
 #else
-    (void)argv;
+    return false;
 #endif
 }
 
-void forgetBatchAllocatorRestart()
+void forgetBatchAllocatorPreload()
 {
-    const char *mark = std::getenv(kRestartedMark);
+    const char *mark = std::getenv(kPreloadMark);
     if (!mark)
         return;
-    if (std::string(mark) == "2")
+    if (std::string_view(mark) == "2")
         ::unsetenv(kSettingsVariable);
     ::unsetenv("LD_PRELOAD");
-    ::unsetenv(kRestartedMark);
+    ::unsetenv(kPreloadMark);
 }
 
 } // namespace qx::platform

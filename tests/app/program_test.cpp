@@ -49,6 +49,23 @@ TEST_F(ProgramRunTest, QuitEndsWithZeroAndWritesTheSettings)
     EXPECT_FALSE(filesBelow(configDir()).isEmpty());
 }
 
+// The command hands over to the program beside it; found alone, it says
+// which file it misses instead of ending as if all went well.
+TEST_F(ProgramRunTest, TheCommandWithoutTheProgramBesideItSaysSo)
+{
+    const QString alone = tempDir() + u"/quillox"_qs;
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(QX_QUILLOX), alone));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(alone, {u"--check"_qs, u"page.html"_qs});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 127);
+    const QByteArray error = p.readAllStandardError();
+    EXPECT_TRUE(error.contains("cannot start the program")) << error.constData();
+    EXPECT_TRUE(error.contains("quillox-bin")) << error.constData();
+}
+
 TEST_F(ProgramRunTest, DebugLogSwitchInAnyCaseStartsTheLog)
 {
     EXPECT_EQ(run({u"-DebugLog"_qs, u"-Quit"_qs}), 0);
