@@ -59,10 +59,19 @@ static Dict tag_defs_initial[] =]=])
 qx_libtidy_patch(pprint.c "static uint indent_char = ' ';" "static _Thread_local uint indent_char = ' ';")
 # A doctype's name is read without regard to case: "<!DOCTYPE HTML>" names
 # HTML5 as "<!DOCTYPE html>" does, custom elements and all.
+# An ASCII character, most of any page, is read and added to the lexer's
+# buffer as the byte it is, instead of going through the UTF-8 decoder's and
+# encoder's tables, which give that byte back (a tenth of a check's time).
 qx_libtidy_patch(lexer.c "lexmap[i] |= code;" "if ((lexmap[i] & code) != code) lexmap[i] |= code;"
                  [=[TY_(tmbstrcmp)(doctype->element,"html") == 0]=]
-                 [=[TY_(tmbstrcasecmp)(doctype->element,"html") == 0]=])
-set(qx_libtidy_patched_files tags.c pprint.c lexer.c)
+                 [=[TY_(tmbstrcasecmp)(doctype->element,"html") == 0]=]
+                 "tmbchar buf[10] = {0};"
+                 [=[tmbchar buf[10] = {0};
+    if ( c < 0x80 ) { AddByte( lexer, (tmbchar) c ); return; }]=])
+qx_libtidy_patch(streamio.c "if ( in->encoding == UTF8 )" [=[if ( in->encoding == UTF8 && c < 0x80 )
+        return c;
+    if ( in->encoding == UTF8 )]=])
+set(qx_libtidy_patched_files tags.c pprint.c lexer.c streamio.c)
 
 file(GLOB qx_libtidy_sources "${QX_LIBTIDY_SOURCE}/src/*.c")
 foreach(file IN LISTS qx_libtidy_patched_files)
