@@ -67,10 +67,23 @@ qx_libtidy_patch(lexer.c "lexmap[i] |= code;" "if ((lexmap[i] & code) != code) l
                  [=[TY_(tmbstrcasecmp)(doctype->element,"html") == 0]=]
                  "tmbchar buf[10] = {0};"
                  [=[tmbchar buf[10] = {0};
+    if ( c < 0x80 && lexer->lexsize + 2 < lexer->lexlength )
+    {
+        lexer->lexbuf[ lexer->lexsize++ ] = (tmbchar) c;
+        lexer->lexbuf[ lexer->lexsize ] = '\0';
+        return;
+    }
     if ( c < 0x80 ) { AddByte( lexer, (tmbchar) c ); return; }]=])
+# Every input source gives EndOfStream at its end: the byte is read without
+# first asking the source whether it has one.
 qx_libtidy_patch(streamio.c "if ( in->encoding == UTF8 )" [=[if ( in->encoding == UTF8 && c < 0x80 )
         return c;
-    if ( in->encoding == UTF8 )]=])
+    if ( in->encoding == UTF8 )]=]
+                 [=[    if ( TY_(IsEOF)(in) )
+        return EndOfStream;
+    
+    c = ReadByte( in );]=]
+                 [=[    c = ReadByte( in );]=])
 set(qx_libtidy_patched_files tags.c pprint.c lexer.c streamio.c)
 
 file(GLOB qx_libtidy_sources "${QX_LIBTIDY_SOURCE}/src/*.c")
