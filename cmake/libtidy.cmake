@@ -57,14 +57,15 @@ void *qxTidyThreadTags(const void *initial, size_t bytes);
 #define tag_defs ((Dict *)qxTidyThreadTags(tag_defs_initial, sizeof tag_defs_initial))
 static Dict tag_defs_initial[] =]=])
 qx_libtidy_patch(pprint.c "static uint indent_char = ' ';" "static _Thread_local uint indent_char = ' ';")
-# A doctype's name is read without regard to case: "<!DOCTYPE HTML>" names
-# HTML5 as "<!DOCTYPE html>" does, custom elements and all.
-# An ASCII character, most of any page, is read and added to the lexer's
-# buffer as the byte it is, instead of going through the UTF-8 decoder's and
-# encoder's tables, which give that byte back (a tenth of a check's time).
 qx_libtidy_patch(lexer.c "lexmap[i] |= code;" "if ((lexmap[i] & code) != code) lexmap[i] |= code;"
+                 # A doctype's name is read without regard to case:
+                 # "<!DOCTYPE HTML>" names HTML5 as "<!DOCTYPE html>" does,
+                 # custom elements and all.
                  [=[TY_(tmbstrcmp)(doctype->element,"html") == 0]=]
                  [=[TY_(tmbstrcasecmp)(doctype->element,"html") == 0]=]
+                 # An ASCII character, most of any page, goes into the
+                 # lexer's buffer as the byte it is, instead of through the
+                 # UTF-8 encoder's table, which gives that byte back.
                  "tmbchar buf[10] = {0};"
                  [=[tmbchar buf[10] = {0};
     if ( c < 0x80 && lexer->lexsize + 2 < lexer->lexlength )
@@ -74,8 +75,10 @@ qx_libtidy_patch(lexer.c "lexmap[i] |= code;" "if ((lexmap[i] & code) != code) l
         return;
     }
     if ( c < 0x80 ) { AddByte( lexer, (tmbchar) c ); return; }]=])
-# Every input source gives EndOfStream at its end: the byte is read without
-# first asking the source whether it has one.
+# An ASCII byte is the character it is, without the UTF-8 decoder's table
+# walk (a tenth of a check's time). And every input source gives
+# EndOfStream at its end: a byte is read without first asking the source
+# whether it has one.
 qx_libtidy_patch(streamio.c "if ( in->encoding == UTF8 )" [=[if ( in->encoding == UTF8 && c < 0x80 )
         return c;
     if ( in->encoding == UTF8 )]=]

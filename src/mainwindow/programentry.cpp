@@ -24,7 +24,6 @@
 #include <QIcon>
 #include <QThreadPool>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>

@@ -1,6 +1,8 @@
 // A check of documents in bulk started with jemalloc preloaded.
 #include "platform/batchallocator.h"
 
+#include "support/asciitext.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -16,23 +18,12 @@ namespace {
 constexpr char kPreloadMark[] = "QX_BATCH_ALLOCATOR_PRELOAD";
 constexpr char kSettingsVariable[] = "MALLOC_CONF";
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view start)
-{
-    return text.size() >= start.size() &&
-           std::equal(start.begin(), start.end(), text.begin(), [](char a, char b) { return lowerAscii(a) == lowerAscii(b); });
-}
+using support::ascii::startsWithNoCase;
 
 // "-b" alone or with one digit.
 bool isBatchWord(std::string_view word)
 {
-    if (!startsWithNoCase(word, "-b"))
-        return false;
-    return word.size() == 2 || (word.size() == 3 && word[2] >= '0' && word[2] <= '9');
+    return startsWithNoCase(word, "-b") && (word.size() == 2 || (word.size() == 3 && support::isDecimalDigit(word[2])));
 }
 
 } // namespace
@@ -67,13 +58,14 @@ bool preloadBatchAllocator()
         return false;
     // Settings the user gave the allocator stand.
     const bool ownSettings = !std::getenv(kSettingsVariable);
-    if (::setenv("LD_PRELOAD", QX_BATCH_ALLOCATOR, 1) == 0 && ::setenv(kPreloadMark, ownSettings ? "2" : "1", 1) == 0 &&
-        (!ownSettings ||
-         ::setenv(kSettingsVariable, batchAllocatorSettings(std::thread::hardware_concurrency()).c_str(), 1) == 0))
-        return true;
-    forgetBatchAllocatorPreload();
-    ::unsetenv("LD_PRELOAD");
-    return false;
+    // The mark first: forgetting it takes off whatever else was set.
+    const bool set = ::setenv(kPreloadMark, ownSettings ? "2" : "1", 1) == 0 &&
+                     ::setenv("LD_PRELOAD", QX_BATCH_ALLOCATOR, 1) == 0 &&
+                     (!ownSettings || ::setenv(kSettingsVariable,
+                                               batchAllocatorSettings(std::thread::hardware_concurrency()).c_str(), 1) == 0);
+    if (!set)
+        forgetBatchAllocatorPreload();
+    return set;
 #else
     return false;
 #endif
