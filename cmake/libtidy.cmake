@@ -87,7 +87,18 @@ qx_libtidy_patch(streamio.c "if ( in->encoding == UTF8 )" [=[if ( in->encoding =
     
     c = ReadByte( in );]=]
                  [=[    c = ReadByte( in );]=])
-set(qx_libtidy_patched_files tags.c pprint.c lexer.c streamio.c)
+# A start tag of the inline element that is open, after text, is the
+# element nested in itself, which every DTD and HTML allow ("<var>[<var>a
+# </var>]</var>", as texinfo writes it), not a mistyped end tag: only
+# "label" and "button", which may not hold themselves, are still taken for
+# one ("a" has its own rule). The nesting then has libtidy's warning, as it
+# has after a space.
+qx_libtidy_patch(parser.c [=[            if (element->content != NULL && node->attributes == NULL
+                && TY_(nodeIsText)(element->last)]=]
+                 [=[            if ((nodeIsLABEL(node) || nodeIsBUTTON(node))
+                && element->content != NULL && node->attributes == NULL
+                && TY_(nodeIsText)(element->last)]=])
+set(qx_libtidy_patched_files tags.c pprint.c lexer.c streamio.c parser.c)
 
 file(GLOB qx_libtidy_sources "${QX_LIBTIDY_SOURCE}/src/*.c")
 foreach(file IN LISTS qx_libtidy_patched_files)

@@ -49,6 +49,7 @@ std::string pageOf(const DoctypeCase &row)
 }
 
 class OlderDoctypes : public EngineTest, public ::testing::WithParamInterface<DoctypeCase> {};
+class OlderDoctypesExclusions : public EngineTest {};
 
 TEST_P(OlderDoctypes, AreHeldAgainstTheirDtd)
 {
@@ -73,6 +74,15 @@ std::string nameOf(const ::testing::TestParamInfo<DoctypeCase> &info)
     return info.param.name;
 }
 
+/// A paragraph with each element nested in itself after text, as "<b>a<b>b</b></b>".
+std::string nestedInThemselves(std::initializer_list<std::string> elements)
+{
+    std::string body = "<p>";
+    for (const std::string &e : elements)
+        body += "<" + e + ">a<" + e + ">b</" + e + "></" + e + "> ";
+    return body + "</p>";
+}
+
 INSTANTIATE_TEST_SUITE_P(Html401, OlderDoctypes,
     ::testing::Values(DoctypeCase{"StrictPage", kStrict,
                           "<h1>H</h1>\n<p class=\"c\" id=\"p\">a <em>b</em> <a href=\"/x\" title=\"t\">c</a></p>\n"
@@ -93,7 +103,16 @@ INSTANTIATE_TEST_SUITE_P(Html401, OlderDoctypes,
         DoctypeCase{"RequiredAttribute", kTransitional, "<p><img src=\"a.png\"></p>", kMissingAttribute, 4,
             "\u201Calt\u201D"},
         DoctypeCase{"Html32Font", "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2 Final//EN\">\n",
-            "<p><font size=\"2\">x</font></p>"}),
+            "<p><font size=\"2\">x</font></p>"},
+        // The DTD lets the inline elements hold %inline, themselves among it:
+        // texinfo writes an optional argument so.
+        DoctypeCase{"TexinfoArgumentInArgument", kTransitional,
+            "<p>Usage: <code>tar <var>[<var>a</var>, <var>b</var>]</var></code> and "
+            "&lsquo;<samp>x &lsquo;<samp>y</samp>&rsquo;</samp>&rsquo;.</p>"},
+        DoctypeCase{"InlineElementsInThemselves", kTransitional,
+            nestedInThemselves({"tt", "i", "b", "u", "s", "strike", "big", "small", "em", "strong", "dfn", "code",
+                "samp", "kbd", "var", "cite", "abbr", "acronym", "sub", "sup", "span", "q", "ins", "del"})},
+        DoctypeCase{"PhrasesInThemselvesInStrict", kStrict, nestedInThemselves({"em", "code", "var", "cite"})}),
     nameOf);
 
 INSTANTIATE_TEST_SUITE_P(Xhtml10, OlderDoctypes,
@@ -104,8 +123,37 @@ INSTANTIATE_TEST_SUITE_P(Xhtml10, OlderDoctypes,
         DoctypeCase{"TargetInTransitional", kXhtmlTransitional, "<p><a href=\"/x\" target=\"_top\">x</a></p>"},
         // XML names keep their case: "P" is no element the DTD declares.
         DoctypeCase{"UpperCaseName", kXhtmlTransitional, "<P>x</P>", kNotDeclared, 4, "\u201CP\u201D"},
-        DoctypeCase{"TableWithoutSummary", kXhtmlTransitional, "<table><tr><td>1</td></tr></table>"}),
+        DoctypeCase{"TableWithoutSummary", kXhtmlTransitional, "<table><tr><td>1</td></tr></table>"},
+        DoctypeCase{"InlineElementsInThemselves", kXhtmlTransitional, nestedInThemselves({"b", "code", "var"})}),
     nameOf);
+
+// What the DTD excludes from an element's own content (A -(A), LABEL
+// -(LABEL), FORM -(FORM)) stays an error.
+TEST_F(OlderDoctypesExclusions, StayErrors)
+{
+    struct Row {
+        const char *name;
+        std::string body; // line 4
+        const char *element;
+    };
+    const Row rows[] = {
+        {"LinkInLink", "<p><a href=\"/x\">a<a href=\"/y\">b</a></a></p>", "a"},
+        {"LinkInLinkAfterSpace", "<p><a href=\"/x\">a <a href=\"/y\">b</a></a></p>", "a"},
+        {"LabelInLabel", "<p><label>a<label>b</label></label></p>", "label"},
+        {"FormInForm", "<form action=\"/x\"><div><form action=\"/y\"><p>b</p></form></div></form>", "form"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string page = pageOf({row.name, kTransitional, row.body});
+        HandleGuard result(validate(u16(page.c_str())));
+        ASSERT_GE(result.get(), 0);
+        const std::vector<EngineMessage> all = resultMessages(result);
+        const std::string quoted = std::string("\u201C") + row.element + "\u201D";
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const EngineMessage &m) {
+            return m.kind == id::kMsgKindError && m.line == 4 && m.text.find(quoted) != std::string::npos;
+        })) << dumpMessages(all);
+    }
+}
 
 class HtmlStandardPages : public EngineTest {};
 
