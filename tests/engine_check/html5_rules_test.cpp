@@ -113,6 +113,29 @@ TEST(SeverityTable, ValidHtml5PagesGetNoCleanUpNotes)
     EXPECT_EQ(result.messages[0].id, static_cast<int>(OwnMessage::CommentNotXml)) << dump(result);
 }
 
+// pandoc and docutils write the XHTML namespace and "xml:lang" on the html
+// element of their HTML5 pages, which libtidy takes for XHTML (where a
+// comment may not hold "--"). A text/html page stays HTML, and gets the
+// messages it gets without them.
+TEST(SeverityTable, XhtmlNamespaceLeavesAnHtmlPageHtml)
+{
+    const std::string body = "<!-- a -- b -->\n<!-- c --->\n"
+                             "<p><a id=\"p1\" class=\"X\">a</a><br></br><input type=\"TEXT\"></p>\n"
+                             "<table border><tr><td>x</td></tr></table>\n</body></html>\n";
+    const auto page = [&](const std::string &attributes) {
+        return "<!DOCTYPE html>\n<html lang=\"en\"" + attributes +
+            "><head><meta charset=\"utf-8\"><title>T</title></head>\n<body>\n" + body;
+    };
+    const CheckResult html = check(page(""));
+    const CheckResult namespaced = check(page(" xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\""));
+    EXPECT_EQ(dump(namespaced), dump(html));
+    // Only the warning that XML could not hold them stands at the comments.
+    for (const CheckMessage &m : namespaced.messages)
+        if (m.line == 4 || m.line == 5)
+            EXPECT_EQ(m.id, static_cast<int>(OwnMessage::CommentNotXml)) << dump(namespaced);
+    EXPECT_NE(findId(namespaced, static_cast<int>(OwnMessage::CommentNotXml)), nullptr) << dump(namespaced);
+}
+
 TEST(SeverityTable, OlderDocumentTypesFollowTheirOwnRules)
 {
     const std::string body = "<p>a & b</p>\n";

@@ -608,7 +608,12 @@ bool HtmlCheck::runTidy(TidyDoc doc)
     tidyOptSetBool(doc, TidyShowInfo, yes);
     tidyOptSetInt(doc, TidyShowErrors, kTidyShowErrors);
     tidySetInCharEncoding(doc, "utf8");
-    if (options_.xhtml || looksLikeXhtml(map_.text()))
+    // An HTML page stays HTML with the XHTML namespace or "xml:lang" on its
+    // elements, which libtidy takes for XHTML: its comments, for one, could
+    // then not hold "--".
+    if (!legacy_ && !xhtml5_)
+        tidyOptSetBool(doc, TidyHtmlOut, yes);
+    else if (options_.xhtml || looksLikeXhtml(map_.text()))
         tidyOptSetBool(doc, TidyXhtmlOut, yes);
     if (options_.accessibility && !linksOnly_)
         tidyOptSetInt(
