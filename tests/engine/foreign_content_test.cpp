@@ -131,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(ValidSvg, HtmlPages,
         ForeignCase{"ScriptsOfOtherTypes",
             "<svg><script type=\"importmap\">{\"bogus\": 1}</script><script type=\"application/ld+json\">{bad"
             "</script></svg>"},
+        // SVG 2 lets metadata hold any element (vnu's schema still takes only other namespaces' there).
+        ForeignCase{"MetadataHoldsAnyElement", "<svg><metadata><title>m</title><rect/></metadata></svg>"},
         ForeignCase{"NamesInAnyCase",
             "<SVG VIEWBOX=\"0 0 1 1\"><LINEARGRADIENT ID=\"g\" GRADIENTUNITS=\"userSpaceOnUse\"/>"
             "<RECT WIDTH=\"1\" HEIGHT=\"1\"/></SVG>"}),
@@ -237,6 +239,12 @@ INSTANTIATE_TEST_SUITE_P(HtmlWhereForeignContentLetsItIn, HtmlPages,
             "<link", "\u201Cstylesheet\u201D"},
         ForeignCase{"OtherLinkInMathText", "<math><mtext><link rel=\"next\" href=\"a.html\"></mtext></math>",
             kLinkInBody, "<link", "\u201Citemprop\u201D"},
+        // desc takes any element, the head's among them; SVG's title takes
+        // HTML's phrasing content only.
+        ForeignCase{"HeadElementsInDesc",
+            "<svg><desc><title>Chart</title><meta name=\"author\" content=\"x\"></desc></svg>"},
+        ForeignCase{"HtmlTitleInTitle", "<svg><title><title>x</title></title></svg>", kHtmlNotAllowedAsChild,
+            "<title>x", "\u201Ctitle\u201D"},
         ForeignCase{"ImageWithoutAltInForeignObject",
             "<svg><foreignObject width=\"1\" height=\"1\"><img src=\"a.png\"></foreignObject></svg>",
             kImageWithoutAlt, "<img", "\u201Calt\u201D"}),
@@ -269,6 +277,8 @@ INSTANTIATE_TEST_SUITE_P(SvgAndMathMl, XhtmlPages,
             "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 L1\" fill=\"currentColor\" stroke-width=\"2\"/>"
             "</svg>",
             kBadValueWhy, "d=", "the y coordinate of the \u201CL\u201D command"},
+        ForeignCase{"SvgElementsInDesc",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\"><desc><title>t</title><rect/>d</desc></svg>"},
         // XML keeps the case of names: SVG has no "lineargradient".
         ForeignCase{"NameInWrongCase", "<svg xmlns=\"http://www.w3.org/2000/svg\"><lineargradient/></svg>",
             kUnknownElement, "<lineargradient", "\u201Clineargradient\u201D"}),

@@ -88,6 +88,12 @@ bool isHtml(const GumboNode *node, GumboTag tag)
     return isElement(node) && node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
 }
 
+bool isSvgDesc(const GumboNode *node)
+{
+    return isElement(node) && node->v.element.tag == GUMBO_TAG_DESC &&
+        node->v.element.tag_namespace == GUMBO_NAMESPACE_SVG;
+}
+
 /// An element of the HTML standard's own (not a custom one, nor foreign).
 bool isKnownHtml(const GumboNode *node)
 {
@@ -367,6 +373,9 @@ void PlacementWalk::styleFirst(const GumboNode *style)
 void PlacementWalk::metadataInBody(const GumboNode *node)
 {
     const GumboElement &element = node->v.element;
+    // SVG's "desc" takes any element, those of the head among them; a style
+    // sheet or a link there still acts on the whole page.
+    const bool anyElement = isSvgDesc(parent());
     switch (element.tag) {
     case GUMBO_TAG_STYLE:
         styleSheet(node);
@@ -379,13 +388,14 @@ void PlacementWalk::metadataInBody(const GumboNode *node)
         return;
     case GUMBO_TAG_META:
         // A "charset" one has a message of its own.
-        if (!hasAttribute(element, "itemprop") && !hasAttribute(element, "property") &&
+        if (!anyElement && !hasAttribute(element, "itemprop") && !hasAttribute(element, "property") &&
             !hasAttribute(element, "charset"))
             out_.add(OwnMessage::MetaInBody, element.start_pos.offset, element.original_tag.length);
         return;
     case GUMBO_TAG_TITLE:
     case GUMBO_TAG_BASE:
-        notAllowedAsChild(node);
+        if (!anyElement)
+            notAllowedAsChild(node);
         return;
     default:
         return;
