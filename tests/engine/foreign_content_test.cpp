@@ -15,7 +15,7 @@ constexpr int kValid = 0;
 constexpr int kUnknownElement = 8701, kChildNotAllowed = 8702, kAttributeNotAllowed = 8703,
               kMissingAttribute = 8704, kHtmlNotAllowedAsChild = 8201, kBadValueWhy = 8204, kOptionEmpty = 8827,
               kCssUnknownProperty = 5008, kScriptSyntax = 6008, kDuplicateId = 8001, kLinkInBody = 8404,
-              kImageWithoutAlt = 1053, kChildRepeated = 8705;
+              kImageWithoutAlt = 1053, kChildRepeated = 8705, kTextNotAllowed = 8706;
 
 struct ForeignCase {
     const char *name;
@@ -131,6 +131,16 @@ INSTANTIATE_TEST_SUITE_P(ValidSvg, HtmlPages,
         ForeignCase{"ScriptsOfOtherTypes",
             "<svg><script type=\"importmap\">{\"bogus\": 1}</script><script type=\"application/ld+json\">{bad"
             "</script></svg>"},
+        // Text stands in text content elements, in "a", in the descriptive
+        // elements (which take any content), in style sheets and scripts, and
+        // in the HTML of foreignObject.
+        ForeignCase{"TextWhereSvgTakesIt",
+            "<svg><path id=\"p\" d=\"M0 0\"/><text x=\"1\" y=\"1\">a<tspan>b</tspan><textPath href=\"#p\">c"
+            "</textPath></text><a href=\"/x\">d</a><title>e</title><desc>f</desc><metadata>g</metadata>"
+            "<style>rect { fill: red }</style><script>var h;</script><foreignObject width=\"1\" height=\"1\">i"
+            "</foreignObject></svg>"},
+        ForeignCase{"WhiteSpaceInGroups",
+            "<svg>\n <g>\n  <rect width=\"1\" height=\"1\"/> &#32; <![CDATA[ \n]]>\n </g>\n</svg>"},
         // SVG 2 lets metadata hold any element (vnu's schema still takes only other namespaces' there).
         ForeignCase{"MetadataHoldsAnyElement", "<svg><metadata><title>m</title><rect/></metadata></svg>"},
         ForeignCase{"NamesInAnyCase",
@@ -184,7 +194,20 @@ INSTANTIATE_TEST_SUITE_P(FaultySvg, HtmlPages,
             "<feFuncR type=\"gamma\"/></feComponentTransfer></filter></svg>",
             kChildRepeated, "<feFuncR type=\"gamma", "one \u201CfeFuncR\u201D at most"},
         ForeignCase{"BlendWithoutSecondInput", "<svg><filter id=\"f\"><feBlend in=\"SourceGraphic\"/></filter></svg>",
-            kMissingAttribute, "<feBlend", "\u201Cin2\u201D"}),
+            kMissingAttribute, "<feBlend", "\u201Cin2\u201D"},
+        // Containers, shapes, paint servers and the rest hold elements only.
+        ForeignCase{"TextInGroup", "<svg><g>label<rect width=\"1\" height=\"1\"/></g></svg>", kTextNotAllowed,
+            "label", "\u201Cg\u201D"},
+        ForeignCase{"TextInRoot", "<svg viewBox=\"0 0 1 1\">Chart</svg>", kTextNotAllowed, "Chart",
+            "\u201Csvg\u201D"},
+        ForeignCase{"TextInShape", "<svg><rect width=\"1\" height=\"1\">r</rect></svg>", kTextNotAllowed, "r</rect",
+            "\u201Crect\u201D"},
+        ForeignCase{"TextInSwitch", "<svg><switch><g/>fallback text</switch></svg>", kTextNotAllowed, "fallback",
+            "\u201Cswitch\u201D"},
+        ForeignCase{"TextInCdataSection", "<svg><clipPath id=\"c\"><![CDATA[x]]></clipPath></svg>", kTextNotAllowed,
+            "<![CDATA[", "\u201CclipPath\u201D"},
+        ForeignCase{"NoTextFaultBelowAMisplacedElement", "<svg><stop>s</stop></svg>", kChildNotAllowed, "<stop",
+            "\u201Csvg\u201D"}),
     nameOf);
 
 INSTANTIATE_TEST_SUITE_P(FaultyMathMl, HtmlPages,
@@ -277,6 +300,8 @@ INSTANTIATE_TEST_SUITE_P(SvgAndMathMl, XhtmlPages,
             "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 L1\" fill=\"currentColor\" stroke-width=\"2\"/>"
             "</svg>",
             kBadValueWhy, "d=", "the y coordinate of the \u201CL\u201D command"},
+        ForeignCase{"TextInGroup", "<svg xmlns=\"http://www.w3.org/2000/svg\"><g>label</g></svg>", kTextNotAllowed,
+            "label", "\u201Cg\u201D"},
         ForeignCase{"SvgElementsInDesc",
             "<svg xmlns=\"http://www.w3.org/2000/svg\"><desc><title>t</title><rect/>d</desc></svg>"},
         // XML keeps the case of names: SVG has no "lineargradient".

@@ -17,6 +17,9 @@ struct OwnMessageRow {
     const char16_t *format;
 };
 
+// Text where the parser, or SVG's content model, takes none: one wording for both.
+constexpr const char16_t *kTextNotAllowed = u"Text not allowed in element \u201C%1\u201D in this context.";
+
 constexpr const char16_t *kCategoryCssSyntax = u"CSS Syntax";
 constexpr const char16_t *kCategoryCssProperties = u"CSS Properties";
 constexpr const char16_t *kCategoryCssValues = u"CSS Values";
@@ -289,8 +292,7 @@ constexpr std::array kOwnMessages{
         u"Stray start tag \u201C%1\u201D."},
     OwnMessageRow{OwnMessage::ParseStartTagInTable, MessageKind::Error, 0, kCategoryParse,
         u"Start tag \u201C%1\u201D seen in \u201Ctable\u201D."},
-    OwnMessageRow{OwnMessage::ParseTextInTable, MessageKind::Error, 0, kCategoryParse,
-        u"Text not allowed in element \u201C%1\u201D in this context."},
+    OwnMessageRow{OwnMessage::ParseTextInTable, MessageKind::Error, 0, kCategoryParse, kTextNotAllowed},
     OwnMessageRow{OwnMessage::ParseTextAfterBody, MessageKind::Error, 0, kCategoryParse,
         u"Non-space character after body."},
     OwnMessageRow{OwnMessage::ParseDuplicateAttribute, MessageKind::Error, 0, kCategoryParse,
@@ -471,6 +473,7 @@ constexpr std::array kOwnMessages{
         u"The %3 element \u201C%1\u201D is missing its required attribute \u201C%2\u201D."},
     OwnMessageRow{OwnMessage::ForeignChildRepeated, MessageKind::Error, 0, kCategoryForeign,
         u"The %3 element \u201C%2\u201D may hold one \u201C%1\u201D at most."},
+    OwnMessageRow{OwnMessage::ForeignTextNotAllowed, MessageKind::Error, 0, kCategoryForeign, kTextNotAllowed},
     OwnMessageRow{OwnMessage::SpellingUnknownWord, MessageKind::Warning, 0, kCategorySpelling,
         u"The word \"%1\" may be misspelled."},
     OwnMessageRow{OwnMessage::TooManyMessages, MessageKind::Message, 0, kCategoryGeneral,

@@ -236,6 +236,7 @@ enum class OwnMessage : int {
     ForeignAttributeNotAllowed = 8703,
     ForeignMissingAttribute = 8704,
     ForeignChildRepeated = 8705,
+    ForeignTextNotAllowed = 8706,
     TooManyMessages = 9001,
     NestingTooDeep = 9002,
     TooManyAttributes = 9003,

@@ -19,18 +19,26 @@ namespace {
 using namespace std::literals;
 
 enum class SvgContent : uint8_t {
-    Listed,      ///< the children the row lists
-    Any,         ///< any element, of any namespace
-    Transparent, ///< what the parent takes, and the children the row lists
+    Listed,        ///< the children the row lists
+    TextAndListed, ///< text, and the children the row lists
+    Any,           ///< any element, of any namespace, and text
+    Transparent,   ///< what the parent takes, and the children the row lists
     TextOnly,
     Empty,
 };
 
+/// Whether text other than white space may stand in an element of content.
+/// The one transparent element, "a", held text already in SVG 1.1.
+constexpr bool takesText(SvgContent content)
+{
+    return content != SvgContent::Listed && content != SvgContent::Empty;
+}
+
 namespace svg {
 // The names the table writes, not all of which it may use.
-[[maybe_unused]] constexpr SvgContent Listed = SvgContent::Listed, Any = SvgContent::Any,
-                                      Transparent = SvgContent::Transparent, TextOnly = SvgContent::TextOnly,
-                                      Empty = SvgContent::Empty;
+[[maybe_unused]] constexpr SvgContent Listed = SvgContent::Listed, TextAndListed = SvgContent::TextAndListed,
+                                      Any = SvgContent::Any, Transparent = SvgContent::Transparent,
+                                      TextOnly = SvgContent::TextOnly, Empty = SvgContent::Empty;
 
 enum GroupIndex : unsigned {
 #define QX_SVG_GROUP(id, attributes) id##Index,
@@ -273,6 +281,8 @@ private:
     void enter(const GumboNode *node);
     void leave();
     void checkSvg(Frame &frame, Frame &parent);
+    /// Text in an SVG element that takes none, once for each stretch of it.
+    void checkSvgText(const Frame &frame);
     /// A transfer function for a channel that the component transfer has one for already: one does nothing.
     bool secondTransferFunction(Frame &parent, std::string_view name) const;
     void checkMath(Frame &frame);
@@ -396,6 +406,33 @@ void ForeignWalk::checkSvg(Frame &frame, Frame &parent)
         if (std::find(written.begin(), written.end(), required) == written.end())
             out_.add(OwnMessage::ForeignMissingAttribute, at, element.original_tag.length, name,
                 utf8ToUtf16(required), std::u16string(kSvg.begin(), kSvg.end()));
+    checkSvgText(frame);
+}
+
+/// A text or CDATA node with more than white space in it.
+bool holdsText(const GumboNode *node)
+{
+    if (node->type == GUMBO_NODE_TEXT)
+        return true;
+    if (node->type != GUMBO_NODE_CDATA)
+        return false;
+    const std::string_view text = node->v.text.text ? node->v.text.text : "";
+    return text.find_first_not_of(" \t\n\r\f") != std::string_view::npos;
+}
+
+void ForeignWalk::checkSvgText(const Frame &frame)
+{
+    if (takesText(frame.svg->row->content))
+        return;
+    const GumboVector &children = frame.node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto *child = static_cast<const GumboNode *>(children.data[i]);
+        if (!holdsText(child))
+            continue;
+        const GumboText &text = child->v.text;
+        out_.add(OwnMessage::ForeignTextNotAllowed, text.start_pos.offset, text.original_text.length,
+            utf8ToUtf16(frame.name));
+    }
 }
 
 bool ForeignWalk::secondTransferFunction(Frame &parent, std::string_view name) const
@@ -436,6 +473,7 @@ bool ForeignWalk::svgChildAllowed(size_t parent, std::string_view child) const
     case SvgContent::TextOnly:
         return false;
     case SvgContent::Listed:
+    case SvgContent::TextAndListed:
         return among(holder.svg->children, child);
     case SvgContent::Transparent:
         break;

@@ -7,8 +7,9 @@
  * HTML namespace. SVG elements are checked by the SVG definitions
  * (svg_table.inc): an unknown element, a child its parent does not take
  * (and a second transfer function for one channel), an attribute the
- * element does not take, a required attribute left out, a value its
- * grammar does not take (svgvalues.h). MathML elements by
+ * element does not take, a required attribute left out, text in an
+ * element that takes none, a value its grammar does not take
+ * (svgvalues.h). MathML elements by
  * mathml_table.inc: an unknown element or attribute. The walk also says
  * where foreign content stands in the text, so that libtidy's reports on
  * it are left out, and hands on the contents of SVG style and script

@@ -134,9 +134,10 @@ def main():
         row = elements[name]
         models = row["models"]
         # The loosest model any version gives wins.
-        content = next(m for m in ["any", "transparent", "anyof", "textoranyof", "oneormoreof", "text", "empty"]
+        content = next(m for m in ["any", "transparent", "textoranyof", "anyof", "oneormoreof", "text", "empty"]
                        if m in models)
-        content = {"any": "Any", "transparent": "Transparent", "text": "TextOnly", "empty": "Empty"}.get(content, "Listed")
+        content = {"any": "Any", "transparent": "Transparent", "textoranyof": "TextAndListed", "text": "TextOnly",
+                   "empty": "Empty"}.get(content, "Listed")
         bits = " | ".join(group_id(g) for g in sorted(row["groups"]) if g in groups) or "0"
         own = sorted(row["own"] - set().union(*(groups[g] for g in row["groups"] if g in groups)))
         out.append('QX_SVG_ELEMENT("%s", %s, "%s", %s, "%s", "%s")' % (
