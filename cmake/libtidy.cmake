@@ -97,8 +97,21 @@ qx_libtidy_patch(parser.c [=[            if (element->content != NULL && node->a
                 && TY_(nodeIsText)(element->last)]=]
                  [=[            if ((nodeIsLABEL(node) || nodeIsBUTTON(node))
                 && element->content != NULL && node->attributes == NULL
-                && TY_(nodeIsText)(element->last)]=])
-set(qx_libtidy_patched_files tags.c pprint.c lexer.c streamio.c parser.c)
+                && TY_(nodeIsText)(element->last)]=]
+                 # A page read with output-html (as the engine reads an HTML
+                 # page) stays HTML with the XHTML namespace on its html
+                 # element: libtidy read it as XHTML otherwise, where "</br>"
+                 # ends a "br" and a processing instruction runs to "?>".
+                 "doc->lexer->isvoyager = yes;                  /* Unless plain HTML */"
+                 "doc->lexer->isvoyager = !htmlOut;")
+# So does a page with "xml:lang" or "xml:space" on an element.
+qx_libtidy_patch(attrs.c [=[            doc->lexer->isvoyager = yes;
+            if (!cfgBool(doc, TidyHtmlOut))
+            {]=]
+                 [=[            if (!cfgBool(doc, TidyHtmlOut))
+            {
+                doc->lexer->isvoyager = yes;]=])
+set(qx_libtidy_patched_files tags.c pprint.c lexer.c streamio.c parser.c attrs.c)
 
 file(GLOB qx_libtidy_sources "${QX_LIBTIDY_SOURCE}/src/*.c")
 foreach(file IN LISTS qx_libtidy_patched_files)

@@ -116,7 +116,7 @@ TEST(SeverityTable, ValidHtml5PagesGetNoCleanUpNotes)
 // pandoc and docutils write the XHTML namespace and "xml:lang" on the html
 // element of their HTML5 pages, which libtidy takes for XHTML (where a
 // comment may not hold "--"). A text/html page stays HTML, and gets the
-// messages it gets without them.
+// messages and the tree it gets without them.
 TEST(SeverityTable, XhtmlNamespaceLeavesAnHtmlPageHtml)
 {
     const std::string body = "<!-- a -- b -->\n<!-- c --->\n"
@@ -129,6 +129,12 @@ TEST(SeverityTable, XhtmlNamespaceLeavesAnHtmlPageHtml)
     const CheckResult html = check(page(""));
     const CheckResult namespaced = check(page(" xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\""));
     EXPECT_EQ(dump(namespaced), dump(html));
+    ASSERT_EQ(namespaced.elements.size(), html.elements.size());
+    for (size_t i = 0; i < html.elements.size(); ++i) {
+        EXPECT_EQ(namespaced.elements[i].name, html.elements[i].name);
+        EXPECT_EQ(namespaced.elements[i].count, html.elements[i].count) << qxtest::u8(html.elements[i].name);
+    }
+    EXPECT_EQ(namespaced.structure.size(), html.structure.size());
     // Only the warning that XML could not hold them stands at the comments.
     for (const CheckMessage &m : namespaced.messages)
         if (m.line == 4 || m.line == 5)

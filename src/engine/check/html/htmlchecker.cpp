@@ -609,8 +609,8 @@ bool HtmlCheck::runTidy(TidyDoc doc)
     tidyOptSetInt(doc, TidyShowErrors, kTidyShowErrors);
     tidySetInCharEncoding(doc, "utf8");
     // An HTML page stays HTML with the XHTML namespace or "xml:lang" on its
-    // elements, which libtidy takes for XHTML: its comments, for one, could
-    // then not hold "--".
+    // elements, which libtidy takes for XHTML otherwise: its comments, for
+    // one, could then not hold "--".
     if (!legacy_ && !xhtml5_)
         tidyOptSetBool(doc, TidyHtmlOut, yes);
     else if (options_.xhtml || looksLikeXhtml(map_.text()))
