@@ -15,12 +15,16 @@
 #include "mainwindow/editing/editingcommands.h"
 #include "mainwindow/tools/tagcommands.h"
 #include "mainwindow/views/viewflags.h"
+#include "modal_answer.h"
 #include "support/datetimetexts.h"
+#include "tools/teditoroptionsform.h"
 #include "tools/tjyxtipform.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
@@ -136,34 +140,59 @@ TEST_P(TagCommandsTest, TagsCommandsWrapOrReplaceTheSelectionInOneUndoStep)
     EXPECT_TRUE(insert->actions().contains(form->commands().action(cmd::TagsBold)));
 }
 
-// Ctrl+B and Ctrl+I, shown on Tags > Bold and Italic, insert STRONG and EM
-// while the option says so, else B and I; a click on the items inserts B
-// and I either way.
-TEST_P(TagCommandsTest, CtrlBAndCtrlIInsertWhatTheOptionSaysAndTheItemsBAndI)
+// Ctrl+B and Ctrl+I each belong to one item, the one the Tags menu shows
+// them on, and insert what a click on that item inserts: STRONG and EM while
+// the option is on (as shipped), B and I once the options dialog turned it
+// off, without a restart; the other two items show no key.
+TEST_P(TagCommandsTest, CtrlBAndCtrlIBelongToTheItemsThatShowThem)
 {
     form->show();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+    ASSERT_TRUE(prg->ifc->flags3 & viewflags::kStrongAndEmKeys) << "the shipped settings";
+    const auto holders = [this](const QKeySequence &key) {
+        QStringList names;
+        for (QAction *action : form->findChildren<QAction *>())
+            if (action->shortcuts().contains(key))
+                names << action->objectName();
+        return names;
+    };
     const struct {
-        const char *name;
         bool strong;
         Qt::Key key;
         const char *item;
-        const char16_t *expected; // the key's element around the item's
+        const char *other;
+        const char16_t *inserted;
     } rows[] = {
-        {"Ctrl+B, option on", true, Qt::Key_B, cmd::TagsBold, u"<strong><b></b></strong>"},
-        {"Ctrl+I, option on", true, Qt::Key_I, cmd::TagsItalic, u"<em><i></i></em>"},
-        {"Ctrl+B, option off", false, Qt::Key_B, cmd::TagsBold, u"<b><b></b></b>"},
-        {"Ctrl+I, option off", false, Qt::Key_I, cmd::TagsItalic, u"<i><i></i></i>"},
+        {true, Qt::Key_B, cmd::TagsTextSTRONG, cmd::TagsBold, u"<strong></strong>"},
+        {true, Qt::Key_I, cmd::TagsTextEM, cmd::TagsItalic, u"<em></em>"},
+        {false, Qt::Key_B, cmd::TagsBold, cmd::TagsTextSTRONG, u"<b></b>"},
+        {false, Qt::Key_I, cmd::TagsItalic, cmd::TagsTextEM, u"<i></i>"},
     };
     for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        prg->ifc->flags3 = row.strong ? (prg->ifc->flags3 | viewflags::kStrongAndEmKeys)
-                                      : (prg->ifc->flags3 & ~viewflags::kStrongAndEmKeys);
-        openFocused(QString::fromLatin1(row.name) + u".html"_qs, "");
+        SCOPED_TRACE(row.item);
+        if (bool(prg->ifc->flags3 & viewflags::kStrongAndEmKeys) != row.strong) {
+            qxtest::ModalAnswer<TEditorOptionsForm> options([](TEditorOptionsForm *f) {
+                QCheckBox *box = f->findChild<QCheckBox *>(u"StrongEmCheckBox"_qs);
+                box->click();
+                f->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            });
+            trigger(cmd::OptionsEditorOptions);
+            ASSERT_TRUE(options.answered());
+            ASSERT_EQ(bool(prg->ifc->flags3 & viewflags::kStrongAndEmKeys), row.strong);
+            // The offscreen platform leaves the closed dialog the active
+            // window; a desktop gives the main window its keys back.
+            QApplication::setActiveWindow(form.get());
+        }
+        const QKeySequence key(Qt::ControlModifier | row.key);
+        EXPECT_EQ(holders(key), QStringList{QString::fromLatin1(row.item)});
+        EXPECT_TRUE(form->commands().action(row.other)->shortcut().isEmpty());
+        openFocused(QString::fromLatin1(row.item) + u"-key.html"_qs, "");
         QTest::keyClick(view(), row.key, Qt::ControlModifier);
+        EXPECT_EQ(text(), QString::fromUtf16(row.inserted)) << "the key";
+        openFocused(QString::fromLatin1(row.item) + u"-click.html"_qs, "");
         trigger(row.item);
-        EXPECT_EQ(text(), QString::fromUtf16(row.expected));
+        EXPECT_EQ(text(), QString::fromUtf16(row.inserted)) << "the item";
         takeTip();
     }
 }

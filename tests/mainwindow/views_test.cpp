@@ -336,26 +336,6 @@ TEST_F(ViewsTest, ResultsWindowTakesASmallStoredHeightAtStart)
     EXPECT_EQ(form->ResultsPanel->height(), 160);
 }
 
-// Tags > Bold and Italic show Ctrl+B and Ctrl+I whichever element the
-// option has the keys insert (the Tags commands' test presses them).
-TEST_F(ViewsTest, CtrlBAndCtrlIShowOnBoldAndItalicWhateverTheyInsert)
-{
-    build();
-    const auto keys = [this](const char *name) {
-        return form->commands().action(name)->shortcut().toString(QKeySequence::PortableText).toStdString();
-    };
-    ASSERT_TRUE(prg->ifc->flags3 & kStrongAndEmKeys) << "the shipped settings";
-    for (const bool strong : {true, false}) {
-        SCOPED_TRACE(strong ? "STRONG and EM" : "B and I");
-        prg->ifc->flags3 = strong ? (prg->ifc->flags3 | kStrongAndEmKeys) : (prg->ifc->flags3 & ~kStrongAndEmKeys);
-        form->updateInterface(ViewSettings::kBoldItalicKeys);
-        EXPECT_EQ(keys(cmd::TagsBold), "Ctrl+B");
-        EXPECT_EQ(keys(cmd::TagsItalic), "Ctrl+I");
-        EXPECT_EQ(keys(cmd::TagsTextSTRONG), "");
-        EXPECT_EQ(keys(cmd::TagsTextEM), "");
-    }
-}
-
 TEST_F(ViewsTest, TheLockKeepsTheMessageWindowShown)
 {
     prg->ifc->flags3 = (prg->ifc->flags3 | kMessageWindowLock) & ~kMessageWindow;

@@ -9,9 +9,7 @@
 #include "documents/editor/editoradapter.h"
 #include "engine_ids.h"
 #include "mainwindow/commands/commandids.h"
-#include "mainwindow/commands/keytrigger.h"
 #include "mainwindow/tpyxqeform.h"
-#include "mainwindow/views/viewflags.h"
 #include "support/qtext.h"
 #include "tools/startendtext.h"
 #include "tools/tjyxtipform.h"
@@ -22,8 +20,6 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include <string_view>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -39,20 +35,6 @@ struct PairedRow {
     const char *command;
     const char16_t *element;
 };
-
-// The items whose keys insert another element when the option "Use Ctrl+B
-// for <strong> ... and Ctrl+I for <em>" is on.
-constexpr std::pair<const char *, const char *> kStrongAndEmKeyItems[] = {{cmd::TagsBold, cmd::TagsTextSTRONG},
-                                                                          {cmd::TagsItalic, cmd::TagsTextEM}};
-
-// The command the item's key runs with the option on, or null.
-const char *keyElsewhere(const char *item)
-{
-    for (const auto &[from, to] : kStrongAndEmKeyItems)
-        if (std::string_view(from) == item)
-            return to;
-    return nullptr;
-}
 
 constexpr PairedRow kPairedElements[] = {
     {cmd::TagsBold, u"b"},
@@ -344,16 +326,7 @@ void TagCommands::bind()
     TPYXQEForm *form = &m_form;
     for (const PairedRow &row : kPairedElements) {
         const QString name = text(row.element);
-        QAction *item = commands.action(row.command);
-        const char *strongOrEm = keyElsewhere(row.command);
-        KeyTrigger *key = strongOrEm ? new KeyTrigger(item) : nullptr;
-        bindings.push_back({row.command, [form, name, item, key, strongOrEm] {
-                                // Ctrl+B and Ctrl+I, shown on Bold and Italic, insert STRONG
-                                // and EM when the option says so; the items keep B and I.
-                                if (key && key->triggeredByKey() && (prg->ifc->flags3 & viewflags::kStrongAndEmKeys)) {
-                                    form->commands().action(strongOrEm)->trigger();
-                                    return;
-                                }
+        bindings.push_back({row.command, [form, name, item = commands.action(row.command)] {
                                 const uint32_t flags = form->isCurrentDocumentXHTML(1) ? kNever : 0;
                                 form->insertStartEndTextCommand(item, u'<' + name + u'>', u"</"_qs + name + u'>',
                                                                 flags);

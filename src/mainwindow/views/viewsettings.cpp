@@ -645,8 +645,8 @@ void ViewSettings::applyMenus()
 
 void ViewSettings::applyBoldItalicKeys()
 {
-    // The keys stay on Bold and Italic, where the Tags menu shows them; the
-    // option decides only whether they insert STRONG and EM (tagcommands).
+    // Each key has one item: the one that shows it is the one it runs.
+    const bool strong = bit(&interfaceclass::flags3, kStrongAndEmKeys);
     const struct {
         const char *const *items;
         const char *key;
@@ -654,7 +654,7 @@ void ViewSettings::applyBoldItalicKeys()
     for (const auto &row : rows) {
         for (int i = 0; i < 2; ++i) {
             if (QAction *a = m_form.commands().action(row.items[i]))
-                a->setShortcut(i == 0 ? QKeySequence(QString::fromLatin1(row.key)) : QKeySequence());
+                a->setShortcut((i == 1) == strong ? QKeySequence(QString::fromLatin1(row.key)) : QKeySequence());
         }
     }
 }
