@@ -1,7 +1,8 @@
 // The menu bar's access keys belong to its menus: nothing else in the main
 // window may answer Alt+<letter> before the bar does, neither a command's or
 // shortcut's key, nor a key of the editors' own key map, nor another item of
-// the bar, nor the access key of a button, label or tab in the window.
+// the bar, nor the access key of a button, label or tab in the window. In
+// the Tags menu each item has a key of its own, so that one letter chooses it.
 #include "formfixture.h"
 
 #include "mainwindow/commands/commandids.h"
@@ -121,6 +122,30 @@ TEST_F(MenuAccessKeysTest, NoKeyOfTheWindowTakesAMenuAccessKey)
     for (QTabBar *tabs : windowWidgets<QTabBar>())
         for (int i = 0; i < tabs->count(); ++i)
             expectFree(QKeySequence::mnemonic(tabs->tabText(i)), u"the tab "_qs + tabs->tabText(i));
+}
+
+// The Tags menu and its submenus: one letter chooses one item, so that
+// "&Bold" is chosen by B, not held back for Tables.
+TEST_F(MenuAccessKeysTest, EachItemOfTheTagsMenuHasAnAccessKeyOfItsOwn)
+{
+    QList<QMenu *> menus{form->commands().menu(cmd::TagsMenu)};
+    ASSERT_TRUE(menus.first());
+    for (qsizetype i = 0; i < menus.size(); ++i) {
+        QMenu *menu = menus[i];
+        emit menu->aboutToShow(); // items made as the menu opens
+        std::map<QString, QString> items; // key -> the item that has it
+        for (QAction *item : menu->actions()) {
+            if (item->menu())
+                menus.append(item->menu());
+            const QString key = QKeySequence::mnemonic(item->text()).toString(QKeySequence::PortableText);
+            if (key.isEmpty() || item->isSeparator() || !item->isVisible())
+                continue;
+            const auto [it, fresh] = items.emplace(key, item->text());
+            EXPECT_TRUE(fresh) << "in \"" << menu->title().toStdString() << "\": " << item->text().toStdString()
+                               << " and " << it->second.toStdString() << " share " << key.toStdString();
+        }
+    }
+    EXPECT_GT(menus.size(), 10) << "the submenus were walked";
 }
 
 } // namespace

@@ -52,13 +52,13 @@
     M(TagsMenu, TagsDocumentType, "&Document Type") \
     M(TagsMenu, TagsHeadings, "&Headings") \
     M(TagsMenu, TagsLists, "&Lists") \
-    M(TagsMenu, TagsTables, "Ta&bles") \
+    M(TagsMenu, TagsTables, "&Tables") \
     M(TagsMenu, TagsForms, "&Forms") \
     M(TagsMenu, TagsFrames, "F&rames") \
-    M(TagsMenu, TagsMedia, "Media &Embedding") \
-    M(TagsMenu, TagsText, "Text For&matting") \
-    M(TagsMenu, TagsMeta, "Me&ta Tags") \
-    M(TagsMenu, TagsEntities, "E&ntities") \
+    M(TagsMenu, TagsMedia, "&Media Embedding") \
+    M(TagsMenu, TagsText, "Te&xt Formatting") \
+    M(TagsMenu, TagsMeta, "Meta Ta&gs") \
+    M(TagsMenu, TagsEntities, "&Entities") \
     M(TagsMenu, TagsDateTime, "Insert Time&/Date") \
     M(MenuBar, DragAndDropMenu, "&Drag and Drop") \
     M(MenuBar, Tools1, "&Tools") \
@@ -376,7 +376,7 @@
     C(TagsText, TagsTextSAMP, "sa&mp", "") \
     C(TagsText, TagsTextSMALL, "sma&ll", "") \
     C(TagsText, TagsTextSTRIKE, "st&rike", "") \
-    C(TagsText, TagsTextSTRONG, "s&trong", "") \
+    C(TagsText, TagsTextSTRONG, "&strong", "") \
     C(TagsText, TagsTextSUB, "s&ub", "") \
     C(TagsText, TagsTextSUP, "su&p", "") \
     C(TagsText, TagsTextTT, "t&t", "") \
