@@ -79,7 +79,7 @@ GoToLineTarget goToLineTarget(const EditDocument &doc, int caretLine, const QStr
                               const QString &positionField)
 {
     GoToLineTarget target;
-    const int lines = doc.lineCount();
+    const int lines = doc.scintillaLineCount();
     int line = -1;
     if (!lineField.isEmpty()) {
         const int n = wholeNumber(lineField);
@@ -110,12 +110,13 @@ bool EditGoToLine(QWidget *owner, QsciScintilla *view)
     if (!doc)
         return false;
     DocumentsPort &port = documentsPort();
-    const int lines = doc->lineCount();
-    if (lines == 0) {
+    if (doc->lineCount() == 0) {
         port.showMessageBox(u"This document is empty. Can't go to a line."_qs, u"PYX Quillox: Document Empty"_qs,
                             DocumentsPort::kBoxInformation, u"This document is empty."_qs);
         return false;
     }
+    // Every line the view numbers, the empty one after a final line break too.
+    const int lines = doc->scintillaLineCount();
     TGoToLineForm dialog(owner);
     dialog.setLineCount(lines);
     dialog.adjustSize();

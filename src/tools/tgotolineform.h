@@ -27,9 +27,10 @@ public:
 };
 
 // Where the two fields lead. The line must be a whole number from 1 to the
-// number of lines, the position a whole number from 1 (past the line's end:
-// just after its last character); the position counts in the line found or,
-// without one, the caret's line.
+// number of lines a view numbers (the empty one after a final line break
+// too), the position a whole number from 1 (past the line's end: just after
+// its last character); the position counts in the line found or, without
+// one, the caret's line.
 struct GoToLineTarget {
     int offset = -1; // UTF-16 offset, -1 none
     bool lineInvalid = false;

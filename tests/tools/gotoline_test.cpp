@@ -56,7 +56,9 @@ TEST_F(GoToLineTest, FieldsLeadToTheirPlace)
         bool positionInvalid;
     } rows[] = {
         {"a line", "3", "", 200, false, false},
-        {"past the last line", "11", "", -1, true, false},
+        {"the empty line after the final line break", "11", "", 1000, false, false},
+        {"a position in that empty line", "11", "5", 1000, false, false},
+        {"past the last line the view numbers", "12", "", -1, true, false},
         {"line 0", "0", "", -1, true, false},
         {"a position in the caret's line", "", "5", 404, false, false},
         {"past the line's end", "3", "99", 203, false, false},
@@ -90,7 +92,7 @@ TEST_F(GoToLineTest, DialogMovesTheCaretOrSaysWhatIsWrong)
         form->reject();
     });
     EXPECT_FALSE(EditGoToLine(nullptr, &view));
-    EXPECT_EQ(label, u"Go to &line (1-10):"_qs);
+    EXPECT_EQ(label, u"Go to &line (1-11):"_qs) << "the view numbers the empty line after the last break";
     EXPECT_EQ(editViewGetCaretPosition(&view).line, 1) << "cancel moves nothing";
 
     Answer seven([](TGoToLineForm *form) {
@@ -104,15 +106,15 @@ TEST_F(GoToLineTest, DialogMovesTheCaretOrSaysWhatIsWrong)
     EXPECT_FALSE(view.hasSelectedText()) << "the lines passed over are not selected, so a key replaces nothing";
     EXPECT_EQ(boxes.count(), 0);
 
-    Answer eleven([](TGoToLineForm *form) {
-        form->LineEdit->setText(u"11"_qs);
+    Answer twelve([](TGoToLineForm *form) {
+        form->LineEdit->setText(u"12"_qs);
         form->accept();
     });
     EditGoToLine(nullptr, &view);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Invalid Line Number"_qs);
     EXPECT_EQ(boxes.last().instruction, u"The line number entered is invalid."_qs);
-    EXPECT_EQ(boxes.last().content, u"Valid line numbers are 1 to 10."_qs);
+    EXPECT_EQ(boxes.last().content, u"Valid line numbers are 1 to 11."_qs);
     EXPECT_EQ(editViewGetCaretPosition(&view).line, 6) << "an invalid line moves nothing";
 
     Answer zero([](TGoToLineForm *form) {
@@ -125,6 +127,14 @@ TEST_F(GoToLineTest, DialogMovesTheCaretOrSaysWhatIsWrong)
     EXPECT_EQ(boxes.last().title, u"PYX Quillox: Invalid Character Position"_qs);
     EXPECT_EQ(boxes.last().content, u"You've entered an invalid character position."_qs);
     EXPECT_EQ(editViewGetCaretPosition(&view).line, 2) << "the valid line is still gone to";
+
+    doc->setText(u"one\ntwo"_qs);
+    Answer unbroken([&](TGoToLineForm *form) {
+        label = form->LineLabel->text();
+        form->reject();
+    });
+    EXPECT_FALSE(EditGoToLine(nullptr, &view));
+    EXPECT_EQ(label, u"Go to &line (1-2):"_qs) << "no line after a text without a final break";
 
     doc->setText(QString());
     EXPECT_FALSE(EditGoToLine(nullptr, &view));

@@ -113,6 +113,9 @@ public:
 
     // ---- text ----
     int lineCount() const;
+    // The lines a view numbers: lineCount and, after a final line break, the
+    // empty line that follows it (1 for an empty text).
+    int scintillaLineCount() const;
     // Line text without its line break; empty outside 0..lineCount-1.
     QString lineText(int line) const;
     // Length of a line's text in UTF-16 units (0 outside the range).
@@ -238,7 +241,6 @@ private:
     // A hidden editor on the document, for calls that notify nobody.
     QsciScintilla *host() const;
     bool showsThis(const QsciScintilla *view) const;
-    int scintillaLineCount() const;
     void applySchemeToView(QsciScintilla *view) const;
     void applyFlashColours(QsciScintilla *view) const;
     void replaceUtf8Text(const QByteArray &bytes);
