@@ -381,6 +381,24 @@ TEST_F(BoxTest, RealWindowAnswersClicksAndEscape)
         QTest::keyClick(box, Qt::Key_Return); // the default, Reload
     });
     EXPECT_EQ(JyxTaskDialogMBW(nullptr, u"c", u"T", 0, nullptr, &info), 100);
+
+    // Custom buttons alone: Escape and the close box answer only where the
+    // caller names the button they stand for.
+    JyxTDInfo custom;
+    custom.addCustomButton(u"&Continue");
+    custom.addCustomButton(u"&Other");
+    custom.flags |= JyxTDInfo::kRemoveOk;
+    whenBoxShown([](QWidget *box) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_TRUE(box->isVisible()) << "no button named for Escape";
+        dynamic_cast<JyxTaskDialogForm *>(box)->button(101)->click();
+    });
+    EXPECT_EQ(JyxTaskDialogMBW(nullptr, u"c", u"T", 0, nullptr, &custom), 101);
+    custom.escapeButton = 100;
+    whenBoxShown([](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(JyxTaskDialogMBW(nullptr, u"c", u"T", 0, nullptr, &custom), 100);
+    whenBoxShown([](QWidget *box) { box->close(); });
+    EXPECT_EQ(JyxTaskDialogMBW(nullptr, u"c", u"T", 0, nullptr, &custom), 100);
 }
 
 // A button's letter alone presses it, as in the platform's boxes, wherever

@@ -4,9 +4,11 @@
 #include "core/commandqueue.h"
 #include "core/globalconfigclass.h"
 #include "core/updatecheck.h"
+#include "core/windows/jyxtaskdialogform.h"
 #include "documents/editor/editdocument.h"
 #include "documentsfixture.h"
 #include "mainwindow/commands/commandids.h"
+#include "modal_answer.h"
 #include "support/jyxregistryexw.h"
 #include "tools/tjyxtipform.h"
 
@@ -99,6 +101,38 @@ TEST_F(DocumentsTest, StartupTipsWaitForTheWelcomeDialogsAnswer)
     EXPECT_FALSE(tipsUnderTheDialog) << "the tip never stands over the modal dialogs";
     ASSERT_TRUE(tipsShown()) << "the tip follows the answer";
     EXPECT_TRUE(QTest::qWaitForWindowActive(JyxTipForm.data(), 20000)) << "the tip takes the keys meant for it";
+    destroyTipWindow();
+}
+
+// Escape on the welcome box, shown as a window, does what Continue does: the
+// box closes, the answer about update checks is kept and the tip follows.
+TEST_F(DocumentsTest, EscapeOnTheWelcomeBoxContinues)
+{
+    prg->vol->runFlags |= volatileclass::kFirstRun;
+    prg->vol->runFlags &= ~volatileclass::kQuietRun;
+    prg->ifc->tipFlags |= TJyxTipForm::kStartupTipsBit;
+    ASSERT_TRUE(build());
+    while (form->idleCallCount < 3)
+        form->idlePass();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 20000));
+    form->LMDEdit1->setFocus();
+    ASSERT_TRUE(updateChecksQuestionDue());
+    setBoxResponderForTests({});
+    QString title;
+    qxtest::ModalAnswer<JyxTaskDialogForm> escape([&](JyxTaskDialogForm *box) {
+        title = box->windowTitle();
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_FALSE(box->isVisible()) << "Escape closes the box";
+        if (box->isVisible())
+            box->button(JyxID::kFirstCustom)->click();
+    });
+    form->startupTimerTick();
+    ASSERT_TRUE(escape.answered());
+    EXPECT_EQ(title, u"Quillox: Welcome!"_qs);
+    EXPECT_FALSE(updateChecksQuestionDue()) << "the update question was answered, as Continue answers it";
+    EXPECT_FALSE(form->startupTimer->isActive());
+    EXPECT_TRUE(JyxTipForm && JyxTipForm->isVisible() && JyxTipForm->tips) << "the tip follows";
     destroyTipWindow();
 }
 

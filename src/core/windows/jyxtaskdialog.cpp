@@ -178,12 +178,19 @@ bool cancellationAllowed(const QList<int32_t> &common)
     return common == QList<int32_t>{JyxID::kOk} || common == QList<int32_t>{JyxID::kYes, JyxID::kNo};
 }
 
+bool hasButton(const BoxDescription &d, int32_t id)
+{
+    for (const BoxButton &b : d.buttons)
+        if (b.id == id)
+            return true;
+    return false;
+}
+
 // The default id: below 1 means the first button; an id not shown too.
 int32_t resolveDefault(const BoxDescription &d, int32_t wanted)
 {
-    for (const BoxButton &b : d.buttons)
-        if (wanted > 0 && b.id == wanted)
-            return wanted;
+    if (wanted > 0 && hasButton(d, wanted))
+        return wanted;
     return d.buttons.isEmpty() ? JyxID::kOk : d.buttons.first().id;
 }
 
@@ -428,6 +435,8 @@ BoxDescription describeTaskDialog(const char16_t *content, const char16_t *title
     if (info && hasText(info->secondCheckText))
         d.secondCheckText = info->secondCheckText->toQString();
     d.escapeAnswer = cancellationAllowed(common) ? JyxID::kCancel : -1;
+    if (d.escapeAnswer < 0 && info && hasButton(d, info->escapeButton))
+        d.escapeAnswer = info->escapeButton;
     return d;
 }
 

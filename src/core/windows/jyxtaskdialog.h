@@ -62,7 +62,8 @@ constexpr int32_t kFirstCustom = 100;
 // centred on (may be null); content, instruction: may be null (a missing
 // instruction repeats the title); info: extras, may be null, updated with
 // the results (verification state, entered text) and its "once" texts
-// cleared. Escape or the close box, where allowed, give Cancel (2).
+// cleared. Escape or the close box, where allowed, give Cancel (2); where
+// the buttons allow neither, the info's escapeButton when it is set.
 int32_t JyxTaskDialogMBW(QWidget *owner, const char16_t *content, const char16_t *title, uint32_t type,
                          const char16_t *instruction, JyxTDInfo *info);
 

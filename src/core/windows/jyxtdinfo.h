@@ -93,6 +93,9 @@ public:
     uint32_t flags = kHyperlinks;
     // Button id of the default button; -1 keeps the box's own (the first).
     int32_t defaultButton = -1;
+    // Button id that Escape and the close box answer, for a box whose own
+    // buttons allow neither (custom buttons alone); -1: they do nothing.
+    int32_t escapeButton = -1;
     int32_t footerIcon = kFooterNone;
     uint32_t resultBits = 0;
     int32_t inputType = kNoInput;

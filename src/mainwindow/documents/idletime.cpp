@@ -583,6 +583,8 @@ void TPYXQEForm::showWelcomeDialog()
     if (prg->ifc->flags5 & kFlags5WelcomeDialog)
         info.flags |= JyxTDInfo::kVerificationChecked;
     info.flags |= JyxTDInfo::kRemoveOk;
+    // Escape and the close box continue, as the first button does.
+    info.escapeButton = JyxID::kFirstCustom;
     // The first start asks here, before any update request goes out, so that
     // no second box stands between the welcome and the editor.
     const bool askUpdates = updateChecksQuestionDue();
