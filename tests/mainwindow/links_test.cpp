@@ -2,7 +2,7 @@
 // server on 127.0.0.1 with progress arriving over the command window's
 // channel, stop in the middle, the list's filter, sort and columns, copying
 // links, finding a link in the document, the exports compared byte for
-// byte with fixtures, and rows enough to use in a small results window.
+// byte with fixtures, and the tab's layout and height before a validation.
 #include "core/engine/engineentrypoints.h"
 #include "core/prgclass.h"
 #include "core/windows/tpyxeditormessagewindow.h"
@@ -34,9 +34,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QSplitter>
 #include <QTabBar>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 #include <Qsci/qsciscintilla.h>
 #include "tools/tjyxtipform.h"
@@ -330,44 +330,59 @@ TEST_F(LinksTabTest, OnlyBadLinksAbove500SortAndColumns)
     EXPECT_EQ(links->list()->columnWidth(linklist::kBytes), 0);
 }
 
-// The Links tab shows rows enough to use: the results window, at its least
-// height, grows for them when the tab is chosen, and the splitter does not
-// take them away; the other tabs keep the window's own least height.
-TEST_F(LinksTabTest, TheLinksTabShowsRowsEnoughToUse)
+// Choosing a tab keeps the results window's height, before a validation
+// and after; before one, the Links tab keeps its layout: the link panel on
+// top, the buttons right below it, the placeholder beside them where the
+// list goes.
+TEST_F(LinksTabTest, TabsKeepTheResultsHeightAndTheEmptyLinksTabItsLayout)
 {
     open(u"links.html"_qs, pageOf(std::vector<std::string>(40, "#here")));
-    trigger(cmd::ToolsValidate);
     form->resize(1240, 600);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
     ViewSettings &views = form->views();
-    const auto atHeight = [&](int height) {
-        views.showResultsWindow(0, false);
-        prg->ifc->resultsPanelHeight = height;
-        views.showResultsWindow(1, false);
+    views.showResultsWindow(0, false);
+    prg->ifc->resultsPanelHeight = ViewSettings::kMinResultsHeight;
+    views.showResultsWindow(1, false);
+    QApplication::processEvents();
+    const int height = form->ResultsPanel->height();
+    ASSERT_EQ(height, ViewSettings::kMinResultsHeight);
+
+    const auto choose = [&](ResultsWindow::Page page) {
+        results->setActivePage(page);
+        form->updateResultsWindow(form->getCurrentFileInfo(), 0x2);
+        // Twice: what the first pass queued runs in the second.
+        QApplication::processEvents();
         QApplication::processEvents();
     };
-    atHeight(ViewSettings::kMinResultsHeight);
-    ASSERT_EQ(form->ResultsPanel->height(), ViewSettings::kMinResultsHeight);
+    choose(ResultsWindow::kLinks);
+    EXPECT_EQ(form->ResultsPanel->height(), height) << "the Links tab before a validation";
 
-    showLinks();
-    auto *list = form->findChild<QTreeView *>(u"LinksListView"_qs);
-    ASSERT_GT(links->model()->rowCount(), ViewSettings::kLinksTabRows);
-    const auto rowsShown = [&] { return list->viewport()->height() / list->sizeHintForRow(0); };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rowsShown() >= ViewSettings::kLinksTabRows; }, 5000))
-        << rowsShown() << " rows shown";
-    EXPECT_EQ(prg->ifc->resultsPanelHeight, form->ResultsPanel->height()) << "kept for the next start";
+    QWidget *sheet = results->sheet(ResultsWindow::kLinks);
+    auto *panel = sheet->findChild<QWidget *>(u"LinksPanel"_qs);
+    auto *bar = sheet->findChild<QToolBar *>(u"ResultsLinksToolbar"_qs);
+    auto *list = sheet->findChild<QTreeView *>(u"LinksListView"_qs);
+    QLabel *placeholder = form->MessagesPanel;
+    ASSERT_TRUE(panel && bar && list);
+    EXPECT_FALSE(list->isVisible());
+    ASSERT_TRUE(placeholder->isVisible());
+    ASSERT_EQ(placeholder->parentWidget(), sheet);
+    const auto inSheet = [&](QWidget *w) { return QRect(w->mapTo(sheet, QPoint(0, 0)), w->size()); };
+    EXPECT_LE(inSheet(panel).top(), 4) << "the link panel stands on top";
+    EXPECT_LE(inSheet(bar).top(), inSheet(panel).bottom() + 8) << "the buttons come right below it";
+    EXPECT_EQ(inSheet(placeholder).top(), inSheet(bar).top()) << "the placeholder takes the list's place";
+    EXPECT_GE(inSheet(placeholder).left(), inSheet(bar).right()) << "beside the buttons";
 
-    auto *area = form->findChild<QSplitter *>(u"EditorResultsSplitter"_qs);
-    area->setSizes({area->height() - ViewSettings::kMinResultsHeight, ViewSettings::kMinResultsHeight});
-    views.resultsSplitterMoved();
-    QApplication::processEvents();
-    EXPECT_GE(rowsShown(), ViewSettings::kLinksTabRows) << "the splitter leaves them";
-
-    results->setActivePage(ResultsWindow::kMain);
-    atHeight(ViewSettings::kMinResultsHeight);
-    QApplication::processEvents();
-    EXPECT_EQ(form->ResultsPanel->height(), ViewSettings::kMinResultsHeight) << "the Main tab";
+    choose(ResultsWindow::kMain);
+    EXPECT_EQ(form->ResultsPanel->height(), height);
+    trigger(cmd::ToolsValidate);
+    for (ResultsWindow::Page page : {ResultsWindow::kLinks, ResultsWindow::kErrors, ResultsWindow::kLinks}) {
+        choose(page);
+        EXPECT_EQ(form->ResultsPanel->height(), height) << "page " << int(page) << " after the validation";
+    }
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(placeholder->isVisible());
+    EXPECT_EQ(prg->ifc->resultsPanelHeight, height) << "kept for the next start";
 }
 
 TEST_F(LinksTabTest, CopyAndFindLinks)

@@ -113,6 +113,24 @@ void setColumnWidths(QTreeView *view, std::span<const int> widths)
     }
 }
 
+// The box layout, the given one or one nested in it, that holds the widget,
+// with the widget's index there; null when none does.
+QBoxLayout *boxLayoutHolding(QLayout *layout, const QWidget *widget, int *index)
+{
+    if (!layout)
+        return nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget) {
+            *index = i;
+            return qobject_cast<QBoxLayout *>(layout);
+        }
+        if (QBoxLayout *inner = boxLayoutHolding(item->layout(), widget, index))
+            return inner;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 ResultsWindow::ResultsWindow(TPYXQEForm &form) : QObject(&form), m_form(form), m_images(makeResultImages())
@@ -519,11 +537,17 @@ void ResultsWindow::showListOrPlaceholder(QWidget *view, bool hasResult)
     QWidget *parent = view->parentWidget();
     view->hide();
     if (parent && m_placeholder->parentWidget() != parent) {
-        if (QLayout *old = m_placeholder->parentWidget() ? m_placeholder->parentWidget()->layout() : nullptr)
-            old->removeWidget(m_placeholder);
+        // Leaving its old sheet takes it out of that sheet's layouts.
         m_placeholder->setParent(parent);
-        if (auto *layout = qobject_cast<QBoxLayout *>(parent->layout()))
-            layout->insertWidget(0, m_placeholder, 1);
+        // It stands where the view stands, so that what is laid out around
+        // the view (the Links tab's link panel above and buttons beside)
+        // keeps its place.
+        int index = 0;
+        QBoxLayout *layout = boxLayoutHolding(parent->layout(), view, &index);
+        if (!layout)
+            layout = qobject_cast<QBoxLayout *>(parent->layout());
+        if (layout)
+            layout->insertWidget(index, m_placeholder, 1);
     }
     int kind = 1;
     if (view == m_structureSplitter)

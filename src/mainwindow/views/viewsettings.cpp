@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -293,34 +292,8 @@ void ViewSettings::applyNormalView()
 
 // ---- panels ----
 
-int ViewSettings::resultsTabLeast() const
-{
-    QWidget *panel = m_form.ResultsPanel;
-    auto *list = m_form.namedChild<QTreeView *>(u"LinksListView"_qs);
-    if (!panel || !list || panel->isHidden() || !list->isVisible())
-        return 0;
-    const int row = list->model() && list->model()->rowCount() > 0 ? list->sizeHintForRow(0)
-                                                                    : list->fontMetrics().height() + 4;
-    const QScrollBar *across = list->horizontalScrollBar();
-    const int wanted = list->header()->height() + kLinksTabRows * row + 2 * list->frameWidth() +
-                       (across && across->isVisible() ? across->height() : 0);
-    return panel->height() + wanted - list->height();
-}
-
-void ViewSettings::fitResultsTab()
-{
-    QWidget *panel = m_form.ResultsPanel;
-    if (shuttingDown() || !panel || panel->isHidden())
-        return;
-    if (const int height = boundedResultsHeight(panel->height()); height != panel->height()) {
-        ifc().resultsPanelHeight = height;
-        setResultsHeight(height);
-    }
-}
-
 int ViewSettings::boundedResultsHeight(int height) const
 {
-    height = std::max(height, resultsTabLeast());
     if (height < kMinResultsHeight)
         return kMinResultsHeight;
     auto *area = m_form.namedChild<QSplitter *>(u"EditorResultsSplitter"_qs);
@@ -360,7 +333,6 @@ int ViewSettings::showResultsWindow(int show, bool force)
     panel->show();
     ifc().resultsPanelHeight = boundedResultsHeight(ifc().resultsPanelHeight);
     setResultsHeight(ifc().resultsPanelHeight);
-    QMetaObject::invokeMethod(this, [this] { fitResultsTab(); }, Qt::QueuedConnection);
     if (!visible && ready())
         prg->vol->queueCommand(QString::fromUtf16(kResultsTabTipCommand), volatileclass::kQueueOnce);
     return 0;
@@ -847,11 +819,6 @@ void ViewSettings::bindCommands()
     }
     if (auto *area = m_form.namedChild<QSplitter *>(u"EditorResultsSplitter"_qs))
         connect(area, &QSplitter::splitterMoved, this, [this] { resultsSplitterMoved(); });
-    // Once the chosen tab is laid out, the results window gives it room.
-    if (QTabWidget *pages = m_form.ResultsPageControl)
-        connect(pages, &QTabWidget::currentChanged, this, [this] {
-            QMetaObject::invokeMethod(this, [this] { fitResultsTab(); }, Qt::QueuedConnection);
-        });
     // The docks' pop-up menu: the View menu's Editor, Inserters, Menus,
     // Windows and Toolbars.
     auto *dockPopup = new QMenu(&m_form);

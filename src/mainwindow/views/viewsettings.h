@@ -62,9 +62,6 @@ public:
     static constexpr uint32_t kAllGroupBits = 0x13FF9FCE;
 
     static constexpr int kMinResultsHeight = 150;
-    // The Links tab shows at least this many rows: the results window grows
-    // for them while the tab is chosen.
-    static constexpr int kLinksTabRows = 8;
     static constexpr int kMinPanelSize = 100;
     // Below this a file pane cuts its names and its filter.
     static constexpr int kMinFilePaneWidth = 200;
@@ -122,14 +119,9 @@ protected:
 private:
     bool shuttingDown() const;
     bool ready() const;
-    // The results window height within 150 (or what the chosen tab needs)
-    // and 85% of the editors-and-results area.
+    // The results window height within 150 and 85% of the editors-and-results
+    // area.
     int boundedResultsHeight(int height) const;
-    // The results window height at which the chosen tab shows what it needs
-    // (the Links tab its rows); 0 when it needs nothing.
-    int resultsTabLeast() const;
-    // Grows the results window to what the chosen tab needs.
-    void fitResultsTab();
     void setResultsHeight(int height);
     void applyEditorViews();
     void applyFullScreen();
