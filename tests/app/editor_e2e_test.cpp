@@ -4,8 +4,10 @@
 // a second start coming to the front with the focus, and a start-up tips
 // switch saved by the options dialog's OK that stays after the tips window
 // closes; Escape or the close button on the second start's question means
-// No, a tool undone after a save stays a change to save, and Ctrl+Shift+S
-// opens Save As.
+// No, a tool undone after a save stays a change to save, Ctrl+Shift+S
+// opens Save As, Ctrl+B and Ctrl+I insert what the Tags items that show them
+// insert, and Go to Line reaches every line the view numbers and gives the
+// keys back to the text.
 #include "apptest.h"
 #include "buildpaths.h"
 #include "qx_test.h"
@@ -142,6 +144,42 @@ protected:
                 return true;
         }
         return false;
+    }
+    // Presses the keys in the window until its caption shows a change (keys
+    // pressed before the text has them change nothing); whether it did.
+    bool changeWithKeys(const QString &window, const QStringList &keys)
+    {
+        const auto changed = [&] { return x.xdotool({u"getwindowname"_qs, window}).contains(u"** - "_qs); };
+        for (QDeadlineTimer deadline(kWindowMs); !deadline.hasExpired();) {
+            focus(window);
+            x.keys(keys);
+            for (QDeadlineTimer shown(2000); !shown.hasExpired(); QThread::msleep(100))
+                if (changed())
+                    return true;
+        }
+        return false;
+    }
+    // Opens the menu on its access key and chooses an item on its own;
+    // whether the menu came and went.
+    bool chooseFromMenu(const QString &window, const QString &menuKey, const QString &itemKey)
+    {
+        focus(window);
+        const QStringList before = x.visibleWindows();
+        x.keys({menuKey});
+        const QString menu = x.waitForNewWindow(before, kWindowMs);
+        if (menu.isEmpty())
+            return false;
+        x.keys({itemKey});
+        return x.waitForWindowGone(menu, kWindowMs);
+    }
+    // Saves with Ctrl+S and waits until the caption shows no change.
+    void save(const QString &window)
+    {
+        focus(window);
+        x.keys({u"ctrl+s"_qs});
+        QDeadlineTimer saved(kWindowMs);
+        while (x.xdotool({u"getwindowname"_qs, window}).contains(u"**"_qs) && !saved.hasExpired())
+            QThread::msleep(100);
     }
     // Runs a further instance with the arguments to its end: its exit code.
     int runSecond(const QStringList &arguments)
@@ -367,6 +405,64 @@ TEST_F(EditorDesktopTest, AStartupTipsSwitchSavedByOkIsNotUndoneByTheTipsWindow)
     ASSERT_EQ(quitEditor(), 0);
     EXPECT_EQ(interfaceDword(u"TipFlags"_qs), std::optional<uint32_t>(kTipFlags & ~kStartupTipsBit))
         << "the start-up tips stay off";
+}
+
+// Ctrl+B and Ctrl+I insert STRONG and EM, on the items of Text Formatting
+// that show them; Tags > Bold and Italic, chosen by their own letters
+// (Tables has another one now), insert B and I.
+TEST_F(EditorDesktopTest, CtrlBAndCtrlIInsertWhatTheItemsThatShowThemInsert)
+{
+    const QString page = writeFile(u"page.html"_qs, "\n");
+    const QString window = startEditor({page}, u"page\\.html - "_qs);
+    ASSERT_FALSE(window.isEmpty());
+    ASSERT_TRUE(changeWithKeys(window, {u"ctrl+b"_qs})) << "windows: " << shownWindows().toStdString();
+    ASSERT_TRUE(chooseFromMenu(window, u"alt+a"_qs, u"b"_qs)) << "Tags > Bold";
+    focus(window);
+    x.keys({u"ctrl+i"_qs});
+    ASSERT_TRUE(chooseFromMenu(window, u"alt+a"_qs, u"i"_qs)) << "Tags > Italic";
+    save(window);
+    ASSERT_EQ(quitEditor(), 0);
+    EXPECT_EQ(readFile(page), "<strong><b><em><i></i></em></b></strong>\n");
+}
+
+// A file of eleven lines and a final line break: the view numbers twelve,
+// and Go to Line goes to each, the empty twelfth too; a line past them is
+// refused with its box, after which the keys go to the text again, where
+// the caret was.
+TEST_F(EditorDesktopTest, GoToLineReachesEveryNumberedLineAndGivesTheKeysBack)
+{
+    QByteArray text;
+    for (int n = 1; n <= 11; ++n)
+        text += "line " + QByteArray::number(n) + '\n';
+    const QString path = writeFile(u"lines.txt"_qs, text);
+    const QString window = startEditor({path}, u"lines\\.txt - "_qs);
+    ASSERT_FALSE(window.isEmpty());
+    const auto goTo = [&](const QString &line) {
+        focus(window);
+        x.keys({u"ctrl+g"_qs});
+        const QString box = x.waitForWindow(u"^Go To Line$"_qs, kWindowMs);
+        if (box.isEmpty() || !focus(box))
+            return false;
+        x.type(line);
+        return closeWithKey(box);
+    };
+    ASSERT_TRUE(goTo(u"12"_qs));
+    const QString refused = u"^PYX Quillox: Invalid Line Number$"_qs;
+    EXPECT_TRUE(x.waitForWindow(refused, 2000).isEmpty()) << "line 12 is taken";
+    ASSERT_TRUE(hasFocusSoon(window)) << "windows: " << shownWindows().toStdString();
+    x.type(u"Y"_qs);
+
+    ASSERT_TRUE(goTo(u"13"_qs));
+    const QString box = x.waitForWindow(refused, kWindowMs);
+    ASSERT_FALSE(box.isEmpty()) << "line 13 is refused";
+    ASSERT_TRUE(closeWithKey(box));
+    // Typed without giving the window the focus: the window manager and the
+    // editor give it back.
+    ASSERT_TRUE(hasFocusSoon(window)) << "windows: " << shownWindows().toStdString();
+    x.type(u"Z"_qs);
+    save(window);
+    ASSERT_EQ(quitEditor(), 0);
+    EXPECT_EQ(readFile(path), text + "YZ");
 }
 
 } // namespace
