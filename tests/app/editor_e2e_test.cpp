@@ -6,8 +6,9 @@
 // closes; Escape or the close button on the second start's question means
 // No, a tool undone after a save stays a change to save, Ctrl+Shift+S
 // opens Save As, Ctrl+B and Ctrl+I insert what the Tags items that show them
-// insert, and Go to Line reaches every line the view numbers and gives the
-// keys back to the text.
+// insert, Go to Line reaches every line the view numbers and gives the
+// keys back to the text, and the Batch Wizard's Save As for its list opens
+// over the wizard.
 #include "apptest.h"
 #include "buildpaths.h"
 #include "qx_test.h"
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -463,6 +465,41 @@ TEST_F(EditorDesktopTest, GoToLineReachesEveryNumberedLineAndGivesTheKeysBack)
     save(window);
     ASSERT_EQ(quitEditor(), 0);
     EXPECT_EQ(readFile(path), text + "YZ");
+}
+
+// The Batch Wizard's Save As for its target list opens over the wizard's
+// window, its title bar on the screen.
+TEST_F(EditorDesktopTest, TheBatchWizardsSaveAsOpensOverTheWizard)
+{
+    const QString window = startEditor({}, u"^\\[Untitled\\]"_qs);
+    ASSERT_FALSE(window.isEmpty());
+    QString wizard;
+    for (QDeadlineTimer deadline(kWindowMs); wizard.isEmpty() && !deadline.hasExpired();) {
+        focus(window);
+        x.keys({u"F2"_qs});
+        wizard = x.waitForWindow(u"Batch Wizard - "_qs, 5000);
+    }
+    ASSERT_FALSE(wizard.isEmpty()) << "windows: " << shownWindows().toStdString();
+    // Its first box asks what to do: Cancel.
+    const QString ask = x.waitForWindow(u"^Quillox: Batch Wizard$"_qs, kWindowMs);
+    ASSERT_FALSE(ask.isEmpty());
+    ASSERT_TRUE(closeWithKey(ask, u"Escape"_qs));
+    QString dialog;
+    for (QDeadlineTimer deadline(kWindowMs); dialog.isEmpty() && !deadline.hasExpired();) {
+        focus(wizard);
+        x.keys({u"ctrl+shift+s"_qs});
+        dialog = x.waitForWindow(u"^Save As$"_qs, 5000);
+    }
+    ASSERT_FALSE(dialog.isEmpty()) << "windows: " << shownWindows().toStdString();
+    QThread::msleep(500); // placed by the window manager
+    const QRect place = x.windowGeometry(dialog);
+    const QRect owner = x.windowGeometry(wizard);
+    EXPECT_GT(place.top(), 0) << "the title bar above the window is on the screen";
+    EXPECT_TRUE(owner.contains(place.topLeft()))
+        << "at " << place.x() << "," << place.y() << ", the wizard at " << owner.x() << "," << owner.y();
+    EXPECT_LE(std::abs(place.center().y() - owner.center().y()), 40) << "centred over the wizard";
+    ASSERT_TRUE(closeWithKey(dialog, u"Escape"_qs));
+    EXPECT_EQ(quitEditor(), 0);
 }
 
 } // namespace
