@@ -78,7 +78,7 @@ TEST_F(NavigationTest, GoToLineFlashesTheLineWhileTheFocusLineOptionIsOn)
         dialog->accept();
     });
     trigger(cmd::EditGoToLine);
-    EXPECT_EQ(label, u"Go to &line (1-4):"_qs);
+    EXPECT_EQ(label, u"Go to &line (1-5):"_qs) << "the empty line after the last break counts";
     EXPECT_EQ(caret().line, 2);
     ASSERT_EQ(form->flashLines->count(), 1);
     EXPECT_TRUE(form->flashLines->findFlashLine(view, 2));
