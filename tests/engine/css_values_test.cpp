@@ -311,6 +311,16 @@ const ValueCase kSvg11Cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Svg11Properties, CssValueTable, ::testing::ValuesIn(kSvg11Cases));
 
+// SVG 1.1's values of today's properties. baseline-shift's "baseline" is
+// valid, as browsers and css-tree take it.
+const ValueCase kSvg11ValueCases[] = {
+    {"baseline-shift", "baseline"},
+    {"baseline-shift", "BASELINE"},
+    {"baseline-shift", "baselines", kUnknownKeyword, "baselines"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Svg11Values, CssValueTable, ::testing::ValuesIn(kSvg11ValueCases));
+
 // The basic shapes circle() and ellipse(): one radius or two, each a
 // length-percentage that is not negative or a side keyword. css-tree's
 // data has the radial gradients' sizes there instead, and takes
@@ -521,6 +531,8 @@ TEST_F(CssValues, AreCheckedInEveryPlaceOfCss)
         {"FaultInNestedMedia", id::kDocCss, ".a {\n  @media print { color: bluee } }", kUnknownKeyword, 2, 25},
         {"DeclarationInTopLevelMedia", id::kDocCss, "@media print { color: red; }", 5011, 1, 16},
         {"CustomPropertyBlock", id::kDocCss, ":root { --x: { a: b; c: d }; --y: [{ }]; color: red }"},
+        {"BaselineShiftInSvgStyle", id::kDocHtml,
+            kPage + "</head><body>\n<svg><text style=\"baseline-shift:baseline\">x</text></svg>\n</body></html>\n"},
         {"Layers", id::kDocCss, "@layer base, theme;\n@layer base { p { color: red } }"},
         {"Container", id::kDocCss, ".s { container: sidebar / inline-size }\n@container sidebar (min-width: 400px) { .c { display: grid } }"},
         {"MathFunctions", id::kDocCss, "p { width: clamp(10px, 50%, 60ch); height: min(100vh, 40rem); margin: max(1em, 2%) }"},

@@ -146,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(PresentationAttributes, SvgAttributes,
         SvgValueCase{"ImportantInAnAttribute", "<rect width=\"1\" height=\"1\" fill=\"red !important\"/>",
             kBadValueWhy, "fill=", "ends before \u201C!\u201D"},
         SvgValueCase{"BareLengthBesideAWord", "<text font-size=\"12 big\">x</text>", kBadValueWhy, "font-size=",
-            "no keyword \u201Cbig\u201D"}),
+            "no keyword \u201Cbig\u201D"},
+        // Inkscape writes SVG 1.1's baseline into every text style.
+        SvgValueCase{"BaselineShiftBaseline",
+            "<text baseline-shift=\"baseline\" style=\"font-size:10px;baseline-shift:baseline\">x</text>"}),
     nameOf);
 
 class CssPathData : public SvgValues {};

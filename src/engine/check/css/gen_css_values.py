@@ -108,6 +108,9 @@ MENDS = {
     # A step count is a positive integer (two or more with jump-none: the
     # matcher's own rule).
     "type:steps()": "steps( <integer [1,inf]> , <step-position>? )",
+    # SVG 1.1's "baseline", which browsers take and drawing programs write
+    # into their text styles; the extract of CSS Inline 3 left it out.
+    "property:baseline-shift": "<length-percentage> | sub | super | baseline | top | center | bottom",
 }
 
 # Words the specifications reserve where a name of the author's stands
