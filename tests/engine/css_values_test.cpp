@@ -531,6 +531,15 @@ TEST_F(CssValues, AreCheckedInEveryPlaceOfCss)
         {"FaultInNestedMedia", id::kDocCss, ".a {\n  @media print { color: bluee } }", kUnknownKeyword, 2, 25},
         {"DeclarationInTopLevelMedia", id::kDocCss, "@media print { color: red; }", 5011, 1, 16},
         {"CustomPropertyBlock", id::kDocCss, ":root { --x: { a: b; c: d }; --y: [{ }]; color: red }"},
+        // A custom property's value may hold {} blocks among its other tokens.
+        {"CustomPropertyBlockAmongTokens", id::kDocCss,
+            ":root { --n: foo {bar} baz; --m:a{b}c{ d: e; f }g; --k: 1 {} 2; color: red }"},
+        {"CustomPropertyBlockBeforeNestedRule", id::kDocCss, ".a { --n: foo {bar} baz;\n  b:hover { color: bluee } }",
+            kUnknownKeyword, 2, 20},
+        {"CustomPropertyBlockInStyleAttribute", id::kDocHtml,
+            kPage + "</head><body>\n<p style=\"--n: foo {bar} baz; color: #ggg\">x</p>\n</body></html>\n", kBadColour, 4,
+            38},
+        {"PropertyValueWithBlocks", id::kDocCss, "p {\n  width: 1px {a} 2px }", kTooMany, 2, 10},
         {"BaselineShiftInSvgStyle", id::kDocHtml,
             kPage + "</head><body>\n<svg><text style=\"baseline-shift:baseline\">x</text></svg>\n</body></html>\n"},
         {"Layers", id::kDocCss, "@layer base, theme;\n@layer base { p { color: red } }"},
@@ -596,6 +605,10 @@ TEST_F(CssValues, HostileValuesGiveOneMessage)
         {"BlockAsValue", "p { width: {1px} }", kInvalid, 12},
         {"UnclosedRules", repeated("a { ", 3333), 5004, 3},
         {"UnclosedBracketInValueBlock", "p { width: {(1px} }", 5006, 13},
+        {"CustomPropertyOfBlocks", "p { --n: foo " + repeated("{bar} baz ", 5000) + "}", 0, 0},
+        {"ValueOfBlocks", "p { width: " + repeated("{bar}", 5000) + " }", kNotChecked, 12, id::kMsgKindMessage},
+        {"ValueOfBlocksAfterAToken", "p { width: foo " + repeated("{bar} baz ", 5000) + "}", kNotChecked, 12,
+            id::kMsgKindMessage},
     };
     for (const FloodCase &row : rows) {
         SCOPED_TRACE(row.name);

@@ -344,7 +344,7 @@ private:
     void closeBrackets();
     void addLink(size_t at, std::u16string_view url, bool import);
     size_t skipString(size_t at);
-    size_t skipName(size_t at);
+    size_t skipName(size_t at) const;
     size_t skipUrl(size_t at);
 
     MessageSink &sink_;
@@ -362,6 +362,7 @@ private:
     bool bracketFault_ = false;                  ///< a bracket of the segment was reported
     size_t colon_ = std::u16string_view::npos;   ///< first ":" of the segment at bracket depth 0
     bool valueSeen_ = false;                     ///< a token after that colon
+    bool valueBlockSeen_ = false;                ///< a {} block after that colon, outside brackets
     enum class PendingLink { None, Url, Import };
     PendingLink pending_ = PendingLink::None; ///< the next string is the URL of url( or @import
 };
@@ -415,7 +416,7 @@ size_t CssChecker::skipString(size_t at)
     return std::min(i, end_);
 }
 
-size_t CssChecker::skipName(size_t at)
+size_t CssChecker::skipName(size_t at) const
 {
     size_t i = at;
     while (i < end_) {
@@ -475,6 +476,8 @@ void CssChecker::openBracket(char16_t bracket, size_t at)
     const bool inIf = (!brackets_.empty() && brackets_.back().inIf) ||
         (bracket == u'(' && at >= begin_ + 2 && equalsNoCase(text_.substr(at - 2, 2), u"if") &&
             (at == begin_ + 2 || !isNameChar(text_[at - 3])));
+    if (bracket == u'{' && brackets_.empty())
+        valueBlockSeen_ = true;
     brackets_.push_back({bracket, at, inIf});
     if (bracket == u'{')
         ++valueBlocks_;
@@ -581,11 +584,27 @@ void CssChecker::checkValue(std::u16string_view name, std::u16string_view lowerN
 }
 
 // A "{" right after a declaration's colon begins a {} block of its value
-// ("--x: { a: b }"); after anything else it begins a nested rule
-// ("a:hover {").
+// ("width: { a: b }"), and so does every later one of that value; after
+// anything else it begins a nested rule ("a:hover {"). A custom property's
+// value may hold blocks anywhere ("--x: a {b} c"): a name that begins with
+// "--" always makes a declaration. So does a property whose colon nothing
+// follows that could begin a pseudo-class ("width: 1px {"), as no selector
+// reads so: its value is one value however many blocks it holds.
 bool CssChecker::opensValueBlock() const
 {
-    return blocks_.back().declarations && colon_ != std::u16string_view::npos && !valueSeen_;
+    if (!blocks_.back().declarations || colon_ == std::u16string_view::npos)
+        return false;
+    if (!valueSeen_ || valueBlockSeen_)
+        return true;
+    const std::u16string_view name = trimAscii(text_.substr(segment_, colon_ - segment_));
+    if (skipName(segment_) != segment_ + name.size())
+        return false; // more than one name before the colon: a selector
+    if (name.starts_with(u"--"))
+        return true;
+    const char16_t next = colon_ + 1 < end_ ? text_[colon_ + 1] : u' ';
+    if (css::isNameStart(next) || next == u'-' || next == u'\\' || next == u':')
+        return false;
+    return CssGrammar::instance().knowsName(lowerAscii(name));
 }
 
 void CssChecker::openBlock(size_t at, std::u16string_view prelude)
@@ -742,7 +761,7 @@ void CssChecker::endSegment(size_t at, char16_t why)
         openBlock(at, {});
     }
     segment_ = colon_ = std::u16string_view::npos;
-    valueSeen_ = false;
+    valueSeen_ = valueBlockSeen_ = false;
     bracketFault_ = false;
     pending_ = PendingLink::None;
     if (why == u'}') {
