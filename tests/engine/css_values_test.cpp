@@ -1,9 +1,10 @@
 // CSS property values checked against the properties' grammar, through the
 // loaded library as the editor checks a style sheet: each valid value gives
 // no message, each faulty one exactly one error at the value, saying what is
-// wrong. Every row was checked against css-tree's lexer; where it differs
-// (min(), max() and clamp(), which it does not know; negative sizes, which
-// its data allows; calc() of a length and a number) the standards decide.
+// wrong, and an obsolete one a warning. Every row was checked against
+// css-tree's lexer; where it differs (min(), max() and clamp(), which it does
+// not know; negative sizes, which its data allows; calc() of a length and a
+// number) the standards decide.
 #include "engineapi.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ constexpr int kValid = 0;
 constexpr int kInvalid = 5013, kUnknownKeyword = 5014, kMissingUnit = 5015, kTooMany = 5016, kBadColour = 5017,
               kOutOfRange = 5018, kNotChecked = 5019, kReserved = 5020, kBadFeatureTag = 5021,
               kBadLanguageTag = 5022, kBadAreaRow = 5023, kUnevenAreaRows = 5024, kAreaNotRectangle = 5025,
-              kMissingDescriptor = 5032;
+              kMissingDescriptor = 5032, kObsolete = 5035;
 
 struct ValueCase {
     const char *property;
@@ -64,7 +65,7 @@ TEST_P(CssValueTable, GivesOneErrorAtTheValueOrNone)
     ASSERT_EQ(all.size(), 1u) << dump(all);
     const Message &m = all.front();
     EXPECT_EQ(m.id, row.id) << dump(all);
-    EXPECT_EQ(m.kind, id::kMsgKindError);
+    EXPECT_EQ(m.kind, row.id == kObsolete ? id::kMsgKindWarning : id::kMsgKindError);
     EXPECT_EQ(m.line, 2);
     EXPECT_EQ(m.character, static_cast<int>(3 + property.size() + 2));
     EXPECT_NE(m.text.find("\"" + property + "\""), std::string::npos) << m.text;
@@ -312,11 +313,30 @@ const ValueCase kSvg11Cases[] = {
 INSTANTIATE_TEST_SUITE_P(Svg11Properties, CssValueTable, ::testing::ValuesIn(kSvg11Cases));
 
 // SVG 1.1's values of today's properties. baseline-shift's "baseline" is
-// valid, as browsers and css-tree take it.
+// valid, as browsers and css-tree take it. The values today's CSS dropped
+// are obsolete: css-tree and vnu take the baselines and image-rendering's
+// hints, which CSS Images keeps as deprecated, and call the others invalid.
 const ValueCase kSvg11ValueCases[] = {
     {"baseline-shift", "baseline"},
     {"baseline-shift", "BASELINE"},
     {"baseline-shift", "baselines", kUnknownKeyword, "baselines"},
+    {"display", "compact", kObsolete},
+    {"display", "marker", kObsolete},
+    {"display", "compacts", kUnknownKeyword, "compacts"},
+    {"display", "compact marker", kUnknownKeyword, "compact"},
+    {"alignment-baseline", "before-edge", kObsolete},
+    {"alignment-baseline", "auto", kObsolete},
+    {"dominant-baseline", "use-script", kObsolete},
+    {"dominant-baseline", "text-before-edge", kObsolete},
+    {"font-stretch", "narrower", kObsolete},
+    {"font-stretch", "wider 50%", kUnknownKeyword, "wider"},
+    {"image-rendering", "optimizeSpeed", kObsolete},
+    {"fill", "#CD853F icc-color(acmecmyk, 0.11, 0.48, 0.83, 0.00)", kObsolete},
+    {"stroke", "url(#g) red icc-color(p, 1)", kObsolete},
+    {"stop-color", "red icc-color(p, 0.5, 1)", kObsolete},
+    {"lighting-color", "currentColor icc-color(p, 1)", kObsolete},
+    {"fill", "red icc-color(p)", kTooMany, "icc-color(p)"},
+    {"flood-color", "icc-color(p, 1)", kInvalid},
 };
 
 INSTANTIATE_TEST_SUITE_P(Svg11Values, CssValueTable, ::testing::ValuesIn(kSvg11ValueCases));
@@ -435,6 +455,7 @@ const ValueCase kPageCases[] = {
     {"page-orientation", "sideways", kUnknownKeyword, "sideways", "@page"},
     {"marks", "crop crop", kTooMany, "crop", "@page"},
     {"margin", "10", kMissingUnit, "10", "@page"},
+    {"font-stretch", "wider", kObsolete, "", "@page"}, // an obsolete value, not an obsolete descriptor
     {"size", "a4", kUnknownKeyword, "a4"}, // the sizing property, in a style rule
 };
 
@@ -542,6 +563,9 @@ TEST_F(CssValues, AreCheckedInEveryPlaceOfCss)
         {"PropertyValueWithBlocks", id::kDocCss, "p {\n  width: 1px {a} 2px }", kTooMany, 2, 10},
         {"BaselineShiftInSvgStyle", id::kDocHtml,
             kPage + "</head><body>\n<svg><text style=\"baseline-shift:baseline\">x</text></svg>\n</body></html>\n"},
+        {"ObsoleteValueInSvgStyle", id::kDocHtml,
+            kPage + "</head><body>\n<svg><g style=\"display:compact\"></g></svg>\n</body></html>\n", kObsolete, 4,
+            24},
         {"Layers", id::kDocCss, "@layer base, theme;\n@layer base { p { color: red } }"},
         {"Container", id::kDocCss, ".s { container: sidebar / inline-size }\n@container sidebar (min-width: 400px) { .c { display: grid } }"},
         {"MathFunctions", id::kDocCss, "p { width: clamp(10px, 50%, 60ch); height: min(100vh, 40rem); margin: max(1em, 2%) }"},

@@ -6,7 +6,9 @@
 // reads path data more loosely than SVG 2's grammar (a path that does not
 // start with a moveto, a number ending in its decimal point, a negative arc
 // radius) or does not check a presentation attribute's value at all (fill,
-// opacity), the standard decides, and the row says so.
+// opacity), the standard decides, and the row says so. A value of SVG 1.1
+// that today's CSS dropped (display="compact"), which vnu takes, is
+// obsolete: a warning.
 #include "engineapi.h"
 
 using namespace qx::engine;
@@ -15,7 +17,7 @@ namespace qxtest {
 namespace {
 
 constexpr int kValid = 0;
-constexpr int kBadValueWhy = 8204, kCssPathData = 5026;
+constexpr int kBadValueWhy = 8204, kCssPathData = 5026, kObsoleteValue = 8707;
 
 struct SvgValueCase {
     const char *name;
@@ -42,7 +44,8 @@ protected:
         HandleGuard result(validate(u16(page.c_str()), kind));
         ASSERT_GE(result.get(), 0);
         const std::vector<EngineMessage> all = resultMessages(result);
-        expectOneMessageOrNone(all, page, row.id, id::kMsgKindError, row.at, row.says);
+        expectOneMessageOrNone(
+            all, page, row.id, row.id == kObsoleteValue ? id::kMsgKindWarning : id::kMsgKindError, row.at, row.says);
     }
 };
 
@@ -149,8 +152,129 @@ INSTANTIATE_TEST_SUITE_P(PresentationAttributes, SvgAttributes,
             "no keyword \u201Cbig\u201D"},
         // Inkscape writes SVG 1.1's baseline into every text style.
         SvgValueCase{"BaselineShiftBaseline",
-            "<text baseline-shift=\"baseline\" style=\"font-size:10px;baseline-shift:baseline\">x</text>"}),
+            "<text baseline-shift=\"baseline\" style=\"font-size:10px;baseline-shift:baseline\">x</text>"},
+        SvgValueCase{"ObsoleteDisplay", "<g display=\"compact\"></g>", kObsoleteValue, "display=",
+            "Obsolete value \u201Ccompact\u201D for attribute \u201Cdisplay\u201D on element \u201Cg\u201D: Older "
+            "standards gave the CSS property \u201Cdisplay\u201D this value"},
+        SvgValueCase{"ObsoleteColourAfterItsFallback",
+            "<rect width=\"1\" height=\"1\" fill=\"#CD853F icc-color(acmecmyk, 0.11, 0.48, 0.83, 0.00)\"/>",
+            kObsoleteValue, "fill=", "\u201Cfill\u201D"},
+        SvgValueCase{"MisspeltObsoleteValue", "<g display=\"compakt\"></g>", kBadValueWhy, "display=",
+            "no keyword \u201Ccompakt\u201D"}),
     nameOf);
+
+struct Svg11Property {
+    const char *attribute;
+    std::vector<const char *> values;   ///< valid today
+    std::vector<const char *> obsolete; ///< dropped by today's CSS
+};
+
+// Every keyword SVG 1.1's property index gives a presentation attribute, and
+// a few values of each other form, on a "g" as vnu wants them, which takes
+// each of them: none is an error, and the values today's CSS dropped are
+// obsolete.
+TEST_F(SvgValues, Svg11ValuesGiveNoError)
+{
+    const Svg11Property properties[] = {
+        {"alignment-baseline",
+            {"baseline", "middle", "central", "ideographic", "alphabetic", "hanging", "mathematical"},
+            {"auto", "before-edge", "text-before-edge", "after-edge", "text-after-edge"}},
+        {"baseline-shift", {"baseline", "sub", "super", "50%", "-3", "2px"}, {}},
+        {"clip", {"auto", "rect(1px, 2px, 3px, 4px)", "rect(auto, auto, auto, auto)"}, {}},
+        {"clip-path", {"none", "url(#a)"}, {}},
+        {"clip-rule", {"nonzero", "evenodd"}, {}},
+        {"color", {"red", "#fff", "rgb(1,2,3)"}, {}},
+        {"color-interpolation", {"auto", "sRGB", "linearRGB"}, {}},
+        {"color-interpolation-filters", {"auto", "sRGB", "linearRGB"}, {}},
+        {"color-profile", {"auto", "sRGB", "url(#p)"}, {}},
+        {"color-rendering", {"auto", "optimizeSpeed", "optimizeQuality"}, {}},
+        {"cursor",
+            {"auto", "crosshair", "default", "pointer", "move", "e-resize", "ne-resize", "nw-resize", "n-resize",
+                "se-resize", "sw-resize", "s-resize", "w-resize", "text", "wait", "help", "url(#c), auto"},
+            {}},
+        {"direction", {"ltr", "rtl"}, {}},
+        {"display",
+            {"inline", "block", "list-item", "run-in", "table", "inline-table", "table-row-group",
+                "table-header-group", "table-footer-group", "table-row", "table-column-group", "table-column",
+                "table-cell", "table-caption", "none"},
+            {"compact", "marker"}},
+        {"dominant-baseline", {"auto", "ideographic", "alphabetic", "hanging", "mathematical", "central", "middle"},
+            {"use-script", "no-change", "reset-size", "text-after-edge", "text-before-edge"}},
+        {"enable-background", {"accumulate", "new", "new 0 0 10 10"}, {}},
+        {"fill", {"none", "currentColor", "#fff", "url(#g)", "url(#g) none", "url(#g) currentColor", "inherit"},
+            {"#CD853F icc-color(acmecmyk, 0.11, 0.48, 0.83, 0.00)", "url(#g) #fff icc-color(p, 1)"}},
+        {"fill-opacity", {"0", "0.5", "1"}, {}},
+        {"fill-rule", {"nonzero", "evenodd"}, {}},
+        {"filter", {"none", "url(#f)"}, {}},
+        {"flood-color", {"currentColor", "red"}, {"#fff icc-color(p, 0.5)"}},
+        {"flood-opacity", {"0.5"}, {}},
+        {"font-family", {"serif", "'Times New Roman', Times, serif"}, {}},
+        {"font-size",
+            {"xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large", "larger", "smaller", "12",
+                "12px", "120%"},
+            {}},
+        {"font-size-adjust", {"none", "0.5"}, {}},
+        {"font-stretch",
+            {"normal", "ultra-condensed", "extra-condensed", "condensed", "semi-condensed", "semi-expanded",
+                "expanded", "extra-expanded", "ultra-expanded"},
+            {"wider", "narrower"}},
+        {"font-style", {"normal", "italic", "oblique"}, {}},
+        {"font-variant", {"normal", "small-caps"}, {}},
+        {"font-weight", {"normal", "bold", "bolder", "lighter", "100", "500", "900"}, {}},
+        {"glyph-orientation-horizontal", {"0deg", "90"}, {}},
+        {"glyph-orientation-vertical", {"auto", "0", "90deg"}, {}},
+        {"image-rendering", {"auto"}, {"optimizeSpeed", "optimizeQuality"}},
+        {"kerning", {"auto", "2", "2px"}, {}},
+        {"letter-spacing", {"normal", "2", "2px"}, {}},
+        {"lighting-color", {"currentColor", "red"}, {"#fff icc-color(p, 0.5)"}},
+        {"marker-start", {"none", "url(#m)"}, {}},
+        {"mask", {"none", "url(#m)"}, {}},
+        {"opacity", {"0", "1"}, {}},
+        {"overflow", {"visible", "hidden", "scroll", "auto"}, {}},
+        {"pointer-events",
+            {"visiblePainted", "visibleFill", "visibleStroke", "visible", "painted", "fill", "stroke", "all", "none"},
+            {}},
+        {"shape-rendering", {"auto", "optimizeSpeed", "crispEdges", "geometricPrecision"}, {}},
+        {"stop-color", {"currentColor", "red"}, {"#fff icc-color(p, 0.5)"}},
+        {"stroke", {"none", "currentColor", "url(#g) none"}, {"url(#g) red icc-color(p, 1)"}},
+        {"stroke-dasharray", {"none", "5,10", "5 10 15", "5, 10 15", "5%, 10"}, {}},
+        {"stroke-dashoffset", {"0", "5", "10%"}, {}},
+        {"stroke-linecap", {"butt", "round", "square"}, {}},
+        {"stroke-linejoin", {"miter", "round", "bevel"}, {}},
+        {"stroke-miterlimit", {"1", "4", "10.5"}, {}},
+        {"stroke-width", {"0", "1.5", "5%"}, {}},
+        {"text-anchor", {"start", "middle", "end"}, {}},
+        {"text-decoration", {"none", "underline", "overline", "line-through", "blink", "underline overline"}, {}},
+        {"text-rendering", {"auto", "optimizeSpeed", "optimizeLegibility", "geometricPrecision"}, {}},
+        {"unicode-bidi", {"normal", "embed", "bidi-override"}, {}},
+        {"visibility", {"visible", "hidden", "collapse"}, {}},
+        {"word-spacing", {"normal", "2"}, {}},
+        {"writing-mode", {"lr-tb", "rl-tb", "tb-rl", "lr", "rl", "tb"}, {}},
+    };
+    for (const Svg11Property &property : properties) {
+        SCOPED_TRACE(property.attribute);
+        // One value a line, the obsolete ones last; the page's own lines come first.
+        constexpr int kFirstLine = 4;
+        std::string page =
+            "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title></head>\n<body>\n";
+        for (const std::vector<const char *> *list : {&property.values, &property.obsolete})
+            for (const char *value : *list)
+                page += std::string("<svg><g ") + property.attribute + "=\"" + value + "\"></g></svg>\n";
+        page += "</body></html>\n";
+        HandleGuard result(validate(u16(page.c_str()), id::kDocHtml));
+        ASSERT_GE(result.get(), 0);
+        std::vector<int> warned;
+        for (const EngineMessage &m : resultMessages(result)) {
+            EXPECT_EQ(m.id, kObsoleteValue) << m.line << ": " << m.text;
+            EXPECT_EQ(m.kind, id::kMsgKindWarning) << m.line << ": " << m.text;
+            warned.push_back(m.line);
+        }
+        std::vector<int> expected;
+        for (size_t i = 0; i < property.obsolete.size(); ++i)
+            expected.push_back(kFirstLine + int(property.values.size() + i));
+        EXPECT_EQ(warned, expected);
+    }
+}
 
 class CssPathData : public SvgValues {};
 

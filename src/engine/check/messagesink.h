@@ -51,6 +51,8 @@ enum class OwnMessage : int {
     CssMissingDescriptor = 5032,
     CssUnknownPseudo = 5033,
     CssBadSelector = 5034,
+    CssValueObsolete = 5035,
+    CssObsoleteDescriptor = 5036,
     // 6001-6007 were the bracket matcher's messages; the compiler replaced them.
     JsSyntaxError = 6008,
     JsCompilerUnavailable = 6009,
@@ -237,6 +239,7 @@ enum class OwnMessage : int {
     ForeignMissingAttribute = 8704,
     ForeignChildRepeated = 8705,
     ForeignTextNotAllowed = 8706,
+    ForeignObsoleteValue = 8707,
     TooManyMessages = 9001,
     NestingTooDeep = 9002,
     TooManyAttributes = 9003,

@@ -524,7 +524,8 @@ void CssChecker::endDeclaration(size_t at)
     }
     const bool vendor = name.size() > 1 && name.front() == u'-';
     const std::u16string lowerName = lowerAscii(name);
-    if (!vendor && block.descriptorsOnly() && CssGrammar::instance().descriptor(block.atRule, lowerName) < 0) {
+    if (!vendor && block.descriptorsOnly() && CssGrammar::instance().descriptor(block.atRule, lowerName) < 0 &&
+        CssGrammar::instance().obsolete(block.atRule, lowerName) < 0) {
         sink_.add(OwnMessage::CssNotADescriptor, segment_, static_cast<int>(name.size()), {quote(name), block.atRule});
         return;
     }
@@ -576,9 +577,14 @@ void CssChecker::checkValue(std::u16string_view name, std::u16string_view lowerN
         OwnMessage::CssValueBadColour, OwnMessage::CssValueOutOfRange, OwnMessage::CssValueNotChecked,
         OwnMessage::CssValueReservedWord, OwnMessage::CssValueBadFeatureTag, OwnMessage::CssValueBadLanguageTag,
         OwnMessage::CssValueBadAreaRow, OwnMessage::CssValueUnevenAreaRows, OwnMessage::CssValueAreaNotRectangle,
-        OwnMessage::CssValueBadPathData};
-    static_assert(std::size(kMessages) == size_t(CssValueFault::BadPathData) + 1);
+        OwnMessage::CssValueBadPathData, OwnMessage::CssValueObsolete};
+    static_assert(std::size(kMessages) == size_t(CssValueFault::Obsolete) + 1);
     const size_t start = size_t(value.data() - text_.data());
+    if (verdict.fault == CssValueFault::Obsolete && !atRule.empty() &&
+        CssGrammar::instance().obsolete(atRule, lowerName) >= 0) {
+        sink_.add(OwnMessage::CssObsoleteDescriptor, segment_, static_cast<int>(name.size()), {quote(name), atRule});
+        return;
+    }
     sink_.add(kMessages[size_t(verdict.fault)], start, static_cast<int>(value.size()),
         {quote(name), quote(value), quote(value.substr(verdict.at, verdict.length))});
 }

@@ -476,6 +476,8 @@ CssGrammar::CssGrammar(const std::vector<CssGrammarRow> &rows)
         uint32_t root = 0;
         if (!reader.read(root)) {
             unread_.push_back(row.name);
+            if (row.kind == CssGrammarRow::Obsolete)
+                continue; // anything would pass for obsolete
             CssGrammarNode anything;
             anything.kind = CssGrammarNode::Kind::Builtin;
             nodes_.push_back(anything);
@@ -485,14 +487,19 @@ CssGrammar::CssGrammar(const std::vector<CssGrammarRow> &rows)
         }
         if (row.kind == CssGrammarRow::Descriptor)
             checkedDescriptors_.push_back({row.name, root, row.atRule});
+        else if (row.kind == CssGrammarRow::Obsolete)
+            obsolete_.push_back({row.name, root, row.atRule});
         else
             (row.kind == CssGrammarRow::Property ? properties_ : types_).push_back({row.name, root});
     }
     const auto byName = [](const Named &a, const Named &b) { return a.name < b.name; };
     std::sort(properties_.begin(), properties_.end(), byName);
     std::sort(types_.begin(), types_.end(), byName);
-    std::sort(checkedDescriptors_.begin(), checkedDescriptors_.end(),
-        [](const Named &a, const Named &b) { return a.atRule != b.atRule ? a.atRule < b.atRule : a.name < b.name; });
+    const auto byRuleAndName = [](const Named &a, const Named &b) {
+        return a.atRule != b.atRule ? a.atRule < b.atRule : a.name < b.name;
+    };
+    std::sort(checkedDescriptors_.begin(), checkedDescriptors_.end(), byRuleAndName);
+    std::sort(obsolete_.begin(), obsolete_.end(), byRuleAndName);
     std::sort(descriptors_.begin(), descriptors_.end());
     std::sort(atRules_.begin(), atRules_.end());
     for (const CssSyntaxReader::Reference &reference : references) {
@@ -623,16 +630,31 @@ int64_t CssGrammar::property(std::u16string_view name) const
     return it != properties_.end() && compareName(it->name, name) == 0 ? int64_t(it->root) : -1;
 }
 
-int64_t CssGrammar::descriptor(std::u16string_view atRule, std::u16string_view name) const
+namespace {
+
+// The root of the row of list (sorted by at-rule and name) for atRule and name, or -1.
+int64_t findByRuleAndName(const auto &list, std::u16string_view atRule, std::u16string_view name)
 {
-    const auto it = std::lower_bound(checkedDescriptors_.begin(), checkedDescriptors_.end(), std::pair(atRule, name),
-        [](const Named &row, const std::pair<std::u16string_view, std::u16string_view> &key) {
+    const auto it = std::lower_bound(list.begin(), list.end(), std::pair(atRule, name),
+        [](const auto &row, const std::pair<std::u16string_view, std::u16string_view> &key) {
             const int order = compareName(row.atRule, key.first);
             return order != 0 ? order < 0 : compareName(row.name, key.second) < 0;
         });
-    if (it == checkedDescriptors_.end() || compareName(it->atRule, atRule) != 0 || compareName(it->name, name) != 0)
+    if (it == list.end() || compareName(it->atRule, atRule) != 0 || compareName(it->name, name) != 0)
         return -1;
     return int64_t(it->root);
+}
+
+} // namespace
+
+int64_t CssGrammar::descriptor(std::u16string_view atRule, std::u16string_view name) const
+{
+    return findByRuleAndName(checkedDescriptors_, atRule, name);
+}
+
+int64_t CssGrammar::obsolete(std::u16string_view atRule, std::u16string_view name) const
+{
+    return findByRuleAndName(obsolete_, atRule, name);
 }
 
 bool CssGrammar::checksAtRule(std::u16string_view atRule) const

@@ -24,11 +24,12 @@ struct CssGrammarRow {
         Type,
         Descriptor, ///< a name set in at-rules such as @font-face; a syntax when atRule is given
         AtRule,     ///< the name of an at-rule ("@media"), without a syntax
+        Obsolete,   ///< values of a property, or with atRule a descriptor, that only older standards define
     };
     Kind kind;
     std::string_view name;
     std::string_view syntax;
-    std::string_view atRule = {}; ///< Descriptor: the at-rule ("@page") whose values are checked
+    std::string_view atRule = {}; ///< Descriptor: the at-rule ("@page") whose values are checked; Obsolete: its at-rule
 };
 
 /// The basic types the matcher knows without the data.
@@ -131,6 +132,11 @@ public:
     /// its value is not checked. Both in lower case.
     int64_t descriptor(std::u16string_view atRule, std::u16string_view name) const;
 
+    /// The root node of the values older standards gave the property name
+    /// (atRule empty) or the descriptor name of atRule and today's CSS
+    /// dropped, or -1 when there are none. Both in lower case.
+    int64_t obsolete(std::u16string_view atRule, std::u16string_view name) const;
+
     /// Whether the descriptors of atRule ("@font-face", lower case) are
     /// checked, so that descriptor() knows each of them.
     bool checksAtRule(std::u16string_view atRule) const;
@@ -170,6 +176,7 @@ private:
     std::vector<Named> properties_; ///< sorted by name
     std::vector<Named> types_;      ///< sorted by name
     std::vector<Named> checkedDescriptors_; ///< sorted by at-rule and name
+    std::vector<Named> obsolete_;           ///< sorted by at-rule and name; properties have none
     std::vector<std::string_view> descriptors_; ///< sorted
     std::vector<std::string_view> atRules_;     ///< sorted
     std::vector<std::string_view> unread_;

@@ -1330,7 +1330,17 @@ CssValueVerdict CssValueMatcher::check(std::u16string_view property, std::u16str
 {
     if (!grammar_)
         grammar_ = &CssGrammar::instance();
-    return match(grammar_->property(property), property, value);
+    const CssValueVerdict verdict = match(grammar_->property(property), property, value);
+    const int64_t older = grammar_->obsolete({}, property);
+    if (older < 0 || verdict.fault == CssValueFault::None || verdict.fault == CssValueFault::NotChecked)
+        return verdict;
+    CssValueVerdict obsolete = matchObsolete(older, property, value);
+    obsolete.steps += verdict.steps;
+    if (obsolete.fault == CssValueFault::Obsolete)
+        return obsolete;
+    CssValueVerdict fault = verdict;
+    fault.steps = obsolete.steps;
+    return fault;
 }
 
 CssValueVerdict CssValueMatcher::checkDescriptor(
@@ -1338,8 +1348,22 @@ CssValueVerdict CssValueMatcher::checkDescriptor(
 {
     if (!grammar_)
         grammar_ = &CssGrammar::instance();
-    const int64_t root = grammar_->descriptor(atRule, name);
-    return root >= 0 ? match(root, name, value) : check(name, value);
+    if (const int64_t root = grammar_->descriptor(atRule, name); root >= 0)
+        return match(root, name, value);
+    if (const int64_t older = grammar_->obsolete(atRule, name); older >= 0)
+        return matchObsolete(older, name, value);
+    return check(name, value);
+}
+
+CssValueVerdict CssValueMatcher::matchObsolete(int64_t root, std::u16string_view name, std::u16string_view value)
+{
+    CssValueVerdict verdict = match(root, name, value);
+    if (verdict.fault != CssValueFault::None)
+        return verdict;
+    verdict.fault = CssValueFault::Obsolete;
+    verdict.at = 0;
+    verdict.length = value.size();
+    return verdict;
 }
 
 CssValueVerdict CssValueMatcher::match(int64_t root, std::u16string_view name, std::u16string_view value)

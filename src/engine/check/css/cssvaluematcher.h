@@ -34,6 +34,7 @@ enum class CssValueFault : uint8_t {
     UnevenAreaRows, ///< rows of grid areas with different numbers of cells
     AreaNotRectangle, ///< a named grid area that is not one rectangle
     BadPathData,      ///< path data (path()'s string) that breaks SVG's path grammar: the token is the data up to where
+    Obsolete,         ///< a value, or a descriptor, that only older standards define (a warning): the whole value
 };
 
 struct CssValueVerdict {
@@ -84,12 +85,14 @@ public:
     /// the rules the grammar cannot say (CssValueRules). Values with var()
     /// and the like, vendor prefixes, escapes or broken brackets, and
     /// properties the grammar does not know, are left alone; a value past
-    /// the matcher's limits is NotChecked.
+    /// the matcher's limits is NotChecked. A value the grammar does not take
+    /// but older standards gave the property is Obsolete.
     CssValueVerdict check(std::u16string_view property, std::u16string_view value);
 
     /// The same for the descriptor name (lower case) in atRule ("@page",
     /// lower case): by the descriptor's own grammar where its values are
-    /// checked, else as a property of that name.
+    /// checked, else as a property of that name. A descriptor only older
+    /// standards define is Obsolete when its value fits their grammar.
     CssValueVerdict checkDescriptor(std::u16string_view atRule, std::u16string_view name, std::u16string_view value);
 
 private:
@@ -105,6 +108,8 @@ private:
 
     enum class Tokens : uint8_t { Read, LeftAlone, TooMany, BadVar /* var() of no custom property, at badAt_ */ };
     CssValueVerdict match(int64_t root, std::u16string_view name, std::u16string_view value);
+    /// match() by the older grammar at root, Obsolete where the value fits it.
+    CssValueVerdict matchObsolete(int64_t root, std::u16string_view name, std::u16string_view value);
     Tokens tokenize(std::u16string_view value);
     void markChannels();
     Entry &slot(uint64_t key);

@@ -16,7 +16,9 @@ are not checked. The rows are sorted by kind and name; syntax texts are
 ASCII only ("inf" for the infinity sign), with the mends below and the
 newer syntaxes of css_newer_syntaxes.py. The descriptors of the at-rules in
 CHECKED_AT_RULES carry their syntax and their at-rule, for the value check;
-the others only their names.
+the others only their names. The Obsolete rows give the values (and a
+descriptor) that older standards define and today's CSS dropped, which the
+check calls obsolete, not invalid.
 """
 import json
 import os
@@ -113,6 +115,39 @@ MENDS = {
     "property:baseline-shift": "<length-percentage> | sub | super | baseline | top | center | bottom",
 }
 
+# Values that older standards (SVG 1.1, CSS Fonts 3, CSS2) define and
+# today's CSS dropped: a value that fails the property's grammar but fits
+# one of these is obsolete, a warning, not an error. A descriptor's row
+# ("@font-face/font-variant") stands for a descriptor today's at-rule no
+# longer has, with its older syntax.
+OBSOLETE = {
+    # CSS2's display types, kept by SVG 1.1.
+    "display": "compact | marker",
+    # SVG 1.1's baselines, which CSS Inline 3 dropped or renamed.
+    "alignment-baseline": "auto | before-edge | text-before-edge | after-edge | text-after-edge",
+    "dominant-baseline": "use-script | no-change | reset-size | text-before-edge | text-after-edge",
+    # CSS2's relative widths.
+    "font-stretch": "wider | narrower",
+    # SVG 1.1's hints, which CSS Images 3 keeps as deprecated aliases.
+    "image-rendering": "optimizeSpeed | optimizeQuality",
+    # SVG 1.1's ICC colour after the sRGB fallback.
+    "fill": "<url>? <color> icc-color( <ident> , <number># )",
+    "stroke": "<url>? <color> icc-color( <ident> , <number># )",
+    "stop-color": "<color> icc-color( <ident> , <number># )",
+    "flood-color": "<color> icc-color( <ident> , <number># )",
+    "lighting-color": "<color> icc-color( <ident> , <number># )",
+    # CSS Fonts 3's font-variant descriptor, which CSS Fonts 4 took out.
+    "@font-face/font-variant":
+        "normal | none | [ <common-lig-values> || <discretionary-lig-values> || <historical-lig-values> || "
+        "<contextual-alt-values> || stylistic( <font-feature-value-name> ) || historical-forms || "
+        "styleset( <font-feature-value-name># ) || character-variant( <font-feature-value-name># ) || "
+        "swash( <font-feature-value-name> ) || ornaments( <font-feature-value-name> ) || "
+        "annotation( <font-feature-value-name> ) || [ small-caps | all-small-caps | petite-caps | all-petite-caps | "
+        "unicase | titling-caps ] || <numeric-figure-values> || <numeric-spacing-values> || "
+        "<numeric-fraction-values> || ordinal || slashed-zero || <east-asian-variant-values> || "
+        "<east-asian-width-values> || ruby ]",
+}
+
 # Words the specifications reserve where a name of the author's stands
 # (beside the CSS-wide keywords, which no name may be): each <custom-ident>
 # of these syntaxes becomes "<custom-ident except ...>", read by the
@@ -132,6 +167,21 @@ RESERVED = {
 
 NAMED_REFERENCE = re.compile(r"<([a-zA-Z0-9-]+(?:\(\))?)(?: \[[^\]]*\])?>")
 PROPERTY_REFERENCE = re.compile(r"<'([a-zA-Z0-9-]+)'>")
+KEYWORD = re.compile(r"(?<![<'\w-])[a-zA-Z][a-zA-Z0-9-]*(?![\w(-])")
+
+
+def keywords(syntax, props, types, seen=None):
+    """The keywords a syntax takes, with those of the types and properties it names."""
+    seen = set() if seen is None else seen
+    words = set(KEYWORD.findall(re.sub(r"<[^>]*>", " ", syntax)))
+    for name in NAMED_REFERENCE.findall(syntax) + ["'%s'" % p for p in PROPERTY_REFERENCE.findall(syntax)]:
+        if name in seen:
+            continue
+        seen.add(name)
+        inner = props.get(name[1:-1]) if name.startswith("'") else types.get(name)
+        if inner:
+            words |= keywords(inner, props, types, seen)
+    return words
 
 
 def ascii_syntax(text):
@@ -225,11 +275,28 @@ def main():
         checked += [(a, alias, syntax) for a, n, syntax in checked if a == at_rule and n == name]
     checked.sort()
 
+    obsolete = []
+    for key, syntax in OBSOLETE.items():
+        at_rule, _, name = key.rpartition("/")
+        if at_rule:
+            if any(a == at_rule and n == name for a, n, _ in checked):
+                raise SystemExit("%s %s is defined by the data now: drop its obsolete row" % (at_rule, name))
+        else:
+            if name not in props:
+                raise SystemExit("obsolete values of the unknown property %s" % name)
+            own = set(KEYWORD.findall(re.sub(r"<[^>]*>", " ", syntax)))
+            taken = {w.lower() for w in own} & {w.lower() for w in keywords(props[name], props, types)}
+            if taken:
+                raise SystemExit("%s takes %s again: drop them from its obsolete row"
+                                 % (name, ", ".join(sorted(taken))))
+        obsolete.append((at_rule, name, syntax))
+    obsolete.sort()
+
     # Types named but not defined: the MDN data's definition, then ours.
     filled = []
     while True:
         wanted = set()
-        for syntax in list(props.values()) + list(types.values()) + [c[2] for c in checked]:
+        for syntax in list(props.values()) + list(types.values()) + [c[2] for c in checked + obsolete]:
             wanted.update(NAMED_REFERENCE.findall(syntax))
         missing = sorted(n for n in wanted if n not in types and n not in BUILTIN_TYPES)
         added = [n for n in missing if n in mdn_types or n in MISSING_TYPES]
@@ -252,18 +319,19 @@ def main():
     rows += [("Type", name, ascii_syntax(types[name]), "") for name in sorted(types)]
     rows += [("Descriptor", name, ascii_syntax(syntax), at_rule) for at_rule, name, syntax in checked]
     rows += [("Descriptor", name, "", "") for name in descriptors]
+    rows += [("Obsolete", name, ascii_syntax(syntax), at_rule) for at_rule, name, syntax in obsolete]
     rows += [("AtRule", name, "", "") for name in sorted({rule["name"] for rule in webref["atrules"]})]
     with open(TABLE, "w", encoding="ascii", newline="\n") as out:
         out.write("// Generated by gen_css_values.py from @webref/css %s and mdn-data %s; do not edit.\n"
                   % (webref_version, mdn_version))
-        out.write("// Kind, name, value definition syntax; a checked descriptor's at-rule.\n")
+        out.write("// Kind, name, value definition syntax; a checked or obsolete descriptor's at-rule.\n")
         for kind, name, syntax, at_rule in rows:
             extra = ", " + cxx_literal(at_rule) if at_rule else ""
             out.write("{CssGrammarRow::%s, %s, %s%s},\n" % (kind, cxx_literal(name), cxx_literal(syntax), extra))
     print("%d properties (%d from mdn-data: %s), %d types (%d from mdn-data or our own), %d descriptors"
-          " (%d checked), %d at-rules" % (len(props), len(from_mdn), ", ".join(from_mdn), len(types), len(filled),
-                                          len(descriptors) + len(checked), len(checked),
-                                          len({rule["name"] for rule in webref["atrules"]})))
+          " (%d checked), %d at-rules, %d obsolete syntaxes"
+          % (len(props), len(from_mdn), ", ".join(from_mdn), len(types), len(filled), len(descriptors) + len(checked),
+             len(checked), len({rule["name"] for rule in webref["atrules"]}), len(obsolete)))
     if unknown:
         print("named but defined nowhere, matched as anything: " + ", ".join(unknown))
 

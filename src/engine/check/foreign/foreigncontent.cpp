@@ -452,15 +452,15 @@ void ForeignWalk::checkSvgValue(const std::u16string &element, const GumboAttrib
 {
     const std::string_view value = attribute.value ? attribute.value : "";
     size_t steps = 0;
-    std::u16string why = values_.fault(name, value, presentation, steps);
+    SvgValueFault fault = values_.fault(name, value, presentation, steps);
     budgetSpent(budget_, steps * CheckBudget::kTagUnits);
-    if (why.empty())
+    if (fault.why.empty())
         return;
     const bool valueless = attribute.original_value.data == attribute.original_name.data;
     const size_t end = valueless ? attribute.name_end.offset : attribute.value_end.offset;
-    out_.add(OwnMessage::BadAttributeValueWhy, attribute.name_start.offset,
-        end > attribute.name_start.offset ? end - attribute.name_start.offset : 0, shownValue(value),
-        utf8ToUtf16(name), element, std::move(why));
+    out_.add(fault.obsolete ? OwnMessage::ForeignObsoleteValue : OwnMessage::BadAttributeValueWhy,
+        attribute.name_start.offset, end > attribute.name_start.offset ? end - attribute.name_start.offset : 0,
+        shownValue(value), utf8ToUtf16(name), element, std::move(fault.why));
 }
 
 bool ForeignWalk::svgChildAllowed(size_t parent, std::string_view child) const

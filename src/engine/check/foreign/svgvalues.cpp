@@ -31,6 +31,8 @@ std::u16string reason(CssValueFault fault, std::u16string_view property, std::u1
         return quotedText(token) + u" is out of the range the CSS property " + quotedText(property) + u" allows.";
     case CssValueFault::MissingUnit:
         return u"The number " + quotedText(token) + u" needs a unit here.";
+    case CssValueFault::Obsolete:
+        return u"Older standards gave the CSS property " + quotedText(property) + u" this value; today's CSS does not.";
     default:
         return u"It is no value of the CSS property " + quotedText(property) + u", whose grammar the attribute follows.";
     }
@@ -38,18 +40,18 @@ std::u16string reason(CssValueFault fault, std::u16string_view property, std::u1
 
 } // namespace
 
-std::u16string SvgAttributeValues::fault(std::string_view attribute, std::string_view value, bool presentation,
+SvgValueFault SvgAttributeValues::fault(std::string_view attribute, std::string_view value, bool presentation,
     size_t &steps)
 {
     if (attribute == "d")
-        return checkPathData(utf8ToUtf16(value)).why;
+        return {checkPathData(utf8ToUtf16(value)).why};
     if (!presentation || std::find(std::begin(kOwnSyntax), std::end(kOwnSyntax), attribute) != std::end(kOwnSyntax))
         return {};
     const std::u16string text = utf8ToUtf16(value);
     return propertyFault(attribute, std::u16string(support::ascii::trimAscii(text)), steps);
 }
 
-std::u16string SvgAttributeValues::propertyFault(std::string_view property, std::u16string value, size_t &steps)
+SvgValueFault SvgAttributeValues::propertyFault(std::string_view property, std::u16string value, size_t &steps)
 {
     const std::u16string name = utf8ToUtf16(property);
     // A bare number where a length goes is a length in user units: read as pixels, and the value checked again.
@@ -73,7 +75,8 @@ std::u16string SvgAttributeValues::propertyFault(std::string_view property, std:
         else if (*it < at + length)
             length -= 2;
     }
-    return reason(verdict.fault, name, std::u16string_view(written).substr(std::min(at, written.size()), length));
+    return {reason(verdict.fault, name, std::u16string_view(written).substr(std::min(at, written.size()), length)),
+        verdict.fault == CssValueFault::Obsolete};
 }
 
 } // namespace qx::engine
