@@ -110,7 +110,14 @@ qx_libtidy_patch(attrs.c [=[            doc->lexer->isvoyager = yes;
             {]=]
                  [=[            if (!cfgBool(doc, TidyHtmlOut))
             {
-                doc->lexer->isvoyager = yes;]=])
+                doc->lexer->isvoyager = yes;]=]
+                 # The dictionary of attribute names goes to tidyinternals.c,
+                 # which picks those an element of a standard takes for the
+                 # editor's highlighter.
+                 "static uint AttributeVersions(Node* node, AttVal* attval)"
+                 [=[const Attribute *qxTidyAttributeDefs(void) { return attribute_defs; }
+
+static uint AttributeVersions(Node* node, AttVal* attval)]=])
 set(qx_libtidy_patched_files tags.c pprint.c lexer.c streamio.c parser.c attrs.c)
 
 file(GLOB qx_libtidy_sources "${QX_LIBTIDY_SOURCE}/src/*.c")
@@ -132,7 +139,8 @@ string(REPLACE "." "/" qx_libtidy_date "${qx_libtidy_date}")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              "${QX_LIBTIDY_SOURCE}/version.txt")
 
-add_library(qx_libtidy STATIC ${qx_libtidy_sources} ${PROJECT_SOURCE_DIR}/src/engine/check/tidy/threadtags.c)
+add_library(qx_libtidy STATIC ${qx_libtidy_sources} ${PROJECT_SOURCE_DIR}/src/engine/check/tidy/threadtags.c
+            ${PROJECT_SOURCE_DIR}/src/engine/check/tidy/tidyinternals.c)
 target_include_directories(qx_libtidy PRIVATE "${QX_LIBTIDY_SOURCE}/include" "${QX_LIBTIDY_SOURCE}/src")
 # As a system library's: the headers' own warnings are not the includer's.
 target_include_directories(qx_libtidy SYSTEM PUBLIC "${CMAKE_BINARY_DIR}/libtidy/include")

@@ -239,6 +239,8 @@ TextAnswer ProgramState::getStringByNumber(int32_t tableId, int32_t value)
         return nameOf(kMessageTypeNames, value);
     case id::kToolName:
         return nameOf(kToolNames, value);
+    case id::kKnownNames:
+        return knownNames(value);
     case id::kGroupName:
         for (const NumberName &g : kGroupNames)
             if (uint32_t(value) & uint32_t(g.number))

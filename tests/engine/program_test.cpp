@@ -4,7 +4,10 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <set>
 
 #include <cmath>
 
@@ -75,6 +78,68 @@ TEST_F(EngineProgram, NamesOfKindsToolsAndGroups)
     };
     for (const Row &r : rows)
         EXPECT_EQ(copyText(api().PYXGetString6W(r.table, r.value)), r.name) << r.table << "/" << r.value;
+}
+
+// The editor's highlighter draws a name as known when it stands on these
+// lists: a name the checks take is on them, one they report is not.
+TEST_F(EngineProgram, KnownNamesAreTheNamesTheChecksTake)
+{
+    std::map<int32_t, std::set<std::u16string>> listed;
+    for (const int32_t kind : {id::kKnownElements, id::kKnownAttributes, id::kKnownCssProperties}) {
+        const std::u16string text = copyText(api().PYXGetString6W(id::kKnownNames, kind));
+        for (size_t at = 0; at <= text.size();) {
+            const size_t end = std::min(text.find(u' ', at), text.size());
+            EXPECT_GT(end, at) << "one space between names, none at either end (" << kind << ")";
+            listed[kind].insert(text.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    struct Row {
+        int32_t kind;
+        const char16_t *name;
+        bool known;
+    };
+    const Row rows[] = {
+        {id::kKnownElements, u"mark", true}, {id::kKnownElements, u"search", true},
+        {id::kKnownElements, u"acronym", true}, {id::kKnownElements, u"svg", true},
+        {id::kKnownElements, u"linearGradient", true}, {id::kKnownElements, u"foreignObject", true},
+        {id::kKnownElements, u"math", true}, {id::kKnownElements, u"annotation-xml", true},
+        {id::kKnownElements, u"blargh", false}, {id::kKnownElements, u"lineargradient", false},
+        {id::kKnownElements, u"layer", false}, // libtidy's, of no standard
+        {id::kKnownAttributes, u"class", true}, {id::kKnownAttributes, u"placeholder", true},
+        {id::kKnownAttributes, u"itemprop", true}, {id::kKnownAttributes, u"aria-label", true},
+        {id::kKnownAttributes, u"onclick", true}, {id::kKnownAttributes, u"data-*", true},
+        {id::kKnownAttributes, u"viewBox", true}, {id::kKnownAttributes, u"xlink:href", true},
+        {id::kKnownAttributes, u"mathvariant", true}, {id::kKnownAttributes, u"definitionURL", true},
+        {id::kKnownAttributes, u"foo", false}, {id::kKnownAttributes, u"!alt", false},
+        {id::kKnownAttributes, u"bgproperties", false}, // libtidy's, of no standard
+        {id::kKnownCssProperties, u"fill", true}, {id::kKnownCssProperties, u"stroke-width", true},
+        {id::kKnownCssProperties, u"justify-content", true}, {id::kKnownCssProperties, u"unicode-range", true},
+        {id::kKnownCssProperties, u"-*", true}, {id::kKnownCssProperties, u"colr", false},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(listed[r.kind].count(r.name), r.known ? 1u : 0u) << r.kind << " " << u8(r.name);
+    EXPECT_TRUE(isNull(api().PYXGetString6W(id::kKnownNames, 0)));
+
+    // The checks themselves: the known names pass, the unknown ones are told.
+    const std::string head = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title>\n";
+    const std::string known = head +
+        "<style>p { fill: red; stroke-width: 2; justify-content: center; -webkit-x: 1; --x: 2 }</style></head>\n"
+        "<body><p data-x=\"1\"><mark>m</mark></p><input placeholder=\"p\">\n"
+        "<svg viewBox=\"0 0 1 1\"><linearGradient id=\"g\"><stop offset=\"0\"/></linearGradient>"
+        "<rect width=\"1\" height=\"1\" fill=\"url(#g)\"/></svg>\n"
+        "<math><mi mathvariant=\"bold\">x</mi></math></body></html>\n";
+    HandleGuard passes(validate(u16(known.c_str())));
+    EXPECT_EQ(dumpMessages(resultMessages(passes)), "");
+    const std::string unknown = head + "<style>p { colr: red }</style></head>\n"
+        "<body><blargh>b</blargh><p foo=\"1\">p</p><svg><blorp/></svg><math><mfoo/></math></body></html>\n";
+    HandleGuard told(validate(u16(unknown.c_str())));
+    const std::string messages = dumpMessages(resultMessages(told));
+    for (const std::string name : {"colr", "blargh", "foo", "blorp", "mfoo"}) {
+        const bool told = messages.find("\u201C" + name + "\u201D") != std::string::npos ||
+            messages.find('"' + name + '"') != std::string::npos;
+        EXPECT_TRUE(told) << name << "\n" << messages;
+    }
 }
 
 TEST_F(EngineProgram, MediaTypeTests)

@@ -86,6 +86,13 @@ inline constexpr uint32_t kProgramJustUpdated = 0x1;
 inline constexpr int32_t kMessageTypeName = 27000; ///< by message kind 1..4
 inline constexpr int32_t kToolName = 27002;        ///< by tool kind
 inline constexpr int32_t kGroupName = 27003;       ///< by group bits
+/// By kKnown* kind: the names the checks know, as the tables write them
+/// (SVG's in mixed case), each once, separated by spaces. A name ending in
+/// "*" stands for every name it begins ("data-*"). Null for another kind.
+inline constexpr int32_t kKnownNames = 27004;
+inline constexpr int32_t kKnownElements = 1;      ///< HTML, SVG and MathML elements
+inline constexpr int32_t kKnownAttributes = 2;    ///< the attributes of those elements
+inline constexpr int32_t kKnownCssProperties = 3; ///< CSS properties and the descriptors of at-rules
 
 // ---- Program-wide lookups by text (PYXGetString5W / PYXGetInteger5EZW / 5W) --
 inline constexpr int32_t kLinkStatusText = 24000;    ///< checked URL -> status text

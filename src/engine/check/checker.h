@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -157,6 +158,9 @@ bool elementTakesEndTag(std::u16string_view name);
 bool isKnownFunction(std::u16string_view name);
 /// Another name written before a colon (URL schemes, namespace prefixes).
 bool isKnownColonName(std::u16string_view name);
+/// The names the checks know of a kind (engine_ids.h: kKnownNames), sorted,
+/// each once, separated by spaces; nullopt for another kind.
+std::optional<std::u16string> knownNames(int32_t kind);
 /// Short description, empty when the name is unknown.
 std::u16string describeCssProperty(std::u16string_view name);
 std::u16string describeHtmlElement(std::u16string_view name);

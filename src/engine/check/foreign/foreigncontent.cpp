@@ -520,6 +520,8 @@ void ForeignWalk::collectText(const GumboElement &element, bool script)
 
 } // namespace
 
+std::string_view mathGlobalAttributes() { return kMathGlobal; }
+
 bool ForeignFindings::within(const std::vector<std::pair<size_t, size_t>> &stretches, size_t offset)
 {
     const auto after = std::upper_bound(stretches.begin(), stretches.end(), offset,

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,10 @@ struct ForeignFindings {
 private:
     static bool within(const std::vector<std::pair<size_t, size_t>> &stretches, size_t offset);
 };
+
+/// The attributes every MathML element takes beside those of its row in
+/// mathml_table.inc, separated by spaces.
+std::string_view mathGlobalAttributes();
 
 /// Checks the SVG and MathML elements below document, parsed from source
 /// (xml: read as XML, where names keep their case), and fills found. The
