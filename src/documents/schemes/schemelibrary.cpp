@@ -1,8 +1,8 @@
 #include "documents/schemes/schemelibrary.h"
 
+#include "documents/schemes/schemelexers.h"
+
 #include <Qsci/qscilexercpp.h>
-#include <Qsci/qscilexercss.h>
-#include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qscilexerjson.h>
 #include <Qsci/qscilexerlua.h>
@@ -34,7 +34,7 @@ struct LexerRow {
 
 // The lexers a scheme file may name.
 constexpr LexerRow kLexers[] = {
-    {"html", make<QsciLexerHTML>},     {"css", make<QsciLexerCSS>},   {"javascript", make<QsciLexerJavaScript>},
+    {"html", make<HtmlSchemeLexer>},   {"css", make<CssSchemeLexer>}, {"javascript", make<QsciLexerJavaScript>},
     {"xml", make<QsciLexerXML>},       {"cpp", make<QsciLexerCPP>},   {"pascal", make<QsciLexerPascal>},
     {"lua", make<QsciLexerLua>},       {"perl", make<QsciLexerPerl>}, {"python", make<QsciLexerPython>},
     {"sql", make<QsciLexerSQL>},       {"tcl", make<QsciLexerTCL>},   {"json", make<QsciLexerJSON>},

@@ -1,0 +1,34 @@
+/*
+ * The names the HTML and CSS lexers draw as known: those of the tables the
+ * engine's checks read (engine_ids.h: kKnownNames), so that the highlighter
+ * marks as unknown only what a check would report, and a name added to a
+ * table reaches the editor too. QScintilla's own lists stand in while no
+ * engine that gives the names is bound.
+ */
+#pragma once
+
+#include <QByteArray>
+
+class HighlightNames {
+public:
+    static HighlightNames &instance();
+
+    // The HTML lexer's keyword list 1 (elements and attributes, lower
+    // case, "^data-" for every custom data attribute); null while no engine
+    // gives the names. Valid until the bound engine changes.
+    const char *markupKeywords();
+    // The CSS lexer's keyword list `set` of properties: 1, 3 and 4 the
+    // properties of CSS1, CSS2 and the rest (the levels QScintilla's lists
+    // give), 6 the prefixes of names every check lets pass ("^-"); null for
+    // another set or while no engine gives the names.
+    const char *cssKeywords(int set);
+
+private:
+    HighlightNames() = default;
+    bool load();
+
+    const void *m_source = nullptr; // the bound engine's entry point that gave the lists
+    bool m_answered = false;
+    QByteArray m_markup;
+    QByteArray m_css[4]; // lists 1, 3, 4, 6
+};
