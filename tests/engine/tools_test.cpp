@@ -203,6 +203,32 @@ TEST_F(EngineTools, TidyRunsTheCurrentProfile)
     EXPECT_EQ(runTool(id::kToolTidy, u16(page)).output, libTidy(page, {{"uppercase-tags", "yes"}, {"tidy-mark", "no"}}));
 }
 
+// libtidy lowers every name of an HTML page; inside svg and math the names
+// get back the case SVG and MathML write them in, which XHTML tells apart.
+TEST_F(EngineTools, TidyKeepsTheCaseOfSvgAndMathMlNames)
+{
+    const QString page = QStringLiteral(
+        "<title>t</title><p class=\"a\">x</p>\n"
+        "<svg VIEWBOX=\"0 0 10 10\" preserveAspectRatio=\"none\"><defs><linearGradient id=\"g\" "
+        "gradientUnits=\"userSpaceOnUse\"><stop offset=\"0\"/></linearGradient></defs>"
+        "<foreignObject width=\"5\" height=\"5\"><div title=\"d\">y</div></foreignObject>"
+        "<rect fill=\"url(#g)\" width=\"1\" height=\"1\"/></svg>\n"
+        "<math><semantics><mi>x</mi><annotation-xml definitionURL=\"u\" encoding=\"MathML\"></annotation-xml>"
+        "</semantics></math>\n<p viewBox=\"1\">z</p>");
+    const QStringList inTheirCase = {"viewBox=", "preserveAspectRatio=", "<linearGradient id", "</linearGradient>",
+        "gradientUnits=", "<foreignObject", "</foreignObject>", "<div title", "definitionURL=", "<p class"};
+    for (const char16_t *profile : {u"Plain", u"Xhtml"}) {
+        SCOPED_TRACE(u8(profile));
+        useProfiles("[Plain]\ntidy-mark: no\n\n[Xhtml]\noutput-xhtml: yes\ntidy-mark: no\n", profile);
+        const ToolAnswer a = runTool(id::kToolTidy, u16(page));
+        ASSERT_FALSE(a.failed) << QString::fromStdU16String(a.failure).toStdString();
+        const QString out = QString::fromStdU16String(a.output);
+        for (const QString &part : inTheirCase)
+            EXPECT_TRUE(out.contains(part)) << part.toStdString() << "\n" << out.toStdString();
+        EXPECT_TRUE(out.contains(u"<p viewbox=\"1\">")) << "outside svg, HTML's lower case\n" << out.toStdString();
+    }
+}
+
 TEST_F(EngineTools, FailingToolsNeverYieldOutput)
 {
     // libtidy reports without end on the third document; the run is stopped.

@@ -54,6 +54,17 @@ TEST(KnownNames, EveryDescribedCssNameIsKnown)
         EXPECT_TRUE(isKnownCssProperty(row.name)) << qxtest::u8(row.name);
 }
 
+// Pretty Print gives SVG's and MathML's names their case back by these.
+TEST(KnownNames, ForeignNamesInTheirMixedCase)
+{
+    const std::pair<std::string_view, std::string_view> rows[] = {{"viewbox", "viewBox"}, {"VIEWBOX", "viewBox"},
+        {"lineargradient", "linearGradient"}, {"foreignobject", "foreignObject"}, {"gradientunits", "gradientUnits"},
+        {"definitionurl", "definitionURL"}, {"fill", ""}, {"svg", ""}, {"annotation-xml", ""}, {"div", ""},
+        {"viewboxes", ""}, {"", ""}};
+    for (const auto &[name, mixed] : rows)
+        EXPECT_EQ(foreignMixedCase(name), mixed) << name;
+}
+
 TEST(KnownNames, EndTags)
 {
     for (const char16_t *name : {u"p", u"div", u"TABLE", u"script", u"my-widget"})

@@ -161,6 +161,10 @@ bool isKnownColonName(std::u16string_view name);
 /// The names the checks know of a kind (engine_ids.h: kKnownNames), sorted,
 /// each once, separated by spaces; nullopt for another kind.
 std::optional<std::u16string> knownNames(int32_t kind);
+/// The mixed case SVG or MathML write a name in, for the name in any case
+/// ("viewbox": "viewBox", "LINEARGRADIENT": "linearGradient"); empty for a
+/// name they write in lower case or do not know.
+std::string_view foreignMixedCase(std::string_view name);
 /// Short description, empty when the name is unknown.
 std::u16string describeCssProperty(std::u16string_view name);
 std::u16string describeHtmlElement(std::u16string_view name);

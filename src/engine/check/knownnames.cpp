@@ -147,6 +147,12 @@ template <typename Lists> void addWords(std::vector<std::string> &names, const L
     forEachWord(lists, [&names](std::string_view word) { names.emplace_back(word); });
 }
 
+bool lessNoCase(std::string_view a, std::string_view b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+        [](char x, char y) { return lowerAscii(x) < lowerAscii(y); });
+}
+
 std::u16string joined(std::vector<std::string> names)
 {
     std::sort(names.begin(), names.end());
@@ -266,6 +272,27 @@ std::optional<std::u16string> knownNames(int32_t kind)
     default:
         return std::nullopt;
     }
+}
+
+std::string_view foreignMixedCase(std::string_view name)
+{
+    // Sorted by the names lowered, so that a lookup compares without a copy.
+    static const std::vector<std::string_view> mixed = [] {
+        std::vector<std::string_view> names;
+        const auto add = [&names](std::string_view word) {
+            if (std::any_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+                names.push_back(word);
+        };
+        forEachWord(kSvgElements, add);
+        forEachWord(kSvgAttributes, add);
+        forEachWord(kMathAttributes, add);
+        std::sort(names.begin(), names.end(), lessNoCase);
+        names.erase(std::unique(names.begin(), names.end(),
+            [](std::string_view a, std::string_view b) { return equalsNoCase(a, b); }), names.end());
+        return names;
+    }();
+    const auto it = std::lower_bound(mixed.begin(), mixed.end(), name, lessNoCase);
+    return it != mixed.end() && equalsNoCase(*it, name) ? *it : std::string_view();
 }
 
 std::u16string describeCssProperty(std::u16string_view name)

@@ -5,9 +5,11 @@
  */
 #include "engine/tools/tidyprofiles.h"
 
+#include "engine/check/checker.h"
 #include "engine/check/memory/largestack.h"
 #include "engine/check/tidy/tidyarena.h"
 #include "engine/check/tidy/tidydocument.h"
+#include "engine/check/tidy/tidyinternals.h"
 
 #include "platform/atomicfile.h"
 #include "support/qtext.h"
@@ -19,7 +21,9 @@
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
 
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace qx::engine::tools {
 
@@ -170,6 +174,33 @@ Bool TIDY_CALL countReport(TidyMessage message)
 
 constexpr int kStopped = -1000;
 
+void recase(TidyNode node, TidyAttr attribute, const char *name)
+{
+    const std::string_view mixed = name ? foreignMixedCase(name) : std::string_view();
+    if (!mixed.empty())
+        qxTidyRecaseName(node, attribute, mixed.data(), mixed.size());
+}
+
+// libtidy lowers every name of an HTML page; SVG and MathML write some in
+// mixed case ("viewBox", "linearGradient"), which XML and XHTML tell apart:
+// inside svg and math they get it back. No HTML name is one of those, so
+// the HTML an integration point holds keeps its names. The names are
+// rewritten in place in libtidy's tree; the walk holds nothing a stop
+// would have to free.
+void restoreForeignCase(TidyNode parent, bool foreign)
+{
+    for (TidyNode node = tidyGetChild(parent); node; node = tidyGetNext(node)) {
+        const char *name = tidyNodeGetName(node);
+        const bool inside = foreign || (name && (std::strcmp(name, "svg") == 0 || std::strcmp(name, "math") == 0));
+        if (inside && name) {
+            recase(node, nullptr, name);
+            for (TidyAttr attribute = tidyAttrFirst(node); attribute; attribute = tidyAttrNext(attribute))
+                recase(node, attribute, tidyAttrName(attribute));
+        }
+        restoreForeignCase(node, inside);
+    }
+}
+
 // Holds no object with a destructor: a stopped run jumps back into it.
 int parseRepairAndSave(TidyDoc doc, const char *input, TidyBuffer *output, TidyReportGuard &guard)
 {
@@ -179,6 +210,8 @@ int parseRepairAndSave(TidyDoc doc, const char *input, TidyBuffer *output, TidyR
     const int parsed = tidyParseString(doc, input);
     if (parsed >= 0) {
         tidyCleanAndRepair(doc);
+        if (!tidyOptGetBool(doc, TidyXmlTags)) // XML keeps the case it was written in
+            restoreForeignCase(tidyGetRoot(doc), false);
         tidySaveBuffer(doc, output);
     }
     guard.armed = false;
