@@ -60,35 +60,46 @@ HighlightNames &HighlightNames::instance()
 
 const char *HighlightNames::markupKeywords()
 {
-    return load() ? m_markup.constData() : nullptr;
+    return fromBoundEngine(m_markupSource, [this] { return loadMarkup(); }) ? m_markup.constData() : nullptr;
 }
 
 const char *HighlightNames::cssKeywords(int set)
 {
     const int *list = std::find(std::begin(kCssLists), std::end(kCssLists), set);
-    if (list == std::end(kCssLists) || !load())
+    if (list == std::end(kCssLists) || !fromBoundEngine(m_cssSource, [this] { return loadCss(); }))
         return nullptr;
     return m_css[list - kCssLists].constData();
 }
 
-bool HighlightNames::load()
+template <typename Load> bool HighlightNames::fromBoundEngine(Source &source, Load load)
 {
-    // The lists belong to the engine that gave them: another one bound (or
-    // none) is asked again, one that gave none is not asked twice.
-    const void *source = reinterpret_cast<const void *>(pyx.PYXGetString6W);
-    if (source == m_source)
-        return m_answered;
-    m_source = source;
-    m_answered = false;
-    if (!source)
-        return false;
+    // Lists belong to the engine that gave them: another one bound (or none)
+    // is asked again, one that gave none is not asked twice. The markup and
+    // the CSS lists are asked apart, so that a page alone does not make the
+    // engine build its CSS grammar.
+    const void *engine = reinterpret_cast<const void *>(pyx.PYXGetString6W);
+    if (engine != source.engine) {
+        source.engine = engine;
+        source.answered = engine && load();
+    }
+    return source.answered;
+}
+
+bool HighlightNames::loadMarkup()
+{
     const QList<QByteArray> elements = engineNames(id::kKnownElements);
     const QList<QByteArray> attributes = engineNames(id::kKnownAttributes);
-    const QList<QByteArray> properties = engineNames(id::kKnownCssProperties);
-    if (elements.isEmpty() || attributes.isEmpty() || properties.isEmpty())
+    if (elements.isEmpty() || attributes.isEmpty())
         return false;
     m_markup = joined(elements + attributes);
+    return true;
+}
 
+bool HighlightNames::loadCss()
+{
+    const QList<QByteArray> properties = engineNames(id::kKnownCssProperties);
+    if (properties.isEmpty())
+        return false;
     // A property keeps the level QScintilla gives it, and with it its colour.
     const QsciLexerCSS own;
     const QSet<QByteArray> css1 = wordsOf(own.keywords(1)), css2 = wordsOf(own.keywords(3));
@@ -99,6 +110,5 @@ bool HighlightNames::load()
     }
     for (int i = 0; i < 4; ++i)
         m_css[i] = joined(lists[i]);
-    m_answered = true;
     return true;
 }

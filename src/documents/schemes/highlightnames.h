@@ -24,11 +24,19 @@ public:
     const char *cssKeywords(int set);
 
 private:
-    HighlightNames() = default;
-    bool load();
+    // The engine a group of lists came from, by its bound entry point.
+    struct Source {
+        const void *engine = nullptr;
+        bool answered = false;
+    };
 
-    const void *m_source = nullptr; // the bound engine's entry point that gave the lists
-    bool m_answered = false;
+    HighlightNames() = default;
+    template <typename Load> static bool fromBoundEngine(Source &source, Load load);
+    bool loadMarkup();
+    bool loadCss();
+
+    Source m_markupSource;
+    Source m_cssSource;
     QByteArray m_markup;
     QByteArray m_css[4]; // lists 1, 3, 4, 6
 };

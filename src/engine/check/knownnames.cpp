@@ -142,9 +142,15 @@ template <typename Lists, typename Take> void forEachWord(const Lists &lists, Ta
     }
 }
 
-template <typename Lists> void addWords(std::vector<std::string> &names, const Lists &lists)
+using Names = std::vector<std::string_view>;
+
+template <typename Lists> void addWords(Names &names, const Lists &lists)
 {
-    forEachWord(lists, [&names](std::string_view word) { names.emplace_back(word); });
+    forEachWord(lists, [&names](std::string_view word) {
+        if (word.starts_with('!'))
+            word.remove_prefix(1); // a required attribute of a document type
+        names.push_back(word);
+    });
 }
 
 bool lessNoCase(std::string_view a, std::string_view b)
@@ -153,12 +159,12 @@ bool lessNoCase(std::string_view a, std::string_view b)
         [](char x, char y) { return lowerAscii(x) < lowerAscii(y); });
 }
 
-std::u16string joined(std::vector<std::string> names)
+std::u16string joined(Names names)
 {
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     std::u16string out;
-    for (const std::string &name : names) {
+    for (const std::string_view name : names) {
         if (!out.empty())
             out += u' ';
         out.append(name.begin(), name.end()); // the tables' names are ASCII
@@ -168,9 +174,11 @@ std::u16string joined(std::vector<std::string> names)
 
 std::u16string elementNames()
 {
-    std::vector<std::string> names;
+    std::vector<std::string> html; // kHtmlElements' names in 8 bits
+    html.reserve(std::size(kHtmlElements));
     for (const ElementRow &row : kHtmlElements)
-        names.emplace_back(row.name, row.name + std::char_traits<char16_t>::length(row.name)); // ASCII
+        html.emplace_back(row.name, row.name + std::char_traits<char16_t>::length(row.name)); // ASCII
+    Names names(html.begin(), html.end());
     addWords(names, kHtml5Elements);
     addWords(names, kDeclaredElements);
     addWords(names, kSvgElements);
@@ -180,26 +188,21 @@ std::u16string elementNames()
 
 std::u16string attributeNames()
 {
-    std::vector<std::string> names;
+    Names names;
     addWords(names, kHtml5Attributes);
     addWords(names, kDeclaredAttributeSets);
     addWords(names, kSvgAttributes);
     addWords(names, kMathAttributes);
     addWords(names, std::initializer_list<std::string_view>{mathGlobalAttributes(), kDataAttributes});
-    qxTidyStandardAttributes(
-        [](const char *name, void *context) { static_cast<std::vector<std::string> *>(context)->emplace_back(name); },
-        &names);
-    for (std::string &name : names)
-        if (name.starts_with('!'))
-            name.erase(0, 1); // a required attribute of a document type
+    qxTidyStandardAttributes([](const char *name, void *context) { static_cast<Names *>(context)->push_back(name); },
+        &names); // libtidy's names stay where they are for the process
     return joined(std::move(names));
 }
 
 std::u16string cssNames()
 {
-    std::vector<std::string> names;
-    addWords(names, CssGrammar::instance().names());
-    names.emplace_back(kDashedCssNames);
+    Names names = CssGrammar::instance().names();
+    names.push_back(kDashedCssNames);
     return joined(std::move(names));
 }
 
