@@ -10,7 +10,9 @@
  *   <colors paper="#ffffff" fore="#000000"/>
  *
  * Loading a file either adds its definition or fails with a reason; the
- * views ask for a lexer by scheme name whenever they show a document.
+ * views ask for a lexer by scheme name whenever they show a document. The
+ * HTML and CSS lexers know the names the engine's checks know
+ * (schemelexers.h).
  */
 #pragma once
 
