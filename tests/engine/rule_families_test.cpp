@@ -699,6 +699,10 @@ INSTANTIATE_TEST_SUITE_P(Xhtml, XhtmlFamilies,
             xhtml("<table><tr><td>1</td><td rowspan=\"2\">2</td></tr>\n<tr><td colspan=\"2\">3</td></tr></table>"),
             CellsOverlap, kError, 5, 5},
         FamilyCase{"RubyWithoutRt", xhtml("<p><ruby>\u6F22</ruby></p>"), RubyWithoutRt, kError, 4, 4},
+        FamilyCase{"StyleSheetDisabled",
+            "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head><title>T</title><link "
+            "rel=\"stylesheet\" href=\"a.css\" disabled=\"disabled\"/></head>\n<body>\n<p>x</p>\n</body></html>\n",
+            NotAllowed, kNone},
         // The HTML parser puts a "col" in a "colgroup" of its own; XML leaves it where it stands.
         FamilyCase{"ColumnInATable", xhtml("<table><col/><tr><td>x</td></tr></table>"), NotAllowedAsChild, kError, 4,
             8},

@@ -2,9 +2,9 @@
 // library as the editor runs a page: responsive images (srcset, sizes,
 // picture and its sources), media queries, MIME types, dates and times,
 // input values by type, autocomplete, sandbox, allow, accesskey, custom data
-// names, popover and the pragmas with their content. A valid row gives no
-// message at all; a faulty row gives exactly one, of its kind, where its
-// attribute (or tag) stands.
+// names, popover, a link's disabled and the pragmas with their content. A
+// valid row gives no message at all; a faulty row gives exactly one, of its
+// kind, where its attribute (or tag) stands.
 #include "engineapi.h"
 
 using namespace qx::engine;
@@ -641,6 +641,21 @@ INSTANTIATE_TEST_SUITE_P(Links, ValueSyntax,
         SyntaxCase{"MediaOnAPlaceholder", "<p><a media=\"print\">m</a></p>", kNotHere, "media=", "\u201Cmedia\u201D"},
         SyntaxCase{"MediaOnAnArea", area("href=\"b.html\" alt=\"b\" media=\"print\""), kNotHere, "media=",
             "\u201Cmedia\u201D"}),
+    nameOf);
+
+// A link's disabled turns off the style sheet it links to: a boolean
+// attribute, on a link whose "rel" names a style sheet (vnu agrees).
+INSTANTIATE_TEST_SUITE_P(DisabledStyleSheets, ValueSyntax,
+    ::testing::Values(SyntaxCase{"StyleSheetsDisabled", "<p>x</p>", kValid, "", "",
+                          "<link rel=\"stylesheet\" href=\"dark.css\" disabled><link rel=\"Alternate StyleSheet\" "
+                          "href=\"b.css\" title=\"B\" disabled=\"DISABLED\"><link rel=\"stylesheet\" href=\"c.css\" "
+                          "disabled=\"\">"},
+        SyntaxCase{"IconDisabled", "<p>x</p>", kNotHere, "disabled", "\u201Cstylesheet\u201D",
+            "<link rel=\"icon\" href=\"i.png\" disabled>"},
+        SyntaxCase{"DisabledWithoutRel", "<p>x</p>", kNotHere, "disabled", "\u201Cstylesheet\u201D",
+            "<link itemprop=\"url\" href=\"a.css\" disabled>"},
+        SyntaxCase{"DisabledNo", "<p>x</p>", kBadValue, "disabled=", "\u201Cno\u201D",
+            "<link rel=\"stylesheet\" href=\"a.css\" disabled=\"no\">"}),
     nameOf);
 
 // RDFa's prefix: "name:" and an IRI, pairs separated by spaces.

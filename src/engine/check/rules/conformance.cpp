@@ -271,7 +271,7 @@ bool valueFits(const AttributeRow &row, std::string_view name, std::string_view 
         why = u"Must be non-empty.";
         return false;
     case Boolean:
-        return value.empty() || equalsIgnoringCase(value, name);
+        return isBooleanValue(name, value);
     case Enumerated:
         for (size_t at = 0; at <= row.values.size();) {
             size_t end = row.values.find('|', at);

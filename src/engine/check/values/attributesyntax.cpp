@@ -297,6 +297,11 @@ std::u16string floatFault(std::string_view value)
     return at == value.size() ? std::u16string() : unexpected(value, at, u"the end of the number");
 }
 
+bool isBooleanValue(std::string_view name, std::string_view value)
+{
+    return value.empty() || equalsNoCase(value, name);
+}
+
 std::u16string unknownRoles(std::string_view value, bool &known)
 {
     known = false;

@@ -1,9 +1,9 @@
 /*
  * Attribute values with a microsyntax of their own: language tags (lang,
- * hreflang, srclang), ARIA roles and the typed values of aria-* attributes
- * (exact tokens, token sets, numbers), and references by id or by map
- * name. Each check takes the value as written (UTF-8) and answers with the
- * reason it is wrong, empty when it is fine.
+ * hreflang, srclang), numbers, boolean values, ARIA roles and the typed
+ * values of aria-* attributes (exact tokens, token sets, numbers), and
+ * references by id or by map name. Each check takes the value as written
+ * (UTF-8) and answers with the reason it is wrong, empty when it is fine.
  */
 #pragma once
 
@@ -20,6 +20,9 @@ std::u16string languageTagFault(std::string_view value);
 
 /// A floating-point number as the HTML standard writes it ("-1.5e3"): why not.
 std::u16string floatFault(std::string_view value);
+
+/// Whether value suits a boolean attribute named name: empty, or the name in any case.
+bool isBooleanValue(std::string_view name, std::string_view value);
 
 /// The value of a "role" attribute: the tokens that are no ARIA role, quoted
 /// and separated by commas (empty when every token is one); known is set

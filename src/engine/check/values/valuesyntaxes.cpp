@@ -149,6 +149,7 @@ public:
         case GUMBO_TAG_LINK:
             media();
             mimeType();
+            linkDisabled();
             break;
         case GUMBO_TAG_META:
             media();
@@ -276,6 +277,24 @@ private:
                 needs(a, "href", u"without it the element is only a placeholder for a link, and this attribute "
                                  u"describes the link.");
         }
+    }
+
+    /// disabled turns a style sheet off: a boolean attribute, on a link to a style sheet.
+    void linkDisabled()
+    {
+        const GumboAttribute *a = get("disabled");
+        if (!a)
+            return;
+        if (!isBooleanValue(a->name, valueOf(a)))
+            out_.add(OwnMessage::BadAttributeValue, a->name_start.offset, span(*a), u16(valueOf(a)), u16(a->name),
+                u16(name_));
+        bool styleSheet = false;
+        forEachToken(valueOf(get("rel")), [&](std::string_view type) {
+            styleSheet = styleSheet || equalsNoCase(type, "stylesheet");
+        });
+        if (!styleSheet)
+            notHere(*a, u"only a link to a style sheet (a \u201Crel\u201D with \u201Cstylesheet\u201D) can be "
+                        u"disabled.");
     }
 
     /// A viewport that forbids zooming: "user-scalable" off, or a "maximum-scale" no larger than the page.
