@@ -151,6 +151,10 @@ INSTANTIATE_TEST_SUITE_P(Contexts, SkeletonMessages,
         "<h2>a heading <span>run</span></h2><address>an <span>address</span> run</address>",
         "<object data=\"a.svg\">a fallback <span>run</span></object><video src=\"a\">a <b>video</b> run</video>",
         "<ruby>a <span>base</span> run<rt>a <span>ruby</span> run</rt></ruby>",
+        "<ruby>a<rt>b</rt>a run <span>after</span> the last annotation</ruby>",
+        "<ruby>a<rp>(</rp>a run <span>where</span> an rt was wanted<rt>b</rt><rp>)</rp></ruby>",
+        "<ruby>a<rp>a run <span>in</span> parentheses</rp><rt>b</rt><rp>)</rp></ruby>",
+        "<details>a run <span>before</span> its summary<summary>s</summary>more <b>text</b></details>",
         "<p>a run</p><title>a title <span>in the body</span></title><br><br/></br>",
         "<menu><li>a <span>menu</span> run</li>a run <span>in the menu</span></menu>"));
 

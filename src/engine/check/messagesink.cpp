@@ -387,6 +387,8 @@ constexpr std::array kOwnMessages{
     OwnMessageRow{OwnMessage::IframeNotEmpty, MessageKind::Error, 0, kCategoryContent,
         u"Element \u201Ciframe\u201D must be empty: browsers show the framed document, never what stands inside "
         u"the element."},
+    OwnMessageRow{OwnMessage::MissingRequiredChild, MessageKind::Error, 0, kCategoryContent,
+        u"Element \u201C%1\u201D is missing a required instance of child element \u201C%2\u201D."},
     OwnMessageRow{OwnMessage::RoleTokensUnknown, MessageKind::Error, 0, kCategoryAttributes,
         u"The \u201Crole\u201D attribute on element \u201C%1\u201D holds %2, which browsers skip: only ARIA roles "
         u"that are not abstract count."},

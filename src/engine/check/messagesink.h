@@ -194,6 +194,7 @@ enum class OwnMessage : int {
     FigureCaptionInside = 8210,
     FigureSecondCaption = 8211,
     IframeNotEmpty = 8212,
+    MissingRequiredChild = 8213,
     // Attribute microsyntaxes and references by id.
     RoleTokensUnknown = 8250,
     XmlLangWithoutLang = 8251,

@@ -44,6 +44,17 @@ inline bool isElementNode(const GumboNode *node)
     return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
 }
 
+/// Where an element's end tag stands (its span in span), or its start tag when the parser closed it.
+inline size_t endTagOffset(const GumboElement &element, size_t &span)
+{
+    if (element.original_end_tag.length > 0) {
+        span = element.original_end_tag.length;
+        return element.end_pos.offset;
+    }
+    span = element.original_tag.length;
+    return element.start_pos.offset;
+}
+
 /// walkChildren over elements (templates too): enter(element) for each,
 /// until the budget's tag units are spent.
 template <class Frame, class Enter, class Leave>

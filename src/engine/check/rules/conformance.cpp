@@ -953,6 +953,15 @@ constexpr GumboTag kRunContexts[] = {GUMBO_TAG_BODY, GUMBO_TAG_TD, GUMBO_TAG_TH,
 // More open elements of one formatting kind than this and the parser may drop the oldest one.
 constexpr size_t kMostSameFormatting = 2;
 
+/// A ruby or a details, whose checks read the order of what it holds and
+/// speak of the text that stands out of place there.
+bool readsChildOrder(const GumboNode &node)
+{
+    const GumboElement &element = node.v.element;
+    return element.tag_namespace == GUMBO_NAMESPACE_HTML &&
+        (element.tag == GUMBO_TAG_RUBY || element.tag == GUMBO_TAG_DETAILS);
+}
+
 // The placeholder stands for a run of balanced phrasing elements: the run
 // reads as the placeholder did when the parser put it, as written, in a
 // body's element that takes phrasing content, with no link around a link
@@ -974,7 +983,7 @@ bool ConformanceWalk::placeholderHolds(const GumboNode *node, const Html5Source:
     }
     const Frame &parent = stack_.back();
     if (!inBody || (parent.row && parent.row->content == Items) || (placeholder.hasLink && !interactive_.empty()) ||
-        holdsNoText(*parent.node))
+        holdsNoText(*parent.node) || readsChildOrder(*parent.node))
         return false;
     for (size_t bit = 0; bit < std::size(Html5Source::kFormattingElements); ++bit) {
         if (!(placeholder.formatting & (1u << bit)))

@@ -1,5 +1,6 @@
 #include "engine/check/rules/definitionlists.h"
 
+#include "engine/check/html/gumbotree.h"
 #include "engine/check/textmap.h"
 
 #include <algorithm>
@@ -19,17 +20,6 @@ bool isHtml(const GumboNode *node, GumboTag tag)
 {
     return (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) &&
         node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
-}
-
-/// Where an element's end tag stands, or its start tag when the parser closed it.
-size_t endOffset(const GumboElement &element, size_t &span)
-{
-    if (element.original_end_tag.length > 0) {
-        span = element.original_end_tag.length;
-        return element.end_pos.offset;
-    }
-    span = element.original_tag.length;
-    return element.start_pos.offset;
 }
 
 /// Walks the children of a "dl" or of one of its "div" groups.
@@ -91,7 +81,7 @@ void GroupReader::end(const GumboElement &holder)
     if (state_ != State::Terms)
         return;
     size_t span = 0;
-    const size_t at = endOffset(holder, span);
+    const size_t at = endTagOffset(holder, span);
     out_.add(OwnMessage::ListTermWithoutDescription, at, span, holder_);
 }
 
@@ -184,7 +174,7 @@ bool checkGroup(const GumboNode *div, const Html5Source &source, Terms &terms, H
     const GumboElement &element = div->v.element;
     if (group.empty() && element.original_tag.length > 0) {
         size_t span = 0;
-        const size_t at = endOffset(element, span);
+        const size_t at = endTagOffset(element, span);
         out.add(OwnMessage::ListEmptyGroup, at, span);
         return true;
     }

@@ -99,6 +99,9 @@ public:
         case GUMBO_TAG_RUBY:
             ruby();
             return;
+        case GUMBO_TAG_DETAILS:
+            details();
+            return;
         case GUMBO_TAG_FIGURE:
             figure();
             return;
@@ -167,17 +170,97 @@ private:
         const GumboNode *annotation = nullptr, *baseAfter = nullptr;
         for (unsigned i = 0; i < children.length; ++i) {
             const auto *child = static_cast<const GumboNode *>(children.data[i]);
-            if (isHtml(child, GUMBO_TAG_RT) || isHtml(child, GUMBO_TAG_RTC)) {
+            if (isAnnotation(child)) {
                 annotation = child;
                 baseAfter = nullptr;
             } else if (!baseAfter && !isHtml(child, GUMBO_TAG_RP) && isContent(*child)) {
                 baseAfter = child;
             }
         }
-        if (!annotation)
+        if (!annotation) {
             out_.add(OwnMessage::RubyWithoutAnnotation, tagAt(), tagSpan());
-        else if (baseAfter)
+            return;
+        }
+        if (baseAfter)
             out_.add(OwnMessage::RubyTextAfterAnnotation, offsetOf(*baseAfter), spanOf(*baseAfter));
+        rubyParentheses();
+    }
+
+    static bool isAnnotation(const GumboNode *node)
+    {
+        return isHtml(node, GUMBO_TAG_RT) || isHtml(node, GUMBO_TAG_RTC);
+    }
+
+    /// An "rp" opens a pair around annotations: each "rt" after it is
+    /// followed by an "rp" again, and the last "rp" closes the pair. What is
+    /// missing is said once, where it was wanted.
+    void rubyParentheses()
+    {
+        enum class Expect { Anything, Annotation, Parenthesis };
+        Expect expect = Expect::Anything;
+        bool said = false;
+        const auto missing = [&](std::u16string_view child, size_t at, size_t span) {
+            if (!said)
+                missingChild(child, at, span);
+            said = true;
+        };
+        const auto next = [&](Expect state) {
+            said = said && state == expect;
+            expect = state;
+        };
+        const GumboVector &children = e_.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto *child = static_cast<const GumboNode *>(children.data[i]);
+            if (!isContent(*child))
+                continue;
+            const bool rp = isHtml(child, GUMBO_TAG_RP), rt = isAnnotation(child);
+            if (expect == Expect::Annotation && !rt) {
+                missing(u"rt", offsetOf(*child), spanOf(*child));
+                if (rp)
+                    next(Expect::Anything); // it ends the pair that lacks its annotation
+            } else if (expect == Expect::Parenthesis && !rp) {
+                missing(u"rp", offsetOf(*child), spanOf(*child));
+            } else if (rp) {
+                next(expect == Expect::Anything ? Expect::Annotation : Expect::Anything);
+            } else if (rt && expect == Expect::Annotation) {
+                next(Expect::Parenthesis);
+            }
+        }
+        size_t span = 0;
+        const size_t end = endTagOffset(e_, span);
+        if (expect == Expect::Annotation)
+            missing(u"rt", end, span);
+        else if (expect == Expect::Parenthesis)
+            missing(u"rp", end, span);
+    }
+
+    /// A details shows its summary while closed: the summary comes first, and once.
+    void details()
+    {
+        const GumboVector &children = e_.children;
+        bool first = true;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto *child = static_cast<const GumboNode *>(children.data[i]);
+            if (!isContent(*child))
+                continue;
+            const bool summary = isHtml(child, GUMBO_TAG_SUMMARY);
+            if (first && !summary)
+                missingChild(u"summary", offsetOf(*child), spanOf(*child));
+            else if (!first && summary && child->v.element.original_tag.length > 0)
+                out_.add(OwnMessage::ElementNotAllowedAsChild, offsetOf(*child), spanOf(*child), u"summary",
+                    u"details");
+            first = false;
+        }
+        if (!first)
+            return;
+        size_t span = 0;
+        const size_t end = endTagOffset(e_, span);
+        missingChild(u"summary", end, span);
+    }
+
+    void missingChild(std::u16string_view child, size_t at, size_t span)
+    {
+        out_.add(OwnMessage::MissingRequiredChild, at, span, name(), std::u16string(child));
     }
 
     /// One caption at most, as the figure's first or last content.

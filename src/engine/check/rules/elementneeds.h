@@ -3,9 +3,10 @@
  * a few attributes (a base's href or target, a link's relation and target,
  * a meta's content), an attribute that another one calls for (an area
  * link's alt, an img's src beside its srcset), and content of its own (a
- * title's and an option's text, a ruby's annotation after its text, a
- * figure's one caption first or last, an iframe's nothing), and when an img
- * may go without "alt". Runs on the tree the HTML standard's parser built,
+ * title's and an option's text, a ruby's annotation after its text and the
+ * "rp" pairs around annotations, a details' one summary first, a figure's
+ * one caption first or last, an iframe's nothing), and when an img may go
+ * without "alt". Runs on the tree the HTML standard's parser built,
  * or on an XHTML document's.
  */
 #pragma once
