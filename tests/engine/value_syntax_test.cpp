@@ -168,6 +168,9 @@ INSTANTIATE_TEST_SUITE_P(Picture, ValueSyntax,
             kNotAllowedAsChild, "<img src=\"b", "\u201Cimg\u201D"},
         SyntaxCase{"OtherElement", "<picture><span>x</span><img src=\"a.png\" alt=\"\"></picture>",
             kNotAllowedAsChild, "<span", "\u201Cspan\u201D"},
+        // Its sources choose by media; the picture has none of its own (vnu agrees).
+        SyntaxCase{"MediaOnThePicture", "<picture media=\"(min-width: 600px)\"><img src=\"a.png\" alt=\"\"></picture>",
+            kNotHere, "media=", "\u201Cmedia\u201D"},
         SyntaxCase{"SrcInPicture", "<picture><source srcset=\"a.webp\" src=\"a.webp\"><img src=\"a.png\" "
                                    "alt=\"\"></picture>",
             kNotHere, "src=\"a.webp", "srcset"},

@@ -155,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Contexts, SkeletonMessages,
         "<ruby>a<rp>(</rp>a run <span>where</span> an rt was wanted<rt>b</rt><rp>)</rp></ruby>",
         "<ruby>a<rp>a run <span>in</span> parentheses</rp><rt>b</rt><rp>)</rp></ruby>",
         "<details>a run <span>before</span> its summary<summary>s</summary>more <b>text</b></details>",
+        "<hgroup><h1>a heading</h1>a run <span>in the group</span></hgroup>",
         "<p>a run</p><title>a title <span>in the body</span></title><br><br/></br>",
         "<menu><li>a <span>menu</span> run</li>a run <span>in the menu</span></menu>"));
 

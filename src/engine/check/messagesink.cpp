@@ -17,7 +17,7 @@ struct OwnMessageRow {
     const char16_t *format;
 };
 
-// Text where the parser, or SVG's content model, takes none: one wording for both.
+// Text where the parser, SVG's content model or a list of items takes none: one wording for all.
 constexpr const char16_t *kTextNotAllowed = u"Text not allowed in element \u201C%1\u201D in this context.";
 
 constexpr const char16_t *kCategoryCssSyntax = u"CSS Syntax";
@@ -389,6 +389,7 @@ constexpr std::array kOwnMessages{
         u"the element."},
     OwnMessageRow{OwnMessage::MissingRequiredChild, MessageKind::Error, 0, kCategoryContent,
         u"Element \u201C%1\u201D is missing a required instance of child element \u201C%2\u201D."},
+    OwnMessageRow{OwnMessage::ListItemTextNotAllowed, MessageKind::Error, 0, kCategoryContent, kTextNotAllowed},
     OwnMessageRow{OwnMessage::RoleTokensUnknown, MessageKind::Error, 0, kCategoryAttributes,
         u"The \u201Crole\u201D attribute on element \u201C%1\u201D holds %2, which browsers skip: only ARIA roles "
         u"that are not abstract count."},

@@ -195,6 +195,7 @@ enum class OwnMessage : int {
     FigureSecondCaption = 8211,
     IframeNotEmpty = 8212,
     MissingRequiredChild = 8213,
+    ListItemTextNotAllowed = 8214,
     // Attribute microsyntaxes and references by id.
     RoleTokensUnknown = 8250,
     XmlLangWithoutLang = 8251,

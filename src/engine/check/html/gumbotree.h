@@ -55,6 +55,22 @@ inline size_t endTagOffset(const GumboElement &element, size_t &span)
     return element.start_pos.offset;
 }
 
+/// The bytes of a text node from its first to its last character that is
+/// not ASCII white space (offset and span); false when it is all white space.
+inline bool textContentSpan(const GumboText &text, size_t &offset, size_t &span)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    const char *data = text.original_text.data;
+    size_t first = 0, last = text.original_text.length;
+    while (first < last && space(data[first]))
+        ++first;
+    while (last > first && space(data[last - 1]))
+        --last;
+    offset = text.start_pos.offset + first;
+    span = last - first;
+    return span > 0;
+}
+
 /// walkChildren over elements (templates too): enter(element) for each,
 /// until the budget's tag units are spent.
 template <class Frame, class Enter, class Leave>

@@ -26,8 +26,8 @@ namespace {
 // reported as unknown.
 enum Category : uint8_t { F = 1, P = 2, I = 4, E = 8, L = 16, U = 32 };
 // PhrasingOrHeadings: phrasing content, optionally intermixed with headings
-// (h1 to h6, hgroup).
-enum Content : uint8_t { Phrasing, PhrasingOrHeadings, Flow, Transparent, Empty, Items, Any };
+// (h1 to h6, hgroup); Text: text and no element.
+enum Content : uint8_t { Phrasing, PhrasingOrHeadings, Flow, Transparent, Empty, Items, Text, Any };
 enum Syntax : uint8_t {
     Integer,
     NonNegativeInteger,
@@ -463,6 +463,8 @@ private:
     void leave();
     bool placeholderHolds(const GumboNode *node, const Html5Source::Placeholder &placeholder) const;
     void checkPlace(Frame &frame);
+    /// Text written straight in a list whose items are "li" elements.
+    void checkListText(const Frame &frame);
     void checkNesting(const Frame &frame);
     void checkAttributes(const Frame &frame);
     /// The attributes' values; microsyntaxOnly: those of microsyntax_table.inc only.
@@ -638,6 +640,8 @@ void ConformanceWalk::checkPlace(Frame &frame)
         misplaced = !listed(row.parents, parent.name) && !(parent.row->content == Transparent);
     if (!misplaced && parent.row && parent.row->content == Items && !parent.suppressed)
         misplaced = !listed(parent.row->parents, frame.name);
+    if (!misplaced && parent.row && parent.row->content == Text && !parent.suppressed)
+        misplaced = true;
     if (!misplaced && !parent.suppressed && (row.categories & F) && !(row.categories & P)) {
         const Frame *holder = contentHolder(stack_.size() - 2);
         const Content content = holder ? holder->row->content : Any;
@@ -652,6 +656,21 @@ void ConformanceWalk::checkPlace(Frame &frame)
     if ((frame.categories & I) && !interactive_.empty() && !frame.suppressed)
         out_.add(OwnMessage::InteractiveDescendant, at, tagBytes(element), u16(frame.name),
             u16(stack_[interactive_.back()].name));
+}
+
+void ConformanceWalk::checkListText(const Frame &frame)
+{
+    const GumboElement &element = frame.node->v.element;
+    if (frame.row->content != Items || !listed(frame.row->parents, "li") || frame.suppressed ||
+        element.original_tag.length == 0)
+        return;
+    for (unsigned i = 0; i < element.children.length; ++i) {
+        const auto *child = static_cast<const GumboNode *>(element.children.data[i]);
+        size_t at = 0, span = 0;
+        if ((child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA) &&
+            textContentSpan(child->v.text, at, span))
+            out_.add(OwnMessage::ListItemTextNotAllowed, at, span, u16(frame.name));
+    }
 }
 
 void ConformanceWalk::checkNesting(const Frame &frame)
@@ -929,6 +948,7 @@ void ConformanceWalk::enter(const GumboNode *node)
     noteId(top);
     templates_ += node->type == GUMBO_NODE_TEMPLATE;
     checkPlace(top);
+    checkListText(top);
     checkNesting(top);
     if (written)
         checkAttributes(top);
@@ -982,8 +1002,9 @@ bool ConformanceWalk::placeholderHolds(const GumboNode *node, const Html5Source:
         inBody = std::find(std::begin(kRunContexts), std::end(kRunContexts), open.tag) != std::end(kRunContexts);
     }
     const Frame &parent = stack_.back();
-    if (!inBody || (parent.row && parent.row->content == Items) || (placeholder.hasLink && !interactive_.empty()) ||
-        holdsNoText(*parent.node) || readsChildOrder(*parent.node))
+    const bool childrenRuled = parent.row && (parent.row->content == Items || parent.row->content == Text);
+    if (!inBody || childrenRuled || (placeholder.hasLink && !interactive_.empty()) || holdsNoText(*parent.node) ||
+        readsChildOrder(*parent.node))
         return false;
     for (size_t bit = 0; bit < std::size(Html5Source::kFormattingElements); ++bit) {
         if (!(placeholder.formatting & (1u << bit)))

@@ -11,11 +11,6 @@ namespace qx::engine {
 
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 bool isHtml(const GumboNode *node, GumboTag tag)
 {
     return (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) &&
@@ -47,17 +42,9 @@ private:
 
 void GroupReader::text(const GumboNode *node)
 {
-    const GumboText &text = node->v.text;
-    const std::string_view raw(text.original_text.data, text.original_text.length);
-    size_t first = 0;
-    while (first < raw.size() && isSpace(raw[first]))
-        ++first;
-    if (first == raw.size())
-        return;
-    size_t last = raw.size();
-    while (last > first && isSpace(raw[last - 1]))
-        --last;
-    out_.add(OwnMessage::ListTextNotAllowed, text.start_pos.offset + first, last - first, holder_);
+    size_t at = 0, span = 0;
+    if (textContentSpan(node->v.text, at, span))
+        out_.add(OwnMessage::ListTextNotAllowed, at, span, holder_);
 }
 
 bool GroupReader::item(const GumboNode *node, bool term, bool oneGroup)

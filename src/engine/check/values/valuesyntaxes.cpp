@@ -591,6 +591,8 @@ private:
         for (const char *attribute : {"srcset", "sizes"})
             if (const GumboAttribute *a = get(attribute))
                 notHere(*a, u"the picture's img and source elements name its images.");
+        if (const GumboAttribute *a = get("media"))
+            notHere(*a, u"the picture's source elements choose among its images, each by its own media.");
         bool img = false;
         const GumboVector &children = e_.children;
         for (unsigned i = 0; i < children.length; ++i) {
