@@ -2,9 +2,9 @@
 // library as the editor runs a page: responsive images (srcset, sizes,
 // picture and its sources), media queries, MIME types, dates and times,
 // input values by type, autocomplete, sandbox, allow, accesskey, custom data
-// names, popover, a link's disabled and the pragmas with their content. A
-// valid row gives no message at all; a faulty row gives exactly one, of its
-// kind, where its attribute (or tag) stands.
+// names, popover, a link's disabled, an area's coordinates and the pragmas
+// with their content. A valid row gives no message at all; a faulty row
+// gives exactly one, of its kind, where its attribute (or tag) stands.
 #include "engineapi.h"
 
 using namespace qx::engine;
@@ -659,6 +659,50 @@ INSTANTIATE_TEST_SUITE_P(DisabledStyleSheets, ValueSyntax,
             "<link itemprop=\"url\" href=\"a.css\" disabled>"},
         SyntaxCase{"DisabledNo", "<p>x</p>", kBadValue, "disabled=", "\u201Cno\u201D",
             "<link rel=\"stylesheet\" href=\"a.css\" disabled=\"no\">"}),
+    nameOf);
+
+std::string mapOf(const std::string &areas)
+{
+    return "<img src=\"a.png\" alt=\"\" usemap=\"#m\"><map name=\"m\">" + areas + "</map>";
+}
+
+// An area's shape takes the coordinates that draw it (integers, as vnu
+// reads them too); without a shape the area is a rectangle, and an area
+// without "href" is a dead part of the image, which may have both.
+INSTANTIATE_TEST_SUITE_P(AreaShapes, ValueSyntax,
+    ::testing::Values(SyntaxCase{"ShapesAndTheirCoordinates",
+                          mapOf("<area shape=\"rect\" coords=\"0,0,10,10\" href=\"a\" alt=\"a\"><area shape=\"CIRCLE\" "
+                                "coords=\"5,5,0\"><area shape=\"poly\" coords=\"0,0,10,0,5,-5\"><area "
+                                "shape=\"default\" href=\"d\" alt=\"d\"><area coords=\"-1,-1,0,0\"><area>")},
+        SyntaxCase{"ShapeWithoutCoordinates", mapOf("<area shape=\"circle\">"), kMissingAttribute, "<area",
+            "\u201Ccoords\u201D"},
+        SyntaxCase{"LinkShapeWithoutCoordinates", mapOf("<area shape=\"rect\" href=\"a\" alt=\"a\">"),
+            kMissingAttribute, "<area", "\u201Ccoords\u201D"},
+        SyntaxCase{"DefaultShapeWithCoordinates", mapOf("<area shape=\"default\" coords=\"0,0,1,1\">"), kNotHere,
+            "coords=", "default"},
+        SyntaxCase{"CircleOfFour", mapOf("<area shape=\"circle\" coords=\"1,2,3,4\">"), kBadValueWhy, "coords=",
+            "three integers"},
+        SyntaxCase{"NegativeRadius", mapOf("<area shape=\"circle\" coords=\"1,2,-3\">"), kBadValueWhy, "coords=",
+            "radius"},
+        SyntaxCase{"RectangleTurnedOver", mapOf("<area shape=\"rect\" coords=\"4,0,1,1\">"), kBadValueWhy,
+            "coords=", "left edge"},
+        SyntaxCase{"RectangleUpsideDown", mapOf("<area shape=\"rect\" coords=\"0,4,1,4\">"), kBadValueWhy,
+            "coords=", "top edge"},
+        SyntaxCase{"PolygonOfTwoCorners", mapOf("<area shape=\"poly\" coords=\"1,2,3,4\">"), kBadValueWhy,
+            "coords=", "at least six"},
+        SyntaxCase{"PolygonOddCount", mapOf("<area shape=\"poly\" coords=\"1,2,3,4,5,6,7\">"), kBadValueWhy,
+            "coords=", "even number"},
+        SyntaxCase{"CoordinatesWithSpaces", mapOf("<area shape=\"rect\" coords=\"0, 0, 1, 1\">"), kBadValueWhy,
+            "coords=", "Found \u201C \u201D"},
+        SyntaxCase{"FractionalCoordinates", mapOf("<area shape=\"rect\" coords=\"0.5,0,1,1\">"), kBadValueWhy,
+            "coords=", "Found \u201C.\u201D"},
+        SyntaxCase{"EmptyCoordinates", mapOf("<area shape=\"rect\" coords=\"\">"), kBadValueWhy, "coords=",
+            "four integers"},
+        SyntaxCase{"CoordinatesWithoutShape", mapOf("<area coords=\"1,2,3\">"), kBadValueWhy, "coords=",
+            "Without a \u201Cshape\u201D"},
+        // The unknown shape has its message; its coordinates draw nothing to check.
+        SyntaxCase{"UnknownShape", mapOf("<area shape=\"oval\" coords=\"1,2,3\">"), 1009, "<area",
+            "\u201Coval\u201D"}),
     nameOf);
 
 // RDFa's prefix: "name:" and an IRI, pairs separated by spaces.

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qx::engine {
@@ -300,6 +303,66 @@ std::u16string floatFault(std::string_view value)
 bool isBooleanValue(std::string_view name, std::string_view value)
 {
     return value.empty() || equalsNoCase(value, name);
+}
+
+AreaShape areaShapeOf(std::string_view value)
+{
+    // The keywords after the first of each shape are not conforming, but name the shape all the same.
+    static constexpr std::pair<std::string_view, AreaShape> kShapes[] = {{"rect", AreaShape::Rectangle},
+        {"circle", AreaShape::Circle}, {"poly", AreaShape::Polygon}, {"default", AreaShape::Default},
+        {"rectangle", AreaShape::Rectangle}, {"circ", AreaShape::Circle}, {"polygon", AreaShape::Polygon}};
+    for (const auto &[keyword, shape] : kShapes)
+        if (equalsNoCase(value, keyword))
+            return shape;
+    return AreaShape::Unknown;
+}
+
+std::u16string coordinatesFault(AreaShape shape, std::string_view value)
+{
+    std::vector<long long> numbers;
+    for (size_t at = 0; !value.empty();) {
+        const size_t sign = at < value.size() && value[at] == '-' ? 1 : 0;
+        const size_t digits = digitsFrom(value, at + sign);
+        if (digits == 0)
+            return unexpected(value, at + sign, sign ? u"a digit" : u"a digit or a minus sign");
+        long long number = 0;
+        if (std::from_chars(value.data() + at, value.data() + at + sign + digits, number).ec != std::errc())
+            number = sign ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+        numbers.push_back(number);
+        at += sign + digits;
+        if (at == value.size())
+            break;
+        if (value[at] != ',')
+            return unexpected(value, at, u"a comma or a digit");
+        ++at;
+    }
+    const size_t n = numbers.size();
+    switch (shape) {
+    case AreaShape::Circle:
+        if (n != 3)
+            return u"A circle takes three integers: the x and y of its centre, then its radius.";
+        if (numbers[2] < 0)
+            return u"The radius of a circle, its third integer, cannot be negative.";
+        return {};
+    case AreaShape::Rectangle:
+        if (n != 4)
+            return u"A rectangle takes four integers: its left, top, right and bottom edges.";
+        if (numbers[0] >= numbers[2])
+            return u"The first integer, the left edge, must be less than the third, the right edge.";
+        if (numbers[1] >= numbers[3])
+            return u"The second integer, the top edge, must be less than the fourth, the bottom edge.";
+        return {};
+    case AreaShape::Polygon:
+        if (n < 6)
+            return u"A polygon takes at least six integers, an x and a y for each of its corners.";
+        if (n % 2 != 0)
+            return u"A polygon takes an even number of integers, an x and a y for each of its corners.";
+        return {};
+    case AreaShape::Default:
+    case AreaShape::Unknown:
+        return {};
+    }
+    return {};
 }
 
 std::u16string unknownRoles(std::string_view value, bool &known)

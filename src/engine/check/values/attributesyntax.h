@@ -1,9 +1,10 @@
 /*
  * Attribute values with a microsyntax of their own: language tags (lang,
- * hreflang, srclang), numbers, boolean values, ARIA roles and the typed
- * values of aria-* attributes (exact tokens, token sets, numbers), and
- * references by id or by map name. Each check takes the value as written
- * (UTF-8) and answers with the reason it is wrong, empty when it is fine.
+ * hreflang, srclang), numbers, boolean values, an area's coordinates, ARIA
+ * roles and the typed values of aria-* attributes (exact tokens, token
+ * sets, numbers), and references by id or by map name. Each check takes
+ * the value as written (UTF-8) and answers with the reason it is wrong,
+ * empty when it is fine.
  */
 #pragma once
 
@@ -23,6 +24,18 @@ std::u16string floatFault(std::string_view value);
 
 /// Whether value suits a boolean attribute named name: empty, or the name in any case.
 bool isBooleanValue(std::string_view name, std::string_view value);
+
+/// The shape of an image map's area, by its "shape" attribute: a rectangle
+/// when it has none; Unknown for a keyword the attribute does not take.
+enum class AreaShape { Rectangle, Circle, Polygon, Default, Unknown };
+
+/// The shape that a "shape" value (as written) names.
+AreaShape areaShapeOf(std::string_view value);
+
+/// The coordinates of an area of a shape other than Default and Unknown:
+/// integers separated by commas, as many as the shape takes, a circle's
+/// radius not negative and a rectangle's edges in order: why not.
+std::u16string coordinatesFault(AreaShape shape, std::string_view value);
 
 /// The value of a "role" attribute: the tokens that are no ARIA role, quoted
 /// and separated by commas (empty when every token is one); known is set

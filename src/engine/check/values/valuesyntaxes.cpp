@@ -168,9 +168,13 @@ public:
             mimeType();
             break;
         case GUMBO_TAG_A:
+            mimeType();
+            linkAttributes();
+            break;
         case GUMBO_TAG_AREA:
             mimeType();
             linkAttributes();
+            areaCoordinates();
             break;
         case GUMBO_TAG_SELECT:
         case GUMBO_TAG_TEXTAREA:
@@ -295,6 +299,32 @@ private:
         if (!styleSheet)
             notHere(*a, u"only a link to a style sheet (a \u201Crel\u201D with \u201Cstylesheet\u201D) can be "
                         u"disabled.");
+    }
+
+    /// An area's shape takes the coordinates that draw it; the default
+    /// shape, the whole image, takes none. Without a shape the area is a
+    /// rectangle, and needs coordinates only when a shape is named.
+    void areaCoordinates()
+    {
+        const GumboAttribute *shape = get("shape");
+        const GumboAttribute *coords = get("coords");
+        const AreaShape kind = shape ? areaShapeOf(valueOf(shape)) : AreaShape::Rectangle;
+        if (kind == AreaShape::Unknown)
+            return; // the shape's value has its own message
+        if (kind == AreaShape::Default) {
+            if (coords)
+                notHere(*coords, u"the default shape is the whole image, which takes no coordinates.");
+            return;
+        }
+        if (!coords) {
+            if (shape)
+                missing("coords");
+            return;
+        }
+        std::u16string why = coordinatesFault(kind, valueOf(coords));
+        if (!why.empty() && !shape)
+            why = u"Without a \u201Cshape\u201D the area is a rectangle. " + why;
+        bad(*coords, std::move(why));
     }
 
     /// A viewport that forbids zooming: "user-scalable" off, or a "maximum-scale" no larger than the page.

@@ -6,10 +6,10 @@
  * autocomplete, an iframe's sandbox and allow, the content of a pragma
  * (refresh, content-type, X-UA-Compatible), accesskey and the names of
  * custom data attributes, what only a link (an "a" or "area" with "href")
- * takes, a link's disabled (style sheets only), and an image's
- * server-side map inside one. The table of attributes marks these
- * "Contextual" (a pragma's content depends on "http-equiv" and has no
- * row).
+ * takes, an area's coordinates by its shape, a link's disabled (style
+ * sheets only), and an image's server-side map inside one. The table of
+ * attributes marks these "Contextual" (a pragma's content depends on
+ * "http-equiv" and has no row).
  */
 #pragma once
 
