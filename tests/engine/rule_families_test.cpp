@@ -779,20 +779,23 @@ INSTANTIATE_TEST_SUITE_P(Xhtml, XhtmlFamilies,
     nameOf);
 
 // What the page writes once is said once, at its place: an element the
-// parser opens again after a block, or two of libtidy's reports of one
-// fault, give no second message there.
+// parser opens again after a block, two of libtidy's reports of one fault,
+// or a ruby's text that two of its rules speak of, give no second message
+// there.
 TEST_F(RuleFamilies, OneFaultIsSaidOnce)
 {
     struct Row {
         const char *name;
         const char *body;
-        const char *text; ///< the start of the message said once
+        const char *text; ///< the start of the message said once (empty: the page's one message)
         int line, character;
     };
     const Row rows[] = {
         {"ReopenedLinkName", "<div><a name=\"n1\"/>one</div>\n<p>two</p>", "The \u201Cname\u201D attribute", 4, 9},
         {"ReopenedBoldValue", "<p><b dir=\"up\">one\n<p>two</b>", "Bad value \u201Cup\u201D", 4, 7},
         {"AttributeOfOtherElements", "<p><b align=\"left\">x</b></p>", "Attribute \u201Calign\u201D", 4, 4},
+        {"RubyTextInAPair", "<p><ruby>a<rp>(</rp><rt>b</rt>c<rp>)</rp></ruby></p>", "", 4, 31},
+        {"RubyPairOfTextAndTags", "<p><ruby>a<rp>(</rp>b <i>c</i> d<rt>e</rt><rp>)</rp></ruby></p>", "", 4, 21},
     };
     for (const Row &row : rows) {
         const std::vector<Message> all = run(pageOf(row.body), u"test.html");

@@ -183,7 +183,7 @@ private:
         }
         if (baseAfter)
             out_.add(OwnMessage::RubyTextAfterAnnotation, offsetOf(*baseAfter), spanOf(*baseAfter));
-        rubyParentheses();
+        rubyParentheses(baseAfter);
     }
 
     static bool isAnnotation(const GumboNode *node)
@@ -193,15 +193,19 @@ private:
 
     /// An "rp" opens a pair around annotations: each "rt" after it is
     /// followed by an "rp" again, and the last "rp" closes the pair. What is
-    /// missing is said once, where it was wanted.
-    void rubyParentheses()
+    /// missing is said once, where it was wanted, unless that is the text
+    /// after the last annotation, whose own message says it (told).
+    void rubyParentheses(const GumboNode *told)
     {
         enum class Expect { Anything, Annotation, Parenthesis };
         Expect expect = Expect::Anything;
         bool said = false;
-        const auto missing = [&](std::u16string_view child, size_t at, size_t span) {
-            if (!said)
-                missingChild(child, at, span);
+        const auto missing = [&](std::u16string_view child, const GumboNode *where) {
+            if (!said && (!where || where != told)) {
+                size_t span = 0;
+                const size_t at = where ? offsetOf(*where) : endTagOffset(e_, span);
+                missingChild(child, at, where ? spanOf(*where) : span);
+            }
             said = true;
         };
         const auto next = [&](Expect state) {
@@ -215,23 +219,21 @@ private:
                 continue;
             const bool rp = isHtml(child, GUMBO_TAG_RP), rt = isAnnotation(child);
             if (expect == Expect::Annotation && !rt) {
-                missing(u"rt", offsetOf(*child), spanOf(*child));
+                missing(u"rt", child);
                 if (rp)
                     next(Expect::Anything); // it ends the pair that lacks its annotation
             } else if (expect == Expect::Parenthesis && !rp) {
-                missing(u"rp", offsetOf(*child), spanOf(*child));
+                missing(u"rp", child);
             } else if (rp) {
                 next(expect == Expect::Anything ? Expect::Annotation : Expect::Anything);
             } else if (rt && expect == Expect::Annotation) {
                 next(Expect::Parenthesis);
             }
         }
-        size_t span = 0;
-        const size_t end = endTagOffset(e_, span);
         if (expect == Expect::Annotation)
-            missing(u"rt", end, span);
+            missing(u"rt", nullptr);
         else if (expect == Expect::Parenthesis)
-            missing(u"rp", end, span);
+            missing(u"rp", nullptr);
     }
 
     /// A details shows its summary while closed: the summary comes first, and once.
