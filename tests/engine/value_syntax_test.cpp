@@ -700,9 +700,14 @@ INSTANTIATE_TEST_SUITE_P(AreaShapes, ValueSyntax,
             "four integers"},
         SyntaxCase{"CoordinatesWithoutShape", mapOf("<area coords=\"1,2,3\">"), kBadValueWhy, "coords=",
             "Without a \u201Cshape\u201D"},
-        // The unknown shape has its message; its coordinates draw nothing to check.
-        SyntaxCase{"UnknownShape", mapOf("<area shape=\"oval\" coords=\"1,2,3\">"), 1009, "<area",
-            "\u201Coval\u201D"}),
+        // An unknown shape, the short "circ" of old pages and the empty value
+        // among them, has its message; its coordinates draw nothing to check.
+        SyntaxCase{"UnknownShape", mapOf("<area shape=\"oval\" coords=\"1,2,3\">"), kBadValue, "shape=",
+            "\u201Coval\u201D"},
+        SyntaxCase{"ShortCircle", mapOf("<area shape=\"circ\" coords=\"1,2,3\">"), kBadValue, "shape=",
+            "\u201Ccirc\u201D"},
+        SyntaxCase{"EmptyShape", mapOf("<area shape=\"\" coords=\"1,2,3\">"), kBadValue, "shape=",
+            "\u201C\u201D"}),
     nameOf);
 
 // RDFa's prefix: "name:" and an IRI, pairs separated by spaces.
