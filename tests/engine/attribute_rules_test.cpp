@@ -227,5 +227,135 @@ INSTANTIATE_TEST_SUITE_P(IdReferences, AttributeRules,
             "\u201C#\u201D"}),
     nameOf);
 
+// Every attribute the HTML standard's index gives an element, and the global
+// ones on elements of each kind, with valid values: no error at all, above
+// all no "not allowed". vnu takes each page but for the area's
+// referrerpolicy, which the standard gives it; the standard's onabort, which
+// vnu and libtidy refuse alike, is left out.
+struct IndexCase {
+    const char *name;
+    std::string head; // after the title
+    std::string body;
+    std::string bodyAttributes = "";
+};
+
+void PrintTo(const IndexCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class AttributeIndex : public EngineTest, public ::testing::WithParamInterface<IndexCase> {};
+
+TEST_P(AttributeIndex, TakesEveryAttributeOfTheElement)
+{
+    const IndexCase &row = GetParam();
+    const std::string page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>T</title>" +
+        row.head + "</head>\n<body" + (row.bodyAttributes.empty() ? "" : " " + row.bodyAttributes) + ">\n" +
+        row.body + "\n</body></html>\n";
+    HandleGuard result(validate(std::u16string(page.begin(), page.end())));
+    ASSERT_GE(result.get(), 0);
+    const std::vector<EngineMessage> all = resultMessages(result);
+    for (const EngineMessage &m : all)
+        EXPECT_NE(m.kind, id::kMsgKindError) << dumpMessages(all);
+}
+
+std::string indexName(const ::testing::TestParamInfo<IndexCase> &info)
+{
+    return info.param.name;
+}
+
+// The global attributes and the event handlers the standard gives every element.
+const std::string kGlobals =
+    "accesskey=\"k\" autocapitalize=\"words\" autocorrect=\"on\" class=\"c\" contenteditable=\"true\" "
+    "dir=\"ltr\" draggable=\"true\" enterkeyhint=\"go\" headingoffset=\"1\" headingreset hidden inert "
+    "inputmode=\"text\" itemscope itemtype=\"https://schema.org/Thing\" itemid=\"https://x.example/i\" "
+    "lang=\"en\" nonce=\"abc\" popover=\"auto\" slot=\"s\" spellcheck=\"true\" style=\"color: red\" "
+    "tabindex=\"0\" title=\"t\" translate=\"yes\" writingsuggestions=\"false\" onauxclick=\"f()\" "
+    "onbeforeinput=\"f()\" onbeforematch=\"f()\" onbeforetoggle=\"f()\" onblur=\"f()\" oncancel=\"f()\" "
+    "oncanplay=\"f()\" oncanplaythrough=\"f()\" onchange=\"f()\" onclick=\"f()\" onclose=\"f()\" "
+    "oncommand=\"f()\" oncontextlost=\"f()\" oncontextmenu=\"f()\" oncontextrestored=\"f()\" "
+    "oncopy=\"f()\" oncuechange=\"f()\" oncut=\"f()\" ondblclick=\"f()\" ondrag=\"f()\" ondragend=\"f()\" "
+    "ondragenter=\"f()\" ondragleave=\"f()\" ondragover=\"f()\" ondragstart=\"f()\" ondrop=\"f()\" "
+    "ondurationchange=\"f()\" onemptied=\"f()\" onended=\"f()\" onerror=\"f()\" onfocus=\"f()\" "
+    "onformdata=\"f()\" oninput=\"f()\" oninvalid=\"f()\" onkeydown=\"f()\" onkeypress=\"f()\" "
+    "onkeyup=\"f()\" onload=\"f()\" onloadeddata=\"f()\" onloadedmetadata=\"f()\" onloadstart=\"f()\" "
+    "onmousedown=\"f()\" onmouseenter=\"f()\" onmouseleave=\"f()\" onmousemove=\"f()\" onmouseout=\"f()\" "
+    "onmouseover=\"f()\" onmouseup=\"f()\" onpaste=\"f()\" onpause=\"f()\" onplay=\"f()\" "
+    "onplaying=\"f()\" onprogress=\"f()\" onratechange=\"f()\" onreset=\"f()\" onresize=\"f()\" "
+    "onscroll=\"f()\" onscrollend=\"f()\" onsecuritypolicyviolation=\"f()\" onseeked=\"f()\" "
+    "onseeking=\"f()\" onselect=\"f()\" onslotchange=\"f()\" onstalled=\"f()\" onsubmit=\"f()\" "
+    "onsuspend=\"f()\" ontimeupdate=\"f()\" ontoggle=\"f()\" onvolumechange=\"f()\" onwaiting=\"f()\" "
+    "onwheel=\"f()\" onpointerdown=\"f()\" onpointerup=\"f()\" onpointermove=\"f()\" "
+    "onpointerover=\"f()\" onpointerout=\"f()\" onpointerenter=\"f()\" onpointerleave=\"f()\" "
+    "onpointercancel=\"f()\" ongotpointercapture=\"f()\" onlostpointercapture=\"f()\" "
+    "onpointerrawupdate=\"f()\"";
+
+/// markup with the global attributes wherever it says "@".
+std::string withGlobals(std::string markup)
+{
+    for (size_t at = markup.find('@'); at != std::string::npos; at = markup.find('@', at + kGlobals.size()))
+        markup.replace(at, 1, kGlobals);
+    return markup;
+}
+
+INSTANTIATE_TEST_SUITE_P(ElementAttributes, AttributeIndex,
+    ::testing::Values(
+        IndexCase{"Anchor", "", "<p><a href=\"/a\" target=\"_blank\" download=\"a\" ping=\"https://x.example/p\" rel=\"nofollow\" hreflang=\"en\" type=\"text/html\" referrerpolicy=\"no-referrer\">a</a></p>", ""},
+        IndexCase{"Area", "", "<p><img src=\"a.png\" alt=\"m\" usemap=\"#m\"><map name=\"m\"><area alt=\"a\" coords=\"0,0,1,1\" shape=\"rect\" href=\"/a\" target=\"_self\" download=\"a\" ping=\"https://x.example/p\" rel=\"nofollow\" referrerpolicy=\"origin\"></map></p>", ""},
+        IndexCase{"Audio", "", "<audio src=\"a.ogg\" crossorigin=\"anonymous\" preload=\"auto\" autoplay loop muted controls></audio>", ""},
+        IndexCase{"BlockquoteAndQ", "", "<blockquote cite=\"https://x.example/\"><p>q <q cite=\"/c\">q</q></p></blockquote>", ""},
+        IndexCase{"Body", "", "<p>x</p>", "onafterprint=\"f()\" onbeforeprint=\"f()\" onbeforeunload=\"f()\" onhashchange=\"f()\" onlanguagechange=\"f()\" onmessage=\"f()\" onmessageerror=\"f()\" onoffline=\"f()\" ononline=\"f()\" onpagehide=\"f()\" onpageshow=\"f()\" onpopstate=\"f()\" onrejectionhandled=\"f()\" onstorage=\"f()\" onunhandledrejection=\"f()\" onunload=\"f()\" onpagereveal=\"f()\" onpageswap=\"f()\""},
+        IndexCase{"Button", "", "<form id=\"f\" action=\"/x\"><button form=\"f\" formaction=\"/y\" formenctype=\"text/plain\" formmethod=\"post\" formnovalidate formtarget=\"_self\" name=\"b\" type=\"submit\" value=\"v\">b</button><button type=\"button\" popovertarget=\"pop\" popovertargetaction=\"show\">p</button><button disabled>d</button></form><div id=\"pop\" popover>x</div>", ""},
+        IndexCase{"Canvas", "", "<canvas width=\"10\" height=\"10\"></canvas>", ""},
+        IndexCase{"Columns", "", "<table><colgroup span=\"1\"></colgroup><colgroup><col span=\"2\"></colgroup><tr><td>a</td><td>b</td><td>c</td></tr></table>", ""},
+        IndexCase{"Data", "", "<p><data value=\"1\">one</data></p>", ""},
+        IndexCase{"Search", "", "<search><p>x</p></search>", ""},
+        IndexCase{"Edits", "", "<p><ins cite=\"/c\" datetime=\"2020-01-01\">a</ins><del cite=\"/c\" datetime=\"2020-01-01T10:00Z\">b</del></p>", ""},
+        IndexCase{"Details", "", "<details open name=\"g\"><summary>s</summary>x</details>", ""},
+        IndexCase{"Dialog", "", "<dialog open>x</dialog>", ""},
+        IndexCase{"Embed", "", "<p><embed src=\"a.swf\" type=\"application/x-shockwave-flash\" width=\"10\" height=\"10\"></p>", ""},
+        IndexCase{"Fieldset", "", "<form id=\"f2\" action=\"/x\"></form><fieldset disabled form=\"f2\" name=\"fs\"><legend>l</legend>x</fieldset>", ""},
+        IndexCase{"Form", "", "<form accept-charset=\"utf-8\" action=\"/x\" autocomplete=\"off\" enctype=\"multipart/form-data\" method=\"post\" name=\"f\" novalidate target=\"_blank\" rel=\"noopener\"><p>x</p></form>", ""},
+        IndexCase{"Iframe", "", "<iframe src=\"/f\" name=\"fr\" sandbox=\"allow-scripts\" allow=\"fullscreen\" allowfullscreen width=\"10\" height=\"10\" referrerpolicy=\"no-referrer\" loading=\"lazy\"></iframe><iframe srcdoc=\"&lt;p&gt;x\"></iframe>", ""},
+        IndexCase{"Img", "", "<p><img alt=\"a\" src=\"a.png\" srcset=\"a.png 1x, b.png 2x\" crossorigin=\"anonymous\" width=\"10\" height=\"10\" referrerpolicy=\"no-referrer\" decoding=\"async\" loading=\"lazy\" fetchpriority=\"high\"><a href=\"/m\"><img src=\"a.png\" alt=\"m\" ismap></a><img src=\"a.png\" alt=\"m\" usemap=\"#m2\"><map name=\"m2\"></map><img src=\"a.png\" srcset=\"a.png 100w\" sizes=\"100vw\" alt=\"s\"></p>", ""},
+        IndexCase{"InputText", "", "<form id=\"f3\" action=\"/x\"><input type=\"text\" autocomplete=\"name\" dirname=\"t.dir\" disabled form=\"f3\" list=\"dl\" maxlength=\"9\" minlength=\"1\" name=\"t\" pattern=\"[a-z]+\" placeholder=\"p\" readonly required size=\"9\" value=\"v\"><datalist id=\"dl\"><option value=\"a\"></option></datalist></form>", ""},
+        IndexCase{"InputOthers", "", "<form action=\"/x\"><input type=\"checkbox\" name=\"c\" checked><input type=\"file\" name=\"f\" accept=\"image/*\" multiple><input type=\"number\" name=\"n\" min=\"0\" max=\"9\" step=\"1\"><input type=\"image\" src=\"a.png\" alt=\"go\" width=\"10\" height=\"10\" formaction=\"/y\" formenctype=\"text/plain\" formmethod=\"get\" formnovalidate formtarget=\"_self\"><input type=\"button\" value=\"b\" popovertarget=\"pop2\" popovertargetaction=\"toggle\"><div id=\"pop2\" popover>x</div></form>", ""},
+        IndexCase{"Label", "", "<form action=\"/x\"><label for=\"i\">l</label><input id=\"i\" name=\"i\"></form>", ""},
+        IndexCase{"Li", "", "<ol reversed start=\"3\" type=\"a\"><li value=\"2\">x</li></ol>", ""},
+        IndexCase{"Meter", "", "<p><meter value=\"0.5\" min=\"0\" max=\"1\" low=\"0.2\" high=\"0.8\" optimum=\"0.5\">x</meter><progress value=\"1\" max=\"2\">p</progress></p>", ""},
+        IndexCase{"Object", "", "<form id=\"f4\" action=\"/x\"></form><p><object data=\"a.swf\" type=\"application/x-shockwave-flash\" name=\"o\" form=\"f4\" width=\"10\" height=\"10\"></object></p>", ""},
+        IndexCase{"Select", "", "<form id=\"f5\" action=\"/x\"></form><select autocomplete=\"off\" disabled form=\"f5\" multiple name=\"s\" required size=\"2\"><optgroup disabled label=\"g\"><option disabled label=\"o\" selected value=\"1\">o</option></optgroup></select>", ""},
+        IndexCase{"Output", "", "<form id=\"f6\" action=\"/x\"><input id=\"a1\" name=\"a1\"></form><p><output for=\"a1\" form=\"f6\" name=\"o\">o</output></p>", ""},
+        IndexCase{"Picture", "", "<picture><source type=\"image/webp\" media=\"(min-width: 10px)\" srcset=\"a.webp 100w\" sizes=\"100vw\" width=\"10\" height=\"10\"><img src=\"a.png\" alt=\"a\"></picture>", ""},
+        IndexCase{"Video", "", "<video src=\"a.webm\" crossorigin=\"use-credentials\" poster=\"p.png\" preload=\"none\" autoplay playsinline loop muted controls width=\"10\" height=\"10\"><track default kind=\"captions\" label=\"en\" src=\"a.vtt\" srclang=\"en\"></video><video controls><source src=\"a.webm\" type=\"video/webm\"></video>", ""},
+        IndexCase{"Slot", "", "<template shadowrootmode=\"open\" shadowrootdelegatesfocus shadowrootclonable shadowrootserializable><slot name=\"s\"></slot></template>", ""},
+        IndexCase{"Cells", "", "<table><tr><th id=\"h\" colspan=\"1\" rowspan=\"1\" scope=\"col\" abbr=\"a\">h</th></tr><tr><td colspan=\"1\" rowspan=\"1\" headers=\"h\">d</td></tr></table>", ""},
+        IndexCase{"Textarea", "", "<form id=\"f7\" action=\"/x\"><textarea autocomplete=\"off\" cols=\"9\" dirname=\"t.dir\" disabled form=\"f7\" maxlength=\"9\" minlength=\"1\" name=\"t\" placeholder=\"p\" readonly required rows=\"2\" wrap=\"hard\"></textarea></form>", ""},
+        IndexCase{"Time", "", "<p><time datetime=\"2020-01-01\">x</time></p>", ""},
+        IndexCase{"Script", "<script src=\"a.js\" type=\"module\" async crossorigin=\"anonymous\" integrity=\"sha256-abc\" referrerpolicy=\"no-referrer\" blocking=\"render\" fetchpriority=\"low\"></script><script src=\"b.js\" nomodule defer></script>", "<p>x</p>", ""},
+        IndexCase{"Link", "<link href=\"a.css\" crossorigin=\"anonymous\" rel=\"stylesheet\" media=\"all\" hreflang=\"en\" type=\"text/css\" referrerpolicy=\"no-referrer\" integrity=\"sha256-abc\" blocking=\"render\" fetchpriority=\"high\"><link rel=\"icon\" href=\"i.png\" sizes=\"16x16\"><link rel=\"preload\" as=\"image\" href=\"a.png\" imagesrcset=\"a.png 100w\" imagesizes=\"100vw\"><link rel=\"mask-icon\" href=\"m.svg\" color=\"#fff\">", "<p>x</p>", ""},
+        IndexCase{"Meta", "<meta name=\"description\" content=\"d\"><meta http-equiv=\"refresh\" content=\"5\"><meta name=\"theme-color\" content=\"#fff\" media=\"(prefers-color-scheme: dark)\">", "<p>x</p>", ""},
+        IndexCase{"BaseAndStyle", "<base href=\"/\" target=\"_self\"><style media=\"all\" blocking=\"render\">p{}</style>", "<p>x</p>", ""}),
+    indexName);
+
+INSTANTIATE_TEST_SUITE_P(GlobalAttributes, AttributeIndex,
+    ::testing::Values(IndexCase{"P", "", withGlobals("<p @>x</p>")},
+        IndexCase{"Span", "", withGlobals("<p><span @>x</span></p>")},
+        IndexCase{"Div", "", withGlobals("<div @>x</div>")},
+        IndexCase{"Section", "", withGlobals("<section @><h2>x</h2></section>")},
+        IndexCase{"Heading", "", withGlobals("<h1 @>x</h1>")},
+        IndexCase{"A", "", withGlobals("<p><a href=\"/a\" @>a</a></p>")},
+        IndexCase{"Img", "", withGlobals("<p><img src=\"a.png\" alt=\"a\" @></p>")},
+        IndexCase{"Input", "", withGlobals("<form action=\"/x\"><input name=\"i\" @></form>")},
+        IndexCase{"Button", "", withGlobals("<button type=\"button\" @>b</button>")},
+        IndexCase{"Option", "", withGlobals("<select name=\"s\"><option value=\"1\" @>o</option></select>")},
+        IndexCase{"Meter", "", withGlobals("<p><meter value=\"1\" @>m</meter></p>")},
+        IndexCase{"List", "", withGlobals("<ul><li @>x</li></ul>")},
+        IndexCase{"Table", "", withGlobals("<table @><tr @><td @>x</td></tr></table>")},
+        IndexCase{"Link", withGlobals("<link rel=\"stylesheet\" href=\"a.css\" @>"), "<p>x</p>"},
+        IndexCase{"Script", withGlobals("<script src=\"a.js\" @></script>"), "<p>x</p>"},
+        IndexCase{"Body", "", "<p>x</p>", kGlobals}),
+    indexName);
+
 } // namespace
 } // namespace qxtest

@@ -1085,6 +1085,11 @@ bool conformanceReports(std::string_view tidyKey, std::string_view element, std:
         return true; // the table's obsolete "summary"
     if (tidyKey == "NESTED_EMPHASIS" && element == "label")
         return true; // a label inside a label: an error of the placement checks
+    // An element of the current standard that libtidy's dictionary is too old to have (search, slot).
+    if (tidyKey == "UNKNOWN_ELEMENT") {
+        const ElementRow *row = elementRow(element);
+        return row && !(row->categories & U);
+    }
     if (among(kObsoleteElementKeys)) {
         const ElementRow *row = elementRow(element);
         return row && row->obsolete && !(row->categories & U);
