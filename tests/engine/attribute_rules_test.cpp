@@ -227,6 +227,32 @@ INSTANTIATE_TEST_SUITE_P(IdReferences, AttributeRules,
             "\u201C#\u201D"}),
     nameOf);
 
+// Elements whose content and place the rules leave to the parser (link,
+// script, option, the parts of a table) have their attributes' values
+// checked all the same, as vnu checks them.
+INSTANTIATE_TEST_SUITE_P(ElementsOutsideTheContentRules, AttributeRules,
+    ::testing::Values(RuleCase{"LinkCrossorigin", "<link rel=\"stylesheet\" href=\"a.css\" crossorigin=\"bogus\">",
+                          kBadValue, 4, 37, "\u201Cbogus\u201D"},
+        RuleCase{"LinkTabindex", "<link rel=\"stylesheet\" href=\"a.css\" tabindex=\"x\">", kBadValueWhy, 4, 37,
+            "\u201Ctabindex\u201D"},
+        RuleCase{"ScriptCrossorigin", "<script src=\"a.js\" crossorigin=\"bogus\"></script>", kBadValue, 4, 20,
+            "\u201Ccrossorigin\u201D"},
+        RuleCase{"ScriptAsyncValue", "<script src=\"a.js\" async=\"x\"></script>", kBadValue, 4, 20, "\u201Casync\u201D"},
+        RuleCase{"OptionSelectedValue", "<select name=\"s\"><option value=\"1\" selected=\"x\">a</option></select>",
+            kBadValue, 4, 36, "\u201Cselected\u201D"},
+        RuleCase{"OptgroupDisabledValue",
+            "<select name=\"s\"><optgroup label=\"g\" disabled=\"x\"><option>b</option></optgroup></select>", kBadValue,
+            4, 38, "\u201Cdisabled\u201D"},
+        RuleCase{"RowDir", "<table><tr dir=\"bogus\"><td>x</td></tr></table>", kBadValue, 4, 12, "\u201Cdir\u201D"},
+        RuleCase{"ColgroupSpanZero", "<table><colgroup span=\"0\"></colgroup><tr><td>x</td></tr></table>", kBadValueWhy,
+            4, 18, "Zero"},
+        RuleCase{"ValidValues",
+            "<link rel=\"stylesheet\" href=\"a.css\" crossorigin=\"\" referrerpolicy=\"origin\"><script src=\"a.js\" "
+            "async=\"async\" crossorigin=\"use-credentials\"></script><select name=\"s\"><option value=\"1\" "
+            "selected=\"\">a</option></select>",
+            kValid}),
+    nameOf);
+
 // Every attribute the HTML standard's index gives an element, and the global
 // ones on elements of each kind, with valid values: no error at all, above
 // all no "not allowed". vnu takes each page but for the area's

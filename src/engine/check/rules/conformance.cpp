@@ -467,8 +467,8 @@ private:
     void checkListText(const Frame &frame);
     void checkNesting(const Frame &frame);
     void checkAttributes(const Frame &frame);
-    /// The attributes' values; microsyntaxOnly: those of microsyntax_table.inc only.
-    void checkAttributeValues(const Frame &frame, bool microsyntaxOnly);
+    /// The attributes' values, by the rows of the element and of every element.
+    void checkAttributeValues(const Frame &frame);
     void checkXmlLanguage(const Frame &frame, const GumboAttribute &attribute);
     /// Checks of a value that need the element beside it; true when they said all there is.
     bool checkValueInContext(const Frame &frame, const GumboAttribute &attribute, const AttributeRow &rule,
@@ -731,10 +731,10 @@ void ConformanceWalk::checkAttributes(const Frame &frame)
                 u16(frame.name), u16(required));
         at = end + 1;
     }
-    checkAttributeValues(frame, false);
+    checkAttributeValues(frame);
 }
 
-void ConformanceWalk::checkAttributeValues(const Frame &frame, bool microsyntaxOnly)
+void ConformanceWalk::checkAttributeValues(const Frame &frame)
 {
     const GumboElement &element = frame.node->v.element;
     for (unsigned i = 0; i < element.attributes.length; ++i) {
@@ -754,7 +754,7 @@ void ConformanceWalk::checkAttributeValues(const Frame &frame, bool microsyntaxO
             if (!(rule && rule->obsolete))
                 continue;
         }
-        if (!rule || (microsyntaxOnly && rule->syntax < LanguageTag && !rule->obsolete))
+        if (!rule)
             continue;
         const size_t at = attribute.name_start.offset;
         const size_t span = attributeBytes(attribute);
@@ -938,9 +938,10 @@ void ConformanceWalk::enter(const GumboNode *node)
     if (!top.row) {
         top.suppressed = stack_.size() > 1 && stack_[stack_.size() - 2].suppressed;
         noteId(top);
-        // Elements the table leaves alone (html, head, link, tr...) still have their attributes' microsyntaxes.
+        // Elements the table has no row for (html, head, link, script, option, tr...) still have their
+        // attributes' rows: libtidy's report of a bad value gives way to them.
         if (!top.name.empty() && written)
-            checkAttributeValues(top, true);
+            checkAttributeValues(top);
         templates_ += node->type == GUMBO_NODE_TEMPLATE;
         return;
     }
