@@ -171,6 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Picture, ValueSyntax,
         // Its sources choose by media; the picture has none of its own (vnu agrees).
         SyntaxCase{"MediaOnThePicture", "<picture media=\"(min-width: 600px)\"><img src=\"a.png\" alt=\"\"></picture>",
             kNotHere, "media=", "\u201Cmedia\u201D"},
+        SyntaxCase{"TypeOnThePicture", "<picture type=\"image/webp\"><img src=\"a.png\" alt=\"\"></picture>", kNotHere,
+            "type=", "\u201Ctype\u201D"},
         SyntaxCase{"SrcInPicture", "<picture><source srcset=\"a.webp\" src=\"a.webp\"><img src=\"a.png\" "
                                    "alt=\"\"></picture>",
             kNotHere, "src=\"a.webp", "srcset"},

@@ -661,7 +661,8 @@ void ConformanceWalk::checkPlace(Frame &frame)
 void ConformanceWalk::checkListText(const Frame &frame)
 {
     const GumboElement &element = frame.node->v.element;
-    if (frame.row->content != Items || !listed(frame.row->parents, "li") || frame.suppressed ||
+    const bool takesNoText = listed(frame.row->parents, "li") || frame.name == "hgroup";
+    if (frame.row->content != Items || !takesNoText || frame.suppressed ||
         element.original_tag.length == 0)
         return;
     for (unsigned i = 0; i < element.children.length; ++i) {

@@ -102,6 +102,9 @@ public:
         case GUMBO_TAG_DETAILS:
             details();
             return;
+        case GUMBO_TAG_HGROUP:
+            hgroup();
+            return;
         case GUMBO_TAG_FIGURE:
             figure();
             return;
@@ -258,6 +261,35 @@ private:
         size_t span = 0;
         const size_t end = endTagOffset(e_, span);
         missingChild(u"summary", end, span);
+    }
+
+    /// One heading, with paragraphs before and after it: a second heading is no longer the group's.
+    void hgroup()
+    {
+        bool heading = false;
+        const GumboVector &children = e_.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            const auto *child = static_cast<const GumboNode *>(children.data[i]);
+            if (!isHeadingRank(child))
+                continue;
+            if (heading && child->v.element.original_tag.length > 0)
+                out_.add(OwnMessage::ElementNotAllowedAsChild, offsetOf(*child), spanOf(*child),
+                    utf8ToUtf16(gumbo_normalized_tagname(child->v.element.tag)), u"hgroup");
+            heading = true;
+        }
+        if (heading)
+            return;
+        size_t span = 0;
+        const size_t end = endTagOffset(e_, span);
+        missingChild(u"h1\u201D\u2013\u201Ch6", end, span);
+    }
+
+    static bool isHeadingRank(const GumboNode *node)
+    {
+        for (const GumboTag tag : {GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6})
+            if (isHtml(node, tag))
+                return true;
+        return false;
     }
 
     void missingChild(std::u16string_view child, size_t at, size_t span)

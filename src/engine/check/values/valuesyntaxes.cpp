@@ -175,6 +175,9 @@ public:
             mimeType();
             linkAttributes();
             areaCoordinates();
+            if (const GumboAttribute *alt = get("alt"); alt && !get("href"))
+                needs(*alt, "href", u"without it the area is no link but a dead part of the image, and its text "
+                                    u"stands in for the link.");
             break;
         case GUMBO_TAG_SELECT:
         case GUMBO_TAG_TEXTAREA:
@@ -623,6 +626,8 @@ private:
                 notHere(*a, u"the picture's img and source elements name its images.");
         if (const GumboAttribute *a = get("media"))
             notHere(*a, u"the picture's source elements choose among its images, each by its own media.");
+        if (const GumboAttribute *a = get("type"))
+            notHere(*a, u"the picture's source elements give the types of its images, each its own.");
         bool img = false;
         const GumboVector &children = e_.children;
         for (unsigned i = 0; i < children.length; ++i) {
