@@ -304,6 +304,10 @@ INSTANTIATE_TEST_SUITE_P(SvgAndMathMl, XhtmlPages,
             "label", "\u201Cg\u201D"},
         ForeignCase{"SvgElementsInDesc",
             "<svg xmlns=\"http://www.w3.org/2000/svg\"><desc><title>t</title><rect/>d</desc></svg>"},
+        // An attribute of another vocabulary is not SVG's to judge (vnu gives a word of warning on Inkscape's).
+        ForeignCase{"EditorsAttribute",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\">"
+            "<g inkscape:label=\"Layer 1\"/></svg>"},
         // XML keeps the case of names: SVG has no "lineargradient".
         ForeignCase{"NameInWrongCase", "<svg xmlns=\"http://www.w3.org/2000/svg\"><lineargradient/></svg>",
             kUnknownElement, "<lineargradient", "\u201Clineargradient\u201D"}),

@@ -394,6 +394,10 @@ void ForeignWalk::checkSvg(Frame &frame, Frame &parent)
         const std::string &qualified = written.back();
         if (isCustomData(qualified) || qualified == "xmlns" || qualified == "xmlns:xlink")
             continue;
+        // In XML a prefix other than xml and xlink puts an attribute in another vocabulary (an editor's,
+        // RDF's), which SVG lets stand on its elements.
+        if (xml_ && attribute.attr_namespace == GUMBO_ATTR_NAMESPACE_NONE && qualified.find(':') != std::string::npos)
+            continue;
         if (const auto take = tables_.svgTakes(*frame.svg, qualified); take != ForeignTables::SvgTake::No) {
             checkSvgValue(name, attribute, qualified, take == ForeignTables::SvgTake::Presentation);
             continue;

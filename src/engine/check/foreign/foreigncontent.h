@@ -7,7 +7,8 @@
  * HTML namespace. SVG elements are checked by the SVG definitions
  * (svg_table.inc): an unknown element, a child its parent does not take
  * (and a second transfer function for one channel), an attribute the
- * element does not take, a required attribute left out, text in an
+ * element does not take (in XML, one of another namespace is not SVG's
+ * to judge), a required attribute left out, text in an
  * element that takes none, a value its grammar does not take
  * (svgvalues.h). MathML elements by
  * mathml_table.inc: an unknown element or attribute. The walk also says

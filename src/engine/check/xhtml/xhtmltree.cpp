@@ -15,7 +15,7 @@ namespace {
 
 using qx::support::ascii::lowerAscii;
 
-constexpr char kSeparator = '\x1F'; // between a name's namespace and its local part
+constexpr char kSeparator = '\x1F'; // between a name's namespace, its local part and its prefix
 constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
 constexpr std::string_view kSvgNamespace = "http://www.w3.org/2000/svg";
 constexpr std::string_view kMathNamespace = "http://www.w3.org/1998/Math/MathML";
@@ -26,15 +26,21 @@ constexpr size_t kChunkBytes = 1 << 16; // read between two looks at the budget
 struct ExpandedName {
     std::string_view space;
     std::string_view local;
+    std::string_view prefix; ///< as written, empty without one
 };
 
+/// expat's "namespace, local name, prefix", each part but the local name left out when there is none.
 ExpandedName split(const char *name)
 {
     const std::string_view whole(name);
     const size_t at = whole.find(kSeparator);
     if (at == std::string_view::npos)
-        return {{}, whole};
-    return {whole.substr(0, at), whole.substr(at + 1)};
+        return {{}, whole, {}};
+    const std::string_view rest = whole.substr(at + 1);
+    const size_t prefix = rest.find(kSeparator);
+    if (prefix == std::string_view::npos)
+        return {whole.substr(0, at), rest, {}};
+    return {whole.substr(0, at), rest.substr(0, prefix), rest.substr(prefix + 1)};
 }
 
 bool isLowerCase(std::string_view name)
@@ -172,6 +178,10 @@ struct XhtmlTreeBuilder {
             } else if (attributeName.space == kXlinkNamespace) {
                 out.attr_namespace = GUMBO_ATTR_NAMESPACE_XLINK;
                 attribute.name = "xlink:" + std::string(attributeName.local);
+            } else if (!attributeName.space.empty()) {
+                // Another vocabulary's attribute ("inkscape:label") is not the one of its local name.
+                out.attr_namespace = GUMBO_ATTR_NAMESPACE_NONE;
+                attribute.name = std::string(attributeName.prefix) + ":" + std::string(attributeName.local);
             } else {
                 out.attr_namespace = GUMBO_ATTR_NAMESPACE_NONE;
                 attribute.name = attributeName.local;
@@ -308,6 +318,7 @@ XhtmlTree::XhtmlTree(std::string_view utf8, CheckBudget *budget)
         return;
     }
     XhtmlTreeBuilder builder{*this, parser.get(), {&document}, {}};
+    XML_SetReturnNSTriplet(parser.get(), 1);
     XML_SetUserData(parser.get(), &builder);
     XML_SetElementHandler(parser.get(), &XhtmlTreeBuilder::onStart, &XhtmlTreeBuilder::onEnd);
     XML_SetCharacterDataHandler(parser.get(), &XhtmlTreeBuilder::onCharacters);

@@ -4,8 +4,9 @@
  * for the HTML standard's parser's tree run on it unchanged. Names keep
  * their case (an element "P" is not "p"); elements in the XHTML namespace
  * are HTML elements, SVG and MathML ones foreign; an element of no or
- * another namespace is an unknown one. Node offsets are byte offsets in the
- * UTF-8 the tree was read from.
+ * another namespace is an unknown one, and an attribute of another
+ * namespace keeps its prefix. Node offsets are byte offsets in the UTF-8
+ * the tree was read from.
  */
 #pragma once
 
