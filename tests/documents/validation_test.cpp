@@ -301,6 +301,25 @@ TEST_F(DocumentsTest, RealEngineMessagesComeBackWithTheirPlaces)
     m_port.view = nullptr;
 }
 
+// A drawing opened in the editor is checked as SVG, not as an XHTML page
+// whose root would have to be "html".
+TEST_F(DocumentsTest, ADrawingIsValidatedAsSvg)
+{
+    ASSERT_TRUE(loadRealEngine());
+    fileinfoclass *doc = loadedDocument(QStringLiteral("chart.svg"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\">\n"
+        "<g>label</g>\n</svg>\n");
+    ASSERT_EQ(runValidationOfDocument(doc, 0, 0), kValidated);
+    ASSERT_EQ(doc->loadResultsFromEngine(8), 0);
+    QStringList seen;
+    for (uint32_t i = 0; i < doc->messages->inarray; ++i) {
+        const msginfoclass *m = doc->messages->items[i];
+        seen << QStringLiteral("%1:%2:%3 %4").arg(m->kind).arg(m->line).arg(m->character).arg(m->text.toQString());
+    }
+    EXPECT_EQ(seen, QStringList{QStringLiteral("%1:3:4 Text not allowed in element \u201Cg\u201D in this context.")
+                                    .arg(msginfoclass::kError)});
+}
+
 TEST_F(DocumentsTest, LineMarksAndTheMessageWindow)
 {
     prg->cfg->editorFlags |= 0x20000000 | 0x1000000 | 0x2000000 | 0x100000;

@@ -1,10 +1,13 @@
-// Inline SVG and MathML run through the loaded library as the editor runs a
-// page: they are checked by their own rules, not by HTML's or libtidy's,
-// until an integration point starts HTML again. Each row was written from
-// the SVG, MathML and HTML standards and held against the Nu HTML checker:
-// a valid row gives no message at all; a faulty row gives exactly one
-// error, where its tag or attribute stands.
+// Inline SVG and MathML, and SVG drawings of their own, run through the
+// loaded library as the editor runs a page: they are checked by their own
+// rules, not by HTML's or libtidy's, until an integration point starts HTML
+// again. Each row was written from the SVG, MathML and HTML standards and
+// held against the Nu HTML checker: a valid row gives no message at all; a
+// faulty row gives exactly one error, where its tag or attribute stands.
 #include "engineapi.h"
+
+#include <algorithm>
+#include <map>
 
 using namespace qx::engine;
 
@@ -15,7 +18,8 @@ constexpr int kValid = 0;
 constexpr int kUnknownElement = 8701, kChildNotAllowed = 8702, kAttributeNotAllowed = 8703,
               kMissingAttribute = 8704, kHtmlNotAllowedAsChild = 8201, kBadValueWhy = 8204, kOptionEmpty = 8827,
               kCssUnknownProperty = 5008, kScriptSyntax = 6008, kDuplicateId = 8001, kLinkInBody = 8404,
-              kImageWithoutAlt = 1053, kChildRepeated = 8705, kTextNotAllowed = 8706;
+              kImageWithoutAlt = 1053, kChildRepeated = 8705, kTextNotAllowed = 8706, kNotWellFormed = 8651,
+              kSvgRootNotInNamespace = 8656;
 
 struct ForeignCase {
     const char *name;
@@ -70,6 +74,20 @@ TEST_P(XhtmlPages, GiveTheirOneMessageOrNone)
         "xml:lang=\"en\"><head><title>T</title></head>\n<body>\n" +
             row.body + "\n</body></html>\n",
         u"test.xhtml");
+}
+
+// A drawing as graphviz and gnuplot write one, named as its file is.
+class SvgDocuments : public ForeignContent {};
+
+TEST_P(SvgDocuments, GiveTheirOneMessageOrNone)
+{
+    const ForeignCase &row = GetParam();
+    expectRow(row,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG "
+        "1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"10pt\" height=\"10pt\" viewBox=\"0 0 10 10\">\n" +
+            row.body + "\n</svg>\n",
+        u"drawing.svg");
 }
 
 std::string nameOf(const ::testing::TestParamInfo<ForeignCase> &info)
@@ -312,6 +330,154 @@ INSTANTIATE_TEST_SUITE_P(SvgAndMathMl, XhtmlPages,
         ForeignCase{"NameInWrongCase", "<svg xmlns=\"http://www.w3.org/2000/svg\"><lineargradient/></svg>",
             kUnknownElement, "<lineargradient", "\u201Clineargradient\u201D"}),
     nameOf);
+
+// A drawing is SVG's to judge, and libtidy's only in the HTML it lets in.
+// SVG 2 lets presentation attributes stand on any SVG element and metadata
+// hold anything, and SVG lets other vocabularies' attributes stand on its
+// elements: vnu's SVG 1.1 schema takes neither "fill" on "image" nor RDF in
+// "metadata", and gives a word of warning on RDF and Inkscape's attributes.
+INSTANTIATE_TEST_SUITE_P(Drawings, SvgDocuments,
+    ::testing::Values(
+        ForeignCase{"GraphvizNode",
+            "<g id=\"graph0\" class=\"graph\" transform=\"scale(1 1) rotate(0) translate(4 40)\"><title>G</title>\n"
+            "<polygon fill=\"white\" stroke=\"transparent\" points=\"-4,4 -4,-40 58,-40 58,4 -4,4\"/>\n"
+            "<g id=\"node1\" class=\"node\"><title>a</title><g id=\"a_node1\"><a xlink:href=\"a.html\" "
+            "xlink:title=\"a\"><ellipse fill=\"none\" stroke=\"black\" cx=\"27\" cy=\"-18\" rx=\"27\" ry=\"18\"/>"
+            "<text text-anchor=\"middle\" x=\"27\" y=\"-14.3\" font-family=\"Times,serif\" font-size=\"14.00\">a"
+            "</text></a></g></g></g>"},
+        ForeignCase{"GnuplotScriptAndHandlers",
+            "<script type=\"text/javascript\" xlink:href=\"gnuplot_svg.js\"/>\n<script type=\"text/javascript\">"
+            "<![CDATA[ var x = 1 < 2; ]]></script>\n<g id=\"plot_1\" onclick=\"gnuplot_svg.toggle(evt)\">"
+            "<path stroke=\"rgb(148, 0, 211)\" d=\"M63.2,176.9 L64.9,167.4\"/></g>"},
+        ForeignCase{"MatplotlibStyle",
+            "<defs><style type=\"text/css\">*{stroke-linejoin: round; stroke-linecap: butt}</style></defs>\n"
+            "<g id=\"patch_1\"><path d=\"M 0 345.6 L 460.8 345.6 L 0 0 z\" style=\"fill: #ffffff\"/></g>"},
+        ForeignCase{"RdfInMetadata",
+            "<metadata><rdf:RDF xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:cc=\"http://creativecommons.org/ns#\" "
+            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><cc:Work><dc:type "
+            "rdf:resource=\"http://purl.org/dc/dcmitype/StillImage\"/><dc:title>t</dc:title></cc:Work></rdf:RDF>"
+            "</metadata>"},
+        ForeignCase{"PresentationAttributesOnImage",
+            "<image xlink:href=\"a.png\" width=\"1\" height=\"1\" fill=\"red\" stroke=\"blue\"/>"},
+        ForeignCase{"EditorsAttributes",
+            "<g xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" inkscape:label=\"Layer 1\" "
+            "inkscape:groupmode=\"layer\" id=\"layer1\"><rect width=\"1\" height=\"1\"/></g>"},
+        ForeignCase{"HtmlInForeignObject",
+            "<foreignObject width=\"10\" height=\"10\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><p>Hello "
+            "<b>x</b></p></div></foreignObject>"},
+        ForeignCase{"DuplicateIds",
+            "<g id=\"plot_1_keyentry\"><rect width=\"1\" height=\"1\"/></g>\n<g id=\"plot_1_keyentry\"/>",
+            kDuplicateId, "id=\"plot_1_keyentry\"/>", "\u201Cplot_1_keyentry\u201D (first at line 4)"},
+        ForeignCase{"UnknownElement", "<blah/>", kUnknownElement, "<blah", "\u201Cblah\u201D"},
+        ForeignCase{"NameInWrongCase", "<lineargradient/>", kUnknownElement, "<lineargradient",
+            "\u201Clineargradient\u201D"},
+        ForeignCase{"ShapeInShape", "<circle r=\"1\"><rect/></circle>", kChildNotAllowed, "<rect",
+            "\u201Ccircle\u201D"},
+        ForeignCase{"UnknownAttribute", "<rect width=\"1\" bogus=\"1\"/>", kAttributeNotAllowed, "bogus",
+            "\u201Cbogus\u201D"},
+        ForeignCase{"BadPathData", "<path d=\"M0 0 L1\"/>", kBadValueWhy, "d=",
+            "the y coordinate of the \u201CL\u201D command"},
+        ForeignCase{"TextInGroup", "<g>label</g>", kTextNotAllowed, "label", "\u201Cg\u201D"},
+        ForeignCase{"NotWellFormed", "<g><rect width=\"1\" height=\"1\"></g>", kNotWellFormed, "</g>",
+            "\u201Crect\u201D"},
+        ForeignCase{"HtmlFaultInForeignObject",
+            "<foreignObject width=\"1\" height=\"1\"><ul xmlns=\"http://www.w3.org/1999/xhtml\"><p>x</p></ul>"
+            "</foreignObject>",
+            kHtmlNotAllowedAsChild, "<p>", "\u201Cul\u201D"},
+        ForeignCase{"ImageWithoutAltInForeignObject",
+            "<foreignObject width=\"1\" height=\"1\"><img xmlns=\"http://www.w3.org/1999/xhtml\" src=\"a.png\"/>"
+            "</foreignObject>",
+            kImageWithoutAlt, "<img", "\u201Calt\u201D"},
+        // The style sheet's check is this program's own.
+        ForeignCase{"StyleSheetFault", "<style>rect { colr: blue }</style>", kCssUnknownProperty, "colr",
+            "\"colr\""}),
+    nameOf);
+
+// A drawing is told by its name, or by its first element: in a document
+// read as XML, or declaring SVG's namespace where no document type but
+// SVG's stands before it. Its root must be SVG's "svg"; what stands below
+// another root is not judged further.
+TEST_F(ForeignContent, DrawingsAreToldByNameOrRoot)
+{
+    struct Row {
+        const char *name;
+        std::u16string documentName;
+        std::string page;
+        int id = kValid;
+        const char *at = "";
+        const char *says = "";
+    };
+    const std::string drawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\"><g>label</g></svg>\n";
+    const std::string declaration = "<?xml version=\"1.0\"?>\n";
+    const Row rows[] = {
+        {"NamedWithoutDeclaration", u"drawing.svg", drawing, kTextNotAllowed, "label", "\u201Cg\u201D"},
+        {"NamedInCapitalsWithQuery", u"http://example.com/A.SVG?v=1#top", drawing, kTextNotAllowed, "label"},
+        {"DeclarationWithoutName", u"", declaration + drawing, kTextNotAllowed, "label"},
+        {"XhtmlName", u"page.xhtml", drawing, kTextNotAllowed, "label"},
+        {"NamespaceWithoutName", u"icon", "<!-- icon -->\n" + drawing, kTextNotAllowed, "label"},
+        {"SvgDocumentType", u"icon",
+            "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" "
+            "[\n<!ENTITY ns \"x>y\">\n]>\n" + drawing,
+            kTextNotAllowed, "label"},
+        {"PrefixedRoot", u"icon",
+            declaration + "<s:svg xmlns:s=\"http://www.w3.org/2000/svg\"><s:g>label</s:g></s:svg>",
+            kTextNotAllowed, "label"},
+        {"RootOfNoNamespace", u"drawing.svg", "<svg viewBox=\"0 0 1 1\"><g>label</g></svg>", kSvgRootNotInNamespace,
+            "<svg", "\u201Csvg\u201D of an SVG document"},
+        {"XhtmlRoot", u"drawing.svg",
+            "<html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body><p>x</p></body>"
+            "</html>",
+            kSvgRootNotInNamespace, "<html", "\u201Chtml\u201D"},
+        {"NoNamespaceWithoutName", u"", declaration + "<svg><g>label</g></svg>", kSvgRootNotInNamespace, "<svg"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        expectOneMessageOrNone(messagesOf(row.page, row.documentName), row.page, row.id, id::kMsgKindError, row.at,
+            row.says);
+    }
+}
+
+// HTML pages stay HTML: an svg after HTML's document type, or without the
+// SVG namespace, is inline SVG, whose names the HTML parser gives their case.
+TEST_F(ForeignContent, PagesStartingWithSvgStayHtml)
+{
+    const std::string pages[] = {
+        "<!DOCTYPE html>\n<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\"><lineargradient/></svg>\n",
+        "<svg viewBox=\"0 0 1 1\"><lineargradient/></svg>\n",
+    };
+    for (const std::string &page : pages) {
+        const std::vector<EngineMessage> all = messagesOf(page, u"icon.html");
+        EXPECT_TRUE(std::none_of(all.begin(), all.end(),
+            [](const EngineMessage &m) {
+                return m.id == kUnknownElement || m.id == kSvgRootNotInNamespace || m.id == kNotWellFormed;
+            }))
+            << page << dumpMessages(all);
+    }
+}
+
+// A drawing's outline and element counts are its own: the html, head,
+// body and title that libtidy implies around it are not the drawing's.
+TEST_F(ForeignContent, DrawingsHaveNoHtmlAroundThem)
+{
+    const std::string page = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\">"
+                             "<title>Chart</title>\n<g><rect width=\"1\" height=\"1\"/></g><foreignObject width=\"1\" "
+                             "height=\"1\"><div xmlns=\"http://www.w3.org/1999/xhtml\"><h1>H</h1></div></foreignObject>"
+                             "</svg>\n";
+    HandleGuard job(newTextJob(u16(page.c_str())));
+    api().PYXSetStringW(job, id::kJobName, u"chart.svg");
+    HandleGuard result(api().PYXRunJob(0, m_config, job, 0));
+    ASSERT_GE(result.get(), 0);
+    std::vector<std::u16string> outline;
+    for (int32_t i = 0; i < api().PYXGetIntegerEZ(result, id::kResStructureCount); ++i)
+        outline.push_back(copyText(api().PYXGetString2W(result, id::kStructText, i)));
+    EXPECT_EQ(outline, (std::vector<std::u16string>{u"<title> Chart", u"<div>", u"  <h1> H"}));
+    ASSERT_EQ(api().PYXSetInteger(result, id::kResPrepareElements, 1), 0);
+    std::map<std::u16string, int32_t> used;
+    for (int32_t i = 0; i < api().PYXGetIntegerEZ(result, id::kResElementCount); ++i)
+        used[copyText(api().PYXGetString2W(result, id::kElemName, i))] = api().PYXGetInteger2EZ(result, id::kElemUsed, i);
+    EXPECT_EQ(used, (std::map<std::u16string, int32_t>{{u"svg", 1}, {u"title", 1}, {u"g", 1}, {u"rect", 1},
+                        {u"foreignobject", 1}, {u"div", 1}, {u"h1", 1}}));
+}
 
 } // namespace
 } // namespace qxtest

@@ -196,6 +196,9 @@ constexpr std::array kOwnMessages{
     OwnMessageRow{OwnMessage::XhtmlRootNotInNamespace, MessageKind::Error, 0, kCategoryParse,
         u"The root element \u201C%1\u201D of an XHTML document must be \u201Chtml\u201D in the namespace "
         u"\u201Chttp://www.w3.org/1999/xhtml\u201D."},
+    OwnMessageRow{OwnMessage::SvgRootNotInNamespace, MessageKind::Error, 0, kCategoryParse,
+        u"The root element \u201C%1\u201D of an SVG document must be \u201Csvg\u201D in the namespace "
+        u"\u201Chttp://www.w3.org/2000/svg\u201D."},
     OwnMessageRow{OwnMessage::XhtmlUnknownElement, MessageKind::Error, 0, kCategoryParse,
         u"\u201C%1\u201D is no element of HTML: in XHTML, element names are written in lower case, as HTML "
         u"defines them."},

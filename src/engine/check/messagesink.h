@@ -94,12 +94,13 @@ enum class OwnMessage : int {
     // The page's bytes and characters.
     MalformedBytes = 8641,
     NulCharacters = 8642,
-    // XHTML documents read as XML.
+    // XHTML and SVG documents read as XML.
     XmlNotWellFormed = 8651,
     XhtmlRootNotInNamespace = 8652,
     XhtmlUnknownElement = 8653,
     XhtmlAttributeCase = 8654,
     XhtmlNoscript = 8655,
+    SvgRootNotInNamespace = 8656,
     // A page held against the older document type it declares.
     ElementNotDeclared = 8801,
     AttributeNotDeclared = 8802,

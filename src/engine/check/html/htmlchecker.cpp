@@ -322,7 +322,10 @@ public:
         , budget_(budget)
         , linksOnly_(options.documentKind == kKindLinksOnly)
         , legacy_(hasLegacyDoctype(text))
-        , xhtml5_(!linksOnly_ && !legacy_ && (options.xhtml || isXhtmlDocument(text, options.documentName)))
+        , xhtml5_(!linksOnly_ && !legacy_ &&
+              (options.xhtml || isXhtmlDocument(text, options.documentName) ||
+                  isSvgDocument(text, options.documentName, false)))
+        , svg_(xhtml5_ && isSvgDocument(text, options.documentName, true))
         , html5_(!linksOnly_ && !legacy_ && !xhtml5_ && Html5Parser::errorsReadable())
         , doctype_(legacy_ ? declaredDoctype(text) : nullptr)
         , map_(text, false)
@@ -386,6 +389,7 @@ private:
     bool linksOnly_;
     bool legacy_;
     bool xhtml5_; // an XHTML document: read as XML, then checked as HTML
+    bool svg_;    // an SVG document: read as XML too, then checked as SVG
     bool html5_;  // the HTML standard's parser checks the document
     const DeclaredDoctype *doctype_; // the older document type the page names, when its DTD is known
     TextMap map_;
@@ -580,6 +584,10 @@ void HtmlCheck::addTidyMessages(const std::vector<int> &parserLines)
             continue;
         if (report.missing == "alt" && tag && altOptional_.count(tag->begin))
             continue;
+        // A drawing is libtidy's to judge only in the HTML its svg lets in: not in its XML declaration or
+        // document type, nor, below another root, anywhere.
+        if (svg_ && (offset == TextMap::npos || !foreign_.inRoot(offset)))
+            continue;
         if (offset != TextMap::npos && foreign_.inRoot(offset) &&
             (foreign_.holds(offset) || !reallyMissing(report, tag)))
             continue;
@@ -751,7 +759,9 @@ void HtmlCheck::walkTree(TidyDoc doc)
     OwnedTidyBuffer scratch;
     std::unordered_map<std::string_view, int> counts; // names point into libtidy's document
     ElementNames names;
-    TidyNode root = tidyGetRoot(doc);
+    // libtidy puts a drawing in the body of an html it implies: the drawing has neither.
+    TidyNode body = svg_ ? tidyGetBody(doc) : nullptr;
+    TidyNode root = body ? body : tidyGetRoot(doc);
     // Sized first on a large page: grown while libtidy's tree is held, the
     // outline's copies took up to three times its size beside the tree. A
     // page scanned before libtidy is too small for that to matter.
@@ -1000,7 +1010,8 @@ void HtmlCheck::html5Phase()
     if (xhtml5_) {
         const Html5Source source = Html5Source::whole(text);
         Html5Messages found(&sink_);
-        checkXhtml(source, map_.text(), options_.byteOrderMark, found, &budget_, &foreign_);
+        checkXhtml(source, map_.text(), options_.byteOrderMark, svg_ ? XmlRoot::Svg : XmlRoot::Html, found, &budget_,
+            &foreign_);
         parserLines_ = found.flush(source, map_.text(), sink_, &budget_);
         return;
     }

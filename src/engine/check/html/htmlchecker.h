@@ -1,9 +1,9 @@
 /*
- * Checks an HTML or XHTML document: libtidy parses it once (UTF-8, tab size
- * 1) and its reports become messages; the parsed tree gives the structure
- * outline and element counts; the scanned markup gives the links, element
- * statistics and the embedded style sheets and scripts, which the engine's
- * own CSS and script checks look at.
+ * Checks an HTML, XHTML or SVG document: libtidy parses it once (UTF-8,
+ * tab size 1) and its reports become messages; the parsed tree gives the
+ * structure outline and element counts; the scanned markup gives the
+ * links, element statistics and the embedded style sheets and scripts,
+ * which the engine's own CSS and script checks look at.
  */
 #pragma once
 

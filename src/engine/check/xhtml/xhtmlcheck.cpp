@@ -69,7 +69,7 @@ void checkNames(const XhtmlTree &tree, Html5Messages &out, CheckBudget *budget)
 
 } // namespace
 
-void checkXhtml(const Html5Source &source, std::u16string_view text, std::u16string_view byteOrderMark,
+void checkXhtml(const Html5Source &source, std::u16string_view text, std::u16string_view byteOrderMark, XmlRoot root,
     Html5Messages &out, CheckBudget *budget, ForeignFindings *foreign)
 {
     const XhtmlTree tree(source.bytes(), budget);
@@ -80,7 +80,13 @@ void checkXhtml(const Html5Source &source, std::u16string_view text, std::u16str
     const GumboNode *document = tree.document();
     if (!document)
         return;
-    if (!tree.rootIsXhtml())
+    // Below another root than svg, no element is SVG's to judge, nor HTML's.
+    if (root == XmlRoot::Svg && !tree.rootIsSvg()) {
+        out.add(OwnMessage::SvgRootNotInNamespace, tree.rootOffset(), tree.rootName().size() + 1,
+            utf8ToUtf16(tree.rootName()));
+        return;
+    }
+    if (root == XmlRoot::Html && !tree.rootIsXhtml())
         out.add(OwnMessage::XhtmlRootNotInNamespace, tree.rootOffset(), tree.rootName().size() + 1,
             utf8ToUtf16(tree.rootName()));
     checkNames(tree, out, budget);

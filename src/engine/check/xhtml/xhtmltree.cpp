@@ -14,6 +14,7 @@ namespace qx::engine {
 namespace {
 
 using qx::support::ascii::lowerAscii;
+using qx::support::ascii::startsWithNoCase;
 
 constexpr char kSeparator = '\x1F'; // between a name's namespace, its local part and its prefix
 constexpr std::string_view kXhtmlNamespace = "http://www.w3.org/1999/xhtml";
@@ -147,6 +148,7 @@ struct XhtmlTreeBuilder {
         const std::string written = writtenName(begin + 1);
         if (open.size() == 1) {
             tree.rootIsXhtml_ = expanded.space == kXhtmlNamespace && expanded.local == "html";
+            tree.rootIsSvg_ = expanded.space == kSvgNamespace && expanded.local == "svg";
             tree.rootName_ = written;
             tree.rootOffset_ = begin;
         }
@@ -387,14 +389,112 @@ void XhtmlTree::finish()
             node.node.v.text.text = node.text.c_str();
 }
 
+namespace {
+
+constexpr size_t kPrologUnits = 8192; // how far the first element of a document is looked for
+
+bool isSpaceOrMark(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == 0xFEFF;
+}
+
+/// The document's name in lower case, without its query and fragment.
+std::u16string loweredName(std::u16string_view documentName)
+{
+    return lowerAscii(documentName.substr(0, documentName.find_first_of(u"?#")));
+}
+
+/// Where the document type declaration at the start of text ends (after its
+/// ">"), passing over an internal subset and quoted strings; npos when it
+/// does not end.
+size_t endOfDoctype(std::u16string_view text)
+{
+    bool subset = false;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char16_t c = text[at];
+        if (c == u'"' || c == u'\'') {
+            at = text.find(c, at + 1);
+            if (at == std::u16string_view::npos)
+                return at;
+        } else if (c == u'[') {
+            subset = true;
+        } else if (c == u']') {
+            subset = false;
+        } else if (c == u'>' && !subset) {
+            return at + 1;
+        }
+    }
+    return std::u16string_view::npos;
+}
+
+/// The first start tag of text, up to its ">", after what may stand before
+/// it (an XML declaration, processing instructions, comments, a document
+/// type, whose name goes to doctype); empty when there is none near the start.
+std::u16string_view firstStartTag(std::u16string_view text, std::u16string_view &doctype)
+{
+    text = text.substr(0, kPrologUnits);
+    size_t at = 0;
+    for (;;) {
+        while (at < text.size() && isSpaceOrMark(text[at]))
+            ++at;
+        const std::u16string_view rest = text.substr(at);
+        size_t end = 0;
+        if (rest.starts_with(u"<?")) {
+            end = rest.find(u"?>");
+            end = end == std::u16string_view::npos ? end : end + 2;
+        } else if (rest.starts_with(u"<!--")) {
+            end = rest.find(u"-->", 4);
+            end = end == std::u16string_view::npos ? end : end + 3;
+        } else if (startsWithNoCase(rest, u"<!doctype")) {
+            const std::u16string_view name = rest.substr(9);
+            const size_t begin = std::min(name.find_first_not_of(u" \t\r\n"), name.size());
+            doctype = name.substr(begin, name.find_first_of(u" \t\r\n[>", begin) - begin);
+            end = endOfDoctype(rest);
+        } else {
+            break;
+        }
+        if (end == std::u16string_view::npos)
+            return {};
+        at += end;
+    }
+    const size_t close = text.find(u'>', at);
+    if (at >= text.size() || text[at] != u'<' || close == std::u16string_view::npos)
+        return {};
+    return text.substr(at, close + 1 - at);
+}
+
+/// A name without its prefix.
+std::u16string_view localPart(std::u16string_view name)
+{
+    const size_t colon = name.find(u':');
+    return colon == std::u16string_view::npos ? name : name.substr(colon + 1);
+}
+
+} // namespace
+
+bool isSvgDocument(std::u16string_view text, std::u16string_view documentName, bool xml)
+{
+    if (loweredName(documentName).ends_with(u".svg"))
+        return true;
+    std::u16string_view doctype;
+    const std::u16string_view tag = firstStartTag(text, doctype);
+    const std::u16string_view name = tag.substr(std::min<size_t>(1, tag.size()), tag.find_first_of(u" \t\r\n/>") - 1);
+    if (localPart(name) != u"svg")
+        return false;
+    if (xml)
+        return true;
+    const bool svgNamespace = tag.find(u"\"http://www.w3.org/2000/svg\"") != std::u16string_view::npos ||
+        tag.find(u"'http://www.w3.org/2000/svg'") != std::u16string_view::npos;
+    return svgNamespace && (doctype.empty() || localPart(doctype) == u"svg");
+}
+
 bool isXhtmlDocument(std::u16string_view text, std::u16string_view documentName)
 {
-    std::u16string name = lowerAscii(documentName.substr(0, documentName.find_first_of(u"?#")));
+    std::u16string name = loweredName(documentName);
     if (name.ends_with(u".xhtml") || name.ends_with(u".xht"))
         return true;
     size_t at = 0;
-    while (at < text.size() && (text[at] == u' ' || text[at] == u'\t' || text[at] == u'\n' || text[at] == u'\r' ||
-                                   text[at] == 0xFEFF))
+    while (at < text.size() && isSpaceOrMark(text[at]))
         ++at;
     const std::u16string_view head = text.substr(at, 1024);
     if (head.starts_with(u"<?xml ") || head.starts_with(u"<?xml\t") || head.starts_with(u"<?xml\n"))

@@ -6,7 +6,7 @@
  * are HTML elements, SVG and MathML ones foreign; an element of no or
  * another namespace is an unknown one, and an attribute of another
  * namespace keeps its prefix. Node offsets are byte offsets in the UTF-8
- * the tree was read from.
+ * the tree was read from. SVG documents are read the same way.
  */
 #pragma once
 
@@ -46,6 +46,8 @@ public:
     const std::optional<Fault> &fault() const { return fault_; }
     /// The root element is "html" in the XHTML namespace.
     bool rootIsXhtml() const { return rootIsXhtml_; }
+    /// The root element is "svg" in the SVG namespace.
+    bool rootIsSvg() const { return rootIsSvg_; }
     /// The root element's name as written and its offset (when there is one).
     const std::string &rootName() const { return rootName_; }
     size_t rootOffset() const { return rootOffset_; }
@@ -79,6 +81,7 @@ private:
     std::optional<Fault> fault_;
     bool stopped_ = false;
     bool rootIsXhtml_ = false;
+    bool rootIsSvg_ = false;
     std::string rootName_;
     size_t rootOffset_ = 0;
     std::unordered_set<const GumboNode *> otherNamespace_;
@@ -87,5 +90,10 @@ private:
 /// Whether a document is XHTML: named ".xhtml" or ".xht", opened by an XML
 /// declaration, or with a root "html" in the XHTML namespace and no doctype.
 bool isXhtmlDocument(std::u16string_view text, std::u16string_view documentName);
+
+/// Whether a document is SVG: named ".svg", or with a first element "svg"
+/// (of any prefix) when it is read as XML (xml), or when that element
+/// declares the SVG namespace after no document type but SVG's.
+bool isSvgDocument(std::u16string_view text, std::u16string_view documentName, bool xml);
 
 } // namespace qx::engine
