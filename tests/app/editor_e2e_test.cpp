@@ -491,9 +491,18 @@ TEST_F(EditorDesktopTest, TheBatchWizardsSaveAsOpensOverTheWizard)
         dialog = x.waitForWindow(u"^Save As$"_qs, 5000);
     }
     ASSERT_FALSE(dialog.isEmpty()) << "windows: " << shownWindows().toStdString();
-    QThread::msleep(500); // placed by the window manager
-    const QRect place = x.windowGeometry(dialog);
-    const QRect owner = x.windowGeometry(wizard);
+    // The window manager places it in its own time: wait until it stands over
+    // the wizard, or until the deadline, on a loaded machine.
+    QRect place;
+    QRect owner;
+    const auto placedOver = [&] {
+        place = x.windowGeometry(dialog);
+        owner = x.windowGeometry(wizard);
+        return place.top() > 0 && owner.contains(place.topLeft())
+            && std::abs(place.center().y() - owner.center().y()) <= 40;
+    };
+    for (QDeadlineTimer deadline(15000); !placedOver() && !deadline.hasExpired();)
+        QThread::msleep(100);
     EXPECT_GT(place.top(), 0) << "the title bar above the window is on the screen";
     EXPECT_TRUE(owner.contains(place.topLeft()))
         << "at " << place.x() << "," << place.y() << ", the wizard at " << owner.x() << "," << owner.y();
