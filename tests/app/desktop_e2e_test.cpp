@@ -1,8 +1,8 @@
 // The built editor on a private X display, driven by keys as a user drives
 // it: the first start's boxes in turn, keys that reach the editor as soon
-// as the window shows, Go to Line, every menu's access key, the browser
-// panel opening inside the window as it stands, and the browser's tip, which
-// takes the keys and, once read, stays away.
+// as the window shows, Go to Line, every menu's access key (the Batch
+// Wizard's too), the browser panel opening inside the window as it stands,
+// and the browser's tip, which takes the keys and, once read, stays away.
 #include "apptest.h"
 #include "buildpaths.h"
 #include "qx_test.h"
@@ -310,6 +310,45 @@ TEST_F(DesktopTest, EveryMenuOfTheBarOpensOnItsAccessKey)
         lastName = row.name;
         x.keys({u"Escape"_qs});
         EXPECT_TRUE(x.waitForWindowGone(menu, kMenuMs)) << row.name << " closes on Escape";
+    }
+    EXPECT_EQ(quitEditor(), 0);
+}
+
+// The Batch Wizard's menus under a window manager, as a user meets them:
+// F2 opens the wizard, which offers to add a target first; once that offer
+// is declined each menu of the wizard's bar drops down on its access key,
+// left to right, File's too.
+TEST_F(DesktopTest, EveryMenuOfTheBatchWizardOpensOnItsAccessKey)
+{
+    startWindowManager();
+    laterStart();
+    startEditor({});
+    const QString window = x.waitForWindow(u"^\\[Untitled\\]"_qs, kWindowMs);
+    ASSERT_FALSE(window.isEmpty()) << noWindowReport();
+    focus(window);
+    x.keys({u"F2"_qs});
+    const QString wizard = x.waitForWindow(u"^Batch Wizard - "_qs, kWindowMs);
+    ASSERT_FALSE(wizard.isEmpty()) << noWindowReport();
+    const QString offer = x.waitForWindow(u"^Quillox: Batch Wizard$"_qs, kWindowMs);
+    ASSERT_FALSE(offer.isEmpty()) << "the wizard offers to add a target to its empty list";
+    focus(offer);
+    x.keys({u"Escape"_qs});
+    ASSERT_TRUE(x.waitForWindowGone(offer, kWindowMs));
+    focus(wizard);
+    int lastLeft = -1;
+    for (const char16_t *key : {u"alt+f", u"alt+v", u"alt+t", u"alt+o", u"alt+h"}) {
+        const QString name = QString::fromUtf16(key);
+        const QStringList before = x.visibleWindows();
+        x.keys({name});
+        const QString menu = x.waitForNewWindow(before, kMenuMs);
+        EXPECT_FALSE(menu.isEmpty()) << name.toStdString() << " opens a menu of the wizard";
+        if (menu.isEmpty())
+            continue;
+        const int left = x.windowGeometry(menu).left();
+        EXPECT_GT(left, lastLeft) << name.toStdString() << " opens the menu right of the one before";
+        lastLeft = left;
+        x.keys({u"Escape"_qs});
+        EXPECT_TRUE(x.waitForWindowGone(menu, kMenuMs)) << name.toStdString() << "'s menu closes on Escape";
     }
     EXPECT_EQ(quitEditor(), 0);
 }

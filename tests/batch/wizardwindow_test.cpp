@@ -21,11 +21,15 @@
 #include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <map>
 
 namespace qxtest {
 namespace {
@@ -97,6 +101,34 @@ TEST_F(WizardWindowTest, BuildsItsPagesAndPlainCaption)
     EXPECT_GE(m_form->minimumWidth(), 615);
     EXPECT_GE(m_form->minimumHeight(), 500);
     EXPECT_EQ(m_form->BatchProgressEditDocument->lineCount(), 2);
+}
+
+// Each menu of the bar has an access key of its own. The target list's
+// popup shows the File menu's items under its own caption "File" without
+// taking the bar's "&File" item, and with it Alt+F.
+TEST_F(WizardWindowTest, EachMenuOfTheBarKeepsItsAccessKey)
+{
+    std::map<QString, QString> keys; // key -> the bar's item
+    for (QAction *item : m_form->BatchWizardMenuBar->actions()) {
+        const QString key = QKeySequence::mnemonic(item->text()).toString(QKeySequence::PortableText);
+        EXPECT_FALSE(key.isEmpty()) << item->text().toStdString() << " has an access key";
+        const auto [it, fresh] = keys.emplace(key, item->text());
+        EXPECT_TRUE(fresh) << item->text().toStdString() << " and " << it->second.toStdString() << " share "
+                           << key.toStdString();
+    }
+    EXPECT_EQ(keys[u"Alt+F"_qs], u"&File"_qs);
+    EXPECT_EQ(keys.size(), 5u);
+
+    auto *file = m_form->BatchWizardMenuBar->findChild<QMenu *>(u"FileMenu"_qs);
+    ASSERT_TRUE(file);
+    QAction *popupFile = nullptr;
+    for (QAction *item : m_form->WizardPopup->actions())
+        if (item->text() == u"File"_qs)
+            popupFile = item;
+    ASSERT_TRUE(popupFile && popupFile->menu());
+    emit popupFile->menu()->aboutToShow();
+    EXPECT_EQ(popupFile->menu()->actions(), file->actions());
+    EXPECT_EQ(file->menuAction()->text(), u"&File"_qs);
 }
 
 // The Flags and Results columns show their usual texts whole, and every

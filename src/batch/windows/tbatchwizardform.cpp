@@ -12,6 +12,7 @@
 #include "core/prgclass.h"
 #include "core/windows/elidedlabel.h"
 #include "core/windows/fixedfont.h"
+#include "core/windows/mirrormenu.h"
 #include "core/windows/windowplacement.h"
 #include "documents/editor/editdocument.h"
 #include "platform/registry.h"
@@ -651,8 +652,10 @@ void TBatchWizardForm::buildPopups()
     all->addAction(action(Command::PopupAllYes));
     all->addAction(action(Command::PopupAllNo));
     WizardPopup->addAction(action(Command::PopupAutoSize));
+    // The File menu's items under the popup's own caption: the bar's item
+    // keeps "&File", and with it Alt+F.
     if (QMenu *file = BatchWizardMenuBar->findChild<QMenu *>(u"FileMenu"_qs))
-        WizardPopup->addMenu(file)->setText(u"File"_qs);
+        WizardPopup->addMenu(makeMirrorMenu(u"File"_qs, file, WizardPopup));
     WizardPopup->addSeparator();
     WizardPopup->addAction(action(Command::PopupProperties));
     connect(WizardPopup, &QMenu::aboutToShow, this, &TBatchWizardForm::WizardPopupPopup);

@@ -1,6 +1,7 @@
 #include "mainwindow/bookmarks/bookmarkcommands.h"
 
 #include "core/prgclass.h"
+#include "core/windows/mirrormenu.h"
 #include "documents/editor/editdocument.h"
 #include "documents/editor/editoradapter.h"
 #include "documents/fileinfoclass.h"
@@ -177,10 +178,11 @@ void bindBookmarkCommands(TPYXQEForm &form)
         for (const char *name : kGotoItems)
             f->commands().setEnabled(name, true);
     });
-    // The editor popup shows the same two submenus under its own captions.
+    // The editor popup shows the same two submenus under its own captions;
+    // the Edit menu's items keep theirs.
     form.commands().whenFilled(cmd::EditorPopupMenu, [toggle, gotoMenu](QMenu *popup) {
         popup->addSeparator();
-        popup->addAction(u"&Toggle Bookmark"_qs)->setMenu(toggle);
-        popup->addAction(u"Goto &Bookmark"_qs)->setMenu(gotoMenu);
+        popup->addMenu(makeMirrorMenu(u"&Toggle Bookmark"_qs, toggle, popup));
+        popup->addMenu(makeMirrorMenu(u"Goto &Bookmark"_qs, gotoMenu, popup));
     });
 }

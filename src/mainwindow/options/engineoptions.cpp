@@ -216,14 +216,23 @@ void EngineOptions::addOptionsToolbarButton()
     auto *bar = m_form.namedChild<QToolBar *>(u"MainToolbarSPX"_qs);
     if (!bar)
         return;
-    auto *button = new QAction(m_form.commands().themeIcon(u"configure"_qs), u"Options"_qs, bar);
+    // A button that opens the submenu, not an action given it: such an
+    // action would stand for the submenu's item wherever the submenu is
+    // added later, in the Options menu too, with its caption and no key.
+    auto *button = new QToolButton(bar);
     button->setObjectName(u"OptionsToolbarButton"_qs);
+    button->setIcon(m_form.commands().themeIcon(u"configure"_qs));
+    button->setText(u"Options"_qs);
     button->setToolTip(u"Validation options"_qs);
     button->setStatusTip(button->toolTip());
+    button->setAutoRaise(true);
+    button->setIconSize(bar->iconSize());
+    button->setToolButtonStyle(bar->toolButtonStyle());
+    connect(bar, &QToolBar::iconSizeChanged, button, &QToolButton::setIconSize);
+    connect(bar, &QToolBar::toolButtonStyleChanged, button, &QToolButton::setToolButtonStyle);
     button->setMenu(m_form.commands().lazyMenu(cmd::OptionsValidatorEngineOptions));
-    bar->addAction(button);
-    if (auto *tool = qobject_cast<QToolButton *>(bar->widgetForAction(button)))
-        tool->setPopupMode(QToolButton::InstantPopup);
+    button->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(button);
 }
 
 void EngineOptions::bindCommands()
