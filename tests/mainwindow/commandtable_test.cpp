@@ -172,10 +172,29 @@ TEST_F(CommandTableTest, CommandsSitInTheirMenusAndHiddenOnesOnlyOnTheWindow)
     for (const CommandRow &c : commandRows()) {
         QAction *a = registry.action(c.name);
         EXPECT_TRUE(window.actions().contains(a)) << c.name;
-        if (std::string_view(c.menu) == "Hidden")
+        if (std::string_view(c.menu) == "Hidden") {
             EXPECT_TRUE(a->associatedObjects().size() == 1) << c.name;
-        else
+        } else {
             EXPECT_TRUE(registry.menu(c.menu)->actions().contains(a)) << c.name;
+        }
+    }
+    // A command a second menu shows is the same item there, after that
+    // menu's own, and stays in its own menu.
+    for (const SharedItem &s : sharedItems()) {
+        QAction *a = registry.action(s.command);
+        ASSERT_TRUE(a) << s.command;
+        const QList<QAction *> items = registry.menu(s.menu)->actions();
+        EXPECT_TRUE(items.contains(a)) << s.command << " in " << s.menu;
+        const auto own = std::find_if(commandRows().begin(), commandRows().end(),
+                                      [&s](const CommandRow &c) { return std::string_view(c.name) == s.command; });
+        ASSERT_NE(own, commandRows().end());
+        EXPECT_NE(std::string_view(own->menu), s.menu) << s.command << " is already in " << s.menu;
+        EXPECT_TRUE(registry.menu(own->menu)->actions().contains(a)) << s.command;
+        for (const CommandRow &c : commandRows()) {
+            if (std::string_view(c.menu) == s.menu) {
+                EXPECT_LT(items.indexOf(registry.action(c.name)), items.indexOf(a)) << c.name << " before " << s.command;
+            }
+        }
     }
 }
 
@@ -194,9 +213,8 @@ TEST_F(CommandTableTest, FileAndEditBeginWithTheirEverydayCommands)
           u"FileReload"_qs, u"FileReloadAll"_qs, u"FileClose"_qs, u"FileCloseAll"_qs, u"FileCloseComplete"_qs,
           u"FileSave"_qs, u"FileSaveWithEncoding"_qs, u"FileSaveAs"_qs, u"FileSaveAsToRecentFolderItem"_qs,
           u"FileSaveAll"_qs, u"FileSaveCopy"_qs, u"FileCopyPathToClipboard"_qs, u"FileOpenFileLocation"_qs,
-          u"ViewExternalViewer"_qs, u"FilePrint"_qs, u"FilePrintPreview"_qs, u"FilePageSetup"_qs,
-          u"FilePrinterSetup"_qs, u"FilePrintLineNumbers"_qs, u"FilePrintHiddenText"_qs,
-          u"FilePrintSpecialChars"_qs, u"FileExit"_qs}},
+          u"FilePrint"_qs, u"FilePrintPreview"_qs, u"FilePageSetup"_qs, u"FilePrinterSetup"_qs,
+          u"FilePrintOptionsSubmenuItem"_qs, u"FileExit"_qs}},
         {cmd::Edit1,
          {u"EditUndo"_qs, u"EditRedo"_qs, u"EditCut"_qs, u"EditCopy"_qs, u"EditPaste"_qs, u"EditSelectAll"_qs,
           u"EditGoToLine"_qs, u"EditUndoLastMajorChange"_qs, u"EditRedoLastMajorChange"_qs, u"EditSelectionItem"_qs,

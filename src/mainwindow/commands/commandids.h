@@ -14,10 +14,14 @@
  * QX_MENUS(M): M(parent, name, title). parent is another menu's name, or
  * MenuBar for the main menu bar, or Popup for a context menu of its own.
  * QX_COMMANDS(C): C(menu, name, text, shortcut). menu Hidden: an action
- * that lives only on the window (a second key for another command).
+ * that lives only on the window (a second key for another command) or on a
+ * toolbar.
  * QX_SUBMENU_PLACES(P): P(submenu, after). The submenu's item follows the
  * command or submenu named after in its parent menu. Submenus not listed
  * come before their parent's commands, in the order of QX_MENUS.
+ * QX_SHARED_ITEMS(S): S(menu, command). A command that shows in a second
+ * menu besides its own, after that menu's own items, in list order: one
+ * action, so both items check, enable and run alike.
  */
 #pragma once
 
@@ -28,6 +32,7 @@
     M(MainFileSubmenu, FileOpenRecentFile, "Open Recent &File") \
     M(MainFileSubmenu, FileOpenFromRecentFolder, "Open from Recent Folder") \
     M(MainFileSubmenu, FileSaveAsToRecentFolder, "Save As to Recent Folder") \
+    M(MainFileSubmenu, FilePrintOptionsSubmenu, "Pr&int Options") \
     M(MenuBar, Edit1, "&Edit") \
     M(Edit1, EditSelection, "&Selection") \
     M(EditSelection, EditSelectionChangeCase, "Change Case") \
@@ -48,6 +53,7 @@
     M(MainViewSubmenu, ViewInserters, "&Inserters") \
     M(MainViewSubmenu, ViewWindowsPopup, "&Windows") \
     M(ViewWindowsPopup, ViewResultsPages, "Results Window &Tabs") \
+    M(MainViewSubmenu, ViewLinksTabColumns, "Links Tab C&olumns") \
     M(MenuBar, TagsMenu, "T&ags") \
     M(TagsMenu, TagsDocumentType, "&Document Type") \
     M(TagsMenu, TagsHeadings, "&Headings") \
@@ -103,11 +109,25 @@
     P(FileOpenRecentFile, FileOpenFromTheWeb) \
     P(FileOpenFromRecentFolder, FileOpenRecentFile) \
     P(FileSaveAsToRecentFolder, FileSaveAs) \
+    P(FilePrintOptionsSubmenu, FilePrinterSetup) \
     P(EditSelection, EditRedoLastMajorChange) \
     P(EditAdvanced, EditSelection) \
     P(EditToggleBookmark, EditAdvanced) \
     P(EditGotoBookmark, EditToggleBookmark) \
     P(EditFold, EditGotoBookmark)
+
+#define QX_SHARED_ITEMS(S) \
+    S(Options, OptionsWordWrap) \
+    S(Options, OptionsWrapAtMargin) \
+    S(ViewLinksTabColumns, LinksColumnsOrder) \
+    S(ViewLinksTabColumns, LinksColumnsLink) \
+    S(ViewLinksTabColumns, LinksColumnsAbsoluteURL) \
+    S(ViewLinksTabColumns, LinksColumnsType) \
+    S(ViewLinksTabColumns, LinksColumnsBytes) \
+    S(ViewLinksTabColumns, LinksColumnsContentType) \
+    S(ViewLinksTabColumns, LinksColumnsComment) \
+    S(ViewLinksTabColumns, LinksColumnsAll) \
+    S(ViewLinksTabColumns, LinksColumnsDefault)
 
 #define QX_COMMANDS(C) \
     /* File */ \
@@ -132,14 +152,13 @@
     C(MainFileSubmenu, FileSaveCopy, "Save Cop&y/Backup...", "") \
     C(MainFileSubmenu, FileCopyPathToClipboard, "Copy File Path to Clipboard", "") \
     C(MainFileSubmenu, FileOpenFileLocation, "Open File Location", "") \
-    C(MainFileSubmenu, ViewExternalViewer, "View in External &Viewer", "") \
     C(MainFileSubmenu, FilePrint, "&Print...", "Ctrl+P") \
     C(MainFileSubmenu, FilePrintPreview, "Print Previe&w", "Ctrl+Shift+P") \
     C(MainFileSubmenu, FilePageSetup, "&Page Setup...", "") \
     C(MainFileSubmenu, FilePrinterSetup, "P&rinter Setup...", "") \
-    C(MainFileSubmenu, FilePrintLineNumbers, "Print &Line Numbers", "") \
-    C(MainFileSubmenu, FilePrintHiddenText, "Print &Hidden/Folded Text", "") \
-    C(MainFileSubmenu, FilePrintSpecialChars, "Print &Special Symbols", "") \
+    C(FilePrintOptionsSubmenu, FilePrintLineNumbers, "Print &Line Numbers", "") \
+    C(FilePrintOptionsSubmenu, FilePrintHiddenText, "Print &Hidden/Folded Text", "") \
+    C(FilePrintOptionsSubmenu, FilePrintSpecialChars, "Print &Special Symbols", "") \
     C(MainFileSubmenu, FileExit, "E&xit", "Ctrl+Q") \
     /* Edit */ \
     C(Edit1, EditUndo, "&Undo", "Ctrl+Z") \
@@ -239,8 +258,6 @@
     C(MainViewSubmenu, ViewPreviousDocument, "&Previous Document", "Ctrl+Shift+Tab") \
     C(MainViewSubmenu, FirstTabBtn, "Fi&rst Document", "") \
     C(MainViewSubmenu, LastTabBtn, "&Last Document", "") \
-    C(MainViewSubmenu, ViewMultiLineTabs, "Multi-line Document Tabs", "") \
-    C(MainViewSubmenu, ViewEditorMainTabs, "Top &Tabs", "") \
     C(MainViewSubmenu, ViewNextMessage, "&Next Message", "Alt+Down") \
     C(MainViewSubmenu, ViewPreviousMessage, "Previ&ous Message", "Alt+Up") \
     C(MainViewSubmenu, ViewNextResultsPage, "Next Results Window Tab", "Alt+Right") \
@@ -258,14 +275,17 @@
     C(ViewEditorSubmenuPopup, OptionsWordWrap, "&Word Wrap", "") \
     C(ViewEditorSubmenuPopup, OptionsWrapAtMargin, "Wrap at Right &Margin Line", "") \
     C(ViewEditorSubmenuPopup, LineHighlightButton, "Message Line &Highlighting", "") \
-    C(MainViewSubmenu, ViewSplitView, "&Split View", "F10") \
-    C(MainViewSubmenu, ViewHorzSplitBtn, "H&orizontal Split View", "") \
+    C(ViewEditorSubmenuPopup, ViewSplitView, "&Split View", "F10") \
+    C(ViewEditorSubmenuPopup, ViewHorzSplitBtn, "H&orizontal Split View", "") \
+    C(ViewEditorSubmenuPopup, ViewMultiLineTabs, "Multi-line Document Tabs", "") \
+    C(ViewEditorSubmenuPopup, ViewEditorMainTabs, "Top &Tabs", "") \
     C(MainViewSubmenu, ViewFullScreen, "&Full Screen", "F11") \
     C(MainViewSubmenu, ViewStatusBar, "Status &Bar", "") \
+    C(MainViewSubmenu, ViewLinkInfoPanel, "Lin&k Information Panel", "") \
+    C(MainViewSubmenu, ViewExternalViewer, "View in External &Viewer", "") \
     C(MainViewSubmenu, ViewRefreshMainWindow, "Refresh Main Window", "") \
     C(ViewWindowsPopup, ViewWindowsResults, "Re&sults", "F9") \
     C(ViewWindowsPopup, ViewMessage, "&Message", "") \
-    C(ViewWindowsPopup, ViewLinkInfoPanel, "Lin&k Information Panel", "") \
     C(ViewWindowsPopup, ViewStructure, "Document Structure", "") \
     C(ViewWindowsPopup, ViewOpenDocuments, "Open Documents", "") \
     C(ViewWindowsPopup, ViewWebBrowser, "&Web Browser", "F8") \
@@ -420,7 +440,7 @@
     C(Tools1, ToolsTidy, "Pretty Print/Fix Dialog...", "Ctrl+F11") \
     C(Tools1, ToolsTidyNoDialog, "Pretty Print/Fix", "Ctrl+F12") \
     C(ToolsTidyProfilesSubmenu, ReloadTidyProfiles, "Reload Profiles", "") \
-    C(Tools1, TidyHelpBtn, "Help", "") \
+    C(Hidden, TidyHelpBtn, "Help", "") \
     C(Hidden, TidyBtn, "Pretty Print and Fix", "") \
     C(Tools1, ToolsConvert, "&Convert Text File Format...", "Ctrl+F9") \
     C(Tools1, ToolsSpellCheck, "S&pell Check...", "F7") \

@@ -33,6 +33,12 @@ constexpr SubmenuPlace kSubmenuPlaces[] = {
 #undef QX_SUBMENU_PLACE_ROW
 };
 
+constexpr SharedItem kSharedItems[] = {
+#define QX_SHARED_ITEM_ROW(menu, command) {#menu, #command},
+    QX_SHARED_ITEMS(QX_SHARED_ITEM_ROW)
+#undef QX_SHARED_ITEM_ROW
+};
+
 bool is(const char *a, const char *b) { return std::string_view(a) == b; }
 
 const MenuRow *menuRow(std::string_view name)
@@ -46,6 +52,7 @@ const MenuRow *menuRow(std::string_view name)
 std::span<const MenuRow> menuRows() { return kMenus; }
 std::span<const CommandRow> commandRows() { return kCommands; }
 std::span<const SubmenuPlace> submenuPlaces() { return kSubmenuPlaces; }
+std::span<const SharedItem> sharedItems() { return kSharedItems; }
 
 void CommandRegistry::build(QMainWindow *window) { build(window, IconTheme::desktop()); }
 
@@ -128,6 +135,10 @@ void CommandRegistry::fill(std::string_view name)
     for (const CommandRow &row : kCommands) {
         if (name == row.menu)
             menu->addAction(m_actions.at(row.name));
+    }
+    for (const SharedItem &row : kSharedItems) {
+        if (name == row.menu)
+            menu->addAction(m_actions.at(row.command));
     }
     placeSubmenus(name);
     const auto edits = m_edits.find(name);

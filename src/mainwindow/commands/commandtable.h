@@ -46,10 +46,17 @@ struct SubmenuPlace {
     const char *after;
 };
 
+// A command that a second menu shows besides its own.
+struct SharedItem {
+    const char *menu;
+    const char *command;
+};
+
 // The rows of commandids.h, in their order.
 std::span<const MenuRow> menuRows();
 std::span<const CommandRow> commandRows();
 std::span<const SubmenuPlace> submenuPlaces();
+std::span<const SharedItem> sharedItems();
 
 // One handler for the command of that object name.
 struct CommandBinding {

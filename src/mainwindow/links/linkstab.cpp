@@ -538,12 +538,15 @@ void LinksTab::bindCommands()
         action->setStatusTip(QString::fromUtf16(row.hint));
         action->setToolTip(action->statusTip());
     }
-    if (QMenu *columns = commands.lazyMenu(cmd::ResultsPopupLinksColumns)) {
-        connect(columns, &QMenu::aboutToShow, this, [this, &commands] {
-            saveLinksColumnFlags();
-            for (const ColumnRow &row : kColumnRows)
-                commands.action(row.command)->setChecked((*prg->ifc).*row.word & row.bit);
-        });
+    // The results popup and the View menu show the same column items.
+    for (const char *menu : {cmd::ResultsPopupLinksColumns, cmd::ViewLinksTabColumns}) {
+        if (QMenu *columns = commands.lazyMenu(menu)) {
+            connect(columns, &QMenu::aboutToShow, this, [this, &commands] {
+                saveLinksColumnFlags();
+                for (const ColumnRow &row : kColumnRows)
+                    commands.action(row.command)->setChecked((*prg->ifc).*row.word & row.bit);
+            });
+        }
     }
     if (QMenu *popup = commands.lazyMenu(cmd::ResultsPopupMenu)) {
         connect(popup, &QMenu::aboutToShow, this, [this, &commands] {

@@ -302,6 +302,6 @@ void bindPrintCommands(TPYXQEForm &form)
     };
     form.commands().bind(bindings);
     PrintCommands(form).FilePrintOptionsSubmenuPopup();
-    if (QMenu *file = form.commands().lazyMenu(cmd::MainFileSubmenu))
-        QObject::connect(file, &QMenu::aboutToShow, &form, [f] { PrintCommands(*f).FilePrintOptionsSubmenuPopup(); });
+    if (QMenu *options = form.commands().lazyMenu(cmd::FilePrintOptionsSubmenu))
+        QObject::connect(options, &QMenu::aboutToShow, &form, [f] { PrintCommands(*f).FilePrintOptionsSubmenuPopup(); });
 }

@@ -92,10 +92,11 @@ struct MarkRow {
 constexpr MarkRow kMarks[] = {
     {cmd::MainViewSubmenu, cmd::ViewFullScreen, &interfaceclass::flags1, kFullScreen},
     {cmd::MainViewSubmenu, cmd::ViewStatusBar, &interfaceclass::flags1, kStatusBar},
-    {cmd::MainViewSubmenu, cmd::ViewSplitView, &interfaceclass::flags1, kSplitView},
-    {cmd::MainViewSubmenu, cmd::ViewHorzSplitBtn, &interfaceclass::flags1, kHorizontalSplit},
-    {cmd::MainViewSubmenu, cmd::ViewMultiLineTabs, &interfaceclass::flags5, kMultiLineTabs},
-    {cmd::MainViewSubmenu, cmd::ViewEditorMainTabs, &interfaceclass::flags4, kTopTabs},
+    {cmd::MainViewSubmenu, cmd::ViewLinkInfoPanel, &interfaceclass::flags2, kLinkInfoPanel},
+    {cmd::ViewEditorSubmenuPopup, cmd::ViewSplitView, &interfaceclass::flags1, kSplitView},
+    {cmd::ViewEditorSubmenuPopup, cmd::ViewHorzSplitBtn, &interfaceclass::flags1, kHorizontalSplit},
+    {cmd::ViewEditorSubmenuPopup, cmd::ViewMultiLineTabs, &interfaceclass::flags5, kMultiLineTabs},
+    {cmd::ViewEditorSubmenuPopup, cmd::ViewEditorMainTabs, &interfaceclass::flags4, kTopTabs},
     {cmd::ViewEditorSubmenuPopup, cmd::ViewBookmarkGutter, &interfaceclass::flags4, kBookmarkBar},
     {cmd::ViewEditorSubmenuPopup, cmd::ViewFoldBar, &interfaceclass::flags4, kFoldingBar},
     {cmd::ViewEditorSubmenuPopup, cmd::ViewLineNumbers, &interfaceclass::flags1, kLineNumbers},
@@ -106,7 +107,6 @@ constexpr MarkRow kMarks[] = {
     {cmd::ViewEditorSubmenuPopup, cmd::ViewWrapBookmark, &interfaceclass::flags3, kWrapSymbol},
     {cmd::ViewWindowsPopup, cmd::ViewMessage, &interfaceclass::flags3, kMessageWindow},
     {cmd::ViewWindowsPopup, cmd::ViewWindowsResults, &interfaceclass::flags1, kResultsShown},
-    {cmd::ViewWindowsPopup, cmd::ViewLinkInfoPanel, &interfaceclass::flags2, kLinkInfoPanel},
     {cmd::ViewWindowsPopup, cmd::ViewStructure, &interfaceclass::flags3, kStructurePanel},
     {cmd::ViewWindowsPopup, cmd::ViewOpenDocuments, &interfaceclass::flags3, kOpenDocumentsPanel},
     {cmd::ViewWindowsPopup, cmd::ViewShell1, &interfaceclass::flags4, kShell1},
@@ -657,9 +657,8 @@ void ViewSettings::checkMenuMarks(const char *menu)
             a->setChecked(on);
         }
     }
-    if (qstrcmp(menu, cmd::ViewEditorSubmenuPopup) == 0 || qstrcmp(menu, cmd::MainViewSubmenu) == 0)
-        c.setEnabled(cmd::ViewHorzSplitBtn, bit(&interfaceclass::flags1, kSplitView));
     if (qstrcmp(menu, cmd::ViewEditorSubmenuPopup) == 0) {
+        c.setEnabled(cmd::ViewHorzSplitBtn, bit(&interfaceclass::flags1, kSplitView));
         QAction *highlight = c.action(cmd::LineHighlightButton);
         highlight->setCheckable(true);
         highlight->setChecked(prg->cfg->editorFlags & kHighlightOption);
