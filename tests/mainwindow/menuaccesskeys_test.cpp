@@ -2,7 +2,7 @@
 // window may answer Alt+<letter> before the bar does, neither a command's or
 // shortcut's key, nor a key of the editors' own key map, nor another item of
 // the bar, nor the access key of a button, label or tab in the window. In
-// the Tags menu each item has a key of its own, so that one letter chooses it.
+// each menu each item has a key of its own, so that one letter chooses it.
 #include "formfixture.h"
 
 #include "mainwindow/commands/commandids.h"
@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QShortcut>
 #include <QTabBar>
 
@@ -22,7 +23,9 @@
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -124,28 +127,60 @@ TEST_F(MenuAccessKeysTest, NoKeyOfTheWindowTakesAMenuAccessKey)
             expectFree(QKeySequence::mnemonic(tabs->tabText(i)), u"the tab "_qs + tabs->tabText(i));
 }
 
-// The Tags menu and its submenus: one letter chooses one item, so that
-// "&Bold" is chosen by B, not held back for Tables.
-TEST_F(MenuAccessKeysTest, EachItemOfTheTagsMenuHasAnAccessKeyOfItsOwn)
+// Each menu of the bar and each of their submenus: one letter chooses one
+// item, so that "&Bold" is chosen by B at once instead of stepping between
+// two items. Only where both captions carry their key as the program has
+// always shown them do two items of a menu share a letter.
+TEST_F(MenuAccessKeysTest, EachItemOfEveryMenuHasAnAccessKeyOfItsOwn)
 {
-    QList<QMenu *> menus{form->commands().menu(cmd::TagsMenu)};
-    ASSERT_TRUE(menus.first());
+    struct SharedKey {
+        const char *menu;
+        QString key;
+        QStringList items;
+    };
+    const SharedKey known[] = {
+        {cmd::MainFileSubmenu, u"Alt+P"_qs, {u"&Print..."_qs, u"&Page Setup..."_qs}},
+        {cmd::MainFileSubmenu, u"Alt+R"_qs, {u"&Reload"_qs, u"P&rinter Setup..."_qs}},
+        {cmd::EditSelection, u"Alt+C"_qs, {u"&Change <>&& to Entities"_qs, u"in a &Custom Element..."_qs}},
+        {cmd::MainViewSubmenu, u"Alt+O"_qs, {u"Previ&ous Message"_qs, u"Links Tab C&olumns"_qs}},
+    };
+    std::set<const SharedKey *> seen;
+    QList<QMenu *> menus;
+    for (QAction *item : form->menuBar()->actions())
+        if (item->menu())
+            menus.append(item->menu());
+    ASSERT_GE(menus.size(), 10);
     for (qsizetype i = 0; i < menus.size(); ++i) {
         QMenu *menu = menus[i];
         emit menu->aboutToShow(); // items made as the menu opens
-        std::map<QString, QString> items; // key -> the item that has it
+        std::map<QString, QStringList> items; // key -> the items that have it
         for (QAction *item : menu->actions()) {
-            if (item->menu())
+            if (item->menu() && !menus.contains(item->menu()))
                 menus.append(item->menu());
             const QString key = QKeySequence::mnemonic(item->text()).toString(QKeySequence::PortableText);
-            if (key.isEmpty() || item->isSeparator() || !item->isVisible())
+            if (!key.isEmpty() && !item->isSeparator() && item->isVisible())
+                items[key].append(item->text());
+        }
+        for (const auto &entry : items) {
+            // Named, not bound: clang before 16 cannot capture a structured binding.
+            const QString &key = entry.first;
+            const QStringList &captions = entry.second;
+            if (captions.size() < 2)
                 continue;
-            const auto [it, fresh] = items.emplace(key, item->text());
-            EXPECT_TRUE(fresh) << "in \"" << menu->title().toStdString() << "\": " << item->text().toStdString()
-                               << " and " << it->second.toStdString() << " share " << key.toStdString();
+            const auto exception = std::find_if(std::begin(known), std::end(known), [&](const SharedKey &k) {
+                return menu->objectName() == QString::fromUtf8(k.menu) && k.key == key &&
+                       QSet<QString>(k.items.begin(), k.items.end()) == QSet<QString>(captions.begin(), captions.end());
+            });
+            EXPECT_NE(exception, std::end(known)) << "in \"" << menu->title().toStdString() << "\": "
+                                                  << captions.join(u" and "_qs).toStdString() << " share " << key.toStdString();
+            if (exception != std::end(known))
+                seen.insert(exception);
         }
     }
-    EXPECT_GT(menus.size(), 10) << "the submenus were walked";
+    EXPECT_GT(menus.size(), 50) << "the submenus were walked";
+    for (const SharedKey &k : known)
+        EXPECT_TRUE(seen.count(&k)) << k.menu << ": " << k.items.join(u" and "_qs).toStdString()
+                                    << " no longer share " << k.key.toStdString() << "; the exception can go";
 }
 
 } // namespace

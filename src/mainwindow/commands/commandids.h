@@ -30,8 +30,8 @@
     M(MenuBar, MainFileSubmenu, "&File") \
     M(MainFileSubmenu, FileNewFromTemplate, "New from &Template") \
     M(MainFileSubmenu, FileOpenRecentFile, "Open Recent &File") \
-    M(MainFileSubmenu, FileOpenFromRecentFolder, "Open from Recent Folder") \
-    M(MainFileSubmenu, FileSaveAsToRecentFolder, "Save As to Recent Folder") \
+    M(MainFileSubmenu, FileOpenFromRecentFolder, "Open from Recent Fol&der...") \
+    M(MainFileSubmenu, FileSaveAsToRecentFolder, "Save As to Recent Folder...") \
     M(MainFileSubmenu, FilePrintOptionsSubmenu, "Pr&int Options") \
     M(MenuBar, Edit1, "&Edit") \
     M(Edit1, EditSelection, "&Selection") \
@@ -42,7 +42,7 @@
     M(Edit1, EditAdvanced, "&Advanced") \
     M(Edit1, EditToggleBookmark, "Toggle &Bookmark") \
     M(Edit1, EditGotoBookmark, "&Goto Bookmark") \
-    M(Edit1, EditFold, "&Folding") \
+    M(Edit1, EditFold, "Fol&d") \
     M(MenuBar, Search1, "&Search") \
     M(Search1, SearchReplaceIInAllOptions, "Replace in All &Options") \
     M(MenuBar, MainViewSubmenu, "Vie&w") \
@@ -168,7 +168,7 @@
     C(Hidden, EditCutHidden, "Hidden Cut with Shift+Del", "Shift+Del") \
     C(Edit1, EditCopy, "&Copy\tCtrl+C", "") \
     C(Edit1, EditPaste, "&Paste\tCtrl+V", "") \
-    C(Edit1, EditSelectAll, "Select &All", "Ctrl+A") \
+    C(Edit1, EditSelectAll, "Select A&ll", "Ctrl+A") \
     C(Edit1, EditGoToLine, "Go to Line/Char...", "Ctrl+G") \
     C(Edit1, EditUndoLastMajorChange, "Undo Last Major Change/Last Tool", "") \
     C(Edit1, EditRedoLastMajorChange, "Redo Last Major Change/Last Tool", "") \
@@ -282,7 +282,7 @@
     C(MainViewSubmenu, ViewFullScreen, "&Full Screen", "F11") \
     C(MainViewSubmenu, ViewStatusBar, "Status &Bar", "") \
     C(MainViewSubmenu, ViewLinkInfoPanel, "Lin&k Information Panel", "") \
-    C(MainViewSubmenu, ViewExternalViewer, "View in External &Viewer", "") \
+    C(MainViewSubmenu, ViewExternalViewer, "View with Browser/Extern&al Viewer", "") \
     C(MainViewSubmenu, ViewRefreshMainWindow, "Refresh Main Window", "") \
     C(ViewWindowsPopup, ViewWindowsResults, "Re&sults", "F9") \
     C(ViewWindowsPopup, ViewMessage, "&Message", "") \
