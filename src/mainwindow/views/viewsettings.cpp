@@ -64,6 +64,7 @@ constexpr ToggleRow kToggles[] = {
     {cmd::ViewSplitView, &interfaceclass::flags1, kSplitView, 0},
     {cmd::ViewStatusBar, &interfaceclass::flags1, kStatusBar, 0},
     {cmd::ViewLinkInfoPanel, &interfaceclass::flags2, kLinkInfoPanel, 0},
+    {cmd::ViewEditorMainTabs, &interfaceclass::flags4, kTopTabs, 0},
     {cmd::ViewToolbarsMain, &interfaceclass::flags1, kMainToolbar, 0},
     {cmd::ViewToolbarsFile, &interfaceclass::flags3, kFileToolbar, 0},
     {cmd::ViewToolbarsEditor, &interfaceclass::flags2, kEditorToolbar, 0},
@@ -736,6 +737,10 @@ void ViewSettings::bindCommands()
                             ifc().flags1 ^= kHorizontalSplit;
                             updateViewButtons();
                             applySplitView();
+                        }});
+    bindings.push_back({cmd::ViewMultiLineTabs, [this] {
+                            ifc().flags5 ^= kMultiLineTabs;
+                            updateInterface(kTabControlLook);
                         }});
     bindings.push_back({cmd::ViewFullScreen, readyOnly([this] {
                             ifc().flags1 ^= kFullScreen;
