@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -282,6 +284,8 @@ bool HttpClient::start(const Request &request)
     m_reason.clear();
     m_contentType.clear();
     m_tlsMessage.clear();
+    m_connectError.clear();
+    m_noAnswer = NoAnswer::None;
     m_status = 0;
     m_relocations = 0;
     m_pendingError = kErrorNone;
@@ -484,6 +488,8 @@ void HttpClient::transferFinished(int curlCode)
         m_status = int(status);
 
     int error = m_pendingError;
+    if (error == kErrorNone && m_status <= 0)
+        noteNoAnswer(curlCode);
     if (error == kErrorNone && curlCode != CURLE_OK) {
         switch (curlCode) {
         case CURLE_OPERATION_TIMEDOUT:
@@ -574,6 +580,40 @@ void HttpClient::transferFinished(int curlCode)
         return;
     }
     finish(error);
+}
+
+void HttpClient::noteNoAnswer(int curlCode)
+{
+    switch (curlCode) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        m_noAnswer = NoAnswer::HostNotFound;
+        break;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        m_noAnswer = NoAnswer::ProxyNotFound;
+        break;
+    case CURLE_COULDNT_CONNECT: {
+        long osError = 0;
+        curl().easy_getinfo(m_transfer->easy, CURLINFO_OS_ERRNO, &osError);
+        m_noAnswer = osError == ECONNREFUSED ? NoAnswer::Refused : NoAnswer::CannotConnect;
+        if (osError != 0)
+            m_connectError = QString::fromLocal8Bit(std::strerror(int(osError)));
+        break;
+    }
+    case CURLE_OPERATION_TIMEDOUT:
+        m_noAnswer = NoAnswer::TimedOut;
+        break;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        m_noAnswer = NoAnswer::NoReply;
+        break;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL: // a reply without a status line (HTTP/0.9)
+        m_noAnswer = NoAnswer::NotHttp;
+        break;
+    default:
+        break;
+    }
 }
 
 void HttpClient::dropTransfer()

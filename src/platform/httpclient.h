@@ -123,6 +123,17 @@ public:
     // Bytes written to the receive stream during the current hop.
     int64_t bodyBytes() const { return m_bodyBytes; }
 
+    // Why the last request got no answer (no status line came), where the
+    // error code says less: a name that does not resolve, a refused or
+    // failed connection, no reply in time, a connection closed without a
+    // reply, a reply that is not HTTP. None after an answer, and for a
+    // failure the error code says all of (TLS, size, stream, abort).
+    enum class NoAnswer { None, HostNotFound, ProxyNotFound, Refused, CannotConnect, TimedOut, NoReply, NotHttp };
+    NoAnswer noAnswer() const { return m_noAnswer; }
+    // The system's words for a connection that could not be made ("No
+    // route to host"); empty when it gave none.
+    const QString &connectError() const { return m_connectError; }
+
     // Internal: the driver and libcurl's callbacks reach the client here.
     struct Transfer;
     void transferFinished(int curlCode);
@@ -135,6 +146,8 @@ private:
     void finish(int errorCode);
     void deliverDone(int errorCode);
     void dropTransfer();
+    // Sets noAnswer() by libcurl's code for a hop that got no status line.
+    void noteNoAnswer(int curlCode);
     bool sameOriginAsFirst(const QString &url) const;
 
     Request m_request;
@@ -146,6 +159,8 @@ private:
     QString m_reason;
     QString m_contentType;
     QString m_tlsMessage;
+    QString m_connectError;
+    NoAnswer m_noAnswer = NoAnswer::None;
     int m_status = 0;
     int m_relocations = 0;
     int64_t m_bodyBytes = 0;

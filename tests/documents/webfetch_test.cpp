@@ -490,12 +490,79 @@ TEST_F(WebFetchTest, HostileServersAreStopped)
     webFetchSettings().timeoutSeconds = 1;
     const Finished silent = fetch(server.url("/silent"));
     EXPECT_EQ(silent.result, -1);
-    EXPECT_TRUE(lastInstruction().contains(QStringLiteral("Request timed out"))) << lastInstruction().toStdString();
+    EXPECT_TRUE(lastInstruction().endsWith(QStringLiteral("the request timed out."))) << lastInstruction().toStdString();
 
     webFetchSettings().timeoutSeconds = 30;
     const Finished garbage = fetch(server.url("/garbage"));
     EXPECT_EQ(garbage.result, -1);
     server.stop();
+}
+
+// A request that got no answer at all says in words what kept it, with the
+// network advice below, in one box; the status bar (in red) and the
+// progress window say the same. libcurl's own words stay in the log.
+TEST_F(WebFetchTest, ARequestWithoutAnAnswerSaysWhyInWords)
+{
+    HttpTestServer server([](const HttpRequest &req, HttpConnection &c) {
+        if (req.target == "/silent")
+            c.sleepMs(60000);
+        else if (req.target == "/garbage")
+            c.sendRaw("this is not HTTP\r\n\r\n");
+        c.close(); // "/closed": no reply at all
+    });
+    webFetchSettings().timeoutSeconds = 1;
+    const QString at = QStringLiteral("127.0.0.1 on port %1").arg(server.port());
+    struct Row {
+        const char *name;
+        std::string url;
+        QString instruction;
+    };
+    const Row rows[] = {
+        {"refused", "http://127.0.0.1:1/page.html",
+         QStringLiteral("Can't connect to 127.0.0.1 on port 1: the connection was refused.")},
+        {"no such name", "http://nosuch.invalid/page.html",
+         QStringLiteral("Can't find the server \"nosuch.invalid\": its name does not resolve.")},
+        {"time-out", server.url("/silent"), u"No answer from "_qs + at + u": the request timed out."_qs},
+        {"closed", server.url("/closed"),
+         u"No answer from "_qs + at + u": the server closed the connection without a reply."_qs},
+        {"not HTTP", server.url("/garbage"), u"Can't read the reply of "_qs + at + u": it is not HTTP."_qs},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        m_boxes.clear();
+        const Finished f = fetch(row.url);
+        EXPECT_EQ(f.result, -1);
+        ASSERT_EQ(m_boxes.count(), 1);
+        const BoxDescription box = m_boxes.last();
+        EXPECT_EQ(box.title, QStringLiteral("PYX Quillox: Open From The Web Failed"));
+        EXPECT_EQ(box.instruction, row.instruction);
+        EXPECT_EQ(box.footer, QStringLiteral("You may want to check your network connection and proxy settings."));
+        EXPECT_EQ(box.icon, BoxIcon::Error);
+        EXPECT_EQ(f.label, row.instruction) << "the progress window shows the failure";
+        EXPECT_EQ(m_port.statusTexts.last(), row.instruction);
+        EXPECT_EQ(m_port.statusFlags.last(), uint32_t(DocumentsPort::kStatusRed));
+        EXPECT_TRUE(f.log.contains(QStringLiteral("ReasonPhrase = "))) << f.log.toStdString();
+    }
+    server.stop();
+}
+
+// A box about a request goes over its progress window only while that is on
+// the screen: over a hidden one it would land at the screen's corner.
+TEST_F(WebFetchTest, BoxesGoOverTheMainWindowUntilTheProgressWindowShows)
+{
+    QWidget mainWindow;
+    m_web.owner = &mainWindow;
+    fileinfoextraclass record;
+    EXPECT_EQ(webMessageOwner(&record), &mainWindow) << "no progress window";
+    auto *window = new TUpdateCheckForm(&mainWindow);
+    record.progressWindow = window;
+    EXPECT_EQ(webMessageOwner(&record), &mainWindow) << "one not shown yet";
+    window->show();
+    EXPECT_EQ(webMessageOwner(&record), window);
+    delete window;
+    EXPECT_EQ(webMessageOwner(&record), &mainWindow) << "one closed";
+    m_web.owner = nullptr;
+    EXPECT_EQ(webMessageOwner(&record), nullptr) << "neither";
 }
 
 TEST_F(WebFetchTest, CancelStopsATricklingServerAndKeepsTheRecordAlive)
@@ -789,6 +856,29 @@ TEST_F(WebFetchTest, EmptyBodyIsReportedByTheDefaultPort)
     EXPECT_EQ(m_boxes.last().instruction, QStringLiteral("Document is empty."));
     EXPECT_TRUE(m_port.statusTexts.contains(QStringLiteral("Document is empty.")));
     EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("PYXOpenFromWeb.txt"))));
+    setWebPort(&m_web);
+}
+
+// A failed request has said what went wrong in its own box: its empty body
+// is no "Document is empty." after it.
+TEST_F(WebFetchTest, AFailureIsNotReportedAgainAsAnEmptyDocument)
+{
+    setWebPort(nullptr);
+    HttpTestServer server([](const HttpRequest &, HttpConnection &c) {
+        c.respond(404, "Not Found", {{"Content-Length", "0"}});
+    });
+    for (const std::string &url : {server.url("/gone"), std::string("http://127.0.0.1:1/")}) {
+        SCOPED_TRACE(url);
+        m_boxes.clear();
+        fileinfoextraclass *r = request(url);
+        ASSERT_EQ(fetchFromWeb(r), 0);
+        // The request's end runs whole once its box is shown.
+        ASSERT_TRUE(waitUntil([&] { return m_boxes.count() > 0; }));
+        ASSERT_EQ(m_boxes.count(), 1);
+        EXPECT_EQ(m_boxes.last().title, QStringLiteral("PYX Quillox: Open From The Web Failed"));
+        EXPECT_FALSE(m_port.statusTexts.contains(QStringLiteral("Document is empty.")));
+        EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("PYXOpenFromWeb.txt"))));
+    }
     setWebPort(&m_web);
 }
 

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTabBar>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTimer>
@@ -105,6 +106,69 @@ TEST_F(OpenFromWebCommandTest, PostDataButtonEditsThePairsThatTheRequestSends)
     EXPECT_TRUE(shown.isEmpty()) << "(none) opens an empty list";
     ASSERT_TRUE(request && request->isPost());
     EXPECT_EQ(request->postData->toQString(), u"q=caf%C3%A9%20au%20lait&name=a%26b"_qs);
+}
+
+// A request that fails on the road, as a user meets it: one box, over the
+// main window (or over the progress window once that is on the screen),
+// saying why in words, and no "Document is empty." after it; the progress
+// window then shows the failure, in front.
+TEST_F(OpenFromWebCommandTest, AFailedRequestGivesOneBoxAndItsProgressWindowShowsWhy)
+{
+    ASSERT_TRUE(buildForm());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 20000));
+    qxtest::HttpTestServer server([](const qxtest::HttpRequest &req, qxtest::HttpConnection &c) {
+        if (req.target == "/gone")
+            c.respond(404, "Not Found", {{"Content-Length", "0"}});
+        c.close(); // "/closed": no reply at all
+    });
+    const QString at = u"127.0.0.1 on port "_qs + QString::number(server.port());
+    const auto url = [&](const char *path) { return QString::fromStdString(server.url(path)); };
+    struct Row {
+        const char *name;
+        QString url;
+        QString instruction;
+    };
+    const Row rows[] = {
+        {"refused", u"http://127.0.0.1:1/"_qs, u"Can't connect to 127.0.0.1 on port 1: the connection was refused."_qs},
+        {"an empty reply", url("/closed"),
+         u"No answer from "_qs + at + u": the server closed the connection without a reply."_qs},
+        {"an error status without a body", url("/gone"), u"Failed: 404 Not Found"_qs},
+    };
+    form->idlePass(); // its blank document
+    const int tabs = form->LMDTabControl1->count();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        boxes.clear();
+        qxtest::ModalAnswer<TOpenFromWebForm> web([&](TOpenFromWebForm *dialog) {
+            dialog->URLCombo->setEditText(row.url);
+            dialog->OKBtn->click();
+        });
+        form->commands().action(cmd::FileOpenFromTheWeb)->trigger();
+        ASSERT_TRUE(web.answered());
+        QPointer<TUpdateCheckForm> window;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (TUpdateCheckForm *w : form->findChildren<TUpdateCheckForm *>())
+                    if (w->isDone())
+                        window = w;
+                return window != nullptr;
+            },
+            30000));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.count(), 1) << "no \"Document is empty.\" after the failure";
+        const BoxDescription box = boxes.last();
+        EXPECT_EQ(box.title, u"PYX Quillox: Open From The Web Failed"_qs);
+        EXPECT_EQ(box.instruction, row.instruction);
+        EXPECT_TRUE(box.owner == form.get() || box.owner == window.data()) << "never over a hidden window";
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->labelText(), row.instruction);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window, 20000)) << "in front";
+        EXPECT_EQ(form->LMDTabControl1->count(), tabs) << "nothing was opened";
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // A page opened from the web while the current document is changed: the

@@ -245,8 +245,11 @@ int32_t answerWithoutWindows(const BoxDescription &d)
 
 int32_t showPlainBox(QWidget *parent, const BoxDescription &d)
 {
-    if (BoxResponder responder = currentResponder())
-        return responder(d).button;
+    if (BoxResponder responder = currentResponder()) {
+        BoxDescription told = d;
+        told.owner = parent ? parent->window() : nullptr;
+        return responder(told).button;
+    }
     if (!widgetsAvailable())
         return answerWithoutWindows(d);
     QMessageBox box(parent);
@@ -359,12 +362,13 @@ int32_t showTaskDialog(QWidget *owner, const char16_t *content, const char16_t *
     if (taskDialogUnavailable() || (!responder && !widgetsAvailable()))
         return showFallback(parentWindow, content, title, type, info);
 
-    const BoxDescription d = describeTaskDialog(content, title, type, instruction, info);
+    BoxDescription d = describeTaskDialog(content, title, type, instruction, info);
+    QWidget *dialogParent = owner ? owner->window() : parentWindow.data();
+    d.owner = dialogParent;
     BoxAnswer answer;
     if (responder) {
         answer = responder(d);
     } else {
-        QWidget *dialogParent = owner ? owner->window() : parentWindow.data();
         const bool keep = d.kind == BoxKind::TaskDialog && info && (info->flags & JyxTDInfo::kMarqueeProgress);
         if (!runForm(d, dialogParent, keep, answer))
             return showFallback(parentWindow, content, title, type, info);

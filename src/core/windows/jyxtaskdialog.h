@@ -112,6 +112,9 @@ struct BoxDescription {
     bool foreground = false;
     int32_t inputType = 6;
     QString inputText;
+    // The window the box is shown over when it is asked; null: none. Only
+    // compared, never followed: the window may have gone since.
+    const QWidget *owner = nullptr;
 };
 
 struct BoxAnswer {

@@ -127,6 +127,9 @@ public:
     int finishRequest();
     // Refuses a binary media type (state 0x20 and a box) once per request.
     void refuseBinaryMediaType(qx::platform::HttpClient *client);
+    // Whether an empty body gets the "Document is empty." box: not with flag
+    // 0x10, nor after a failure, whose own box has said what went wrong.
+    bool reportsEmptyBody() const { return !(flags & kEmptyIsNotReported) && result >= 0; }
 
     // ---- stored forms (fileinfoextraclass_stored.cpp) ----
     // Reads the text form from line start (after "<FIEC>") up to a line that

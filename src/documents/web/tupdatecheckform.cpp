@@ -186,6 +186,12 @@ void TUpdateCheckForm::markDone()
     }
 }
 
+void TUpdateCheckForm::showFailure(const QString &text)
+{
+    markDone();
+    setLabelText(text);
+}
+
 void TUpdateCheckForm::requestFinished()
 {
     markDone();
@@ -210,6 +216,11 @@ void TUpdateCheckForm::requestFinished()
     KeepOnTopCheckBox->setEnabled(false);
     setWindowFlags((windowFlags() & ~(Qt::WindowType_Mask | Qt::WindowStaysOnTopHint)) | Qt::Window);
     show();
+    if (!ok) {
+        // What went wrong is read here, not behind the editor.
+        raise();
+        activateWindow();
+    }
     CloseBtn->setFocus();
 }
 

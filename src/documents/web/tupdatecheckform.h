@@ -52,12 +52,15 @@ public:
     // The first call ends the running state: log read-only, Cancel disabled,
     // Close enabled (Esc), " DONE" after the label, bar full.
     void markDone();
+    // The request failed: marks done and shows why in place of what was
+    // being opened (the caption still names the address).
+    void showFailure(const QString &text);
     // Marks done, then closes itself when the request ended well and closing
     // is wanted (automatic closing on, or a waiting caller); else shows the
     // window as an ordinary one, no longer kept on top nor above its owner,
     // its keep-on-top box cleared and disabled: the option keeps a running
     // request in sight, a finished one would only cover the document it
-    // opened.
+    // opened. A failed request's window comes to the front.
     void requestFinished();
 
     bool isDone() const { return m_done; }

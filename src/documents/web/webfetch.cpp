@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTimer>
+#include <QUrl>
 
 #include <map>
 #include <set>
@@ -39,7 +40,7 @@ constexpr const char16_t *kHttpsContent =
 constexpr const char16_t *kHttpsInstruction = u"Can't open HTTPS links.";
 constexpr const char16_t *kHttpsFooter = u"Reinstalling this application may restore the needed libraries.";
 constexpr const char16_t *kNoReason = u"[no reason given]";
-constexpr const char16_t *kNetworkAdvice = u"; You may want to check your network connection and proxy settings.";
+constexpr const char16_t *kNetworkAdvice = u"You may want to check your network connection and proxy settings.";
 constexpr const char16_t *kAdvice404 =
     u"Check the URL to make sure it is correct. An HTTP 404 response code means that the client (in this case PYX "
     u"Quillox) was able to make a request to the server but the server was not able to find what was requested or "
@@ -72,24 +73,52 @@ void log(fileinfoextraclass *record, const QString &line)
         record->progressWindow->appendLogLine(line);
 }
 
-QWidget *boxOwner(fileinfoextraclass *record)
-{
-    return record->progressWindow ? static_cast<QWidget *>(record->progressWindow.data()) : nullptr;
-}
-
-// An error box owned by the progress window, else the main window's box
-// (which also puts the instruction into the status bar in red).
+// An error box over the progress window while it is shown, else the main
+// window's box (which also puts the instruction into the status bar in red).
 void showErrorBox(fileinfoextraclass *record, const QString &title, const QString &instruction, const QString &footer)
 {
     JyxTDInfo info;
     if (!footer.isEmpty())
         info.setFooterInformation(wtext(footer), 0);
-    QWidget *owner = boxOwner(record);
-    if (!owner) {
-        owner = webPort().mainForm();
+    QWidget *owner = webMessageOwner(record);
+    if (!owner || owner != record->progressWindow.data())
         documentsPort().setStatusBarText(instruction, DocumentsPort::kStatusRed);
-    }
     JyxTaskDialogMBW(owner, nullptr, wtext(title), kErrorBox, wtext(instruction), &info);
+}
+
+// What a request that got no answer at all ran into, in words; empty when
+// an answer came (its status then says what went wrong). A proxy in use is
+// the server the connection went to.
+QString noAnswerText(const HttpClient &client)
+{
+    using NoAnswer = HttpClient::NoAnswer;
+    const QUrl url(client.currentUrl());
+    const bool proxy = !client.proxyHost().isEmpty();
+    const int defaultPort = url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80;
+    const QString server = (proxy ? QStringLiteral("the proxy server ") : QString()) +
+                           QStringLiteral("%1 on port %2")
+                               .arg(proxy ? client.proxyHost() : url.host())
+                               .arg(proxy ? client.proxyPort() : url.port(defaultPort));
+    switch (client.noAnswer()) {
+    case NoAnswer::None:
+        return {};
+    case NoAnswer::HostNotFound:
+        return QStringLiteral("Can't find the server \"%1\": its name does not resolve.").arg(url.host());
+    case NoAnswer::ProxyNotFound:
+        return QStringLiteral("Can't find the proxy server \"%1\": its name does not resolve.").arg(client.proxyHost());
+    case NoAnswer::Refused:
+        return QStringLiteral("Can't connect to %1: the connection was refused.").arg(server);
+    case NoAnswer::CannotConnect:
+        return QStringLiteral("Can't connect to %1").arg(server) +
+               (client.connectError().isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + client.connectError() + u'.');
+    case NoAnswer::TimedOut:
+        return QStringLiteral("No answer from %1: the request timed out.").arg(server);
+    case NoAnswer::NoReply:
+        return QStringLiteral("No answer from %1: the server closed the connection without a reply.").arg(server);
+    case NoAnswer::NotHttp:
+        return QStringLiteral("Can't read the reply of %1: it is not HTTP.").arg(server);
+    }
+    return {};
 }
 
 
@@ -467,11 +496,9 @@ void fileinfoextraclass::refuseBinaryMediaType(HttpClient *client)
     const QString instruction = QStringLiteral("Sorry, can't open \"") + media + QStringLiteral("\" documents in the editor.");
     JyxTDInfo info;
     info.setFooterInformation(text::kBinaryFooter, 0);
-    QWidget *owner = boxOwner(this);
-    if (!owner) {
-        owner = webPort().mainForm();
+    QWidget *owner = webMessageOwner(this);
+    if (!owner || owner != progressWindow.data())
         documentsPort().setStatusBarText(instruction, DocumentsPort::kStatusRed);
-    }
     JyxTaskDialogMBW(owner, nullptr, text::kBinaryTitle, kErrorBox, wtext(instruction), &info);
 }
 
@@ -486,13 +513,16 @@ int fileinfoextraclass::finishRequest()
         charset.setCharsetFromText(contentType.getString());
         client->freeReceiveStream();
     }
+    // Without an answer there is no status to show: what went wrong is.
+    const QString noAnswer = client ? noAnswerText(*client) : QString();
     QString status_text = QStringLiteral("Status: %1").arg(status);
     if (!reason.isEmpty())
         status_text += QStringLiteral(", Reason: ") + reason;
     if (!charset.isEmpty())
         status_text += QStringLiteral(", Charset: ") + charset.toQString();
-    const bool bad = status >= 400 && status < 600;
-    documentsPort().setStatusBarText(status_text, bad ? DocumentsPort::kStatusRed : DocumentsPort::kStatusGreen);
+    const bool bad = (status >= 400 && status < 600) || (status == 0 && result < 0);
+    documentsPort().setStatusBarText(noAnswer.isEmpty() ? status_text : noAnswer,
+                                     bad ? DocumentsPort::kStatusRed : DocumentsPort::kStatusGreen);
     if (!(state & kStateWait) && webPort().openDownloadedDocument(this))
         g_owned.erase(this); // a document keeps the record now
     state |= kStateDone;
@@ -521,21 +551,32 @@ void onHttpRequestDone(fileinfoextraclass *record, HttpClient *client, int error
         if (record->progressWindow)
             record->progressWindow->markDone();
         const QString shownReason = reason.isEmpty() ? QString::fromUtf16(text::kNoReason) : reason;
+        const QString noAnswer = noAnswerText(*client);
         QString instruction;
+        QString footer;
         if (status == -1) {
             instruction = shownReason;
+        } else if (!noAnswer.isEmpty()) {
+            // No status came: "Failed: 0" and libcurl's text would say less.
+            instruction = noAnswer;
+            footer = QString::fromUtf16(text::kNetworkAdvice);
+        } else if (status == 0) {
+            instruction = QStringLiteral("Failed: ") + shownReason + QStringLiteral("; ") +
+                          QString::fromUtf16(text::kNetworkAdvice);
         } else {
             instruction = QStringLiteral("Failed: %1 ").arg(status) + shownReason;
             if (status != 401 && status != 403 && status != 404 && status != 410)
-                instruction += QString::fromUtf16(text::kNetworkAdvice);
+                instruction += QStringLiteral("; ") + QString::fromUtf16(text::kNetworkAdvice);
         }
-        QString footer;
         if (status == 404 || status == 410) {
             if (reason.compare(QString::fromUtf16(HttpClient::kReasonTlsFailed), Qt::CaseInsensitive) == 0)
                 footer = QStringLiteral("More info: ") + record->sslHandshakeText.toQString();
             else
                 footer = QString::fromUtf16(status == 404 ? text::kAdvice404 : text::kAdvice410);
         }
+        // A cancel was the user's own doing: the window only says DONE.
+        if (record->progressWindow && status != -1)
+            record->progressWindow->showFailure(instruction);
         showErrorBox(record, QString::fromUtf16(text::kFailedTitle), instruction, footer);
     }
     if (record->progressWindow)

@@ -27,6 +27,13 @@ void setWebPort(WebPort *port)
     g_port = port;
 }
 
+QWidget *webMessageOwner(const fileinfoextraclass *record)
+{
+    if (record && record->progressWindow && record->progressWindow->isVisible())
+        return record->progressWindow.data();
+    return webPort().mainForm();
+}
+
 bool WebPort::httpsAvailable()
 {
     return pyx.PYXGetInteger3EZ && pyx.PYXGetInteger3EZ(qx::engine::id::kTlsAvailable) != 0;
@@ -44,12 +51,11 @@ bool WebPort::openDownloadedDocument(fileinfoextraclass *record)
         return false;
     }
     QFile::remove(path);
-    if (record->flags & fileinfoextraclass::kEmptyIsNotReported)
+    if (!record->reportsEmptyBody())
         return false;
     documentsPort().setStatusBarText(QStringLiteral("Document is empty."),
                                      DocumentsPort::kStatusNavy | DocumentsPort::kStatusBeep);
-    QWidget *owner = record->progressWindow ? static_cast<QWidget *>(record->progressWindow.data()) : nullptr;
-    JyxTaskDialogMBW(owner, nullptr, u"PYX Quillox: Document Empty", JyxMB::kOk | JyxMB::kIconInformation,
-                     u"Document is empty.", nullptr);
+    JyxTaskDialogMBW(webMessageOwner(record), nullptr, u"PYX Quillox: Document Empty",
+                     JyxMB::kOk | JyxMB::kIconInformation, u"Document is empty.", nullptr);
     return false;
 }

@@ -30,6 +30,11 @@ public:
     virtual bool openDownloadedDocument(fileinfoextraclass *record);
 };
 
+// The window a box about the record's request goes over: its progress
+// window while that is on the screen (a box over a hidden one would land at
+// the screen's corner), else the main form; null without either.
+QWidget *webMessageOwner(const fileinfoextraclass *record);
+
 // The installed port; a default one when none is installed.
 WebPort &webPort();
 // Installs the port (not owned); null restores the default.

@@ -11,6 +11,7 @@
 #include "documents/tabinfoclass.h"
 #include "documents/web/fileinfoextraclass.h"
 #include "documents/web/webfetch.h"
+#include "documents/web/webport.h"
 #include "documents/web/tupdatecheckform.h"
 #include "mainwindow/documents/addnewfiletabparmclass.h"
 #include "mainwindow/documents/filechoosers.h"
@@ -442,11 +443,11 @@ bool TPYXQEForm::openDownloadedDocument(fileinfoextraclass *record)
     }
     if (!body.isFile() || body.size() == 0) {
         QFile::remove(path);
-        if (!(record->flags & fileinfoextraclass::kEmptyIsNotReported)) {
+        if (record->reportsEmptyBody()) {
             setStatusBarText(u"Document is empty."_qs, 0);
-            askBox(record->progressWindow ? static_cast<QWidget *>(record->progressWindow.data()) : this, QString(),
-                   u"PYX Quillox: Document Empty"_qs, JyxMB::kOk | JyxMB::kIconInformation, u"Document is empty."_qs,
-                   nullptr);
+            QWidget *owner = webMessageOwner(record);
+            askBox(owner ? owner : this, QString(), u"PYX Quillox: Document Empty"_qs,
+                   JyxMB::kOk | JyxMB::kIconInformation, u"Document is empty."_qs, nullptr);
         }
         return false;
     }
