@@ -203,6 +203,46 @@ TEST_F(WizardListCommandsTest, UnsavedChangesQuestionNeverLosesTheList)
     EXPECT_TRUE(m_form->FormCloseQuery()) << "nothing unsaved: no question";
 }
 
+// An answer to the save question is kept for the list as it stands: after
+// "Don't Save", closing again and the exit's question ask nothing and show
+// no window, while Save stays offered; a change brings the question back,
+// and a Save is kept the same way.
+TEST_F(WizardListCommandsTest, AnAnswerToTheSaveQuestionIsKeptUntilTheListChanges)
+{
+    const auto saveOffered = [this] {
+        m_form->show();
+        m_form->updateControls();
+        return m_form->action(F::Command::FileSave)->isEnabled();
+    };
+    m_form->show();
+    makeChanged();
+    m_boxes.script(JyxID::kFirstCustom + 1); // Don't Save
+    EXPECT_TRUE(m_form->FormCloseQuery());
+    EXPECT_EQ(m_boxes.count(), 1);
+    m_form->hide();
+    EXPECT_EQ(m_form->querySaveTargetList(), 0) << "the exit's question";
+    EXPECT_FALSE(m_form->isVisible()) << "the window is not shown again to ask";
+    EXPECT_TRUE(m_form->FormCloseQuery());
+    EXPECT_EQ(m_boxes.count(), 1) << "not asked twice";
+    EXPECT_TRUE(saveOffered()) << "the list is still unsaved";
+
+    const StrStoreW another(u"/srv/another.html");
+    addTarget(nullptr, &list(), &another, T::kMakeFile);
+    m_boxes.script(JyxID::kCancel);
+    EXPECT_FALSE(m_form->FormCloseQuery()) << "a changed list is asked about again";
+    EXPECT_EQ(m_boxes.count(), 2);
+
+    m_boxes.script(JyxID::kFirstCustom); // Save
+    m_main.answers << tempPath(u"kept.lst"_qs);
+    EXPECT_TRUE(m_form->FormCloseQuery());
+    EXPECT_TRUE(QFileInfo::exists(tempPath(u"kept.lst"_qs)));
+    m_form->hide();
+    EXPECT_EQ(m_form->querySaveTargetList(), 0);
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_EQ(m_boxes.count(), 3);
+    EXPECT_FALSE(saveOffered()) << "saved: nothing left to save";
+}
+
 TEST_F(WizardListCommandsTest, OpenListAsksAboutUnsavedChangesFirstAndThenForTheFile)
 {
     const QString path = listFile(u"chosen.lst"_qs, {u"/srv/c.html"});

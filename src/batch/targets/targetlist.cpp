@@ -23,6 +23,9 @@ std::unique_ptr<BatchTargetList> &wizardListSlot()
     return list;
 }
 
+// Set by "Don't Save"; see keepWizardListUnsaved.
+bool g_keptUnsaved = false;
+
 QPointer<TargetListModel> &wizardViewSlot()
 {
     static QPointer<TargetListModel> view;
@@ -183,9 +186,32 @@ BatchTargetList &makeWizardTargetList()
 
 void deleteWizardTargetList()
 {
+    g_keptUnsaved = false;
     std::unique_ptr<BatchTargetList> list = std::move(wizardListSlot());
     if (list)
         clearTargetList(list.get(), nullptr);
+}
+
+void keepWizardListUnsaved()
+{
+    BatchTargetList *list = wizardTargetList();
+    if (!list || list->isUnchanged)
+        return;
+    list->isUnchanged = true;
+    g_keptUnsaved = true;
+}
+
+void markTargetListSaved(BatchTargetList &list)
+{
+    list.isUnchanged = true;
+    if (&list == wizardTargetList())
+        g_keptUnsaved = false;
+}
+
+bool wizardListUnsaved()
+{
+    const BatchTargetList *list = wizardTargetList();
+    return list && (!list->isUnchanged || g_keptUnsaved);
 }
 
 TargetListModel *wizardTargetListView()

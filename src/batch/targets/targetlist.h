@@ -59,6 +59,18 @@ BatchTargetList &makeWizardTargetList();
 // Deletes the wizard's list with its targets.
 void deleteWizardTargetList();
 
+// Sets the list's saved flag: it holds what its file holds (or is new). For
+// the wizard's list this also ends a kept "Don't Save".
+void markTargetListSaved(BatchTargetList &list);
+// The user's "Don't Save" for the wizard's list as it stands: the answer is
+// kept (the list's saved flag is set, so nothing asks about it again) until
+// the list changes, yet its file still lacks the changes, so Save stays
+// offered.
+void keepWizardListUnsaved();
+// Whether the wizard's list holds changes its file lacks: changed since it
+// was read or saved, or kept unsaved by the user's answer.
+bool wizardListUnsaved();
+
 // The Batch Wizard window's target list view, or null.
 TargetListModel *wizardTargetListView();
 void setWizardTargetListView(TargetListModel *view);

@@ -558,7 +558,7 @@ int readTargetListFile(BatchTargetList *list, const StrStoreW &fileName, TargetL
         return result;
     showVersionNotices(version, *options);
     takeTargets(*list, read, view);
-    list->isUnchanged = true;
+    markTargetListSaved(*list);
     setCurrentListOptions(std::move(options));
     return 0;
 }
@@ -649,7 +649,7 @@ int writeTargetListNodeForm(BatchTargetList *list, const StrStoreW &fileName, Er
     }
     giveBack();
     if (result == 0)
-        list->isUnchanged = true;
+        markTargetListSaved(*list);
     return result;
 }
 

@@ -268,7 +268,7 @@ void TBatchWizardForm::updateControls()
     const bool selected = TargetListView->selectionModel()->hasSelection();
     const BatchTargetList *list = wizardTargetList();
     const bool hasTargets = list && list->logicalLength() > 0;
-    const bool changed = list && !list->isUnchanged;
+    const bool changed = wizardListUnsaved();
     const bool selection = selected && !running && onList;
 
     SelectionMenu->setEnabled(selection);

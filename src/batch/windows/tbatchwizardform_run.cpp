@@ -563,7 +563,7 @@ void TBatchWizardForm::setRunningState(bool running)
     TargetListView->setContextMenuPolicy(running ? Qt::NoContextMenu : Qt::CustomContextMenu);
     const BatchTargetList *list = wizardTargetList();
     const bool hasTargets = list && list->logicalLength() > 0;
-    const bool changed = list && !list->isUnchanged;
+    const bool changed = wizardListUnsaved();
     enableCommands({Command::FileNew, Command::FileSaveAs, Command::FileClose, Command::FileOpen, Command::FileExit,
                     Command::ToolNew, Command::ToolOpen, Command::ToolClose, Command::ToolOptions,
                     Command::ToolProperties, Command::ToolAddTarget, Command::ToolDelete},

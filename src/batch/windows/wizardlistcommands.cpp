@@ -261,7 +261,7 @@ void WizardListCommands::FileNewClick()
     m_window.transferListOptions(1);
     if (BatchWizClass *options = wizard())
         options->currentListFile.clear();
-    list.isUnchanged = true;
+    markTargetListSaved(list);
     m_window.showTargetListPage();
     m_window.resetCaption(0);
     m_window.showStatus(1);
@@ -365,8 +365,12 @@ int WizardListCommands::querySaveTargetList()
     const int answer =
         JyxTaskDialogMBW(m_window.window(), nullptr, u"PYX Quillox: Save Batch Wizard Target List?",
                          JyxMB::kOk | JyxMB::kIconQuestion, u"Save the Batch Wizard target list?", &info);
-    if (answer == JyxID::kFirstCustom + 1)
+    if (answer == JyxID::kFirstCustom + 1) {
+        // Asked and answered: not again (at the exit, say) for this list
+        // until it changes.
+        keepWizardListUnsaved();
         return 0;
+    }
     if (answer != JyxID::kFirstCustom)
         return 1; // Cancel, or the box closed: the list stays
     const int saved = saveList(false);
