@@ -325,6 +325,11 @@ public:
     int reloadDocument(fileinfoclass *doc, uint32_t flags);
     void reloadAll(uint32_t flags);
     int checkFileChangedOnDisk(uint32_t flags, uint32_t *state);
+    // Files this program has just written (a batch report's pages): an open
+    // document of one that has no unsaved edits and changed on disk is
+    // reloaded without the question, unless changes on disk are to be
+    // ignored; one with unsaved edits keeps the usual question.
+    void reloadWrittenFiles(const QStringList &files);
     // Set while Reload All reloads documents.
     bool reloadingAll = false;
 

@@ -50,7 +50,14 @@ constexpr int kRunWaitMs = 120000;
 class MainStandIn : public BatchWizardMainPort {
 public:
     QWidget *mainWindow() override { return &window; }
+    void reloadWrittenFiles(const QStringList &files) override
+    {
+        written.append(files);
+        queuedWhenWritten = prg->vol->commandQueue.count();
+    }
     QWidget window;
+    QList<QStringList> written;
+    int queuedWhenWritten = -1;
 };
 
 class WizardRunTest : public BatchTest {
@@ -375,6 +382,29 @@ TEST_F(WizardRunTest, CommandsQueuedDuringARunWaitUntilItEnds)
     EXPECT_EQ(prg->vol->commandQueue.item(1)->toQString(), u"-second"_qs);
     EXPECT_EQ(m_form->heldCommands().count(), 0);
     EXPECT_FALSE(prg->vol->batchWizardHoldsQueue());
+}
+
+// The report pages a run wrote go to the editor once the run has ended,
+// every one of them and nothing else, before the commands held during the
+// run come back: their check of the open files would ask about them.
+TEST_F(WizardRunTest, TheReportPagesItWroteGoToTheEditorBeforeTheHeldCommands)
+{
+    loadTestEngine();
+    addSite(2);
+    ASSERT_EQ(m_form->GoProcess(nullptr, {}, 0), 0);
+    prg->vol->queueCommand(u"-CheckForFileTimeChange"_qs);
+    ASSERT_TRUE(serveToTheEnd());
+    ASSERT_EQ(m_main.written.size(), 1);
+    QStringList pages = m_main.written[0];
+    QStringList onDisk;
+    for (const QFileInfo &file : QDir(tempDir()).entryInfoList({u"report*.html"_qs}, QDir::Files))
+        onDisk.append(file.absoluteFilePath());
+    pages.sort();
+    onDisk.sort();
+    EXPECT_GE(onDisk.size(), 2) << "the summary page and the pages it links to";
+    EXPECT_EQ(pages, onDisk);
+    EXPECT_EQ(m_main.queuedWhenWritten, 0) << "the held check comes after";
+    EXPECT_EQ(prg->vol->commandQueue.count(), 1);
 }
 
 // A run hands the window work it need not wait for (the last report's

@@ -391,6 +391,42 @@ TEST_F(SavingTest, NeitherPromptNorReloadRecordsWithoutAStatus)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// Pages this program has just written (a batch run's report) are reloaded
+// without the question where the editor shows them unchanged; unsaved edits
+// keep the usual question, files it did not write are left to it too, and
+// changes on disk set to be ignored stay ignored.
+TEST_F(SavingTest, FilesTheProgramWroteAreReloadedWithoutAskingUnlessEdited)
+{
+    ASSERT_TRUE(build());
+    fileinfoclass *report = openText(u"batchreport.html"_qs, kPage);
+    fileinfoclass *edited = openText(u"batchreport_DPT.html"_qs, kPage);
+    fileinfoclass *other = openText(u"other.html"_qs, kPage);
+    for (fileinfoclass *doc : {report, edited, other})
+        changeOnDisk(doc->path.toQString(), "new\n");
+    edited->document->setText(u"edited\n"_qs);
+    form->reloadWrittenFiles({report->path.toQString(), edited->path.toQString(), tempPath(u"gone.html"_qs)});
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(report->document->text(), u"new\n"_qs);
+    EXPECT_FALSE(report->isModified());
+    EXPECT_EQ(edited->document->text(), u"edited\n"_qs) << "unsaved edits are the user's";
+    EXPECT_EQ(other->document->text(), QString::fromUtf8(kPage)) << "a file the program did not write";
+
+    boxes.script(JyxID::kFirstCustom + 1); // No
+    boxes.script(JyxID::kFirstCustom + 1);
+    form->checkFileChangedOnDisk(0x64, nullptr);
+    QStringList asked;
+    for (const BoxDescription &box : boxes.boxes())
+        asked.append(box.content);
+    EXPECT_EQ(asked, QStringList({u"Document \"batchreport_DPT.html\" has changed on disk. Reload?"_qs,
+                                  u"Document \"other.html\" has changed on disk. Reload?"_qs}))
+        << "the reloaded page is not asked about";
+
+    prg->cfg->docChangeAction = 3;
+    changeOnDisk(report->path.toQString(), "newer\n");
+    form->reloadWrittenFiles({report->path.toQString()});
+    EXPECT_EQ(report->document->text(), u"new\n"_qs) << "changes on disk are ignored";
+}
+
 TEST_F(SavingTest, AVanishedFileIsReportedOnceAndCountsAsChanged)
 {
     ASSERT_TRUE(build());

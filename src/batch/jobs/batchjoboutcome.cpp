@@ -342,6 +342,9 @@ void BatchWizardJobClass::finishOutcome()
     }
     if (!report)
         return;
+    for (const QString &written : std::as_const(report->writtenPages))
+        outcome->reportPages.append(QFileInfo(written).absoluteFilePath());
+    outcome->reportPages.removeDuplicates();
     StrStoreW page;
     report->getReportPageName(&page, BatchReportClass::kPageSummary, 1, 0);
     if (!page.isEmpty() && QFileInfo::exists(page.toQString()))

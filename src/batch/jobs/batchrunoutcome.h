@@ -58,6 +58,9 @@ struct BatchRunOutcome {
     QString cannotRun;
     // The report's first page; empty when no report was written.
     QString reportFile;
+    // Every page the report put in place (absolute paths, each once): the
+    // editor reloads those it shows unchanged, as files it wrote itself.
+    QStringList reportPages;
     int documents = 0;  // checked
     int notChecked = 0; // could not be checked
     int errors = 0;

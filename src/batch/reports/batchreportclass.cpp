@@ -725,9 +725,12 @@ void BatchReportClass::reportWriteFailure(const char16_t *lead, const StrStoreW 
 
 void BatchReportClass::finishPage()
 {
+    const bool writing = currentPage.file.isOpen();
     QString why;
     if (!currentPage.file.finish(&why))
         reportWriteFailure(kWriteFailed, StrStoreW(currentPage.file.path()), why);
+    else if (writing)
+        writtenPages.append(currentPage.file.path());
 }
 
 void BatchReportClass::openReportWhenDone()

@@ -29,6 +29,7 @@
 #include "support/strstorew.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -222,6 +223,9 @@ public:
     // The first page that could not be written, with the reason; empty
     // while every page was.
     QString writeFailure;
+    // The pages put in place, in the order they were (a page written twice
+    // is named twice).
+    QStringList writtenPages;
 
 private:
     friend class BatchReportTest;

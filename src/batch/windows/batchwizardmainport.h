@@ -12,6 +12,7 @@
 #include "batch/targets/batchwizardhost.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -49,4 +50,8 @@ public:
     virtual void prepareProgressView(QsciScintilla * /*view*/) {}
     // Whether the program is closing (no focus changes then).
     virtual bool shuttingDown() const { return false; }
+    // Files a run has just written (the report's pages, absolute paths):
+    // the editor reloads those it shows without unsaved edits, without
+    // asking whether to; UI thread, after the run's end.
+    virtual void reloadWrittenFiles(const QStringList & /*files*/) {}
 };

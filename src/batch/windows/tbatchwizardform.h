@@ -504,6 +504,10 @@ private:
     std::mutex m_syncLock;
     std::vector<std::shared_ptr<SyncCall>> m_syncCalls;
     bool m_syncClosed = false;
+    // The report pages the run wrote, handed over by its job thread as the
+    // run ends; the editor reloads them once the end is noticed here.
+    std::mutex m_reportPagesLock;
+    QStringList m_reportPages;
     bool m_linkCheckRequested = false;
     // Important lines shown but not yet in the run's list (text, error).
     std::deque<std::pair<QString, bool>> m_importantWaiting;

@@ -65,6 +65,15 @@ void TBatchWizardForm::finishRun()
 {
     m_runDocuments.clear();
     m_lastProgress = {};
+    QStringList pages;
+    {
+        const std::lock_guard lock(m_reportPagesLock);
+        pages.swap(m_reportPages);
+    }
+    // Before the held commands come back: their check of the open files
+    // would ask about pages this program has just written.
+    if (m_main && !pages.isEmpty())
+        m_main->reloadWrittenFiles(pages);
 }
 
 void TBatchWizardForm::showRunProgress()
@@ -215,6 +224,10 @@ void TBatchWizardForm::targetsUpdated()
 
 void TBatchWizardForm::runOutcome(const BatchRunOutcome &outcome)
 {
+    {
+        const std::lock_guard lock(m_reportPagesLock);
+        m_reportPages = outcome.reportPages;
+    }
     qx::core::BatchExitStatus &status = qx::core::BatchExitStatus::instance();
     if (!status.armed())
         return;

@@ -229,3 +229,8 @@ bool BatchWizardLink::shuttingDown() const
 {
     return !programReady();
 }
+
+void BatchWizardLink::reloadWrittenFiles(const QStringList &files)
+{
+    m_form.reloadWrittenFiles(files);
+}

@@ -58,6 +58,7 @@ public:
     QString commandHint(SharedCommand command) const override;
     void prepareProgressView(QsciScintilla *view) override;
     bool shuttingDown() const override;
+    void reloadWrittenFiles(const QStringList &files) override;
 
 private:
     void runDocuments(QObject *sender, const std::vector<fileinfoclass *> &documents);

@@ -10,6 +10,8 @@
 #include "mainwindow/documents/formdocuments.h"
 #include "mainwindow/tpyxqeform.h"
 
+#include <QFileInfo>
+#include <QSet>
 #include <QTabBar>
 
 using namespace formdocs;
@@ -20,6 +22,7 @@ constexpr uint32_t kFlags2RevalidateWhenReloaded = 0x20000000;
 constexpr uint32_t kFlags5CheckAllOnActivation = 0x8000;
 constexpr int kActionAsk = 1;
 constexpr int kActionReload = 2;
+constexpr int kActionIgnore = 3;
 constexpr int kAnswerReload = JyxID::kFirstCustom;
 constexpr int kAnswerDontReload = JyxID::kFirstCustom + 1;
 
@@ -132,6 +135,27 @@ void TPYXQEForm::reloadAll(uint32_t flags)
     setStatusBarText(QString::number(count) + plural(count) + u" reloaded."_qs +
                          (stopped ? u" Operation canceled by user."_qs : QString()),
                      kGreen);
+}
+
+void TPYXQEForm::reloadWrittenFiles(const QStringList &files)
+{
+    if (!running() || files.isEmpty() || prg->cfg->docChangeAction == kActionIgnore)
+        return;
+    QSet<QString> written;
+    for (const QString &file : files)
+        written.insert(QFileInfo(file).canonicalFilePath());
+    written.remove(QString());
+    OpenDocumentList &list = prg->vol->openDocuments;
+    for (uint32_t i = 0; i < list.logicalLength(); ++i) {
+        fileinfoclass *doc = list.items[i];
+        // Unsaved edits are the user's: the usual question decides.
+        if (!doc || !doc->hasDiskFile || doc->isModified() ||
+            !written.contains(QFileInfo(doc->path.toQString()).canonicalFilePath()))
+            continue;
+        doc->lastDiskCheckTick = 0;
+        if (doc->checkFileChangedOnDisk(0) == 1)
+            reloadDocument(doc, 0);
+    }
 }
 
 int TPYXQEForm::checkFileChangedOnDisk(uint32_t flags, uint32_t *state)
