@@ -1,7 +1,7 @@
 // A check of documents in bulk started with jemalloc preloaded.
 #include "platform/batchallocator.h"
 
-#include "support/asciitext.h"
+#include "platform/asciichars.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,12 +18,12 @@ namespace {
 constexpr char kPreloadMark[] = "QX_BATCH_ALLOCATOR_PRELOAD";
 constexpr char kSettingsVariable[] = "MALLOC_CONF";
 
-using support::ascii::startsWithNoCase;
+using ascii::startsWithNoCase;
 
 // "-b" alone or with one digit.
 bool isBatchWord(std::string_view word)
 {
-    return startsWithNoCase(word, "-b") && (word.size() == 2 || (word.size() == 3 && support::isDecimalDigit(word[2])));
+    return startsWithNoCase(word, "-b") && (word.size() == 2 || (word.size() == 3 && isDecimalDigit(word[2])));
 }
 
 } // namespace

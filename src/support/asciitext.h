@@ -10,6 +10,7 @@
  */
 #pragma once
 
+#include "platform/asciichars.h"
 #include "support/charclass.h"
 
 #include <string>
@@ -27,9 +28,11 @@ constexpr bool isDrivePath(std::u16string_view text) noexcept
 
 namespace ascii {
 
-// 'A'-'Z' to 'a'-'z'; every other unit (or byte) unchanged.
-constexpr char16_t lowerAscii(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c; }
-constexpr char lowerAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? char(c + 0x20) : c; }
+// Case folding of units and the comparisons built on it: the platform
+// layer's, shared with it.
+using platform::ascii::equalsNoCase;
+using platform::ascii::lowerAscii;
+using platform::ascii::startsWithNoCase;
 
 // A copy of text with 'A'-'Z' lowered.
 inline std::u16string lowerAscii(std::u16string_view text)
@@ -38,37 +41,6 @@ inline std::u16string lowerAscii(std::u16string_view text)
     for (char16_t &c : out)
         c = lowerAscii(c);
     return out;
-}
-
-namespace detail {
-template <class C>
-constexpr bool equalsNoCase(std::basic_string_view<C> a, std::basic_string_view<C> b) noexcept
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-} // namespace detail
-
-// Equal after folding 'A'-'Z' (lengths must match).
-constexpr bool equalsNoCase(std::u16string_view a, std::u16string_view b) noexcept
-{
-    return detail::equalsNoCase(a, b);
-}
-constexpr bool equalsNoCase(std::string_view a, std::string_view b) noexcept { return detail::equalsNoCase(a, b); }
-
-// Whether text begins with prefix after folding 'A'-'Z'.
-constexpr bool startsWithNoCase(std::u16string_view text, std::u16string_view prefix) noexcept
-{
-    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
-}
-constexpr bool startsWithNoCase(std::string_view text, std::string_view prefix) noexcept
-{
-    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 // text without the ASCII white space of HTML (isAsciiWhiteSpace) at either end.

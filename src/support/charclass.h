@@ -11,6 +11,8 @@
  */
 #pragma once
 
+#include "platform/asciichars.h"
+
 #include <cstdint>
 
 namespace qx::support {
@@ -33,8 +35,8 @@ constexpr bool isCWhiteSpace(char16_t c) noexcept
         || c == 0x2029 || c == 0x205F || c == 0x3000;
 }
 
-// A decimal digit '0'-'9' (what the C library's iswdigit accepts).
-constexpr bool isDecimalDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+// A decimal digit '0'-'9' (the platform layer's, shared with it).
+using platform::isDecimalDigit;
 
 // A letter 'A'-'Z' or 'a'-'z'.
 constexpr bool isAsciiLetter(char16_t c) noexcept { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; }
