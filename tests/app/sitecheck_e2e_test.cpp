@@ -542,11 +542,19 @@ TEST_F(SiteCheckEndToEndTest, AFolderWithNothingToCheckEndsWithTwoAndNamesWhatWa
         {special, {u"Excluding file target \""_qs + special + u"/pipe.html\" because it is not a regular file."_qs}},
     };
     for (const Row &row : rows) {
-        const Finished r = run({u"--check"_qs, row.folder, u"--report"_qs, tempPath(u"report.html"_qs)});
+        const Finished r =
+            run({u"--check"_qs, row.folder, u"--report"_qs, tempPath(u"report.html"_qs), u"--format"_qs, u"json"_qs});
         const std::string folder = row.folder.toStdString();
         EXPECT_EQ(r.status, 2) << folder << "\n" << describe(r);
         EXPECT_EQ(r.err, (row.leftOut + QStringList{u"quillox: found no document to check"_qs}).join(u'\n') + u'\n')
             << folder;
+        // The summary says what the exit status says.
+        const std::vector<QJsonObject> objects = jsonLines(r);
+        ASSERT_EQ(objects.size(), 1u) << folder << "\n" << describe(r);
+        const QJsonObject summary = objects[0][u"summary"_qs].toObject();
+        EXPECT_EQ(summary[u"documents"_qs].toInt(-1), 0) << folder;
+        EXPECT_FALSE(summary[u"complete"_qs].toBool(true)) << folder << "\n" << describe(r);
+        EXPECT_EQ(summary[u"incomplete"_qs].toString(), u"found no document to check"_qs) << folder;
     }
 
     // Beside a page, a left-out file is named and the run goes on.

@@ -397,6 +397,14 @@ TEST(RunOutputFormatTest, ARunPassesOnlyWhenItCheckedAllItWasAskedToAndFoundNoPr
         outcome.cannotRun = row.cannotRun;
         EXPECT_EQ(outcome.exitStatus(row.warningsCount), row.status) << row.name;
         EXPECT_EQ(outcome.exitReason(), QString::fromUtf8(row.why)) << row.name;
+        // A JSON summary is complete only when the status says the run did
+        // all it was asked.
+        const QJsonObject summary = QJsonDocument::fromJson(formatRunSummary(outcome, RunOutputFormat::Json).toUtf8())
+                                        .object()[u"summary"_qs]
+                                        .toObject();
+        const bool didAll = row.status == 0 || (row.status == 1 && row.end == BatchRunEnd::Complete);
+        EXPECT_EQ(summary[u"complete"_qs].toBool(), didAll) << row.name;
+        EXPECT_EQ(summary.contains(u"incomplete"_qs), !didAll) << row.name;
     }
 }
 

@@ -219,8 +219,10 @@ QString formatRunDocuments(const BatchRunOutcome &outcome, const RunOutputOption
 
 QString formatRunSummary(const BatchRunOutcome &outcome, RunOutputFormat format)
 {
-    const QString cut = outcome.cutShortText();
     if (format == RunOutputFormat::Json) {
+        // Complete says what the exit status says: a run that found nothing
+        // to check is not.
+        const QString notDone = outcome.notDoneText();
         QJsonObject summary{{u"documents"_qs, outcome.documents},
                             {u"errors"_qs, outcome.errors},
                             {u"warnings"_qs, outcome.warnings},
@@ -229,14 +231,15 @@ QString formatRunSummary(const BatchRunOutcome &outcome, RunOutputFormat format)
                             {u"linkWarnings"_qs, outcome.distinctLinkWarnings},
                             {u"linkWarningOccurrences"_qs, outcome.linkWarnings},
                             {u"notChecked"_qs, outcome.notChecked},
-                            {u"complete"_qs, cut.isEmpty()},
+                            {u"complete"_qs, notDone.isEmpty()},
                             {u"report"_qs, outcome.reportFile}};
-        if (!cut.isEmpty())
-            summary.insert(u"incomplete"_qs, cut);
+        if (!notDone.isEmpty())
+            summary.insert(u"incomplete"_qs, notDone);
         if (outcome.outsideHostsUnreachable)
             summary.insert(u"note"_qs, QString::fromUtf16(kNoOutsideHostReached));
         return jsonLine(QJsonObject{{u"summary"_qs, summary}}).chopped(1);
     }
+    const QString cut = outcome.cutShortText();
     QString line = cut.isEmpty() ? u"Summary: "_qs : u"Summary (incomplete: "_qs + cut + u"): "_qs;
     line += counted(outcome.documents, "document") + u", "_qs + counted(outcome.errors, "error") + u", "_qs +
             counted(outcome.warnings, "warning") + u", "_qs +

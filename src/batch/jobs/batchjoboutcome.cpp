@@ -138,6 +138,13 @@ QString BatchRunOutcome::cutShortText() const
     return {};
 }
 
+QString BatchRunOutcome::notDoneText() const
+{
+    if (foundNoDocument())
+        return QString::fromUtf16(kFoundNoDocument);
+    return cutShortText();
+}
+
 int BatchRunOutcome::exitStatus(bool warningsCount) const
 {
     if (!cannotRun.isEmpty() || foundNoDocument())
@@ -153,7 +160,7 @@ QString BatchRunOutcome::exitReason() const
     if (!cannotRun.isEmpty())
         return cannotRun;
     if (foundNoDocument())
-        return QStringLiteral("found no document to check");
+        return QString::fromUtf16(kFoundNoDocument);
     if (!complete())
         return QStringLiteral("the run is incomplete: ") + cutShortText();
     return {};

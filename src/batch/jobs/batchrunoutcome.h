@@ -46,6 +46,9 @@ struct BatchDocumentResult {
 // What a run whose link checks reached no outside host says of it.
 inline constexpr const char16_t *kNoOutsideHostReached = u"no outside host could be reached: is there a network?";
 
+// What a run that went to its end without a document to check says of it.
+inline constexpr const char16_t *kFoundNoDocument = u"found no document to check";
+
 // How a run ended; Failed: it could not run as asked (cannotRun says why).
 enum class BatchRunEnd { Complete, TargetLimit, LowMemory, Stopped, Signalled, Failed };
 
@@ -98,4 +101,8 @@ struct BatchRunOutcome {
     // reached", "stopped by the user", cannotRun ...); empty when it ran to
     // its end.
     QString cutShortText() const;
+    // Why the run did not do all it was asked, as a JSON summary says it
+    // beside its exit status: cutShortText, or that it found no document
+    // to check; empty when it did.
+    QString notDoneText() const;
 };
