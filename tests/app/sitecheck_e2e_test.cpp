@@ -530,6 +530,14 @@ TEST_F(SiteCheckEndToEndTest, AFolderWithNothingToCheckEndsWithTwoAndNamesWhatWa
     const QString special = tempPath(u"special"_qs);
     QDir().mkpath(special);
     ASSERT_EQ(::mkfifo(QFile::encodeName(special + u"/pipe.html"_qs).constData(), 0600), 0);
+    // Symbolic links that lead nowhere: to a missing file, round a loop,
+    // to themselves.
+    const QString broken = tempPath(u"broken"_qs);
+    QDir().mkpath(broken);
+    ASSERT_TRUE(QFile::link(u"missing.html"_qs, broken + u"/gone.html"_qs));
+    ASSERT_TRUE(QFile::link(u"b.html"_qs, broken + u"/a.html"_qs));
+    ASSERT_TRUE(QFile::link(u"a.html"_qs, broken + u"/b.html"_qs));
+    ASSERT_TRUE(QFile::link(u"self.css"_qs, broken + u"/self.css"_qs));
     struct Row {
         QString folder;
         QStringList leftOut;
@@ -540,6 +548,12 @@ TEST_F(SiteCheckEndToEndTest, AFolderWithNothingToCheckEndsWithTwoAndNamesWhatWa
          {u"Excluding file target \""_qs + links + u"/a.html\" because it is a link out of the folder."_qs,
           u"Excluding file target \""_qs + links + u"/b.html\" because it is a link out of the folder."_qs}},
         {special, {u"Excluding file target \""_qs + special + u"/pipe.html\" because it is not a regular file."_qs}},
+        {broken,
+         {u"Excluding target \""_qs + broken + u"/a.html\" because it is a loop of symbolic links."_qs,
+          u"Excluding target \""_qs + broken + u"/b.html\" because it is a loop of symbolic links."_qs,
+          u"Excluding target \""_qs + broken +
+              u"/gone.html\" because it is a symbolic link to \"missing.html\", which does not exist."_qs,
+          u"Excluding target \""_qs + broken + u"/self.css\" because it is a loop of symbolic links."_qs}},
     };
     for (const Row &row : rows) {
         const Finished r =
@@ -560,9 +574,12 @@ TEST_F(SiteCheckEndToEndTest, AFolderWithNothingToCheckEndsWithTwoAndNamesWhatWa
     // Beside a page, a left-out file is named and the run goes on.
     page(u"good.html"_qs, kGoodPage);
     ASSERT_EQ(::mkfifo(QFile::encodeName(m_site + u"/pipe.html"_qs).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(u"missing.html"_qs, m_site + u"/zgone.html"_qs));
     const Finished r = run({u"--check"_qs, m_site, u"--report"_qs, tempPath(u"report.html"_qs)});
     EXPECT_EQ(r.status, 0) << describe(r);
-    EXPECT_EQ(r.err, u"Excluding file target \""_qs + m_site + u"/pipe.html\" because it is not a regular file.\n"_qs);
+    EXPECT_EQ(r.err, u"Excluding file target \""_qs + m_site + u"/pipe.html\" because it is not a regular file.\n"_qs +
+                         u"Excluding target \""_qs + m_site +
+                         u"/zgone.html\" because it is a symbolic link to \"missing.html\", which does not exist.\n"_qs);
     EXPECT_TRUE(r.out.contains(u"Summary: 1 document, "_qs)) << describe(r);
 }
 

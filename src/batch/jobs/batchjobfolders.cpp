@@ -5,9 +5,10 @@
 //
 // A walk never leaves the folder it started in through a symbolic link,
 // takes each real file and folder once, under its own name before any
-// link's (a link cycle ends there; a link left out so is named), takes only
-// regular files (a FIFO or a device is never opened) and reports a folder
-// it cannot read as a message; the run goes on.
+// link's (a link cycle ends there; a link left out so is named, as is one
+// that leads nowhere), takes only regular files (a FIFO or a device is
+// never opened) and reports a folder it cannot read as a message; the run
+// goes on.
 #include "batch/jobs/batchjobinternal.h"
 #include "batch/targets/targetlist.h"
 #include "core/globalconfigclass.h"
@@ -24,9 +25,11 @@
 #include <algorithm>
 #include <unordered_map>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace batchjob;
@@ -46,6 +49,7 @@ struct FolderEntry {
     bool regular = false;
     bool link = false;
     bool outside = false; // a link that leads out of the walk's root
+    int broken = 0;       // errno of a link that leads nowhere (ENOENT, ELOOP ...)
     struct stat info {};
 };
 
@@ -68,6 +72,14 @@ QByteArray realPath(const QByteArray &path)
     QByteArray out(resolved);
     ::free(resolved);
     return out;
+}
+
+// What a symbolic link says it leads to, as it says it.
+QString linkText(const QString &path)
+{
+    std::vector<char> buffer(PATH_MAX);
+    const ssize_t n = ::readlink(encoded(path).constData(), buffer.data(), buffer.size());
+    return n < 0 ? QString() : QFile::decodeName(QByteArray(buffer.data(), qsizetype(n)));
 }
 
 bool isInside(const QByteArray &path, const QByteArray &root)
@@ -95,8 +107,13 @@ bool readFolder(const QByteArray &folder, const QByteArray &root, std::vector<Fo
         if (S_ISLNK(e.info.st_mode)) {
             e.link = true;
             e.real = realPath(full);
-            if (e.real.isEmpty() || ::stat(full.constData(), &e.info) != 0)
-                continue; // a dangling link
+            if (e.real.isEmpty() || ::stat(full.constData(), &e.info) != 0) {
+                // A dangling link or a loop of links: kept, to be named.
+                e.broken = errno ? errno : ENOENT;
+                e.real.clear();
+                out.push_back(std::move(e));
+                continue;
+            }
             e.outside = !isInside(e.real, root);
         }
         e.directory = S_ISDIR(e.info.st_mode);
@@ -178,6 +195,9 @@ private:
     void addSubfolder(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry);
     bool takeSubfolder(BatchWizTargetClass *folder, const QString &path);
     bool alreadyExpanded(const struct stat &info, const QString &path);
+    // A link that leads to nothing the walk could take: named when a file
+    // or folder of its name would have been taken.
+    void leaveOutBrokenLink(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry);
     // An entry the user may have meant to check: the line is kept for the
     // run's outcome too, which a command line shows whatever the verbosity.
     void leaveOut(const QString &line);
@@ -242,7 +262,9 @@ bool BatchJobFolderWalk::expand(BatchWizTargetClass *folder, const QString &path
             return false;
         first = false;
         const QString full = prefix + QFile::decodeName(entry.name);
-        if (entry.link && !entry.outside && (entry.directory || entry.regular))
+        if (entry.broken)
+            leaveOutBrokenLink(folder, full, entry);
+        else if (entry.link && !entry.outside && (entry.directory || entry.regular))
             m_links.push_back({folder, full, entry});
         else if (entry.directory)
             addSubfolder(folder, full, entry);
@@ -350,6 +372,26 @@ void BatchJobFolderWalk::addFile(BatchWizTargetClass *folder, const QString &pat
             QStringLiteral("Excluding file target \"%1\" because it's too old (%2 days old). The limit is %3 days.")
                 .arg(path, twoDecimals(age), twoDecimals(folder->daysLimit)),
             kInfo);
+}
+
+void BatchJobFolderWalk::leaveOutBrokenLink(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry)
+{
+    const int32_t type = fileTypeByName(StrStoreW(path));
+    const bool wouldTake = type == kTypeHtml || type == kTypeStyleSheet || (folder->flags & T::kIncludeSubfolders);
+    ++excluded;
+    if (!wouldTake)
+        return;
+    if (entry.broken == ELOOP) {
+        leaveOut(QStringLiteral("Excluding target \"%1\" because it is a loop of symbolic links.").arg(path));
+        return;
+    }
+    if (entry.broken == ENOENT) {
+        leaveOut(QStringLiteral("Excluding target \"%1\" because it is a symbolic link to \"%2\", which does not exist.")
+                     .arg(path, linkText(path)));
+        return;
+    }
+    leaveOut(QStringLiteral("Excluding target \"%1\" because the symbolic link cannot be followed: %2.")
+                 .arg(path, QString::fromLocal8Bit(std::strerror(entry.broken))));
 }
 
 void BatchJobFolderWalk::addSubfolder(BatchWizTargetClass *folder, const QString &path, const FolderEntry &entry)
