@@ -4,8 +4,9 @@
 // a folder, a single file and a site served by python3's http.server on
 // 127.0.0.1, its output read back in the gnu and json formats as each
 // document is checked, its exit statuses, runs cut short by the target
-// limit and by SIGTERM, folders with nothing to check or with symbolic
-// links and special files, and the editor's form without a display.
+// limit and by SIGTERM, runs that share a report, folders with nothing to
+// check or with symbolic links and special files, and the editor's form
+// without a display.
 #include "apptest.h"
 #include "buildpaths.h"
 #include "http_test_server.h"
@@ -70,13 +71,16 @@ protected:
             return r;
         r.status = qxtest::finishProcess(p, ms);
         r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        // A run slow enough (a loaded machine) prints the log's progress
-        // line; the tests of stderr look past it.
+        r.err = withoutProgress(QString::fromUtf8(p.readAllStandardError()));
+        return r;
+    }
+    // A run slow enough (a loaded machine) prints the log's progress line;
+    // the tests of stderr look past it.
+    static QString withoutProgress(QString err)
+    {
         static const QRegularExpression progress(u"^quillox: \\d+ documents? done\\b[^\\n]*\\n"_qs,
                                                  QRegularExpression::MultilineOption);
-        r.err.remove(progress);
-        return r;
+        return err.remove(progress);
     }
     QString page(const QString &name, const char *text)
     {
@@ -419,6 +423,90 @@ TEST_F(SiteCheckEndToEndTest, ASecondRunOfTheSameReportEndsWithTwoWhileTheFirstW
     EXPECT_TRUE(r.out.contains(u"; report: "_qs + report)) << describe(r);
     EXPECT_TRUE(readFile(report).contains("held.html"));
     EXPECT_FALSE(QFileInfo::exists(report + u".lock"_qs)) << "the lock goes with the run";
+}
+
+// Two runs that share the default report (no --report) take turns: the
+// second says once that it waits, and writes the report after the first;
+// a signal ends the wait in order.
+TEST_F(SiteCheckEndToEndTest, WithoutANamedReportASecondRunWaitsForTheFirst)
+{
+    std::atomic<bool> release{false};
+    qxtest::HttpTestServer server([&release](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
+        while (!release && c.sleepMs(20)) {
+        }
+        c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, kGoodPage);
+    });
+    ASSERT_TRUE(server.listening());
+    const QString report = tempPath(u"shared/report.html"_qs);
+    const QString lock = report + u".lock"_qs;
+    qx::platform::Registry reg;
+    ASSERT_TRUE(reg.openKey(u"Software\\Brembly\\PYX Quillox v4\\Editor\\BatchWizard"_qs, true));
+    reg.writeString(u"DefaultReportFileV170"_qs, report);
+    ASSERT_TRUE(reg.closeKey());
+    const QString waiting = u"quillox: waiting for another run to finish writing the report \""_qs + report +
+                            u"\" (it holds the lock \""_qs + lock + u"\")\n"_qs;
+    const auto start = [this](QProcess &p, const QStringList &arguments) {
+        p.setProcessEnvironment(headless());
+        p.start(QString::fromUtf8(QX_QUILLOX), arguments);
+        return p.waitForStarted();
+    };
+    // Reads p's stderr until it holds what, while p runs.
+    const auto awaitErr = [](QProcess &p, QByteArray &err, const QString &what) {
+        QDeadlineTimer deadline(120000);
+        while (!err.contains(what.toUtf8()) && p.state() == QProcess::Running && !deadline.hasExpired()) {
+            p.waitForReadyRead(100);
+            err += p.readAllStandardError();
+        }
+        return err.contains(what.toUtf8()) && p.state() == QProcess::Running;
+    };
+    const auto finish = [](QProcess &p, const QByteArray &err) {
+        Finished r;
+        r.status = qxtest::finishProcess(p, 120000);
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = withoutProgress(QString::fromUtf8(err + p.readAllStandardError()));
+        return r;
+    };
+
+    QProcess first;
+    ASSERT_TRUE(start(first, {u"--check"_qs, QString::fromStdString(server.url("/held.html"))}));
+    QDeadlineTimer deadline(120000);
+    while (!QFileInfo::exists(lock) && first.state() == QProcess::Running && !deadline.hasExpired())
+        first.waitForFinished(20);
+    ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+    const QString good = page(u"good.html"_qs, kGoodPage);
+    QProcess second;
+    ASSERT_TRUE(start(second, {u"--check"_qs, good}));
+    QByteArray secondErr;
+    const bool secondWaits = awaitErr(second, secondErr, waiting);
+    // A third waits too, until a signal stops it.
+    QProcess third;
+    ASSERT_TRUE(start(third, {u"--check"_qs, good, u"--format"_qs, u"json"_qs}));
+    QByteArray thirdErr;
+    const bool thirdWaits = awaitErr(third, thirdErr, waiting);
+    if (thirdWaits)
+        ::kill(pid_t(third.processId()), SIGTERM);
+    const Finished stopped = finish(third, thirdErr);
+    const bool secondWaitedThrough = second.state() == QProcess::Running && !second.waitForFinished(0);
+    release = true;
+    const Finished one = finish(first, {});
+    const Finished two = finish(second, secondErr);
+
+    EXPECT_TRUE(secondWaits) << describe(two);
+    EXPECT_TRUE(secondWaitedThrough) << "the second run waits as long as the first runs\n" << describe(two);
+    EXPECT_EQ(one.status, 0) << describe(one);
+    EXPECT_EQ(two.status, 0) << describe(two);
+    EXPECT_EQ(two.err, waiting) << "one line says it waits";
+    EXPECT_TRUE(two.out.contains(u"; report: "_qs + report)) << describe(two);
+    EXPECT_TRUE(readFile(report).contains("good.html")) << "the second run wrote the report last";
+    EXPECT_FALSE(QFileInfo::exists(lock)) << "the lock goes with the last run";
+
+    EXPECT_TRUE(thirdWaits) << describe(stopped);
+    EXPECT_EQ(stopped.status, 128 + SIGTERM) << describe(stopped);
+    const std::vector<QJsonObject> objects = jsonLines(stopped);
+    ASSERT_FALSE(objects.empty()) << describe(stopped);
+    const QJsonObject summary = objects.back()[u"summary"_qs].toObject();
+    EXPECT_EQ(summary[u"incomplete"_qs].toString(), u"stopped by a termination signal"_qs) << describe(stopped);
+    EXPECT_FALSE(stopped.err.contains(u"in use"_qs)) << describe(stopped);
 }
 
 // Without a network every outside host fails: the run says so once on

@@ -226,7 +226,8 @@ QString siteCheckHelpText()
            u"  1  it found errors, bad links or documents it could not check, or it was cut short\n"
            u"     (the target limit, a stop)\n"
            u"  2  it could not run as asked (a bad option, no target, no document to check, a list\n"
-           u"     that cannot be read, a report that cannot be written or that another run writes)\n"
+           u"     that cannot be read, a report that cannot be written or that another run writes;\n"
+           u"     --check without --report waits for that run instead)\n"
            u"  128+N  a signal N stopped it\n"_qs;
 }
 

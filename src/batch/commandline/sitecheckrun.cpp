@@ -148,6 +148,15 @@ void noteLine(RunNews &news, const QString &line, uint32_t flags)
         news.errorLines.append(line);
 }
 
+// Says once on stderr that the run waits for another run's report.
+bool noteWaitForReport(RunNews &news, const QString &report, const QString &lockFile)
+{
+    const std::lock_guard lock(news.lock);
+    news.errorLines.append(u"quillox: waiting for another run to finish writing the report \""_qs + report +
+                           u"\" (it holds the lock \""_qs + lockFile + u"\")"_qs);
+    return true;
+}
+
 void noteDocument(RunNews &news, const BatchDocumentResult &document, const RunOutputOptions &options)
 {
     const QString text = formatRunDocument(document, options);
@@ -249,6 +258,12 @@ int runCheck(const SiteCheckOptions &options, const std::vector<ResolvedTarget> 
         run.collectResults = true;
         run.onLine = [&news](const QString &line, uint32_t flags) { noteLine(news, line, flags); };
         run.onDocument = [&news, &options](const BatchDocumentResult &d) { noteDocument(news, d, options.output); };
+        // Runs that share the default report (two jobs of one user) take
+        // turns; a report named on the command line is the caller's to share.
+        if (options.report.isEmpty())
+            run.onReportInUse = [&news](const QString &report, const QString &lockFile) {
+                return noteWaitForReport(news, report, lockFile);
+            };
         qx::platform::TerminationSignals termination;
         QObject::connect(&termination, &qx::platform::TerminationSignals::received, [&](int number) {
             signalled = number;

@@ -31,6 +31,8 @@ namespace {
 
 constexpr char16_t kProductLine[] = u" with PYX Quillox Professional v17.0400";
 constexpr const char16_t *kPageSuffixes[] = {u"_MLR", u"_imsgs", u"_DPT", u"_DMD"};
+// How long a run that waits for another run's report sleeps between looks.
+constexpr int kReportWaitStepMs = 250;
 
 BatchWizClass *wizardOptions()
 {
@@ -309,7 +311,19 @@ bool BatchWizardJobClass::lockReportFile(const QString &file)
     reportLock = std::make_unique<QLockFile>(file + QStringLiteral(".lock"));
     // Held for the whole run: only a lock whose process has ended is stale.
     reportLock->setStaleLockTime(0);
-    return reportLock->tryLock(0) || reportLock->error() != QLockFile::LockFailedError;
+    const auto taken = [this](int ms) {
+        return reportLock->tryLock(ms) || reportLock->error() != QLockFile::LockFailedError;
+    };
+    if (taken(0))
+        return true;
+    if (!context || !context->waitForReport(file, reportLock->fileName()))
+        return false;
+    // In steps, so that a stop ends the wait.
+    while (!stopRequested()) {
+        if (taken(kReportWaitStepMs))
+            return true;
+    }
+    return false;
 }
 
 bool BatchWizardJobClass::checkReportFileAccess(const StrStoreW &name)
@@ -325,6 +339,11 @@ bool BatchWizardJobClass::checkReportFileAccess(const StrStoreW &name)
         reason = QStringLiteral("The report is in use by another run (it holds the lock \"%1\").")
                      .arg(reportLock->fileName());
         reportLock.reset();
+        // Stopped while it waited: the stop says it all.
+        if (stopRequested()) {
+            *runControl |= kRunNoReport;
+            return false;
+        }
     } else {
         QFile probe(file);
         if (!file.isEmpty() && probe.open(QIODevice::Append)) {

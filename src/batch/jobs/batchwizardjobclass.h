@@ -128,6 +128,10 @@ public:
     virtual void runEnded() {}
     // Whether runOutcome wants each document's messages and bad links.
     virtual bool collectsDocumentResults() const { return false; }
+    // Another run holds the lock (lockFile) of the report this run is to
+    // write (job thread, asked once): true to wait until that run lets it
+    // go, false (the default) to end this run as not run as asked.
+    virtual bool waitForReport(const QString & /*reportFile*/, const QString & /*lockFile*/) { return false; }
     // Whether the process ends as soon as the run has (a script's
     // "-b LIST -Quit"); asked once, as the run starts.
     virtual bool processEndsAfterRun() const { return false; }
@@ -469,8 +473,9 @@ public:
     // replace. On no: the error line, stop and no-report bits.
     bool checkReportFileAccess(const StrStoreW &name);
     // Takes the lock of the report file (its name + ".lock") for the run,
-    // making its folder; false when another run holds it. A lock that
-    // cannot be made is left to the write check.
+    // making its folder; false when another run holds it, or the run was
+    // stopped while it waited for one (the context's waitForReport). A lock
+    // that cannot be made is left to the write check.
     bool lockReportFile(const QString &file);
     // Deletes the pages of an earlier report of the same name (mode 1).
     void deleteOldReportFiles(const StrStoreW &name, int mode);

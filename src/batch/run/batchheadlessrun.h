@@ -52,6 +52,10 @@ public:
     // Each document whose results are final as its turn ends (the engine
     // work thread; set before start, with collectResults).
     std::function<void(const BatchDocumentResult &document)> onDocument;
+    // Asked (on the job thread) when another run holds the lock of the
+    // report: true waits for that run to let it go. None (the default):
+    // the run ends as not run as asked. Set before start.
+    std::function<bool(const QString &reportFile, const QString &lockFile)> onReportInUse;
     // What the run came to; none before its end.
     std::optional<BatchRunOutcome> outcome();
 
@@ -65,6 +69,10 @@ public:
     bool collectsDocumentResults() const override { return collectResults; }
     void runOutcome(const BatchRunOutcome &outcome) override;
     void documentDone(const BatchDocumentResult &document) override;
+    bool waitForReport(const QString &reportFile, const QString &lockFile) override
+    {
+        return onReportInUse && onReportInUse(reportFile, lockFile);
+    }
 
 private:
     struct Task {
