@@ -4,9 +4,9 @@
 // a folder, a single file and a site served by python3's http.server on
 // 127.0.0.1, its output read back in the gnu and json formats as each
 // document is checked, its exit statuses, runs cut short by the target
-// limit and by SIGTERM, runs that share a report, folders with nothing to
-// check or with symbolic links and special files, and the editor's form
-// without a display.
+// limit and by SIGTERM, runs that share a report, name lookups that never
+// answer, folders with nothing to check or with symbolic links and special
+// files, and the editor's form without a display.
 #include "apptest.h"
 #include "buildpaths.h"
 #include "http_test_server.h"
@@ -23,9 +23,11 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <atomic>
 #include <csignal>
+#include <map>
 #include <sys/stat.h>
 
 namespace {
@@ -61,10 +63,10 @@ protected:
             env.remove(name);
         return env;
     }
-    Finished run(const QStringList &arguments, int ms = 120000)
+    Finished run(const QStringList &arguments, int ms = 120000, const QProcessEnvironment &env = headless())
     {
         QProcess p;
-        p.setProcessEnvironment(headless());
+        p.setProcessEnvironment(env);
         p.start(QString::fromUtf8(QX_QUILLOX), arguments);
         Finished r;
         if (!p.waitForStarted())
@@ -546,6 +548,73 @@ TEST_F(SiteCheckEndToEndTest, ARunThatReachesNoOutsideHostAsksWhetherThereIsANet
         const QJsonObject summary = objects.back()[u"summary"_qs].toObject();
         EXPECT_EQ(summary[u"note"_qs].toString(), row.noNetwork ? note : QString()) << row.name;
         EXPECT_EQ(summary[u"badLinks"_qs].toInt(), row.noNetwork ? 24 : 25) << row.name;
+    }
+}
+
+// Without a network a name lookup may time out rather than fail: such a
+// host is tried once in a run too, its other links failing at once with the
+// same status, and the run asks whether there is a network unless a host
+// answered. The preloaded helper leaves the lookups of names under
+// "slow-lookup.test" unanswered.
+TEST_F(SiteCheckEndToEndTest, AHostWhoseNameLookupTimesOutIsTriedOnceInARun)
+{
+    qxtest::HttpTestServer server(
+        [](const qxtest::HttpRequest &, qxtest::HttpConnection &c) { c.respond(404, "Not Found"); });
+    ASSERT_TRUE(server.listening());
+    constexpr int kHosts = 2;
+    constexpr int kLinksPerHost = 20;
+    QByteArray slow;
+    for (int i = 0; i < kLinksPerHost; ++i) {
+        for (int host = 0; host < kHosts; ++host)
+            slow += "<a href=\"http://host" + QByteArray::number(host) + ".slow-lookup.test/p" + QByteArray::number(i) +
+                    ".html\">x</a>\n";
+    }
+    const QByteArray head = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Links</title></head>\n<body><p>\n";
+    const QByteArray tail = "</p></body></html>\n";
+    const QString note = u"no outside host could be reached: is there a network?"_qs;
+    QProcessEnvironment env = headless();
+    env.insert(u"LD_PRELOAD"_qs, QString::fromUtf8(QX_SLOW_LOOKUP_PRELOAD));
+    struct Row {
+        const char *name;
+        QByteArray links;
+        bool noNetwork;
+    };
+    const Row rows[] = {
+        {"no lookup answers", slow, true},
+        {"a host answers", slow + "<a href=\"" + QByteArray::fromStdString(server.url("/gone.html")) + "\">z</a>\n",
+         false},
+    };
+    for (const Row &row : rows) {
+        const QString file = page(u"links.html"_qs, (head + row.links + tail).constData());
+        const Finished r = run({u"--check"_qs, file, u"--check-links"_qs, u"all"_qs, u"--timeout"_qs, u"2"_qs,
+                                u"--report"_qs, tempPath(u"report.html"_qs), u"--format"_qs, u"json"_qs},
+                               120000, env);
+        EXPECT_EQ(r.status, 1) << row.name << "\n" << describe(r);
+        EXPECT_EQ(r.err.count(note), row.noNetwork ? 1 : 0) << row.name << "\n" << describe(r);
+        const std::vector<QJsonObject> objects = jsonLines(r);
+        ASSERT_EQ(objects.size(), 2u) << row.name << "\n" << describe(r);
+        std::map<QString, int> tried;
+        std::map<QString, int> notTried;
+        for (const QJsonValue &value : objects[0][u"badLinks"_qs].toArray()) {
+            const QJsonObject link = value.toObject();
+            const QString host = QUrl(link[u"url"_qs].toString()).host();
+            if (!host.endsWith(u".slow-lookup.test"_qs))
+                continue;
+            EXPECT_EQ(link[u"status"_qs].toString(), u"Timed Out"_qs) << row.name;
+            if (link[u"detail"_qs].toString().startsWith(u"Not tried: an earlier link to the host failed so"_qs))
+                ++notTried[host];
+            else
+                ++tried[host];
+        }
+        for (int host = 0; host < kHosts; ++host) {
+            const QString name = u"host%1.slow-lookup.test"_qs.arg(host);
+            EXPECT_EQ(tried[name] + notTried[name], kLinksPerHost) << row.name << " " << name.toStdString();
+            // Only the links that went out together, before the first
+            // failure came back, were tried.
+            EXPECT_GE(notTried[name], kLinksPerHost / 2) << row.name << " " << name.toStdString() << "\n" << describe(r);
+        }
+        const QJsonObject summary = objects[1][u"summary"_qs].toObject();
+        EXPECT_EQ(summary[u"note"_qs].toString(), row.noNetwork ? note : QString()) << row.name;
     }
 }
 

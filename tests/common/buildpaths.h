@@ -23,3 +23,4 @@ const char *buildPath(const char *name);
 #define QX_QUILLOX ::qxtest::buildPath("QX_QUILLOX")
 #define QX_SCRIPT_RUNNER ::qxtest::buildPath("QX_SCRIPT_RUNNER")
 #define QX_REGISTRY_CHILD ::qxtest::buildPath("QX_REGISTRY_CHILD")
+#define QX_SLOW_LOOKUP_PRELOAD ::qxtest::buildPath("QX_SLOW_LOOKUP_PRELOAD")

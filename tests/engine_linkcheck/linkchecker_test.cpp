@@ -463,6 +463,27 @@ TEST_F(LinkCheckerTest, AHostThatCannotBeReachedIsTriedOncePerRun)
     }
 }
 
+// A link that times out once its host's name was looked up says nothing of
+// the host: its other links are tried, whether the slow one went first on
+// a fresh connection or after another on a reused one.
+TEST_F(LinkCheckerTest, ALinkThatTimesOutLeavesItsHostsOtherLinksTried)
+{
+    const std::vector<std::vector<const char *>> orders = {{"/slow", "/ok", "/missing"}, {"/ok", "/slow", "/missing"}};
+    for (const std::vector<const char *> &order : orders) {
+        SCOPED_TRACE(order.front());
+        LinkCheckOptions o = fastOptions();
+        o.maxConnectionsPerHost = 1; // each starts once the one before ended
+        LinkChecker checker(o);
+        for (const char *path : order)
+            ASSERT_GE(checker.queue({url(path)}), 0) << path;
+        ASSERT_TRUE(checker.start());
+        ASSERT_TRUE(runToIdle(checker, 60000));
+        EXPECT_EQ(checker.result(url("/slow"))->statusText, QStringLiteral("Timed Out"));
+        EXPECT_EQ(checker.result(url("/ok"))->statusText, QStringLiteral("200 OK"));
+        EXPECT_EQ(checker.result(url("/missing"))->statusText, QStringLiteral("404 Not Found"));
+    }
+}
+
 TEST_F(LinkCheckerTest, HeldLinkWaitsUntilReleased)
 {
     LinkChecker checker(fastOptions());

@@ -63,6 +63,14 @@ using qx::platform::curlApi;
 // Only reached by a pool that found libcurl loaded.
 const qx::platform::CurlApi &curl() { return *curlApi(); }
 
+// Whether the request's host name was looked up: libcurl gives the lookup a
+// time once it is done (a reused connection's too), never before.
+bool nameLookedUp(CURL *easy)
+{
+    curl_off_t us = 0;
+    return curl().easy_getinfo(easy, CURLINFO_NAMELOOKUP_TIME_T, &us) != CURLE_OK || us > 0;
+}
+
 // The answer to one request, as the header callback saw it.
 struct Response {
     int code = 0;
@@ -362,6 +370,7 @@ bool HttpTransferPool::handleDone(Transfer &t, int curlCode, LinkResult &result)
         if (!t.useGet && code == CURLE_GOT_NOTHING)
             return again(true); // some servers drop HEAD requests
         result = failed(t, failureOf(code), QString::fromUtf8(t.error));
+        result.lookupTimedOut = code == CURLE_OPERATION_TIMEDOUT && !nameLookedUp(t.easy);
         return true;
     }
     if (!t.response.complete) {

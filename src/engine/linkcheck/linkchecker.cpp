@@ -25,7 +25,7 @@ QString deadHostKey(const LinkResult &r)
 {
     if (r.status != StatusBad || r.finalUrl.isEmpty())
         return {};
-    if (r.statusText == failureText(Failure::HostNotFound))
+    if (r.statusText == failureText(Failure::HostNotFound) || r.lookupTimedOut)
         return QUrl(r.finalUrl).host().toLower();
     if (r.statusText == failureText(Failure::CantConnect))
         return hostKeyOf(r.finalUrl.toLatin1());

@@ -2,11 +2,11 @@
  * credentials, user agent and language to check each with), start a run and
  * poll counters and results while the checker works in threads of its own.
  * Results are cached by URL, so a link shared by many documents is checked
- * once until the cache is reset. A host whose name did not resolve, or
- * that refused a connection, is remembered for the rest of the run: its
- * other links fail at once with the same status. Every member is safe to
- * call from any thread; results and counters are copies taken under one
- * lock. */
+ * once until the cache is reset. A host whose name did not resolve (or
+ * whose lookup timed out), or that refused a connection, is remembered for
+ * the rest of the run: its other links fail at once with the same status.
+ * Every member is safe to call from any thread; results and counters are
+ * copies taken under one lock. */
 #pragma once
 
 #include "engine/engineprivate.h"
@@ -121,8 +121,8 @@ private:
     FileCheckedHook m_fileChecked;
     CheckQueue m_queue;
     // Hosts that failed in this run, with the result that said so: by host
-    // name for a name that did not resolve, by scheme://host:port for a
-    // refused connection.
+    // name for a name that did not resolve in time, by scheme://host:port
+    // for a refused connection.
     QHash<QString, LinkResult> m_deadHosts;
     std::thread m_thread;
     bool m_running = false;            // a run is active (counts as working)

@@ -32,6 +32,9 @@ struct LinkResult {
     QString contentType; // as the server sent it (parameters kept)
     qint64 bytes = 0;    // size of the resource; 0 when unknown
     int responseMs = -1; // time of all requests of the check; -1 when none
+    // Timed out before the host's name was looked up: like a name that does
+    // not resolve, it says the host cannot be reached (no network?).
+    bool lookupTimedOut = false;
     QString finalUrl;    // where the redirects ended (the URL when none)
 };
 
