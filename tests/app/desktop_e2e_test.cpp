@@ -136,7 +136,7 @@ protected:
 
     QString errorFile() const { return tempPath(u"editor-stderr.txt"_qs); }
     // What there was to see when an awaited window did not come.
-    std::string noWindowReport() const
+    std::string noWindowReport()
     {
         QStringList names;
         for (const QString &id : x.visibleWindows())
@@ -145,7 +145,7 @@ protected:
                                   ? QStringLiteral("ended with %1").arg(editor.exitCode())
                                   : QStringLiteral("running");
         return (u"visible windows: "_qs + names.join(u" | "_qs) + u"\neditor: "_qs + state + u"\nits stderr: "_qs +
-                editorErrors() + u"\n"_qs + qxtest::debugLogBelow(tempDir()))
+                editorErrors() + u"\n"_qs + x.serverReport() + u"\n"_qs + qxtest::debugLogBelow(tempDir()))
             .toStdString();
     }
     // What the editor wrote to its standard error.

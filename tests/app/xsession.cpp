@@ -47,10 +47,17 @@ bool XSession::toolsAvailable()
 bool XSession::start()
 {
     // The server picks a free display and writes its number to the given
-    // descriptor: here its standard output.
+    // descriptor (here its standard output) once it serves it: no other
+    // server can take that number while this one runs. -noreset: by default
+    // the server starts afresh each time its last client leaves (an xdotool
+    // call here, often) and drops a client that connects in that moment, as
+    // a program started right after a call does ("could not connect to
+    // display"). What it says goes to a file, never to a pipe nobody reads.
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
-    m_server.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-nolisten"_qs, u"tcp"_qs, u"-screen"_qs, u"0"_qs,
-                                u"1280x1024x24"_qs});
+    if (m_scratch.isValid())
+        m_server.setStandardErrorFile(m_scratch.filePath(u"xvfb.log"_qs));
+    m_server.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-nolisten"_qs, u"tcp"_qs, u"-noreset"_qs, u"-screen"_qs,
+                                u"0"_qs, u"1280x1024x24"_qs});
     if (!m_server.waitForStarted(kStartMs))
         return false;
     QDeadlineTimer deadline(kStartMs);
@@ -65,13 +72,30 @@ bool XSession::start()
         return false;
     m_display = u":"_qs + QString::number(number);
     // The number comes when the server listens; a client is taken only once
-    // it answers, which on a loaded machine can be a moment later.
+    // it answers, which on a loaded machine can be a moment later. An answer
+    // counts only while this server runs: once it ended, the number is free
+    // for another test's server to answer on.
     while (xdotool({u"getdisplaygeometry"_qs}).isEmpty()) {
-        if (deadline.hasExpired() || m_server.state() != QProcess::Running)
+        if (deadline.hasExpired() || !running())
             return false;
         QThread::msleep(kPollMs);
     }
-    return true;
+    return running();
+}
+
+bool XSession::running()
+{
+    // Without an event loop the process's end is noticed only when asked.
+    return m_server.state() != QProcess::NotRunning && !m_server.waitForFinished(0);
+}
+
+QString XSession::serverReport()
+{
+    QFile log(m_scratch.filePath(u"xvfb.log"_qs));
+    const QString said = log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()).trimmed() : QString();
+    const QString state = running() ? u"the X server of "_qs + m_display + u" runs"_qs
+                                    : u"the X server of "_qs + m_display + u" has ended"_qs;
+    return said.isEmpty() ? state : state + u"; it said: "_qs + said;
 }
 
 bool XSession::windowManagerAvailable() { return !QStandardPaths::findExecutable(u"openbox"_qs).isEmpty(); }

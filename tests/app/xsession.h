@@ -22,8 +22,14 @@ public:
     // Whether Xvfb and xdotool can be found.
     static bool toolsAvailable();
 
-    // Starts the server; false when it did not come up.
+    // Starts the server on a display of its own; false when it did not come
+    // up.
     bool start();
+    // Whether the server still runs: its display is this session's only
+    // while it does.
+    bool running();
+    // Whether the server runs, and what it said: for a test's failure.
+    QString serverReport();
     // Whether openbox, the window manager of startWindowManager(), is found.
     static bool windowManagerAvailable();
     // Starts openbox on the display, as a desktop has one: windows get
@@ -64,7 +70,7 @@ private:
     QProcess m_server;
     QProcess m_windowManager;
     QString m_display;
-    // Holds the window manager's sign that it is up.
+    // Holds what the server says and the window manager's sign that it is up.
     QTemporaryDir m_scratch;
 };
 
