@@ -58,6 +58,9 @@ std::shared_ptr<const PageAnchors> anchorsFor(const QString &url, const linkchec
     return anchors || r.finalUrl.isEmpty() ? anchors : index.page(r.finalUrl);
 }
 
+// Fragment verdicts kept per shard (of 64).
+constexpr qsizetype kFragmentVerdictsPerShard = 512;
+
 constexpr const char16_t *kAlreadyRunning = u"The link checker is already running.";
 constexpr const char16_t *kNothingQueued = u"No links are queued for checking.";
 
@@ -199,7 +202,7 @@ std::optional<int32_t> EngineLinkChecker::setQueueFlag(int32_t word, int32_t ind
     return m_checker.setFlags(index, mask, on) ? 0 : id::kBadArgument;
 }
 
-const linkcheck::LinkResult *EngineLinkChecker::resultOf(std::u16string_view url) const
+const linkcheck::LinkResult *EngineLinkChecker::resultOf(std::u16string_view url, bool *final) const
 {
     // A caller reads a link's result field by field, one call after the
     // other on its thread: a final answer is kept for the next call. It is
@@ -213,13 +216,15 @@ const linkcheck::LinkResult *EngineLinkChecker::resultOf(std::u16string_view url
     };
     thread_local Last last;
     const uint64_t generation = m_generation.load(std::memory_order_acquire);
-    if (last.final && last.generation == generation && std::u16string_view(last.url) == url)
-        return last.result ? &*last.result : nullptr;
-    bool final = false;
-    last.result = judgedResultOf(toQString(url), final);
-    last.final = final;
-    last.generation = generation;
-    last.url.assign(url);
+    if (!(last.final && last.generation == generation && std::u16string_view(last.url) == url)) {
+        bool judged = false;
+        last.result = judgedResultOf(toQString(url), judged);
+        last.final = judged;
+        last.generation = generation;
+        last.url.assign(url);
+    }
+    if (final)
+        *final = last.final;
     return last.result ? &*last.result : nullptr;
 }
 
@@ -248,8 +253,12 @@ std::optional<linkcheck::LinkResult> EngineLinkChecker::judgedResultOf(const QSt
         if (!anchors)
             return r;
         const std::u16string name = toU16(QUrl(text, QUrl::TolerantMode).fragment(QUrl::FullyDecoded));
-        found = fragmentFound(name, [&](std::u16string_view n) { return anchors->count(std::u16string(n)) > 0; });
+        found = fragmentFound(name, [&](std::u16string_view n) { return anchors->contains(n); });
         std::lock_guard lock(shard.lock);
+        // Verdicts are kept for the links asked about again soon, not for
+        // every link of a run: judged again, one comes out the same.
+        if (shard.found.size() >= kFragmentVerdictsPerShard)
+            shard.found.clear();
         shard.found.insert(text, *found);
     }
     final = true;
@@ -279,11 +288,15 @@ EngineLinkChecker::FragmentShard &EngineLinkChecker::fragmentShard(const QString
 
 std::optional<IntAnswer> EngineLinkChecker::resultInteger(int32_t integerId, std::u16string_view url)
 {
-    if (integerId != id::kLinkStatus && integerId != id::kLinkBytes && integerId != id::kLinkResponseTime)
+    if (integerId != id::kLinkStatus && integerId != id::kLinkBytes && integerId != id::kLinkResponseTime &&
+        integerId != id::kLinkFinalStatus)
         return std::nullopt;
-    const linkcheck::LinkResult *r = resultOf(url);
+    bool final = false;
+    const linkcheck::LinkResult *r = resultOf(url, &final);
     if (integerId == id::kLinkStatus)
         return IntAnswer::of(r ? r->status : linkcheck::StatusNotChecked);
+    if (integerId == id::kLinkFinalStatus)
+        return IntAnswer::of(r && final ? r->status : linkcheck::StatusNotChecked);
     if (integerId == id::kLinkBytes)
         return IntAnswer::of(r ? int32_t(std::min<qint64>(r->bytes, INT32_MAX)) : 0);
     return IntAnswer::of(r ? r->responseMs : -1);

@@ -43,7 +43,7 @@ public:
     std::optional<int32_t> setQueueString(int32_t id, int32_t index, TextArg text);
     /// 39000 by queue index; nullopt for other ids.
     std::optional<int32_t> setQueueFlag(int32_t id, int32_t index, uint32_t mask, bool on);
-    /// 25003, 25007, 25017 by URL; nullopt for other ids.
+    /// 25003, 25007, 25017, 25021 by URL; nullopt for other ids.
     std::optional<IntAnswer> resultInteger(int32_t id, std::u16string_view url);
     /// 24000, 24001, 24004 by URL (null until the link was checked); nullopt
     /// for other ids.
@@ -68,7 +68,9 @@ private:
     /// anchor of a page whose anchors are known (a local HTML file, a web
     /// page the run checked); null when the URL was never queued. The
     /// result is the calling thread's own and lasts until its next call.
-    const linkcheck::LinkResult *resultOf(std::u16string_view url) const;
+    /// final (when given) says whether it is final: checked, its fragment
+    /// judged.
+    const linkcheck::LinkResult *resultOf(std::u16string_view url, bool *final = nullptr) const;
     void forgetFragments();
     // Whether a link URL's fragment names an anchor, by URL. A batch run
     // asks from several threads at once: each shard has its own lock.

@@ -230,6 +230,12 @@ int32_t EngineResult::setInteger(int32_t integerId, int32_t value)
         }
         return 0;
     }
+    if (integerId == id::kResLinksRead) {
+        std::lock_guard lock(m_changing);
+        if (value)
+            std::vector<CheckLink>().swap(m_in.check.links);
+        return 0;
+    }
     return id::kUnknownId;
 }
 

@@ -5,7 +5,8 @@
  * lines, and the result flag words. Everything but a message's line, the
  * base and the export lines is fixed when the result is made, before its
  * handle exists: those are read without a lock, and the changeable parts
- * have a lock of their own, so that the entry points take none.
+ * have a lock of their own, so that the entry points take none. The links
+ * alone may go later (6025), when their only reader says it is done.
  */
 #pragma once
 

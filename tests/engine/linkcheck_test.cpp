@@ -26,6 +26,8 @@ void answer(const HttpRequest &req, HttpConnection &c)
             return c.respond(200, "OK", {{"Content-Type", "text/plain"}}, "ok");
         return c.respond(401, "Unauthorized", {{"WWW-Authenticate", "Basic realm=\"t\""}});
     }
+    if (req.target == "/page.html")
+        return c.respond(200, "OK", {{"Content-Type", "text/html"}}, "<!DOCTYPE html><title>t</title><p id=\"here\">x");
     if (req.target.rfind("/silent", 0) == 0) {
         c.sleepMs(60000);
         return c.close();
@@ -207,6 +209,42 @@ TEST_F(EngineLinkCheck, FragmentsToPagesABatchRunCheckedAreJudgedByTheFilesAsThe
     EXPECT_EQ(status(kept, u"#nothere"), 3);
     EXPECT_EQ(status(changed, u"#first"), 3) << "the file as it stands has no such id";
     EXPECT_EQ(status(changed, u"#second-one"), 2);
+}
+
+// A fragment of a web page is judged once the run checked that page: until
+// then the page's own status is all there is, and it is not final.
+TEST_F(EngineLinkCheck, AFragmentOfAWebPageIsFinalOnceTheRunCheckedThatPage)
+{
+    const std::u16string page = url("/page.html");
+    const std::u16string here = page + u"#here", gone = page + u"#gone", ok = url("/ok");
+    api().PYXSetInteger(m_config, id::kCfgLinkCheckStart, 0);
+    for (const std::u16string &link : {here, gone, ok})
+        queue(link);
+    ASSERT_GE(runLinkCheckJob(), 0);
+    ASSERT_TRUE(waitForIdle(10000));
+    const auto status = [this](int32_t which, const std::u16string &link) {
+        return api().PYXGetInteger5EZW(which, link.c_str());
+    };
+    EXPECT_EQ(status(id::kLinkStatus, gone), 2);
+    EXPECT_EQ(status(id::kLinkFinalStatus, gone), -1);
+    EXPECT_EQ(status(id::kLinkFinalStatus, here), -1);
+    EXPECT_EQ(status(id::kLinkFinalStatus, ok), 2) << "no fragment to judge";
+
+    // The run checks the page, fetched, as a batch run hands its text over.
+    HandleGuard job(api().PYXGetNewHandle(id::kKindJob));
+    api().PYXSetInteger(job, id::kJobKind, id::kDocHtml);
+    api().PYXSetStringW(job, id::kJobName, page.c_str());
+    api().PYXSetStringW(job, id::kJobUrl, page.c_str());
+    api().PYXSetFlag(job, id::kJobFlags, id::kJobBatch, 1);
+    api().PYXSetInteger(job, id::kJobReset, 0);
+    api().PYXSetStringW(job, id::kJobLine, u"<!DOCTYPE html><title>t</title><p id=\"here\">x");
+    const int32_t result = api().PYXRunJob(0, m_config, job, 0);
+    ASSERT_GE(result, 0);
+    api().PYXFreeHandle(result, 0);
+
+    EXPECT_EQ(status(id::kLinkFinalStatus, here), 2);
+    EXPECT_EQ(status(id::kLinkFinalStatus, gone), 3);
+    EXPECT_EQ(status(id::kLinkStatus, gone), 3);
 }
 
 TEST_F(EngineLinkCheck, AFragmentIsJudgedAgainWhenANewCheckStartsAfterItsPageChanged)

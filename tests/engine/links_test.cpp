@@ -93,6 +93,15 @@ TEST_F(EngineLinks, ArraysAndAbsoluteUrlsAgainstTheBase)
               u"A page with links");
     EXPECT_TRUE(isNull(api().PYXGetString4W(result, id::kArrayText, title, 1)));
     EXPECT_LT(api().PYXGetInteger7EZ(result, id::kArrayNumber, links, 0), 0) << "links is a text array";
+
+    // Once its links were read the result lets go of them; the rest stays.
+    const int32_t messages = api().PYXGetIntegerEZ(result, id::kResMessageCount);
+    ASSERT_EQ(api().PYXSetInteger(result, id::kResLinksRead, 1), 0);
+    EXPECT_EQ(api().PYXGetInteger2EZ(result, id::kArrayCount, links), 0);
+    EXPECT_EQ(api().PYXGetInteger2EZ(result, id::kArrayCount, types), 0);
+    EXPECT_TRUE(isNull(api().PYXGetString4W(result, id::kArrayText, links, 0)));
+    EXPECT_EQ(copyText(api().PYXGetString4W(result, id::kArrayText, title, 0)), u"Links & more");
+    EXPECT_EQ(api().PYXGetIntegerEZ(result, id::kResMessageCount), messages);
 }
 
 TEST_F(EngineLinks, BasesThatAreLocalPathsOrUnusable)

@@ -1,7 +1,9 @@
 // Links found in a document: URL as written, type, flags, place, declared
 // media type and the state of links inside the document; base, title and
-// meta description.
+// meta description; the anchors that fragments of links to it may name.
 #include "check_test_util.h"
+
+#include "engine/check/html/pageanchors.h"
 
 using namespace checktest;
 
@@ -103,6 +105,37 @@ TEST(LinksInDocument, StyleSheetLinksOfACssDocument)
     EXPECT_EQ(qxtest::u8(result.links[1].url), "bg.png");
     EXPECT_EQ(result.links[1].line, 2);
     EXPECT_EQ(result.links[1].character, 26);
+}
+
+// The anchors of a page, by which the fragments of links to it are judged:
+// ids, and the names of "a" and "map", each found as written and nothing
+// else, in a page of Latin-1 names and in one with others.
+TEST(PageAnchorsTest, EachNameIsFoundAsWrittenAndNothingElse)
+{
+    struct Ask {
+        const char16_t *name;
+        bool found;
+    };
+    struct Case {
+        const char16_t *page;
+        std::vector<Ask> asks;
+    };
+    const Case cases[] = {
+        {u"<h2 id=\"os.path\">x</h2><p id=\"os\"><a name=\"legacy\"></a><map name=\"m\"></map>"
+         u"<div name=\"notanchor\"></div><a id=\"caf\u00e9\"></a><a id=\"os\"></a>",
+         {{u"os.path", true}, {u"os", true}, {u"os.pat", false}, {u"os.path.x", false}, {u"legacy", true}, {u"m", true},
+          {u"notanchor", false}, {u"caf\u00e9", true}, {u"OS", false}, {u"cafe\u0301", false}, {u"", false}}},
+        {u"<p id=\"\u03b1\u03b2\"></p><p id=\"ab\"></p><p id=\"\u00ff\"></p>",
+         {{u"\u03b1\u03b2", true}, {u"ab", true}, {u"\u03b1", false}, {u"a", false}, {u"\u00ff", true},
+          {u"\u01ff", false}}},
+    };
+    for (const Case &c : cases) {
+        const PageAnchors anchors = pageAnchors(c.page);
+        for (const Ask &ask : c.asks)
+            EXPECT_EQ(anchors.contains(ask.name), ask.found) << qxtest::u8(ask.name) << " in " << qxtest::u8(c.page);
+    }
+    EXPECT_EQ(pageAnchors(cases[0].page).size(), 5u) << "a name written twice is one anchor";
+    EXPECT_FALSE(PageAnchors().contains(u"x"));
 }
 
 TEST(DocumentFacts, BaseTitleAndDescription)

@@ -415,6 +415,31 @@ TEST_F(LinkCheckerTest, CacheChecksEachUrlOnceUntilReset)
     EXPECT_EQ(checker.queue({url("/ok")}), 0) << "indices start again at 0";
 }
 
+// The fragments of a page's links share the page's entry and are looked
+// up by any of them; the "#" of a malformed URL begins no fragment of a
+// page, so each such URL stays its own.
+TEST_F(LinkCheckerTest, FragmentsOfAPageShareItsEntry)
+{
+    LinkChecker checker(fastOptions());
+    ASSERT_GE(checker.queue({url("/ok#a")}), 0);
+    EXPECT_EQ(checker.queue({url("/ok#b")}), SkipQueued);
+    EXPECT_EQ(checker.queue({url("/ok")}), SkipQueued);
+    ASSERT_GE(checker.queue({QStringLiteral("http://#one")}), 0);
+    ASSERT_GE(checker.queue({QStringLiteral("http://#two")}), 0);
+    EXPECT_EQ(checker.toCheck(), 3);
+    ASSERT_TRUE(checker.start());
+    ASSERT_TRUE(runToIdle(checker, 5000));
+    for (const char *path : {"/ok", "/ok#a", "/ok#never-queued"}) {
+        const std::optional<LinkResult> r = checker.result(url(path));
+        ASSERT_TRUE(r.has_value()) << path;
+        EXPECT_EQ(r->status, StatusGood) << path;
+    }
+    EXPECT_EQ(checker.result(QStringLiteral("http://#two"))->status, StatusBad);
+    EXPECT_FALSE(checker.result(QStringLiteral("http://#three")).has_value());
+    EXPECT_FALSE(checker.result(QStringLiteral("http://")).has_value());
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
 // Without a network many links go to hosts that cannot be reached: the first
 // failure of a host is remembered, and its other links fail at once with
 // the same status. A closed port on 127.0.0.1 refuses; ".invalid" names

@@ -116,6 +116,9 @@ inline constexpr int32_t kLinkResponseTime = 25017;  ///< checked URL -> millise
 inline constexpr int32_t kIsJsonType = 25018;
 inline constexpr int32_t kIsXmlType = 25019;
 inline constexpr int32_t kIsPngType = 25020;
+/// Checked URL -> status once it is final, negative until then: a fragment of
+/// a web page is judged only once that page was checked in the run.
+inline constexpr int32_t kLinkFinalStatus = 25021;
 
 // ---- Link-checker queue (PYXSetString7W / PYXSetFlag6, by queue index) ------
 inline constexpr int32_t kQueueUserName = 28000;
@@ -378,6 +381,9 @@ inline constexpr int32_t kResComments = 6008;
 inline constexpr int32_t kResMisspellings = 6009;
 inline constexpr int32_t kResRepeatedWords = 6020;
 inline constexpr int32_t kResRelease = 6021;        ///< release hint: the result will only be read
+/// Set 1 once the links were read: the result lets go of them (its link
+/// arrays are empty from then on). The caller reads them no more meanwhile.
+inline constexpr int32_t kResLinksRead = 6025;
 
 /// Per message (index 1..n).
 inline constexpr int32_t kMsgText = 12001;

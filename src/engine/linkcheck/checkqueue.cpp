@@ -3,17 +3,47 @@
 
 namespace qx::linkcheck {
 
+namespace {
+
+// A URL without its fragment, for the URLs whose "#" begins one; null
+// when the text has no fragment to take off.
+QString withoutFragment(const QString &url)
+{
+    const bool web = url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                     url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
+                     url.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+    const qsizetype hash = web ? url.indexOf(QLatin1Char('#')) : -1;
+    return hash < 0 ? QString() : url.left(hash);
+}
+
+} // namespace
+
+const std::shared_ptr<CheckQueue::Slot> *CheckQueue::findByUrl(const QString &url) const
+{
+    if (const auto known = m_byUrl.constFind(url); known != m_byUrl.constEnd())
+        return &*known;
+    const QString page = withoutFragment(url);
+    if (page.isNull())
+        return nullptr;
+    const auto known = m_byUrl.constFind(page);
+    return known == m_byUrl.constEnd() || (*known)->wholeText ? nullptr : &*known;
+}
+
 int CheckQueue::add(const LinkRequest &request)
 {
     const QString url = request.url.trimmed();
+    // Most links a run queues are known: found before their URL is parsed.
+    if (const std::shared_ptr<Slot> *known = findByUrl(url))
+        return (*known)->done ? SkipCached : SkipQueued;
     const LinkTarget target = classifyLink(url);
     if (target.kind == LinkTarget::Unsupported)
         return SkipNotCheckable;
-    if (const auto known = m_byUrl.constFind(url); known != m_byUrl.constEnd())
-        return (*known)->done ? SkipCached : SkipQueued;
-    const QString key = target.kind == LinkTarget::Malformed ? url : target.cacheKey();
+    const bool malformed = target.kind == LinkTarget::Malformed;
+    const QString key = malformed ? url : target.cacheKey();
+    const QString page = malformed ? QString() : withoutFragment(url);
+    const QString &byUrl = page.isNull() ? url : page;
     if (const auto shared = m_byKey.constFind(key); shared != m_byKey.constEnd()) {
-        m_byUrl.insert(url, *shared);
+        m_byUrl.insert(byUrl, *shared);
         return (*shared)->done ? SkipCached : SkipQueued;
     }
     const int index = m_nextIndex++;
@@ -22,9 +52,10 @@ int CheckQueue::add(const LinkRequest &request)
     entry.request.url = url;
     entry.target = target;
     entry.slot = std::make_shared<Slot>();
+    entry.slot->wholeText = malformed;
     entry.url = url;
     entry.cacheKey = key;
-    m_byUrl.insert(url, entry.slot);
+    m_byUrl.insert(byUrl, entry.slot);
     m_byKey.insert(key, entry.slot);
     if (!(request.flags & FlagHold))
         makeReady(index, entry);
@@ -174,10 +205,10 @@ void CheckQueue::dropUnfinished()
 
 std::optional<LinkResult> CheckQueue::result(const QString &url) const
 {
-    const auto it = m_byUrl.constFind(url.trimmed());
-    if (it == m_byUrl.constEnd())
+    const std::shared_ptr<Slot> *slot = findByUrl(url.trimmed());
+    if (!slot)
         return std::nullopt;
-    return (*it)->result; // status stays negative until done
+    return (*slot)->result; // status stays negative until done
 }
 
 } // namespace qx::linkcheck

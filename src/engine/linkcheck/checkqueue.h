@@ -76,6 +76,7 @@ private:
     struct Slot {
         LinkResult result;
         bool done = false;
+        bool wholeText = false; // a malformed URL's: its fragments are no fragments of a page
     };
     struct Entry {
         LinkRequest request;
@@ -88,13 +89,18 @@ private:
 
     Entry *find(int index);
     const Entry *find(int index) const;
+    // The slot of a URL as queued: under its own text, or a page's, which
+    // every fragment of that page shares; null when unknown.
+    const std::shared_ptr<Slot> *findByUrl(const QString &url) const;
     void makeReady(int index, Entry &entry);
     void forgetUnfinishedSlots();
     void removeEntry(std::map<int, Entry>::iterator it);
 
     std::map<int, Entry> m_entries;
     int m_nextIndex = 0;
-    QHash<QString, std::shared_ptr<Slot>> m_byUrl; // every URL queued, fragments included
+    // Every URL queued: a web or file URL without its fragment (a site's
+    // pages are linked with thousands of them), any other text as queued.
+    QHash<QString, std::shared_ptr<Slot>> m_byUrl;
     QHash<QString, std::shared_ptr<Slot>> m_byKey; // one slot per check
     std::map<QString, std::deque<int>> m_readyByHost; // "" holds file links
     int m_readyCount = 0;

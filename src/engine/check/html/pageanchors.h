@@ -11,7 +11,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace qx::engine {
 
@@ -43,7 +43,28 @@ bool fragmentFound(std::u16string_view fragment, Has &&has)
     return fragment.empty() || equalsNoCase(fragment, u"top"sv) || has(fragment);
 }
 
-using PageAnchors = std::unordered_set<std::u16string>;
+/// The anchors of one page, kept small: a batch run holds those of every
+/// page it checked while links to them may come.
+class PageAnchors {
+public:
+    PageAnchors() = default;
+    /// The anchors named (in any order, repeats allowed).
+    explicit PageAnchors(std::vector<std::u16string_view> names);
+
+    bool contains(std::u16string_view name) const;
+    size_t size() const { return m_ends.size(); }
+
+private:
+    template <class Units>
+    bool containsIn(const Units &all, std::u16string_view name) const;
+
+    // The names sorted by their units and joined, as bytes while no unit of
+    // any is above U+00FF (most ids), else as UTF-16; m_ends holds where
+    // each ends.
+    std::string m_narrow;
+    std::u16string m_wide;
+    std::vector<uint32_t> m_ends;
+};
 
 /// The anchors of a page's text.
 PageAnchors pageAnchors(std::u16string_view text);
