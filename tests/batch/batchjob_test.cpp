@@ -7,6 +7,7 @@
 #include "batch/jobs/batchjobheadlessoutput.h"
 #include "batch/jobs/batchwizardjobclass.h"
 #include "batch/jobs/sharedlinkindex.h"
+#include "batch/jobs/sharedlinkstore.h"
 #include "documents/links/editorlinkstore.h"
 
 #include <QStringList>
@@ -167,6 +168,138 @@ TEST(SharedLinkIndexTest, ManyRecordsAndMeetingHashesAreEachFound)
     EXPECT_EQ(index.find(makeLink(5000, 0).get()), nullptr);
     EXPECT_EQ(index.find(makeLink(5001, 42).get()), nullptr);
     EXPECT_EQ(SharedLinkIndex().find(added.front().get()), nullptr) << "an empty index";
+}
+
+// Records taken out leave every other findable, those whose hashes meet
+// theirs included, and can come back.
+TEST(SharedLinkIndexTest, RemovedRecordsAreGoneAndTheOthersStayFound)
+{
+    std::vector<std::unique_ptr<EditorLinkStore_Main>> added;
+    SharedLinkIndex index;
+    for (int n = 0; n < 3000; ++n) {
+        auto link = std::make_unique<EditorLinkStore_Main>();
+        link->absoluteURL.setQString(QStringLiteral("http://example.com/p%1.html").arg(n));
+        link->setCheckURL(link->absoluteURL);
+        link->shareHash = n % 3 == 0 ? 7 : size_t(1000 + n); // long runs of one hash
+        index.add(link.get());
+        added.push_back(std::move(link));
+    }
+    for (int n = 0; n < 3000; n += 2)
+        index.remove(added[size_t(n)].get());
+    index.remove(added[0].get()); // not in any more: nothing happens
+    EXPECT_EQ(index.count(), 1500u);
+    for (int n = 0; n < 3000; ++n)
+        ASSERT_EQ(index.find(added[size_t(n)].get()), n % 2 ? added[size_t(n)].get() : nullptr) << n;
+    index.add(added[6].get());
+    EXPECT_EQ(index.find(added[6].get()), added[6].get());
+}
+
+class SharedLinkStoreTest : public ::testing::Test {
+protected:
+    // An occurrence array of new records for the addresses; an address
+    // that ends with ".css" is a style sheet's.
+    std::unique_ptr<LinkOccurrenceArray> table(const QStringList &urls)
+    {
+        auto out = std::make_unique<LinkOccurrenceArray>();
+        for (const QString &url : urls) {
+            auto *loc = new EditorLinkStore_Loc;
+            out->appendPointer(loc);
+            loc->link = new EditorLinkStore_Main;
+            loc->link->absoluteURL.setQString(url);
+            loc->link->setCheckURL(loc->link->absoluteURL);
+            if (url.endsWith(QStringLiteral(".css")))
+                loc->link->flags |= EditorLinkStore_Main::kStyleSheet;
+        }
+        return out;
+    }
+    // Lets every occurrence of the table go, as a settled document does.
+    void release(LinkOccurrenceArray &links)
+    {
+        for (uint32_t i = 0; i < links.inarray; ++i)
+            m_store.release(links.items[i]->link);
+    }
+    bool holds(const QString &url)
+    {
+        for (uint32_t i = 0; i < m_store.links().inarray; ++i) {
+            if (m_store.links().items[i]->absoluteURL.toQString() == url)
+                return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<EditorLinkStoreSupport> m_pools;
+    QStringList m_freed;
+    SharedLinkStore m_store{m_pools, [this](const EditorLinkStore_Main &link) {
+                                m_freed << link.absoluteURL.toQString();
+                            }};
+};
+
+// Equal links share one record, first within their page as it is read,
+// then across the run's pages, which counts its occurrences.
+TEST_F(SharedLinkStoreTest, EqualLinksShareARecordThatCountsItsOccurrences)
+{
+    const auto first = table({u"http://a/1"_qs, u"http://a/2"_qs, u"http://a/1"_qs});
+    const auto second = table({u"http://a/2"_qs, u"http://a/1"_qs, u"http://a/1"_qs});
+    for (LinkOccurrenceArray *page : {first.get(), second.get()}) {
+        SharedLinkStore::shareWithinTable(*page);
+        EXPECT_FALSE(page->items[2]->ownsLink);
+    }
+    EXPECT_EQ(first->items[2]->link, first->items[0]->link);
+    EXPECT_EQ(second->items[2]->link, second->items[1]->link);
+    m_store.share(*first);
+    m_store.share(*second);
+
+    EXPECT_EQ(m_store.links().inarray, 2u);
+    EXPECT_EQ(second->items[0]->link, first->items[1]->link);
+    EXPECT_EQ(second->items[1]->link, first->items[0]->link);
+    EXPECT_EQ(second->items[2]->link, first->items[0]->link);
+    EXPECT_EQ(first->items[0]->link->shareCount, 4u);
+    EXPECT_EQ(first->items[1]->link->shareCount, 2u);
+    for (uint32_t i = 0; i < first->inarray; ++i)
+        EXPECT_FALSE(first->items[i]->ownsLink || second->items[i]->ownsLink) << i;
+    ASSERT_NE(m_pools, nullptr) << "the pools are made with the store";
+}
+
+// A record no occurrence points to is still shared when its link comes
+// again, until more are retired than the limit: the oldest go then, and the
+// link met later gets a record of its own. Records whose verdict the page
+// made, or when a user function decides, stay.
+TEST_F(SharedLinkStoreTest, RecordsLetGoAreRetiredThenTheOldestFree)
+{
+    const auto first = table({u"http://a/kept.css"_qs, u"http://a/old"_qs});
+    m_store.share(*first);
+    EditorLinkStore_Main *old = first->items[1]->link;
+    release(*first);
+    EXPECT_EQ(m_store.links().inarray, 2u) << "retired, not freed";
+    const auto again = table({u"http://a/old"_qs});
+    m_store.share(*again);
+    EXPECT_EQ(again->items[0]->link, old) << "shared again while retired";
+    release(*again);
+
+    QStringList filler;
+    for (size_t n = 0; n < SharedLinkStore::kRetiredLimit; ++n)
+        filler << u"http://b/%1"_qs.arg(n);
+    const auto many = table(filler);
+    m_store.share(*many);
+    release(*many);
+
+    EXPECT_EQ(m_freed, QStringList{u"http://a/old"_qs});
+    EXPECT_FALSE(holds(u"http://a/old"_qs));
+    EXPECT_TRUE(holds(u"http://a/kept.css"_qs)) << "a style sheet's record stays";
+    EXPECT_EQ(m_store.links().inarray, SharedLinkStore::kRetiredLimit + 1);
+    for (uint32_t i = 0; i < m_store.links().inarray; ++i)
+        ASSERT_EQ(m_store.links().items[i]->shareSlot, i) << "slots follow the records that moved";
+    const auto later = table({u"http://a/old"_qs});
+    m_store.share(*later);
+    EXPECT_EQ(later->items[0]->link->shareCount, 1u) << "a new record";
+    EXPECT_TRUE(holds(u"http://a/old"_qs));
+
+    m_store.keepAll();
+    release(*later);
+    const auto more = table({u"http://c/1"_qs});
+    m_store.share(*more);
+    release(*more);
+    EXPECT_EQ(m_freed.size(), 1) << "nothing goes once every record is kept";
 }
 
 TEST_F(BatchJobTest, NewJobStartsWithItsDefaultsAndTheWizardsSettings)

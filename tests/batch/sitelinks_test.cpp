@@ -185,6 +185,38 @@ TEST_F(SiteLinksTest, AFolderFromDiskHasOnlyItsRealBadLinksCountedOncePerLink)
         << lines();
 }
 
+// Once a page's links are checked the run lets go of those its report and
+// lines do not name, in a run that prints each document and in one of the
+// Batch Wizard alike: each page's link table still counts every link and
+// numbers its bad links and link warnings by their places in the page.
+TEST_F(SiteLinksTest, TheLinkTablesCountEveryLinkOfTheirPageAfterTheGoodOnesWent)
+{
+    writeSite();
+    prg->batch->flags2 |= W::kLinkColumnOrder;
+    for (const bool collect : {true, false}) {
+        QDir(tempPath(QStringLiteral("report"))).removeRecursively();
+        add(m_site, T::kMakeFolder | T::kMakeWithSubfolders);
+        m_run = std::make_unique<BatchHeadlessRun>();
+        m_run->collectResults = collect;
+        ASSERT_TRUE(m_run->start());
+        ASSERT_TRUE(m_run->serveUntilEnd(kRunWaitMs)) << "the run did not end";
+        QString report;
+        for (const QFileInfo &page : QDir(tempPath(QStringLiteral("report"))).entryInfoList({u"*.html"_qs})) {
+            QFile file(page.filePath());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            report += QString::fromUtf8(file.readAll());
+        }
+        // index.html: the script, the search description, the icon, the
+        // license, four links to os.html, its own top, the changelog.
+        EXPECT_TRUE(report.contains(u"10 links extracted; 2 bad, 1 warning, 7 good, 0 not checked, 0 excluded, 3 in "
+                                    u"this link report"_qs))
+            << (collect ? "collecting" : "the wizard's run") << "\n" << lines();
+        for (const char *place : {">3</td>", ">7</td>", ">10</td>"})
+            EXPECT_TRUE(report.contains(u"<td class=\"linkordercell\""_qs + QString::fromUtf8(place))) << place;
+        list().clear();
+    }
+}
+
 TEST_F(SiteLinksTest, ASectionOfTheSiteFindsThePagesFromTheRootThatTheSiteAboveItHolds)
 {
     writeSite();

@@ -30,6 +30,7 @@ struct TestEngine {
     void (*setAnswer)(const char *call, int64_t value) = nullptr;
     void (*setText)(const char *entryPoint, int32_t id, const char16_t *text) = nullptr;
     void (*setCallText)(const char *call, const char16_t *text) = nullptr;
+    const char *(*log)() = nullptr;
 };
 
 class TargetReportTest : public ReportTest {
@@ -45,6 +46,7 @@ protected:
             ::dlsym(module, "QxTestEngineSetText"));
         engine.setCallText =
             reinterpret_cast<void (*)(const char *, const char16_t *)>(::dlsym(module, "QxTestEngineSetCallText"));
+        engine.log = reinterpret_cast<const char *(*)()>(::dlsym(module, "QxTestEngineLog"));
         engine.reset();
         engine.setAnswer("PYXGetInteger3EZ", 170400);
         linkEngine(QString::fromUtf8(QX_TEST_ENGINE_FULL));
@@ -158,6 +160,20 @@ TEST_F(TargetReportTest, MessageRowsFromTheEngineResults)
     EXPECT_FALSE(report.pageVariables[0]->description);
     EXPECT_TRUE(m_port.lines.contains(QStringLiteral("2 errors, 1 warning. Generating validation report...")));
 
+    // A target checked ahead of its turn keeps the lines its messages show
+    // and its job lets go of its text: its rows are the same.
+    BatchWizTargetClass &ahead = addTarget(QStringLiteral("/site/ahead.html"));
+    ahead.resultHandle = 5;
+    ahead.jobHandle = 6;
+    keepSourceLines(report, ahead, 5);
+    EXPECT_TRUE(QString::fromUtf8(engine.log()).contains(QStringLiteral("PYXSetInteger(6,5003,0)")));
+    engine.setCallText("PYXGetString2W(6,10000,1)", u"let go");
+    engine.setCallText("PYXGetString2W(6,10000,0)", u"let go");
+    processValResults(report, ahead);
+    const auto rows = [](const QString &section) { return section.mid(section.indexOf(QStringLiteral("</h3>"))); };
+    EXPECT_EQ(rows(section(ahead)), rows(text));
+    EXPECT_FALSE(ahead.sourceLines) << "let go with the handles";
+
     // A clean target with the problems-only option gets no section at all.
     BatchWizTargetClass &clean = addTarget(QStringLiteral("/site/clean.html"));
     clean.resultHandle = 7;
@@ -235,6 +251,34 @@ TEST_F(TargetReportTest, LinkTableColumnsFilterHookAndSummary)
     report.run.optionFlags1 |= W::kAlwaysLinkReport;
     ProcessLinkReport(report, quiet);
     EXPECT_TRUE(section(quiet).contains(QStringLiteral(" excluded, 0 in this link report</td></tr>")));
+}
+
+// A run lets go of the links its report does not list once they settle
+// (BatchWizardJobClass::settleTargetLinks): the table still counts every
+// link extracted and numbers each listed one by its place in the page.
+TEST_F(TargetReportTest, ATableOfSettledLinksKeepsTheirPlacesAndCount)
+{
+    TestEngine engine = loadTestEngine();
+    m_port.linkCheck = true;
+    prg->batch->flags2 |= W::kLinkColumnOrder;
+    BatchReportClass &report = newReport(W::kLinkReportErrors | W::kLinkReportWarnings, 0);
+    BatchWizTargetClass &target = addTarget(QStringLiteral("/site/a.html"), 1);
+    addLink(target, QStringLiteral("http://example.com/gone"), linkstatus::kBad);
+    addLink(target, QStringLiteral("http://example.com/moved"), linkstatus::kWarning, QStringLiteral("Check Media Type"));
+    target.linkTable->items[0]->place = 4;
+    target.linkTable->items[1]->place = 9;
+    target.linksExtracted = 12;
+    (*target.linkTable->counters)[linkcounter::kGood] = 10;
+    target.badLinks = 1;
+    target.warningLinks = 1;
+    prepare(target);
+    ProcessLinkReport(report, target);
+    const QString text = section(target);
+    EXPECT_TRUE(text.contains(QStringLiteral("<td class=\"linkordercell\">4</td>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<td class=\"linkordercell\">9</td>")));
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "12 links extracted; 1 bad, 1 warning, 10 good, 0 not checked, 0 excluded, 2 in this link report</td></tr>")))
+        << text.toStdString();
 }
 
 // Runs the real engine on a file the way the batch run does; the result

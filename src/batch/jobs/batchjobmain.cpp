@@ -3,7 +3,7 @@
 // then the wait for the engine work thread and the link-check phase. Also
 // the run-wide limits: the maximum number of targets and low memory.
 #include "batch/jobs/batchjobinternal.h"
-#include "batch/jobs/sharedlinkindex.h"
+#include "batch/jobs/sharedlinkstore.h"
 #include "batch/reports/batchreportclass.h"
 #include "batch/targets/batchwizclass2.h"
 #include "batch/targets/targetlist.h"
@@ -15,9 +15,6 @@
 #include "documents/fileinfoclass.h"
 #include "documents/links/linkcheck.h"
 #include "engine_ids.h"
-#include "support/textcompare.h"
-
-#include <QUrl>
 
 #include <cstdlib>
 #include <unordered_set>
@@ -293,8 +290,8 @@ void BatchWizardJobClass::runLinkCheckPhase()
         }
     }
     handOverLinkedDocuments(true);
-    if (jobLinkStore)
-        fileinfoclass::updateLinkArray(jobLinkStore.get(), linkCheckJob.get(), 18);
+    if (sharedLinks)
+        fileinfoclass::updateLinkArray(&sharedLinks->links(), linkCheckJob.get(), 18);
     // One missing page linked from every page is one bad link in many places,
     // whatever fragments the links name; a fragment that names nothing is
     // one of its own.
@@ -333,7 +330,7 @@ void BatchWizardJobClass::runLinkCheckPhase()
     }
     distinctBadLinks = int(badUrls.size());
     distinctWarningLinks = int(warningUrls.size());
-    if (!stopRequested() && jobLinkStore && noOutsideHostReached(*jobLinkStore)) {
+    if (!stopRequested() && sharedLinks && noOutsideHostReached(sharedLinks->links())) {
         outsideHostsUnreachable = true;
         QString line = QString::fromUtf16(kNoOutsideHostReached);
         line[0] = line[0].toUpper();
@@ -344,43 +341,6 @@ void BatchWizardJobClass::runLinkCheckPhase()
             QStringLiteral("Finished link checking in %1 seconds.").arg(twoDecimals(double(tickCount64() - start) / 1000.0)),
             kInfo);
     *runControl &= ~kRunLinkChecking;
-}
-
-bool BatchWizardJobClass::noOutsideHostReached(const LinkArray &links) const
-{
-    const auto hostOf = [](const QUrl &url) {
-        const QString scheme = url.scheme().toLower();
-        return scheme + u"://"_qs + url.host().toLower() + u':' + QString::number(url.port(scheme == u"https"_qs ? 443 : 80));
-    };
-    std::unordered_set<QString> ownHosts;
-    for (uint32_t i = 0; i < tempTargets.inarray; ++i) {
-        if (const BatchWizTargetClass *target = tempTargets.items[i]; target && target->isUrl())
-            ownHosts.insert(hostOf(QUrl(target->targetText.toQString())));
-    }
-    std::unordered_set<QString> tried;
-    for (uint32_t i = 0; i < links.inarray; ++i) {
-        const EditorLinkStore_Main *link = links.items[i];
-        if (!link || link->isLocal || link->status == linkstatus::kNotChecked)
-            continue;
-        // Most links of a site on disk are files: no URL is parsed for them.
-        const std::u16string_view address = link->absoluteURL.view();
-        if (!qx::support::startsWith(address, u"http:", true) && !qx::support::startsWith(address, u"https:", true))
-            continue;
-        const QUrl url(link->absoluteURL.toQString());
-        const QString host = hostOf(url);
-        if (ownHosts.count(host))
-            continue;
-        // Any answer of a server, even an error, reached its host.
-        const std::u16string_view text = link->statusText ? link->statusText->view() : std::u16string_view();
-        const bool answered = link->status == linkstatus::kGood || link->status == linkstatus::kWarning ||
-                              (!text.empty() && text[0] >= u'1' && text[0] <= u'5') ||
-                              text == std::u16string_view(id::kLinkAnchorNotFound);
-        if (answered)
-            return false;
-        tried.insert(url.host().toLower());
-    }
-    // One dead host says little of the network.
-    return tried.size() >= 2;
 }
 
 void BatchWizardJobClass::saySiteRoots()
@@ -408,43 +368,6 @@ void BatchWizardJobClass::startLinkChecker(bool forced)
     listFlags |= kListLinkCheckerStarted;
     if (context)
         context->synchronize([this] { context->startLinkCheckJob(); });
-}
-
-void BatchWizardJobClass::shareTargetLinks(BatchWizTargetClass *target)
-{
-    if (!target || !target->linkTable)
-        return;
-    if (!jobLinkStore) {
-        EditorLinkStore::createStores(jobLinkStore, jobLinkPools);
-        jobLinkIndex = std::make_unique<SharedLinkIndex>();
-        droppedLinks = std::make_unique<qx::support::BackgroundDeleter<EditorLinkStore_Main>>();
-    }
-    // Most records were made on the engine threads: freeing them here would
-    // wait on those threads' allocator locks.
-    std::vector<std::unique_ptr<EditorLinkStore_Main>> dropped;
-    for (uint32_t i = 0; i < target->linkTable->inarray; ++i) {
-        EditorLinkStore_Loc *loc = target->linkTable->items[i];
-        if (!loc || !loc->link)
-            continue;
-        // Equal links of all targets share one record, which the engine
-        // checks once; the run's store owns it.
-        EditorLinkStore_Main *sharedLink = jobLinkIndex->find(loc->link);
-        if (!sharedLink) {
-            if (!loc->ownsLink)
-                continue;
-            jobLinkStore->appendPointer(loc->link);
-            jobLinkIndex->add(loc->link);
-            loc->ownsLink = false;
-            continue;
-        }
-        if (sharedLink == loc->link)
-            continue;
-        if (loc->ownsLink)
-            dropped.emplace_back(loc->link);
-        loc->link = sharedLink;
-        loc->ownsLink = false;
-    }
-    droppedLinks->hand(std::move(dropped));
 }
 
 bool BatchWizardJobClass::checkMemoryLow()

@@ -175,21 +175,25 @@ void BatchWizardJobClass::keepDocumentMessages(const BatchWizTargetClass &target
     m_documentMessages[&target] = std::move(messages);
 }
 
-void BatchWizardJobClass::handOverDocument(const BatchWizTargetClass &target)
+void BatchWizardJobClass::handOverDocument(BatchWizTargetClass &target)
 {
-    if (!collectsResults || !context || !isDocument(target))
-        return;
+    bool handOver = collectsResults && context && isDocument(target);
     if (!isLinkCheckRequested()) {
-        handOverNow(target);
+        if (handOver)
+            handOverNow(target);
         return;
     }
     // A web page that could not be fetched may be one of the run's bad links:
     // it comes with the outcome.
     if (target.isUrl() && !wasChecked(target))
+        handOver = false;
+    // Its links settle once checked, whether or not it is handed over.
+    const bool settles = target.linkTable && sharedLinks;
+    if (!handOver && !settles)
         return;
     {
         const std::lock_guard lock(m_awaitingLock);
-        m_awaitingLinks.push_back({&target, 0});
+        m_awaitingLinks.push_back({&target, 0, false, handOver});
     }
     handOverLinkedDocuments(false);
 }
@@ -207,7 +211,18 @@ void BatchWizardJobClass::handOverNow(const BatchWizTargetClass &target)
     context->documentDone(result);
 }
 
-bool BatchWizardJobClass::linkIsFinal(const EditorLinkStore_Main &link, const BatchWizTargetClass &target,
+namespace {
+
+// What a run knows of the checker's answer for a shared record
+// (EditorLinkStore_Main::shareAnswer): nothing yet, that it has one, that
+// the record holds it.
+constexpr uint8_t kAnswerUnknown = 0;
+constexpr uint8_t kAnswerKnown = 1;
+constexpr uint8_t kAnswerRead = 2;
+
+} // namespace
+
+bool BatchWizardJobClass::linkIsFinal(EditorLinkStore_Main &link, const BatchWizTargetClass &target,
                                       bool validationDone)
 {
     if (link.isLocal || (link.flags & EditorLinkStore_Main::kPathErrorFinal) ||
@@ -220,11 +235,15 @@ bool BatchWizardJobClass::linkIsFinal(const EditorLinkStore_Main &link, const Ba
     if (!file && !startsWith(url, u"http:", true) && !startsWith(url, u"https:", true))
         return true;
     const size_t hash = url.find(u'#');
-    // A fragment of another web page is judged by that page's anchors, once
-    // every page of the run was checked.
-    if (!validationDone && hash != std::u16string_view::npos && !file && url.substr(0, hash) != target.targetText.view())
-        return false;
-    if (m_checkedLinks.count(&link))
+    // A fragment of another web page is judged by that page's anchors: once
+    // the run checked that page, or every page of the run was checked.
+    if (!validationDone && hash != std::u16string_view::npos && !file && url.substr(0, hash) != target.targetText.view()) {
+        int32_t status = -1;
+        if (!pyx.PYXGetInteger5W || pyx.PYXGetInteger5W(id::kLinkFinalStatus, link.absoluteURL.getString(), &status) < 0 ||
+            status < 0)
+            return false;
+    }
+    if (link.shareAnswer != kAnswerUnknown)
         return true;
     int32_t status = -1;
     const bool checked = pyx.PYXGetInteger5W &&
@@ -232,28 +251,30 @@ bool BatchWizardJobClass::linkIsFinal(const EditorLinkStore_Main &link, const Ba
     // A link without an address of its own may yet be judged again by the
     // link-check hook of a later page.
     if (checked && !(link.flags & EditorLinkStore_Main::kNoAbsolutePath))
-        m_checkedLinks.emplace(&link, false);
+        link.shareAnswer = kAnswerKnown;
     return checked;
 }
 
 void BatchWizardJobClass::refreshHandedOverLink(EditorLinkStore_Main *link)
 {
-    const auto known = m_checkedLinks.find(link);
-    if (known != m_checkedLinks.end() && known->second)
+    if (link->shareAnswer == kAnswerRead)
         return;
     fileinfoclass::updateLinkFromDLL(link, linkCheckJob.get());
-    if (known != m_checkedLinks.end())
-        known->second = true;
+    if (link->shareAnswer == kAnswerKnown)
+        link->shareAnswer = kAnswerRead;
 }
 
 void BatchWizardJobClass::handOverLinkedDocuments(bool validationDone)
 {
     const std::lock_guard lock(m_awaitingLock);
-    // A document that waited goes on only once more links were checked: a
-    // document just done is looked at, the others when the count moved.
+    // A document that waited goes on only once more links were checked, or
+    // more pages whose anchors judge fragments: a document just done is
+    // looked at, the others when a count moved.
     const int32_t checked = pyx.PYXGetInteger3EZ ? pyx.PYXGetInteger3EZ(id::kLinksChecked) : -1;
-    const bool moved = validationDone || checked < 0 || checked != m_linksCheckedSeen;
+    const bool moved =
+        validationDone || checked < 0 || checked != m_linksCheckedSeen || validatedCount != m_validatedSeen;
     m_linksCheckedSeen = checked;
+    m_validatedSeen = validatedCount;
     std::vector<AwaitingDocument> waiting;
     for (AwaitingDocument &d : m_awaitingLinks) {
         if (d.looked && !moved) {
@@ -261,7 +282,7 @@ void BatchWizardJobClass::handOverLinkedDocuments(bool validationDone)
             continue;
         }
         d.looked = true;
-        const BatchWizTargetClass &target = *d.target;
+        BatchWizTargetClass &target = *d.target;
         const LinkOccurrenceArray *links = target.linkTable.get();
         // Results never go back: a link found final stays so.
         while (links && d.nextLink < links->inarray) {
@@ -278,7 +299,9 @@ void BatchWizardJobClass::handOverLinkedDocuments(bool validationDone)
             if (const EditorLinkStore_Loc *loc = links->items[i]; loc && loc->link)
                 refreshHandedOverLink(loc->link);
         }
-        handOverNow(target);
+        settleTargetLinks(target);
+        if (d.handOver)
+            handOverNow(target);
     }
     m_awaitingLinks.swap(waiting);
 }

@@ -2,7 +2,7 @@
 #include "batch/jobs/batchtargetwork.h"
 
 #include "batch/jobs/batchjobinternal.h"
-#include "batch/jobs/sharedlinkindex.h"
+#include "batch/jobs/sharedlinkstore.h"
 #include "batch/reports/targetreport.h"
 #include "core/engine/enginecalls.h"
 #include "core/engine/engineentrypoints.h"
@@ -257,6 +257,7 @@ void readLinks(BatchWizardJobClass &job, BatchWizTargetClass &target, int32_t re
         }
     }
     std::unique_ptr<EditorLinkStoreSupport> &pools = job.jobLinkPools;
+    target.linksExtracted = -1;
     EditorLinkStore::setString(result, target.linkTable, nullptr, pools, request, nullptr, base.getString(),
                                siteRoot ? siteRoot->getString() : nullptr);
 }
@@ -321,7 +322,7 @@ EngineStep runEngineStep(BatchWizTargetClass &target)
         step.ran = checkedRunJob(0, job.engineConfiguration(), h, 0);
         ++job.engineRuns;
         if (step.ran >= 0 && job.report)
-            prepareSourceLines(*job.report, h);
+            keepSourceLines(*job.report, target, step.ran);
     } catch (...) {
         step.error = std::current_exception();
         return step;
@@ -332,11 +333,18 @@ EngineStep runEngineStep(BatchWizTargetClass &target)
         step.linksRead = true;
         try {
             readLinks(job, target, step.ran);
-            // Compacted and hashed by the thread that made them, before
-            // they are shared.
-            compactLinkArray(target.linkTable.get());
-            if (target.linkTable)
+            // An open document gets the result with its links; a target's
+            // turn needs only the records read now.
+            if (!job.isOpenDocumentsRun() && pyx.PYXSetInteger)
+                pyx.PYXSetInteger(step.ran, id::kResLinksRead, 1);
+            // Hashed, shared within the page and compacted by the thread
+            // that made them, before the run shares them.
+            if (target.linkTable) {
                 SharedLinkIndex::prepare(*target.linkTable);
+                if (job.isLinkCheckRequested())
+                    SharedLinkStore::shareWithinTable(*target.linkTable);
+            }
+            compactLinkArray(target.linkTable.get());
         } catch (...) {
             step.linkError = std::current_exception();
         }

@@ -6,7 +6,7 @@
 #include "batch/downloads/jyxauthstore.h"
 #include "batch/downloads/jyxhttparrayclass.h"
 #include "batch/jobs/batchjobports.h"
-#include "batch/jobs/sharedlinkindex.h"
+#include "batch/jobs/sharedlinkstore.h"
 #include "batch/jobs/tbatchjobthreadfordllwork.h"
 #include "batch/reports/batchreportclass.h"
 #include "batch/reports/batchreportport.h"
@@ -14,7 +14,6 @@
 #include "core/engine/engineentrypoints.h"
 #include "core/prgclass.h"
 #include "support/jyxexception.h"
-#include "support/sanitizerbuild.h"
 
 #include <QLockFile>
 
@@ -154,14 +153,9 @@ BatchWizardJobClass::~BatchWizardJobClass()
     readyforDLL_q.clear();
     tempTargets.clear();
     followTargets.clear();
-    jobLinkIndex.reset();
-#if !defined(QX_ASAN) && !defined(QX_TSAN)
-    // Tens of thousands of records with texts of their own took longer to
-    // free than the rest of the run's end.
-    if (leavesLinksToProcessEnd)
-        (void)jobLinkStore.release();
-#endif
-    jobLinkStore.reset();
+    if (sharedLinks && leavesLinksToProcessEnd)
+        sharedLinks->leaveToProcessEnd();
+    sharedLinks.reset();
     jobLinkPools.reset();
     if (configHandle != -1 && pyx.PYXFreeHandle)
         pyx.PYXFreeHandle(configHandle, 0);

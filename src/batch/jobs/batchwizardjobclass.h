@@ -26,7 +26,8 @@
  * batchjobprogressbuffer.h's), batchjobhooks.cpp (user functions),
  * batchjobqueue.cpp (work queue, pause and waits), batchjobfolders.cpp
  * (folder expansion), batchjobstart.cpp (start and before-main phases),
- * batchjobmain.cpp (main phase and link checking), batchjobcompletion.cpp
+ * batchjobmain.cpp (main phase and link checking), batchjoblinks.cpp (the
+ * link records the run keeps and lets go), batchjobcompletion.cpp
  * (completion phase and closing step), batchtargetwork.cpp (the engine
  * work on one target), batchjobreportport.cpp (what the report asks),
  * batchjoboutcome.cpp (what the run came to, for its starter).
@@ -45,7 +46,6 @@
 #include "batch/targets/batchwiztargetclass.h"
 #include "script/interpreterw.h"
 #include "script/variablestore.h"
-#include "support/backgrounddeleter.h"
 #include "support/errorstorew.h"
 #include "support/pointerarraymanager.h"
 #include "support/stringarraystorew.h"
@@ -74,7 +74,7 @@ class EditorLinkStore_Main;
 class LinkCheckJob;
 class QLockFile;
 class QString;
-class SharedLinkIndex;
+class SharedLinkStore;
 class JyxAuthStoreWithPath;
 struct JyxHttpPool;
 class fileinfoextraclass;
@@ -509,7 +509,19 @@ public:
     // hosts of its URL targets) reached none of them, two hosts or more.
     bool noOutsideHostReached(const LinkArray &links) const;
     void startLinkChecker(bool forced);
+
+    // ---- the run's link records (batchjoblinks.cpp) ----
+
+    // Points the target's links to the run's shared records.
     void shareTargetLinks(BatchWizTargetClass *target);
+    // Once every link of the target has its final status: counts them and
+    // lets go of the occurrences that neither the report's link table, the
+    // master link report nor the run's lines name (they name bad links,
+    // link warnings and the statuses the report lists), and so of the
+    // records that only those pointed to.
+    void settleTargetLinks(BatchWizTargetClass &target);
+    // Whether a user function decides which links are checked.
+    bool linkCheckHookDefined();
     bool checkMemoryLow();
     void handleMemoryTooLow();
     // The engine configuration of the run: configHandle, else the
@@ -540,13 +552,14 @@ public:
     void keepDocumentMessages(const BatchWizTargetClass &target, int32_t resultHandle);
     // Hands a document to a starter that collects results as its turn ends
     // (engine work thread); with link checks, once its own links are
-    // checked (handOverLinkedDocuments). A web page that could not be
-    // fetched comes with the outcome only.
-    void handOverDocument(const BatchWizTargetClass &target);
-    // Hands over the documents waiting for their links whose links are all
-    // checked now, their links refreshed from the checker. Called by the
-    // engine work thread while it runs, then by the job thread
-    // (validationDone: every page of the run was checked).
+    // checked (handOverLinkedDocuments), when they also settle. A web page
+    // that could not be fetched comes with the outcome only.
+    void handOverDocument(BatchWizTargetClass &target);
+    // Settles the links of the documents waiting for their links whose
+    // links are all checked now, their links refreshed from the checker,
+    // and hands over those to be handed over. Called by the engine work
+    // thread while it runs, then by the job thread (validationDone: every
+    // page of the run was checked).
     void handOverLinkedDocuments(bool validationDone);
     // The outcome of the run so far, with each document's results in list
     // order when the starter collects them; before the report lets go of
@@ -717,14 +730,11 @@ public:
     std::unique_ptr<QLockFile> reportLock;       // held while the run writes its report
     std::unique_ptr<BatchReportPort> reportPort; // what the report asks of this job
     std::unique_ptr<LinkCheckJob> linkCheckJob;  // what the link checks ask of this job
-    std::unique_ptr<LinkArray> jobLinkStore;                // the run's distinct links (owned)
-    std::unique_ptr<SharedLinkIndex> jobLinkIndex;          // the same by hash
+    std::unique_ptr<SharedLinkStore> sharedLinks;           // the run's distinct links
     // The process ends right after the run: the link records are left to
     // its end instead of being freed one by one.
     bool leavesLinksToProcessEnd = false;
     std::unique_ptr<EditorLinkStoreSupport> jobLinkPools;   // their pooled texts
-    // Records equal to a shared one, freed off the engine work thread.
-    std::unique_ptr<qx::support::BackgroundDeleter<EditorLinkStore_Main>> droppedLinks;
     std::vector<BatchDocumentSnapshot> openDocuments;       // an open-documents run's
     std::atomic<uint64_t> engineRuns{0};         // engine runs so far (tests, benchmarks)
     bool collectsResults = false;                // the starter wants each document's results
@@ -774,25 +784,33 @@ private:
     std::unordered_map<const BatchWizTargetClass *, std::vector<BatchDocumentMessage>> m_documentMessages;
     std::unordered_set<const BatchWizTargetClass *> m_handedOver;
     // The documents waiting for their links, each with its first link not
-    // known to be checked.
+    // known to be checked: to be handed over, or to settle their links.
     struct AwaitingDocument {
-        const BatchWizTargetClass *target = nullptr;
+        BatchWizTargetClass *target = nullptr;
         uint32_t nextLink = 0;
-        bool looked = false; // its links were looked at since it came
+        bool looked = false;   // its links were looked at since it came
+        bool handOver = false; // to the starter, once its links are checked
     };
     std::mutex m_awaitingLock;
     std::vector<AwaitingDocument> m_awaitingLinks;
     int32_t m_linksCheckedSeen = -1; // the checker's count at the last look
-    // The shared records the checker has answered for, and whether their
-    // fields hold that answer already: a record linked from hundreds of
-    // pages is asked about and refreshed once, not once per page. Results
-    // never go back. Under m_awaitingLock.
-    std::unordered_map<const EditorLinkStore_Main *, bool> m_checkedLinks;
+    int m_validatedSeen = 0;         // validatedCount at the last look
     void handOverNow(const BatchWizTargetClass &target);
     // Whether the link's result is final: not to be checked, or checked.
-    bool linkIsFinal(const EditorLinkStore_Main &link, const BatchWizTargetClass &target, bool validationDone);
+    // A shared record the checker has answered for is asked about once,
+    // not once per page that links to it (results never go back); its
+    // shareAnswer says so, under m_awaitingLock.
+    bool linkIsFinal(EditorLinkStore_Main &link, const BatchWizTargetClass &target, bool validationDone);
     // Refreshes a link from the checker unless it holds its checked result.
     void refreshHandedOverLink(EditorLinkStore_Main *link);
+    // What the checked links to web hosts said of them, for the records let
+    // go before the run's end (noOutsideHostReached): by host key.
+    struct FreedHostNote {
+        QString host;
+        bool answered = false;
+    };
+    std::unordered_map<QString, FreedHostNote> m_freedLinkHosts;
+    void noteFreedLinkHost(const EditorLinkStore_Main &link);
     // The lines of the files and folders the folder walk left out (job thread).
     QStringList m_leftOut;
     // The program the cached hook entries were found in.

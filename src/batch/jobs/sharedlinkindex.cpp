@@ -30,6 +30,29 @@ void SharedLinkIndex::add(EditorLinkStore_Main *link)
     ++m_count;
 }
 
+void SharedLinkIndex::remove(const EditorLinkStore_Main *link)
+{
+    if (!link || m_slots.empty())
+        return;
+    const size_t mask = m_slots.size() - 1;
+    size_t hole = hashFor(*link) & mask;
+    for (; m_slots[hole].link != link; hole = (hole + 1) & mask) {
+        if (!m_slots[hole].link)
+            return;
+    }
+    // The records after it in its run move up where their lookups would
+    // otherwise meet the gap before them.
+    for (size_t i = (hole + 1) & mask; m_slots[i].link; i = (i + 1) & mask) {
+        const size_t home = m_slots[i].hash & mask;
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            m_slots[hole] = m_slots[i];
+            hole = i;
+        }
+    }
+    m_slots[hole] = Slot{};
+    --m_count;
+}
+
 void SharedLinkIndex::place(size_t hash, EditorLinkStore_Main *link)
 {
     const size_t mask = m_slots.size() - 1;

@@ -21,6 +21,9 @@ public:
     EditorLinkStore_Main *find(const EditorLinkStore_Main *link) const;
     // Adds a record (not owned), which must have no equal in the index.
     void add(EditorLinkStore_Main *link);
+    // Takes the record (this very one) out; nothing when it is not in.
+    void remove(const EditorLinkStore_Main *link);
+    size_t count() const { return m_count; }
 
 private:
     // Open addressing over one array: a lookup compares kept hashes before

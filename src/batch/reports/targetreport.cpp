@@ -15,6 +15,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <map>
 
 namespace id = qx::engine::id;
 
@@ -111,13 +112,27 @@ StrStoreW engineText2(int32_t handle, int32_t which, int32_t index, bool *presen
 
 } // namespace
 
-void prepareSourceLines(const BatchReportClass &report, int32_t jobHandle)
+void keepSourceLines(const BatchReportClass &report, BatchWizTargetClass &target, int32_t resultHandle)
 {
-    uint32_t sourceBits = 0;
-    for (const MessageKindRow &row : kMessageKinds)
-        sourceBits |= row.sourceBit;
-    if (jobHandle >= 0 && (report.wizard().flags & sourceBits))
-        engineText2(jobHandle, id::kJobSourceLine, 0); // the first line read indexes them all
+    const int32_t job = target.jobHandle;
+    if (job < 0 || resultHandle < 0)
+        return;
+    const uint32_t wanted = report.wizard().flags;
+    auto lines = std::make_unique<std::map<int32_t, StrStoreW>>();
+    const int32_t n = engineInt(resultHandle, id::kResMessageCount);
+    for (int32_t i = 1; i <= n; ++i) {
+        const MessageKindRow *k = kindRow(engineInt2(resultHandle, id::kMsgKind, i));
+        const int32_t line = engineInt2(resultHandle, id::kMsgLine, i);
+        if (!k || !(wanted & k->sourceBit) || line < 1 || lines->count(line - 1))
+            continue;
+        bool present = false;
+        StrStoreW text = engineText2(job, id::kJobSourceLine, line - 1, &present);
+        if (present)
+            lines->emplace(line - 1, std::move(text));
+    }
+    target.sourceLines = std::move(lines);
+    if (pyx.PYXSetInteger)
+        pyx.PYXSetInteger(job, id::kJobReset, 0);
 }
 
 namespace {
@@ -253,10 +268,20 @@ void appendMessageRow(BatchReportClass &report, BatchWizTargetClass &target, int
     const bool wantsSource = k && (report.wizard().flags & k->sourceBit);
     if (line > 0 && wantsSource) {
         bool present = false;
-        const StrStoreW source = engineText2(target.jobHandle, id::kJobSourceLine, line - 1, &present);
+        StrStoreW read;
+        std::u16string_view source;
+        if (target.sourceLines) {
+            const auto kept = target.sourceLines->find(line - 1);
+            present = kept != target.sourceLines->end();
+            if (present)
+                source = kept->second.view();
+        } else {
+            read = engineText2(target.jobHandle, id::kJobSourceLine, line - 1, &present);
+            source = read.view();
+        }
         if (present) {
             row += u"<p class=\"docsource htmlsource\">";
-            appendSourceExtract(row, source.view(), character, span, report.run.sourceSpread);
+            appendSourceExtract(row, source, character, span, report.run.sourceSpread);
             row += u"<br>&nbsp;</p>";
         }
     }
@@ -399,6 +424,7 @@ void processValResults(BatchReportClass &report, BatchWizTargetClass &target)
             writeMessageTable(report, target);
         }
         releaseHandles(report, target);
+        target.sourceLines.reset();
         releaseWebRequest(target);
     } catch (const std::exception &e) {
         target.stateFlags |= T::kStateFailed;
@@ -560,6 +586,12 @@ int32_t linkCounter(const LinkOccurrenceArray &table, int which)
 
 } // namespace
 
+bool linkTableListsStatus(uint32_t optionFlags1, int8_t status)
+{
+    const LinkStatusRow *row = statusRow(status);
+    return row && (optionFlags1 & row->filterBit);
+}
+
 void writeLinkTable(BatchReportClass &report, BatchWizTargetClass &target)
 {
     const uint32_t flags2 = report.wizard().flags2;
@@ -587,8 +619,7 @@ void writeLinkTable(BatchReportClass &report, BatchWizTargetClass &target)
         const EditorLinkStore_Loc *loc = links.items[i];
         if (!loc || !loc->link)
             continue;
-        const LinkStatusRow *status = statusRow(loc->link->status);
-        if (!status || !(job1 & status->filterBit))
+        if (!linkTableListsStatus(job1, loc->link->status))
             continue;
         if (!(loc->link->flags & EditorLinkStore_Main::kHookAccepted)) {
             ++excluded;
@@ -596,7 +627,7 @@ void writeLinkTable(BatchReportClass &report, BatchWizTargetClass &target)
         }
         if (hook && report.port().linkReportAdding(target, *loc->link) == 0)
             continue;
-        appendLinkRow(table, *loc, i + 1, o);
+        appendLinkRow(table, *loc, loc->placeAt(i), o);
         ++listed;
     }
     const bool always = job1 & W::kAlwaysLinkReport;
@@ -605,8 +636,9 @@ void writeLinkTable(BatchReportClass &report, BatchWizTargetClass &target)
     table += u"    <tr><td class=\"linksummary\" colspan=\"";
     appendUnsigned(table, o.columns());
     table += u"\">";
-    appendUnsigned(table, links.inarray);
-    table += pluralize(u" link", int(links.inarray));
+    const uint32_t extracted = target.extractedLinkCount();
+    appendUnsigned(table, extracted);
+    table += pluralize(u" link", int(extracted));
     table += u" extracted; ";
     appendNumber(table, target.badLinks);
     table += u" bad, ";

@@ -9,6 +9,7 @@
 
 #include "batch/reports/batchreportclass.h"
 
+#include <cstdint>
 #include <string_view>
 
 class EditorLinkStore_Main;
@@ -28,11 +29,15 @@ void ProcessLinkReport(BatchReportClass &report, BatchWizTargetClass &target);
 void writeLinkTable(BatchReportClass &report, BatchWizTargetClass &target);
 // The target's bad and warning links as master link report lines.
 void collectMasterLinkReportData(BatchReportClass &report, BatchWizTargetClass &target);
+// Whether the link table lists links of the status (the wizard's status
+// filter in optionFlags1).
+bool linkTableListsStatus(uint32_t optionFlags1, int8_t status);
 
-// When the report shows the source lines of any kind of message: has the
-// engine index the lines of the job's text now (on a checking thread, ahead
-// of the target's turn, which then reads them at once).
-void prepareSourceLines(const BatchReportClass &report, int32_t jobHandle);
+// Ahead of the target's turn (on a checking thread): keeps the source lines
+// its messages show in the report (resultHandle: its run's result) with
+// the target, and lets the engine job of the target go of its text, so
+// that the targets checked ahead hold little.
+void keepSourceLines(const BatchReportClass &report, BatchWizTargetClass &target, int32_t resultHandle);
 
 // The extract of a source line around a message: c the 1-based character
 // position, m the marked length, w the spread (characters before and

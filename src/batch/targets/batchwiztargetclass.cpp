@@ -402,6 +402,13 @@ void BatchWizTargetClass::compactAfterProcessing()
     compactLinkArray(linkTable.get());
 }
 
+uint32_t BatchWizTargetClass::extractedLinkCount() const
+{
+    if (!linkTable)
+        return 0;
+    return linksExtracted >= 0 ? uint32_t(linksExtracted) : linkTable->inarray;
+}
+
 void compactLinkArray(LinkOccurrenceArray *linkTable)
 {
     if (!linkTable)

@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -310,11 +311,19 @@ public:
     // type must be checked when it is downloaded.
     bool canFollowLink(const EditorLinkStore_Main *link, uint32_t &out) const;
 
+    // The links extracted from its document: all of its table's, also once
+    // a run let go of some; 0 without a table.
+    uint32_t extractedLinkCount() const;
+
     // ---- fields ----
     StrStoreW_NoPreAlloc targetText;
     BatchWizardJobClass *job = nullptr;          // not owned
     BatchWizTargetClass *origin = nullptr;       // not owned
     std::unique_ptr<FileStoreW> reportSection;
+    // The source lines (by 0-based number) its report's messages show, kept
+    // as it was checked so that its engine job could let go of its text;
+    // null: they are read from the job.
+    std::unique_ptr<std::map<int32_t, StrStoreW>> sourceLines;
     std::unique_ptr<LinkOccurrenceArray> linkTable;
     std::unique_ptr<batchwiztargetextraclass> listEntry;
     std::unique_ptr<fileinfoextraclass> webRequest;
@@ -328,6 +337,10 @@ public:
     int32_t warnings = -1;
     int32_t badLinks = 0;
     int32_t warningLinks = 0;
+    // The links its table held before a run let go of those no longer
+    // needed (BatchWizardJobClass::settleTargetLinks); -1 while it holds
+    // them all.
+    int32_t linksExtracted = -1;
     int32_t misspellings = -1;
     int32_t repeatedWords = -1;
     int32_t reportPage = -1;

@@ -119,7 +119,15 @@ public:
     uint32_t flags = 0;
     int8_t status = linkstatus::kNotChecked;
     bool isLocal = false;
-    size_t shareHash = 0; // a batch run's hash of the record (SharedLinkIndex); 0 until made
+    // A batch run's book-keeping of a record its documents share
+    // (SharedLinkStore): its hash (0 until made), the occurrences that point
+    // to it, its slot in the run's array of distinct links, the serial of
+    // its last retirement, and what the run knows of the checker's answer.
+    uint8_t shareAnswer = 0;
+    size_t shareHash = 0;
+    uint32_t shareCount = 0;
+    uint32_t shareSlot = 0;
+    uint32_t shareRetired = 0;
 
 private:
     std::unique_ptr<StrStoreW> m_checkURL; // set only when it differs from absoluteURL
@@ -134,9 +142,14 @@ public:
     EditorLinkStore_Loc(const EditorLinkStore_Loc &) = delete;
     EditorLinkStore_Loc &operator=(const EditorLinkStore_Loc &) = delete;
 
+    // Its 1-based place among the document's links: the place kept when a
+    // batch run let go of the others, else its index in the array + 1.
+    uint32_t placeAt(uint32_t index) const { return place ? place : index + 1; }
+
     EditorLinkStore_Main *link = nullptr;
     uint32_t line = 0;      // 1-based; 0 when the engine gave none
     uint32_t character = 0; // 1-based; 0 when the engine gave none
+    uint32_t place = 0;     // see placeAt; 0 while the array holds every link
     bool ownsLink = true;
 };
 
