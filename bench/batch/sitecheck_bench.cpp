@@ -5,13 +5,20 @@
 //   report), beside the Nu HTML checker (vnu.jar --errors-only
 //   --skip-non-html, one JVM) on the same folder;
 // - the same pages copied ten times (5,300 pages), beside vnu likewise;
+// - the pages copied 5 and 20 times (2,650 and 10,600 pages), each checked
+//   with "quillox --check DIR --format gnu", with and without
+//   --check-links: what a run keeps should follow the pages still to be
+//   written, not the site's size (the goals: 10,600 pages with link checks
+//   at or below 600 MB, and at most 25 KB more for each page more);
 // - the site served by "python3 -m http.server" on 127.0.0.1, crawled from
 //   its index page with validation and link checks on, beside Debian's
 //   linkchecker from the same start URL (its request-rate brake lifted, as
 //   the server is local). Each side gives the pages the server sent it.
 // Counters: each side's seconds, their ratio (the goal: 0.05 or below),
-// the pages, and the peak resident memory of each process. The load of the
-// machine when the benchmark started is given too (load_1min).
+// the pages, and the peak resident memory of each process; for the copies,
+// each size's seconds, peak and peak per page, and the growth of the peak
+// per page from the smaller to the larger. The load of the machine when the
+// benchmark started is given too (load_1min).
 #include "privatehome.h"
 
 #include "platform/registry.h"
@@ -42,6 +49,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -146,6 +154,18 @@ ChildRun runProgram(const QString &list)
     return runChild({QX_QUILLOX, "-b1", list.toStdString(), "-Quit"});
 }
 
+// "quillox --check folder --format gnu", its lines in a file of their own.
+ChildRun runSiteCheck(const QString &folder, const QString &name, bool checkLinks)
+{
+    const QString report = g_dir->filePath(name + QStringLiteral("/report.html"));
+    QDir().mkpath(QFileInfo(report).path());
+    std::vector<std::string> arguments{QX_QUILLOX, "--check", folder.toStdString(), "--format", "gnu",
+                                       "--report", report.toStdString()};
+    if (checkLinks)
+        arguments.push_back("--check-links");
+    return runChild(arguments);
+}
+
 int countFiles(const QString &root, const QString &pattern)
 {
     int n = 0;
@@ -157,14 +177,15 @@ int countFiles(const QString &root, const QString &pattern)
     return n;
 }
 
-// The documentation ten times over, each copy in a folder of its own
-// (files hard-linked where the file system allows, else copied); made once.
-QString tenCopies()
+// The documentation so many times over below a folder of the name, each
+// copy in a folder of its own (files hard-linked where the file system
+// allows, else copied); made once.
+QString copiesOfDocs(int copies, const QString &name)
 {
-    const QString root = g_dir->filePath(QStringLiteral("ten"));
+    const QString root = g_dir->filePath(name);
     if (QDir(root).exists())
         return root;
-    for (int copy = 0; copy < 10; ++copy) {
+    for (int copy = 0; copy < copies; ++copy) {
         QDirIterator it(g_docs, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString from = it.next();
@@ -179,6 +200,11 @@ QString tenCopies()
         }
     }
     return root;
+}
+
+QString tenCopies()
+{
+    return copiesOfDocs(10, QStringLiteral("ten"));
 }
 
 QString vnuJar()
@@ -241,6 +267,47 @@ void BM_PythonDocsTenTimes(benchmark::State &state)
     compareOnFolder(state, tenCopies(), QStringLiteral("ten-report"));
 }
 BENCHMARK(BM_PythonDocsTenTimes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The documentation 5 and 20 times over, checked from the command line
+// (range(0): link checks off or on).
+void BM_PythonDocsCopies(benchmark::State &state)
+{
+    const bool links = state.range(0) != 0;
+    for (auto _ : state) {
+        state.counters["load_1min"] = loadAverage();
+        double seconds = 0;
+        std::vector<std::pair<int, long>> sizes; // pages, peak KiB
+        for (const int copies : {5, 20}) {
+            const QString folder = copiesOfDocs(copies, QStringLiteral("copies%1").arg(copies));
+            const ChildRun run =
+                runSiteCheck(folder, QStringLiteral("copies%1-%2").arg(copies).arg(links ? "links" : "pages"), links);
+            if (!exitedNormally(run)) {
+                state.SkipWithError("the program did not end normally");
+                return;
+            }
+            const int pages = countFiles(folder, QStringLiteral("*.html"));
+            const std::string size = std::to_string(copies) + "x_";
+            state.counters[size + "pages"] = pages;
+            state.counters[size + "s"] = run.seconds;
+            state.counters[size + "peak_MiB"] = double(run.peakKb) / 1024.0;
+            state.counters[size + "KiB_per_page"] = pages > 0 ? double(run.peakKb) / pages : 0;
+            sizes.emplace_back(pages, run.peakKb);
+            seconds += run.seconds;
+        }
+        state.SetIterationTime(seconds);
+        const auto [smallPages, smallPeak] = sizes.front();
+        const auto [largePages, largePeak] = sizes.back();
+        state.counters["growth_KiB_per_page"] =
+            largePages > smallPages ? double(largePeak - smallPeak) / (largePages - smallPages) : 0;
+    }
+}
+BENCHMARK(BM_PythonDocsCopies)
+    ->ArgName("links")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // ---- the served site ----
 
