@@ -43,6 +43,11 @@ void PageAnchorIndex::noteFile(const QString &path, const platform::FileIdentity
     if (path.isEmpty() || !identity.exists || !anchors)
         return;
     std::lock_guard lock(m_mutex);
+    // A file read already for this round of checks (a link to it came
+    // before its own check) is judged by what was read: a second copy of
+    // its anchors would only serve a later round.
+    if (m_files.contains(path))
+        return;
     m_notedFiles.insert(path, NotedFile{identity, std::move(anchors)});
 }
 

@@ -241,7 +241,7 @@ TEST_F(SharedLinkStoreTest, EqualLinksShareARecordThatCountsItsOccurrences)
     const auto first = table({u"http://a/1"_qs, u"http://a/2"_qs, u"http://a/1"_qs});
     const auto second = table({u"http://a/2"_qs, u"http://a/1"_qs, u"http://a/1"_qs});
     for (LinkOccurrenceArray *page : {first.get(), second.get()}) {
-        SharedLinkStore::shareWithinTable(*page);
+        SharedLinkStore::shareWithinTable(*page, false);
         EXPECT_FALSE(page->items[2]->ownsLink);
     }
     EXPECT_EQ(first->items[2]->link, first->items[0]->link);

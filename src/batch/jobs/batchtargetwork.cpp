@@ -342,7 +342,7 @@ EngineStep runEngineStep(BatchWizTargetClass &target)
             if (target.linkTable) {
                 SharedLinkIndex::prepare(*target.linkTable);
                 if (job.isLinkCheckRequested())
-                    SharedLinkStore::shareWithinTable(*target.linkTable);
+                    SharedLinkStore::shareWithinTable(*target.linkTable, target.flags & T::kFollowLinks);
             }
             compactLinkArray(target.linkTable.get());
         } catch (...) {

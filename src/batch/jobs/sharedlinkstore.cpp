@@ -49,6 +49,8 @@ void SharedLinkStore::share(LinkOccurrenceArray &table)
         if (!shared) {
             if (!loc->ownsLink)
                 continue;
+            // Its page followed its links already.
+            loc->link->localPath.reset();
             loc->link->shareSlot = m_links->inarray;
             m_links->appendPointer(loc->link);
             m_index.add(loc->link);
@@ -65,7 +67,7 @@ void SharedLinkStore::share(LinkOccurrenceArray &table)
     m_deleter.hand(std::move(dropped));
 }
 
-void SharedLinkStore::shareWithinTable(LinkOccurrenceArray &table)
+void SharedLinkStore::shareWithinTable(LinkOccurrenceArray &table, bool followsLinks)
 {
     SharedLinkIndex firsts;
     for (uint32_t i = 0; i < table.inarray; ++i) {
@@ -74,6 +76,8 @@ void SharedLinkStore::shareWithinTable(LinkOccurrenceArray &table)
             continue;
         EditorLinkStore_Main *first = firsts.find(loc->link);
         if (!first) {
+            if (!followsLinks)
+                loc->link->localPath.reset();
             firsts.add(loc->link);
             continue;
         }

@@ -42,8 +42,10 @@ public:
     void share(LinkOccurrenceArray &table);
     // Before that, on the thread that read the table: the occurrences of
     // equal links point to the first one's record, so that a page checked
-    // ahead of its turn holds each of its links once.
-    static void shareWithinTable(LinkOccurrenceArray &table);
+    // ahead of its turn holds each of its links once; without following
+    // its links the records let go of their local paths too, which only
+    // following reads.
+    static void shareWithinTable(LinkOccurrenceArray &table, bool followsLinks);
     // An occurrence that share() counted lets go of its record.
     void release(EditorLinkStore_Main *link);
     // From now on every record stays to the run's end (a user function

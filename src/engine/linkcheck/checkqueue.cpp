@@ -53,8 +53,6 @@ int CheckQueue::add(const LinkRequest &request)
     entry.target = target;
     entry.slot = std::make_shared<Slot>();
     entry.slot->wholeText = malformed;
-    entry.url = url;
-    entry.cacheKey = key;
     m_byUrl.insert(byUrl, entry.slot);
     m_byKey.insert(key, entry.slot);
     if (!(request.flags & FlagHold))
@@ -147,6 +145,11 @@ void CheckQueue::finish(int index, const LinkResult &result)
     entry->slot->done = true;
     entry->state = State::Finished;
     ++m_finished;
+    // Only its state and flags count from now on: a run keeps thousands.
+    const uint32_t flags = entry->request.flags;
+    entry->request = LinkRequest();
+    entry->request.flags = flags;
+    entry->target = LinkTarget();
 }
 
 void CheckQueue::removeEntry(std::map<int, Entry>::iterator it)

@@ -82,8 +82,6 @@ private:
         LinkRequest request;
         LinkTarget target;
         std::shared_ptr<Slot> slot;
-        QString url;      // the text as queued, key of m_byUrl
-        QString cacheKey; // key of m_byKey
         State state = State::Held;
     };
 

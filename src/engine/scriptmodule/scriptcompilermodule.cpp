@@ -28,6 +28,9 @@ constexpr const char *kOutOfMemory = "the script is too large to compile";
 constexpr const char *kHandlerArguments[] = {"event"};
 // Compiled scripts stay in the heap until a collection; collect after this much source.
 constexpr size_t kCollectAfterUnits = size_t(4) << 20;
+// A script this long (a site's search index) leaves many times its size
+// compiled: collected, and the memory given back, at once.
+constexpr size_t kLargeScriptUnits = size_t(256) << 10;
 // Room left on the thread's stack below the compiler's recursion limit.
 constexpr size_t kStackMargin = size_t(256) << 10;
 
@@ -183,7 +186,10 @@ ScriptCompilerAnswer ThreadCompiler::compile(std::u16string_view source, ScriptG
     }
     ScriptCompilerAnswer result = compiled(text, goal) ? ScriptCompilerAnswer{} : failure(goal);
     sinceCollection_ += source.size();
-    if (sinceCollection_ > kCollectAfterUnits) {
+    if (source.size() > kLargeScriptUnits) {
+        JS::NonIncrementalGC(cx_, JS::GCOptions::Shrink, JS::GCReason::API);
+        sinceCollection_ = 0;
+    } else if (sinceCollection_ > kCollectAfterUnits) {
         JS_GC(cx_);
         sinceCollection_ = 0;
     } else {
