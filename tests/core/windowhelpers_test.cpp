@@ -7,6 +7,7 @@
 #include "support/jyxregistryexw.h"
 #include "support/proxysettings.h"
 #include "qx_test.h"
+#include "event_wait.h"
 #include "recording_responder.h"
 
 #include <QFileDialog>
@@ -82,6 +83,32 @@ TEST_F(WindowHelpersTest, FileDialogEmptyPathClearsTheName)
         for (const QString &file : dialog.selectedFiles())
             EXPECT_FALSE(file.endsWith(u".html"_qs)) << file.toStdString();
     }
+}
+
+// A file dialog widened for its columns stays over its owner, whatever place
+// the window system last reported: just after the window manager framed it,
+// that can be its place inside the frame, and a size sent with it took the
+// dialog to the screen's corner.
+TEST_F(WindowHelpersTest, AFileDialogWidenedForItsColumnsStaysOverItsOwner)
+{
+    const QString folder = tempDir();
+    QFile file(folder + u"/page.html"_qs);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QWidget owner;
+    owner.setGeometry(100, 100, 600, 400); // on the 800 x 600 screen of the tests
+    owner.show();
+    QFileDialog dialog(&owner, u"Save As"_qs, folder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    fitFileDialogColumns(&dialog);
+    dialog.resize(200, 300);
+    dialog.show();
+    dialog.move(1, 20);
+    const int shown = dialog.width();
+    ASSERT_TRUE(qxtest::waitUntil([&] { return dialog.width() > shown; }, 10000)) << shown;
+    EXPECT_LE(std::abs(dialog.geometry().center().x() - owner.geometry().center().x()), 2);
+    EXPECT_LE(std::abs(dialog.geometry().center().y() - owner.geometry().center().y()), 2);
 }
 
 TEST_F(WindowHelpersTest, OpenDocumentWithShell)

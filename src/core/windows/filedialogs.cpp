@@ -52,6 +52,23 @@ int widestDateWidth(const QTreeView *list)
     return text.width() + margins;
 }
 
+// Widens a shown dialog about the centre of the window it stands over. A size
+// alone goes to the window system with the position last heard of, which just
+// after the window manager framed the dialog can be its place inside the frame:
+// the dialog then jumped to the screen's corner.
+void widenOverOwner(QWidget *dialog, int width)
+{
+    const QRect screen = dialog->screen()->availableGeometry();
+    QRect place = dialog->geometry();
+    place.setWidth(std::min(width, screen.width()));
+    const QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (owner && owner->isVisible())
+        place.moveCenter(owner->geometry().center());
+    place.moveLeft(std::clamp(place.left(), screen.left(), screen.right() + 1 - place.width()));
+    place.moveTop(std::clamp(place.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - place.height())));
+    dialog->setGeometry(place);
+}
+
 void fitColumns(QFileDialog *dialog, QTreeView *list)
 {
     QHeaderView *header = list->header();
@@ -66,8 +83,7 @@ void fitColumns(QFileDialog *dialog, QTreeView *list)
         return;
     const int missing = header->length() - list->viewport()->width();
     if (missing > 0 && dialog->screen())
-        dialog->resize(std::min(dialog->width() + missing, dialog->screen()->availableGeometry().width()),
-                       dialog->height());
+        widenOverOwner(dialog, dialog->width() + missing);
 }
 
 } // namespace
