@@ -661,9 +661,10 @@ void ConformanceWalk::checkPlace(Frame &frame)
 void ConformanceWalk::checkListText(const Frame &frame)
 {
     const GumboElement &element = frame.node->v.element;
-    const bool takesNoText = listed(frame.row->parents, "li") || frame.name == "hgroup";
-    if (frame.row->content != Items || !takesNoText || frame.suppressed ||
-        element.original_tag.length == 0)
+    // Runs for every element: the word search of the list's items comes after the cheap tests.
+    if (frame.row->content != Items || frame.suppressed || element.original_tag.length == 0)
+        return;
+    if (!listed(frame.row->parents, "li") && frame.name != "hgroup")
         return;
     for (unsigned i = 0; i < element.children.length; ++i) {
         const auto *child = static_cast<const GumboNode *>(element.children.data[i]);
