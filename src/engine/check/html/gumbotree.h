@@ -44,6 +44,12 @@ inline bool isElementNode(const GumboNode *node)
     return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
 }
 
+/// h1 to h6, which the parser's tags number in a row.
+inline bool isHeadingTag(GumboTag tag)
+{
+    return tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6;
+}
+
 /// Where an element's end tag stands (its span in span), or its start tag when the parser closed it.
 inline size_t endTagOffset(const GumboElement &element, size_t &span)
 {

@@ -47,11 +47,6 @@ std::string lowered(std::string_view text)
     return out;
 }
 
-bool isHeading(GumboTag tag)
-{
-    return tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6;
-}
-
 // What the standard's ARIA rules bar from a label that labels a control.
 constexpr const char *kBarredOnLabels[] = {"role", "aria-label", "aria-labelledby"};
 
@@ -325,7 +320,7 @@ bool RulesWalk::enter(const GumboNode *node)
     if (html && element.original_tag.length > 0) {
         aria_.check(open_);
         noteLabelling(node);
-        if (isHeading(element.tag) || element.tag == GUMBO_TAG_HGROUP)
+        if (isHeadingTag(element.tag) || element.tag == GUMBO_TAG_HGROUP)
             heading(node);
         else if (element.tag == GUMBO_TAG_SCRIPT || element.tag == GUMBO_TAG_STYLE)
             checkTypes(node);

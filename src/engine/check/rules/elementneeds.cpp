@@ -270,7 +270,8 @@ private:
         const GumboVector &children = e_.children;
         for (unsigned i = 0; i < children.length; ++i) {
             const auto *child = static_cast<const GumboNode *>(children.data[i]);
-            if (!isHeadingRank(child))
+            if (!isElementNode(child) || child->v.element.tag_namespace != GUMBO_NAMESPACE_HTML ||
+                !isHeadingTag(child->v.element.tag))
                 continue;
             if (heading && child->v.element.original_tag.length > 0)
                 out_.add(OwnMessage::ElementNotAllowedAsChild, offsetOf(*child), spanOf(*child),
@@ -282,14 +283,6 @@ private:
         size_t span = 0;
         const size_t end = endTagOffset(e_, span);
         missingChild(u"h1\u201D\u2013\u201Ch6", end, span);
-    }
-
-    static bool isHeadingRank(const GumboNode *node)
-    {
-        for (const GumboTag tag : {GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6})
-            if (isHtml(node, tag))
-                return true;
-        return false;
     }
 
     void missingChild(std::u16string_view child, size_t at, size_t span)
