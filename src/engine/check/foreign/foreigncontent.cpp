@@ -413,17 +413,6 @@ void ForeignWalk::checkSvg(Frame &frame, Frame &parent)
     checkSvgText(frame);
 }
 
-/// A text or CDATA node with more than white space in it.
-bool holdsText(const GumboNode *node)
-{
-    if (node->type == GUMBO_NODE_TEXT)
-        return true;
-    if (node->type != GUMBO_NODE_CDATA)
-        return false;
-    const std::string_view text = node->v.text.text ? node->v.text.text : "";
-    return text.find_first_not_of(" \t\n\r\f") != std::string_view::npos;
-}
-
 void ForeignWalk::checkSvgText(const Frame &frame)
 {
     if (takesText(frame.svg->row->content))
@@ -431,7 +420,7 @@ void ForeignWalk::checkSvgText(const Frame &frame)
     const GumboVector &children = frame.node->v.element.children;
     for (unsigned i = 0; i < children.length; ++i) {
         const auto *child = static_cast<const GumboNode *>(children.data[i]);
-        if (!holdsText(child))
+        if (!isNonSpaceText(*child))
             continue;
         const GumboText &text = child->v.text;
         out_.add(OwnMessage::ForeignTextNotAllowed, text.start_pos.offset, text.original_text.length,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/check/checkbudget.h"
+#include "support/charclass.h"
 
 #include <gumbo.h>
 
@@ -44,6 +45,17 @@ inline bool isElementNode(const GumboNode *node)
     return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
 }
 
+/// A text or CDATA node with a character other than ASCII white space.
+inline bool isNonSpaceText(const GumboNode &node)
+{
+    if (node.type != GUMBO_NODE_TEXT && node.type != GUMBO_NODE_CDATA)
+        return false;
+    for (const char *c = node.v.text.text; c && *c; ++c)
+        if (!support::isAsciiWhiteSpace(static_cast<unsigned char>(*c)))
+            return true;
+    return false;
+}
+
 /// h1 to h6, which the parser's tags number in a row.
 inline bool isHeadingTag(GumboTag tag)
 {
@@ -65,7 +77,7 @@ inline size_t endTagOffset(const GumboElement &element, size_t &span)
 /// not ASCII white space (offset and span); false when it is all white space.
 inline bool textContentSpan(const GumboText &text, size_t &offset, size_t &span)
 {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
+    const auto space = [](char c) { return support::isAsciiWhiteSpace(static_cast<unsigned char>(c)); };
     const char *data = text.original_text.data;
     size_t first = 0, last = text.original_text.length;
     while (first < last && space(data[first]))

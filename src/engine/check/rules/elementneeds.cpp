@@ -11,23 +11,10 @@ namespace qx::engine {
 
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 bool isHtml(const GumboNode *node, GumboTag tag)
 {
     return node && isElementNode(node) &&
         node->v.element.tag == tag && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
-}
-
-bool isSpaceText(const GumboNode &node)
-{
-    for (const char *c = node.v.text.text; c && *c; ++c)
-        if (!isSpace(*c))
-            return false;
-    return true;
 }
 
 /// A child that is content of its parent: an element, or text that is not all white space (comments are not).
@@ -35,7 +22,7 @@ bool isContent(const GumboNode &child)
 {
     if (isElementNode(&child))
         return true;
-    return (child.type == GUMBO_NODE_TEXT || child.type == GUMBO_NODE_CDATA) && !isSpaceText(child);
+    return isNonSpaceText(child);
 }
 
 size_t offsetOf(const GumboNode &node)
@@ -49,12 +36,8 @@ bool holdsText(const GumboNode &node)
     const GumboVector &children = node.v.element.children;
     for (unsigned i = 0; i < children.length; ++i) {
         const auto *child = static_cast<const GumboNode *>(children.data[i]);
-        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA) {
-            if (!isSpaceText(*child))
-                return true;
-        } else if (child->type == GUMBO_NODE_ELEMENT && holdsText(*child)) {
+        if (isNonSpaceText(*child) || (child->type == GUMBO_NODE_ELEMENT && holdsText(*child)))
             return true;
-        }
     }
     return false;
 }
