@@ -493,13 +493,9 @@ void fileinfoextraclass::refuseBinaryMediaType(HttpClient *client)
     if (!pyx.PYXGetInteger5EZW || pyx.PYXGetInteger5EZW(qx::engine::id::kIsBinaryType, wtext(media)) == 0)
         return;
     state |= kStateBinaryRefused;
-    const QString instruction = QStringLiteral("Sorry, can't open \"") + media + QStringLiteral("\" documents in the editor.");
-    JyxTDInfo info;
-    info.setFooterInformation(text::kBinaryFooter, 0);
-    QWidget *owner = webMessageOwner(this);
-    if (!owner || owner != progressWindow.data())
-        documentsPort().setStatusBarText(instruction, DocumentsPort::kStatusRed);
-    JyxTaskDialogMBW(owner, nullptr, text::kBinaryTitle, kErrorBox, wtext(instruction), &info);
+    showErrorBox(this, QString::fromUtf16(text::kBinaryTitle),
+                 QStringLiteral("Sorry, can't open \"") + media + QStringLiteral("\" documents in the editor."),
+                 QString::fromUtf16(text::kBinaryFooter));
 }
 
 int fileinfoextraclass::finishRequest()
