@@ -149,12 +149,11 @@ void noteLine(RunNews &news, const QString &line, uint32_t flags)
 }
 
 // Says once on stderr that the run waits for another run's report.
-bool noteWaitForReport(RunNews &news, const QString &report, const QString &lockFile)
+void noteWaitForReport(RunNews &news, const QString &report, const QString &lockFile)
 {
     const std::lock_guard lock(news.lock);
     news.errorLines.append(u"quillox: waiting for another run to finish writing the report \""_qs + report +
                            u"\" (it holds the lock \""_qs + lockFile + u"\")"_qs);
-    return true;
 }
 
 void noteDocument(RunNews &news, const BatchDocumentResult &document, const RunOutputOptions &options)
@@ -262,7 +261,8 @@ int runCheck(const SiteCheckOptions &options, const std::vector<ResolvedTarget> 
         // turns; a report named on the command line is the caller's to share.
         if (options.report.isEmpty())
             run.onReportInUse = [&news](const QString &report, const QString &lockFile) {
-                return noteWaitForReport(news, report, lockFile);
+                noteWaitForReport(news, report, lockFile);
+                return true;
             };
         qx::platform::TerminationSignals termination;
         QObject::connect(&termination, &qx::platform::TerminationSignals::received, [&](int number) {
