@@ -52,10 +52,6 @@ public:
     // decides which links are checked, and may decide otherwise for the
     // record met again).
     void keepAll() { m_keepAll = true; }
-    // Whether a record may go before the run's end once no occurrence
-    // points to it: its verdict depends on nothing that differs between
-    // equal records.
-    static bool mayGoEarly(const EditorLinkStore_Main &link);
 
     // The records the run holds, shared and retired.
     LinkArray &links() { return *m_links; }
@@ -71,6 +67,10 @@ private:
         EditorLinkStore_Main *link;
         uint32_t serial;
     };
+    // Whether a record may go before the run's end once no occurrence
+    // points to it: its verdict depends on nothing that differs between
+    // equal records.
+    static bool mayGoEarly(const EditorLinkStore_Main &link);
     void retire(EditorLinkStore_Main *link);
     void evictOldest();
     void free(EditorLinkStore_Main *link);
