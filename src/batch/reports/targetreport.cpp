@@ -118,12 +118,18 @@ void keepSourceLines(const BatchReportClass &report, BatchWizTargetClass &target
     if (job < 0 || resultHandle < 0)
         return;
     const uint32_t wanted = report.wizard().flags;
+    uint32_t sourceBits = 0;
+    for (const MessageKindRow &row : kMessageKinds)
+        sourceBits |= row.sourceBit;
     auto lines = std::make_unique<std::map<int32_t, StrStoreW>>();
-    const int32_t n = engineInt(resultHandle, id::kResMessageCount);
+    // A report that shows no source line asks nothing of the messages.
+    const int32_t n = (wanted & sourceBits) ? engineInt(resultHandle, id::kResMessageCount) : 0;
     for (int32_t i = 1; i <= n; ++i) {
         const MessageKindRow *k = kindRow(engineInt2(resultHandle, id::kMsgKind, i));
+        if (!k || !(wanted & k->sourceBit))
+            continue;
         const int32_t line = engineInt2(resultHandle, id::kMsgLine, i);
-        if (!k || !(wanted & k->sourceBit) || line < 1 || lines->count(line - 1))
+        if (line < 1 || lines->count(line - 1))
             continue;
         bool present = false;
         StrStoreW text = engineText2(job, id::kJobSourceLine, line - 1, &present);
