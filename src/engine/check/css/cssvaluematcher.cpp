@@ -1331,8 +1331,10 @@ CssValueVerdict CssValueMatcher::check(std::u16string_view property, std::u16str
     if (!grammar_)
         grammar_ = &CssGrammar::instance();
     const CssValueVerdict verdict = match(grammar_->property(property), property, value);
+    if (verdict.fault == CssValueFault::None || verdict.fault == CssValueFault::NotChecked)
+        return verdict;
     const int64_t older = grammar_->obsolete({}, property);
-    if (older < 0 || verdict.fault == CssValueFault::None || verdict.fault == CssValueFault::NotChecked)
+    if (older < 0)
         return verdict;
     CssValueVerdict obsolete = matchObsolete(older, property, value);
     obsolete.steps += verdict.steps;
