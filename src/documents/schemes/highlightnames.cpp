@@ -75,8 +75,8 @@ template <typename Load> bool HighlightNames::fromBoundEngine(Source &source, Lo
 {
     // Lists belong to the engine that gave them: another one bound (or none)
     // is asked again, one that gave none is not asked twice. The markup and
-    // the CSS lists are asked apart, so that a page alone does not make the
-    // engine build its CSS grammar.
+    // the CSS lists are asked apart, so that a page alone does not gather
+    // the CSS names.
     const void *engine = reinterpret_cast<const void *>(pyx.PYXGetString6W);
     if (engine != source.engine) {
         source.engine = engine;

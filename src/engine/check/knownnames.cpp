@@ -201,7 +201,7 @@ std::u16string attributeNames()
 
 std::u16string cssNames()
 {
-    Names names = CssGrammar::instance().names();
+    Names names = CssGrammar::names();
     names.push_back(kDashedCssNames);
     return joined(std::move(names));
 }

@@ -680,13 +680,13 @@ bool CssGrammar::knowsName(std::u16string_view name) const
     return it != descriptors_.end() && compareName(*it, name) == 0;
 }
 
-std::vector<std::string_view> CssGrammar::names() const
+std::vector<std::string_view> CssGrammar::names()
 {
     std::vector<std::string_view> all;
-    all.reserve(properties_.size() + descriptors_.size());
-    for (const Named &row : properties_)
-        all.push_back(row.name);
-    all.insert(all.end(), descriptors_.begin(), descriptors_.end());
+    for (const CssGrammarRow &row : kRows) {
+        if (row.kind == CssGrammarRow::Property || row.kind == CssGrammarRow::Descriptor)
+            all.push_back(row.name);
+    }
     return all;
 }
 

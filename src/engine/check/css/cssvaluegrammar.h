@@ -147,9 +147,10 @@ public:
     /// Whether a declaration may set name (lower case): a property or an
     /// at-rule's descriptor.
     bool knowsName(std::u16string_view name) const;
-    /// Every name knowsName() takes, in lower case: the properties, then the
-    /// descriptors (a name may stand in both).
-    std::vector<std::string_view> names() const;
+    /// Every name instance().knowsName() takes, in lower case: the
+    /// properties and the descriptors (a name may stand in both), read from
+    /// the rows without building the grammar.
+    static std::vector<std::string_view> names();
 
     const CssGrammarNode &node(uint32_t index) const { return nodes_[index]; }
     const CssFirst &first(uint32_t index) const { return firsts_[index]; }
