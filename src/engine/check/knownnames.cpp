@@ -14,6 +14,7 @@
 #include "engine/check/foreign/foreigncontent.h"
 #include "engine/check/html/markupscanner.h"
 #include "engine/check/tidy/tidyinternals.h"
+#include "engine/check/values/attributesyntax.h"
 
 #include "engine_ids.h"
 
@@ -132,14 +133,8 @@ constexpr std::string_view kDashedCssNames = "-*";
 /// Calls take with each word of lists, the words separated by spaces.
 template <typename Lists, typename Take> void forEachWord(const Lists &lists, Take take)
 {
-    for (std::string_view list : lists) {
-        for (size_t at = 0; at < list.size();) {
-            const size_t end = std::min(list.find(' ', at), list.size());
-            if (end > at)
-                take(list.substr(at, end - at));
-            at = end + 1;
-        }
-    }
+    for (std::string_view list : lists)
+        forEachToken(list, take);
 }
 
 using Names = std::vector<std::string_view>;
