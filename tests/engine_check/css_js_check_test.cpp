@@ -2,6 +2,10 @@
 // line and character, valid input left alone, embedded style and script.
 #include "check_test_util.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace checktest;
 
 namespace {
@@ -314,6 +318,39 @@ TEST(ScriptSyntax, MessageSaysWhatIsWrong)
     ASSERT_NE(m, nullptr) << dump(result);
     EXPECT_EQ(m->kind, MessageKind::Error);
     EXPECT_EQ(qxtest::u8(m->text), "Syntax error in the script: expected expression, got ';'.");
+}
+
+// Each thread has a compiler of its own, whose built-in code comes from the
+// first: threads starting at once get the answers one thread gets.
+TEST(ScriptSyntax, ThreadsStartingTogetherAnswerAsOneThread)
+{
+    const std::vector<std::string> scripts = {
+        "var a = [1, 2].map(x => x * 2); class B { static #c = 1; }", "var qx = ;", "f(1));",
+        "import x from './a.js';\nexport const = 1;", "async function f() { for await (const x of y) {} }"};
+    constexpr int kThreads = 8;
+    std::vector<std::vector<std::string>> answers(kThreads);
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (--waiting; waiting > 0;)
+                std::this_thread::yield();
+            for (int round = 0; round < 3; ++round)
+                for (const std::string &script : scripts)
+                    answers[t].push_back(dump(check(script, kKindJavaScript)));
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    std::vector<std::string> expected;
+    for (const std::string &script : scripts)
+        expected.push_back(dump(check(script, kKindJavaScript)));
+    EXPECT_NE(expected[1].find("expected expression"), std::string::npos) << expected[1];
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(answers[t].size(), 3 * scripts.size());
+        for (size_t i = 0; i < answers[t].size(); ++i)
+            EXPECT_EQ(answers[t][i], expected[i % scripts.size()]) << "thread " << t << ", script " << i;
+    }
 }
 
 TEST(ScriptSyntax, ScriptsInPagesAtTheirDocumentPlaces)

@@ -5,6 +5,7 @@
 #include "engine/check/script/scriptcompilermodule.h"
 
 #include <jsapi.h>
+#include <js/BuildId.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/CompileOptions.h>
 #include <js/ErrorReport.h>
@@ -18,7 +19,10 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace qx::engine {
 
@@ -39,6 +43,52 @@ const JSClass globalClass = {
 
 std::atomic<int> liveContexts{0};
 
+/// The built-in (self-hosted) code, compiled by the first context and
+/// encoded: every later context decodes it and borrows its bytes instead of
+/// compiling and keeping its own copy, a few megabytes a thread.
+class SelfHostedCode {
+public:
+    bool initialize(JSContext *cx)
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_encoded)
+            return JS::InitSelfHostedCode(cx, JS::SelfHostedCache(m_bytes.data(), m_bytes.size()));
+        if (!JS::InitSelfHostedCode(cx, nullptr, &keep))
+            return false;
+        m_encoded = !m_bytes.empty();
+        return true;
+    }
+
+private:
+    static bool keep(JSContext *, JS::SelfHostedCache encoded);
+
+    std::mutex m_lock;
+    std::vector<uint8_t> m_bytes; // borrowed by the contexts until the engine shuts down
+    bool m_encoded = false;
+};
+
+SelfHostedCode &selfHostedCode()
+{
+    static SelfHostedCode code;
+    return code;
+}
+
+bool SelfHostedCode::keep(JSContext *, JS::SelfHostedCache encoded)
+{
+    // Called inside initialize(), under its lock.
+    SelfHostedCode &code = selfHostedCode();
+    if (code.m_bytes.empty())
+        code.m_bytes.assign(encoded.begin(), encoded.end());
+    return true;
+}
+
+// The encoding is stamped with the build; it never leaves the process.
+bool buildId(JS::BuildIdCharVector *id)
+{
+    static constexpr char kId[] = "quillox-script-compiler";
+    return id->append(kId, sizeof(kId) - 1);
+}
+
 /// Shuts SpiderMonkey down before its library's own static objects go (at
 /// exit, or when the engine is unloaded); its helper threads hold locks that
 /// those objects' destructors would otherwise find taken.
@@ -55,6 +105,8 @@ bool engineStarted()
     static const bool started = [] {
         if (!JS_Init())
             return false;
+        JS::SetProcessBuildIdOp(&buildId);
+        selfHostedCode(); // made before the shutdown, so its bytes outlive every context
         static EngineShutdown shutdown; // made after JS_Init, so destroyed before the library's statics
         return true;
     }();
@@ -90,7 +142,7 @@ public:
         const size_t quota = stack > 4 * kStackMargin ? stack / 2 : kStackMargin;
         JS_SetNativeStackQuota(cx_, quota);
         JS::SetWarningReporter(cx_, &ignoreWarning);
-        if (!JS::InitSelfHostedCode(cx_))
+        if (!selfHostedCode().initialize(cx_))
             return;
         JS::RealmOptions options;
         JS::RootedObject global(cx_, JS_NewGlobalObject(cx_, &globalClass, nullptr, JS::FireOnNewGlobalHook, options));
