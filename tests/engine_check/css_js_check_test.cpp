@@ -353,6 +353,49 @@ TEST(ScriptSyntax, ThreadsStartingTogetherAnswerAsOneThread)
     }
 }
 
+// Generators' search indexes and data files are one large JSON value given
+// to a call or a name. Whatever their size, their verdict and message are the
+// compiler's on the same script made small.
+TEST(ScriptSyntax, LargeDataScriptsAnswerAsSmallOnes)
+{
+    struct Row {
+        const char *name;
+        std::string head, tail;
+        bool fault;
+    };
+    const Row rows[] = {
+        {"Call", "Search.setIndex({\"docnames\": ", "});\n", false},
+        {"Variable", "var searchData =\n", ";", false},
+        {"ConstWithoutSemicolon", "const index = {\"a\": ", "}\n", false},
+        {"Property", "window.data = ", ";", false},
+        {"NotJsonButScript", "var x = [,", ", 'quoted', /* c */ 1];", false},
+        {"ProtoTwice", "var x = {\"__proto__\": 1, \"\\u005f_proto__\": 2, \"k\": ", "};", true},
+        {"ProtoOnceEachInTwoObjects", "var x = [{\"__proto__\": 1}, {\"__proto__\": ", "}];", false},
+        {"ReservedName", "var if = ", ";", true},
+        {"ReservedCallee", "class(", ");", true},
+        {"Unclosed", "Search.setIndex({\"a\": ", ";", true},
+        {"NoJsonInside", "f({\"a\": 1 2, \"b\": ", "});", true},
+        {"MoreAfter", "var a = ", "; b(", true},
+    };
+    const auto payload = [](int count) {
+        std::string items = "[0";
+        for (int i = 1; i < count; ++i)
+            items += "," + std::to_string(i);
+        return items + "]";
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const CheckResult small = check(row.head + payload(3) + row.tail, kKindJavaScript);
+        const CheckResult large = check(row.head + payload(30000) + row.tail, kKindJavaScript);
+        const CheckMessage *smallFault = findId(small, static_cast<int>(OwnMessage::JsSyntaxError));
+        const CheckMessage *largeFault = findId(large, static_cast<int>(OwnMessage::JsSyntaxError));
+        EXPECT_EQ(smallFault != nullptr, row.fault) << dump(small);
+        ASSERT_EQ(largeFault != nullptr, row.fault) << dump(large);
+        if (row.fault)
+            EXPECT_EQ(qxtest::u8(largeFault->text), qxtest::u8(smallFault->text));
+    }
+}
+
 TEST(ScriptSyntax, ScriptsInPagesAtTheirDocumentPlaces)
 {
     struct Row {

@@ -24,11 +24,28 @@ std::u16string quoted(char16_t c)
 
 class JsonParser {
 public:
-    JsonParser(std::u16string_view text, JsonFault &fault)
+    // keep: build the tree; otherwise values are only read, one at a time.
+    JsonParser(std::u16string_view text, JsonFault &fault, bool keep = true)
         : t_(text)
         , fault_(fault)
+        , keep_(keep)
     {
     }
+
+    // One value starting at from; end is set past it.
+    bool valueAt(size_t from, size_t &end)
+    {
+        at_ = from;
+        JsonValue scratch;
+        if (!value(scratch, 0))
+            return false;
+        end = at_;
+        return true;
+    }
+
+    // An object named the member "__proto__" twice: JSON takes it, a
+    // JavaScript object literal does not.
+    bool protoRepeated() const { return protoRepeated_; }
 
     bool document(JsonValue &out)
     {
@@ -210,8 +227,8 @@ private:
             skipSpace();
             if (at_ < t_.size() && t_[at_] == u']')
                 return fail(u"a value should follow the comma: JSON has no comma after the last item");
-            out.items.emplace_back();
-            if (!value(out.items.back(), depth))
+            JsonValue scratch;
+            if (!value(keep_ ? out.items.emplace_back() : scratch, depth))
                 return false;
             skipSpace();
             if (at_ < t_.size() && t_[at_] == u',') {
@@ -236,16 +253,22 @@ private:
             ++at_;
             return true;
         }
+        bool sawProto = false;
         for (;;) {
             skipSpace();
             if (at_ < t_.size() && t_[at_] == u'}')
                 return fail(u"a member should follow the comma: JSON has no comma after the last member");
             if (at_ >= t_.size() || t_[at_] != u'"')
                 return fail(u"the name of a member is a string in double quotes");
-            JsonMember &member = out.members.emplace_back();
+            JsonMember scratch;
+            JsonMember &member = keep_ ? out.members.emplace_back() : scratch;
             member.keyOffset = at_;
             if (!string(member.key))
                 return false;
+            if (member.key == u"__proto__") {
+                protoRepeated_ = protoRepeated_ || sawProto;
+                sawProto = true;
+            }
             skipSpace();
             if (at_ >= t_.size() || t_[at_] != u':')
                 return fail(u"a colon should follow the name of a member");
@@ -268,6 +291,8 @@ private:
 
     std::u16string_view t_;
     JsonFault &fault_;
+    bool keep_ = true;
+    bool protoRepeated_ = false;
     size_t at_ = 0;
 };
 
@@ -277,6 +302,13 @@ bool parseJson(std::u16string_view text, JsonValue &out, JsonFault &fault)
 {
     out = JsonValue();
     return JsonParser(text, fault).document(out);
+}
+
+bool scanJsonExpression(std::u16string_view text, size_t from, size_t &end)
+{
+    JsonFault fault;
+    JsonParser parser(text, fault, false);
+    return parser.valueAt(from, end) && !parser.protoRepeated();
 }
 
 } // namespace qx::engine

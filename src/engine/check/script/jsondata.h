@@ -40,4 +40,9 @@ struct JsonFault {
 /// fault set, when it is not one.
 bool parseJson(std::u16string_view text, JsonValue &out, JsonFault &fault);
 
+/// Whether one JSON value starts at from that JavaScript also takes as an
+/// expression, end set past it; nothing is kept, so any size costs the same
+/// little memory.
+bool scanJsonExpression(std::u16string_view text, size_t from, size_t &end);
+
 } // namespace qx::engine

@@ -1,10 +1,13 @@
 #include "engine/check/script/scriptcompiler.h"
 
 #include "engine/check/libraryfolders.h"
+#include "engine/check/script/jsondata.h"
 #include "engine/check/textmap.h"
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -49,10 +52,112 @@ const ScriptCompilerModule *scriptCompilerModule()
     return module;
 }
 
+// Below this size the compiler's memory does not matter.
+constexpr size_t kDataScriptUnits = size_t(64) << 10;
+
+// Words that cannot name a variable in every kind of script (reserved,
+// reserved in strict code and modules, or not assignable there).
+constexpr std::array<std::u16string_view, 48> kNotAName = {
+    u"arguments", u"await", u"break", u"case", u"catch", u"class", u"const", u"continue", u"debugger", u"default",
+    u"delete", u"do", u"else", u"enum", u"eval", u"export", u"extends", u"false", u"finally", u"for", u"function",
+    u"if", u"implements", u"import", u"in", u"instanceof", u"interface", u"let", u"new", u"null", u"package",
+    u"private", u"protected", u"public", u"return", u"static", u"super", u"switch", u"this", u"throw", u"true",
+    u"try", u"typeof", u"var", u"void", u"while", u"with", u"yield"};
+
+bool isNameStart(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$';
+}
+
+bool isNamePart(char16_t c)
+{
+    return isNameStart(c) || (c >= u'0' && c <= u'9');
+}
+
+/// Reads a generator's data script: one JSON value handed to a call or
+/// given to a name, such as `Search.setIndex({...})` or `var data = [...];`,
+/// with nothing else but white space between the words.
+class DataScriptReader {
+public:
+    explicit DataScriptReader(std::u16string_view text) : t_(text) { }
+
+    bool read()
+    {
+        const std::u16string_view first = name();
+        if (first == u"var" || first == u"let" || first == u"const")
+            return variable(name()) && take(u'=') && value() && end();
+        if (!variable(first))
+            return false;
+        while (take(u'.')) {
+            if (name().empty())
+                return false;
+        }
+        if (take(u'('))
+            return value() && take(u')') && end();
+        return take(u'=') && value() && end();
+    }
+
+private:
+    void skipSpace()
+    {
+        while (at_ < t_.size() && (t_[at_] == u' ' || t_[at_] == u'\t' || t_[at_] == u'\n' || t_[at_] == u'\r'))
+            ++at_;
+    }
+
+    bool take(char16_t c)
+    {
+        skipSpace();
+        if (at_ >= t_.size() || t_[at_] != c)
+            return false;
+        ++at_;
+        return true;
+    }
+
+    std::u16string_view name()
+    {
+        skipSpace();
+        const size_t from = at_;
+        if (at_ < t_.size() && isNameStart(t_[at_]))
+            while (++at_ < t_.size() && isNamePart(t_[at_])) { }
+        return t_.substr(from, at_ - from);
+    }
+
+    static bool variable(std::u16string_view word)
+    {
+        return !word.empty() && std::find(kNotAName.begin(), kNotAName.end(), word) == kNotAName.end();
+    }
+
+    bool value()
+    {
+        skipSpace();
+        return scanJsonExpression(t_, at_, at_);
+    }
+
+    bool end()
+    {
+        take(u';');
+        skipSpace();
+        return at_ == t_.size();
+    }
+
+    std::u16string_view t_;
+    size_t at_ = 0;
+};
+
+/// A large script that is only data: valid whenever its value is, which a
+/// scan decides at no cost while the compiler would need many times the
+/// script's size (a documentation site's search index).
+bool isValidDataScript(std::u16string_view source, ScriptGoal goal)
+{
+    return goal != ScriptGoal::Handler && source.size() >= kDataScriptUnits && DataScriptReader(source).read();
+}
+
 } // namespace
 
 ScriptSyntax compileScript(std::u16string_view source, ScriptGoal goal)
 {
+    if (isValidDataScript(source, goal))
+        return {};
     const ScriptCompilerModule *module = scriptCompilerModule();
     if (!module)
         return {ScriptSyntax::State::Unavailable, 0, 0, {}};
