@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <Qsci/qsciscintilla.h>
@@ -263,6 +264,25 @@ TEST_F(DocumentsTest, BytesOfABatchTargetGoToTheJobByMarkAndCharset)
             EXPECT_TRUE(codePages.isEmpty()) << row.name << ": " << codePages.join(u' ').toStdString();
         else
             EXPECT_EQ(codePages, QStringList{QStringLiteral("PYXSetInteger(3,5008,%1)").arg(row.codePage)}) << row.name;
+    }
+}
+
+// A body reaches the job a line at a time whatever its line ends, from the
+// decoded UTF-8 and from a code page alike; a NUL stays in its line.
+TEST_F(DocumentsTest, BytesOfABatchTargetGoToTheJobLineByLine)
+{
+    ScriptedEngine engine = loadScriptedEngine();
+    const QStringList expected = {"a", "b", "c", "", "d?e", "", "last"};
+    for (const char16_t *charset : {u"utf-8", u"iso-8859-1"}) {
+        engine.reset();
+        QByteArray bytes("a\r\nb\rc\n\nd\0e\r\n\r\nlast\n", 20);
+        setJobTextFromBytes(bytes.data(), size_t(bytes.size()), 3, charset, 0);
+        QStringList lines;
+        static const QRegularExpression line(QStringLiteral("^PYXSetStringW\\(3,8002,\"(.*)\"\\)$"));
+        for (const QString &call : engine.calls())
+            if (const QRegularExpressionMatch m = line.match(call); m.hasMatch())
+                lines << m.captured(1);
+        EXPECT_EQ(lines, expected) << QString::fromUtf16(charset).toStdString();
     }
 }
 

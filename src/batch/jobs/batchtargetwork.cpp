@@ -171,7 +171,10 @@ int32_t setUpInput(BatchWizTargetClass &target, int32_t h)
         fileinfoextraclass &request = *target.webRequest;
         pyx.PYXSetStringW(h, id::kJobUrl, target.targetText.getString());
         JyxUnicode::CheckEncodingArgsClass check;
-        const QByteArray body = request.bodyStream->data();
+        // A downloaded body is used once: taken out of its stream, it is the
+        // only copy, which the text is then read from in place.
+        QByteArray body = std::move(request.bodyStream->buffer());
+        request.bodyStream.reset();
         check.dataPointer = body.constData();
         check.dataLength = size_t(body.size());
         check.codePage = request.charset.isEmpty() ? -1 : getCodePageFromCharsetName(request.charset.getString());
@@ -185,8 +188,7 @@ int32_t setUpInput(BatchWizTargetClass &target, int32_t h)
                 (check.codePage == 65001 || (check.resultFlags & JyxUnicode::CheckEncodingArgsClass::kFoundNulBytes));
         }();
         if (checkedByEngine) {
-            QByteArray bytes = body;
-            setJobTextFromBytes(bytes.data(), size_t(bytes.size()), h, request.charset.getString(),
+            setJobTextFromBytes(body.data(), size_t(body.size()), h, request.charset.getString(),
                                 uint32_t(request.getDocumentType()));
         } else {
             if (!target.errorList)
@@ -195,7 +197,6 @@ int32_t setUpInput(BatchWizTargetClass &target, int32_t h)
                 target.errorList->addErrorFrom(check.errors);
             result = -12;
         }
-        request.bodyStream.reset(); // a downloaded body is used once
         if (result < 0)
             return result;
     } else {

@@ -22,6 +22,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace id = qx::engine::id;
 
 namespace {
@@ -321,6 +323,29 @@ int runToolJobOnDocument(QWidget *owner, EditDocument *editorDocument, const cha
 
 namespace {
 
+// Hands the text to the job a line at a time (a line ends at CR, LF or
+// CRLF), in place: each line's end stands in as its terminator while the
+// engine takes its copy, so a page's text is not copied again line by line.
+// The text's own NUL characters are checked where they stand, as they are in
+// a file. text[length] must be writable (a string's terminator).
+void sendJobLines(int32_t job, char16_t *text, size_t length)
+{
+    std::replace(text, text + length, u'\0', id::kJobLineNul);
+    size_t start = 0;
+    while (start < length) {
+        size_t end = start;
+        while (end < length && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        const char16_t lineEnd = text[end];
+        text[end] = 0;
+        pyx.PYXSetStringW(job, id::kJobLine, text + start);
+        text[end] = lineEnd;
+        start = end + 1;
+        if (lineEnd == u'\r' && start < length && text[start] == u'\n')
+            ++start;
+    }
+}
+
 // The code page of bytes without a mark or a declared charset, as for a
 // file read from disk: a charset the text declares in its first bytes
 // (<meta>, XML declaration, @charset), else UTF-8 when the bytes are valid
@@ -389,6 +414,7 @@ void setJobTextFromBytes(char *bytes, size_t count, int32_t job, const char16_t 
         codePage = markCodePage >= 0 ? markCodePage : undeclaredCodePage(bytes, count, detectOptions);
     }
     StrStoreExW text;
+    std::u16string decoded;
     const char *data = bytes + markLength;
     const size_t size = count - markLength;
     if (codePage < 0) {
@@ -400,17 +426,14 @@ void setJobTextFromBytes(char *bytes, size_t count, int32_t job, const char16_t 
         text.setStringAndStringLength_NoTerminatingNull(reinterpret_cast<const char16_t *>(data), uint32_t(units));
     } else if (codePage == 65001) {
         // Bytes UTF-8 cannot read reach the engine as lone surrogates, which it reports where they stand.
-        const std::u16string decoded = qx::support::decodeUtf8Escaped(std::string_view(data, size));
-        text.setStringAndStringLength_NoTerminatingNull(decoded.data(), uint32_t(decoded.size()));
+        decoded = qx::support::decodeUtf8Escaped(std::string_view(data, size));
     } else {
         text.setStringFromCodePage(data, int64_t(size), codePage);
     }
     if (codePage >= 0)
         setJobCodePage(job, codePage);
-    StrStoreW line;
-    while (text.getNextLine(&line) == 1) {
-        // The page's NUL bytes are checked where they stand, as they are in a file.
-        line.replaceChar(u'\0', id::kJobLineNul);
-        pyx.PYXSetStringW(job, id::kJobLine, line.getString());
-    }
+    if (codePage == 65001)
+        sendJobLines(job, decoded.data(), decoded.size());
+    else if (text.hasBuffer())
+        sendJobLines(job, text.getBuffer(), text.getStringLength());
 }
