@@ -41,4 +41,11 @@ void forgetBatchAllocatorPreload();
 // The allocator's settings for a machine of that many cores.
 std::string batchAllocatorSettings(unsigned cores);
 
+// For a run that downloads its documents, whose pace is the network's: from
+// now on the batch allocator gives freed memory back to the system at once
+// and takes no more huge pages, trading page faults (which such a run does
+// not feel) for a peak that is what the run holds. Nothing under any other
+// allocator.
+void returnFreedMemoryAtOnce();
+
 } // namespace qx::platform

@@ -147,6 +147,8 @@ void returnBodyStream(JyxHttpArrayClass &slot)
     if (!buffer || !slot.target || !slot.target->webRequest)
         return;
     stream.release();
+    // The body waits for the engine at its size, without the room it grew by.
+    buffer->buffer().squeeze();
     slot.target->webRequest->bodyStream.reset(buffer);
 }
 

@@ -15,6 +15,7 @@
 #include "documents/fileinfoclass.h"
 #include "documents/links/linkcheck.h"
 #include "engine_ids.h"
+#include "platform/batchallocator.h"
 
 #include <cstdlib>
 #include <unordered_set>
@@ -77,6 +78,15 @@ int32_t BatchWizardJobClass::engineConfiguration()
     }
 }
 
+bool BatchWizardJobClass::downloadsTargets() const
+{
+    for (uint32_t i = 0; i < tempTargets.inarray; ++i) {
+        if (tempTargets.items[i] && tempTargets.items[i]->isUrl())
+            return true;
+    }
+    return false;
+}
+
 void BatchWizardJobClass::runMainPhase()
 {
     try {
@@ -84,6 +94,8 @@ void BatchWizardJobClass::runMainPhase()
             return;
         mainPhaseSpan = (isReportProducing() || isOpenDocumentsRun()) ? 80.0f : 85.0f;
         workingTargetCount = int(tempTargets.inarray);
+        if (downloadsTargets())
+            qx::platform::returnFreedMemoryAtOnce();
         jobFlags |= kJobMainPhase;
         startProcessingTargets();
         if (stopRequested())

@@ -499,6 +499,9 @@ public:
     // ---- main phase and link checking (batchjobmain.cpp) ----
 
     void runMainPhase();
+    // Whether any target is fetched from the web: the run's pace is then the
+    // network's, and its memory is given back as soon as it is freed.
+    bool downloadsTargets() const;
     void startProcessingTargets();
     void moveFollowedTargets();
     // Names the site root of each folder target in the run's important
