@@ -1,10 +1,17 @@
 #include "platform/batchallocator.h"
 #include "qx_test.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <dlfcn.h>
+#include <sys/prctl.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -121,4 +128,52 @@ TEST(BatchAllocatorTest, ThePreloadLeavesTheUsersOwnAlone)
     qx::platform::forgetBatchAllocatorPreload();
     EXPECT_EQ(std::getenv("LD_PRELOAD"), nullptr);
     EXPECT_STREQ(std::getenv("MALLOC_CONF"), "narenas:2");
+}
+
+// In a process started with the batch allocator, a run that downloads its
+// documents sets every arena, and the arenas made later, to give freed
+// memory back at once, and takes no more huge pages. The check runs in a
+// child started as the launcher starts the program.
+TEST(BatchAllocatorTest, ARunThatDownloadsGivesFreedMemoryBackAtOnce)
+{
+    constexpr char kChild[] = "QX_TEST_ALLOCATOR_CHILD";
+    constexpr int kChildPassed = 42;
+    if (std::getenv(kChild)) {
+        using Control = int (*)(const char *, void *, size_t *, void *, size_t);
+        const auto control = reinterpret_cast<Control>(::dlsym(RTLD_DEFAULT, "mallctl"));
+        ASSERT_NE(control, nullptr) << "the allocator was not preloaded";
+        qx::platform::returnFreedMemoryAtOnce();
+        for (const char *name : {"arenas.dirty_decay_ms", "arenas.muzzy_decay_ms", "arena.0.dirty_decay_ms",
+                                 "arena.0.muzzy_decay_ms"}) {
+            ssize_t decay = -1;
+            size_t size = sizeof(decay);
+            ASSERT_EQ(control(name, &decay, &size, nullptr, 0), 0) << name;
+            EXPECT_EQ(decay, 0) << name;
+        }
+        EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 1);
+        if (!::testing::Test::HasFailure())
+            std::_Exit(kChildPassed);
+        return;
+    }
+    // Under the C library's allocator nothing changes.
+    qx::platform::returnFreedMemoryAtOnce();
+    EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 0);
+
+    const SavedVariable preload("LD_PRELOAD");
+    const SavedVariable mark("QX_BATCH_ALLOCATOR_PRELOAD");
+    const SavedVariable settings("MALLOC_CONF");
+    const SavedVariable child(kChild);
+    ::unsetenv("LD_PRELOAD");
+    ::unsetenv("MALLOC_CONF");
+    if (!qx::platform::preloadBatchAllocator())
+        GTEST_SKIP() << "this build starts no allocator of its own, or it is not installed";
+    ::setenv(kChild, "1", 1);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("/proc/self/exe"),
+                  {QStringLiteral("--gtest_filter=BatchAllocatorTest.ARunThatDownloadsGivesFreedMemoryBackAtOnce")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    qx::platform::forgetBatchAllocatorPreload();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), kChildPassed);
 }
