@@ -204,7 +204,8 @@ EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStore
     if (request) {
         if (!request->agentText().isEmpty())
             link.userAgent = EditorLinkStoreSupport::intern(pools->agents, request->agentText().getString());
-        link.acceptLanguage = std::make_unique<StrStoreW>(request->acceptLanguage);
+        if (!request->acceptLanguage.isEmpty()) // none is the common case: no record for it
+            link.acceptLanguage = std::make_unique<StrStoreW>(request->acceptLanguage);
     }
     StrStoreW element;
     const bool typed = a.text(a.types, i, element) && !element.isEmpty();
