@@ -39,6 +39,16 @@ constexpr const char *kGoodPage = "<!DOCTYPE html>\n<html lang=\"en\"><head><tit
 constexpr const char *kBadPage = "<!DOCTYPE html>\n<html lang=\"en\"><head><title>Bad</title></head>\n<body>\n"
                                  "<p>one\n<blink>two</blink>\n<img src=\"a.png\">\n</body></html>\n";
 
+// A server's answer of the good page, held back until release is set.
+auto heldGoodPage(std::atomic<bool> &release)
+{
+    return [&release](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
+        while (!release && c.sleepMs(20)) {
+        }
+        c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, kGoodPage);
+    };
+}
+
 struct Finished {
     int status = -1;
     QString out;
@@ -62,6 +72,21 @@ protected:
         for (const QString &name : {u"DISPLAY"_qs, u"WAYLAND_DISPLAY"_qs, u"QT_QPA_PLATFORM"_qs})
             env.remove(name);
         return env;
+    }
+    // Starts the program headless; false when it did not start.
+    static bool start(QProcess &p, const QStringList &arguments)
+    {
+        p.setProcessEnvironment(headless());
+        p.start(QString::fromUtf8(QX_QUILLOX), arguments);
+        return p.waitForStarted();
+    }
+    // Waits while p runs until path exists; whether p still runs.
+    static bool awaitFile(QProcess &p, const QString &path)
+    {
+        QDeadlineTimer deadline(120000);
+        while (!QFileInfo::exists(path) && p.state() == QProcess::Running && !deadline.hasExpired())
+            p.waitForFinished(20);
+        return p.state() == QProcess::Running;
     }
     Finished run(const QStringList &arguments, int ms = 120000, const QProcessEnvironment &env = headless())
     {
@@ -392,22 +417,13 @@ TEST_F(SiteCheckEndToEndTest, AReportPageThatCannotBeWrittenEndsWithTwoAndIsNotL
 TEST_F(SiteCheckEndToEndTest, ASecondRunOfTheSameReportEndsWithTwoWhileTheFirstWritesIt)
 {
     std::atomic<bool> release{false};
-    qxtest::HttpTestServer server([&release](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
-        while (!release && c.sleepMs(20)) {
-        }
-        c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, kGoodPage);
-    });
+    qxtest::HttpTestServer server(heldGoodPage(release));
     ASSERT_TRUE(server.listening());
     const QString report = tempPath(u"out/report.html"_qs);
     QProcess first;
-    first.setProcessEnvironment(headless());
-    first.start(QString::fromUtf8(QX_QUILLOX), {u"--check"_qs, QString::fromStdString(server.url("/held.html")),
-                                                u"--report"_qs, report});
-    ASSERT_TRUE(first.waitForStarted());
-    QDeadlineTimer deadline(120000);
-    while (!QFileInfo::exists(report + u".lock"_qs) && first.state() == QProcess::Running && !deadline.hasExpired())
-        first.waitForFinished(20);
-    ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(
+        start(first, {u"--check"_qs, QString::fromStdString(server.url("/held.html")), u"--report"_qs, report}));
+    ASSERT_TRUE(awaitFile(first, report + u".lock"_qs)) << first.readAllStandardError().toStdString();
 
     const Finished second = run({u"--check"_qs, page(u"good.html"_qs, kGoodPage), u"--report"_qs, report});
     release = true;
@@ -433,11 +449,7 @@ TEST_F(SiteCheckEndToEndTest, ASecondRunOfTheSameReportEndsWithTwoWhileTheFirstW
 TEST_F(SiteCheckEndToEndTest, WithoutANamedReportASecondRunWaitsForTheFirst)
 {
     std::atomic<bool> release{false};
-    qxtest::HttpTestServer server([&release](const qxtest::HttpRequest &, qxtest::HttpConnection &c) {
-        while (!release && c.sleepMs(20)) {
-        }
-        c.respond(200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, kGoodPage);
-    });
+    qxtest::HttpTestServer server(heldGoodPage(release));
     ASSERT_TRUE(server.listening());
     const QString report = tempPath(u"shared/report.html"_qs);
     const QString lock = report + u".lock"_qs;
@@ -447,11 +459,6 @@ TEST_F(SiteCheckEndToEndTest, WithoutANamedReportASecondRunWaitsForTheFirst)
     ASSERT_TRUE(reg.closeKey());
     const QString waiting = u"quillox: waiting for another run to finish writing the report \""_qs + report +
                             u"\" (it holds the lock \""_qs + lock + u"\")\n"_qs;
-    const auto start = [this](QProcess &p, const QStringList &arguments) {
-        p.setProcessEnvironment(headless());
-        p.start(QString::fromUtf8(QX_QUILLOX), arguments);
-        return p.waitForStarted();
-    };
     // Reads p's stderr until it holds what, while p runs.
     const auto awaitErr = [](QProcess &p, QByteArray &err, const QString &what) {
         QDeadlineTimer deadline(120000);
@@ -471,10 +478,7 @@ TEST_F(SiteCheckEndToEndTest, WithoutANamedReportASecondRunWaitsForTheFirst)
 
     QProcess first;
     ASSERT_TRUE(start(first, {u"--check"_qs, QString::fromStdString(server.url("/held.html"))}));
-    QDeadlineTimer deadline(120000);
-    while (!QFileInfo::exists(lock) && first.state() == QProcess::Running && !deadline.hasExpired())
-        first.waitForFinished(20);
-    ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(awaitFile(first, lock)) << first.readAllStandardError().toStdString();
     const QString good = page(u"good.html"_qs, kGoodPage);
     QProcess second;
     ASSERT_TRUE(start(second, {u"--check"_qs, good}));
@@ -787,10 +791,8 @@ TEST_F(SiteCheckEndToEndTest, EachDocumentIsPrintedWhileTheRunGoesOn)
     ASSERT_TRUE(server.listening());
     const QString index = QString::fromStdString(server.url("/index.html"));
     QProcess p;
-    p.setProcessEnvironment(headless());
-    p.start(QString::fromUtf8(QX_QUILLOX), {u"--check"_qs, index, u"--follow-links"_qs, u"--report"_qs,
-                                            tempPath(u"report.html"_qs), u"--format"_qs, u"json"_qs});
-    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(start(p, {u"--check"_qs, index, u"--follow-links"_qs, u"--report"_qs, tempPath(u"report.html"_qs),
+                          u"--format"_qs, u"json"_qs}));
     QByteArray out;
     QDeadlineTimer deadline(120000);
     while (!out.contains('\n') && p.state() == QProcess::Running && !deadline.hasExpired()) {
@@ -830,11 +832,8 @@ TEST_F(SiteCheckEndToEndTest, WithLinkChecksEachDocumentIsPrintedOnceItsLinksAre
                                           "href=\"" + held.toStdString() + "\">held</a></p></body></html>\n").c_str());
     const QString b = page(u"b.html"_qs, kGoodPage);
     QProcess p;
-    p.setProcessEnvironment(headless());
-    p.start(QString::fromUtf8(QX_QUILLOX), {u"--check"_qs, m_site, u"--check-links"_qs, u"all"_qs, u"--timeout"_qs,
-                                            u"600"_qs, u"--report"_qs, tempPath(u"report.html"_qs), u"--format"_qs,
-                                            u"json"_qs});
-    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(start(p, {u"--check"_qs, m_site, u"--check-links"_qs, u"all"_qs, u"--timeout"_qs, u"600"_qs,
+                          u"--report"_qs, tempPath(u"report.html"_qs), u"--format"_qs, u"json"_qs}));
     QByteArray out;
     QByteArray err;
     const QByteArray progress = "quillox: 1 document done, 0 links checked, 1 link queued\n";
@@ -888,10 +887,8 @@ TEST_F(SiteCheckEndToEndTest, SigtermStopsTheRunInOrderAndTheSummarySaysSo)
         page(u"p%1.html"_qs.arg(i, 4, 10, QChar(u'0')), i % 2 ? kBadPage : kGoodPage);
     const QString report = tempPath(u"report.html"_qs);
     QProcess p;
-    p.setProcessEnvironment(headless());
-    p.start(QString::fromUtf8(QX_QUILLOX),
-            {u"--check"_qs, m_site, u"--max-targets"_qs, u"5000"_qs, u"--report"_qs, report, u"--format"_qs, u"json"_qs});
-    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(start(p, {u"--check"_qs, m_site, u"--max-targets"_qs, u"5000"_qs, u"--report"_qs, report,
+                          u"--format"_qs, u"json"_qs}));
     // The report's style sheet is written as the run starts.
     QDeadlineTimer deadline(120000);
     while (!QFileInfo::exists(tempPath(u"report.css"_qs)) && p.state() == QProcess::Running && !deadline.hasExpired())
