@@ -51,20 +51,16 @@ public:
     bool initialize(JSContext *cx)
     {
         const std::lock_guard lock(m_lock);
-        if (m_encoded)
+        if (!m_bytes.empty())
             return JS::InitSelfHostedCode(cx, JS::SelfHostedCache(m_bytes.data(), m_bytes.size()));
-        if (!JS::InitSelfHostedCode(cx, nullptr, &keep))
-            return false;
-        m_encoded = !m_bytes.empty();
-        return true;
+        return JS::InitSelfHostedCode(cx, nullptr, &keep);
     }
 
 private:
     static bool keep(JSContext *, JS::SelfHostedCache encoded);
 
     std::mutex m_lock;
-    std::vector<uint8_t> m_bytes; // borrowed by the contexts until the engine shuts down
-    bool m_encoded = false;
+    std::vector<uint8_t> m_bytes; // borrowed by the contexts until the engine shuts down; empty until encoded
 };
 
 SelfHostedCode &selfHostedCode()
