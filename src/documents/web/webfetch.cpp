@@ -92,6 +92,8 @@ void showErrorBox(fileinfoextraclass *record, const QString &title, const QStrin
 QString noAnswerText(const HttpClient &client)
 {
     using NoAnswer = HttpClient::NoAnswer;
+    if (client.noAnswer() == NoAnswer::None)
+        return {}; // every request that got an answer: no address to read
     const QUrl url(client.currentUrl());
     const bool proxy = !client.proxyHost().isEmpty();
     const int defaultPort = url.scheme().compare(u"https", Qt::CaseInsensitive) == 0 ? 443 : 80;
@@ -101,7 +103,7 @@ QString noAnswerText(const HttpClient &client)
                                .arg(proxy ? client.proxyPort() : url.port(defaultPort));
     switch (client.noAnswer()) {
     case NoAnswer::None:
-        return {};
+        break;
     case NoAnswer::HostNotFound:
         return QStringLiteral("Can't find the server \"%1\": its name does not resolve.").arg(url.host());
     case NoAnswer::ProxyNotFound:
