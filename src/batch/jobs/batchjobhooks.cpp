@@ -144,6 +144,12 @@ int BatchWizardJobClass::hookIndex(CachedHook hook)
     return index;
 }
 
+bool BatchWizardJobClass::hookDefined(CachedHook hook)
+{
+    const std::lock_guard<std::recursive_mutex> lock(interpreterLock);
+    return functionsLoaded && hookIndex(hook) >= 0;
+}
+
 bool BatchWizardJobClass::callPhaseHook(PhaseHook hook)
 {
     const PhaseHookRow &row = kPhaseHooks[hook];

@@ -59,15 +59,9 @@ void BatchWizardJobClass::shareTargetLinks(BatchWizTargetClass *target)
         sharedLinks = std::make_unique<SharedLinkStore>(
             jobLinkPools, [this](const EditorLinkStore_Main &link) { noteFreedLinkHost(link); });
     }
-    if (linkCheckHookDefined())
+    if (hookDefined(kHookLinkCanLinkCheck))
         sharedLinks->keepAll();
     sharedLinks->share(*target->linkTable);
-}
-
-bool BatchWizardJobClass::linkCheckHookDefined()
-{
-    const std::lock_guard lock(interpreterLock);
-    return functionsLoaded && hookIndex(kHookLinkCanLinkCheck) >= 0;
 }
 
 void BatchWizardJobClass::settleTargetLinks(BatchWizTargetClass &target)

@@ -43,11 +43,7 @@ public:
     bool isLinkCheckRequested() override { return m_job.isLinkCheckRequested(); }
     bool functionsLoaded() override { return m_job.functionsLoaded; }
     void targetProcessed(BatchWizTargetClass &target) override { m_job.fireTargetProcessed(&target); }
-    bool hasLinkReportHook() override
-    {
-        const std::lock_guard lock(m_job.interpreterLock);
-        return m_job.functionsLoaded && m_job.hookIndex(BatchWizardJobClass::kHookLinkReportAdding) >= 0;
-    }
+    bool hasLinkReportHook() override { return m_job.hookDefined(BatchWizardJobClass::kHookLinkReportAdding); }
     int linkReportAdding(BatchWizTargetClass &target, const EditorLinkStore_Main &link) override
     {
         return m_job.fireLinkReportAdding(&target, link.absoluteURL, link.comment.get(), link.linkType,

@@ -371,6 +371,8 @@ public:
     // The entry of a cached hook's function, looked up once per run; -1
     // when the functions file has none (or there is no file).
     int hookIndex(CachedHook hook);
+    // Whether the run's functions file defines the cached hook.
+    bool hookDefined(CachedHook hook);
     // The name of a hook.
     static const char16_t *hookName(CachedHook hook);
     static const char16_t *hookName(PhaseHook hook);
@@ -523,8 +525,6 @@ public:
     // link warnings and the statuses the report lists), and so of the
     // records that only those pointed to.
     void settleTargetLinks(BatchWizTargetClass &target);
-    // Whether a user function decides which links are checked.
-    bool linkCheckHookDefined();
     bool checkMemoryLow();
     void handleMemoryTooLow();
     // The engine configuration of the run: configHandle, else the
