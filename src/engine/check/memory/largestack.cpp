@@ -1,5 +1,7 @@
 #include "engine/check/memory/largestack.h"
 
+#include "engine/check/memory/freedmemory.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -94,12 +96,15 @@ public:
     {
         // Keeps the pages a usual run touches (stacks grow down); a deep run's
         // other pages go back to the system.
-        const size_t keep = std::min(kKeptBytes, stack.bytes());
-        madvise(stack.base(), stack.bytes() - keep, MADV_DONTNEED);
-        const std::lock_guard lock(mutex_);
-        if (free_.size() < kKeptStacks) {
-            free_.push_back(stack);
-            return;
+        // None is kept while the process gives freed memory back at once.
+        if (!allocatorKeepsNoFreedMemory()) {
+            const size_t keep = std::min(kKeptBytes, stack.bytes());
+            madvise(stack.base(), stack.bytes() - keep, MADV_DONTNEED);
+            const std::lock_guard lock(mutex_);
+            if (free_.size() < kKeptStacks) {
+                free_.push_back(stack);
+                return;
+            }
         }
         munmap(stack.mapping, stack.mappingBytes);
     }

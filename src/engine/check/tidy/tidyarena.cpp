@@ -1,5 +1,7 @@
 #include "engine/check/tidy/tidyarena.h"
 
+#include "engine/check/memory/freedmemory.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -37,7 +39,9 @@ public:
 
     void give(char *slab)
     {
-        {
+        // Kept only while the process keeps freed memory too: a kept slab's
+        // pages stay resident, filled by the largest page it served.
+        if (!allocatorKeepsNoFreedMemory()) {
             const std::lock_guard lock(mutex_);
             if (free_.size() < kKept) {
                 free_.push_back(slab); // reserved: cannot throw

@@ -11,7 +11,8 @@
  * chunks are cut from slabs mapped for arenas alone: freed to the heap, a
  * large tree's pages stayed with the process and the rest of the check piled
  * its memory on top of them. A few slabs are kept for the next arena, so a
- * small page's check does not fault in fresh pages.
+ * small page's check does not fault in fresh pages; none are when the
+ * process's allocator gives freed memory back at once (freedmemory.h).
  */
 #pragma once
 
