@@ -103,6 +103,19 @@ TEST_F(WizardWindowTest, BuildsItsPagesAndPlainCaption)
     EXPECT_EQ(m_form->BatchProgressEditDocument->lineCount(), 2);
 }
 
+// The progress log is never edited: what it shows and trims stayed in an
+// undo history that grew with every line of a long run.
+TEST_F(WizardWindowTest, TheProgressLogKeepsNoUndoHistory)
+{
+    EditDocument *doc = m_form->BatchProgressEditDocument;
+    for (int i = 0; i < 3; ++i)
+        m_form->addProgressLine(1, u"Requested: \"http://127.0.0.1/\"."_qs, 0);
+    doc->setReadOnly(false);
+    doc->setUtf8Text("reloaded\n");
+    doc->appendLine(u"after the reload");
+    EXPECT_FALSE(doc->canUndo());
+}
+
 // Each menu of the bar has an access key of its own. The target list's
 // popup shows the File menu's items under its own caption "File" without
 // taking the bar's "&File" item, and with it Alt+F.

@@ -373,6 +373,8 @@ QWidget *TBatchWizardForm::buildProgressPage()
     BatchProgressEditDocument = new EditDocument(this);
     BatchProgressEditDocument->setObjectName(u"BatchProgressEditDocument"_qs);
     BatchProgressEditDocument->showInView(LMDBatchProgressEdit);
+    // A log: the lines trimmed off its top leave nothing behind.
+    BatchProgressEditDocument->setUndoCollection(false);
     if (m_main)
         m_main->prepareProgressView(LMDBatchProgressEdit);
     prepareProgressMarks();

@@ -447,6 +447,7 @@ void EditDocument::replaceUtf8Text(const QByteArray &bytes)
     const EditHostPool::Use use(*m_pool, m_pointer);
     QsciScintilla *load = use.host();
     const bool readOnly = isReadOnly();
+    const unsigned long collecting = load->SendScintilla(Base::SCI_GETUNDOCOLLECTION) != 0 ? 1UL : 0UL;
     const bool changes = !bytes.isEmpty() || load->SendScintilla(Base::SCI_GETLENGTH) > 0;
     // The host reports the loading edits to nobody (QScintilla would copy
     // the whole text for the accessibility layer); one textChanged follows.
@@ -456,7 +457,7 @@ void EditDocument::replaceUtf8Text(const QByteArray &bytes)
     load->SendScintilla(Base::SCI_SETUNDOCOLLECTION, 0UL);
     load->SendScintilla(Base::SCI_CLEARALL);
     load->SendScintilla(Base::SCI_APPENDTEXT, bytes.size(), bytes.constData());
-    load->SendScintilla(Base::SCI_SETUNDOCOLLECTION, 1UL);
+    load->SendScintilla(Base::SCI_SETUNDOCOLLECTION, collecting);
     load->SendScintilla(Base::SCI_EMPTYUNDOBUFFER);
     load->SendScintilla(Base::SCI_SETREADONLY, static_cast<unsigned long>(readOnly));
     load->SendScintilla(Base::SCI_SETMODEVENTMASK, static_cast<unsigned long>(mask));
@@ -554,6 +555,13 @@ bool EditDocument::canRedo() const { return sci(Base::SCI_CANREDO) != 0; }
 void EditDocument::undo() { sci(Base::SCI_UNDO); }
 void EditDocument::redo() { sci(Base::SCI_REDO); }
 void EditDocument::clearUndo() { sci(Base::SCI_EMPTYUNDOBUFFER); }
+
+void EditDocument::setUndoCollection(bool collect)
+{
+    sci(Base::SCI_SETUNDOCOLLECTION, collect ? 1UL : 0UL);
+    if (!collect)
+        clearUndo();
+}
 void EditDocument::beginCompoundEdit() { sci(Base::SCI_BEGINUNDOACTION); }
 void EditDocument::endCompoundEdit() { sci(Base::SCI_ENDUNDOACTION); }
 

@@ -171,6 +171,10 @@ public:
     void undo();
     void redo();
     void clearUndo();
+    // A document no one edits (a log) keeps no undo history: the text it
+    // trims would otherwise stay in the history. On by default; switching it
+    // off empties the history.
+    void setUndoCollection(bool collect);
     // Compound edit: one undo step.
     void beginCompoundEdit();
     void endCompoundEdit();
