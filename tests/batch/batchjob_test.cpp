@@ -3,7 +3,9 @@
 // repeat of the important messages, and every user-function hook with its
 // variables, including hooks that fail.
 #include "batchfixture.h"
+#include "event_wait.h"
 
+#include "batch/jobs/batchenginerunahead.h"
 #include "batch/jobs/batchjobheadlessoutput.h"
 #include "batch/jobs/batchwizardjobclass.h"
 #include "batch/jobs/sharedlinkindex.h"
@@ -11,6 +13,7 @@
 #include "documents/links/editorlinkstore.h"
 
 #include <QStringList>
+#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -709,6 +712,41 @@ TEST_F(BatchJobTest, TheQueueKeepsTheOrderTargetsCameIn)
     push(0);
     EXPECT_EQ(pop(), "/s/a.html");
     EXPECT_EQ(pop(), "");
+}
+
+// Targets are checked ahead of their turns on other threads; in a run that
+// downloads them only a few are, since each holds its result and its links
+// until its turn.
+TEST_F(BatchJobTest, ARunThatDownloadsChecksFewTargetsAheadOfTheirTurns)
+{
+    constexpr int kTargets = 200;
+    constexpr int kThreads = 2;
+    std::vector<std::unique_ptr<BatchWizTargetClass>> targets;
+    for (int i = 0; i < kTargets; ++i) {
+        const std::u16string name = u"/s/" + QString::number(i).toStdU16String() + u".html";
+        targets.push_back(make(name.c_str(), BatchWizTargetClass::kMakeFile));
+    }
+    struct Case {
+        bool networkPaced;
+        int mostAhead;  // targets the helpers may take beside the turn's
+        int leastAhead; // and do take, given the time
+    };
+    for (const Case c : {Case{true, 2 * kThreads * 4, 1}, Case{false, kThreads * 32, 2 * kThreads * 4 + 1}}) {
+        SCOPED_TRACE(c.networkPaced);
+        for (auto &target : targets)
+            m_job->queueForEngine(target.get(), false);
+        m_job->networkPaced = c.networkPaced;
+        {
+            BatchEngineRunAhead ahead(*m_job, kThreads);
+            EXPECT_NE(ahead.next().target, nullptr);
+            const int rest = kTargets - 1;
+            EXPECT_TRUE(waitUntil([&] { return m_job->getQueueCount() <= rest - c.leastAhead; }));
+            QThread::msleep(300);
+            EXPECT_GE(m_job->getQueueCount(), rest - c.mostAhead);
+            while (ahead.next().target) {
+            }
+        }
+    }
 }
 
 TEST_F(BatchJobTest, TargetHooksSeeTheirTarget)

@@ -15,6 +15,10 @@ namespace {
 // page takes as long as some two hundred of its other pages; with 16 the
 // other threads stood idle for a tenth of the run).
 constexpr size_t kEntriesPerThread = 32;
+// A run that downloads its targets takes fewer: its pace is the network's,
+// and a target checked ahead holds its result and its links until its turn
+// (in python3-doc's crawl well over a hundred waited so).
+constexpr size_t kEntriesPerThreadNetworkPaced = 4;
 // How often an idle helper looks at the run control (pause and stop are
 // not signalled to it).
 constexpr auto kIdlePoll = std::chrono::milliseconds(100);
@@ -32,7 +36,7 @@ int BatchEngineRunAhead::threadsFor(int count)
 BatchEngineRunAhead::BatchEngineRunAhead(BatchWizardJobClass &job, int threads)
     : m_job(job),
       m_ahead(threads > 1 && validatesThroughEngineStep(job)),
-      m_window(m_ahead ? size_t(threads) * kEntriesPerThread : 0)
+      m_window(m_ahead ? size_t(threads) * (job.networkPaced ? kEntriesPerThreadNetworkPaced : kEntriesPerThread) : 0)
 {
     if (!m_ahead)
         return;

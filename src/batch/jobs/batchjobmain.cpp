@@ -94,7 +94,8 @@ void BatchWizardJobClass::runMainPhase()
             return;
         mainPhaseSpan = (isReportProducing() || isOpenDocumentsRun()) ? 80.0f : 85.0f;
         workingTargetCount = int(tempTargets.inarray);
-        if (downloadsTargets())
+        networkPaced = downloadsTargets();
+        if (networkPaced)
             qx::platform::returnFreedMemoryAtOnce();
         jobFlags |= kJobMainPhase;
         startProcessingTargets();
