@@ -13,7 +13,9 @@
 // - the site served by "python3 -m http.server" on 127.0.0.1, crawled from
 //   its index page with validation and link checks on, beside Debian's
 //   linkchecker from the same start URL (its request-rate brake lifted, as
-//   the server is local). Each side gives the pages the server sent it.
+//   the server is local), and likewise without a window ("quillox --check
+//   URL --follow-links --check-links", headless_*), as linkchecker runs.
+//   Each side gives the pages the server sent it.
 // Counters: each side's seconds, their ratio (the goal: 0.05 or below),
 // the pages, and the peak resident memory of each process; for the copies,
 // each size's seconds, peak and peak per page, and the growth of the peak
@@ -422,6 +424,15 @@ void BM_ServedSiteCrawl(benchmark::State &state)
             state.SkipWithError("the program did not end normally");
             return;
         }
+        // The same crawl without a window, as LinkChecker runs.
+        const ChildRun headless = runChild({QX_QUILLOX, "--check", start.toStdString(), "--follow-links",
+                                            "--check-links", "--report",
+                                            g_dir->filePath(QStringLiteral("crawl/report.html")).toStdString()});
+        const std::set<QString> headlessPages = server.takePages();
+        if (!exitedNormally(headless)) {
+            state.SkipWithError("the headless crawl did not end normally");
+            return;
+        }
         const ChildRun checker = runChild({tool.toStdString(), "-f", config.toStdString(), "--no-status", "-o",
                                            "none", start.toStdString()});
         const std::set<QString> checkerPages = server.takePages();
@@ -435,6 +446,9 @@ void BM_ServedSiteCrawl(benchmark::State &state)
         state.counters["only_linkchecker"] = onlyIn(checkerPages, programPages);
         state.counters["program_peak_MiB"] = double(program.peakKb) / 1024.0;
         state.counters["linkchecker_peak_MiB"] = double(checker.peakKb) / 1024.0;
+        state.counters["headless_s"] = headless.seconds;
+        state.counters["headless_pages"] = double(headlessPages.size());
+        state.counters["headless_peak_MiB"] = double(headless.peakKb) / 1024.0;
     }
 }
 BENCHMARK(BM_ServedSiteCrawl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
