@@ -205,7 +205,8 @@ TEST_F(TargetReportTest, LinkTableColumnsFilterHookAndSummary)
     EditorLinkStore_Main &bad = addLink(target, QStringLiteral("javascript:alert('x')"), linkstatus::kBad,
                                         QStringLiteral("<script>alert(1)</script>"));
     bad.responseTime = 1500;
-    bad.contentType = std::make_unique<StrStoreW>(u"text/html\"<x>");
+    static const StrStoreW type(u"text/html\"<x>"); // pooled texts outlive the records
+    bad.contentType = &type;
     bad.comment = std::make_unique<StrStoreW>(u"engine <says>");
     bad.detail = std::make_unique<StrStoreW>(u"own");
     EditorLinkStore_Main &good = addLink(target, QStringLiteral("http://example.com/ok"), linkstatus::kGood, "200 OK");

@@ -435,6 +435,7 @@ TEST_F(LinksTest, BackgroundCheckAgainstALocalServer)
     EXPECT_GT(link(base + "ok")->bytes, 0);
     EXPECT_EQ(link(base + "page")->contentType->toQString(), u"text/html; charset=utf-8"_qs)
         << "declared text/html: the comparison cuts at \";\"";
+    EXPECT_EQ(link(base + "page")->contentType, link(base + "ok")->contentType) << "one pooled text for a whole site";
     good += viewOf(*link("#top")).status == 2;
     EXPECT_EQ(doc->getInteger(32), good);
     EXPECT_EQ(doc->getInteger(64), bad);

@@ -433,7 +433,7 @@ TEST_F(LinksTabTest, ExportsMatchTheFixturesByteForByte)
     EditorLinkStore_Main *quoted = doc->links->items[3]->link;
     quoted->comment = std::make_unique<StrStoreW>(u"say \"hi\"");
     quoted->bytes = 1234;
-    quoted->contentType = std::make_unique<StrStoreW>(u"text/html");
+    quoted->contentType = EditorLinkStoreSupport::intern(doc->linkSupport->contentTypes, u"text/html");
     doc->path.setString(u"/fixtures/export.html");
 
     struct Row {

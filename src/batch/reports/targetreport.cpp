@@ -567,7 +567,7 @@ void appendLinkRow(StrStoreW &t, const EditorLinkStore_Loc &loc, uint32_t k, con
     }
     if (o.contentType) {
         t += u"<td>";
-        appendOptionalText(t, link.contentType.get());
+        appendOptionalText(t, link.contentType);
         t += u"</td>";
     }
     StrStoreW comment;

@@ -373,7 +373,7 @@ void EditorLinkStore_Main::setVariable(VariableStore *value)
 void EditorLinkStore_Main::compact()
 {
     for (std::unique_ptr<StrStoreW> *text :
-         {&userName, &password, &linkText, &detail, &contentType, &acceptLanguage, &comment, &localPath, &m_checkURL}) {
+         {&userName, &password, &linkText, &detail, &acceptLanguage, &comment, &localPath, &m_checkURL}) {
         if (*text)
             (*text)->shrinkToFit();
     }

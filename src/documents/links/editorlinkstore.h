@@ -4,9 +4,9 @@
  * with its link (EditorLinkStore_Main): the text as written, the absolute
  * URL, kind and type, place, comment, the credentials, user agent and
  * accept-language to check it with, and its check status. Texts that recur
- * across links (agents, types, status texts, expected media types) live once
- * in the locked pools of EditorLinkStoreSupport; records keep pointers into
- * them.
+ * across links (agents, types, status texts, expected and delivered media
+ * types) live once in the locked pools of EditorLinkStoreSupport; records
+ * keep pointers into them.
  *
  * A document owns one occurrence array and one pool record; a batch target
  * owns an array of its own and a batch run one array of distinct links.
@@ -29,7 +29,7 @@ class VariableStore;
 class fileinfoclass;
 class fileinfoextraclass;
 
-// The four pools of texts the links of one store share. A pooled text is
+// The pools of texts the links of one store share. A pooled text is
 // never changed or removed while the record lives, so pointers into it stay
 // valid; a document deletes its link array before its pools.
 class EditorLinkStoreSupport {
@@ -38,6 +38,7 @@ public:
     StringArrayStoreExW types;
     StringArrayStoreExW statusTexts;
     StringArrayStoreExW mediaTypes;
+    StringArrayStoreExW contentTypes; // as the servers sent them: a few for a whole site
 
     // The pooled string equal to text (added when missing, under the pool's
     // lock); null for a null text or when the pool cannot grow.
@@ -104,13 +105,13 @@ public:
     std::unique_ptr<StrStoreW> password;
     std::unique_ptr<StrStoreW> linkText;
     std::unique_ptr<StrStoreW> detail;
-    std::unique_ptr<StrStoreW> contentType;
     std::unique_ptr<StrStoreW> acceptLanguage;
     std::unique_ptr<StrStoreW> comment;
     const StrStoreW *expectedMediaType = nullptr; // pooled
     const StrStoreW *userAgent = nullptr;         // pooled
     const StrStoreW *statusText = nullptr;        // pooled
     const StrStoreW *linkType = nullptr;          // pooled
+    const StrStoreW *contentType = nullptr;       // pooled
     EditorLinkStoreSupport *support = nullptr;    // not owned
     std::unique_ptr<StrStoreW> localPath;
     std::unique_ptr<VariableStore> scriptValue;

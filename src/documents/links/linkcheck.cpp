@@ -208,7 +208,10 @@ void fileinfoclass::updateLinkFromDLL(EditorLinkStore_Main *link, LinkCheckJob *
     const StrStoreW d = engineText(id::kLinkDetail, key);
     link->detail = d.isEmpty() ? nullptr : std::make_unique<StrStoreW>(d);
     const StrStoreW c = engineText(id::kLinkContentType, key);
-    link->contentType = c.isEmpty() ? nullptr : std::make_unique<StrStoreW>(c);
+    if (c.isEmpty() || !link->support)
+        link->contentType = nullptr;
+    else if (!link->contentType || link->contentType->view() != c.view())
+        link->contentType = EditorLinkStoreSupport::intern(link->support->contentTypes, c.getString());
     link->responseTime = pyx.PYXGetInteger5EZW ? pyx.PYXGetInteger5EZW(id::kLinkResponseTime, key.getString()) : -1;
     const bool expects = link->expectedMediaType || (link->flags & EditorLinkStore_Main::kKindBits);
     if (link->status != linkstatus::kBad && !c.isEmpty() && expects && (!job || !job->mediaTypeCheckDisabled()))

@@ -79,7 +79,7 @@ QStringList linkCsvLines(fileinfoclass &doc, uint32_t options)
                                  quoted(text(link->statusText)),
                                  quoted(text(link->linkType)),
                                  QString::number(uint32_t(link->bytes)),
-                                 quoted(text(link->contentType.get())),
+                                 quoted(text(link->contentType)),
                                  quoted(comment.toQString())};
         lines << fields.join(u',');
     }
