@@ -4,6 +4,8 @@
  */
 #include "engine/sparetextbuffers.h"
 
+#include "engine/check/memory/freedmemory.h"
+
 namespace qx::engine {
 
 namespace {
@@ -36,7 +38,9 @@ std::shared_ptr<std::u16string> SpareTextBuffers::take()
 void SpareTextBuffers::give(std::shared_ptr<std::u16string> &text)
 {
     // A run that still reads the text holds it too: it is left to that run.
-    if (!text || text.use_count() != 1 || text->capacity() < kSmallestKept || text->capacity() > kLargestKept) {
+    // None is kept while the process gives freed memory back at once.
+    if (!text || text.use_count() != 1 || text->capacity() < kSmallestKept || text->capacity() > kLargestKept
+        || allocatorKeepsNoFreedMemory()) {
         text.reset();
         return;
     }

@@ -2,7 +2,8 @@
  * The room of freed jobs' texts, kept for the next job's text. A page's text
  * grown in fresh memory costs the system a page fault for every few
  * kilobytes, more than handing its lines in; the editor frees one job and
- * makes the next for every check.
+ * makes the next for every check. None is kept when the process's allocator
+ * gives freed memory back at once (check/memory/freedmemory.h).
  */
 #pragma once
 

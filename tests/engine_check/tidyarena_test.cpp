@@ -4,20 +4,15 @@
 
 #include "engine/check/memory/freedmemory.h"
 
-#include "childtest.h"
+#include "freedmemorychild.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcessEnvironment>
+#include <QString>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <dlfcn.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace {
 
@@ -74,58 +69,35 @@ TEST(TidyArena, ABlockOfAnySizeGrowsWithItsContent)
     }
 }
 
-// Kibibytes of the process's memory in RAM.
-long residentKiB()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // A run that downloads its documents tells the allocator to give freed memory
 // back at once; the slabs a large tree filled went on holding 16 MB.
 TEST(TidyArena, SlabsGoBackWhenTheAllocatorGivesFreedMemoryBack)
 {
-#ifndef QX_BATCH_ALLOCATOR
-    GTEST_SKIP() << "this build starts no allocator of its own";
-#else
-    if (::access(QX_BATCH_ALLOCATOR, R_OK) != 0)
-        GTEST_SKIP() << "the batch allocator is not installed";
-    QProcessEnvironment preload;
-    preload.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QX_BATCH_ALLOCATOR));
+    if (!qxtest::batchAllocatorAvailable())
+        GTEST_SKIP() << "this build starts no allocator of its own, or it is not installed";
     QString output;
-    EXPECT_EQ(qxtest::runTestInChild(QStringLiteral("TidyArena.DISABLED_SlabsOfALargeTreeInAProcessThatKeepsNoFreedMemory"),
-                                     preload, &output),
+    EXPECT_EQ(qxtest::runTestUnderBatchAllocator(
+                  QStringLiteral("TidyArena.DISABLED_SlabsOfALargeTreeInAProcessThatKeepsNoFreedMemory"), &output),
               0)
         << output.toStdString();
-#endif
 }
 
 // Run by the test above under the batch allocator.
 TEST(TidyArena, DISABLED_SlabsOfALargeTreeInAProcessThatKeepsNoFreedMemory)
 {
-    using Control = int (*)(const char *, void *, size_t *, void *, size_t);
-    const auto control = reinterpret_cast<Control>(::dlsym(RTLD_DEFAULT, "mallctl"));
-    ASSERT_NE(control, nullptr) << "the allocator was not preloaded";
     EXPECT_FALSE(qx::engine::allocatorKeepsNoFreedMemory());
-    ssize_t none = 0;
-    ASSERT_EQ(control("arenas.dirty_decay_ms", nullptr, nullptr, &none, sizeof(none)), 0);
+    ASSERT_TRUE(qxtest::giveFreedMemoryBackAtOnce()) << "the allocator was not preloaded";
     ASSERT_TRUE(qx::engine::allocatorKeepsNoFreedMemory());
 
     constexpr size_t kTreeBytes = size_t(24) << 20; // twelve slabs
-    const long before = residentKiB();
+    const long before = qxtest::residentKiB();
     {
         TidyArena arena;
         for (size_t made = 0; made < kTreeBytes; made += 64)
             std::memset(arena.allocateBlock(64), 'x', 64);
-        EXPECT_GT(residentKiB() - before, long(kTreeBytes >> 10) / 2);
+        EXPECT_GT(qxtest::residentKiB() - before, long(kTreeBytes >> 10) / 2);
     }
-    EXPECT_LT(residentKiB() - before, 2048);
+    EXPECT_LT(qxtest::residentKiB() - before, 2048);
 }
 
 } // namespace
