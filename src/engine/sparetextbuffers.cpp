@@ -4,7 +4,7 @@
  */
 #include "engine/sparetextbuffers.h"
 
-#include "engine/check/memory/freedmemory.h"
+#include "platform/freedmemory.h"
 
 namespace qx::engine {
 
@@ -40,7 +40,7 @@ void SpareTextBuffers::give(std::shared_ptr<std::u16string> &text)
     // A run that still reads the text holds it too: it is left to that run.
     // None is kept while the process gives freed memory back at once.
     if (!text || text.use_count() != 1 || text->capacity() < kSmallestKept || text->capacity() > kLargestKept
-        || allocatorKeepsNoFreedMemory()) {
+        || qx::platform::freedMemoryGoesBackAtOnce()) {
         text.reset();
         return;
     }

@@ -3,7 +3,7 @@
  * grown in fresh memory costs the system a page fault for every few
  * kilobytes, more than handing its lines in; the editor frees one job and
  * makes the next for every check. None is kept when the process's allocator
- * gives freed memory back at once (check/memory/freedmemory.h).
+ * gives freed memory back at once (platform/freedmemory.h).
  */
 #pragma once
 

@@ -2,15 +2,14 @@
 #include "platform/batchallocator.h"
 
 #include "platform/asciichars.h"
+#include "platform/freedmemory.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <thread>
 
-#include <dlfcn.h>
 #include <sys/prctl.h>
-#include <sys/types.h>
 #include <unistd.h>
 
 namespace qx::platform {
@@ -28,16 +27,6 @@ using ascii::startsWithNoCase;
 bool isBatchWord(std::string_view word)
 {
     return startsWithNoCase(word, "-b") && (word.size() == 2 || (word.size() == 3 && isDecimalDigit(word[2])));
-}
-
-// jemalloc's control entry; absent under the C library's allocator.
-using MallocControl = int (*)(const char *name, void *old, size_t *oldSize, void *value, size_t size);
-
-void setDecayNow(MallocControl control, const std::string &prefix)
-{
-    ssize_t none = 0;
-    for (const char *kind : {"dirty_decay_ms", "muzzy_decay_ms"})
-        control((prefix + kind).c_str(), nullptr, nullptr, &none, sizeof(none));
 }
 
 } // namespace
@@ -87,19 +76,11 @@ bool preloadBatchAllocator()
 
 void returnFreedMemoryAtOnce()
 {
-    const auto control = reinterpret_cast<MallocControl>(::dlsym(RTLD_DEFAULT, "mallctl"));
-    if (!control)
+    if (!giveFreedMemoryBackAtOnce())
         return;
-    setDecayNow(control, "arenas."); // arenas made from now on
-    unsigned arenas = 0;
-    size_t size = sizeof(arenas);
-    if (control("arenas.narenas", &arenas, &size, nullptr, 0) == 0) {
-        for (unsigned i = 0; i < arenas; ++i)
-            setDecayNow(control, "arena." + std::to_string(i) + ".");
-    }
     ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     // What the start left free goes now, its huge pages split.
-    control("arena.4096.purge", nullptr, nullptr, nullptr, 0); // 4096: every arena
+    mallocControl()("arena.4096.purge", nullptr, nullptr, nullptr, 0); // 4096: every arena
 }
 
 void forgetBatchAllocatorPreload()

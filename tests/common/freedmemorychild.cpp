@@ -6,8 +6,6 @@
 
 #include <cstdio>
 
-#include <dlfcn.h>
-#include <sys/types.h>
 #include <unistd.h>
 
 namespace qxtest {
@@ -28,22 +26,6 @@ int runTestUnderBatchAllocator(const QString &test, QString *output)
     preload.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QX_BATCH_ALLOCATOR));
 #endif
     return runTestInChild(test, preload, output);
-}
-
-bool giveFreedMemoryBackAtOnce()
-{
-    using Control = int (*)(const char *, void *, size_t *, void *, size_t);
-    const auto control = reinterpret_cast<Control>(::dlsym(RTLD_DEFAULT, "mallctl"));
-    if (!control)
-        return false;
-    // As the program does: arenas made from now on, and those there are.
-    ssize_t none = 0;
-    for (const char *name : {"arenas.dirty_decay_ms", "arenas.muzzy_decay_ms", "arena.0.dirty_decay_ms",
-                             "arena.0.muzzy_decay_ms"}) {
-        if (control(name, nullptr, nullptr, &none, sizeof(none)) != 0)
-            return false;
-    }
-    return true;
 }
 
 long residentKiB()

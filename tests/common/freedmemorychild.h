@@ -1,6 +1,7 @@
 // Tests of what a process keeps once its allocator gives freed memory back at
-// once, as a run that downloads its documents sets it: the test runs again
-// in a child with the batch allocator preloaded.
+// once, as a run that downloads its documents sets it
+// (qx::platform::giveFreedMemoryBackAtOnce): the test runs again in a child
+// with the batch allocator preloaded.
 #pragma once
 
 #include <QString>
@@ -12,9 +13,6 @@ bool batchAllocatorAvailable();
 // Runs the test (its full name; a DISABLED_ test runs too) in a child with
 // the batch allocator preloaded; the child's exit code as runTestInChild.
 int runTestUnderBatchAllocator(const QString &test, QString *output);
-// In such a child: tells the allocator to give freed memory back at once
-// from now on; false when it is not the batch allocator.
-bool giveFreedMemoryBackAtOnce();
 // Kibibytes of this process's memory in RAM.
 long residentKiB();
 

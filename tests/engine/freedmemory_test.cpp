@@ -3,6 +3,8 @@
 #include "engineapi.h"
 #include "freedmemorychild.h"
 
+#include "platform/freedmemory.h"
+
 #include <string>
 
 using namespace qx::engine;
@@ -28,7 +30,7 @@ TEST_F(EngineFreedMemory, ALargePagesTextGoesWithItsJob)
 // Run by the test above under the batch allocator.
 TEST_F(EngineFreedMemory, DISABLED_ALargeTextInAProcessThatKeepsNoFreedMemory)
 {
-    ASSERT_TRUE(giveFreedMemoryBackAtOnce()) << "the allocator was not preloaded";
+    ASSERT_TRUE(qx::platform::giveFreedMemoryBackAtOnce()) << "the allocator was not preloaded";
     std::u16string page;
     for (int line = 0; page.size() < (size_t(3) << 19); ++line)
         page += u"<p>A paragraph of a long page, its line " + std::u16string(10, u'x') + u"</p>\n";

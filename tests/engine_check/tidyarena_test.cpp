@@ -2,7 +2,7 @@
 // out again instead of being taken from the heap once more.
 #include "engine/check/tidy/tidyarena.h"
 
-#include "engine/check/memory/freedmemory.h"
+#include "platform/freedmemory.h"
 
 #include "freedmemorychild.h"
 
@@ -85,9 +85,9 @@ TEST(TidyArena, SlabsGoBackWhenTheAllocatorGivesFreedMemoryBack)
 // Run by the test above under the batch allocator.
 TEST(TidyArena, DISABLED_SlabsOfALargeTreeInAProcessThatKeepsNoFreedMemory)
 {
-    EXPECT_FALSE(qx::engine::allocatorKeepsNoFreedMemory());
-    ASSERT_TRUE(qxtest::giveFreedMemoryBackAtOnce()) << "the allocator was not preloaded";
-    ASSERT_TRUE(qx::engine::allocatorKeepsNoFreedMemory());
+    EXPECT_FALSE(qx::platform::freedMemoryGoesBackAtOnce());
+    ASSERT_TRUE(qx::platform::giveFreedMemoryBackAtOnce()) << "the allocator was not preloaded";
+    ASSERT_TRUE(qx::platform::freedMemoryGoesBackAtOnce());
 
     constexpr size_t kTreeBytes = size_t(24) << 20; // twelve slabs
     const long before = qxtest::residentKiB();

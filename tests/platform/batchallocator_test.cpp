@@ -1,4 +1,5 @@
 #include "platform/batchallocator.h"
+#include "platform/freedmemory.h"
 #include "qx_test.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
 
@@ -139,8 +139,7 @@ TEST(BatchAllocatorTest, ARunThatDownloadsGivesFreedMemoryBackAtOnce)
     constexpr char kChild[] = "QX_TEST_ALLOCATOR_CHILD";
     constexpr int kChildPassed = 42;
     if (std::getenv(kChild)) {
-        using Control = int (*)(const char *, void *, size_t *, void *, size_t);
-        const auto control = reinterpret_cast<Control>(::dlsym(RTLD_DEFAULT, "mallctl"));
+        const qx::platform::MallocControl control = qx::platform::mallocControl();
         ASSERT_NE(control, nullptr) << "the allocator was not preloaded";
         qx::platform::returnFreedMemoryAtOnce();
         for (const char *name : {"arenas.dirty_decay_ms", "arenas.muzzy_decay_ms", "arena.0.dirty_decay_ms",

@@ -1,6 +1,6 @@
 #include "engine/check/memory/largestack.h"
 
-#include "engine/check/memory/freedmemory.h"
+#include "platform/freedmemory.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -97,7 +97,7 @@ public:
         // Keeps the pages a usual run touches (stacks grow down); a deep run's
         // other pages go back to the system.
         // None is kept while the process gives freed memory back at once.
-        if (!allocatorKeepsNoFreedMemory()) {
+        if (!qx::platform::freedMemoryGoesBackAtOnce()) {
             const size_t keep = std::min(kKeptBytes, stack.bytes());
             madvise(stack.base(), stack.bytes() - keep, MADV_DONTNEED);
             const std::lock_guard lock(mutex_);

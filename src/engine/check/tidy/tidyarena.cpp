@@ -1,6 +1,6 @@
 #include "engine/check/tidy/tidyarena.h"
 
-#include "engine/check/memory/freedmemory.h"
+#include "platform/freedmemory.h"
 
 #include <algorithm>
 #include <bit>
@@ -41,7 +41,7 @@ public:
     {
         // Kept only while the process keeps freed memory too: a kept slab's
         // pages stay resident, filled by the largest page it served.
-        if (!allocatorKeepsNoFreedMemory()) {
+        if (!qx::platform::freedMemoryGoesBackAtOnce()) {
             const std::lock_guard lock(mutex_);
             if (free_.size() < kKept) {
                 free_.push_back(slab); // reserved: cannot throw

@@ -12,7 +12,7 @@
  * large tree's pages stayed with the process and the rest of the check piled
  * its memory on top of them. A few slabs are kept for the next arena, so a
  * small page's check does not fault in fresh pages; none are when the
- * process's allocator gives freed memory back at once (freedmemory.h).
+ * process's allocator gives freed memory back at once (platform/freedmemory.h).
  */
 #pragma once
 
