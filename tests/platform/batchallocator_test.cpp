@@ -1,9 +1,9 @@
 #include "platform/batchallocator.h"
 #include "platform/freedmemory.h"
+#include "childtest.h"
 #include "qx_test.h"
 
-#include <QCoreApplication>
-#include <QProcess>
+#include <QString>
 
 #include <cstdlib>
 #include <optional>
@@ -136,24 +136,6 @@ TEST(BatchAllocatorTest, ThePreloadLeavesTheUsersOwnAlone)
 // child started as the launcher starts the program.
 TEST(BatchAllocatorTest, ARunThatDownloadsGivesFreedMemoryBackAtOnce)
 {
-    constexpr char kChild[] = "QX_TEST_ALLOCATOR_CHILD";
-    constexpr int kChildPassed = 42;
-    if (std::getenv(kChild)) {
-        const qx::platform::MallocControl control = qx::platform::mallocControl();
-        ASSERT_NE(control, nullptr) << "the allocator was not preloaded";
-        qx::platform::returnFreedMemoryAtOnce();
-        for (const char *name : {"arenas.dirty_decay_ms", "arenas.muzzy_decay_ms", "arena.0.dirty_decay_ms",
-                                 "arena.0.muzzy_decay_ms"}) {
-            ssize_t decay = -1;
-            size_t size = sizeof(decay);
-            ASSERT_EQ(control(name, &decay, &size, nullptr, 0), 0) << name;
-            EXPECT_EQ(decay, 0) << name;
-        }
-        EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 1);
-        if (!::testing::Test::HasFailure())
-            std::_Exit(kChildPassed);
-        return;
-    }
     // Under the C library's allocator nothing changes.
     qx::platform::returnFreedMemoryAtOnce();
     EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 0);
@@ -161,18 +143,30 @@ TEST(BatchAllocatorTest, ARunThatDownloadsGivesFreedMemoryBackAtOnce)
     const SavedVariable preload("LD_PRELOAD");
     const SavedVariable mark("QX_BATCH_ALLOCATOR_PRELOAD");
     const SavedVariable settings("MALLOC_CONF");
-    const SavedVariable child(kChild);
     ::unsetenv("LD_PRELOAD");
     ::unsetenv("MALLOC_CONF");
     if (!qx::platform::preloadBatchAllocator())
         GTEST_SKIP() << "this build starts no allocator of its own, or it is not installed";
-    ::setenv(kChild, "1", 1);
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QStringLiteral("/proc/self/exe"),
-                  {QStringLiteral("--gtest_filter=BatchAllocatorTest.ARunThatDownloadsGivesFreedMemoryBackAtOnce")});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    QString output;
+    const int status =
+        qxtest::runTestInChild(QStringLiteral("BatchAllocatorTest.DISABLED_ADownloadingRunUnderTheBatchAllocator"), {},
+                               &output);
     qx::platform::forgetBatchAllocatorPreload();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), kChildPassed);
+    EXPECT_EQ(status, 0) << output.toStdString();
+}
+
+// Run by the test above in the environment the launcher sets.
+TEST(BatchAllocatorTest, DISABLED_ADownloadingRunUnderTheBatchAllocator)
+{
+    const qx::platform::MallocControl control = qx::platform::mallocControl();
+    ASSERT_NE(control, nullptr) << "the allocator was not preloaded";
+    qx::platform::returnFreedMemoryAtOnce();
+    for (const char *name : {"arenas.dirty_decay_ms", "arenas.muzzy_decay_ms", "arena.0.dirty_decay_ms",
+                             "arena.0.muzzy_decay_ms"}) {
+        ssize_t decay = -1;
+        size_t size = sizeof(decay);
+        ASSERT_EQ(control(name, &decay, &size, nullptr, 0), 0) << name;
+        EXPECT_EQ(decay, 0) << name;
+    }
+    EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 1);
 }
