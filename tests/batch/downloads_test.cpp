@@ -29,8 +29,10 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace qxtest {
 namespace {
@@ -463,6 +465,46 @@ TEST_F(DownloadTest, TheByteBudgetLeavesTheRestForTheNextCall)
 
     download();
     EXPECT_EQ(queued().size(), 4);
+}
+
+TEST_F(DownloadTest, NoDownloadStartsWhileTheLimitOfBytesWaitsForTheEngine)
+{
+    HttpTestServer server([&](const HttpRequest &, HttpConnection &c) {
+        c.respond(200, "OK", {}, std::string(600, 'x'));
+    });
+    prg->batch->maxHttpRequests = 1;
+    m_job->downloadLimit = 1000;
+    for (int i = 0; i < 5; ++i)
+        addUrl(server.url("/p" + std::to_string(i)));
+    // A slow engine takes a page every 100 ms; the bytes waiting are seen
+    // just before each take.
+    TBatchJobThreadForDLLWork *const running = reinterpret_cast<TBatchJobThreadForDLLWork *>(this);
+    m_job->engineThread = running;
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> mostWaiting{0};
+    int taken = 0;
+    std::thread engine([&] {
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            {
+                const std::lock_guard lock(m_job->queueLock);
+                mostWaiting = std::max<uint64_t>(mostWaiting, m_job->queueBytes);
+            }
+            if (m_job->tryPopForEngine())
+                ++taken;
+        }
+    });
+
+    download();
+    done = true;
+    engine.join();
+    m_job->engineThread = nullptr;
+
+    EXPECT_EQ(server.requests().size(), 5u);
+    EXPECT_EQ(taken + queued().size(), 5);
+    // The limit, a body still on its way when the last download was let
+    // start, and that download's. Without the wait all five wait at once.
+    EXPECT_LE(mostWaiting.load(), 1000u + 2 * 600u);
 }
 
 TEST_F(DownloadTest, HttpsIsTrustedOnlyThroughTheTestSetting)

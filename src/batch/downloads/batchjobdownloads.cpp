@@ -138,6 +138,7 @@ void BatchWizardJobClass::initiateHTTPDownloads()
             if (!target || (target->flags & BatchWizTargetClass::kDownloadStarted) || !target->isUrl())
                 continue;
             pumpMessages();
+            waitForEngineToCatchUp();
             const bool overBudget = downloadedBytes > downloadLimit;
             if (overBudget || (runControl->load() & kRunPaused)) {
                 jobFlags |= kJobDownloadsPending;

@@ -27,6 +27,8 @@ constexpr int kQueueShortSleepAbove = 100;
 constexpr uint32_t kBreakStepMs = 500;
 constexpr uint32_t kPauseStepMs = 500;
 constexpr uint32_t kEmptyQueueWaitMs = 250;
+// The engine takes a page every few milliseconds.
+constexpr int kCatchUpStepMs = 10;
 
 // The bytes of a target's document waiting in memory.
 uint64_t byteSizeOf(const BatchWizTargetClass *target)
@@ -248,6 +250,23 @@ void BatchWizardJobClass::throttleQueue()
         nap(3000);
     } else if (count > kQueueShortSleepAbove) {
         nap(1000);
+    }
+}
+
+void BatchWizardJobClass::waitForEngineToCatchUp()
+{
+    // A fast server would otherwise have most of a site's pages downloaded
+    // long before the engine gets to them, each held in memory meanwhile.
+    auto bytesWaiting = [&] {
+        const std::lock_guard lock(queueLock);
+        return queueBytes;
+    };
+    while (bytesWaiting() > downloadLimit) {
+        if (readyforDLL_q_count.load() == 0 || stopRequested() || pauseRequested() || (jobFlags & kJobNotFeeding)
+            || !engineThreadRuns())
+            return;
+        waitForMessages(kCatchUpStepMs);
+        pumpMessages();
     }
 }
 

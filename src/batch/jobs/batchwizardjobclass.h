@@ -430,6 +430,11 @@ public:
     // Back-pressure on the producer: waits while the queue holds too many
     // targets or bytes.
     void throttleQueue();
+    // Before a download starts: waits, dispatching the thread's events,
+    // while more than downloadLimit bytes of downloaded documents wait for
+    // the engine (not when the queue is empty, the run stops or pauses, or
+    // the engine work thread does not run).
+    void waitForEngineToCatchUp();
     // The engine work thread's pause (raises "2011032401: ..." when the
     // count disagrees with the slots).
     void pauseEngineWorkThread();
