@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -747,6 +748,14 @@ TEST_F(BatchJobTest, ARunThatDownloadsChecksFewTargetsAheadOfTheirTurns)
             }
         }
     }
+}
+
+TEST(BatchEngineThreads, ADownloadingRunChecksOnFewerThreadsUnlessAskedForMore)
+{
+    const int cores = std::max(1, int(std::thread::hardware_concurrency()));
+    EXPECT_EQ(BatchEngineRunAhead::threadsFor(0, false), cores);
+    EXPECT_EQ(BatchEngineRunAhead::threadsFor(0, true), std::min(cores, BatchEngineRunAhead::kNetworkPacedThreads));
+    EXPECT_EQ(BatchEngineRunAhead::threadsFor(6, true), 6);
 }
 
 TEST_F(BatchJobTest, TargetHooksSeeTheirTarget)

@@ -4,6 +4,7 @@
 #include "batch/jobs/batchwizardjobclass.h"
 #include "documents/links/editorlinkstore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 #include <utility>
@@ -25,12 +26,13 @@ constexpr auto kIdlePoll = std::chrono::milliseconds(100);
 
 } // namespace
 
-int BatchEngineRunAhead::threadsFor(int count)
+int BatchEngineRunAhead::threadsFor(int count, bool networkPaced)
 {
     if (count > 0)
         return count;
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 0 ? int(cores) : 1;
+    const int all = cores > 0 ? int(cores) : 1;
+    return networkPaced ? std::min(all, kNetworkPacedThreads) : all;
 }
 
 BatchEngineRunAhead::BatchEngineRunAhead(BatchWizardJobClass &job, int threads)

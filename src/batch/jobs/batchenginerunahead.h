@@ -44,8 +44,12 @@ public:
     Turn next();
 
     // The number of engine threads a run uses when asked for count (0: as
-    // many as the machine has cores).
-    static int threadsFor(int count);
+    // many as the machine has cores, and no more than
+    // kNetworkPacedThreads in a run that downloads its targets).
+    static int threadsFor(int count, bool networkPaced);
+    // A downloading run's pace is the network's: more threads only hold
+    // more pages and their checkers at once.
+    static constexpr int kNetworkPacedThreads = 4;
 
 private:
     struct Entry {

@@ -750,7 +750,7 @@ public:
 
     // ---- threads and locks ----
     TBatchJobThread *jobThread = nullptr;
-    int engineThreadCount = 0; // the engine checks run at once; 0: one per core
+    int engineThreadCount = 0; // the engine checks run at once; 0: one per core (fewer when downloading)
     bool networkPaced = false; // the run downloads its targets (downloadsTargets, as its main phase starts)
     std::atomic<TBatchJobThreadForDLLWork *> engineThread{nullptr}; // null once it ended
     std::unique_ptr<TBatchJobThreadForDLLWork> engineThreadObject;  // joined with the job

@@ -51,7 +51,7 @@ bool TBatchJobThreadForDLLWork::runOneTurn(BatchEngineRunAhead &runAhead)
 void TBatchJobThreadForDLLWork::Execute()
 {
     try {
-        BatchEngineRunAhead runAhead(m_job, BatchEngineRunAhead::threadsFor(m_job.engineThreadCount));
+        BatchEngineRunAhead runAhead(m_job, BatchEngineRunAhead::threadsFor(m_job.engineThreadCount, m_job.networkPaced));
         while (!m_job.stopRequested() && !(m_job.jobFlags & BatchWizardJobClass::kJobNotFeeding)
                && m_job.engineThreadRuns()) {
             if (!runOneTurn(runAhead))
