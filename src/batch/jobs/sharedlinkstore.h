@@ -59,8 +59,10 @@ public:
     // by one when the store goes.
     void leaveToProcessEnd() { m_leaveToProcessEnd = true; }
 
-    // Retired records kept for links met again (a few megabytes).
-    static constexpr size_t kRetiredLimit = 16384;
+    // Retired records kept for links met again (about a megabyte). The
+    // checker answers a link met after its record went from its cache, and
+    // records held for that alone set a crawl's peak.
+    static constexpr size_t kRetiredLimit = 2048;
 
 private:
     struct Retired {
