@@ -136,7 +136,7 @@ TEST(SharedLinkIndexTest, EqualLinksFindTheOneRecordTheyShare)
             EditorLinkStore_Main &link = *loc->link;
             link.absoluteURL.setQString(QString::fromUtf8(c.url));
             if (c.text)
-                link.linkText = std::make_unique<StrStoreW>(QString::fromUtf8(c.text));
+                link.setLinkText(StrStoreW(QString::fromUtf8(c.text)));
             link.setCheckURL(c.checkUrl ? StrStoreW(QString::fromUtf8(c.checkUrl)) : link.absoluteURL);
             if (prepared)
                 SharedLinkIndex::prepare(occurrences);

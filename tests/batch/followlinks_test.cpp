@@ -51,7 +51,7 @@ protected:
         auto *entry = new EditorLinkStore_Loc;
         entry->link = new EditorLinkStore_Main;
         entry->link->absoluteURL.setQString(absolute);
-        entry->link->linkText = std::make_unique<StrStoreW>(written.isEmpty() ? absolute : written);
+        entry->link->setLinkText(StrStoreW(written.isEmpty() ? absolute : written));
         entry->link->linkType = type;
         if (!localPath.isEmpty())
             entry->link->localPath = std::make_unique<StrStoreW>(localPath);

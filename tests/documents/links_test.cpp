@@ -16,6 +16,7 @@
 #include "http_test_server.h"
 #include "script/variablestore.h"
 #include "support/filestorew.h"
+#include "support/qtext.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>
@@ -36,7 +37,7 @@ struct LinkView {
 
 LinkView viewOf(const EditorLinkStore_Main &l)
 {
-    return {l.linkText ? l.linkText->toQString() : QString(),
+    return {l.hasLinkText() ? qx::support::toQString(l.linkText()) : QString(),
             l.absoluteURL.toQString(),
             l.linkType ? l.linkType->toQString() : QString(),
             l.statusText ? l.statusText->toQString() : QString(),
@@ -50,7 +51,7 @@ EditorLinkStore_Main *linkWithText(fileinfoclass *doc, const QString &text)
 {
     for (uint32_t i = 0; doc->links && i < doc->links->inarray; ++i) {
         EditorLinkStore_Main *l = doc->links->items[i]->link;
-        if (l->linkText && l->linkText->toQString() == text)
+        if (l->hasLinkText() && qx::support::toQString(l->linkText()) == text)
             return l;
     }
     return nullptr;
@@ -266,6 +267,34 @@ TEST_F(LinksTest, CredentialsGoOnlyToLinksBelowThePrefixOnTheSameOrigin)
             EXPECT_EQ(l->acceptLanguage->toQString(), u"fr"_qs);
         }
     }
+}
+
+// A text that ends its absolute URL is kept as that end: whatever the
+// form, the text as written comes back whole, and equal links stay equal.
+TEST_F(LinksTest, ALinkGivesItsTextAsWrittenHoweverItIsKept)
+{
+    const char16_t *const url = u"http://h/a/b.html#x";
+    for (const char16_t *text : {u"b.html#x", u"#x", u"http://h/a/b.html#x", u"../a/b.html#x",
+                                 u"B.html#x", u"http://h/a/b.html#x?more", u""}) {
+        EditorLinkStore_Main link, same;
+        for (EditorLinkStore_Main *l : {&link, &same}) {
+            l->absoluteURL.setString(url);
+            l->setCheckURL(l->absoluteURL);
+            l->setLinkText(StrStoreW(text));
+        }
+        EXPECT_TRUE(link.hasLinkText());
+        EXPECT_EQ(QString::fromStdU16String(std::u16string(link.linkText())), QString::fromUtf16(text));
+        link.compact();
+        EXPECT_EQ(QString::fromStdU16String(std::u16string(link.linkText())), QString::fromUtf16(text));
+        EXPECT_EQ(compareLinkCheckTargets(&link, &same), 0) << QString::fromUtf16(text).toStdString();
+    }
+    EditorLinkStore_Main none, relative;
+    for (EditorLinkStore_Main *l : {&none, &relative})
+        l->absoluteURL.setString(url);
+    relative.setLinkText(StrStoreW(u"b.html#x"));
+    EXPECT_FALSE(none.hasLinkText());
+    EXPECT_TRUE(none.linkText().empty());
+    EXPECT_NE(compareLinkCheckTargets(&none, &relative), 0);
 }
 
 TEST_F(LinksTest, RecordHelpers)

@@ -34,9 +34,14 @@ const BatchWizClass *wizard()
     return prg ? prg->batch.get() : nullptr;
 }
 
+bool startsWithNoCase(QStringView text, const StrStoreW &prefix)
+{
+    return text.startsWith(prefix.toQStringView(), Qt::CaseInsensitive);
+}
+
 bool startsWithNoCase(const StrStoreW &text, const StrStoreW &prefix)
 {
-    return text.toQStringView().startsWith(prefix.toQStringView(), Qt::CaseInsensitive);
+    return startsWithNoCase(text.toQStringView(), prefix);
 }
 
 bool isWebAddress(const StrStoreW &text)
@@ -125,7 +130,7 @@ bool BatchWizTargetClass::canFollowLink(const EditorLinkStore_Main *link, uint32
     if (dest.isEmpty())
         return false;
     if (limitTo && !limitTo->isEmpty() && !startsWithNoCase(dest, *limitTo) &&
-        !(link->linkText && startsWithNoCase(*link->linkText, *limitTo)))
+        !(link->hasLinkText() && startsWithNoCase(QStringView(link->linkText().data(), qsizetype(link->linkText().size())), *limitTo)))
         return false;
     if (job && !job->fireTargetCanAdd(link->absoluteURL))
         return false;

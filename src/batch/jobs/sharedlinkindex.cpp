@@ -78,7 +78,7 @@ size_t SharedLinkIndex::hashOf(const EditorLinkStore_Main &link)
     const std::hash<std::u16string_view> hash;
     const size_t url = hash(link.absoluteURL.view());
     // No text and an empty one compare equal, so they hash alike.
-    const size_t text = hash(link.linkText ? link.linkText->view() : std::u16string_view());
+    const size_t text = hash(link.linkText());
     return url ^ (text + 0x9e3779b97f4a7c15ull + (url << 6) + (url >> 2));
 }
 

@@ -200,7 +200,6 @@ EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStore
         loc->line = uint32_t(std::max(0, a.number(a.lines, i)));
         loc->character = uint32_t(std::max(0, a.number(a.chars, i)));
     }
-    link.linkText = std::make_unique<StrStoreW>(text);
     if (request) {
         if (!request->agentText().isEmpty())
             link.userAgent = EditorLinkStoreSupport::intern(pools->agents, request->agentText().getString());
@@ -232,6 +231,7 @@ EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStore
         link.absoluteURL += u")";
         link.flags |= EditorLinkStore_Main::kNoAbsolutePath | EditorLinkStore_Main::kQueued;
     }
+    link.setLinkText(text);
     if ((f & id::kLinkNoAbsoluteUrl) || absolute.isEmpty()) {
         if (link.getCheckURL() == &link.absoluteURL)
             throw JyxException(EditorLinkStore::kCheckURLOnRecord);
@@ -370,10 +370,33 @@ void EditorLinkStore_Main::setVariable(VariableStore *value)
     scriptValue->moveFrom(*value);
 }
 
+void EditorLinkStore_Main::setLinkText(const StrStoreW &text)
+{
+    const std::u16string_view url = absoluteURL.view();
+    const std::u16string_view t = text.view();
+    if (t.size() <= url.size() && url.substr(url.size() - t.size()) == t) {
+        m_linkText.reset();
+        m_linkTextEnd = uint32_t(t.size());
+        return;
+    }
+    m_linkText = std::make_unique<StrStoreW>(text);
+    m_linkTextEnd = kNoTextEnd;
+}
+
+std::u16string_view EditorLinkStore_Main::linkText() const
+{
+    if (m_linkText)
+        return m_linkText->view();
+    if (m_linkTextEnd == kNoTextEnd)
+        return {};
+    const std::u16string_view url = absoluteURL.view();
+    return url.substr(url.size() - std::min<size_t>(m_linkTextEnd, url.size()));
+}
+
 void EditorLinkStore_Main::compact()
 {
     for (std::unique_ptr<StrStoreW> *text :
-         {&userName, &password, &linkText, &detail, &acceptLanguage, &comment, &localPath, &m_checkURL}) {
+         {&userName, &password, &m_linkText, &detail, &acceptLanguage, &comment, &localPath, &m_checkURL}) {
         if (*text)
             (*text)->shrinkToFit();
     }
@@ -458,12 +481,15 @@ int setString(int32_t h, std::unique_ptr<LinkOccurrenceArray> &array, std::uniqu
 
 namespace {
 
+int compareViews(std::u16string_view a, std::u16string_view b)
+{
+    const int c = a.compare(b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
 int compareTexts(const StrStoreW *a, const StrStoreW *b)
 {
-    const std::u16string_view va = a ? a->view() : std::u16string_view();
-    const std::u16string_view vb = b ? b->view() : std::u16string_view();
-    const int c = va.compare(vb);
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
+    return compareViews(a ? a->view() : std::u16string_view(), b ? b->view() : std::u16string_view());
 }
 
 } // namespace
@@ -472,7 +498,7 @@ int compareLinkCheckTargets(const EditorLinkStore_Main *a, const EditorLinkStore
 {
     if (int c = compareTexts(&a->absoluteURL, &b->absoluteURL))
         return c;
-    if (int c = compareTexts(a->linkText.get(), b->linkText.get()))
+    if (int c = compareViews(a->linkText(), b->linkText()))
         return c;
     if (a->linkType != b->linkType) {
         if (int c = compareTexts(a->linkType, b->linkType))

@@ -99,11 +99,17 @@ public:
     void setVariable(VariableStore *value);
     // Every owned text reallocated to its length when it has more room.
     void compact();
+    // The link's text as written. Set after absoluteURL: a text that ends
+    // it (most relative links, every absolute one) is kept as that end
+    // rather than in a copy of its own.
+    void setLinkText(const StrStoreW &text);
+    bool hasLinkText() const { return m_linkText || m_linkTextEnd != kNoTextEnd; }
+    // Empty when there is none.
+    std::u16string_view linkText() const;
 
-    StrStoreW absoluteURL;
+    StrStoreW absoluteURL; // never changed once the link text is set
     std::unique_ptr<StrStoreW> userName;
     std::unique_ptr<StrStoreW> password;
-    std::unique_ptr<StrStoreW> linkText;
     std::unique_ptr<StrStoreW> detail;
     std::unique_ptr<StrStoreW> acceptLanguage;
     std::unique_ptr<StrStoreW> comment;
@@ -131,7 +137,11 @@ public:
     uint32_t shareRetired = 0;
 
 private:
+    static constexpr uint32_t kNoTextEnd = UINT32_MAX;
+
     std::unique_ptr<StrStoreW> m_checkURL; // set only when it differs from absoluteURL
+    std::unique_ptr<StrStoreW> m_linkText; // when the text does not end absoluteURL
+    uint32_t m_linkTextEnd = kNoTextEnd;   // else its length there
     bool m_checkIsAbsolute = false;
 };
 

@@ -6,6 +6,7 @@
 #include "documents/fileinfoclass.h"
 #include "support/filestorew.h"
 #include "support/proxysettings.h"
+#include "support/qtext.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -56,8 +57,8 @@ QStringList linkTextEntries(fileinfoclass &doc, uint32_t options)
         if (!link || !keep(*link, options))
             continue;
         entries << link->absoluteURL.toQString();
-        if (link->linkText)
-            written << link->linkText->toQString();
+        if (link->hasLinkText())
+            written << qx::support::toQString(link->linkText());
     }
     entries << QString() << u"Links as used in the document:"_qs << u"-----"_qs;
     entries << written << QString();
@@ -74,7 +75,7 @@ QStringList linkCsvLines(fileinfoclass &doc, uint32_t options)
             continue;
         link->getComment(comment);
         const QStringList fields{QString::number(i + 1),
-                                 quoted(text(link->linkText.get())),
+                                 quoted(link->hasLinkText() ? qx::support::toQString(link->linkText()) : QString()),
                                  quoted(link->absoluteURL.toQString()),
                                  quoted(text(link->statusText)),
                                  quoted(text(link->linkType)),

@@ -4,6 +4,7 @@
 #include "documents/links/editorlinkstore.h"
 #include "support/encoders.h"
 #include "support/jyxexception.h"
+#include "support/qtext.h"
 
 #include <algorithm>
 #include <numeric>
@@ -77,13 +78,13 @@ std::vector<Row> rows(const fileinfoclass &doc, bool onlyBad, bool *hasComment)
         if (!loc || !loc->link)
             throw JyxException(u"fileinfoclass::updateLinksResults(): linkptr is NULL");
         const EditorLinkStore_Main &link = *loc->link;
-        if (!link.linkText)
+        if (!link.hasLinkText())
             continue;
         if (onlyBad && (link.status == linkstatus::kNotChecked || link.status == linkstatus::kGood))
             continue;
         Row row;
         row.texts[kOrder] = QString::number(i + 1);
-        row.texts[kLink] = link.linkText->toQString();
+        row.texts[kLink] = qx::support::toQString(link.linkText());
         row.texts[kAbsolute] = link.absoluteURL.toQString();
         row.texts[kStatus] = textOf(link.statusText, kNoField);
         row.texts[kType] = textOf(link.linkType, kNoField);
