@@ -34,14 +34,14 @@ const BatchWizClass *wizard()
     return prg ? prg->batch.get() : nullptr;
 }
 
-bool startsWithNoCase(QStringView text, const StrStoreW &prefix)
+bool startsWithNoCase(std::u16string_view text, const StrStoreW &prefix)
 {
-    return text.startsWith(prefix.toQStringView(), Qt::CaseInsensitive);
+    return QStringView(text.data(), qsizetype(text.size())).startsWith(prefix.toQStringView(), Qt::CaseInsensitive);
 }
 
 bool startsWithNoCase(const StrStoreW &text, const StrStoreW &prefix)
 {
-    return startsWithNoCase(text.toQStringView(), prefix);
+    return startsWithNoCase(text.view(), prefix);
 }
 
 bool isWebAddress(const StrStoreW &text)
@@ -130,7 +130,7 @@ bool BatchWizTargetClass::canFollowLink(const EditorLinkStore_Main *link, uint32
     if (dest.isEmpty())
         return false;
     if (limitTo && !limitTo->isEmpty() && !startsWithNoCase(dest, *limitTo) &&
-        !(link->hasLinkText() && startsWithNoCase(QStringView(link->linkText().data(), qsizetype(link->linkText().size())), *limitTo)))
+        !(link->hasLinkText() && startsWithNoCase(link->linkText(), *limitTo)))
         return false;
     if (job && !job->fireTargetCanAdd(link->absoluteURL))
         return false;
