@@ -213,36 +213,37 @@ void BatchWizardJobClass::clearReadyForDLLQueue()
     wakeSleepers();
 }
 
+uint64_t BatchWizardJobClass::bytesQueued()
+{
+    const std::lock_guard lock(queueLock);
+    return queueBytes;
+}
+
+bool BatchWizardJobClass::feedingEnded() const
+{
+    return stopRequested() || (jobFlags & kJobNotFeeding) || !engineThreadRuns();
+}
+
 void BatchWizardJobClass::throttleQueue()
 {
-    auto mustStop = [&] { return stopRequested() || (jobFlags & kJobNotFeeding) || !engineThreadRuns(); };
-    if (mustStop())
+    if (feedingEnded())
         return;
-    uint64_t bytes = 0;
-    {
-        const std::lock_guard lock(queueLock);
-        bytes = queueBytes;
-    }
+    const uint64_t bytes = bytesQueued();
     if (bytes > kQueueByteLimit) {
         say(*this, 2,
             QStringLiteral("Taking a break because over 25,000,000 bytes (%1) to work on in the job queue.").arg(bytes),
             kNow);
-        for (;;) {
+        do {
             nap(kBreakStepMs);
             pumpMessages();
-            {
-                const std::lock_guard lock(queueLock);
-                bytes = queueBytes;
-            }
-            if (bytes <= kQueueByteLimit || readyforDLL_q_count.load() == 0 || mustStop())
-                return;
-        }
+        } while (bytesQueued() > kQueueByteLimit && readyforDLL_q_count.load() > 0 && !feedingEnded());
+        return;
     }
     const int count = readyforDLL_q_count.load();
     if (count > kQueueBreakAbove) {
         say(*this, 2, QStringLiteral("Taking a break because over 300 jobs (%1) to work on in the job queue.").arg(count),
             kNow);
-        while (readyforDLL_q_count.load() > kQueueBreakUntil && !mustStop()) {
+        while (readyforDLL_q_count.load() > kQueueBreakUntil && !feedingEnded()) {
             nap(kBreakStepMs);
             pumpMessages();
         }
@@ -257,14 +258,8 @@ void BatchWizardJobClass::waitForEngineToCatchUp()
 {
     // A fast server would otherwise have most of a site's pages downloaded
     // long before the engine gets to them, each held in memory meanwhile.
-    auto bytesWaiting = [&] {
-        const std::lock_guard lock(queueLock);
-        return queueBytes;
-    };
-    while (bytesWaiting() > downloadLimit) {
-        if (readyforDLL_q_count.load() == 0 || stopRequested() || pauseRequested() || (jobFlags & kJobNotFeeding)
-            || !engineThreadRuns())
-            return;
+    // A paused engine takes none: the caller's pause test takes over.
+    while (bytesQueued() > downloadLimit && readyforDLL_q_count.load() > 0 && !feedingEnded() && !pauseRequested()) {
         waitForMessages(kCatchUpStepMs);
         pumpMessages();
     }

@@ -435,6 +435,11 @@ public:
     // the engine (not when the queue is empty, the run stops or pauses, or
     // the engine work thread does not run).
     void waitForEngineToCatchUp();
+    // The bytes of the queued targets' documents (under queueLock).
+    uint64_t bytesQueued();
+    // The engine work thread is fed no more: a stop, the job's end of
+    // feeding, or the thread's end.
+    bool feedingEnded() const;
     // The engine work thread's pause (raises "2011032401: ..." when the
     // count disagrees with the slots).
     void pauseEngineWorkThread();
