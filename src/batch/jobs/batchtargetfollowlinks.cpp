@@ -130,7 +130,7 @@ bool BatchWizTargetClass::canFollowLink(const EditorLinkStore_Main *link, uint32
     if (dest.isEmpty())
         return false;
     if (limitTo && !limitTo->isEmpty() && !startsWithNoCase(dest, *limitTo) &&
-        !(link->hasLinkText() && startsWithNoCase(link->linkText(), *limitTo)))
+        !startsWithNoCase(link->linkText(), *limitTo))
         return false;
     if (job && !job->fireTargetCanAdd(link->absoluteURL))
         return false;

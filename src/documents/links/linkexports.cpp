@@ -75,7 +75,7 @@ QStringList linkCsvLines(fileinfoclass &doc, uint32_t options)
             continue;
         link->getComment(comment);
         const QStringList fields{QString::number(i + 1),
-                                 quoted(link->hasLinkText() ? qx::support::toQString(link->linkText()) : QString()),
+                                 quoted(qx::support::toQString(link->linkText())),
                                  quoted(link->absoluteURL.toQString()),
                                  quoted(text(link->statusText)),
                                  quoted(text(link->linkType)),
