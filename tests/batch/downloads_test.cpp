@@ -80,6 +80,19 @@ protected:
         m_job->tempTargets.addPointer(raw, compareTargetPointers);
         return *raw;
     }
+    static void respondWith600Bytes(const HttpRequest &, HttpConnection &c)
+    {
+        c.respond(200, "OK", {}, std::string(600, 'x'));
+    }
+    // Pages /p0, /p1... of the server, fetched one at a time with a budget
+    // of 1,000 bytes.
+    void addPagesWithinSmallBudget(const HttpTestServer &server, int count)
+    {
+        prg->batch->maxHttpRequests = 1;
+        m_job->downloadLimit = 1000;
+        for (int i = 0; i < count; ++i)
+            addUrl(server.url("/p" + std::to_string(i)));
+    }
     // Downloads as the run's phases do: again while some wait for a retry
     // or the byte budget.
     void download()
@@ -449,13 +462,8 @@ TEST_F(DownloadTest, SpacesAreSentEncodedAndTheLineSaysSo)
 
 TEST_F(DownloadTest, TheByteBudgetLeavesTheRestForTheNextCall)
 {
-    HttpTestServer server([&](const HttpRequest &, HttpConnection &c) {
-        c.respond(200, "OK", {}, std::string(600, 'x'));
-    });
-    prg->batch->maxHttpRequests = 1;
-    m_job->downloadLimit = 1000;
-    for (int i = 0; i < 4; ++i)
-        addUrl(server.url("/p" + std::to_string(i)));
+    HttpTestServer server(respondWith600Bytes);
+    addPagesWithinSmallBudget(server, 4);
 
     m_job->initiateHTTPDownloads();
     m_job->waitForDownloads();
@@ -469,13 +477,8 @@ TEST_F(DownloadTest, TheByteBudgetLeavesTheRestForTheNextCall)
 
 TEST_F(DownloadTest, NoDownloadStartsWhileTheLimitOfBytesWaitsForTheEngine)
 {
-    HttpTestServer server([&](const HttpRequest &, HttpConnection &c) {
-        c.respond(200, "OK", {}, std::string(600, 'x'));
-    });
-    prg->batch->maxHttpRequests = 1;
-    m_job->downloadLimit = 1000;
-    for (int i = 0; i < 5; ++i)
-        addUrl(server.url("/p" + std::to_string(i)));
+    HttpTestServer server(respondWith600Bytes);
+    addPagesWithinSmallBudget(server, 5);
     // A slow engine takes a page every 100 ms; the bytes waiting are seen
     // just before each take.
     TBatchJobThreadForDLLWork *const running = reinterpret_cast<TBatchJobThreadForDLLWork *>(this);

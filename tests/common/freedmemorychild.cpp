@@ -4,28 +4,27 @@
 
 #include <QProcessEnvironment>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 #include <unistd.h>
 
 namespace qxtest {
 
-bool batchAllocatorAvailable()
+void expectPassesUnderBatchAllocator(const QString &test)
 {
 #ifdef QX_BATCH_ALLOCATOR
-    return ::access(QX_BATCH_ALLOCATOR, R_OK) == 0;
-#else
-    return false;
-#endif
-}
-
-int runTestUnderBatchAllocator(const QString &test, QString *output)
-{
+    if (::access(QX_BATCH_ALLOCATOR, R_OK) != 0)
+        GTEST_SKIP() << "the batch allocator is not installed";
     QProcessEnvironment preload;
-#ifdef QX_BATCH_ALLOCATOR
     preload.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QX_BATCH_ALLOCATOR));
+    QString output;
+    EXPECT_EQ(runTestInChild(test, preload, &output), 0) << output.toStdString();
+#else
+    (void)test;
+    GTEST_SKIP() << "this build starts no allocator of its own";
 #endif
-    return runTestInChild(test, preload, output);
 }
 
 long residentKiB()

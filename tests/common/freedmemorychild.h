@@ -8,11 +8,10 @@
 
 namespace qxtest {
 
-// Whether this build preloads an allocator for batch runs and it is installed.
-bool batchAllocatorAvailable();
 // Runs the test (its full name; a DISABLED_ test runs too) in a child with
-// the batch allocator preloaded; the child's exit code as runTestInChild.
-int runTestUnderBatchAllocator(const QString &test, QString *output);
+// the batch allocator preloaded and expects it to pass; skips the calling
+// test when this build preloads no allocator or it is not installed.
+void expectPassesUnderBatchAllocator(const QString &test);
 // Kibibytes of this process's memory in RAM.
 long residentKiB();
 

@@ -18,13 +18,7 @@ class EngineFreedMemory : public EngineTest {};
 // 1.5 MB page, for the rest of the run.
 TEST_F(EngineFreedMemory, ALargePagesTextGoesWithItsJob)
 {
-    if (!batchAllocatorAvailable())
-        GTEST_SKIP() << "this build starts no allocator of its own, or it is not installed";
-    QString output;
-    EXPECT_EQ(runTestUnderBatchAllocator(u"EngineFreedMemory.DISABLED_ALargeTextInAProcessThatKeepsNoFreedMemory"_qs,
-                                         &output),
-              0)
-        << output.toStdString();
+    expectPassesUnderBatchAllocator(u"EngineFreedMemory.DISABLED_ALargeTextInAProcessThatKeepsNoFreedMemory"_qs);
 }
 
 // Run by the test above under the batch allocator.

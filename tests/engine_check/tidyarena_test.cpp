@@ -73,13 +73,8 @@ TEST(TidyArena, ABlockOfAnySizeGrowsWithItsContent)
 // back at once; the slabs a large tree filled went on holding 16 MB.
 TEST(TidyArena, SlabsGoBackWhenTheAllocatorGivesFreedMemoryBack)
 {
-    if (!qxtest::batchAllocatorAvailable())
-        GTEST_SKIP() << "this build starts no allocator of its own, or it is not installed";
-    QString output;
-    EXPECT_EQ(qxtest::runTestUnderBatchAllocator(
-                  QStringLiteral("TidyArena.DISABLED_SlabsOfALargeTreeInAProcessThatKeepsNoFreedMemory"), &output),
-              0)
-        << output.toStdString();
+    qxtest::expectPassesUnderBatchAllocator(
+        QStringLiteral("TidyArena.DISABLED_SlabsOfALargeTreeInAProcessThatKeepsNoFreedMemory"));
 }
 
 // Run by the test above under the batch allocator.
