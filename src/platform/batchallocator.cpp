@@ -5,6 +5,7 @@
 #include "platform/freedmemory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string_view>
 #include <thread>
@@ -17,11 +18,29 @@ namespace qx::platform {
 namespace {
 
 // Set in the started program's environment until it takes it off: "1", or
-// "2" when the launcher also set the allocator's settings.
+// "2" when the launcher also set the allocator's settings, "3" when it also
+// held huge pages back.
 constexpr char kPreloadMark[] = "QX_BATCH_ALLOCATOR_PRELOAD";
 constexpr char kSettingsVariable[] = "MALLOC_CONF";
 
 using ascii::startsWithNoCase;
+
+// Whether this process runs with the huge pages the launcher held back.
+std::atomic<bool> hugePagesHeldBack{false};
+
+bool thpDisabled()
+{
+    return ::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) == 1;
+}
+
+// Until the run says whether it downloads (returnFreedMemoryAtOnce,
+// takeHeldBackHugePages), the start (the window, the settings, the list)
+// gets small pages: in huge ones its freed room stays resident. The flag
+// outlives the exec. False when huge pages were off already.
+bool holdBackHugePages()
+{
+    return !thpDisabled() && ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0) == 0;
+}
 
 // "-b" alone or with one digit.
 bool isBatchWord(std::string_view word)
@@ -61,13 +80,17 @@ bool preloadBatchAllocator()
         return false;
     // Settings the user gave the allocator stand.
     const bool ownSettings = !std::getenv(kSettingsVariable);
+    const char *mark = !ownSettings ? "1" : holdBackHugePages() ? "3" : "2";
     // The mark first: forgetting it takes off whatever else was set.
-    const bool set = ::setenv(kPreloadMark, ownSettings ? "2" : "1", 1) == 0 &&
+    const bool set = ::setenv(kPreloadMark, mark, 1) == 0 &&
                      ::setenv("LD_PRELOAD", QX_BATCH_ALLOCATOR, 1) == 0 &&
                      (!ownSettings || ::setenv(kSettingsVariable,
                                                batchAllocatorSettings(std::thread::hardware_concurrency()).c_str(), 1) == 0);
-    if (!set)
+    if (!set) {
+        if (std::string_view(mark) == "3")
+            ::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
         forgetBatchAllocatorPreload();
+    }
     return set;
 #else
     return false;
@@ -78,9 +101,16 @@ void returnFreedMemoryAtOnce()
 {
     if (!giveFreedMemoryBackAtOnce())
         return;
+    hugePagesHeldBack = false;
     ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     // What the start left free goes now, its huge pages split.
     mallocControl()("arena.4096.purge", nullptr, nullptr, nullptr, 0); // 4096: every arena
+}
+
+void takeHeldBackHugePages()
+{
+    if (hugePagesHeldBack.exchange(false))
+        ::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
 
 void forgetBatchAllocatorPreload()
@@ -88,7 +118,10 @@ void forgetBatchAllocatorPreload()
     const char *mark = std::getenv(kPreloadMark);
     if (!mark)
         return;
-    if (std::string_view(mark) == "2")
+    const std::string_view launcherMark(mark);
+    if (launcherMark == "3")
+        hugePagesHeldBack = true;
+    if (launcherMark == "2" || launcherMark == "3")
         ::unsetenv(kSettingsVariable);
     ::unsetenv("LD_PRELOAD");
     ::unsetenv(kPreloadMark);

@@ -7,7 +7,9 @@
  * with the C library's allocator (and its heap is warmed for it,
  * heapwarmer.h). So the launcher (src/app/launcher.cpp) starts the program
  * for such a run with jemalloc preloaded, an arena per core and its memory in
- * huge pages where the system gives them on request; nothing else changes.
+ * huge pages where the system gives them on request, from the moment the run
+ * knows it checks documents on disk (the start and a downloading run keep
+ * small pages, whose freed room goes back); nothing else changes.
  * It decides before the program's libraries are loaded, which a restart of
  * the program itself would load twice.
  */
@@ -35,8 +37,15 @@ bool preloadBatchAllocator();
 
 // In a process started so: takes the preload and the allocator's settings
 // the launcher added off the environment, so that the programs it starts do
-// not inherit them. Nothing otherwise.
+// not inherit them, and notes whether it held huge pages back. Nothing
+// otherwise.
 void forgetBatchAllocatorPreload();
+
+// For a run that checks documents on disk, whose pace is the machine's: the
+// huge pages the launcher held back through the start are taken from now on
+// (they spare such a run most of its page faults). Nothing when none were
+// held back.
+void takeHeldBackHugePages();
 
 // The allocator's settings for a machine of that many cores.
 std::string batchAllocatorSettings(unsigned cores);

@@ -125,17 +125,21 @@ TEST(BatchAllocatorTest, ThePreloadLeavesTheUsersOwnAlone)
         GTEST_SKIP() << "this build starts no allocator of its own, or it is not installed";
     EXPECT_NE(std::getenv("LD_PRELOAD"), nullptr);
     EXPECT_STREQ(std::getenv("MALLOC_CONF"), "narenas:2");
+    EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 0) << "the user's settings say where huge pages go";
     qx::platform::forgetBatchAllocatorPreload();
     EXPECT_EQ(std::getenv("LD_PRELOAD"), nullptr);
     EXPECT_STREQ(std::getenv("MALLOC_CONF"), "narenas:2");
 }
 
-// In a process started with the batch allocator, a run that downloads its
-// documents sets every arena, and the arenas made later, to give freed
-// memory back at once, and takes no more huge pages. The check runs in a
-// child started as the launcher starts the program.
+// In a process started with the batch allocator, the start takes no huge
+// pages. A run that downloads its documents then sets every arena, and the
+// arenas made later, to give freed memory back at once, and still takes no
+// huge pages; a run of files takes them. The checks run in children started
+// as the launcher starts the program.
 TEST(BatchAllocatorTest, ARunThatDownloadsGivesFreedMemoryBackAtOnce)
 {
+    if (::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0) != 0)
+        GTEST_SKIP() << "huge pages are off for the tests themselves";
     // Under the C library's allocator nothing changes.
     qx::platform::returnFreedMemoryAtOnce();
     EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 0);
@@ -145,14 +149,18 @@ TEST(BatchAllocatorTest, ARunThatDownloadsGivesFreedMemoryBackAtOnce)
     const SavedVariable settings("MALLOC_CONF");
     ::unsetenv("LD_PRELOAD");
     ::unsetenv("MALLOC_CONF");
-    if (!qx::platform::preloadBatchAllocator())
-        GTEST_SKIP() << "this build starts no allocator of its own, or it is not installed";
-    QString output;
-    const int status =
-        qxtest::runTestInChild(QStringLiteral("BatchAllocatorTest.DISABLED_ADownloadingRunUnderTheBatchAllocator"), {},
-                               &output);
-    qx::platform::forgetBatchAllocatorPreload();
-    EXPECT_EQ(status, 0) << output.toStdString();
+    for (const char *child : {"BatchAllocatorTest.DISABLED_ADownloadingRunUnderTheBatchAllocator",
+                              "BatchAllocatorTest.DISABLED_ARunOfFilesUnderTheBatchAllocator"}) {
+        if (!qx::platform::preloadBatchAllocator())
+            GTEST_SKIP() << "this build starts no allocator of its own, or it is not installed";
+        QString output;
+        const int status = qxtest::runTestInChild(QString::fromLatin1(child), {}, &output);
+        // This process takes back the huge pages it held back for the child.
+        qx::platform::forgetBatchAllocatorPreload();
+        qx::platform::takeHeldBackHugePages();
+        EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 0);
+        EXPECT_EQ(status, 0) << child << '\n' << output.toStdString();
+    }
 }
 
 // Run by the test above in the environment the launcher sets.
@@ -160,7 +168,10 @@ TEST(BatchAllocatorTest, DISABLED_ADownloadingRunUnderTheBatchAllocator)
 {
     const qx::platform::MallocControl control = qx::platform::mallocControl();
     ASSERT_NE(control, nullptr) << "the allocator was not preloaded";
+    qx::platform::forgetBatchAllocatorPreload();
+    EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 1) << "huge pages held back through the start";
     qx::platform::returnFreedMemoryAtOnce();
+    qx::platform::takeHeldBackHugePages();
     for (const char *name : {"arenas.dirty_decay_ms", "arenas.muzzy_decay_ms", "arena.0.dirty_decay_ms",
                              "arena.0.muzzy_decay_ms"}) {
         ssize_t decay = -1;
@@ -169,4 +180,24 @@ TEST(BatchAllocatorTest, DISABLED_ADownloadingRunUnderTheBatchAllocator)
         EXPECT_EQ(decay, 0) << name;
     }
     EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 1);
+}
+
+TEST(BatchAllocatorTest, DISABLED_ARunOfFilesUnderTheBatchAllocator)
+{
+    ASSERT_NE(qx::platform::mallocControl(), nullptr) << "the allocator was not preloaded";
+    qx::platform::forgetBatchAllocatorPreload();
+    EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 1) << "huge pages held back through the start";
+    qx::platform::takeHeldBackHugePages();
+    EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 0);
+    EXPECT_FALSE(qx::platform::freedMemoryGoesBackAtOnce());
+}
+
+// Huge pages something else turned off stay off.
+TEST(BatchAllocatorTest, OnlyHugePagesTheLauncherHeldBackAreTaken)
+{
+    const int before = ::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0);
+    ASSERT_EQ(::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0), 0);
+    qx::platform::takeHeldBackHugePages();
+    EXPECT_EQ(::prctl(PR_GET_THP_DISABLE, 0, 0, 0, 0), 1);
+    ::prctl(PR_SET_THP_DISABLE, before, 0, 0, 0);
 }

@@ -97,6 +97,8 @@ void BatchWizardJobClass::runMainPhase()
         networkPaced = downloadsTargets();
         if (networkPaced)
             qx::platform::returnFreedMemoryAtOnce();
+        else
+            qx::platform::takeHeldBackHugePages();
         jobFlags |= kJobMainPhase;
         startProcessingTargets();
         if (stopRequested())
