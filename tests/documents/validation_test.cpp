@@ -253,8 +253,7 @@ TEST_F(DocumentsTest, BytesOfABatchTargetGoToTheJobByMarkAndCharset)
     };
     for (const Row &row : rows) {
         engine.reset();
-        QByteArray bytes = row.bytes;
-        setJobTextFromBytes(bytes.data(), size_t(bytes.size()), 3, row.charset, row.sniffing);
+        setJobTextFromBytes(QByteArray(row.bytes), 3, row.charset, row.sniffing);
         const QStringList calls = engine.calls();
         EXPECT_TRUE(calls.contains(QString::fromLatin1(row.markFlag))) << row.name;
         const QString first = QStringLiteral("PYXSetStringW(3,8002,\"") + QString::fromLatin1(row.firstLine) + QStringLiteral("\")");
@@ -275,8 +274,7 @@ TEST_F(DocumentsTest, BytesOfABatchTargetGoToTheJobLineByLine)
     const QStringList expected = {"a", "b", "c", "", "d?e", "", "last"};
     for (const char16_t *charset : {u"utf-8", u"iso-8859-1"}) {
         engine.reset();
-        QByteArray bytes("a\r\nb\rc\n\nd\0e\r\n\r\nlast\n", 20);
-        setJobTextFromBytes(bytes.data(), size_t(bytes.size()), 3, charset, 0);
+        setJobTextFromBytes(QByteArray("a\r\nb\rc\n\nd\0e\r\n\r\nlast\n", 20), 3, charset, 0);
         QStringList lines;
         static const QRegularExpression line(QStringLiteral("^PYXSetStringW\\(3,8002,\"(.*)\"\\)$"));
         for (const QString &call : engine.calls())

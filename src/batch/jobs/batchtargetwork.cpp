@@ -188,8 +188,7 @@ int32_t setUpInput(BatchWizTargetClass &target, int32_t h)
                 (check.codePage == 65001 || (check.resultFlags & JyxUnicode::CheckEncodingArgsClass::kFoundNulBytes));
         }();
         if (checkedByEngine) {
-            setJobTextFromBytes(body.data(), size_t(body.size()), h, request.charset.getString(),
-                                uint32_t(request.getDocumentType()));
+            setJobTextFromBytes(std::move(body), h, request.charset.getString(), uint32_t(request.getDocumentType()));
         } else {
             if (!target.errorList)
                 target.errorList = std::make_unique<ErrorStoreW>();

@@ -363,9 +363,12 @@ int32_t undeclaredCodePage(const char *bytes, size_t count, uint32_t detectOptio
 
 } // namespace
 
-void setJobTextFromBytes(char *bytes, size_t count, int32_t job, const char16_t *charsetName, uint32_t detectOptions)
+void setJobTextFromBytes(QByteArray &&body, int32_t job, const char16_t *charsetName, uint32_t detectOptions)
 {
-    if (!bytes || count == 0 || job < 0 || !pyx.PYXSetInteger || !pyx.PYXSetFlag || !pyx.PYXSetStringW)
+    QByteArray owned = std::move(body);
+    char *bytes = owned.data();
+    const size_t count = size_t(owned.size());
+    if (count == 0 || job < 0 || !pyx.PYXSetInteger || !pyx.PYXSetFlag || !pyx.PYXSetStringW)
         return;
     pyx.PYXSetInteger(job, id::kJobInputKind, id::kInputLines);
     pyx.PYXSetInteger(job, id::kJobReset, 0);
@@ -432,6 +435,7 @@ void setJobTextFromBytes(char *bytes, size_t count, int32_t job, const char16_t 
     }
     if (codePage >= 0)
         setJobCodePage(job, codePage);
+    owned = QByteArray();
     if (codePage == 65001)
         sendJobLines(job, decoded.data(), decoded.size());
     else if (text.hasBuffer())

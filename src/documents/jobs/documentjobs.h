@@ -7,6 +7,7 @@
  */
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -62,5 +63,9 @@ QString &pathToValidate();
 int runValidationOfDocument(fileinfoclass *doc, int32_t mode, uint32_t options);
 int runToolJob(QWidget *owner, int32_t toolKind, uint32_t options);
 int runToolJobOnDocument(QWidget *owner, EditDocument *editorDocument, const char16_t *name, int32_t toolKind);
-void setJobTextFromBytes(char *bytes, size_t count, int32_t job, const char16_t *charsetName, uint32_t detectOptions);
+// Hands a downloaded body to the job as its text, decoded by its mark, the
+// declared charset or what the bytes declare. The body is taken: it is freed
+// once decoded, before the engine copies the text, so that a large page is
+// never held three times.
+void setJobTextFromBytes(QByteArray &&body, int32_t job, const char16_t *charsetName, uint32_t detectOptions);
 QString resultPanePlaceholderText(int paneKind);
