@@ -822,12 +822,12 @@ TEST_F(BatchJobTest, LinkHooksDecideChecksAndReportRows)
     agent.absoluteURL.setString(u"https://agent.example/");
     EXPECT_TRUE(m_job->fireLinkCanLinkCheck(plain));
     EXPECT_EQ(plain.flags & EditorLinkStore_Main::kHookAccepted, EditorLinkStore_Main::kHookAccepted);
-    EXPECT_FALSE(plain.scriptValue);
+    EXPECT_FALSE(plain.scriptValue());
     EXPECT_FALSE(m_job->fireLinkCanLinkCheck(skipped));
     EXPECT_EQ(skipped.flags & EditorLinkStore_Main::kHookAccepted, 0u);
     EXPECT_FALSE(m_job->fireLinkCanLinkCheck(excluded));
     EXPECT_TRUE(m_job->fireLinkCanLinkCheck(agent));
-    ASSERT_TRUE(agent.scriptValue);
+    ASSERT_TRUE(agent.scriptValue());
     EXPECT_EQ(QString::fromUtf16(agent.getUserAgent()), "Bot");
 
     // A link without a comment sees the comment of the link before it.

@@ -207,8 +207,8 @@ TEST_F(TargetReportTest, LinkTableColumnsFilterHookAndSummary)
     bad.responseTime = 1500;
     static const StrStoreW type(u"text/html\"<x>"); // pooled texts outlive the records
     bad.contentType = &type;
-    bad.comment = std::make_unique<StrStoreW>(u"engine <says>");
-    bad.detail = std::make_unique<StrStoreW>(u"own");
+    bad.setComment(std::make_unique<StrStoreW>(u"engine <says>"));
+    bad.setDetail(std::make_unique<StrStoreW>(u"own"));
     EditorLinkStore_Main &good = addLink(target, QStringLiteral("http://example.com/ok"), linkstatus::kGood, "200 OK");
     good.responseTime = 50;
     good.bytes = 1234;

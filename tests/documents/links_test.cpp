@@ -41,7 +41,7 @@ LinkView viewOf(const EditorLinkStore_Main &l)
             l.absoluteURL.toQString(),
             l.linkType ? l.linkType->toQString() : QString(),
             l.statusText ? l.statusText->toQString() : QString(),
-            l.detail ? l.detail->toQString() : QString(),
+            l.detail() ? l.detail()->toQString() : QString(),
             l.status,
             l.flags,
             l.isLocal};
@@ -260,11 +260,11 @@ TEST_F(LinksTest, CredentialsGoOnlyToLinksBelowThePrefixOnTheSameOrigin)
             const bool expected = domain ? row.site : row.folder;
             EXPECT_EQ(bool(l->flags & EditorLinkStore_Main::kCredentials), expected) << row.text << " domain " << domain;
             if (expected) {
-                EXPECT_EQ(l->userName->toQString(), u"user"_qs);
-                EXPECT_EQ(l->password->toQString(), u"secret"_qs);
+                EXPECT_EQ(l->userName()->toQString(), u"user"_qs);
+                EXPECT_EQ(l->password()->toQString(), u"secret"_qs);
             }
             EXPECT_EQ(QString::fromUtf16(l->getUserAgent()), u"Agent/1"_qs);
-            EXPECT_EQ(l->acceptLanguage->toQString(), u"fr"_qs);
+            EXPECT_EQ(l->acceptLanguage()->toQString(), u"fr"_qs);
         }
     }
 }
@@ -309,8 +309,8 @@ TEST_F(LinksTest, RecordHelpers)
                                    {u"Only detail", nullptr, u"Only detail"}};
     StrStoreW out;
     for (const CommentRow &row : comments) {
-        link.detail = row.detail ? std::make_unique<StrStoreW>(row.detail) : nullptr;
-        link.comment = row.comment ? std::make_unique<StrStoreW>(row.comment) : nullptr;
+        link.setDetail(row.detail ? std::make_unique<StrStoreW>(row.detail) : nullptr);
+        link.setComment(row.comment ? std::make_unique<StrStoreW>(row.comment) : nullptr);
         link.getComment(out);
         EXPECT_EQ(out.toQString(), QString::fromUtf16(row.expected));
     }
@@ -340,10 +340,10 @@ TEST_F(LinksTest, RecordHelpers)
     EditorLinkStore_Main a, b;
     for (EditorLinkStore_Main *l : {&a, &b}) {
         l->absoluteURL.setString(u"http://h/x");
-        l->userName = std::make_unique<StrStoreW>(u"u");
+        l->setUserName(std::make_unique<StrStoreW>(u"u"));
     }
-    a.password = std::make_unique<StrStoreW>(u"p1");
-    b.password = std::make_unique<StrStoreW>(u"p2");
+    a.setPassword(std::make_unique<StrStoreW>(u"p1"));
+    b.setPassword(std::make_unique<StrStoreW>(u"p2"));
     EXPECT_EQ(compareLinkCheckTargets(&a, &b), 0) << "credentials count only when they apply";
     a.flags |= EditorLinkStore_Main::kCredentials;
     EXPECT_LT(compareLinkCheckTargets(&a, &b), 0);
@@ -533,7 +533,7 @@ TEST_F(LinksTest, MediaTypeExpectations)
             link.expectedMediaType = EditorLinkStoreSupport::intern(pools.mediaTypes, row.declared);
         fileinfoclass::checkLinkMediaType(&link, row.delivered);
         EXPECT_EQ(link.status, row.status) << row.name;
-        EXPECT_EQ(link.detail ? link.detail->toQString() : QString(), row.detail ? QString::fromUtf16(row.detail) : QString())
+        EXPECT_EQ(link.detail() ? link.detail()->toQString() : QString(), row.detail ? QString::fromUtf16(row.detail) : QString())
             << row.name;
         if (row.status == 4) {
             EXPECT_EQ(link.statusText->toQString(), u"Check Media Type"_qs) << row.name;

@@ -431,7 +431,7 @@ TEST_F(LinksTabTest, ExportsMatchTheFixturesByteForByte)
     ASSERT_GE(doc->loadResultsFromEngine(1), 0);
     // A comment with a double quote and a size, as a check would leave them.
     EditorLinkStore_Main *quoted = doc->links->items[3]->link;
-    quoted->comment = std::make_unique<StrStoreW>(u"say \"hi\"");
+    quoted->setComment(std::make_unique<StrStoreW>(u"say \"hi\""));
     quoted->bytes = 1234;
     quoted->contentType = EditorLinkStoreSupport::intern(doc->linkSupport->contentTypes, u"text/html");
     doc->path.setString(u"/fixtures/export.html");

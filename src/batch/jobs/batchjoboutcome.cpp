@@ -51,7 +51,7 @@ std::vector<BatchBadLink> linksOf(const BatchWizTargetClass &target, int8_t stat
         BatchBadLink link;
         link.url = loc->link->shownAddress();
         link.status = loc->link->statusText ? loc->link->statusText->toQString() : QString();
-        link.detail = loc->link->detail ? loc->link->detail->toQString() : QString();
+        link.detail = loc->link->detail() ? loc->link->detail()->toQString() : QString();
         link.line = int(loc->line);
         link.column = int(loc->character);
         out.push_back(std::move(link));

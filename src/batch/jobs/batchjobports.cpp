@@ -46,7 +46,7 @@ public:
     bool hasLinkReportHook() override { return m_job.hookDefined(BatchWizardJobClass::kHookLinkReportAdding); }
     int linkReportAdding(BatchWizTargetClass &target, const EditorLinkStore_Main &link) override
     {
-        return m_job.fireLinkReportAdding(&target, link.absoluteURL, link.comment.get(), link.linkType,
+        return m_job.fireLinkReportAdding(&target, link.absoluteURL, link.comment(), link.linkType,
                                           link.statusText)
                    ? 1
                    : 0;

@@ -9,7 +9,7 @@ EditorLinkStore_Main *SharedLinkIndex::find(const EditorLinkStore_Main *link) co
 {
     if (!link || m_slots.empty())
         return nullptr;
-    const size_t hash = hashFor(*link);
+    const uint32_t hash = hashFor(*link);
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot &slot = m_slots[i];
@@ -53,7 +53,7 @@ void SharedLinkIndex::remove(const EditorLinkStore_Main *link)
     --m_count;
 }
 
-void SharedLinkIndex::place(size_t hash, EditorLinkStore_Main *link)
+void SharedLinkIndex::place(uint32_t hash, EditorLinkStore_Main *link)
 {
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
@@ -72,14 +72,16 @@ void SharedLinkIndex::grow()
     }
 }
 
-size_t SharedLinkIndex::hashOf(const EditorLinkStore_Main &link)
+uint32_t SharedLinkIndex::hashOf(const EditorLinkStore_Main &link)
 {
     // The fields that tell most links apart; Equal compares the rest.
     const std::hash<std::u16string_view> hash;
     const size_t url = hash(link.absoluteURL.view());
     // No text and an empty one compare equal, so they hash alike.
     const size_t text = hash(link.linkText());
-    return url ^ (text + 0x9e3779b97f4a7c15ull + (url << 6) + (url >> 2));
+    const uint64_t both = url ^ (text + 0x9e3779b97f4a7c15ull + (url << 6) + (url >> 2));
+    // Folded: 32 bits tell apart far more records than a run holds.
+    return uint32_t(both ^ (both >> 32));
 }
 
 void SharedLinkIndex::prepare(const LinkOccurrenceArray &links)

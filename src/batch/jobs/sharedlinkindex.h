@@ -8,6 +8,7 @@
 #include "documents/links/editorlinkstore.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class SharedLinkIndex {
@@ -30,12 +31,12 @@ private:
     // it reads any record, and the index goes with one free, not one per
     // link.
     struct Slot {
-        size_t hash = 0;
+        uint32_t hash = 0;
         EditorLinkStore_Main *link = nullptr; // null: free
     };
-    static size_t hashOf(const EditorLinkStore_Main &link);
-    static size_t hashFor(const EditorLinkStore_Main &link) { return link.shareHash ? link.shareHash : hashOf(link); }
-    void place(size_t hash, EditorLinkStore_Main *link);
+    static uint32_t hashOf(const EditorLinkStore_Main &link);
+    static uint32_t hashFor(const EditorLinkStore_Main &link) { return link.shareHash ? link.shareHash : hashOf(link); }
+    void place(uint32_t hash, EditorLinkStore_Main *link);
     void grow();
 
     std::vector<Slot> m_slots; // a power of two long, at most half full

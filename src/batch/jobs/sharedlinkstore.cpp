@@ -33,7 +33,7 @@ bool SharedLinkStore::mayGoEarly(const EditorLinkStore_Main &link)
     // the page rather than the checker, stay with the first record.
     constexpr uint32_t kFromThePage =
         EditorLinkStore_Main::kNoAbsolutePath | EditorLinkStore_Main::kPathErrorFinal | EditorLinkStore_Main::kKindBits;
-    return !(link.flags & kFromThePage) && !link.expectedMediaType && !link.scriptValue;
+    return !(link.flags & kFromThePage) && !link.expectedMediaType && !link.scriptValue();
 }
 
 void SharedLinkStore::share(LinkOccurrenceArray &table)

@@ -571,12 +571,12 @@ void appendLinkRow(StrStoreW &t, const EditorLinkStore_Loc &loc, uint32_t k, con
         t += u"</td>";
     }
     StrStoreW comment;
-    if (link.detail)
-        comment = *link.detail;
-    if (link.comment && !link.comment->isEmpty()) {
+    if (const StrStoreW *detail = link.detail())
+        comment = *detail;
+    if (const StrStoreW *own = link.comment(); own && !own->isEmpty()) {
         if (!comment.isEmpty())
             comment += u"; ";
-        comment += *link.comment;
+        comment += *own;
     }
     t += u"<td>";
     appendHtmlEscaped(t, comment, kEscapeText);

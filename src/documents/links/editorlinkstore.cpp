@@ -204,13 +204,13 @@ EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStore
         if (!request->agentText().isEmpty())
             link.userAgent = EditorLinkStoreSupport::intern(pools->agents, request->agentText().getString());
         if (!request->acceptLanguage.isEmpty()) // none is the common case: no record for it
-            link.acceptLanguage = std::make_unique<StrStoreW>(request->acceptLanguage);
+            link.setAcceptLanguage(std::make_unique<StrStoreW>(request->acceptLanguage));
     }
     StrStoreW element;
     const bool typed = a.text(a.types, i, element) && !element.isEmpty();
     link.linkType = EditorLinkStoreSupport::intern(pools->types, typed ? element.getString() : EditorLinkStore::kNoType);
     if (a.text(a.comments, i, element) && !element.isEmpty())
-        link.comment = std::make_unique<StrStoreW>(element);
+        link.setComment(std::make_unique<StrStoreW>(element));
 
     if (f & id::kLinkNoAbsoluteUrl) {
         link.absoluteURL.setString(EditorLinkStore::kNotAvailable);
@@ -218,8 +218,8 @@ EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStore
         link.absoluteURL = absolute;
         if (!prefix.isEmpty() && beginsWithNoCase(absolute, prefix) && sameOrigin(absolute, prefix)) {
             link.flags |= EditorLinkStore_Main::kCredentials;
-            link.userName = std::make_unique<StrStoreW>(request->userName());
-            link.password = std::make_unique<StrStoreW>(request->password());
+            link.setUserName(std::make_unique<StrStoreW>(request->userName()));
+            link.setPassword(std::make_unique<StrStoreW>(request->password()));
         }
         StrStoreW decoded(absolute);
         decoded.urlDecode(0);
@@ -254,10 +254,11 @@ EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStore
         link.statusText = EditorLinkStoreSupport::intern(pools->statusTexts, EditorLinkStore::kCantComputePath);
         const char16_t *why = pyx.PYXGetStringW ? pyx.PYXGetStringW(a.h, id::kResBaseError) : nullptr;
         if (hasText(why)) {
-            link.detail = std::make_unique<StrStoreW>(error ? u"Error(s): " : u"Info: ");
-            *link.detail += why;
+            auto detail = std::make_unique<StrStoreW>(error ? u"Error(s): " : u"Info: ");
+            *detail += why;
+            link.setDetail(std::move(detail));
         } else if (hasBase) {
-            link.detail = copyOf(EditorLinkStore::kCheckRelativePath);
+            link.setDetail(copyOf(EditorLinkStore::kCheckRelativePath));
         }
         link.flags |= EditorLinkStore_Main::kPathErrorFinal;
     } else {
@@ -265,7 +266,7 @@ EditorLinkStore_Loc *readLink(const ResultArrays &a, uint32_t i, EditorLinkStore
         link.statusText = EditorLinkStoreSupport::intern(pools->statusTexts, EditorLinkStore::kNotCheckedText);
         if (noSiteRoot) {
             link.flags |= EditorLinkStore_Main::kQueued | EditorLinkStore_Main::kPathErrorFinal;
-            link.detail = copyOf(EditorLinkStore::kNoSiteRoot);
+            link.setDetail(copyOf(EditorLinkStore::kNoSiteRoot));
         }
     }
     return loc.release();
@@ -295,21 +296,17 @@ const StrStoreW *EditorLinkStoreSupport::intern(StringArrayStoreExW &pool, const
 
 // ---- EditorLinkStore_Main ----
 
+// A batch run holds one record per distinct link of the pages still waiting
+// for their links' verdicts: a hundred thousand in a large site's crawl.
+static_assert(sizeof(void *) != 8 || sizeof(EditorLinkStore_Main) <= 128, "a link record grew past 128 bytes");
+
 EditorLinkStore_Main::EditorLinkStore_Main() = default;
 EditorLinkStore_Main::~EditorLinkStore_Main() = default;
 
 void EditorLinkStore_Main::setCheckURL(const StrStoreW &text)
 {
-    if (text.view() == absoluteURL.view()) {
-        m_checkURL.reset();
-        m_checkIsAbsolute = true;
-    } else {
-        m_checkIsAbsolute = false;
-        if (m_checkURL)
-            *m_checkURL = text;
-        else
-            m_checkURL = std::make_unique<StrStoreW>(text);
-    }
+    m_checkIsAbsolute = text.view() == absoluteURL.view();
+    setRare(&Rare::checkURL, m_checkIsAbsolute ? nullptr : std::make_unique<StrStoreW>(text));
     localPath.reset();
     const StrStoreW *check = getCheckURL();
     if (check && qx::support::startsWith(check->view(), u"file:", true)) {
@@ -330,13 +327,15 @@ QString EditorLinkStore_Main::shownAddress() const
 
 const StrStoreW *EditorLinkStore_Main::getCheckURL() const
 {
-    return m_checkIsAbsolute ? &absoluteURL : m_checkURL.get();
+    if (m_checkIsAbsolute)
+        return &absoluteURL;
+    return m_rare ? m_rare->checkURL.get() : nullptr;
 }
 
 const char16_t *EditorLinkStore_Main::getUserAgent() const
 {
-    if (scriptValue) {
-        if (VariableStore::ArrayData *array = scriptValue->getArray()) {
+    if (const VariableStore *value = scriptValue()) {
+        if (VariableStore::ArrayData *array = value->getArray()) {
             const int k = array->findKey(std::u16string_view(kUserAgentMember));
             if (k >= 0) {
                 if (VariableStore *member = array->at(uint32_t(k)); member && member->isString())
@@ -350,24 +349,41 @@ const char16_t *EditorLinkStore_Main::getUserAgent() const
 void EditorLinkStore_Main::getComment(StrStoreW &out) const
 {
     out.clear();
-    if (detail)
-        out = *detail;
-    if (!comment || comment->isEmpty())
+    if (const StrStoreW *d = detail())
+        out = *d;
+    const StrStoreW *c = comment();
+    if (!c || c->isEmpty())
         return;
     if (!out.isEmpty())
         out += out.endsWith(u".") ? u" " : u"; ";
-    out += *comment;
+    out += *c;
 }
 
 void EditorLinkStore_Main::setVariable(VariableStore *value)
 {
     if (!value) {
-        scriptValue.reset();
+        if (m_rare)
+            m_rare->scriptValue.reset();
         return;
     }
-    if (!scriptValue)
-        scriptValue = std::make_unique<VariableStore>();
-    scriptValue->moveFrom(*value);
+    std::unique_ptr<VariableStore> &kept = rare().scriptValue;
+    if (!kept)
+        kept = std::make_unique<VariableStore>();
+    kept->moveFrom(*value);
+}
+
+EditorLinkStore_Main::Rare &EditorLinkStore_Main::rare()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    return *m_rare;
+}
+
+void EditorLinkStore_Main::setRare(std::unique_ptr<StrStoreW> Rare::*member, std::unique_ptr<StrStoreW> text)
+{
+    if (!text && !m_rare)
+        return;
+    rare().*member = std::move(text);
 }
 
 void EditorLinkStore_Main::setLinkText(const StrStoreW &text)
@@ -395,13 +411,19 @@ std::u16string_view EditorLinkStore_Main::linkText() const
 
 void EditorLinkStore_Main::compact()
 {
-    for (std::unique_ptr<StrStoreW> *text :
-         {&userName, &password, &m_linkText, &detail, &acceptLanguage, &comment, &localPath, &m_checkURL}) {
+    for (std::unique_ptr<StrStoreW> *text : {&m_linkText, &localPath}) {
         if (*text)
             (*text)->shrinkToFit();
     }
-    if (scriptValue)
-        scriptValue->getTextStore()->shrinkToFit();
+    if (!m_rare)
+        return;
+    for (std::unique_ptr<StrStoreW> *text : {&m_rare->userName, &m_rare->password, &m_rare->detail,
+                                             &m_rare->acceptLanguage, &m_rare->comment, &m_rare->checkURL}) {
+        if (*text)
+            (*text)->shrinkToFit();
+    }
+    if (m_rare->scriptValue)
+        m_rare->scriptValue->getTextStore()->shrinkToFit();
 }
 
 EditorLinkStore_Loc::~EditorLinkStore_Loc()
@@ -514,12 +536,12 @@ int compareLinkCheckTargets(const EditorLinkStore_Main *a, const EditorLinkStore
         if (int c = compareTexts(a->userAgent, b->userAgent))
             return c;
     }
-    if (int c = compareTexts(a->acceptLanguage.get(), b->acceptLanguage.get()))
+    if (int c = compareTexts(a->acceptLanguage(), b->acceptLanguage()))
         return c;
     if ((a->flags | b->flags) & EditorLinkStore_Main::kCredentials) {
-        if (int c = compareTexts(a->userName.get(), b->userName.get()))
+        if (int c = compareTexts(a->userName(), b->userName()))
             return c;
-        if (int c = compareTexts(a->password.get(), b->password.get()))
+        if (int c = compareTexts(a->password(), b->password()))
             return c;
     }
     return int(a->isLocal) - int(b->isLocal);

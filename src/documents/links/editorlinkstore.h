@@ -94,9 +94,24 @@ public:
     // out becomes detail (or empty), then the comment after "; " (or " "
     // after a final full stop) when there is one.
     void getComment(StrStoreW &out) const;
-    // With a value: scriptValue takes it over (made when missing); without
-    // one scriptValue is deleted.
+    // With a value: the script value takes it over (made when missing);
+    // without one it is deleted.
     void setVariable(VariableStore *value);
+    // What few links have: the credentials and accept-language of the
+    // request, the page's comment on the link, the check's detail and a user
+    // function's value. Null when the link has none. They are kept apart, so
+    // that the many records of a run stay small.
+    const StrStoreW *userName() const { return m_rare ? m_rare->userName.get() : nullptr; }
+    const StrStoreW *password() const { return m_rare ? m_rare->password.get() : nullptr; }
+    const StrStoreW *detail() const { return m_rare ? m_rare->detail.get() : nullptr; }
+    const StrStoreW *acceptLanguage() const { return m_rare ? m_rare->acceptLanguage.get() : nullptr; }
+    const StrStoreW *comment() const { return m_rare ? m_rare->comment.get() : nullptr; }
+    VariableStore *scriptValue() const { return m_rare ? m_rare->scriptValue.get() : nullptr; }
+    void setUserName(std::unique_ptr<StrStoreW> text) { setRare(&Rare::userName, std::move(text)); }
+    void setPassword(std::unique_ptr<StrStoreW> text) { setRare(&Rare::password, std::move(text)); }
+    void setDetail(std::unique_ptr<StrStoreW> text) { setRare(&Rare::detail, std::move(text)); }
+    void setAcceptLanguage(std::unique_ptr<StrStoreW> text) { setRare(&Rare::acceptLanguage, std::move(text)); }
+    void setComment(std::unique_ptr<StrStoreW> text) { setRare(&Rare::comment, std::move(text)); }
     // Every owned text reallocated to its length when it has more room.
     void compact();
     // The link's text as written. Set after absoluteURL: a text that ends
@@ -108,11 +123,6 @@ public:
     std::u16string_view linkText() const;
 
     StrStoreW absoluteURL; // never changed once the link text is set
-    std::unique_ptr<StrStoreW> userName;
-    std::unique_ptr<StrStoreW> password;
-    std::unique_ptr<StrStoreW> detail;
-    std::unique_ptr<StrStoreW> acceptLanguage;
-    std::unique_ptr<StrStoreW> comment;
     const StrStoreW *expectedMediaType = nullptr; // pooled
     const StrStoreW *userAgent = nullptr;         // pooled
     const StrStoreW *statusText = nullptr;        // pooled
@@ -120,7 +130,6 @@ public:
     const StrStoreW *contentType = nullptr;       // pooled
     EditorLinkStoreSupport *support = nullptr;    // not owned
     std::unique_ptr<StrStoreW> localPath;
-    std::unique_ptr<VariableStore> scriptValue;
     int32_t bytes = 0;
     int32_t responseTime = -1;
     uint32_t flags = 0;
@@ -131,15 +140,28 @@ public:
     // to it, its slot in the run's array of distinct links, the serial of
     // its last retirement, and what the run knows of the checker's answer.
     uint8_t shareAnswer = 0;
-    size_t shareHash = 0;
     uint32_t shareCount = 0;
     uint32_t shareSlot = 0;
     uint32_t shareRetired = 0;
+    uint32_t shareHash = 0;
 
 private:
     static constexpr uint32_t kNoTextEnd = UINT32_MAX;
 
-    std::unique_ptr<StrStoreW> m_checkURL; // set only when it differs from absoluteURL
+    struct Rare {
+        std::unique_ptr<StrStoreW> userName;
+        std::unique_ptr<StrStoreW> password;
+        std::unique_ptr<StrStoreW> detail;
+        std::unique_ptr<StrStoreW> acceptLanguage;
+        std::unique_ptr<StrStoreW> comment;
+        std::unique_ptr<StrStoreW> checkURL; // set only when it differs from absoluteURL
+        std::unique_ptr<VariableStore> scriptValue;
+    };
+    // The block is made by the first text set, and stays.
+    void setRare(std::unique_ptr<StrStoreW> Rare::*member, std::unique_ptr<StrStoreW> text);
+    Rare &rare();
+
+    std::unique_ptr<Rare> m_rare;
     std::unique_ptr<StrStoreW> m_linkText; // when the text does not end absoluteURL
     uint32_t m_linkTextEnd = kNoTextEnd;   // else its length there
     bool m_checkIsAbsolute = false;

@@ -162,7 +162,7 @@ void queueLink(EditorLinkStore_Main &link, LinkCheckJob *job)
     if (index < 0 || index == id::kQueueNoIndex || !pyx.PYXSetString7W)
         return;
     pyx.PYXSetString7W(id::kQueueUserAgent, index, link.getUserAgent());
-    pyx.PYXSetString7W(id::kQueueAcceptLanguage, index, link.acceptLanguage ? link.acceptLanguage->getString() : u"");
+    pyx.PYXSetString7W(id::kQueueAcceptLanguage, index, link.acceptLanguage() ? link.acceptLanguage()->getString() : u"");
     if (job) {
         if (const LinkCheckJob::Credentials *c = job->findAuthForUrl(link)) {
             pyx.PYXSetString7W(id::kQueueUserName, index, c->userName.getString());
@@ -171,8 +171,8 @@ void queueLink(EditorLinkStore_Main &link, LinkCheckJob *job)
             pyx.PYXSetString7W(id::kQueueUserName, index, u"");
         }
     } else if (link.flags & EditorLinkStore_Main::kCredentials) {
-        pyx.PYXSetString7W(id::kQueueUserName, index, link.userName ? link.userName->getString() : nullptr);
-        pyx.PYXSetString7W(id::kQueuePassword, index, link.password ? link.password->getString() : nullptr);
+        pyx.PYXSetString7W(id::kQueueUserName, index, link.userName() ? link.userName()->getString() : nullptr);
+        pyx.PYXSetString7W(id::kQueuePassword, index, link.password() ? link.password()->getString() : nullptr);
     } else {
         pyx.PYXSetString7W(id::kQueueUserName, index, u"");
     }
@@ -206,7 +206,7 @@ void fileinfoclass::updateLinkFromDLL(EditorLinkStore_Main *link, LinkCheckJob *
             link->statusText = EditorLinkStoreSupport::intern(link->support->statusTexts, status);
     }
     const StrStoreW d = engineText(id::kLinkDetail, key);
-    link->detail = d.isEmpty() ? nullptr : std::make_unique<StrStoreW>(d);
+    link->setDetail(d.isEmpty() ? nullptr : std::make_unique<StrStoreW>(d));
     const StrStoreW c = engineText(id::kLinkContentType, key);
     if (c.isEmpty() || !link->support)
         link->contentType = nullptr;
@@ -251,7 +251,7 @@ void fileinfoclass::setMediaTypeProblem(EditorLinkStore_Main *link, const StrSto
 {
     if (!link)
         return;
-    link->detail = message.isEmpty() ? nullptr : std::make_unique<StrStoreW>(message);
+    link->setDetail(message.isEmpty() ? nullptr : std::make_unique<StrStoreW>(message));
     if (link->support)
         link->statusText = EditorLinkStoreSupport::intern(link->support->statusTexts, kCheckMediaType);
     // The link works: what it delivers is only not what the page says.

@@ -452,10 +452,10 @@ void LinksTab::openSelectedLinkInEditor()
         // link's credentials and agent.
         auto request = std::make_unique<fileinfoextraclass>();
         request->url = link.absoluteURL;
-        if ((link.flags & EditorLinkStore_Main::kCredentials) && link.userName) {
+        if ((link.flags & EditorLinkStore_Main::kCredentials) && link.userName()) {
             request->flags |= fileinfoextraclass::kSendCredentials;
-            request->setUserName(*link.userName);
-            request->setPassword(link.password ? *link.password : StrStoreW());
+            request->setUserName(*link.userName());
+            request->setPassword(link.password() ? *link.password() : StrStoreW());
         }
         if (const char16_t *agent = link.getUserAgent())
             request->setAgent(agent);
