@@ -80,14 +80,15 @@ bool preloadBatchAllocator()
         return false;
     // Settings the user gave the allocator stand.
     const bool ownSettings = !std::getenv(kSettingsVariable);
-    const char *mark = !ownSettings ? "1" : holdBackHugePages() ? "3" : "2";
+    const bool heldBack = ownSettings && holdBackHugePages();
+    const char *mark = !ownSettings ? "1" : heldBack ? "3" : "2";
     // The mark first: forgetting it takes off whatever else was set.
     const bool set = ::setenv(kPreloadMark, mark, 1) == 0 &&
                      ::setenv("LD_PRELOAD", QX_BATCH_ALLOCATOR, 1) == 0 &&
                      (!ownSettings || ::setenv(kSettingsVariable,
                                                batchAllocatorSettings(std::thread::hardware_concurrency()).c_str(), 1) == 0);
     if (!set) {
-        if (std::string_view(mark) == "3")
+        if (heldBack)
             ::prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
         forgetBatchAllocatorPreload();
     }

@@ -11,6 +11,7 @@
 #include "batch/downloads/jyxauthstore.h"
 #include "batch/jobs/batchjobheadlessoutput.h"
 #include "batch/jobs/batchwizardjobclass.h"
+#include "batch/jobs/tbatchjobthreadfordllwork.h"
 #include "core/batchwizclass.h"
 #include "core/engine/engineentrypoints.h"
 #include "core/engine/engineloader.h"
@@ -481,8 +482,9 @@ TEST_F(DownloadTest, NoDownloadStartsWhileTheLimitOfBytesWaitsForTheEngine)
     addPagesWithinSmallBudget(server, 5);
     // A slow engine takes a page every 100 ms; the bytes waiting are seen
     // just before each take.
-    TBatchJobThreadForDLLWork *const running = reinterpret_cast<TBatchJobThreadForDLLWork *>(this);
-    m_job->engineThread = running;
+    // The engine work thread counts as running; this test plays its part.
+    TBatchJobThreadForDLLWork standIn(*m_job);
+    m_job->engineThread = &standIn;
     std::atomic<bool> done{false};
     std::atomic<uint64_t> mostWaiting{0};
     int taken = 0;

@@ -283,9 +283,9 @@ TEST_F(LinksTest, ALinkGivesItsTextAsWrittenHoweverItIsKept)
             l->setLinkText(StrStoreW(text));
         }
         EXPECT_TRUE(link.hasLinkText());
-        EXPECT_EQ(QString::fromStdU16String(std::u16string(link.linkText())), QString::fromUtf16(text));
+        EXPECT_EQ(qx::support::toQString(link.linkText()), QString::fromUtf16(text));
         link.compact();
-        EXPECT_EQ(QString::fromStdU16String(std::u16string(link.linkText())), QString::fromUtf16(text));
+        EXPECT_EQ(qx::support::toQString(link.linkText()), QString::fromUtf16(text));
         EXPECT_EQ(compareLinkCheckTargets(&link, &same), 0) << QString::fromUtf16(text).toStdString();
     }
     EditorLinkStore_Main none, relative;
